@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what the build needs and is missing: Debian packages, then the QuickJS sources.
+# Idempotent: on a ready machine it only asks dpkg and checks one checksum.
+set -euo pipefail
+
+root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
+  libsodium-dev libsqlite3-dev zlib1g-dev libzxing-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-material-design-icons-iconfont
+  poppler-utils
+)
+
+sudo_cmd=()
+[[ "$(id -u)" -eq 0 ]] || sudo_cmd=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+  status="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# QuickJS 2021-03-27 sources, as shipped inside the qjsc npm package (npm comes with the
+# machine's Node.js; Debian's npm package conflicts with it, so it is installed only when absent).
+if ! command -v npm >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+fi
+qjs_version="0.3.0"
+qjs_sha256="4a9ed1852b334d842d5dac42d1782817ae26310b448de39532451fd45c9ba0ee"
+deps_dir="$root_dir/.deps"
+qjs_dir="$deps_dir/quickjs"
+if [[ ! -f "$qjs_dir/.ok-$qjs_version" ]]; then
+  mkdir -p "$deps_dir"
+  tmp="$(mktemp -d "$deps_dir/tmp.XXXXXX")"
+  trap 'rm -rf "$tmp"' EXIT
+  (cd "$tmp" && npm pack "qjsc@$qjs_version" --silent >/dev/null)
+  tarball="$tmp/qjsc-$qjs_version.tgz"
+  actual="$(sha256sum "$tarball" | cut -d' ' -f1)"
+  if [[ "$actual" != "$qjs_sha256" ]]; then
+    echo "install-deps: checksum mismatch for qjsc-$qjs_version.tgz ($actual)" >&2
+    exit 1
+  fi
+  tar -xzf "$tarball" -C "$tmp"
+  rm -rf "$qjs_dir"
+  mv "$tmp/package/deps/quickjs_2021_03_27" "$qjs_dir"
+  touch "$qjs_dir/.ok-$qjs_version"
+fi

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+
+// The dynamic value of stored and sent data: insertion order is kept and integers stay apart
+// from fractional numbers (unlike QJsonObject/QVariantMap, which sort keys and fold 5.0 into 5).
+using Value = nlohmann::ordered_json;
+
+namespace value {
+
+[[nodiscard]] Value fromQString(const QString &text);
+// Text of a value as a user or a URL sees it: strings unquoted, null as "", numbers in their
+// shortest exact form, objects and arrays as compact JSON.
+[[nodiscard]] QString toQString(const Value &v);
+// Like toQString, but absent for null.
+[[nodiscard]] std::optional<QString> toOptionalQString(const Value &v);
+
+// A number in the text form the core writes: integers without a fraction, reals in the shortest
+// form that reads back to the same double ("2.5", "0.1", "1e+20").
+[[nodiscard]] QString numberText(double number);
+[[nodiscard]] QString numberText(qint64 number);
+
+// Parses JSON text; absent when the text is not JSON.
+[[nodiscard]] std::optional<Value> parse(const QString &text);
+[[nodiscard]] std::optional<Value> parse(const QByteArray &bytes);
+// Compact JSON text of a value, UTF-8 as written by nlohmann (no key sorting).
+[[nodiscard]] QString dump(const Value &v);
+
+// Member lookup that tolerates non-objects: absent when v is not an object or lacks the key.
+[[nodiscard]] const Value *find(const Value &v, std::string_view key);
+
+} // namespace value
+
+inline std::string toStd(const QString &s) { return s.toStdString(); }
+inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }

@@ -1,0 +1,43 @@
+#include "core/foundation/value.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+TEST(ValueTest, KeepsInsertionOrderAndNumberKinds)
+{
+    const auto parsed = value::parse(QStringLiteral(R"({"z":1,"a":5.0,"m":"x"})"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(value::dump(*parsed), QStringLiteral(R"({"z":1,"a":5.0,"m":"x"})"));
+    EXPECT_TRUE((*parsed)["z"].is_number_integer());
+    EXPECT_TRUE((*parsed)["a"].is_number_float());
+}
+
+TEST(ValueTest, TextOfEachKind)
+{
+    struct Case {
+        Value input;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {Value(nullptr), QString()},
+        {Value("Grüße"), QStringLiteral("Grüße")},
+        {Value(true), QStringLiteral("true")},
+        {Value(42), QStringLiteral("42")},
+        {Value(-7), QStringLiteral("-7")},
+        {Value(2.5), QStringLiteral("2.5")},
+        {Value(5.0), QStringLiteral("5.0")},
+        {Value(0.1), QStringLiteral("0.1")},
+        {Value::array({1, "a"}), QStringLiteral(R"([1,"a"])")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(value::toQString(c.input), c.expected) << c.input.dump();
+    EXPECT_FALSE(value::toOptionalQString(Value(nullptr)).has_value());
+}
+
+TEST(ValueTest, ParseRejectsNonJsonAndRoundTripsUnicode)
+{
+    EXPECT_FALSE(value::parse(QStringLiteral("{not json")));
+    const Value v = value::fromQString(QStringLiteral("Ünïcødé ✓"));
+    EXPECT_EQ(value::toQString(v), QStringLiteral("Ünïcødé ✓"));
+    EXPECT_EQ(value::find(Value::array(), "x"), nullptr);
+}
