@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The text of one input field, kept apart from any widget so logic can read and set it without a
+// display. A field widget observes textChanged and writes back through setText.
+class TextController : public QObject {
+    Q_OBJECT
+public:
+    explicit TextController(QString text = {}, QObject *parent = nullptr) : QObject(parent), m_text(std::move(text)) {}
+
+    [[nodiscard]] const QString &text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        Q_EMIT textChanged(m_text);
+    }
+    void clear() { setText({}); }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+private:
+    QString m_text;
+};
