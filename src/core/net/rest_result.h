@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace CommonUtils {
+
+// The rows of a decoded reply, as a new map with the single key "items". Each back-end kind keeps
+// its rows in its own place ("d"/"results", "value", "result", "records", "QueryResponse", ...).
+// A single row object found there becomes a one-element list; absent rows stay null.
+// `quickBooksEntity` names the entity of a QuickBooks query ("Customer", "Item"); without it,
+// or when the reply lacks it, the first list inside "QueryResponse" holds the rows.
+[[nodiscard]] Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
+                                          const std::optional<QString> &quickBooksEntity = std::nullopt);
+
+} // namespace CommonUtils
