@@ -1,0 +1,168 @@
+#include "core/loader/form_data_shaping.h"
+
+#include "core/net/paging_params.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QLatin1String kQueryMarker("?q=");
+
+QStringList conditionTexts(const QString &link)
+{
+    const qsizetype at = link.indexOf(kQueryMarker);
+    if (at < 0)
+        return {};
+    return link.mid(at + kQueryMarker.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+namespace FormDataShaping {
+
+LocalLink parseLocalLink(const QString &link)
+{
+    const qsizetype at = link.indexOf(kQueryMarker);
+    LocalLink parsed{at < 0 ? link : link.left(at), {}};
+    for (const QString &condition : conditionTexts(link)) {
+        const qsizetype eq = condition.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            throw std::invalid_argument("link condition without '='");
+        parsed.conditions.append({condition.left(eq), condition.mid(eq + 1)});
+    }
+    return parsed;
+}
+
+Value blankLocalLine(const QString &link, const QStringList &elementNames)
+{
+    Value known = Value::object();
+    for (const QString &condition : conditionTexts(link)) {
+        const QStringList parts = condition.split(QLatin1Char('='));
+        if (parts.size() < 2)
+            throw std::invalid_argument("link condition without '='");
+        known[parts.at(0).toStdString()] = parts.at(1).toStdString();
+    }
+    Value line = Value::object();
+    for (const QString &name : elementNames) {
+        const std::string key = name.toStdString();
+        line[key] = known.contains(key) ? known[key] : Value(nullptr);
+    }
+    return line;
+}
+
+Value sapRecord(const Value &reply)
+{
+    const Value *d = value::find(reply, "d");
+    if (!d)
+        throw std::invalid_argument("SAP reply without \"d\"");
+    if (const Value *results = value::find(*d, "results")) {
+        if (results->is_object())
+            return *results;
+        if (results->is_array())
+            return Value{{"items", *results}};
+    }
+    return *d;
+}
+
+Value objectOrItems(Value decoded)
+{
+    if (decoded.is_object())
+        return decoded;
+    return Value{{"items", std::move(decoded)}};
+}
+
+QString childPathWithLimit(const QString &entityPath, std::optional<EntityType> childType)
+{
+    if (childType == EntityType::salesForce || childType == EntityType::local)
+        return entityPath;
+    const QChar joiner = entityPath.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return entityPath + joiner + CommonUtils::getQueryLimit(childType) + QStringLiteral("=1000");
+}
+
+void orderLineKeys(Value &data, const QStringList &formFieldNames)
+{
+    Value *items = data.is_object() && data.contains("items") ? &data["items"] : nullptr;
+    if (!items || !items->is_array() || items->empty())
+        return;
+    Value ordered = Value::array();
+    for (const Value &line : *items) {
+        if (!line.is_object())
+            continue;
+        Value reordered = Value::object();
+        for (const QString &name : formFieldNames) {
+            const std::string key = name.toStdString();
+            if (line.contains(key))
+                reordered[key] = line[key];
+        }
+        for (const auto &[key, cell] : line.items()) {
+            if (!reordered.contains(key))
+                reordered[key] = cell;
+        }
+        ordered.push_back(std::move(reordered));
+    }
+    if (!ordered.empty())
+        *items = std::move(ordered);
+}
+
+void clearNotCopiedFields(Value &data, const QStringList &notCopiedNames)
+{
+    if (!data.is_object() || !data.contains("items"))
+        return;
+    auto clearIn = [&](Value &line) {
+        if (!line.is_object())
+            return;
+        for (const QString &name : notCopiedNames) {
+            const std::string key = name.toStdString();
+            if (line.contains(key))
+                line[key] = nullptr;
+        }
+    };
+    Value &items = data["items"];
+    if (items.is_object())
+        clearIn(items);
+    else if (items.is_array())
+        for (Value &line : items)
+            clearIn(line);
+}
+
+QStringList elementNamesFromItems(const Value &data)
+{
+    const Value *items = value::find(data, "items");
+    if (!items || !items->is_array() || items->empty() || !items->front().is_object())
+        return {};
+    QStringList names;
+    for (const auto &[key, cell] : items->front().items())
+        names.append(QString::fromStdString(key));
+    return names;
+}
+
+std::optional<QString> selfLinkOfSingleLine(const Value &data)
+{
+    const Value *items = value::find(data, "items");
+    if (!items || !items->is_array() || items->size() != 1 || !items->front().is_object())
+        return std::nullopt;
+    const Value *links = value::find(items->front(), "links");
+    if (!links || !links->is_array() || links->empty())
+        return std::nullopt;
+    std::optional<QString> self;
+    for (const Value &link : *links) {
+        const Value *rel = value::find(link, "rel");
+        if (rel && rel->is_string() && *rel == "self") {
+            const Value *href = value::find(link, "href");
+            self = href ? value::toQString(*href) : QString();
+        }
+    }
+    return self;
+}
+
+Value childLink(const QString &pathUrl, const QString &pathCode)
+{
+    Value link = Value::object();
+    link["href"] = pathUrl.toStdString();
+    link["kind"] = "collection";
+    link["name"] = pathCode.toStdString();
+    link["rel"] = "child";
+    return link;
+}
+
+} // namespace FormDataShaping
