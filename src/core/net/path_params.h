@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// Link paths whose placeholders name a record's fields: "lines/{{poHeaderId}}",
+// "lines?q=itemId={{itemId}};orgId={{orgId}}", "x?q=SELECT+Id+FROM+Y+WHERE+a={{b}}".
+namespace CommonUtils {
+
+// Fills every "{{name}}" of the path from the record. A name is looked up as written, in camel
+// case, and with or without the "vv" prefix ("vvInvOrgCode" <-> "invOrgCode"). A condition whose
+// field the record lacks is dropped from the query; a path-segment placeholder without a value
+// stays. Values are escaped for the literal they sit in (SOQL, or a quoted OData/Oracle literal)
+// and percent-encoded, so they can never add a segment, a parameter or a condition.
+//
+// The record may be changed: when its "items" list starts with a map, that map's entries are
+// copied into the record under keys the record does not hold yet. A null record pointer leaves
+// the placeholders in place; a record that is not a map answers absent, as does an absent path.
+[[nodiscard]] std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record);
+
+// An account combination split into its segments on the first of ".", "-", "|", "_" it holds.
+[[nodiscard]] QStringList getSegmentsFromCombination(const QString &combination);
+
+// The address parsed from the trimmed text; throws std::invalid_argument when it is not one.
+[[nodiscard]] QUrl getUrl(const QString &text);
+
+} // namespace CommonUtils
