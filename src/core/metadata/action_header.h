@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/metadata/config_record_fields.h"
+
+// A custom action of a form: an address to call, with its method and type.
+struct ActionHeader {
+    std::optional<qint64> id;
+    std::optional<QString> actionName;
+    std::optional<QString> actionCode;
+    std::optional<QString> actionPath;   // address the action calls
+    std::optional<QString> actionType;
+    std::optional<QString> actionMethod;
+    std::optional<QString> email;
+    std::optional<QString> description;
+    std::optional<QString> localVarName;
+    std::optional<QString> icon;
+
+    [[nodiscard]] static ActionHeader fromMap(const Value &map);
+    [[nodiscard]] Value toMapFromEntity() const;
+    // The entry an open form adds to its link list for this action:
+    // {"href", "name", "rel": "action", "actionType", "actionMethod"}.
+    [[nodiscard]] Value toLink() const;
+    static const std::vector<config_record::ConfigField<ActionHeader>> &fields();
+    static const config_record::RecordMetadata &metadata();
+    friend bool operator==(const ActionHeader &, const ActionHeader &) = default;
+};
+
+// Assigns an action to a menu path.
+struct ActionAssignment {
+    std::optional<qint64> id;
+    std::optional<qint64> actionHeaderId;
+    std::optional<QString> menuPathCode;
+    std::optional<qint64> menuPathId;
+    std::optional<QString> description;
+    std::optional<QString> icon;
+
+    [[nodiscard]] static ActionAssignment fromMap(const Value &map);
+    [[nodiscard]] Value toMapFromEntity() const;
+    // "ActionAssignment{id: ..., actionHeaderId: ..., ..., requiredColumnNames: [...]}"
+    [[nodiscard]] QString toString() const;
+    static QString entityTableName() { return QStringLiteral("action_assignment"); }
+    static const std::vector<config_record::ConfigField<ActionAssignment>> &fields();
+    static const config_record::RecordMetadata &metadata();
+    friend bool operator==(const ActionAssignment &, const ActionAssignment &) = default;
+};

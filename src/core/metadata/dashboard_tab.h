@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/metadata/config_record_fields.h"
+
+// A tab whose content is one list stored as JSON: module buttons, saved queries or charts,
+// chosen by contentType ("NAV_MENU", "SAVED_QUERY", "CHART"; see tab_content.h).
+struct DashboardTab {
+    std::optional<qint64> id;
+    std::optional<QString> tabName;
+    std::optional<QString> tabCode;
+    std::optional<QString> description;
+    std::optional<qint64> sequence;
+    std::optional<QString> contentType;
+    std::optional<QString> icon;
+    std::optional<QString> tabContent;
+
+    [[nodiscard]] static DashboardTab fromMap(const Value &map);
+    [[nodiscard]] Value toMapFromEntity() const;
+    static const std::vector<config_record::ConfigField<DashboardTab>> &fields();
+    static const config_record::RecordMetadata &metadata();
+    friend bool operator==(const DashboardTab &, const DashboardTab &) = default;
+};
+
+// A named dashboard of up to eight tab pages, named by their tab codes; an instance picks its
+// dashboard by name.
+struct UserDashboard {
+    std::optional<qint64> id;
+    std::optional<QString> dashboardName;
+    std::optional<QString> description;
+    std::optional<qint64> sequence;
+    std::optional<QString> icon; // absent or "null" shows "dashboard"
+    std::optional<QString> applicationCode;
+    std::optional<QString> instanceCode;
+    std::optional<qint64> showNameFlag;
+    std::optional<qint64> showDescriptionFlag;
+    std::optional<qint64> showSearchFlag;
+    std::optional<qint64> showDefaultAfterLogin;
+    std::optional<QString> tab1;
+    std::optional<QString> tab2;
+    std::optional<QString> tab3;
+    std::optional<QString> tab4;
+    std::optional<QString> tab5;
+    std::optional<QString> tab6;
+    std::optional<QString> tab7;
+    std::optional<QString> tab8;
+
+    [[nodiscard]] static UserDashboard fromMap(const Value &map);
+    [[nodiscard]] Value toMapFromEntity() const;
+    // The tab codes of the slots that hold one, in slot order.
+    [[nodiscard]] QStringList tabCodes() const;
+    static const std::vector<config_record::ConfigField<UserDashboard>> &fields();
+    static const config_record::RecordMetadata &metadata();
+    friend bool operator==(const UserDashboard &, const UserDashboard &) = default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/metadata/config_record_fields.h"
+
+// Where the select list of a form field comes from; fields are matched to rows by name.
+struct ListOfValue {
+    std::optional<qint64> id;
+    std::optional<QString> formFieldName;
+    std::optional<QString> formFieldLabel; // label field(s) of the fetched data
+    std::optional<QString> description;
+    std::optional<QString> dbFieldName;    // value field of the fetched data, also its order
+    std::optional<QString> menuPathCode;   // path that supplies the data for the preload at start
+    std::optional<QString> type;           // EntityType name; the preload selects rows by it
+    std::optional<QString> lovType;
+    std::optional<QString> entityPath;
+    std::optional<QString> jsonValues;
+    std::optional<qint64> fetchedAtLogin;
+
+    [[nodiscard]] static ListOfValue fromMap(const Value &map);
+    [[nodiscard]] Value toMapFromEntity() const;
+    // "ListOfValue{id: ..., formFieldName: ..., ..., requiredColumnNames: [...]}"
+    [[nodiscard]] QString toString() const;
+    static QString entityTableName() { return QStringLiteral("list_of_value"); }
+    static const std::vector<config_record::ConfigField<ListOfValue>> &fields();
+    static const config_record::RecordMetadata &metadata();
+    friend bool operator==(const ListOfValue &, const ListOfValue &) = default;
+};

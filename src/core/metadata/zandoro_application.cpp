@@ -1,0 +1,73 @@
+#include "core/metadata/zandoro_application.h"
+
+using namespace config_record;
+
+ZandoroApplication ZandoroApplication::fromMap(const Value &map)
+{
+    ZandoroApplication record = build<ZandoroApplication>(map);
+    if (!record.id)
+        record.id = 0;
+    return record;
+}
+
+Value ZandoroApplication::toMapFromEntity() const
+{
+    using R = ZandoroApplication;
+    static const std::vector<ConfigField<R>> rowOrder{
+        intField("id", "id", &R::id),
+        textField("name", "name", &R::name),
+        textField("code", "code", &R::code),
+        textField("description", "description", &R::description),
+        textField("config_file_path", "configFilePath", &R::configFilePath),
+        textField("type", "type", &R::type),
+        textField("status", "status", &R::status),
+        intField("is_installed", "isInstalled", &R::isInstalled),
+        textField("db_conn_name", "dbConnName", &R::dbConnName),
+        textField("db_type", "dbType", &R::dbType),
+        textField("application_type", "applicationType", &R::applicationType),
+        textField("base_path", "basePath", &R::basePath),
+        textField("action_history", "actionHistory", &R::actionHistory),
+        textField("version", "version", &R::version),
+        textField("image_path", "imagePath", &R::imagePath),
+        textField("icon", "icon", &R::icon),
+        textField("search_result_key", "searchResultKey", &R::searchResultKey),
+    };
+    return writeRow(*this, rowOrder);
+}
+
+const std::vector<ConfigField<ZandoroApplication>> &ZandoroApplication::fields()
+{
+    using R = ZandoroApplication;
+    static const std::vector<ConfigField<R>> list{
+        intField("id", "id", &R::id),
+        textField("name", "name", &R::name),
+        textField("code", "code", &R::code),
+        textField("description", "description", &R::description),
+        textField("config_file_path", "configFilePath", &R::configFilePath),
+        textField("type", "type", &R::type),
+        textField("status", "status", &R::status),
+        intField("is_installed", "isInstalled", &R::isInstalled),
+        textField("action_history", "actionHistory", &R::actionHistory),
+        textField("db_conn_name", "dbConnName", &R::dbConnName),
+        textField("version", "version", &R::version),
+        textField("image_path", "imagePath", &R::imagePath),
+        textField("icon", "icon", &R::icon),
+        textField("base_path", "basePath", &R::basePath),
+        textField("db_type", "dbType", &R::dbType),
+        textField("application_type", "applicationType", &R::applicationType),
+        textField("search_result_key", "searchResultKey", &R::searchResultKey),
+    };
+    return list;
+}
+
+const RecordMetadata &ZandoroApplication::metadata()
+{
+    static const RecordMetadata meta{
+        .entityColumnNames = columnNames(fields()),
+        .entityTableName = entityTableName(),
+        .checkBoxColumnNames = QStringList{"is_installed"},
+        .readOnlyColumnNames = QStringList{"id", "action_history"},
+        .requiredColumnNames = QStringList{"name", "type", "application_type"},
+    };
+    return meta;
+}
