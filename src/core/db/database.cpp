@@ -1,0 +1,294 @@
+#include "core/db/database.h"
+
+#include "core/db/db_error.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+namespace {
+
+QString errorText(sqlite3 *db, int code)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+bool isBlank(std::string_view text)
+{
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Database::Closer::operator()(sqlite3 *db) const
+{
+    sqlite3_close_v2(db);
+}
+
+Database Database::open(const QString &path, bool create)
+{
+    sqlite3 *raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Database db;
+    db.m_handle.reset(raw);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, errorText(raw, rc)), rc);
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    return db;
+}
+
+sqlite3 *Database::handle() const
+{
+    if (!m_handle)
+        throw DbError(QStringLiteral("the database is not open"));
+    return m_handle.get();
+}
+
+void Database::close()
+{
+    m_handle.reset();
+}
+
+void Database::exec(std::string_view script)
+{
+    sqlite3 *db = handle();
+    std::string_view rest = script;
+    while (!isBlank(rest)) {
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &raw, &tail);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+        const std::string_view current = rest.substr(0, static_cast<size_t>(tail - rest.data()));
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, rc), QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed()), rc);
+        rest.remove_prefix(current.size());
+        if (!stmt)
+            continue; // a comment or blank piece
+        int step = SQLITE_ROW;
+        while (step == SQLITE_ROW)
+            step = sqlite3_step(stmt.get());
+        if (step != SQLITE_DONE)
+            throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, step), QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed()), step);
+    }
+}
+
+void Database::exec(std::string_view sql, const SqlParams &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    st.run();
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(handle());
+}
+
+int Database::userVersion()
+{
+    Statement st(*this, "PRAGMA user_version");
+    return st.step() ? static_cast<int>(st.column(0).get<qint64>()) : 0;
+}
+
+void Database::setUserVersion(int version)
+{
+    // PRAGMA takes no bound parameters; the value is an integer we produce ourselves.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version).toStdString());
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt *stmt) const
+{
+    sqlite3_finalize(stmt);
+}
+
+Statement::Statement(sqlite3 *db, std::string_view sql)
+    : m_db(db)
+{
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    m_stmt.reset(raw);
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, rc), QString::fromUtf8(sql.data(), qsizetype(sql.size()))), rc);
+    if (!m_stmt)
+        throw DbError(QStringLiteral("empty statement"));
+    if (tail && !isBlank(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
+        throw DbError(QStringLiteral("more than one statement in: %1").arg(QString::fromUtf8(sql.data(), qsizetype(sql.size()))));
+}
+
+Statement &Statement::bind(int index, const Value &value)
+{
+    sqlite3_stmt *st = m_stmt.get();
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+        rc = sqlite3_bind_null(st, index);
+        break;
+    case Value::value_t::boolean:
+        rc = sqlite3_bind_int64(st, index, value.get<bool>() ? 1 : 0);
+        break;
+    case Value::value_t::number_integer:
+        rc = sqlite3_bind_int64(st, index, value.get<qint64>());
+        break;
+    case Value::value_t::number_unsigned:
+        rc = sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(value.get<quint64>()));
+        break;
+    case Value::value_t::number_float:
+        rc = sqlite3_bind_double(st, index, value.get<double>());
+        break;
+    case Value::value_t::string: {
+        const std::string &text = value.get_ref<const std::string &>();
+        rc = sqlite3_bind_text64(st, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    case Value::value_t::object:
+    case Value::value_t::array:
+    case Value::value_t::binary: {
+        const std::string text = value.dump();
+        rc = sqlite3_bind_text64(st, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindAll(const SqlParams &params)
+{
+    if (static_cast<int>(params.size()) > sqlite3_bind_parameter_count(m_stmt.get()))
+        throw DbError(QStringLiteral("%1 values for %2 placeholders in: %3")
+                          .arg(params.size())
+                          .arg(sqlite3_bind_parameter_count(m_stmt.get()))
+                          .arg(sql()));
+    for (size_t i = 0; i < params.size(); ++i)
+        bind(static_cast<int>(i) + 1, params[i]);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(rc);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt.get());
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt.get(), column));
+}
+
+Value Statement::column(int column) const
+{
+    sqlite3_stmt *st = m_stmt.get();
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<qint64>(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(st, column));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        const int size = sqlite3_column_bytes(st, column);
+        return Value(std::string(data ? data : "", static_cast<size_t>(size)));
+    }
+    default:
+        return Value(nullptr);
+    }
+}
+
+Value Statement::row() const
+{
+    Value out = Value::object();
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i)
+        out[sqlite3_column_name(m_stmt.get(), i)] = column(i);
+    return out;
+}
+
+std::vector<Value> Statement::allRows()
+{
+    std::vector<Value> rows;
+    while (step())
+        rows.push_back(row());
+    return rows;
+}
+
+QString Statement::sql() const
+{
+    return QString::fromUtf8(sqlite3_sql(m_stmt.get()));
+}
+
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt.get()) != 0;
+}
+
+void Statement::fail(int code) const
+{
+    throw DbError(QStringLiteral("%1 in: %2").arg(errorText(m_db, code), sql()), code);
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.exec("BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.exec("ROLLBACK");
+    } catch (...) {
+        // A failed statement may already have ended the transaction; nothing more to undo.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec("COMMIT");
+    m_done = true;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}

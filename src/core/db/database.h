@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Values bound to the placeholders of one statement, in order (?1, ?2, ...).
+using SqlParams = std::vector<Value>;
+
+// Owns one open SQLite handle. Every failure throws DbError.
+class Database
+{
+public:
+    // Opens an existing file read-write; `create` also makes a missing file.
+    [[nodiscard]] static Database open(const QString &path, bool create = false);
+
+    Database() = default;
+    Database(Database &&) noexcept = default;
+    Database &operator=(Database &&) noexcept = default;
+
+    [[nodiscard]] bool isOpen() const { return m_handle != nullptr; }
+    [[nodiscard]] sqlite3 *handle() const;
+    void close();
+
+    // Runs a script of statements in order; the first failing statement throws and the rest
+    // does not run. Statements before it stay applied unless a transaction surrounds the call.
+    void exec(std::string_view script);
+    // One statement with bound values and no result rows.
+    void exec(std::string_view sql, const SqlParams &params);
+
+    [[nodiscard]] qint64 lastInsertRowId() const;
+    [[nodiscard]] int changes() const;
+    [[nodiscard]] int userVersion();
+    void setUserVersion(int version);
+
+private:
+    struct Closer {
+        void operator()(sqlite3 *db) const;
+    };
+    std::unique_ptr<sqlite3, Closer> m_handle;
+};
+
+// One prepared statement, finalized on every path.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, std::string_view sql);
+    Statement(const Database &db, std::string_view sql)
+        : Statement(db.handle(), sql)
+    {
+    }
+
+    // Booleans bind as 1 and 0; objects and arrays as their JSON text.
+    Statement &bind(int index, const Value &value);
+    Statement &bindAll(const SqlParams &params);
+
+    // True when a row is ready, false when the statement is done.
+    [[nodiscard]] bool step();
+    // Runs a statement that yields no rows to its end.
+    void run();
+    // Makes the statement ready to be bound and run again.
+    void reset();
+
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString columnName(int column) const;
+    [[nodiscard]] Value column(int column) const;
+    // The current row as an object keyed by column name, in column order.
+    [[nodiscard]] Value row() const;
+    [[nodiscard]] std::vector<Value> allRows();
+
+    [[nodiscard]] QString sql() const;
+    // True when running the statement cannot change the database.
+    [[nodiscard]] bool isReadOnly() const;
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3 *m_db = nullptr;
+    struct Finalizer {
+        void operator()(sqlite3_stmt *stmt) const;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+};
+
+// BEGIN on construction; ROLLBACK on destruction unless commit() ran.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// Quotes an identifier for SQL text. Only for names already checked against the schema.
+[[nodiscard]] QString quoteIdentifier(const QString &name);

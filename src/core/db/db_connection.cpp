@@ -1,0 +1,402 @@
+#include "core/db/db_connection.h"
+
+#include "core/db/db_error.h"
+#include "core/db/gzip_codec.h"
+#include "core/db/local_schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcDb, "pontum.db")
+
+namespace {
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Booleans are never stored as such.
+void convertBooleans(Value &row)
+{
+    for (auto &entry : row.items()) {
+        if (entry.value().is_boolean())
+            entry.value() = entry.value().get<bool>() ? 1 : 0;
+    }
+}
+
+QString likeContains(const Value &v)
+{
+    return QLatin1Char('%') + value::toQString(v) + QLatin1Char('%');
+}
+
+} // namespace
+
+DbConnection &DbConnection::instance()
+{
+    static DbConnection connection;
+    return connection;
+}
+
+DbConnection::DbConnection()
+    : m_assets(&AppAssets::load)
+{
+}
+
+void DbConnection::setSupportFolder(const QString &folder)
+{
+    close();
+    m_supportFolder = folder;
+}
+
+void DbConnection::setAssetLoader(AppAssets::Loader loader)
+{
+    m_assets = std::move(loader);
+}
+
+QString DbConnection::dbPath() const
+{
+    QString support = m_supportFolder;
+    if (support.isEmpty())
+        support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(support).filePath(QStringLiteral("zandoro/db/zandoro_erp.db"));
+}
+
+Database &DbConnection::database()
+{
+    if (!m_db.isOpen())
+        openDatabase();
+    return m_db;
+}
+
+void DbConnection::close()
+{
+    m_statements.clear();
+    m_schema.forget();
+    m_db.close();
+}
+
+void DbConnection::openDatabase()
+{
+    m_dbPath = dbPath();
+    qCDebug(lcDb) << "Dbpath" << QFileInfo(m_dbPath).absolutePath();
+    try {
+        if (!QFileInfo::exists(m_dbPath))
+            loadInitialDb(m_dbPath);
+        Database db = Database::open(m_dbPath);
+        {
+            Transaction tx(db);
+            const int stored = db.userVersion();
+            if (stored < LocalSchema::kUserVersion) {
+                printLine(QStringLiteral("DbVersion oldVersion: %1 newVersion : %2 ")
+                              .arg(stored)
+                              .arg(LocalSchema::kUserVersion));
+                db.setUserVersion(LocalSchema::kUserVersion);
+            } else if (stored > LocalSchema::kUserVersion) {
+                // A file written by a newer build keeps its mark, so that build still sees its own version.
+                qCWarning(lcDb) << "the database file has version" << stored << "newer than"
+                                << LocalSchema::kUserVersion << "; its version mark is kept";
+            }
+            tx.commit();
+        }
+        m_db = std::move(db);
+        m_loadDb = false;
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "Unable to openDB" << e.what();
+        throw;
+    }
+}
+
+void DbConnection::loadInitialDb(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw DbError(QStringLiteral("cannot create the folder of %1").arg(path));
+    const std::optional<QByteArray> asset = m_assets ? m_assets(AppAssets::kInitialDatabase) : std::nullopt;
+    if (!asset)
+        throw DbError(QStringLiteral("the initial database %1 is missing").arg(AppAssets::kInitialDatabase));
+    const QByteArray bytes = gzip::decompress(*asset);
+    if (!bytes.startsWith(QByteArrayLiteral("SQLite format 3")))
+        throw DbError(QStringLiteral("the initial database %1 holds no SQLite database").arg(AppAssets::kInitialDatabase));
+    // Written to a temporary file and renamed, so a crash never leaves a truncated file that a
+    // later start would take for a database.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+Statement &DbConnection::cachedStatement(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto statement = std::make_unique<Statement>(database(), sql.toStdString());
+        it = m_statements.emplace(sql, std::move(statement)).first;
+    } else {
+        it->second->reset();
+    }
+    return *it->second;
+}
+
+void DbConnection::schemaMayHaveChanged()
+{
+    m_schema.forget();
+    m_statements.clear();
+}
+
+void DbConnection::initTable(const QString &createSql)
+{
+    try {
+        database().exec(createSql.toStdString());
+    } catch (const std::exception &e) {
+        qCDebug(lcDb) << "Unable to createDb" << e.what();
+    }
+    schemaMayHaveChanged();
+    m_loadDb = true;
+}
+
+qint64 DbConnection::insertObject(const QString &table, Value &row)
+{
+    Database &db = database();
+    convertBooleans(row);
+    const QString quotedTable = m_schema.quotedTable(db, table);
+    QStringList columns;
+    QStringList marks;
+    SqlParams params;
+    for (const auto &entry : row.items()) {
+        columns << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key()));
+        marks << QStringLiteral("?%1").arg(marks.size() + 1);
+        params.push_back(entry.value());
+    }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES")
+        : QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    Statement &st = cachedStatement(sql);
+    st.bindAll(params);
+    st.run();
+    return db.lastInsertRowId();
+}
+
+int DbConnection::updateObject(const QString &table, Value &row, qint64 id)
+{
+    Database &db = database();
+    convertBooleans(row);
+    const QString quotedTable = m_schema.quotedTable(db, table);
+    QStringList sets;
+    SqlParams params;
+    for (const auto &entry : row.items()) {
+        sets << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key())) + QStringLiteral(" = ?")
+                + QString::number(sets.size() + 1);
+        params.push_back(entry.value());
+    }
+    if (sets.isEmpty())
+        return 0;
+    params.push_back(Value(id));
+    const QString sql = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+        + QStringLiteral(" WHERE ") + m_schema.quotedColumn(db, table, QStringLiteral("id")) + QStringLiteral(" = ?")
+        + QString::number(params.size());
+    Statement &st = cachedStatement(sql);
+    st.bindAll(params);
+    st.run();
+    return db.changes();
+}
+
+int DbConnection::deleteObject(const QString &table, const QString &keyColumn, qint64 id)
+{
+    Database &db = database();
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                            .arg(m_schema.quotedTable(db, table), m_schema.quotedColumn(db, table, keyColumn));
+    db.exec(sql.toStdString(), {Value(id)});
+    return db.changes();
+}
+
+QString DbConnection::deleteAllRows(const QString &table)
+{
+    try {
+        Database &db = database();
+        db.exec(QStringLiteral("DELETE FROM %1").arg(m_schema.quotedTable(db, table)).toStdString());
+        return QStringLiteral("SUCCESS");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+Value DbConnection::findById(const QString &table, const QString &keyColumn, const Value &id)
+{
+    if (id.is_null())
+        return Value::object();
+    try {
+        Database &db = database();
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                                .arg(m_schema.quotedTable(db, table), m_schema.quotedColumn(db, table, keyColumn));
+        Statement st(db, sql.toStdString());
+        st.bind(1, value::fromQString(value::toQString(id)));
+        return st.step() ? st.row() : Value::object();
+    } catch (const std::exception &e) {
+        printLine(QString::fromUtf8(e.what()));
+        return Value::object();
+    }
+}
+
+std::vector<Value> DbConnection::findByColumnValues(const QString &table, const ColumnSearch &search)
+{
+    Database &db = database();
+    const QString quotedTable = m_schema.quotedTable(db, table);
+    const auto column = [&](const QString &name) { return m_schema.quotedColumn(db, table, name); };
+    QStringList conditions;
+    SqlParams params;
+    const auto bound = [&](const Value &v) {
+        params.push_back(v);
+        return QStringLiteral("?%1").arg(params.size());
+    };
+    const bool exact = search.exactMatch.value_or(false);
+
+    if (!search.criteria) {
+        if (!search.values.is_null() && !search.values.is_object())
+            throw DbError(QStringLiteral("the search values are not a map"));
+        for (const auto &entry : search.values.items()) {
+            const QString name = column(QString::fromStdString(entry.key()));
+            const Value &v = entry.value();
+            if (v.is_null())
+                conditions << name + QStringLiteral(" IS NULL");
+            else if (!v.is_string())
+                throw DbError(QStringLiteral("the search value of %1 is not text").arg(QString::fromStdString(entry.key())));
+            else if (exact)
+                conditions << name + QStringLiteral(" = ") + bound(v);
+            else
+                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(likeContains(v)));
+        }
+    } else {
+        for (const SearchCriteria &c : *search.criteria) {
+            const QString op = exact ? QStringLiteral("=") : c.condition;
+            const bool nullTest = op == QLatin1String("NULL") || op == QLatin1String("null")
+                || op == QLatin1String("NOT_NULL") || op == QLatin1String("not_null");
+            const QString text = c.fieldValue.value_or(QString());
+            if (!nullTest && text.isEmpty())
+                continue;
+            const QString name = column(c.fieldName);
+            if (op == QLatin1String("STARTS_WITH") || op == QLatin1String("starts_with"))
+                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(text + QLatin1Char('%')));
+            else if (op == QLatin1String("ENDS_WITH") || op == QLatin1String("ends_with"))
+                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(QLatin1Char('%') + text));
+            else if (op == QLatin1String("NULL") || op == QLatin1String("null"))
+                conditions << name + QStringLiteral(" IS NULL");
+            else if (op == QLatin1String("NOT_NULL") || op == QLatin1String("not_null"))
+                conditions << name + QStringLiteral(" IS NOT NULL");
+            else if (QStringList{"=", "!=", ">", ">=", "<", "<="}.contains(op))
+                conditions << name + QLatin1Char(' ') + op + QLatin1Char(' ') + bound(value::fromQString(text));
+            else
+                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(likeContains(value::fromQString(text))));
+        }
+    }
+    if (search.equalColumns.is_object()) {
+        for (const auto &entry : search.equalColumns.items()) {
+            const QString left = QString::fromStdString(entry.key()).trimmed().toUpper();
+            const QString right = value::toQString(entry.value()).trimmed().toUpper();
+            conditions << column(left) + QStringLiteral(" = ") + column(right);
+        }
+    }
+
+    QString sql = QStringLiteral("SELECT * FROM ") + quotedTable;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (search.sort.is_object() && !search.sort.empty()) {
+        const auto first = search.sort.items().begin();
+        const QString direction = QString::fromStdString(first.key()).trimmed().toUpper();
+        if (direction != QLatin1String("ASC") && direction != QLatin1String("DESC"))
+            throw DbError(QStringLiteral("the sort direction %1 is neither asc nor desc").arg(QString::fromStdString(first.key())));
+        sql += QStringLiteral(" ORDER BY ") + column(value::toQString(first.value())) + QLatin1Char(' ') + direction;
+    }
+    if (search.limit) {
+        sql += QStringLiteral(" LIMIT ") + bound(Value(*search.limit));
+        // The offset counts pages of `limit` rows; without a limit there are no pages to skip.
+        if (search.offset)
+            sql += QStringLiteral(" OFFSET ") + bound(Value(qint64(*search.limit) * qint64(*search.offset)));
+    }
+    qCDebug(lcDb) << "_findByColumnValuesForEqualColumns querySQL : " << sql;
+    Statement st(db, sql.toStdString());
+    st.bindAll(params);
+    return st.allRows();
+}
+
+std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &params)
+{
+    Database &db = database();
+    Statement st(db, sql.toStdString());
+    if (!st.isReadOnly())
+        schemaMayHaveChanged();
+    st.bindAll(params);
+    std::vector<Value> rows = st.allRows();
+    qCDebug(lcDb) << "findBySQL querySQL " << sql;
+    return rows;
+}
+
+std::optional<std::vector<Value>> DbConnection::fetchAllRows(const QString &table)
+{
+    try {
+        Database &db = database();
+        Statement st(db, (QStringLiteral("SELECT * FROM ") + m_schema.quotedTable(db, table)).toStdString());
+        return st.allRows();
+    } catch (const std::exception &e) {
+        printLine(QStringLiteral("Error in fetchAllRows %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<Value>> DbConnection::runSQL(const QString &sql, const SqlParams &params)
+{
+    try {
+        return findBySQL(sql, params);
+    } catch (const std::exception &e) {
+        qCDebug(lcDb) << "runSQL" << e.what();
+        return std::nullopt;
+    }
+}
+
+void DbConnection::executeOrThrow(const QString &sql, const SqlParams &params)
+{
+    Database &db = database();
+    schemaMayHaveChanged();
+    if (params.empty())
+        db.exec(sql.toStdString());
+    else
+        db.exec(sql.toStdString(), params);
+}
+
+void DbConnection::execute(const QString &sql, const SqlParams &params)
+{
+    try {
+        executeOrThrow(sql, params);
+    } catch (const std::exception &e) {
+        printLine(QStringLiteral("Error in execute %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void DbConnection::reInitializeDb()
+{
+    Database &db = database();
+    for (const QString &table : LocalSchema::recreatedTableNames()) {
+        try {
+            db.exec((QStringLiteral("DROP TABLE ") + quoteIdentifier(table)).toStdString());
+        } catch (const std::exception &) {
+            // A table that is already gone is no reason to stop the reset.
+        }
+    }
+    close();
+    const QString path = m_dbPath.isEmpty() ? dbPath() : m_dbPath;
+    // Side files of the old database would otherwise be replayed onto the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    loadInitialDb(path);
+}
+
+QString DbConnection::toString() const
+{
+    return QStringLiteral("DbConnection{_loadDb: %1}").arg(m_loadDb ? QStringLiteral("true") : QStringLiteral("false"));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/db/app_assets.h"
+#include "core/db/database.h"
+#include "core/db/schema_inspector.h"
+#include "core/db/search_criteria.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDb)
+
+// What a column-value search selects. Column names are checked against the table.
+struct ColumnSearch {
+    Value values = Value::object();             // column -> text or null; contains, or equal when exact
+    std::optional<bool> exactMatch;             // absent counts as false
+    Value sort = Value::object();               // {"asc"|"desc": column}; only the first entry counts
+    Value equalColumns = Value::object();       // column -> column of the same row
+    std::optional<int> limit;
+    std::optional<int> offset;                  // a page index: skips limit * offset rows
+    std::optional<std::vector<SearchCriteria>> criteria; // replaces `values` when given
+};
+
+// The one connection of the process to the local database file
+// <support folder>/zandoro/db/zandoro_erp.db. The file is made from the initial database that
+// ships with the app when it is missing, and opened by the first operation that needs it.
+// UI thread only; every call runs to its end before it returns, so statements reach SQLite in
+// the order the callers issue them.
+//
+// Operations throw DbError unless they say otherwise. Table and column names are checked
+// against the database's catalogue and quoted; values are always bound.
+class DbConnection
+{
+public:
+    [[nodiscard]] static DbConnection &instance();
+
+    // The application-support folder under which "zandoro/db" lives. Tests point it at a
+    // temporary folder; changing it closes an open handle.
+    void setSupportFolder(const QString &folder);
+    void setAssetLoader(AppAssets::Loader loader);
+    [[nodiscard]] QString dbPath() const;
+
+    // Opens on first use; throws DbError when the file cannot be made or opened.
+    [[nodiscard]] Database &database();
+    [[nodiscard]] bool isOpen() const { return m_db.isOpen(); }
+    void close();
+    [[nodiscard]] SchemaInspector &schema() { return m_schema; }
+
+    // Creates a table from its creation statement; a failure is logged, not passed on.
+    void initTable(const QString &createSql);
+
+    // Booleans of the row become 1 and 0 in the caller's map. Answers the new row id.
+    qint64 insertObject(const QString &table, Value &row);
+    // Sets every column of the row on the row whose column id equals `id`; answers the count.
+    int updateObject(const QString &table, Value &row, qint64 id);
+    int deleteObject(const QString &table, const QString &keyColumn, qint64 id);
+    // "SUCCESS", or the failure's text.
+    QString deleteAllRows(const QString &table);
+    // The first row whose key equals the id, or an empty map (also for a null id, without a
+    // query, and after a failure).
+    Value findById(const QString &table, const QString &keyColumn, const Value &id);
+    std::vector<Value> findByColumnValues(const QString &table, const ColumnSearch &search);
+    std::vector<Value> findBySQL(const QString &sql, const SqlParams &params = {});
+    // Absent when the query failed (the failure is logged).
+    std::optional<std::vector<Value>> fetchAllRows(const QString &table);
+    std::optional<std::vector<Value>> runSQL(const QString &sql, const SqlParams &params = {});
+    // Runs one statement with values, or a script of several without; a failure is logged and
+    // not passed on. executeOrThrow passes it on.
+    void execute(const QString &sql, const SqlParams &params = {});
+    void executeOrThrow(const QString &sql, const SqlParams &params = {});
+
+    // Factory reset: drops the configuration tables, closes the file and writes the initial
+    // database over it; the next use opens the new file.
+    void reInitializeDb();
+
+    [[nodiscard]] QString toString() const;
+
+private:
+    DbConnection();
+    void openDatabase();
+    void loadInitialDb(const QString &path);
+    Statement &cachedStatement(const QString &sql);
+    void schemaMayHaveChanged();
+
+    QString m_supportFolder;
+    AppAssets::Loader m_assets;
+    QString m_dbPath;
+    Database m_db;
+    SchemaInspector m_schema;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    bool m_loadDb = true;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/db/data_repository.h"
+#include "core/db/database.h"
+#include "core/db/db_error.h"
+#include "core/db/search_criteria.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The generic repository of one local table: saves, finds, searches and deletes rows through
+// the process-wide connection. Every table repository of the metadata model is one of these,
+// made with its table's binding:
+//     class MenuPathRepository : public DbRepository {
+//     public:
+//         MenuPathRepository() : DbRepository(TableBinding::forClass("MenuPath")) { initEntity("MenuPath"); }
+//         std::unique_ptr<GenericEntity> fromMap(const Value &row) const override;  // optional
+//     };
+//
+// Save results are row maps: the row as written (after an insert "id" holds the new id as
+// text), or a map holding only "error" with the failure's text. Operations other than the
+// saves throw DbError; the facade (LocalDataRepository) turns that into its fallbacks.
+class DbRepository : public DataRepository
+{
+public:
+    using DataRepository::DataRepository;
+
+    // Creates the bound table when it does not exist.
+    void init();
+
+    // Inserts when isNewEntity is true; updates a record with an id above 0 otherwise; with
+    // isNewEntity absent a record without such an id is inserted. With isNewEntity false and no
+    // id nothing is written and the answer is an error.
+    Value save(const GenericEntity &record, std::optional<bool> isNewEntity = false);
+    // Inserts when isNewEntity is true or the row's "id" is missing, empty, "null" or not above
+    // 0; updates otherwise. Changes the caller's row (tracking columns, "id").
+    Value saveEntity(Value &row, std::optional<bool> isNewEntity = std::nullopt);
+    // saveEntity after rebinding to dbTableName (when given) with key "id".
+    Value newSaveEntity(Value &row, std::optional<bool> isNewEntity = std::nullopt,
+                        const std::optional<QString> &dbTableName = std::nullopt);
+    // Stamps the tracking columns the row already has: created_by and creation_date on insert,
+    // last_updated_by and last_update_date always.
+    static Value &updateTrackingFields(Value &row, bool isNew);
+
+    // True when a row went; false for a missing, non-numeric or non-positive id.
+    bool deleteEntity(const Value &row);
+    QString deleteAllRows();
+
+    [[nodiscard]] std::optional<std::vector<Value>> findAllRecords();
+    // The record built from the row with that id; for an id without a row, a record built from
+    // an empty row. Null for a class nobody registered.
+    [[nodiscard]] std::unique_ptr<GenericEntity> findEntityById(qint64 id);
+    [[nodiscard]] Value findObjectById(qint64 id);
+    [[nodiscard]] Value findObjectByData(const Value &data);
+    [[nodiscard]] Value newFindObjectByData(const Value &data, const QString &tableName);
+
+    [[nodiscard]] std::vector<Value> searchRecords(const Value &values, const QString &tableName,
+                                                   std::optional<bool> exactMatch = std::nullopt,
+                                                   std::optional<int> limit = std::nullopt);
+    [[nodiscard]] std::vector<Value> newSearchRecords(const Value &values, const QString &tableName,
+                                                      std::optional<int> limit, std::optional<int> offset,
+                                                      const Value &orderBy = Value::object(),
+                                                      std::optional<std::vector<SearchCriteria>> criteria = std::nullopt);
+    [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>>
+    searchRecordsAsObjects(const Value &values, const QString &tableName, const Value &equalColumns = Value::object(),
+                           std::optional<bool> exactMatch = std::nullopt);
+    [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>> getAllRecordsAsObjects();
+    [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>> findAllRecordsAsObjects();
+    [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>> getRecordsAsObjectsFromSQL(const QString &sql,
+                                                                                        const SqlParams &params = {});
+
+    [[nodiscard]] std::optional<std::vector<Value>> runSQL(const QString &sql, const SqlParams &params = {});
+    void executeSQL(const QString &sql, const SqlParams &params = {});
+
+protected:
+    [[nodiscard]] const QString &requireTable() const;
+    Value createNewEntity(Value &row, const QString &table);
+    Value updateExistingEntity(Value &row, const QString &table);
+    std::vector<std::unique_ptr<GenericEntity>> convertAll(const std::vector<Value> &rows, bool ownFromMap) const;
+};
+
+// Moves records of the class T out of a repository's answer.
+template <class T>
+[[nodiscard]] std::vector<T> recordsAs(std::vector<std::unique_ptr<GenericEntity>> &&records)
+{
+    std::vector<T> out;
+    out.reserve(records.size());
+    for (auto &record : records) {
+        auto *typed = dynamic_cast<T *>(record.get());
+        if (!typed)
+            throw DbError(QStringLiteral("a row did not convert to a %1").arg(QString::fromLatin1(T::kClassName)));
+        out.push_back(std::move(*typed));
+    }
+    return out;
+}

@@ -1,0 +1,110 @@
+#include "core/db/generic_entity.h"
+
+#include "core/db/value_coercion.h"
+
+#include <cstdio>
+
+Value GenericEntity::toMapFromEntity() const
+{
+    std::puts("toMapFromEntity type 2 default");
+    return Value::object();
+}
+
+namespace record {
+
+std::string camelName(std::string_view snakeName)
+{
+    std::string out;
+    out.reserve(snakeName.size());
+    bool upper = false;
+    for (const char c : snakeName) {
+        if (c == '_') {
+            upper = !out.empty();
+            continue;
+        }
+        out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return out;
+}
+
+std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
+{
+    for (const std::string &key : {camelName(snakeName), std::string(snakeName)}) {
+        if (const Value *v = value::find(map, key); v && coercion::isNumeric(*v)) {
+            if (auto n = coercion::getInt(*v))
+                return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> readId(const Value &map)
+{
+    const Value *v = value::find(map, "id");
+    if (!v || !coercion::isNumeric(*v))
+        return std::nullopt;
+    return coercion::getInt(*v);
+}
+
+bool readFlag(const Value &map, std::string_view key)
+{
+    const Value *v = value::find(map, key);
+    return v && coercion::isTrue(*v);
+}
+
+void readTexts(const Value &map, std::initializer_list<TextField> fields)
+{
+    if (!map.is_object())
+        return;
+    struct Named {
+        std::string_view snake;
+        std::string camel;
+        std::optional<QString> *target;
+    };
+    std::vector<Named> named;
+    named.reserve(fields.size());
+    for (const TextField &f : fields)
+        named.push_back({f.column, camelName(f.column), f.target});
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const std::string &key = it.key();
+        for (const Named &n : named) {
+            if (key != n.snake && key != n.camel)
+                continue;
+            if (it->is_null())
+                *n.target = std::nullopt;
+            else if (it->is_string())
+                *n.target = QString::fromStdString(it->get<std::string>());
+            else
+                throw RecordTypeError("type error: the field " + key + " holds " + it->type_name()
+                                      + ", not text");
+            break;
+        }
+    }
+}
+
+Value idValue(const std::optional<qint64> &id)
+{
+    return Value(id.value_or(-1));
+}
+
+Value optionalValue(const std::optional<QString> &text)
+{
+    return text ? value::fromQString(*text) : Value(nullptr);
+}
+
+Value optionalValue(const std::optional<qint64> &number)
+{
+    return number ? Value(*number) : Value(nullptr);
+}
+
+QString printFields(const QString &className,
+                    std::initializer_list<std::pair<const char *, std::optional<QString>>> fields)
+{
+    QStringList entries;
+    for (const auto &[name, text] : fields)
+        entries << QString::fromLatin1(name) + QStringLiteral(": ") + text.value_or(QStringLiteral("null"));
+    return className + QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+} // namespace record

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The database shipped with the app: every table of the local schema, the upgrade log with its
+// first version row, the terminal table, and the menu entries and form fields through which a
+// new user opens and edits the local configuration tables.
+namespace InitialDatabase {
+
+// Writes a new database file at path (replacing any file there); throws DbError on failure.
+void write(const QString &path);
+// The same database as gzip bytes, the form in which the app ships it.
+[[nodiscard]] QByteArray gzipped();
+
+} // namespace InitialDatabase

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct ColumnDefinition {
+    QString name;
+    QString type; // "INTEGER" or "TEXT"
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+// One local table and the record class that is stored in it.
+struct TableSchema {
+    QString className;
+    QString tableName;
+    std::vector<ColumnDefinition> columns; // table order
+    // The column list that the class and its repository work with. It follows the table
+    // order unless the class says otherwise, and for menu_form_field names control_field
+    // twice: never build an UPDATE (or anything keyed by column) from it.
+    QStringList columnNames;
+    QString createSql; // CREATE TABLE IF NOT EXISTS ...
+};
+
+// The shared schema of the local database: the tables of every stored record class, plus the
+// two tables that only come with the initial database (the upgrade log and the terminals).
+namespace LocalSchema {
+
+[[nodiscard]] const std::vector<TableSchema> &tables();
+[[nodiscard]] const TableSchema *byClassName(const QString &className); // exact, case-sensitive
+[[nodiscard]] const TableSchema *byTableName(const QString &tableName);
+
+// Tables that no record class declares; the initial database holds them.
+[[nodiscard]] QString sysDbVersionCreateSql();
+[[nodiscard]] QString posTerminalCreateSql();
+
+// The configuration tables a factory reset drops, in drop order.
+[[nodiscard]] const QStringList &recreatedTableNames();
+
+// Schema version number handed to every open of the database file.
+inline constexpr int kUserVersion = 12;
+
+} // namespace LocalSchema

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// Checks table and column names that come from metadata, links, forms or files against the
+// database's own catalogue before they are written into SQL text. Answers the names quoted.
+// Column lists are cached per table; call forget() after anything that may change the schema.
+class SchemaInspector
+{
+public:
+    [[nodiscard]] bool hasTable(Database &db, const QString &table);
+    // Columns of a table or view in column order; empty when there is no such table.
+    [[nodiscard]] const QStringList &columns(Database &db, const QString &table);
+    // The quoted name; throws DbError when the database has no such table or view.
+    [[nodiscard]] QString quotedTable(Database &db, const QString &table);
+    // The quoted column as the table spells it (SQLite compares column names without regard
+    // to letter case); throws DbError when the table has no such column.
+    [[nodiscard]] QString quotedColumn(Database &db, const QString &table, const QString &column);
+    [[nodiscard]] bool hasColumn(Database &db, const QString &table, const QString &column);
+
+    void forget() { m_columns.clear(); }
+
+private:
+    QHash<QString, QStringList> m_columns; // key: table name in lower case
+};

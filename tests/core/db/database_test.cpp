@@ -1,0 +1,92 @@
+#include "core/db/database.h"
+#include "core/db/db_error.h"
+#include "support/printers.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScratchDb {
+    TempDir dir;
+    Database db = Database::open(dir.filePath(QStringLiteral("t.db")), true);
+    qint64 count(const char *table)
+    {
+        Statement st(db, std::string("SELECT COUNT(*) FROM ") + table);
+        return st.step() ? st.column(0).get<qint64>() : -1;
+    }
+};
+
+} // namespace
+
+TEST(DatabaseTest, BoundValuesComeBackAsTheirStoredKinds)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (v)");
+    struct Case {
+        Value bound;
+        Value stored;
+    };
+    const std::vector<Case> cases = {
+        {Value(nullptr), Value(nullptr)},
+        {Value(true), Value(1)},
+        {Value(false), Value(0)},
+        {Value(-42), Value(-42)},
+        {Value(2.5), Value(2.5)},
+        {Value("O'Brien; DROP TABLE t; --"), Value("O'Brien; DROP TABLE t; --")},
+        {Value("Grüße"), Value("Grüße")},
+        {Value::parse(R"({"b":1,"a":[2]})"), Value(R"({"b":1,"a":[2]})")},
+    };
+    for (const Case &c : cases) {
+        s.db.exec("DELETE FROM t");
+        s.db.exec("INSERT INTO t (v) VALUES (?1)", {c.bound});
+        Statement st(s.db, "SELECT v FROM t");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.column(0), c.stored) << c.bound.dump();
+    }
+}
+
+TEST(DatabaseTest, ScriptStopsAtTheFirstFailingStatement)
+{
+    ScratchDb s;
+    EXPECT_THROW(s.db.exec("CREATE TABLE a (x); INSERT INTO missing VALUES (1); CREATE TABLE b (x);"), DbError);
+    EXPECT_EQ(s.count("a"), 0);
+    EXPECT_THROW((void)s.count("b"), DbError);
+}
+
+TEST(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (v INTEGER NOT NULL)");
+    try {
+        Transaction tx(s.db);
+        s.db.exec("INSERT INTO t VALUES (1)");
+        s.db.exec("INSERT INTO t VALUES (NULL)"); // throws: NOT NULL
+        tx.commit();
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(s.count("t"), 0);
+    {
+        Transaction tx(s.db);
+        s.db.exec("INSERT INTO t VALUES (2)");
+        tx.commit();
+    }
+    EXPECT_EQ(s.count("t"), 1);
+}
+
+TEST(DatabaseTest, StatementRefusesASecondStatementAndSurplusValues)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (v)");
+    EXPECT_THROW(Statement(s.db, "SELECT 1; DROP TABLE t"), DbError);
+    Statement st(s.db, "SELECT ?1");
+    EXPECT_THROW(st.bindAll({Value(1), Value(2)}), DbError);
+    EXPECT_EQ(s.count("t"), 0);
+}
+
+TEST(DatabaseTest, OpeningAMissingFileWithoutCreateFails)
+{
+    TempDir dir;
+    EXPECT_THROW((void)Database::open(dir.filePath(QStringLiteral("none.db"))), DbError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.db"))));
+}

@@ -1,0 +1,202 @@
+#include "core/db/db_error.h"
+#include "core/db/gzip_codec.h"
+#include "db_fixture.h"
+#include "support/printers.h"
+
+#include <QDir>
+#include <QFile>
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+// A database file of the given user version, gzipped as the app ships it.
+QByteArray initialWithVersion(int version)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("v.db"));
+    InitialDatabase::write(path);
+    {
+        Database db = Database::open(path);
+        db.setUserVersion(version);
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return gzip::compress(file.readAll());
+}
+
+} // namespace
+
+class DbConnectionTest : public DbFixture
+{
+};
+
+TEST_F(DbConnectionTest, FirstUseCreatesTheFileFromTheInitialDatabase)
+{
+    const QString expected = m_dir.filePath(QStringLiteral("zandoro/db/zandoro_erp.db"));
+    EXPECT_EQ(connection().dbPath(), expected);
+    EXPECT_FALSE(QFile::exists(expected));
+    EXPECT_EQ(database().userVersion(), 12);
+    EXPECT_TRUE(QFile::exists(expected));
+    // Nothing but the database itself is left in the folder.
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("zandoro/db"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("zandoro_erp.db")});
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("sys_db_version")));
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("pos_terminal")));
+}
+
+TEST_F(DbConnectionTest, UserVersionIsBroughtToTwelveButANewerOneIsKept)
+{
+    struct Case {
+        int stored;
+        int after;
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {5, 12, "DbVersion oldVersion: 5 newVersion : 12 \n"},
+        {0, 12, "DbVersion oldVersion: 0 newVersion : 12 \n"},
+        {12, 12, ""},
+        {14, 14, ""},
+    };
+    for (const Case &c : cases) {
+        connection().close();
+        QFile::remove(connection().dbPath());
+        const QByteArray gz = initialWithVersion(c.stored);
+        connection().setAssetLoader([gz](const QString &) { return std::optional<QByteArray>(gz); });
+        CaptureStdout();
+        const int version = database().userVersion();
+        EXPECT_EQ(GetCapturedStdout(), c.printed) << c.stored;
+        EXPECT_EQ(version, c.after) << c.stored;
+    }
+}
+
+TEST_F(DbConnectionTest, AFailedFirstCopyLeavesNoFileBehind)
+{
+    QByteArray noise;
+    for (int i = 0; i < 20000; ++i)
+        noise.append(char((i * 7919) % 251));
+    const std::vector<std::optional<QByteArray>> assets = {
+        std::nullopt, QByteArray("not gzip at all"), gzip::compress(noise).left(200), // cut short
+        gzip::compress(QByteArray("a complete gzip stream, but no database"))};
+    for (const auto &asset : assets) {
+        connection().setAssetLoader([asset](const QString &) { return asset; });
+        EXPECT_THROW((void)database(), std::exception);
+        EXPECT_FALSE(connection().isOpen());
+        EXPECT_FALSE(QFile::exists(connection().dbPath()));
+    }
+}
+
+TEST_F(DbConnectionTest, InsertTurnsBooleansIntoOneAndZeroInTheCallersMap)
+{
+    Value row = {{"name", "App"}, {"type", "Local"}, {"is_installed", true}};
+    const qint64 id = connection().insertObject(QStringLiteral("zandoro_application"), row);
+    EXPECT_EQ(row["is_installed"], Value(1));
+    Value off = {{"name", "Other"}, {"type", "Local"}, {"is_installed", false}};
+    connection().insertObject(QStringLiteral("zandoro_application"), off);
+    EXPECT_EQ(off["is_installed"], Value(0));
+    EXPECT_EQ(connection().findById(QStringLiteral("zandoro_application"), QStringLiteral("id"), Value(id))["is_installed"],
+              Value(1));
+}
+
+TEST_F(DbConnectionTest, HostileNamesAreRefusedAndNothingRuns)
+{
+    Value seed = {{"group_name", "g"}, {"group_code", "G"}};
+    connection().insertObject(QStringLiteral("navigation_group"), seed);
+    const QString evilTable = QStringLiteral("navigation_group; DROP TABLE menu_path; --");
+    const QString evilColumn = QStringLiteral("group_name) VALUES ('x'); DROP TABLE menu_path; --");
+    Value evilRow = {{evilColumn.toStdString(), "x"}};
+    Value plainRow = {{"group_name", "x"}, {"group_code", "X"}};
+
+    EXPECT_THROW(connection().insertObject(evilTable, plainRow), DbError);
+    EXPECT_THROW(connection().insertObject(QStringLiteral("navigation_group"), evilRow), DbError);
+    EXPECT_THROW(connection().updateObject(QStringLiteral("navigation_group"), evilRow, 1), DbError);
+    EXPECT_THROW(connection().deleteObject(QStringLiteral("navigation_group"), QStringLiteral("id OR 1=1"), 1), DbError);
+    EXPECT_NE(connection().deleteAllRows(evilTable), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(connection().findById(evilTable, QStringLiteral("id"), Value(1)), Value::object());
+    EXPECT_FALSE(connection().fetchAllRows(evilTable));
+    EXPECT_THROW(connection().findByColumnValues(QStringLiteral("navigation_group"),
+                                                 {.values = {{"1=1 OR group_name", "g"}}}),
+                 DbError);
+    EXPECT_THROW(connection().findByColumnValues(QStringLiteral("navigation_group"),
+                                                 {.sort = {{"asc; DROP TABLE menu_path", "group_name"}}}),
+                 DbError);
+    EXPECT_THROW(connection().findByColumnValues(QStringLiteral("navigation_group"),
+                                                 {.equalColumns = {{"group_name", "1 OR 1=1"}}}),
+                 DbError);
+    // An operator word that is not one of the known ones means "contains"; it never reaches SQL.
+    EXPECT_EQ(connection()
+                  .findByColumnValues(QStringLiteral("navigation_group"),
+                                      {.criteria = std::vector<SearchCriteria>{{"group_code", "Z", "= 'G' OR 1=1 --"}}})
+                  .size(),
+              0u);
+
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
+    EXPECT_EQ(countOf(QStringLiteral("navigation_group")), 1);
+}
+
+TEST_F(DbConnectionTest, UpdateMatchesOnIdAndAnswersTheCount)
+{
+    Value row = {{"group_name", "a"}, {"group_code", "A"}};
+    const qint64 id = connection().insertObject(QStringLiteral("navigation_group"), row);
+    Value change = {{"group_name", "b"}};
+    EXPECT_EQ(connection().updateObject(QStringLiteral("navigation_group"), change, id), 1);
+    EXPECT_EQ(connection().updateObject(QStringLiteral("navigation_group"), change, id + 100), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("navigation_group")).at(0)["group_name"], Value("b"));
+}
+
+TEST_F(DbConnectionTest, FindByIdAndDeleteAllRows)
+{
+    EXPECT_EQ(connection().findById(QStringLiteral("module"), QStringLiteral("id"), Value(nullptr)), Value::object());
+    Value row = {{"module_name", "m"}, {"module_code", "M"}, {"module_type", "T"}};
+    const qint64 id = connection().insertObject(QStringLiteral("module"), row);
+    // The id is compared as text, so "7" and 7 find the same row.
+    EXPECT_EQ(connection().findById(QStringLiteral("module"), QStringLiteral("id"), Value(QString::number(id).toStdString()))["module_code"],
+              Value("M"));
+    EXPECT_EQ(connection().deleteAllRows(QStringLiteral("module")), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(countOf(QStringLiteral("module")), 0);
+    EXPECT_TRUE(connection().deleteAllRows(QStringLiteral("no_such_table")).contains(QStringLiteral("no such table")));
+}
+
+TEST_F(DbConnectionTest, ExecuteRunsScriptsAndSwallowsFailuresWhileExecuteOrThrowPassesThemOn)
+{
+    connection().execute(QStringLiteral("CREATE TABLE x1 (a); CREATE TABLE x2 (a);"));
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("x2")));
+    CaptureStdout();
+    connection().execute(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
+    EXPECT_NE(GetCapturedStdout().find("Error in execute"), std::string::npos);
+    EXPECT_THROW(connection().executeOrThrow(QStringLiteral("INSERT INTO nowhere VALUES (1)")), DbError);
+    connection().execute(QStringLiteral("INSERT INTO x1 (a) VALUES (?1)"), {Value("it's")});
+    EXPECT_EQ(connection().runSQL(QStringLiteral("SELECT a FROM x1 WHERE a = ?1"), {Value("it's")})->size(), 1u);
+    EXPECT_FALSE(connection().runSQL(QStringLiteral("SELECT * FROM nowhere")));
+}
+
+TEST_F(DbConnectionTest, ANewColumnIsSeenAfterTheColumnsWereCached)
+{
+    Value row = {{"module_name", "m"}, {"module_code", "M"}, {"module_type", "T"}};
+    connection().insertObject(QStringLiteral("module"), row);
+    database().exec("ALTER TABLE module ADD COLUMN extra TEXT");
+    Value wider = {{"module_name", "n"}, {"module_code", "N"}, {"module_type", "T"}, {"extra", "e"}};
+    EXPECT_NO_THROW(connection().insertObject(QStringLiteral("module"), wider));
+}
+
+TEST_F(DbConnectionTest, FactoryResetDropsConfigurationAndWritesTheInitialDatabaseAgain)
+{
+    Value path = {{"path_url", "p"}, {"module_name", "m"}, {"module_api", "a"}};
+    connection().insertObject(QStringLiteral("menu_path"), path);
+    connection().execute(QStringLiteral("CREATE TABLE leftover (a)"));
+    const QString journal = connection().dbPath() + QStringLiteral("-journal");
+    const QString wal = connection().dbPath() + QStringLiteral("-wal");
+    // Stale side files of an earlier crash must not be replayed onto the new file.
+    for (const QString &side : {journal, wal}) {
+        QFile f(side);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stale");
+    }
+    connection().reInitializeDb();
+    EXPECT_FALSE(connection().isOpen());
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_FALSE(QFile::exists(wal));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
+    EXPECT_FALSE(connection().schema().hasTable(database(), QStringLiteral("leftover")));
+}

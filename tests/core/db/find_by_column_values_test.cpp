@@ -1,0 +1,108 @@
+#include "core/db/db_error.h"
+#include "db_fixture.h"
+#include "support/printers.h"
+
+class FindByColumnValuesTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        // rest_type rows: codes R1..R50, names alternate "alpha"/"beta", every tenth without a description.
+        Transaction tx(database());
+        for (int i = 1; i <= 50; ++i) {
+            Value row = {{"rest_type_name", i % 2 ? "alpha" : "beta"},
+                         {"rest_type_code", "R" + std::to_string(i)},
+                         {"update_type", i % 2 ? "alpha" : "PATCH"},
+                         {"description", i % 10 == 0 ? Value(nullptr) : Value("d" + std::to_string(i))},
+                         {"search_limit", std::to_string(100 + i)}};
+            connection().insertObject(QStringLiteral("rest_type"), row);
+        }
+        tx.commit();
+    }
+
+    std::vector<std::string> codes(const ColumnSearch &search)
+    {
+        std::vector<std::string> out;
+        for (const Value &row : connection().findByColumnValues(QStringLiteral("rest_type"), search))
+            out.push_back(row["rest_type_code"].get<std::string>());
+        return out;
+    }
+};
+
+TEST_F(FindByColumnValuesTest, ValuesMapConditions)
+{
+    struct Case {
+        const char *name;
+        ColumnSearch search;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"empty map selects every row", {}, 50},
+        {"contains", {.values = {{"rest_type_code", "R1"}}}, 11}, // R1, R10..R19
+        {"exact", {.values = {{"rest_type_code", "R1"}}, .exactMatch = true}, 1},
+        {"null is IS NULL whatever the flag", {.values = {{"description", nullptr}}, .exactMatch = false}, 5},
+        {"null with exact", {.values = {{"description", nullptr}}, .exactMatch = true}, 5},
+        {"conditions are joined by AND", {.values = {{"rest_type_name", "beta"}, {"description", nullptr}}}, 5},
+        {"a quote is a value, not SQL", {.values = {{"rest_type_code", "' OR '1'='1"}}}, 0},
+        {"column names compare without letter case", {.values = {{"REST_TYPE_CODE", "R5"}}, .exactMatch = true}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(codes(c.search).size(), c.count) << c.name;
+}
+
+TEST_F(FindByColumnValuesTest, CriteriaConditions)
+{
+    using C = std::vector<SearchCriteria>;
+    struct Case {
+        const char *name;
+        C criteria;
+        std::optional<bool> exact;
+        size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"starts with", C{{"rest_type_code", "R4", "STARTS_WITH"}}, {}, 11},
+        {"ends with", C{{"rest_type_code", "0", "ends_with"}}, {}, 5},
+        {"null ignores the empty value", C{{"description", std::nullopt, "NULL"}}, {}, 5},
+        {"not null", C{{"description", "", "not_null"}}, {}, 45},
+        {"comparison", C{{"search_limit", "140", ">"}}, {}, 10},
+        {"unknown word is contains", C{{"rest_type_code", "R2", "LIKEWISE"}}, {}, 11},
+        {"exact flag turns every operator into equality", C{{"rest_type_code", "R2", "STARTS_WITH"}}, true, 1},
+        {"criteria with empty values give no condition",
+         C{{"rest_type_code", "", "="}, {"description", std::nullopt, "STARTS_WITH"}}, {}, 50},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(codes({.exactMatch = c.exact, .criteria = c.criteria}).size(), c.count) << c.name;
+}
+
+TEST_F(FindByColumnValuesTest, EqualColumnsCompareTwoColumnsOfTheSameRow)
+{
+    // Odd rows have update_type equal to rest_type_name.
+    EXPECT_EQ(codes({.equalColumns = {{" rest_type_name ", "update_type"}}}).size(), 25u);
+    // With criteria that all drop out there is still one WHERE.
+    EXPECT_EQ(codes({.equalColumns = {{"rest_type_name", "update_type"}},
+                     .criteria = std::vector<SearchCriteria>{{"rest_type_code", "", "="}}})
+                  .size(),
+              25u);
+    EXPECT_EQ(codes({.values = {{"description", nullptr}}, .equalColumns = {{"rest_type_name", "update_type"}}}).size(), 0u);
+}
+
+TEST_F(FindByColumnValuesTest, SortLimitAndPageOffset)
+{
+    // Only the first sort entry counts.
+    const auto sorted = codes({.sort = Value::parse(R"({"desc":"id","asc":"rest_type_code"})")});
+    EXPECT_EQ(sorted.front(), "R50");
+    // Offset counts pages: limit 10, page 3 gives rows 31 to 40.
+    const auto page = codes({.sort = {{"asc", "id"}}, .limit = 10, .offset = 3});
+    ASSERT_EQ(page.size(), 10u);
+    EXPECT_EQ(page.front(), "R31");
+    EXPECT_EQ(page.back(), "R40");
+    // An offset without a limit skips nothing rather than emptying the answer.
+    EXPECT_EQ(codes({.offset = 2}).size(), 50u);
+    EXPECT_THROW(codes({.sort = {{"sideways", "id"}}}), DbError);
+}
+
+TEST_F(FindByColumnValuesTest, AValueThatIsNotTextFailsTheSearch)
+{
+    EXPECT_THROW(codes({.values = {{"search_limit", 101}}}), DbError);
+}

@@ -1,0 +1,52 @@
+#include "core/db/generic_entity.h"
+#include "support/printers.h"
+#include "test_module_record.h"
+
+#include <gtest/gtest.h>
+
+TEST(RecordRulesTest, IntegerFieldsReadCamelCaseFirstAndSkipNonNumbers)
+{
+    struct Case {
+        const char *name;
+        Value map;
+        std::optional<qint64> expected;
+    };
+    const std::vector<Case> cases = {
+        {"numeric text", {{"sequence", "12"}}, 12},
+        {"fraction text is truncated", {{"sequence", "12.7"}}, 12},
+        {"no number", {{"sequence", "twelve"}}, std::nullopt},
+        {"zero", {{"sequence", 0}}, 0},
+        {"camelCase wins", Value::parse(R"({"menuPathId":"7","menu_path_id":9})"), 7},
+        {"camelCase that is no number gives way", Value::parse(R"({"menuPathId":"x","menu_path_id":9})"), 9},
+        {"boolean is no number", {{"sequence", true}}, std::nullopt},
+        {"null", {{"sequence", nullptr}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::string_view key = c.map.contains("sequence") ? "sequence" : "menu_path_id";
+        EXPECT_EQ(record::readInteger(c.map, key), c.expected) << c.name;
+    }
+    EXPECT_EQ(record::readId({{"ID", 4}}), std::nullopt);
+    EXPECT_EQ(record::readId({{"id", "4"}}), 4);
+}
+
+TEST(RecordRulesTest, TextFieldsTakeTheLaterOfTheTwoNames)
+{
+    EXPECT_EQ(TestModule::fromMap(Value::parse(R"({"module_name":"a","moduleName":"b"})")).moduleName, QStringLiteral("b"));
+    EXPECT_EQ(TestModule::fromMap(Value::parse(R"({"moduleName":"b","module_name":"a"})")).moduleName, QStringLiteral("a"));
+    EXPECT_EQ(TestModule::fromMap(Value::parse(R"({"moduleName":"b","module_name":null})")).moduleName, std::nullopt);
+    // Keys that name no field change nothing.
+    EXPECT_EQ(TestModule::fromMap(Value::parse(R"({"path":"p","unknown":[1],"Path":3})")),
+              TestModule::fromMap(Value::parse(R"({"path":"p"})")));
+    EXPECT_THROW(TestModule::fromMap(Value::parse(R"({"module_code":12})")), RecordTypeError);
+}
+
+TEST(RecordRulesTest, RowFormMarksUnstoredRecordsAndPrintsAbsentAsNull)
+{
+    TestModule m = TestModule::fromMap(Value::object());
+    EXPECT_EQ(m.toMapFromEntity()["id"], Value(-1));
+    m.id = 8;
+    EXPECT_EQ(m.toMapFromEntity()["id"], Value(8));
+    EXPECT_EQ(record::printFields(QStringLiteral("Module"), {{"moduleName", QStringLiteral("x")}, {"path", std::nullopt}}),
+              QStringLiteral("Module{moduleName: x, path: null}"));
+    EXPECT_EQ(record::camelName("select_path_code_field_name"), "selectPathCodeFieldName");
+}
