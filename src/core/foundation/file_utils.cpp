@@ -19,17 +19,9 @@ std::optional<QString> existingFolder(QStandardPaths::StandardLocation location)
     return path;
 }
 
-// A name from outside never chooses the folder: only its last path element is kept.
 std::optional<QString> reducedName(const std::optional<QString> &fileName)
 {
-    if (!fileName)
-        return std::nullopt;
-    QString name = *fileName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return std::nullopt;
-    return name;
+    return fileName ? FileUtils::baseName(*fileName) : std::nullopt;
 }
 
 QString baseNameOf(std::optional<FilePurpose> purpose, const std::optional<QString> &reduced)
@@ -93,6 +85,17 @@ FileUtils &FileUtils::instance()
 {
     static FileUtils utils(FileLocations::platform());
     return utils;
+}
+
+std::optional<QString> FileUtils::baseName(const QString &fileName)
+{
+    // A name from outside never chooses the folder: only its last path element is kept.
+    QString name = fileName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return std::nullopt;
+    return name;
 }
 
 QString FileUtils::prefixOf(std::optional<FilePurpose> purpose)

@@ -41,6 +41,10 @@ public:
     // The process-wide instance on the platform's folders.
     [[nodiscard]] static FileUtils &instance();
 
+    // The last path element of a name from outside ("../x/a.csv" -> "a.csv", backslashes count as
+    // separators); absent when nothing usable is left ("", ".", "..", "dir/").
+    [[nodiscard]] static std::optional<QString> baseName(const QString &fileName);
+
     // The name prefix of a purpose; "zandoro_generic_" without one. Prefixes ending in "_" get a stamp.
     [[nodiscard]] static QString prefixOf(std::optional<FilePurpose> purpose);
     // The file name for a purpose or a given name at a time stamp: a given name is reduced to its base
