@@ -75,7 +75,6 @@ FileLocations FileLocations::platform()
     locations.externalCache = [] { return QStandardPaths::standardLocations(QStandardPaths::CacheLocation); };
     locations.externalStorage = [] { return QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation); };
 #endif
-    locations.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return locations;
 }
 

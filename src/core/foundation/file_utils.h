@@ -3,6 +3,7 @@
 #include "core/foundation/enums.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -23,8 +24,8 @@ struct FileLocations {
     // May throw where the platform has no external folders at all.
     std::function<QStringList()> externalCache;
     std::function<QStringList()> externalStorage;
-    // Milliseconds since the Unix epoch, local clock.
-    std::function<qint64()> clockMs;
+    // Milliseconds since the Unix epoch.
+    std::function<qint64()> clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 
     // The platform's standard folders (QStandardPaths). A folder counts only when it exists.
     [[nodiscard]] static FileLocations platform();
