@@ -1,0 +1,437 @@
+#include "core/metadata/menu_form_field.h"
+
+#include "core/metadata/record_reads.h"
+
+#include <array>
+
+using namespace record_reads;
+
+namespace MenuFormFieldIntegrator {
+
+InputType getInputTypeFromString(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("text") || trimmed == QLatin1String("InputType.text"))
+        return InputType::textField;
+    const auto parsed = parseEnum<InputType>(trimmed);
+    if (!parsed)
+        return InputType::textField;
+    switch (*parsed) {
+    case InputType::checkBox:
+    case InputType::textWoScan:
+    case InputType::switchField:
+    case InputType::json:
+    case InputType::select:
+    case InputType::number:
+    case InputType::date:
+    case InputType::dateTime:
+    case InputType::time:
+    case InputType::searchField:
+    case InputType::button:
+    case InputType::defferedSelect:
+        return *parsed;
+    case InputType::textField:
+    case InputType::text:
+        return InputType::textField;
+    }
+    return InputType::textField;
+}
+
+QString getInputTypeAsString(std::optional<InputType> type)
+{
+    if (!type)
+        return QStringLiteral("textField");
+    switch (*type) {
+    case InputType::textField:
+        return QStringLiteral("text");
+    case InputType::searchField:
+    case InputType::text:
+        return QStringLiteral("textField");
+    case InputType::checkBox:
+    case InputType::select:
+    case InputType::button:
+    case InputType::textWoScan:
+    case InputType::json:
+    case InputType::date:
+    case InputType::dateTime:
+    case InputType::time:
+    case InputType::number:
+    case InputType::switchField:
+    case InputType::defferedSelect:
+        return toValue(*type);
+    }
+    return QStringLiteral("textField");
+}
+
+} // namespace MenuFormFieldIntegrator
+
+namespace {
+
+struct FlagMember {
+    const char *snake;
+    const char *camel;
+    std::optional<bool> MenuFormField::*member;
+};
+
+// Row order of the flags; the JSON order differs and is spelled out in toMapForDb.
+const std::array<FlagMember, 16> kFlags{{
+    {"is_readonly", "isReadonly", &MenuFormField::isReadonly},
+    {"is_hidden", "isHidden", &MenuFormField::isHidden},
+    {"is_primary_key", "isPrimaryKey", &MenuFormField::isPrimaryKey},
+    {"is_intransient", "isIntransient", &MenuFormField::isIntransient},
+    {"is_foreign_key", "isForeignKey", &MenuFormField::isForeignKey},
+    {"is_readonly_after_insert", "isReadonlyAfterInsert", &MenuFormField::isReadonlyAfterInsert},
+    {"is_printable", "isPrintable", &MenuFormField::isPrintable},
+    {"is_disabled", "isDisabled", &MenuFormField::isDisabled},
+    {"is_not_selectable", "isNotSelectable", &MenuFormField::isNotSelectable},
+    {"is_unique_key", "isUniqueKey", &MenuFormField::isUniqueKey},
+    {"is_required", "isRequired", &MenuFormField::isRequired},
+    {"is_not_posted", "isNotPosted", &MenuFormField::isNotPosted},
+    {"is_posted_on_patch", "isPostedOnPatch", &MenuFormField::isPostedOnPatch},
+    {"is_not_copied", "isNotCopied", &MenuFormField::isNotCopied},
+    {"is_confirmation_required", "isConfirmationRequired", &MenuFormField::isConfirmationRequired},
+    {"is_required_in_search", "isRequiredInSearch", &MenuFormField::isRequiredInSearch},
+}};
+
+struct TextMember {
+    const char *snake;
+    const char *camel;
+    std::optional<QString> MenuFormField::*member;
+};
+
+const std::array<TextMember, 19> kTexts{{
+    {"name", "name", &MenuFormField::name},
+    {"parent_field_name", "parentFieldName", &MenuFormField::parentFieldName},
+    {"application_code", "applicationCode", &MenuFormField::applicationCode},
+    {"label", "label", &MenuFormField::label},
+    {"title", "title", &MenuFormField::title},
+    {"field_group", "fieldGroup", &MenuFormField::fieldGroup},
+    {"description", "description", &MenuFormField::description},
+    {"default_value", "defaultValue", &MenuFormField::defaultValue},
+    {"field_formula", "fieldFormula", &MenuFormField::fieldFormula},
+    {"validation_formula", "validationFormula", &MenuFormField::validationFormula},
+    {"java_script_function", "javaScriptFunction", &MenuFormField::javaScriptFunction},
+    {"button_path", "buttonPath", &MenuFormField::buttonPath},
+    {"button_function_name", "buttonFunctionName", &MenuFormField::buttonFunctionName},
+    {"source_field_name", "sourceFieldName", &MenuFormField::sourceFieldName},
+    {"select_path_code", "selectPathCode", &MenuFormField::selectPathCode},
+    {"select_path_code_field_name", "selectPathCodeFieldName", &MenuFormField::selectPathCodeFieldName},
+    {"lov_href_path", "lovHrefPath", &MenuFormField::lovHrefPath},
+    {"select_path_code_field_label", "selectPathCodeFieldLabel", &MenuFormField::selectPathCodeFieldLabel},
+    {"db_column_name", "dbColumnName", &MenuFormField::dbColumnName},
+}};
+
+// A select list stored as text: a JSON object, or else "k:v, k2:v2" pairs (older rows).
+Value readPairs(const QString &text)
+{
+    Value map = Value::object();
+    QString stripped = text;
+    stripped.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    for (const QString &piece : stripped.trimmed().split(QLatin1Char(','))) {
+        if (!piece.contains(QLatin1Char(':')))
+            continue;
+        const QStringList parts = piece.split(QLatin1Char(':'));
+        map[parts.at(0).toStdString()] = parts.at(1).toStdString();
+    }
+    return map;
+}
+
+// Reads v into member; answers true when v was text (the case in which the loaded list is also
+// the original list).
+bool readSelectList(const Value &v, std::shared_ptr<Value> &member)
+{
+    if (v.is_object()) {
+        member = std::make_shared<Value>(v);
+        return false;
+    }
+    if (!v.is_string())
+        return false;
+    const QString text = value::toQString(v);
+    if (!isNotNull(text))
+        return false;
+    const auto decoded = value::parse(text);
+    member = std::make_shared<Value>(decoded && decoded->is_object() ? *decoded : readPairs(text));
+    return true;
+}
+
+// The control field as toMapForDb writes it: {"independentField": .., "dependentFields": "<json>"}.
+std::shared_ptr<ControlField> readEmbeddedControlField(const Value &v)
+{
+    if (!v.is_object())
+        return nullptr;
+    const Value *deps = at(v, "dependentFields");
+    const Value *independent = at(v, "independentField");
+    ControlField parsed = ControlField::fromString(deps ? *deps : Value());
+    return std::make_shared<ControlField>(
+        parsed.dependentFields(),
+        independent && independent->is_string() ? std::optional(value::toQString(*independent)) : std::nullopt);
+}
+
+std::optional<int> optionalIntFromText(const Value &v)
+{
+    if (!isNotNull(textForm(v)))
+        return std::nullopt;
+    const auto n = getInt(v);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+} // namespace
+
+const QStringList &MenuFormField::entityColumnNames()
+{
+    static const QStringList names{
+        "id", "menu_path_id", "name", "parent_field_name", "application_code", "label", "title", "field_group",
+        "description", "input_type", "default_value", "max_length", "is_readonly", "is_hidden", "is_primary_key",
+        "is_intransient", "is_foreign_key", "field_formula", "is_readonly_after_insert", "is_printable",
+        "is_disabled", "validation_formula", "java_script_function", "is_not_selectable", "is_unique_key",
+        "is_required", "is_not_posted", "is_posted_on_patch", "is_not_copied", "is_confirmation_required",
+        "is_required_in_search", "button_path", "button_function", "button_function_name", "source_field_name",
+        "select_path_code", "select_path_code_field_name", "lov_href_path", "select_path_code_field_label",
+        "sequence", "select_list", "select_other_field_mappings", "control_field", "control_field",
+        "db_column_name"};
+    return names;
+}
+
+MenuFormField MenuFormField::fromMap(const Value &map)
+{
+    MenuFormField field;
+    for (const FlagMember &flag : kFlags)
+        field.*flag.member = false;
+    field.isPrintable = true;
+
+    const std::optional<qint64> id = intAt(map, "id");
+    std::optional<qint64> menuPathId = intAt(map, "menuPathId");
+    if (!menuPathId)
+        menuPathId = intAt(map, "menu_path_id");
+    std::shared_ptr<ControlField> controlField;
+    if (const Value *v = at(map, "control_field"); v && isNotNull(textForm(*v)))
+        controlField = std::make_shared<ControlField>(ControlField::fromString(*v));
+
+    if (!map.is_object())
+        return field;
+    for (const auto &[key, v] : map.items()) {
+        if (key == "id") {
+            field.id = id;
+            continue;
+        }
+        if (key == "menu_path_id" || key == "menuPathId") {
+            field.menuPathId = menuPathId;
+            continue;
+        }
+        if (key == "input_type" || key == "inputType") {
+            if (const auto text = textValue(v, key))
+                field.inputType = MenuFormFieldIntegrator::getInputTypeFromString(*text);
+            continue;
+        }
+        if (key == "max_length" || key == "maxLength") {
+            if (!v.is_null() && isNotNull(textForm(v)))
+                field.maxLength = optionalIntFromText(v);
+            continue;
+        }
+        if (key == "sequence") {
+            field.sequence = isNotNull(textForm(v)) ? optionalIntFromText(v) : std::optional<int>(1000);
+            continue;
+        }
+        if (key == "select_list" || key == "selectList") {
+            if (readSelectList(v, field.selectList))
+                field.originalSelectList = field.selectList;
+            continue;
+        }
+        if (key == "select_other_field_mappings" || key == "selectOtherFieldMappings") {
+            readSelectList(v, field.selectOtherFieldMappings);
+            continue;
+        }
+        if (key == "control_field") {
+            field.controlField = controlField;
+            continue;
+        }
+        if (key == "controlField") {
+            field.controlField = readEmbeddedControlField(v);
+            continue;
+        }
+        if (key == "button_function" || key == "buttonFunction")
+            continue;
+        bool handled = false;
+        for (const FlagMember &flag : kFlags) {
+            if (key == flag.snake || key == flag.camel) {
+                const Value *snake = at(map, flag.snake);
+                const Value *camel = at(map, flag.camel);
+                field.*flag.member = (snake && isTrue(*snake)) || (camel && isTrue(*camel));
+                handled = true;
+                break;
+            }
+        }
+        if (handled)
+            continue;
+        for (const TextMember &text : kTexts) {
+            if (key == text.snake || key == text.camel) {
+                field.*text.member = textValue(v, key);
+                break;
+            }
+        }
+    }
+    field.textEditingController = std::make_unique<MenuFormFieldText>(field.defaultValue.value_or(QString()));
+    field.isValueChanged = false;
+    return field;
+}
+
+MenuFormField MenuFormField::withCopy(const MenuFormField &source)
+{
+    MenuFormField copy;
+    copy.name = source.name;
+    copy.menuPathId = source.menuPathId;
+    copy.parentFieldName = source.parentFieldName;
+    copy.applicationCode = source.applicationCode;
+    copy.label = source.label;
+    copy.fieldGroup = source.fieldGroup;
+    copy.description = source.description;
+    copy.inputType = source.inputType;
+    copy.defaultValue = source.defaultValue;
+    copy.maxLength = source.maxLength;
+    for (const FlagMember &flag : kFlags)
+        copy.*flag.member = source.*flag.member;
+    copy.fieldFormula = source.fieldFormula;
+    copy.validationFormula = source.validationFormula;
+    copy.javaScriptFunction = source.javaScriptFunction;
+    copy.buttonPath = source.buttonPath;
+    copy.buttonFunction = source.buttonFunction;
+    copy.title = source.title;
+    copy.sequence = source.sequence;
+    copy.selectList = source.selectList;
+    copy.originalSelectList = source.originalSelectList;
+    copy.selectOtherFieldMappings = source.selectOtherFieldMappings;
+    copy.controlField = source.controlField;
+    copy.controlFieldStr = source.controlFieldStr;
+    copy.sourceFieldName = source.sourceFieldName;
+    copy.selectPathCode = source.selectPathCode;
+    copy.selectPathCodeFieldName = source.selectPathCodeFieldName;
+    copy.lovHrefPath = source.lovHrefPath;
+    copy.selectPathCodeFieldLabel = source.selectPathCodeFieldLabel;
+    copy.dbColumnName = source.dbColumnName;
+    copy.entityType = source.entityType;
+    copy.textEditingController = std::make_unique<MenuFormFieldText>(source.currentText());
+    copy.isValueChanged = false;
+    return copy;
+}
+
+namespace {
+
+bool hasEntries(const std::shared_ptr<Value> &map) { return map && map->is_object() && !map->empty(); }
+
+} // namespace
+
+Value MenuFormField::toMapFromEntity() const
+{
+    Value row = Value::object();
+    row["id"] = id ? Value(*id) : Value(-1);
+    row["input_type"] = MenuFormFieldIntegrator::getInputTypeAsString(inputType).toStdString();
+    if (hasEntries(selectList))
+        row["select_list"] = value::dump(*selectList).toStdString();
+    if (hasEntries(selectOtherFieldMappings))
+        row["select_other_field_mappings"] = value::dump(*selectOtherFieldMappings).toStdString();
+    row["menu_path_id"] = optionalNumber(menuPathId);
+    row["name"] = optionalText(name);
+    row["parent_field_name"] = optionalText(parentFieldName);
+    row["application_code"] = optionalText(applicationCode);
+    row["label"] = optionalText(label);
+    row["title"] = optionalText(title);
+    row["field_group"] = optionalText(fieldGroup);
+    row["description"] = optionalText(description);
+    row["default_value"] = optionalText(defaultValue);
+    row["max_length"] = optionalNumber(maxLength);
+    row["is_readonly"] = optionalBool(isReadonly);
+    row["is_hidden"] = optionalBool(isHidden);
+    row["is_primary_key"] = optionalBool(isPrimaryKey);
+    row["is_intransient"] = optionalBool(isIntransient);
+    row["is_foreign_key"] = optionalBool(isForeignKey);
+    row["field_formula"] = optionalText(fieldFormula);
+    row["is_readonly_after_insert"] = optionalBool(isReadonlyAfterInsert);
+    row["is_printable"] = optionalBool(isPrintable);
+    row["is_disabled"] = optionalBool(isDisabled);
+    row["validation_formula"] = optionalText(validationFormula);
+    row["java_script_function"] = optionalText(javaScriptFunction);
+    row["is_not_selectable"] = optionalBool(isNotSelectable);
+    row["is_unique_key"] = optionalBool(isUniqueKey);
+    row["is_required"] = optionalBool(isRequired);
+    row["is_not_posted"] = optionalBool(isNotPosted);
+    row["is_posted_on_patch"] = optionalBool(isPostedOnPatch);
+    row["is_not_copied"] = optionalBool(isNotCopied);
+    row["is_confirmation_required"] = optionalBool(isConfirmationRequired);
+    row["is_required_in_search"] = optionalBool(isRequiredInSearch);
+    row["button_path"] = optionalText(buttonPath);
+    row["button_function"] = nullptr; // code, not data: never stored
+    row["button_function_name"] = optionalText(buttonFunctionName);
+    row["db_column_name"] = optionalText(dbColumnName);
+    row["source_field_name"] = optionalText(sourceFieldName);
+    row["select_path_code"] = optionalText(selectPathCode);
+    row["select_path_code_field_name"] = optionalText(selectPathCodeFieldName);
+    row["lov_href_path"] = optionalText(lovHrefPath);
+    row["select_path_code_field_label"] = optionalText(selectPathCodeFieldLabel);
+    row["sequence"] = optionalNumber(sequence);
+    // Written only when the field has one, so an update never wipes a stored control field; the
+    // text is the dependent-field object that ControlField::fromString reads back.
+    if (controlField)
+        row["control_field"] = controlField->dependentFieldsText().toStdString();
+    return row;
+}
+
+Value MenuFormField::toMapForDb() const
+{
+    Value map = Value::object();
+    map["name"] = optionalText(name);
+    map["parentFieldName"] = optionalText(parentFieldName);
+    map["applicationCode"] = optionalText(applicationCode);
+    map["label"] = optionalText(label);
+    map["title"] = optionalText(title);
+    map["fieldGroup"] = optionalText(fieldGroup);
+    map["description"] = optionalText(description);
+    map["inputType"] = MenuFormFieldIntegrator::getInputTypeAsString(inputType).toStdString();
+    map["defaultValue"] = optionalText(defaultValue);
+    if (hasEntries(selectList))
+        map["selectList"] = value::dump(*selectList).toStdString();
+    if (hasEntries(selectOtherFieldMappings))
+        map["selectOtherFieldMappings"] = value::dump(*selectOtherFieldMappings).toStdString();
+    if (controlField)
+        map["controlField"] = controlField->toMapForDb();
+    map["isReadonly"] = optionalBool(isReadonly);
+    map["isHidden"] = optionalBool(isHidden);
+    map["isPrimaryKey"] = optionalBool(isPrimaryKey);
+    map["isIntransient"] = optionalBool(isIntransient);
+    map["isNotSelectable"] = optionalBool(isNotSelectable);
+    map["isForeignKey"] = optionalBool(isForeignKey);
+    map["fieldFormula"] = optionalText(fieldFormula);
+    map["isReadonlyAfterInsert"] = optionalBool(isReadonlyAfterInsert);
+    map["isDisabled"] = optionalBool(isDisabled);
+    map["isPrintable"] = optionalBool(isPrintable);
+    map["validationFormula"] = optionalText(validationFormula);
+    map["javaScriptFunction"] = optionalText(javaScriptFunction);
+    map["isUniqueKey"] = optionalBool(isUniqueKey);
+    map["isRequired"] = optionalBool(isRequired);
+    map["isNotPosted"] = optionalBool(isNotPosted);
+    map["isPostedOnPatch"] = optionalBool(isPostedOnPatch);
+    map["isNotCopied"] = optionalBool(isNotCopied);
+    map["isConfirmationRequired"] = optionalBool(isConfirmationRequired);
+    map["isRequiredInSearch"] = optionalBool(isRequiredInSearch);
+    map["sourceFieldName"] = optionalText(sourceFieldName);
+    map["selectPathCode"] = optionalText(selectPathCode);
+    map["selectPathCodeFieldName"] = optionalText(selectPathCodeFieldName);
+    map["lovHrefPath"] = optionalText(lovHrefPath);
+    map["selectPathCodeFieldLabel"] = optionalText(selectPathCodeFieldLabel);
+    map["buttonPath"] = optionalText(buttonPath);
+    map["maxLength"] = optionalNumber(maxLength);
+    map["sequence"] = optionalNumber(sequence);
+    map["buttonFunction"] = buttonFunction ? "Closure" : "null";
+    return map;
+}
+
+Value MenuFormField::toMapForJs() const
+{
+    Value map = toMapForDb();
+    map.erase("selectList");
+    map.erase("selectOtherFieldMappings");
+    return map;
+}
+
+QString MenuFormField::toStringForDbInArray() const { return value::dump(toMapForDb()); }
+
+QString MenuFormField::toStringForJsInArray() const { return value::dump(toMapForJs()); }
