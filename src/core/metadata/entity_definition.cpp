@@ -1,5 +1,8 @@
 #include "core/metadata/entity_definition.h"
 
+#include "core/foundation/capital_words.h"
+#include "core/foundation/str_to_enum.h"
+#include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_reads.h"
 
@@ -11,19 +14,9 @@
 Q_LOGGING_CATEGORY(lcEntityDefinition, "pontum.metadata.entitydefinition")
 
 using namespace record_reads;
+using StringExtension::isNotNull;
 
 namespace {
-
-// Lines of an entity are shown as stored; anything unknown (and a missing value) is unKnown.
-FormDisplayType formDisplayTypeFrom(const QString &text)
-{
-    for (const FormDisplayType type : {FormDisplayType::gantt, FormDisplayType::table, FormDisplayType::hirearchy,
-                                       FormDisplayType::step, FormDisplayType::testCase, FormDisplayType::list}) {
-        if (text == toValue(type) || text == toFullText(type))
-            return type;
-    }
-    return FormDisplayType::unKnown;
-}
 
 // Text of a loosely typed value: texts as they are, other scalars in their text form. Objects
 // and arrays are not texts: answers false and the field keeps its value.
@@ -251,7 +244,7 @@ void EntityDefinition::readEntry(const std::string &key, const Value &v)
             getEntityHierarchyType(v.is_string() ? std::optional(value::toQString(v)) : std::nullopt);
     } else if (key == "defaultDisplay") {
         // Absent stays absent: a stored null is a definition without a default display.
-        defaultDisplay = v.is_null() ? std::nullopt : std::optional(formDisplayTypeFrom(value::toQString(v)));
+        defaultDisplay = v.is_null() ? std::nullopt : std::optional(StrToEnum::getFormDisplayType(value::toQString(v)));
     } else if (key == "boolElements" || key == "selectElements") {
         // A stored null is a list the definition did not have; it reads back as absent.
         auto &member = key == "boolElements" ? boolElements : selectElements;
@@ -495,7 +488,7 @@ Value EntityDefinition::getPostUrlMap(const QStringList &inventoryTransactionTyp
                 put(i < codes.size() ? codes.at(i) : *postUrl, addresses.at(i));
         } else {
             for (const QString &code : codes)
-                put(code, capitalWords(code).value_or(QString()));
+                put(code, GlobalStates::getCapitalWords(code));
         }
     }
     return map;

@@ -1,10 +1,12 @@
 #include "core/metadata/menu_form_field.h"
 
+#include "core/foundation/string_extension.h"
 #include "core/metadata/record_reads.h"
 
 #include <array>
 
 using namespace record_reads;
+using StringExtension::isNotNull;
 
 namespace MenuFormFieldIntegrator {
 
@@ -270,7 +272,7 @@ MenuFormField MenuFormField::fromMap(const Value &map)
             }
         }
     }
-    field.textEditingController = std::make_unique<MenuFormFieldText>(field.defaultValue.value_or(QString()));
+    field.textEditingController = std::make_unique<TextController>(field.defaultValue.value_or(QString()));
     field.isValueChanged = false;
     return field;
 }
@@ -309,7 +311,7 @@ MenuFormField MenuFormField::withCopy(const MenuFormField &source)
     copy.selectPathCodeFieldLabel = source.selectPathCodeFieldLabel;
     copy.dbColumnName = source.dbColumnName;
     copy.entityType = source.entityType;
-    copy.textEditingController = std::make_unique<MenuFormFieldText>(source.currentText());
+    copy.textEditingController = std::make_unique<TextController>(source.currentText());
     copy.isValueChanged = false;
     return copy;
 }

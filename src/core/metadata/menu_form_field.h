@@ -3,7 +3,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/metadata/control_field.h"
-#include "core/metadata/menu_form_field_text.h"
+#include "core/state/text_controller.h"
 
 #include <QString>
 #include <QStringList>
@@ -109,6 +109,6 @@ public:
     std::shared_ptr<ControlField> controlField;
     std::optional<QString> controlFieldStr; // run-time: the stored control-field text
     bool isValueChanged = false;
-    std::unique_ptr<MenuFormFieldText> textEditingController;
+    std::unique_ptr<TextController> textEditingController;
     bool isValueFromLookup = false;
 };

@@ -1,5 +1,7 @@
 #include "core/metadata/menu_path.h"
 
+#include "core/foundation/capital_words.h"
+#include "core/foundation/str_to_enum.h"
 #include "core/metadata/record_reads.h"
 
 #include <array>
@@ -76,18 +78,6 @@ std::optional<int> numericInt(const Value *v)
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
-FormDisplayType formDisplayTypeFrom(const std::optional<QString> &text)
-{
-    if (!text)
-        return FormDisplayType::unKnown;
-    for (const FormDisplayType type : {FormDisplayType::gantt, FormDisplayType::table, FormDisplayType::hirearchy,
-                                       FormDisplayType::step, FormDisplayType::testCase, FormDisplayType::list}) {
-        if (*text == toValue(type) || *text == toFullText(type))
-            return type;
-    }
-    return FormDisplayType::unKnown;
-}
-
 bool isMenuEntryKind(const QString &text)
 {
     const auto kind = parseEnum<EntityType>(text.trimmed());
@@ -144,7 +134,7 @@ MenuPath MenuPath::fromMap(const Value &map)
     }
     const Value *display = caseInsensitiveKeyValue(map, QStringLiteral("default_display"));
     path.defaultDisplay =
-        formDisplayTypeFrom(display && display->is_string() ? std::optional(value::toQString(*display)) : std::nullopt);
+        StrToEnum::getFormDisplayType(display && display->is_string() ? std::optional(value::toQString(*display)) : std::nullopt);
 
     EntityDefinition::Params params;
     params.entityPath = path.pathUrl;
@@ -178,9 +168,9 @@ MenuPath MenuPath::fromMap(const Value &map)
     path.entityDefinition = std::move(definition);
 
     if (!path.label || *path.label == QLatin1String("null"))
-        path.label = capitalWords(path.pathUrl);
+        path.label = GlobalStates::getCapitalWords(path.pathUrl);
     if (!path.description || *path.description == QLatin1String("null"))
-        path.description = capitalWords(path.pathUrl);
+        path.description = GlobalStates::getCapitalWords(path.pathUrl);
     return path;
 }
 

@@ -1,6 +1,8 @@
 #include "core/metadata/record_reads.h"
 
-#include <QRegularExpression>
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -23,47 +25,6 @@ std::optional<double> parseNumber(const QString &text)
     if (trimmed == QLatin1String("Infinity") || trimmed == QLatin1String("-Infinity"))
         return trimmed.startsWith(QLatin1Char('-')) ? -INFINITY : INFINITY;
     return std::nullopt;
-}
-
-QString capitalizeFirstLetter(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
-}
-
-QString capitalize(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return text.left(1).toUpper() + text.mid(1);
-}
-
-QString snakeToPascal(const QString &text)
-{
-    QString out;
-    for (const QString &piece : text.split(QLatin1Char('_')))
-        out += capitalizeFirstLetter(piece.toLower());
-    return out;
-}
-
-QString dashToCamel(const QString &text)
-{
-    if (!text.contains(QLatin1Char('-')))
-        return text;
-    const QStringList pieces = text.split(QLatin1Char('-'));
-    QString out = pieces.first();
-    for (qsizetype i = 1; i < pieces.size(); ++i)
-        out += capitalize(pieces.at(i));
-    return out;
-}
-
-QString joinMapped(const QStringList &pieces, QString (*map)(const QString &))
-{
-    QStringList out;
-    for (const QString &piece : pieces)
-        out << map(piece);
-    return out.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -109,11 +70,6 @@ bool isTrue(const Value &v)
     return false;
 }
 
-bool isNotNull(const QString &text)
-{
-    return !text.isEmpty() && text != QLatin1String("{}") && text.toLower() != QLatin1String("null");
-}
-
 QString textForm(const Value &v) { return v.is_null() ? QStringLiteral("null") : value::toQString(v); }
 
 const Value *at(const Value &map, std::string_view key) { return value::find(map, key); }
@@ -137,18 +93,14 @@ std::optional<QString> textValue(const Value &v, std::string_view key)
 
 const Value *caseInsensitiveKeyValue(const Value &map, const QString &key)
 {
-    const QString camelFromDash = dashToCamel(key);
-    const QString pascal = snakeToPascal(key);
-    const QString camel = isNotNull(key) ? (pascal.isEmpty() ? pascal : pascal.left(1).toLower() + pascal.mid(1))
-                                         : QString();
+    const QString dashCamel = GlobalStates::dashToCamel(key);
     const QStringList candidates{key,
                                  key.toUpper(),
                                  key.toLower(),
-                                 camel,
-                                 pascal,
-                                 camelFromDash,
-                                 camelFromDash.isEmpty() ? camelFromDash
-                                                         : camelFromDash.left(1).toLower() + camelFromDash.mid(1)};
+                                 StringExtension::snakeToCamelCase(key).value_or(QString()),
+                                 StringExtension::snakeToPascalCase(key),
+                                 dashCamel,
+                                 dashCamel.isEmpty() ? dashCamel : dashCamel.left(1).toLower() + dashCamel.mid(1)};
     for (const QString &candidate : candidates) {
         if (candidate.isEmpty() && !key.isEmpty())
             continue;
@@ -156,34 +108,6 @@ const Value *caseInsensitiveKeyValue(const Value &map, const QString &key)
             return v;
     }
     return nullptr;
-}
-
-std::optional<QString> capitalWords(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString &t = *text;
-    if (t.contains(QLatin1Char(' ')))
-        return t;
-    if (!t.contains(QLatin1Char('_')) && !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('/'))) {
-        static const QRegularExpression words(QStringLiteral("(?:[A-Z]+|^)[a-z]*"));
-        QString out;
-        qsizetype end = 0;
-        auto it = words.globalMatch(t);
-        while (it.hasNext()) {
-            const auto match = it.next();
-            out += capitalizeFirstLetter(match.captured()) + QLatin1Char(' ');
-            end = match.capturedEnd();
-        }
-        if (end > 0)
-            out += t.mid(end);
-        return out;
-    }
-    if (t.contains(QLatin1Char('/')))
-        return joinMapped(t.split(QLatin1Char('/')), capitalize);
-    if (t.contains(QLatin1Char('_')))
-        return joinMapped(t.split(QLatin1Char('_')), [](const QString &p) { return capitalize(p.toLower()); });
-    return joinMapped(t.split(QLatin1Char('-')), capitalize);
 }
 
 } // namespace record_reads

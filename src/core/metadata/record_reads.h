@@ -24,8 +24,6 @@ struct RecordTypeError : std::runtime_error {
 [[nodiscard]] std::optional<qint64> getInt(const Value &v);
 // true, 1, 1.0, "true" and "1" only; texts are compared exactly.
 [[nodiscard]] bool isTrue(const Value &v);
-// A text holds a value when it is not empty, not "{}" and not "null" in any letter case.
-[[nodiscard]] bool isNotNull(const QString &text);
 // The text form of a value as the readers test it: null is "null".
 [[nodiscard]] QString textForm(const Value &v);
 
@@ -39,9 +37,6 @@ struct RecordTypeError : std::runtime_error {
 // The first key present of: key, KEY, key lower-cased, its camelCase and PascalCase forms, and
 // its dash-to-camel forms.
 [[nodiscard]] const Value *caseInsensitiveKeyValue(const Value &map, const QString &key);
-
-// Label words of a name: "item_number" -> "Item Number", "itemNumber" -> "Item Number ".
-[[nodiscard]] std::optional<QString> capitalWords(const std::optional<QString> &text);
 
 [[nodiscard]] inline Value optionalText(const std::optional<QString> &text)
 {
