@@ -2,7 +2,7 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/timestamp_text.h"
-#include "core/db/value_coercion.h"
+#include "core/foundation/common_utils_values.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ bool namesStoredRow(const Value &row)
         if (text.empty() || text == "null")
             return false;
     }
-    if (coercion::isNumeric(*id)) {
-        const std::optional<qint64> n = coercion::getInt(*id);
+    if (CommonUtils::isNumeric(*id)) {
+        const std::optional<qint64> n = CommonUtils::getInt(*id);
         return n && *n > 0;
     }
     return true;
@@ -147,8 +147,8 @@ bool DbRepository::deleteEntity(const Value &row)
     const Value *id = value::find(row, "id");
     qCDebug(lcDb) << "data to be deleted, id" << (id ? value::toQString(*id) : QStringLiteral("none"));
     bool deleted = false;
-    if (id && coercion::isNumeric(*id)) {
-        const std::optional<qint64> n = coercion::getInt(*id);
+    if (id && CommonUtils::isNumeric(*id)) {
+        const std::optional<qint64> n = CommonUtils::getInt(*id);
         if (n && *n > 0)
             deleted = connection().deleteObject(requireTable(), m_binding.primaryId.value_or(QStringLiteral("id")), *n) > 0;
     }
@@ -183,9 +183,9 @@ Value DbRepository::findObjectById(qint64 id)
 Value DbRepository::findObjectByData(const Value &data)
 {
     const Value *id = value::find(data, "id");
-    if (!id || !coercion::isNumeric(*id))
+    if (!id || !CommonUtils::isNumeric(*id))
         return Value::object();
-    const std::optional<qint64> n = coercion::getInt(*id);
+    const std::optional<qint64> n = CommonUtils::getInt(*id);
     return n ? findObjectById(*n) : Value::object();
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/generic_entity.h"
 
-#include "core/db/value_coercion.h"
+#include "core/foundation/common_utils_values.h"
+#include "core/foundation/string_extension.h"
 
 #include <cstdio>
 
@@ -14,25 +15,15 @@ namespace record {
 
 std::string camelName(std::string_view snakeName)
 {
-    std::string out;
-    out.reserve(snakeName.size());
-    bool upper = false;
-    for (const char c : snakeName) {
-        if (c == '_') {
-            upper = !out.empty();
-            continue;
-        }
-        out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        upper = false;
-    }
-    return out;
+    const QString snake = QString::fromUtf8(snakeName.data(), qsizetype(snakeName.size()));
+    return StringExtension::snakeToCamelCase(snake).value_or(QString()).toStdString();
 }
 
 std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
 {
     for (const std::string &key : {camelName(snakeName), std::string(snakeName)}) {
-        if (const Value *v = value::find(map, key); v && coercion::isNumeric(*v)) {
-            if (auto n = coercion::getInt(*v))
+        if (const Value *v = value::find(map, key); v && CommonUtils::isNumeric(*v)) {
+            if (auto n = CommonUtils::getInt(*v))
                 return n;
         }
     }
@@ -42,15 +33,15 @@ std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
 std::optional<qint64> readId(const Value &map)
 {
     const Value *v = value::find(map, "id");
-    if (!v || !coercion::isNumeric(*v))
+    if (!v || !CommonUtils::isNumeric(*v))
         return std::nullopt;
-    return coercion::getInt(*v);
+    return CommonUtils::getInt(*v);
 }
 
 bool readFlag(const Value &map, std::string_view key)
 {
     const Value *v = value::find(map, key);
-    return v && coercion::isTrue(*v);
+    return v && CommonUtils::isTrue(*v);
 }
 
 void readTexts(const Value &map, std::initializer_list<TextField> fields)

@@ -1,0 +1,172 @@
+#include "core/db/local_data_repository.h"
+
+#include "core/foundation/string_extension.h"
+
+#include <algorithm>
+
+void LocalDataRepository::logFailure(const char *text, const std::exception &e)
+{
+    // DbError texts name statements with placeholders, never bound values or credentials.
+    qCWarning(lcDb).noquote() << text << e.what();
+}
+
+DbRepository LocalDataRepository::bound(const QString &className)
+{
+    DbRepository repo = getClientRepository();
+    repo.initEntity(className);
+    return repo;
+}
+
+QString LocalDataRepository::classNameOfPath(const std::optional<QString> &entityPath)
+{
+    if (!entityPath)
+        throw DbError(QStringLiteral("saving a generic row needs an entity path"));
+    const qsizetype query = entityPath->indexOf(QStringLiteral("?q"));
+    const QString className = StringExtension::snakeToPascalCase(query < 0 ? *entityPath : entityPath->left(query));
+    qCDebug(lcDb) << "saveWithFormHeader className " << *entityPath << " :  " << className;
+    return className;
+}
+
+std::optional<Value> LocalDataRepository::saveRecord(const QString &className, const GenericEntity &record,
+                                                     std::optional<bool> isNewEntity)
+{
+    DbRepository repo = bound(className);
+    return guarded<std::optional<Value>>("Error save  ", std::nullopt, [&] { return std::optional<Value>(repo.save(record, isNewEntity)); });
+}
+
+std::optional<Value> LocalDataRepository::saveEntityOfClass(const QString &className, Value &row, std::optional<bool> isNewEntity)
+{
+    DbRepository repo = bound(className);
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt,
+                                         [&] { return std::optional<Value>(repo.saveEntity(row, isNewEntity)); });
+}
+
+std::optional<Value> LocalDataRepository::newSaveEntity(Value &row)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
+        return std::optional<Value>(repo.newSaveEntity(row, true, QStringLiteral("pos_product")));
+    });
+}
+
+std::optional<bool> LocalDataRepository::deleteEntityOfClass(const QString &className, const Value &row)
+{
+    DbRepository repo = bound(className);
+    return guarded<std::optional<bool>>("deleteEntity error  ", std::nullopt, [&] { return std::optional<bool>(repo.deleteEntity(row)); });
+}
+
+std::optional<std::vector<Value>> LocalDataRepository::findAllRecordsOfClass(const QString &className)
+{
+    DbRepository repo = bound(className);
+    return guarded<std::optional<std::vector<Value>>>("findAllRecords  ", std::nullopt, [&] { return repo.findAllRecords(); });
+}
+
+Value LocalDataRepository::findObjectByDataOfClass(const QString &className, const Value &data)
+{
+    DbRepository repo = bound(className);
+    return guarded<Value>("findObjectByData  ", Value::object(), [&] { return repo.findObjectByData(data); });
+}
+
+Value LocalDataRepository::newFindObjectByData(const Value &data, const QString &tableName)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<Value>("findObjectByData  ", Value::object(), [&] { return repo.newFindObjectByData(data, tableName); });
+}
+
+std::vector<Value> LocalDataRepository::searchRecords(const Value &values, const QString &tableName,
+                                                      std::optional<bool> exactMatch, std::optional<int> limit)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<std::vector<Value>>("searchRecords  ", {}, [&] {
+        return repo.searchRecords(values, tableName, exactMatch, limit);
+    });
+}
+
+std::vector<Value> LocalDataRepository::newSearchRecords(const Value &values, const QString &tableName, std::optional<int> limit,
+                                                         std::optional<int> offset, const Value &orderBy,
+                                                         std::optional<std::vector<SearchCriteria>> criteria)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<std::vector<Value>>("searchRecords  ", {}, [&] {
+        return repo.newSearchRecords(values, tableName, limit, offset, orderBy, std::move(criteria));
+    });
+}
+
+std::vector<Value> LocalDataRepository::runSQL(const QString &sql, const SqlParams &params)
+{
+    return guarded<std::vector<Value>>("runSQL error  ", {}, [&] {
+        // Through the throwing road, so that a failed statement is reported here once.
+        return DbConnection::instance().findBySQL(sql, params);
+    });
+}
+
+std::vector<Value> LocalDataRepository::executeSQL(const QString &sql, const SqlParams &params)
+{
+    guarded<int>("runSQL error  ", 0, [&] {
+        DbConnection::instance().executeOrThrow(sql, params);
+        return 0;
+    });
+    return {};
+}
+
+QString LocalDataRepository::childMenusSql(const std::optional<QString> &typeText, const std::optional<QString> &parentPathCode,
+                                           const std::optional<QString> &parentPathUrl, SqlParams &params)
+{
+    params = {value::fromQString(typeText.value_or(QStringLiteral("null"))),
+              value::fromQString(parentPathCode.value_or(QStringLiteral("null")))};
+    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE type = ?1 AND parent_path_code = ?2 "
+                                 "AND parent_path_url != path_url");
+    if (parentPathUrl && StringExtension::isNotNull(*parentPathUrl)) {
+        sql += QStringLiteral(" AND parent_path_url = ?3");
+        params.push_back(value::fromQString(*parentPathUrl));
+    }
+    return sql;
+}
+
+void LocalDataRepository::massInsert(const std::vector<BulkColumn> &columns, const Value &rows)
+{
+    QStringList names;
+    std::vector<std::string> keys;
+    for (const BulkColumn &column : columns) {
+        if (column.name == QLatin1String("id") || column.isNotPosted)
+            continue;
+        if (!StringExtension::isNotNull(column.name))
+            throw DbError(QStringLiteral("a bulk-insert field has no name"));
+        names << column.name;
+        keys.push_back(StringExtension::snakeToCamelCase(column.name).value_or(QString()).toStdString());
+    }
+    if (keys.empty() || !rows.is_array())
+        return;
+    const bool anyMap = std::any_of(rows.begin(), rows.end(), [](const Value &r) { return r.is_object(); });
+    if (!anyMap)
+        return;
+    guarded<int>("runSQL error  ", 0, [&] {
+        DbConnection &connection = DbConnection::instance();
+        Database &db = connection.database();
+        const QString table = QStringLiteral("pos_product");
+        QStringList quoted;
+        QStringList marks;
+        for (const QString &name : names) {
+            quoted << connection.schema().quotedColumn(db, table, name);
+            marks << QStringLiteral("?") + QString::number(marks.size() + 1);
+        }
+        const QString sql = QStringLiteral("INSERT INTO ") + connection.schema().quotedTable(db, table) + QStringLiteral(" (")
+            + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        Transaction tx(db);
+        Statement st(db, sql.toStdString());
+        const Value empty("");
+        for (const Value &row : rows) {
+            if (!row.is_object())
+                continue;
+            int index = 1;
+            for (const std::string &key : keys) {
+                const auto it = row.find(key);
+                st.bind(index++, it == row.end() || it->is_null() ? empty : *it);
+            }
+            st.run();
+            st.reset();
+        }
+        tx.commit();
+        return 0;
+    });
+}
