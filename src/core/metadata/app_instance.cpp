@@ -1,6 +1,8 @@
 #include "core/metadata/app_instance.h"
 
 #include "core/metadata/entity_definition.h"
+#include "core/db/record_registry.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
 
 #include <array>
@@ -53,7 +55,7 @@ std::optional<qint64> integerOf(const Value *v)
         return std::nullopt;
     if (v->is_number_integer())
         return v->get<qint64>();
-    return isNumeric(*v) ? getInt(*v) : std::nullopt;
+    return numericInt(v);
 }
 
 } // namespace
@@ -119,3 +121,5 @@ AppInstance AppInstance::fromMap(const Value &map)
     }
     return instance;
 }
+
+PONTUM_REGISTER_RECORD(AppInstance)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
@@ -23,18 +24,20 @@ namespace AppInstanceIntegrator {
 //
 // password and secret hold the clear values in memory only; rows keep them protected
 // (AppInstanceSecrets), and the repository layer protects and restores them.
-class AppInstance {
+class AppInstance : public GenericEntity {
 public:
+    static constexpr const char *kClassName = "AppInstance";
+
     AppInstance() = default;
     AppInstance(std::optional<qint64> id, std::optional<EntityType> type, std::optional<QString> instanceName,
                 std::optional<QString> instanceCode, std::optional<QString> hostName, std::optional<int> hostPort,
                 std::optional<AuthorizationType> authorizationType, std::optional<QString> loginUrl);
 
-    // From an app_instance row or a camelCase map. Throws record_reads::RecordTypeError when a
+    // From an app_instance row or a camelCase map. Throws RecordTypeError when a
     // text key, "type" or the authorisation type holds another kind of value.
     [[nodiscard]] static AppInstance fromMap(const Value &map);
 
-    [[nodiscard]] static QString entityTableName() { return QStringLiteral("app_instance"); }
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
     [[nodiscard]] static const QStringList &entityColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames()
     {

@@ -4,6 +4,7 @@
 #include "core/foundation/str_to_enum.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
 
 #include <QHash>
@@ -66,9 +67,7 @@ Value arrayOf(const std::shared_ptr<QStringList> &list)
 
 std::optional<int> optionalInt(const Value &v)
 {
-    if (!isNumeric(v))
-        return std::nullopt;
-    const auto n = getInt(v);
+    const auto n = numericInt(&v);
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
@@ -226,7 +225,7 @@ void EntityDefinition::readEntry(const std::string &key, const Value &v)
     }
     for (const AllowKey &allow : allowKeys) {
         if (key == allow.key) {
-            if (isNumeric(v))
+            if (CommonUtils::isNumeric(v))
                 this->*allow.member = optionalInt(v);
             return;
         }

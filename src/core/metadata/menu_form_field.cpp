@@ -1,6 +1,8 @@
 #include "core/metadata/menu_form_field.h"
 
 #include "core/foundation/string_extension.h"
+#include "core/db/record_registry.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
 
 #include <array>
@@ -173,7 +175,7 @@ std::optional<int> optionalIntFromText(const Value &v)
 {
     if (!isNotNull(textForm(v)))
         return std::nullopt;
-    const auto n = getInt(v);
+    const auto n = CommonUtils::getInt(v);
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
@@ -258,7 +260,7 @@ MenuFormField MenuFormField::fromMap(const Value &map)
             if (key == flag.snake || key == flag.camel) {
                 const Value *snake = at(map, flag.snake);
                 const Value *camel = at(map, flag.camel);
-                field.*flag.member = (snake && isTrue(*snake)) || (camel && isTrue(*camel));
+                field.*flag.member = (snake && CommonUtils::isTrue(*snake)) || (camel && CommonUtils::isTrue(*camel));
                 handled = true;
                 break;
             }
@@ -437,3 +439,5 @@ Value MenuFormField::toMapForJs() const
 QString MenuFormField::toStringForDbInArray() const { return value::dump(toMapForDb()); }
 
 QString MenuFormField::toStringForJsInArray() const { return value::dump(toMapForJs()); }
+
+PONTUM_REGISTER_RECORD(MenuFormField)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/metadata/control_field.h"
@@ -29,8 +30,10 @@ namespace MenuFormFieldIntegrator {
 // selectOtherFieldMappings and controlField may be shared with copies (withCopy). Right after a
 // text select list is read, selectList and originalSelectList are the same map; narrowing puts
 // a new map in selectList and never changes originalSelectList.
-class MenuFormField {
+class MenuFormField : public GenericEntity {
 public:
+    static constexpr const char *kClassName = "MenuFormField";
+
     using ButtonFunction = std::function<void(QObject *context)>;
 
     // A field built in code: every member absent (flags included) unless set afterwards.
@@ -40,19 +43,20 @@ public:
     MenuFormField &operator=(MenuFormField &&) = default;
 
     // From a menu_form_field row or an entity definition's JSON object, under either key form.
-    // Throws record_reads::RecordTypeError when a text member gets another kind of value.
+    // Throws RecordTypeError when a text member gets another kind of value.
     [[nodiscard]] static MenuFormField fromMap(const Value &map);
     // A copy for a new record: no id, no button function name, a new text holder with the
     // source's text; maps and control field shared with the source.
     [[nodiscard]] static MenuFormField withCopy(const MenuFormField &source);
 
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QStringLiteral("menu_form_field"); }
+    [[nodiscard]] Value toMapFromEntity() const override;
     [[nodiscard]] Value toMapForDb() const;
     [[nodiscard]] Value toMapForJs() const;
     [[nodiscard]] QString toStringForDbInArray() const;
     [[nodiscard]] QString toStringForJsInArray() const;
 
-    [[nodiscard]] static QString entityTableName() { return QStringLiteral("menu_form_field"); }
     // The columns as the metadata generators list them; "control_field" stands twice on purpose
     // (their INSERT column lists are built from this list unchanged).
     [[nodiscard]] static const QStringList &entityColumnNames();

@@ -2,6 +2,8 @@
 
 #include "core/foundation/capital_words.h"
 #include "core/foundation/str_to_enum.h"
+#include "core/db/record_registry.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
 
 #include <array>
@@ -70,12 +72,18 @@ const std::array<FlagColumn, 8> kFlagColumns{{
     {"as_child_show_in_main", "asChildShowInMain", &MenuPath::asChildShowInMain},
 }};
 
-std::optional<int> numericInt(const Value *v)
+std::optional<int> intOf(const Value &v)
 {
-    if (!v || !isNumeric(*v))
-        return std::nullopt;
-    const auto n = getInt(*v);
+    const auto n = numericInt(&v);
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+std::optional<int> intOf(const Value *v) { return v ? intOf(*v) : std::nullopt; }
+
+// The value of the first spelling of column the map holds; null when none.
+Value lookUp(const Value &map, const char *column)
+{
+    return CommonUtils::getCaseInsensitiveKeyValue(map, QString::fromLatin1(column));
 }
 
 bool isMenuEntryKind(const QString &text)
@@ -106,35 +114,33 @@ MenuPath MenuPath::fromMap(const Value &map)
     MenuPath path;
     path.id = intAt(map, "id");
     for (const FlagColumn &flag : kFlagColumns) {
-        std::optional<int> v = numericInt(at(map, flag.key));
-        path.*flag.member = v ? v : numericInt(at(map, flag.column));
+        std::optional<int> v = intOf(at(map, flag.key));
+        path.*flag.member = v ? v : intOf(at(map, flag.column));
     }
 
     for (const TextColumn &text : kTextColumns) {
-        if (const Value *v = caseInsensitiveKeyValue(map, QString::fromLatin1(text.column)))
-            path.*text.member = textValue(*v, text.column);
+        path.*text.member = textValue(lookUp(map, text.column), text.column);
     }
-    const Value *sequence = caseInsensitiveKeyValue(map, QStringLiteral("sequence"));
-    path.sequence = numericInt(sequence).value_or(9999);
+    path.sequence = intOf(lookUp(map, "sequence")).value_or(9999);
 
-    if (const Value *type = caseInsensitiveKeyValue(map, QStringLiteral("type"))) {
-        const auto text = textValue(*type, "type");
+    {
+        const auto text = textValue(lookUp(map, "type"), "type");
         path.type = EntityDefinition::getEntityTypeFromString(text);
         if (!path.type && text && isMenuEntryKind(*text))
             path.storedMenuKind = text;
     }
-    if (const Value *codes = caseInsensitiveKeyValue(map, QStringLiteral("post_path_codes"))) {
-        if (codes->is_object())
-            path.postPathCodes = *codes;
-        else if (codes->is_string()) {
-            const auto decoded = value::parse(value::toQString(*codes));
+    if (const Value codes = lookUp(map, "post_path_codes"); !codes.is_null()) {
+        if (codes.is_object())
+            path.postPathCodes = codes;
+        else if (codes.is_string()) {
+            const auto decoded = value::parse(value::toQString(codes));
             if (decoded && decoded->is_object())
                 path.postPathCodes = *decoded;
         }
     }
-    const Value *display = caseInsensitiveKeyValue(map, QStringLiteral("default_display"));
+    const Value display = lookUp(map, "default_display");
     path.defaultDisplay =
-        StrToEnum::getFormDisplayType(display && display->is_string() ? std::optional(value::toQString(*display)) : std::nullopt);
+        StrToEnum::getFormDisplayType(display.is_string() ? std::optional(value::toQString(display)) : std::nullopt);
 
     EntityDefinition::Params params;
     params.entityPath = path.pathUrl;
@@ -161,10 +167,10 @@ MenuPath MenuPath::fromMap(const Value &map)
     params.menuPathCode = path.pathCode;
     params.elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
     auto definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
-    definition->allowGet = numericInt(caseInsensitiveKeyValue(map, QStringLiteral("allow_get")));
-    definition->allowPost = numericInt(caseInsensitiveKeyValue(map, QStringLiteral("allow_post")));
-    definition->allowPatch = numericInt(caseInsensitiveKeyValue(map, QStringLiteral("allow_patch")));
-    definition->allowDelete = numericInt(caseInsensitiveKeyValue(map, QStringLiteral("allow_delete")));
+    definition->allowGet = intOf(lookUp(map, "allow_get"));
+    definition->allowPost = intOf(lookUp(map, "allow_post"));
+    definition->allowPatch = intOf(lookUp(map, "allow_patch"));
+    definition->allowDelete = intOf(lookUp(map, "allow_delete"));
     path.entityDefinition = std::move(definition);
 
     if (!path.label || *path.label == QLatin1String("null"))
@@ -224,3 +230,5 @@ Value MenuPath::toMapFromEntity() const
     }
     return row;
 }
+
+PONTUM_REGISTER_RECORD(MenuPath)

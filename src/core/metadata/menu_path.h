@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
@@ -18,8 +19,10 @@
 //
 // The entity definition is shared (withCopy hands the same object to the copy), as is the list
 // of child menus computed by the form loaders.
-class MenuPath {
+class MenuPath : public GenericEntity {
 public:
+    static constexpr const char *kClassName = "MenuPath";
+
     using FieldList = QList<std::shared_ptr<MenuFormField>>;
     using PathList = QList<std::shared_ptr<MenuPath>>;
 
@@ -27,7 +30,7 @@ public:
 
     // From a row or a camelCase map. The entity definition is derived from the columns; the
     // stored definition text is not read (MenuPathRepository::fromMap reads it). Throws
-    // record_reads::RecordTypeError when a text column holds another kind of value.
+    // RecordTypeError when a text column holds another kind of value.
     [[nodiscard]] static MenuPath fromMap(const Value &map);
     // Every stored field except the id; the entity definition and child menus are shared, form
     // fields start empty.
@@ -36,9 +39,10 @@ public:
     // The row without entity_definition. Columns the record does not hold (the cascade flags)
     // are left out so that an update keeps them, and so is the kind of a scan or module entry
     // when the record could not represent it.
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QStringLiteral("menu_path"); }
 
-    [[nodiscard]] static QString entityTableName() { return QStringLiteral("menu_path"); }
     [[nodiscard]] static const QStringList &entityColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames()
     {

@@ -74,6 +74,6 @@ TEST(AppInstanceFromMap, WrongKindsFailTheRecord)
             EXPECT_NO_THROW((void)AppInstance::fromMap(parsed(json))) << json;
             continue;
         }
-        EXPECT_THROW((void)AppInstance::fromMap(parsed(json)), record_reads::RecordTypeError) << json;
+        EXPECT_THROW((void)AppInstance::fromMap(parsed(json)), RecordTypeError) << json;
     }
 }

@@ -109,9 +109,9 @@ TEST(MenuFormFieldFromMap, SelectListsFromObjectsJsonAndPairs)
 
 TEST(MenuFormFieldFromMap, TextMembersRejectOtherKinds)
 {
-    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"name":5})J")), record_reads::RecordTypeError);
-    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"input_type":1})J")), record_reads::RecordTypeError);
-    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"label":["a"]})J")), record_reads::RecordTypeError);
+    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"name":5})J")), RecordTypeError);
+    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"input_type":1})J")), RecordTypeError);
+    EXPECT_THROW((void)MenuFormField::fromMap(parsed(R"J({"label":["a"]})J")), RecordTypeError);
     const MenuFormField later = MenuFormField::fromMap(parsed(R"J({"field_group":"A","fieldGroup":"B"})J"));
     EXPECT_EQ(later.fieldGroup, QStringLiteral("B"));
 }

@@ -121,8 +121,8 @@ TEST(MenuPathFromMap, PostPathCodesOnlyFromObjects)
 
 TEST(MenuPathFromMap, TextColumnsRejectOtherKinds)
 {
-    EXPECT_THROW((void)MenuPath::fromMap(parsed(R"J({"module_name":3})J")), record_reads::RecordTypeError);
-    EXPECT_THROW((void)MenuPath::fromMap(parsed(R"J({"type":1})J")), record_reads::RecordTypeError);
+    EXPECT_THROW((void)MenuPath::fromMap(parsed(R"J({"module_name":3})J")), RecordTypeError);
+    EXPECT_THROW((void)MenuPath::fromMap(parsed(R"J({"type":1})J")), RecordTypeError);
 }
 
 TEST(MenuPathRows, NewPathAndMenuEntryKinds)
