@@ -1,0 +1,46 @@
+#include "core/connectors/http_error.h"
+
+#include "core/connectors/rest_response.h"
+
+namespace {
+
+constexpr qsizetype kBodyExcerpt = 300;
+
+QString message(int status, const QString &text, const QString &host)
+{
+    QString out = status > 0 ? QStringLiteral("HTTP %1").arg(status) : QStringLiteral("Request failed");
+    if (!host.isEmpty())
+        out += QStringLiteral(" from %1").arg(host);
+    if (!text.isEmpty())
+        out += QStringLiteral(": ") + text;
+    return out;
+}
+
+} // namespace
+
+HttpError::HttpError(int status, const QString &text, const QString &host)
+    : std::runtime_error(message(status, text, host).toStdString()), m_status(status), m_text(text), m_host(host)
+{
+}
+
+HttpError HttpError::fromResponse(const RestResponse &response, const QString &host)
+{
+    QString text = response.body.trimmed();
+    if (text.size() > kBodyExcerpt)
+        text = text.left(kBodyExcerpt) + QStringLiteral("…");
+    return HttpError(response.statusCode, text, host);
+}
+
+NotImplementedError::NotImplementedError(const QString &what)
+    : std::logic_error(QStringLiteral("Not implemented: %1").arg(what).toStdString())
+{
+}
+
+ConnectorError::ConnectorError(const QString &what) : std::runtime_error(what.toStdString()) {}
+
+const RestResponse &ensureSuccess(const RestResponse &response, const QString &host)
+{
+    if (!response.isSuccess())
+        throw HttpError::fromResponse(response, host);
+    return response;
+}

@@ -1,0 +1,8 @@
+#include "core/connectors/oauth_client.h"
+
+#include "core/connectors/rest_client.h"
+
+QCoro::Task<RestResponse> BearerOAuthClient::send(RestRequest request)
+{
+    co_return co_await RestClient::shared().sendForResponse(std::move(request));
+}

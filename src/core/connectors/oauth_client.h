@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/connectors/rest_response.h"
+
+#include <QCoro/QCoroTask>
+
+// An authorised OAuth 2 client: the road a request takes for an instance that signed in by OAuth.
+// The login keeps one on the instance (or registers it by instance id); the connectors only read
+// its current access token and send through it.
+class OAuthClient {
+public:
+    virtual ~OAuthClient() = default;
+    [[nodiscard]] virtual QString accessToken() const = 0;
+    // Sends the request as given (the connector has set its headers); any status completes.
+    virtual QCoro::Task<RestResponse> send(RestRequest request) = 0;
+};
+
+// An OAuth client holding a bearer token obtained elsewhere, sending through the shared RestClient.
+class BearerOAuthClient : public OAuthClient {
+public:
+    explicit BearerOAuthClient(QString accessToken) : m_accessToken(std::move(accessToken)) {}
+    [[nodiscard]] QString accessToken() const override { return m_accessToken; }
+    void setAccessToken(const QString &token) { m_accessToken = token; }
+    QCoro::Task<RestResponse> send(RestRequest request) override;
+
+private:
+    QString m_accessToken;
+};

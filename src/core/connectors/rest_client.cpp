@@ -1,0 +1,96 @@
+#include "core/connectors/rest_client.h"
+
+#include "core/connectors/http_error.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcRest, "pontum.rest", QtWarningMsg)
+
+namespace {
+
+QString redactedTarget(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+} // namespace
+
+RestClient::RestClient(std::chrono::milliseconds timeout)
+    : m_nam(std::make_unique<QNetworkAccessManager>()), m_timeout(timeout)
+{
+}
+
+RestClient::~RestClient() = default;
+
+RestClient &RestClient::shared()
+{
+    static RestClient client;
+    return client;
+}
+
+QCoro::Task<RawReply> RestClient::send(RestRequest request)
+{
+    const QString host = request.url.host();
+    if (!request.url.isValid() || request.url.isRelative() || host.isEmpty())
+        throw HttpError(0, QStringLiteral("Invalid address"), host);
+
+    QNetworkRequest netRequest(request.url);
+    netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+
+    qCDebug(lcRest) << request.method << redactedTarget(request.url);
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
+        request.body ? m_nam->sendCustomRequest(netRequest, request.method, *request.body)
+                     : m_nam->sendCustomRequest(netRequest, request.method));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
+                              || reply->error() == QNetworkReply::TimeoutError;
+        const QString text = timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
+                                      : reply->errorString();
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        throw HttpError(0, text, host);
+    }
+
+    RawReply raw;
+    raw.statusCode = status.toInt();
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+        const QByteArray lower = name.toLower();
+        // Qt folds repeated Set-Cookie lines into one value separated by newlines.
+        if (lower == "set-cookie") {
+            for (const QByteArray &line : value.split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    raw.headers.append({lower, line.trimmed()});
+            }
+        } else {
+            raw.headers.append({lower, value});
+        }
+    }
+    raw.body = reply->readAll();
+    qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
+    co_return raw;
+}
+
+QCoro::Task<RestResponse> RestClient::sendForResponse(RestRequest request)
+{
+    co_return RestResponse::fromRaw(co_await send(std::move(request)));
+}
+
+QString decodeUtf8Body(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw HttpError(0, QStringLiteral("The reply is not valid UTF-8"));
+    return text;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/connectors/rest_response.h"
+
+#include <QCoro/QCoroTask>
+#include <QLoggingCategory>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+Q_DECLARE_LOGGING_CATEGORY(lcRest)
+
+// The one HTTP client of the connectors: every request to a business system goes through send().
+// It keeps the platform's certificate checks, never stores or sends cookies on its own (the SAP
+// write sequence handles them by hand), follows a redirect only to the same origin (headers carry
+// credentials), applies a transfer timeout, and maps a failure to HttpError. Its log lines name the
+// method, host and path only: never headers, query texts, bodies, tokens or cookies.
+// Used on the UI thread only.
+class RestClient {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+
+    explicit RestClient(std::chrono::milliseconds timeout = kDefaultTimeout);
+    ~RestClient();
+    RestClient(const RestClient &) = delete;
+    RestClient &operator=(const RestClient &) = delete;
+
+    // The process-wide client the connectors share.
+    static RestClient &shared();
+
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    [[nodiscard]] std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // Any HTTP status completes normally (the callers judge it). A request that gets no HTTP reply
+    // (refused, timed out, TLS failure, invalid address) throws HttpError with status 0.
+    QCoro::Task<RawReply> send(RestRequest request);
+    // Same, as the connectors' reply value.
+    QCoro::Task<RestResponse> sendForResponse(RestRequest request);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::chrono::milliseconds m_timeout;
+};
+
+// Decodes a reply body as strict UTF-8; malformed bytes throw HttpError.
+[[nodiscard]] QString decodeUtf8Body(const QByteArray &body);

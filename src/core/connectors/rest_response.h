@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+// Request headers as name -> value. Names are kept as given: the back ends' header maps are a
+// shared format whose letter case is part of it.
+using HeaderMap = QMap<QString, QString>;
+using RawHeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// One HTTP request as a connector prepares it. Header names compare without regard to case, as
+// HTTP does: setting "X-CSRF-Token" replaces an earlier "x-csrf-token".
+struct RestRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    RawHeaderList headers;
+    std::optional<QByteArray> body;  // absent: the request has no body at all
+
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    void setHeader(const QString &name, const QString &value);
+    void removeHeader(const QByteArray &name);
+    void addHeaders(const HeaderMap &map);
+    [[nodiscard]] bool hasHeader(const QByteArray &name) const;
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;
+};
+
+// A reply as it came off the wire: every header line kept (repeated Set-Cookie included).
+struct RawReply {
+    int statusCode = 0;
+    RawHeaderList headers;  // names lower-cased
+    QByteArray body;
+
+    [[nodiscard]] QList<QByteArray> headerValues(const QByteArray &lowerName) const;
+    // Header name -> every value in arrival order.
+    [[nodiscard]] QMap<QString, QStringList> headerLists() const;
+};
+
+// What a connector completes with: the status, the body as text and the headers with lower-case
+// names, one value each (repeated headers joined with ", ").
+struct RestResponse {
+    int statusCode = 0;
+    QString body;
+    QMap<QString, QString> headers;
+
+    [[nodiscard]] bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
+    [[nodiscard]] static RestResponse fromRaw(const RawReply &raw);
+};

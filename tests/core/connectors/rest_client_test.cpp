@@ -1,0 +1,230 @@
+#include "core/connectors/http_error.h"
+#include "core/connectors/multipart_body.h"
+#include "core/connectors/origin.h"
+#include "core/connectors/payload_cleaning.h"
+#include "core/connectors/rest_client.h"
+#include "core/connectors/sap_csrf_exchange.h"
+
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+RestRequest request(QByteArray method, QUrl url, std::optional<QByteArray> body = {})
+{
+    RestRequest r;
+    r.method = std::move(method);
+    r.url = std::move(url);
+    r.body = std::move(body);
+    return r;
+}
+
+// A port nobody listens on: bind one, note it, close it.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+TEST(RestClient, SendsMethodHeadersAndBodyAndKeepsRepeatedCookies)
+{
+    FakeHttpServer server;
+    server.route("PATCH", "/odata/items", FakeResponse::json(R"({"ok":true})", 200)
+                                              .withHeader("Set-Cookie", "A=1; Path=/; HttpOnly")
+                                              .withHeader("Set-Cookie", "B=2; Secure")
+                                              .withHeader("ETag", "W/\"7\""));
+    RestClient client;
+    RestRequest r = request("PATCH", server.url(QStringLiteral("/odata/items?$top=1")), R"({"a":1})");
+    r.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
+    r.setHeader(QByteArray("X-CSRF-Token"), QByteArray("abc"));  // replaces, names compare without case
+    r.setHeader(QByteArray("Content-Type"), QByteArray("application/json"));
+
+    const RawReply reply = awaitTask(client.send(r));
+
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(reply.body, R"({"ok":true})");
+    EXPECT_EQ(reply.headerValues("set-cookie"), (QList<QByteArray>{"A=1; Path=/; HttpOnly", "B=2; Secure"}));
+    EXPECT_EQ(reply.headerValues("etag"), QList<QByteArray>{"W/\"7\""});
+    ASSERT_EQ(server.requests().size(), 1u);
+    const RecordedRequest &seen = server.requests().front();
+    EXPECT_EQ(seen.method, "PATCH");
+    EXPECT_EQ(seen.target, "/odata/items?$top=1");
+    EXPECT_EQ(seen.headerValues("x-csrf-token"), QList<QByteArray>{"abc"});
+    EXPECT_EQ(seen.body, R"({"a":1})");
+}
+
+TEST(RestClient, NeverSendsOrStoresCookiesByItself)
+{
+    FakeHttpServer server;
+    server.route("GET", "/a", FakeResponse::text("x").withHeader("Set-Cookie", "S=secret; Path=/"));
+    server.route("GET", "/b", FakeResponse::text("y"));
+    RestClient client;
+    awaitTask(client.send(request("GET", server.url(QStringLiteral("/a")))));
+    awaitTask(client.send(request("GET", server.url(QStringLiteral("/b")))));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_FALSE(server.requests()[1].hasHeader("cookie"));
+}
+
+// An HTTP error status is a reply, not a failure: the caller judges it with ensureSuccess.
+struct StatusCase {
+    int status;
+    QByteArray body;
+};
+class RestClientStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(RestClientStatus, ErrorStatusCompletesAndEnsureSuccessNamesIt)
+{
+    FakeHttpServer server;
+    server.route("GET", "/r", FakeResponse::text(GetParam().body, GetParam().status));
+    RestClient client;
+    const RestResponse response = awaitTask(client.sendForResponse(request("GET", server.url(QStringLiteral("/r")))));
+    EXPECT_EQ(response.statusCode, GetParam().status);
+    EXPECT_EQ(response.body, QString::fromUtf8(GetParam().body));
+    EXPECT_FALSE(response.isSuccess());
+    try {
+        ensureSuccess(response, QStringLiteral("erp.example"));
+        FAIL() << "a non-2xx reply must be reported as a failure";
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.status(), GetParam().status);
+        EXPECT_EQ(e.text(), QString::fromUtf8(GetParam().body));
+        EXPECT_NE(std::string(e.what()).find(std::to_string(GetParam().status)), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, RestClientStatus,
+                         testing::Values(StatusCase{401, "Unauthorized user"}, StatusCase{403, "No access to items"},
+                                         StatusCase{404, "No such record"}, StatusCase{500, "Server broke"}));
+
+TEST(RestClient, RefusedConnectionThrowsHttpErrorWithText)
+{
+    RestClient client;
+    QUrl url(QStringLiteral("http://127.0.0.1/x"));
+    url.setPort(closedPort());
+    try {
+        awaitTask(client.send(request("GET", url)));
+        FAIL() << "a refused connection must fail";
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_FALSE(e.text().isEmpty());
+        EXPECT_EQ(e.host(), QStringLiteral("127.0.0.1"));
+    }
+}
+
+TEST(RestClient, SlowServerTimesOut)
+{
+    FakeHttpServer server;
+    FakeResponse slow = FakeResponse::text("late");
+    slow.delayMs = 2000;
+    server.route("GET", "/slow", slow);
+    RestClient client(300ms);
+    EXPECT_THROW(awaitTask(client.send(request("GET", server.url(QStringLiteral("/slow"))))), HttpError);
+}
+
+TEST(RestClient, DroppedConnectionAndInvalidAddressFail)
+{
+    FakeHttpServer server;
+    FakeResponse drop;
+    drop.dropConnection = true;
+    server.route("GET", "/drop", drop);
+    RestClient client;
+    EXPECT_THROW(awaitTask(client.send(request("GET", server.url(QStringLiteral("/drop"))))), HttpError);
+    EXPECT_THROW(awaitTask(client.send(request("GET", QUrl(QStringLiteral("items/5"))))), HttpError);
+}
+
+TEST(RestClient, StrictUtf8Decoding)
+{
+    EXPECT_EQ(decodeUtf8Body(QByteArray("gr\xc3\xbc\xc3\x9f")), QStringLiteral("grüß"));
+    EXPECT_THROW((void)decodeUtf8Body(QByteArray("bad \xff\xfe")), HttpError);
+}
+
+TEST(MultipartBody, OneFilePartParsesBack)
+{
+    const QByteArray bytes("%PDF-1.4\r\n--not-a-boundary\r\n\x00\x01", 31);
+    const MultipartBody mp = MultipartBody::singleFile("files", {QStringLiteral("a.pdf"), bytes});
+    ASSERT_TRUE(mp.contentType.startsWith("multipart/form-data; boundary="));
+    const QByteArray boundary = mp.contentType.mid(mp.contentType.indexOf('=') + 1);
+    const QList<QByteArray> parts = mp.body.split('\n');
+    EXPECT_TRUE(mp.body.startsWith("--" + boundary + "\r\n"));
+    EXPECT_TRUE(mp.body.endsWith("\r\n--" + boundary + "--\r\n"));
+    EXPECT_EQ(mp.body.count("--" + boundary), 2);
+
+    const qsizetype headerEnd = mp.body.indexOf("\r\n\r\n");
+    const QByteArray partHeader = mp.body.mid(boundary.size() + 4, headerEnd - boundary.size() - 4);
+    EXPECT_EQ(partHeader, "Content-Disposition: form-data; name=\"files\"; filename=\"a.pdf\"\r\n"
+                          "Content-Type: application/octet-stream");
+    const qsizetype contentEnd = mp.body.lastIndexOf("\r\n--" + boundary + "--");
+    EXPECT_EQ(mp.body.mid(headerEnd + 4, contentEnd - headerEnd - 4), bytes);
+}
+
+TEST(MultipartBody, HostileFileNameCannotAddHeaders)
+{
+    const MultipartBody mp = MultipartBody::singleFile(
+        "files", {QStringLiteral("../../etc/x\".pdf\"\r\nX-Evil: 1"), QByteArray("1")});
+    const QByteArray header = mp.body.left(mp.body.indexOf("\r\n\r\n"));
+    EXPECT_EQ(header.count("\r\n"), 2);  // boundary line, disposition, type: nothing injected
+    EXPECT_TRUE(header.contains("filename=\"x.pdfX-Evil: 1\""));
+}
+
+TEST(SapCsrfExchange, ReadsTokenCookiePairsAndEntityTags)
+{
+    RawReply reply;
+    reply.headers = {{"x-csrf-token", "  tok-1  "},
+                     {"set-cookie", "SAP_SESSIONID=abc; path=/; secure; HttpOnly"},
+                     {"x-csrf-token", "ignored"},
+                     {"set-cookie", "sap-usercontext=sap-client=100; path=/"},
+                     {"etag", "W/\"datetimeoffset'2026'\""}};
+    const SapCsrfExchange exchange = SapCsrfExchange::fromReply(reply);
+    EXPECT_EQ(exchange.token, QByteArray("tok-1"));
+    EXPECT_EQ(exchange.cookieHeader(), "SAP_SESSIONID=abc;sap-usercontext=sap-client=100;");
+    EXPECT_EQ(exchange.entityTags, QList<QByteArray>{"W/\"datetimeoffset'2026'\""});
+
+    const SapCsrfExchange empty = SapCsrfExchange::fromReply(RawReply{});
+    EXPECT_FALSE(empty.token.has_value());
+    EXPECT_TRUE(empty.cookies.isEmpty());
+    EXPECT_TRUE(empty.entityTags.isEmpty());
+}
+
+TEST(CleanDataBeforePosting, DropsEmptyValuesAndODataContextKeepsOrder)
+{
+    const Value payload = Value::parse(R"({"z":1,"nul":null,"empty":"","caps":"NULL","map":{},"text":"{}",
+        "@odata.context":"$metadata#x","list":[],"no":false,"zero":0,"name":"A","inner":{"a":null}})");
+    const Value cleaned = connectors::cleanDataBeforePosting(payload);
+    EXPECT_EQ(cleaned.dump(), R"({"z":1,"list":[],"no":false,"zero":0,"name":"A","inner":{"a":null}})");
+    EXPECT_EQ(payload.size(), 12u);  // the caller's payload is untouched
+    EXPECT_THROW((void)connectors::cleanDataBeforePosting(Value()), ConnectorError);
+}
+
+struct OriginCase {
+    const char *request;
+    const char *session;
+    bool same;
+};
+class SameOrigin : public testing::TestWithParam<OriginCase> {};
+TEST_P(SameOrigin, ComparesSchemeHostAndPort)
+{
+    EXPECT_EQ(connectors::sameOrigin(QUrl(QString::fromLatin1(GetParam().request)), QString::fromLatin1(GetParam().session)),
+              GetParam().same);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameOrigin,
+    testing::Values(OriginCase{"https://erp.example/fscm/items", "https://erp.example", true},
+                    OriginCase{"https://ERP.example:443/x", "https://erp.example/", true},
+                    OriginCase{"https://erp.example:8443/x", "https://erp.example:8443", true},
+                    OriginCase{"https://erp.example/x", "erp.example", true},
+                    OriginCase{"https://erp.example:8443/x", "https://erp.example", false},
+                    OriginCase{"http://erp.example/x", "https://erp.example", false},
+                    OriginCase{"https://erp.example.evil.test/x", "https://erp.example", false},
+                    OriginCase{"https://other.example/x", "https://erp.example", false},
+                    OriginCase{"https://erp.example/x", "", false}));
