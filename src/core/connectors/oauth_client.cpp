@@ -4,5 +4,7 @@
 
 QCoro::Task<RestResponse> BearerOAuthClient::send(RestRequest request)
 {
+    if (!request.hasHeader("authorization"))
+        request.setHeader(QByteArray("authorization"), "Bearer " + m_accessToken.toUtf8());
     co_return co_await RestClient::shared().sendForResponse(std::move(request));
 }

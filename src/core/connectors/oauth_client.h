@@ -11,7 +11,8 @@ class OAuthClient {
 public:
     virtual ~OAuthClient() = default;
     [[nodiscard]] virtual QString accessToken() const = 0;
-    // Sends the request as given (the connector has set its headers); any status completes.
+    // Sends the request; any status completes. A request without "authorization" gets the
+    // client's bearer token, as an authorised client does for every request it sends.
     virtual QCoro::Task<RestResponse> send(RestRequest request) = 0;
 };
 

@@ -1,0 +1,91 @@
+#include "core/connectors/basic_auth_rest.h"
+
+#include "core/connectors/connector_environment.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/connector_instance.h"
+#include "core/connectors/payload_cleaning.h"
+
+namespace {
+
+bool isOneOf(const QString &requestType, std::initializer_list<QLatin1String> types)
+{
+    const QString lower = requestType.toLower();
+    return std::any_of(types.begin(), types.end(), [&](QLatin1String t) { return lower == t; });
+}
+
+} // namespace
+
+bool SalesForceRest::contentTypeFor(const QString &requestType) const
+{
+    return isOneOf(requestType, {QLatin1String("post"), QLatin1String("put"), QLatin1String("patch")});
+}
+
+bool QuickBooksRest::contentTypeFor(const QString &requestType) const
+{
+    return isOneOf(requestType, {QLatin1String("post"), QLatin1String("patch")});
+}
+
+bool ServiceNowRest::contentTypeFor(const QString &requestType) const
+{
+    return isOneOf(requestType, {QLatin1String("post"), QLatin1String("patch")});
+}
+
+HeaderMap BasicAuthRest::restHeader(const QString &requestType) const
+{
+    const QString credentials =
+        appInstance().userName().value_or(QString()) + QLatin1Char(':') + appInstance().password().value_or(QString());
+    HeaderMap header{{QStringLiteral("Accept"), QStringLiteral("application/json")},
+                     {QStringLiteral("Authorization"),
+                      QStringLiteral("Basic ") + QString::fromLatin1(credentials.toUtf8().toBase64())}};
+    if (contentTypeFor(requestType))
+        header.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    return header;
+}
+
+QCoro::Task<RestResponse> BasicAuthRest::send(RestRequest request, std::function<HeaderMap()> plainHeaders)
+{
+    if (auto client = chooseClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    request.addHeaders(plainHeaders());
+    co_return co_await sendOneShot(std::move(request));
+}
+
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::get(RestAddress address)
+{
+    if (address.isAbsent())
+        co_return std::nullopt;
+    const QUrl url = address.toUrl(trimsReadAddress());
+    co_return co_await send(makeRequest("GET", url, {}), [this] {
+        return readsWithAuthorisationHeader() ? env().authorisationHeaders(appInstance()) : restHeader();
+    });
+}
+
+QCoro::Task<RestResponse> BasicAuthRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+{
+    const Value cleaned = connectors::cleanDataBeforePosting(payload);
+    const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
+    co_return co_await send(makeRequest("POST", RestAddress(address).toUrl(), {}, body), [this] { return restHeader(QStringLiteral("post")); });
+}
+
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(QString address, Value payload)
+{
+    co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)),
+                            [this] { return restHeader(putRequestType()); });
+}
+
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(QString address, Value payload)
+{
+    co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)),
+                            [this] { return restHeader(QStringLiteral("patch")); });
+}
+
+QCoro::Task<RestResponse> BasicAuthRest::delete_(QString address)
+{
+    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}), [this] { return restHeader(); });
+}
+
+QCoro::Task<std::optional<Value>> BasicAuthRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+{
+    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
+                                                appInstance().type());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/connectors/rest_service.h"
+
+// The connector of generic REST services outside the supported business systems. Reads, replacements
+// and partial updates go without headers of their own; creations and deletions carry the instance
+// header map (its JWT). No entity-details query and no upload.
+class ExternalRest : public RestService {
+public:
+    using RestService::RestService;
+
+    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
+    QCoro::Task<RestResponse> delete_(QString address) override;
+
+private:
+    QCoro::Task<RestResponse> send(RestRequest request, bool withInstanceHeaders);
+};

@@ -1,0 +1,110 @@
+#include "core/connectors/ms_dynamics_rest.h"
+
+#include "core/connectors/connector_environment.h"
+#include "core/connectors/connector_instance.h"
+#include "core/connectors/http_error.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/payload_cleaning.h"
+
+QString MsDynamicsRest::updateUrlWithCompany(const QString &address, std::optional<EntityType> kind,
+                                             const std::optional<QString> &companyName)
+{
+    if (kind != EntityType::msDynamicsBusiness || !companyName || companyName->isEmpty())
+        return address;
+    if (address.contains(QLatin1String("company")) || address.contains(QLatin1String("companies")))
+        return address;
+    // An OData text literal: inner quotes doubled, then percent-encoded so a name holding '&', '#'
+    // or blanks cannot end the parameter or the address.
+    QString literal = *companyName;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(literal));
+    return address + (address.contains(QLatin1Char('?')) ? QLatin1String("&company='") : QLatin1String("?company='"))
+           + encoded + QLatin1Char('\'');
+}
+
+std::optional<QString> MsDynamicsRest::entityTagOf(const RestResponse &read)
+{
+    const std::optional<Value> record = value::parse(read.body);
+    if (!record || !record->is_object())
+        throw ConnectorError(QStringLiteral("The record read before the change is not a JSON object (HTTP %1)")
+                                 .arg(read.statusCode));
+    const Value *tag = value::find(*record, "@odata.etag");
+    if (!tag || tag->is_null())
+        return std::nullopt;
+    return value::toQString(*tag);
+}
+
+QCoro::Task<RestResponse> MsDynamicsRest::send(RestRequest request, std::shared_ptr<OAuthClient> client)
+{
+    if (client)
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    request.addHeaders(env().authorisationHeaders(appInstance()));
+    co_return co_await sendOneShot(std::move(request));
+}
+
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::get(RestAddress address)
+{
+    if (address.isAbsent())
+        co_return std::nullopt;
+    std::shared_ptr<OAuthClient> client = getClientForRest();
+    const QString withCompany = updateUrlWithCompany(address.text(), appInstance().type(), env().d365bcCompanyName());
+    co_return co_await send(makeRequest("GET", RestAddress(withCompany).toUrl(), {}), client);
+}
+
+QCoro::Task<RestResponse> MsDynamicsRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+{
+    const Value cleaned = connectors::cleanDataBeforePosting(payload);
+    std::shared_ptr<OAuthClient> client = getClientForRest();
+    const QString withCompany = updateUrlWithCompany(address, appInstance().type(), env().d365bcCompanyName());
+    // Through the OAuth client an empty creation still carries "{}"; a plain request then has no body.
+    std::optional<QByteArray> body;
+    if (client || !cleaned.empty())
+        body = jsonBody(cleaned);
+    co_return co_await send(makeRequest("POST", RestAddress(withCompany).toUrl(), {}, body), client);
+}
+
+QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(QString address)
+{
+    const std::optional<RestResponse> read = co_await get(RestAddress(address));
+    if (!read)
+        co_return std::nullopt;
+    co_return entityTagOf(*read);
+}
+
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, QString address, Value payload)
+{
+    std::shared_ptr<OAuthClient> client = getClientForRest();
+    const std::optional<QString> tag = co_await readEntityTag(address);
+    if (!tag)
+        co_return std::nullopt;
+    // The change goes to the address as given: the company parameter belongs to reads and creations.
+    RestRequest request = makeRequest(method, RestAddress(address).toUrl(), {}, jsonBody(payload));
+    request.setHeader(QByteArray("If-Match"), tag->toUtf8());
+    co_return co_await send(std::move(request), client);
+}
+
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::put(QString address, Value payload)
+{
+    co_return co_await change("PUT", std::move(address), std::move(payload));
+}
+
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::patch(QString address, Value payload)
+{
+    co_return co_await change("PATCH", std::move(address), std::move(payload));
+}
+
+QCoro::Task<RestResponse> MsDynamicsRest::delete_(QString address)
+{
+    std::shared_ptr<OAuthClient> client = getClientForRest();
+    const std::optional<QString> tag = co_await readEntityTag(address);
+    RestRequest request = makeRequest("DELETE", RestAddress(address).toUrl(), {});
+    // Without a tag there is no version to protect; "*" asks for the record whatever its version.
+    request.setHeader(QByteArray("If-Match"), tag.value_or(QStringLiteral("*")).toUtf8());
+    co_return co_await send(std::move(request), client);
+}
+
+QCoro::Task<std::optional<Value>> MsDynamicsRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+{
+    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
+                                                appInstance().type());
+}

@@ -1,0 +1,61 @@
+#include "core/connectors/oracle_cloud_rest.h"
+
+#include "core/connectors/connector_environment.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/payload_cleaning.h"
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::get(RestAddress address)
+{
+    if (address.isAbsent())
+        co_return std::nullopt;
+    const QUrl url = address.toUrl();
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+    co_return co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
+}
+
+QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, QString address, Value payload,
+                                                       std::optional<HrefLinkType> linkType)
+{
+    const Value cleaned = connectors::cleanDataBeforePosting(payload);
+    // An empty creation goes out without a body, through either road.
+    const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
+    const QUrl url = RestAddress(address).toUrl();
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, makeRequest(method, url, {}, body));
+    co_return co_await sendOneShot(makeRequest(method, url, oracleLoginHeadersFor(url, linkType), body));
+}
+
+QCoro::Task<RestResponse> OracleCloudRest::post(QString address, Value payload, std::optional<HrefLinkType> linkType)
+{
+    co_return co_await sendCleaned("POST", std::move(address), std::move(payload), linkType);
+}
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(QString address, Value payload)
+{
+    co_return co_await sendCleaned("PUT", std::move(address), std::move(payload), std::nullopt);
+}
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address, Value payload)
+{
+    const QUrl url = RestAddress(address).toUrl();
+    RestRequest request = makeRequest("PATCH", url, {}, jsonBody(payload));
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    request.addHeaders(oracleLoginHeadersFor(url, std::nullopt));
+    co_return co_await sendOneShot(std::move(request));
+}
+
+QCoro::Task<RestResponse> OracleCloudRest::delete_(QString address)
+{
+    const QUrl url = RestAddress(address).toUrl();
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, makeRequest("DELETE", url, {}));
+    co_return co_await sendOneShot(makeRequest("DELETE", url, env().instanceHeaders(appInstance())));
+}
+
+QCoro::Task<std::optional<Value>> OracleCloudRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+{
+    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
+                                                EntityType::oracleCloud);
+}

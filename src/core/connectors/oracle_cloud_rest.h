@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/connectors/rest_service.h"
+
+// The connector of Oracle Cloud instances, and of every kind no other connector serves. Reads and
+// writes carry the Oracle Cloud login map (credentials only towards the logged-in Oracle Cloud
+// host); delete carries the instance's own header map. The only connector that honours the link
+// type of a post: action links take their own content type.
+class OracleCloudRest : public RestService {
+public:
+    using RestService::RestService;
+
+    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
+    QCoro::Task<RestResponse> delete_(QString address) override;
+    QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
+
+private:
+    QCoro::Task<RestResponse> sendCleaned(QByteArray method, QString address, Value payload,
+                                          std::optional<HrefLinkType> linkType);
+};

@@ -1,0 +1,107 @@
+#include "core/connectors/oracle_cloud_similar_rest.h"
+
+#include "core/connectors/connector_environment.h"
+#include "core/connectors/http_error.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/payload_cleaning.h"
+
+RestResponse OracleCloudSimilarRest::errorReply(const QString &failure)
+{
+    RestResponse reply;
+    reply.statusCode = 400;
+    reply.body = value::dump(Value{{"error", toStd(failure)}});
+    return reply;
+}
+
+QCoro::Task<RestResponse> OracleCloudSimilarRest::send(RestRequest request)
+{
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    request.addHeaders(env().instanceHeaders(appInstance()));
+    co_return co_await sendOneShot(std::move(request));
+}
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::get(RestAddress address)
+{
+    if (address.isAbsent() || !address.text().trimmed().startsWith(QLatin1String("http")))
+        co_return std::nullopt;
+    const QUrl url = address.toUrl();
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+    try {
+        co_return co_await sendOneShot(makeRequest("GET", url, env().instanceHeaders(appInstance())));
+    } catch (const HttpError &) {
+        co_return std::nullopt;  // a read that could not be sent answers nothing
+    }
+}
+
+QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+{
+    const Value cleaned = connectors::cleanDataBeforePosting(payload);
+    const QUrl url = RestAddress(address).toUrl();
+    RestRequest request = makeRequest("POST", url, {}, jsonBody(cleaned));
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    request.addHeaders(env().instanceHeaders(appInstance()));
+    try {
+        co_return co_await sendOneShot(std::move(request));
+    } catch (const HttpError &e) {
+        co_return errorReply(e.text());
+    }
+}
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload)
+{
+    co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)));
+}
+
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload)
+{
+    co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)));
+}
+
+QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address)
+{
+    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}));
+}
+
+QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QString entityModule, QString path,
+                                                                             QString query)
+{
+    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
+                                                EntityType::oracleCloudSimilar);
+}
+
+QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, UploadFile file)
+{
+    const std::shared_ptr<OAuthClient> client = getClient();
+    RestRequest request;
+    try {
+        const MultipartBody multipart = MultipartBody::singleFile("files", file);
+        request.method = "POST";
+        request.url = RestAddress(address).toUrl();
+        if (!client)
+            request.addHeaders(env().instanceHeaders(appInstance()));
+        // The boundary completes the content type; a bare "multipart/form-data" would be unreadable.
+        request.setHeader(QByteArray("Content-Type"), multipart.contentType);
+        request.body = multipart.body;
+    } catch (const std::exception &e) {
+        co_return errorReply(QString::fromUtf8(e.what()));
+    }
+    if (client)
+        co_return co_await client->send(std::move(request));
+    try {
+        co_return co_await sendOneShot(std::move(request));
+    } catch (const HttpError &e) {
+        co_return errorReply(e.text());
+    }
+}
+
+QString uploadOutcomeText(const RestResponse &reply)
+{
+    if (reply.isSuccess())
+        return QStringLiteral("File is successfully uploaded");
+    const QString detail = reply.body.trimmed();
+    return detail.isEmpty() ? QStringLiteral("File upload failed (HTTP %1)").arg(reply.statusCode)
+                            : QStringLiteral("File upload failed (HTTP %1): %2").arg(reply.statusCode).arg(detail.left(300));
+}

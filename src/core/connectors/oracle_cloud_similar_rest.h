@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/connectors/rest_service.h"
+
+// The connector of REST services shaped like Oracle Cloud resources but reached with the instance's
+// own login token (its JWT). The only connector with file upload, and the only one whose post and
+// upload turn a failure to send into an error reply (status 400, body {"error": text}).
+class OracleCloudSimilarRest : public RestService {
+public:
+    using RestService::RestService;
+
+    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
+    QCoro::Task<RestResponse> delete_(QString address) override;
+    QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
+    // One multipart part "files" with the file's name and bytes; the reply's body is not read.
+    QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file) override;
+
+    [[nodiscard]] static RestResponse errorReply(const QString &failure);
+
+private:
+    QCoro::Task<RestResponse> send(RestRequest request);
+};
+
+// What the user is told after an upload: success only for a 2xx reply.
+[[nodiscard]] QString uploadOutcomeText(const RestResponse &reply);

@@ -1,0 +1,236 @@
+#include "core/connectors/rest_service.h"
+
+#include "core/connectors/connector_environment.h"
+#include "core/connectors/connector_instance.h"
+#include "core/connectors/external_rest.h"
+#include "core/connectors/http_error.h"
+#include "core/connectors/ms_dynamics_rest.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/oracle_cloud_rest.h"
+#include "core/connectors/oracle_cloud_similar_rest.h"
+#include "core/connectors/origin.h"
+#include "core/connectors/rest_client.h"
+#include "core/connectors/sap_cloud_rest.h"
+#include "core/connectors/basic_auth_rest.h"
+
+#include <map>
+
+namespace {
+
+// Cached connectors by instance: "id:<id>" for a stored instance, "name:<name>" otherwise.
+std::map<QString, std::shared_ptr<RestService>> &connectorCache()
+{
+    static std::map<QString, std::shared_ptr<RestService>> cache;
+    return cache;
+}
+
+QString cacheKey(const ConnectorInstance &instance)
+{
+    if (const auto id = instance.id())
+        return QStringLiteral("id:%1").arg(*id);
+    return QStringLiteral("name:") + instance.instanceName().value_or(QString());
+}
+
+// A cached connector serves a later instance only when it is the same back end, so one
+// instance's token never goes to another instance's host.
+bool sameBackEnd(const ConnectorInstance &a, const ConnectorInstance &b)
+{
+    return a.id() == b.id() && a.type() == b.type() && a.hostAddress() == b.hostAddress();
+}
+
+std::shared_ptr<RestService> makeConnector(std::shared_ptr<ConnectorInstance> instance)
+{
+    const std::optional<EntityType> kind = instance->type();
+    if (!kind)
+        return std::make_shared<OracleCloudRest>(std::move(instance));
+    switch (*kind) {
+    case EntityType::oracleCloud:
+        return std::make_shared<OracleCloudRest>(std::move(instance));
+    case EntityType::sapHanaCloud:
+        return std::make_shared<SapCloudRest>(std::move(instance));
+    case EntityType::oracleCloudSimilar:
+        return std::make_shared<OracleCloudSimilarRest>(std::move(instance));
+    case EntityType::serviceNow:
+        return std::make_shared<ServiceNowRest>(std::move(instance));
+    case EntityType::salesForce:
+        return std::make_shared<SalesForceRest>(std::move(instance));
+    case EntityType::quickBooks:
+        return std::make_shared<QuickBooksRest>(std::move(instance));
+    case EntityType::msDynamics:
+    case EntityType::msDynamicsBusiness:
+        return std::make_shared<MsDynamicsRest>(std::move(instance));
+    case EntityType::externalREST:
+        return std::make_shared<ExternalRest>(std::move(instance));
+    case EntityType::oracleEBS:
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloudSimilar:
+    case EntityType::zanREST:
+    case EntityType::local:
+    case EntityType::Others:
+    case EntityType::chart:
+    case EntityType::scan:
+    case EntityType::modulePath:
+        return std::make_shared<OracleCloudRest>(std::move(instance));
+    }
+    return std::make_shared<OracleCloudRest>(std::move(instance));
+}
+
+} // namespace
+
+QString RestAddress::text() const
+{
+    if (const auto *text = std::get_if<QString>(&m_address))
+        return *text;
+    if (const auto *url = std::get_if<QUrl>(&m_address))
+        return url->toString(QUrl::FullyEncoded);
+    return {};
+}
+
+QUrl RestAddress::toUrl(bool trim) const
+{
+    if (const auto *url = std::get_if<QUrl>(&m_address))
+        return *url;
+    if (isAbsent())
+        throw ConnectorError(QStringLiteral("No address to send the request to"));
+    const QString text = trim ? std::get<QString>(m_address).trimmed() : std::get<QString>(m_address);
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        url = QUrl(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        throw ConnectorError(QStringLiteral("Not a valid address: %1").arg(text.left(200)));
+    return url;
+}
+
+RestService::RestService(std::shared_ptr<ConnectorInstance> instance) : m_instance(std::move(instance)) {}
+
+RestService::~RestService() = default;
+
+std::shared_ptr<RestService> RestService::init(std::shared_ptr<ConnectorInstance> instance)
+{
+    if (!instance)
+        throw ConnectorError(QStringLiteral("A connector needs an instance"));
+    auto &cache = connectorCache();
+    const QString key = cacheKey(*instance);
+    const auto found = cache.find(key);
+    if (found != cache.end() && sameBackEnd(found->second->appInstance(), *instance))
+        return found->second;
+    std::shared_ptr<RestService> connector = makeConnector(std::move(instance));
+    cache[key] = connector;
+    return connector;
+}
+
+void RestService::forget(const ConnectorInstance &instance)
+{
+    auto &cache = connectorCache();
+    const auto found = cache.find(cacheKey(instance));
+    if (found != cache.end() && found->second->appInstance().identity() == instance.identity())
+        cache.erase(found);
+}
+
+void RestService::clearCache() { connectorCache().clear(); }
+
+QCoro::Task<RestResponse> RestService::delete_(QString)
+{
+    throw NotImplementedError(QStringLiteral("delete"));
+}
+
+QCoro::Task<std::optional<Value>> RestService::fetchEntityDetails(QString, QString, QString)
+{
+    throw NotImplementedError(QStringLiteral("fetchEntityDetails"));
+}
+
+QCoro::Task<RestResponse> RestService::fileUpload(QString, UploadFile)
+{
+    throw NotImplementedError(QStringLiteral("fileUpload"));
+}
+
+HeaderMap RestService::getHeaderForOAuth(const OAuthClient &client) const
+{
+    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+            {QStringLiteral("authorization"), QStringLiteral("Bearer ") + client.accessToken()}};
+}
+
+std::shared_ptr<OAuthClient> RestService::getClient() const
+{
+    const auto type = m_instance->authorizationType();
+    if (type == AuthorizationType::OAuth2 || type == AuthorizationType::OAuth2Local)
+        return m_instance->oAuthClient();
+    return nullptr;
+}
+
+std::shared_ptr<OAuthClient> RestService::getClientForRest() const
+{
+    if (auto own = m_instance->oAuthClient())
+        return own;
+    if (auto registered = env().registeredOAuthClient(m_instance->id()))
+        return registered;
+    return getClient();
+}
+
+ConnectorEnvironment &RestService::env() { return ConnectorEnvironment::current(); }
+
+RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
+                                     std::optional<QByteArray> body)
+{
+    RestRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.addHeaders(headers);
+    request.body = std::move(body);
+    return request;
+}
+
+QByteArray RestService::jsonBody(const Value &payload)
+{
+    return QByteArray::fromStdString(payload.dump());
+}
+
+QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
+{
+    co_return co_await env().httpClient().sendForResponse(std::move(request));
+}
+
+QCoro::Task<RestResponse> RestService::sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const
+{
+    request.addHeaders(getHeaderForOAuth(*client));
+    co_return co_await client->send(std::move(request));
+}
+
+HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType)
+{
+    HeaderMap headers = env().oracleCloudLoginHeaders(linkType);
+    const std::optional<QString> host = env().sessionHost(EntityType::oracleCloud);
+    if (!host || !connectors::sameOrigin(url, *host)) {
+        const QString contentType = headers.value(QStringLiteral("Content-Type"));
+        headers.clear();
+        headers.insert(QStringLiteral("Content-Type"), contentType);
+    }
+    return headers;
+}
+
+QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(QString entityModule, QString path,
+                                                                         QString query, std::optional<EntityType> kind)
+{
+    const std::optional<QString> base = env().entityFullUrl(entityModule, path, kind);
+    if (!base)
+        throw ConnectorError(QStringLiteral("No logged-in host to ask for %1").arg(path));
+    const QString fullUrl = *base + QStringLiteral("?q=") + query;
+    if (auto cached = env().cachedEntityDetails(fullUrl))
+        co_return cached;
+    try {
+        const QUrl url = RestAddress(fullUrl).toUrl();
+        const RestResponse response =
+            co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
+        // Only a successful reply is a result worth keeping: an error page cached here would
+        // answer every later validation of the same query.
+        if (!response.isSuccess())
+            co_return std::nullopt;
+        std::optional<Value> decoded = value::parse(response.body);
+        if (!decoded || !decoded->is_object())
+            co_return std::nullopt;
+        env().cacheEntityDetails(fullUrl, *decoded);
+        co_return decoded;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/connectors/multipart_body.h"
+#include "core/connectors/rest_response.h"
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class ConnectorEnvironment;
+class ConnectorInstance;
+class OAuthClient;
+
+// An address as callers hand it over: text, an already parsed address, or nothing.
+class RestAddress {
+public:
+    RestAddress() = default;
+    RestAddress(std::nullopt_t) {}
+    RestAddress(QString text) : m_address(std::move(text)) {}
+    RestAddress(std::optional<QString> text)
+    {
+        if (text)
+            m_address = std::move(*text);
+    }
+    RestAddress(QUrl url) : m_address(std::move(url)) {}
+
+    [[nodiscard]] bool isAbsent() const { return std::holds_alternative<std::monostate>(m_address); }
+    [[nodiscard]] QString text() const;
+    // The parsed address; a text is trimmed first unless told otherwise. Throws ConnectorError for
+    // an absent address or a text that is no absolute address.
+    [[nodiscard]] QUrl toUrl(bool trim = true) const;
+
+private:
+    std::variant<std::monostate, QString, QUrl> m_address;
+};
+
+// The connector of one back-end instance: every request the system sends to a business system
+// goes through one. Obtained only from init(), which keeps one per instance for the whole run.
+// A connector never judges an HTTP status: it completes with the reply and the caller decides.
+// Failures to send travel as exceptions (HttpError, ConnectorError, NotImplementedError).
+// Connectors write nothing to the log.
+class RestService {
+public:
+    explicit RestService(std::shared_ptr<ConnectorInstance> instance);
+    virtual ~RestService();
+    RestService(const RestService &) = delete;
+    RestService &operator=(const RestService &) = delete;
+
+    // The connector of an instance: the cached one when the cache holds one for the same instance
+    // (same id, kind and host), else a new one chosen by the instance's kind. The cache is keyed
+    // by the instance id, by the name only for an instance without id. Throws without an instance.
+    static std::shared_ptr<RestService> init(std::shared_ptr<ConnectorInstance> instance);
+    // Drops the cached connector of an instance (its session ended).
+    static void forget(const ConnectorInstance &instance);
+    static void clearCache();
+
+    virtual QCoro::Task<std::optional<RestResponse>> get(RestAddress address) = 0;
+    virtual QCoro::Task<RestResponse> post(QString address, Value payload,
+                                           std::optional<HrefLinkType> linkType = std::nullopt) = 0;
+    // Absent: nothing was changed (a Dynamics record without entity tag).
+    virtual QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) = 0;
+    virtual QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) = 0;
+    virtual QCoro::Task<RestResponse> delete_(QString address);
+    // A cached query on the "itemsV2" resource of the logged-in host; absent when the query fails.
+    virtual QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query);
+    virtual QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file);
+
+    // "Content-Type" JSON and the client's current access token as bearer "authorization".
+    [[nodiscard]] virtual HeaderMap getHeaderForOAuth(const OAuthClient &client) const;
+    // The OAuth client a request goes through, or null for a plain one-shot request: the
+    // instance's own client when it signs in by OAuth.
+    [[nodiscard]] std::shared_ptr<OAuthClient> getClient() const;
+    // The instance's own OAuth client whatever its authorisation type, else the one registered for
+    // its id, else getClient().
+    [[nodiscard]] std::shared_ptr<OAuthClient> getClientForRest() const;
+
+    [[nodiscard]] const ConnectorInstance &appInstance() const { return *m_instance; }
+    [[nodiscard]] std::shared_ptr<ConnectorInstance> appInstancePtr() const { return m_instance; }
+    // The last raw reply of a socket-level request and its headers (SAP only; empty otherwise).
+    [[nodiscard]] const std::optional<RawReply> &serverResponse() const { return m_serverResponse; }
+    [[nodiscard]] const QMap<QString, QStringList> &responseHeaders() const { return m_responseHeaders; }
+
+protected:
+    [[nodiscard]] static ConnectorEnvironment &env();
+    [[nodiscard]] static RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
+                                                 std::optional<QByteArray> body = std::nullopt);
+    [[nodiscard]] static QByteArray jsonBody(const Value &payload);
+    // A one-shot request with the platform HTTP client.
+    static QCoro::Task<RestResponse> sendOneShot(RestRequest request);
+    // A request through an OAuth client with this connector's OAuth header map.
+    QCoro::Task<RestResponse> sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const;
+    // The Oracle Cloud login map for a request: its credentials only when the address is on the
+    // host of the logged-in Oracle Cloud instance; elsewhere "Content-Type" alone.
+    [[nodiscard]] static HeaderMap oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType);
+    // The shared entity-details query, addressed by the host of the given kind's login.
+    QCoro::Task<std::optional<Value>> fetchOracleEntityDetails(QString entityModule, QString path, QString query,
+                                                               std::optional<EntityType> kind);
+
+    std::optional<RawReply> m_serverResponse;
+    QMap<QString, QStringList> m_responseHeaders;
+
+private:
+    std::shared_ptr<ConnectorInstance> m_instance;
+};

@@ -1,0 +1,379 @@
+#include "connector_fakes.h"
+
+#include "core/connectors/basic_auth_rest.h"
+#include "core/connectors/external_rest.h"
+#include "core/connectors/http_error.h"
+#include "core/connectors/ms_dynamics_rest.h"
+#include "core/connectors/oracle_cloud_rest.h"
+#include "core/connectors/oracle_cloud_similar_rest.h"
+#include "core/connectors/sap_cloud_rest.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Op { Get, Post, PostAction, PostEmpty, Put, Patch, Delete };
+
+const char *opName(Op op)
+{
+    switch (op) {
+    case Op::Get: return "get";
+    case Op::Post: return "post";
+    case Op::PostAction: return "postAction";
+    case Op::PostEmpty: return "postEmpty";
+    case Op::Put: return "put";
+    case Op::Patch: return "patch";
+    case Op::Delete: return "delete";
+    }
+    return "";
+}
+
+// A payload with entries that cleaning drops and ones it keeps.
+const Value kPayload = Value::parse(R"({"name":"A","gone":null,"blank":"","@odata.context":"x","qty":0})");
+const Value kEmptyAfterCleaning = Value::parse(R"({"gone":null,"blank":"NULL"})");
+
+QCoro::Task<std::optional<RestResponse>> run(RestService &connector, Op op, QString url)
+{
+    switch (op) {
+    case Op::Get: co_return co_await connector.get(RestAddress(url));
+    case Op::Post: co_return co_await connector.post(url, kPayload);
+    case Op::PostAction: co_return co_await connector.post(url, kPayload, HrefLinkType::action);
+    case Op::PostEmpty: co_return co_await connector.post(url, kEmptyAfterCleaning);
+    case Op::Put: co_return co_await connector.put(url, kPayload);
+    case Op::Patch: co_return co_await connector.patch(url, kPayload);
+    case Op::Delete: co_return co_await connector.delete_(url);
+    }
+    co_return std::nullopt;
+}
+
+constexpr const char *kAbsent = "<absent>";
+constexpr const char *kCleaned = R"({"name":"A","qty":0})";
+constexpr const char *kUncleaned = R"({"name":"A","gone":null,"blank":"","@odata.context":"x","qty":0})";
+constexpr const char *kBasic = "Basic YW5uOnB3";  // ann:pw
+
+struct RequestCase {
+    EntityType kind;
+    Op op;
+    const char *method;
+    const char *body;           // "" for no body
+    const char *authorization;  // kAbsent when the request must not carry one
+    const char *contentType;    // kAbsent likewise
+};
+
+std::ostream &operator<<(std::ostream &os, const RequestCase &c)
+{
+    return os << toValue(c.kind).toStdString() << "." << opName(c.op);
+}
+
+class ConnectorRequests : public ConnectorTest, public testing::WithParamInterface<RequestCase> {};
+
+} // namespace
+
+TEST_P(ConnectorRequests, SendExactMethodHeadersAndBody)
+{
+    const RequestCase &c = GetParam();
+    server.route(c.method, "/api/items", FakeResponse::json(R"({"ok":1})"));
+    const auto connector = RestService::init(instance(c.kind));
+
+    const std::optional<RestResponse> reply = awaitTask(run(*connector, c.op, url(QStringLiteral("/api/items"))));
+
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->statusCode, 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const RecordedRequest &seen = server.requests().front();
+    EXPECT_EQ(seen.method, c.method);
+    EXPECT_EQ(seen.target, "/api/items");
+    EXPECT_EQ(seen.body, QByteArray(c.body));
+    const auto expectHeader = [&](const char *name, const char *expected) {
+        if (QByteArray(expected) == kAbsent)
+            EXPECT_FALSE(seen.hasHeader(name)) << name << ": " << seen.header(name).toStdString();
+        else
+            EXPECT_EQ(seen.header(name), QByteArray(expected)) << name;
+    };
+    expectHeader("authorization", c.authorization);
+    expectHeader("content-type", c.contentType);
+}
+
+constexpr const char *kJson = "application/json";
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectorRequests,
+    testing::Values(
+        // Oracle Cloud: the Oracle login map for reads and writes, the instance map for delete.
+        RequestCase{EntityType::oracleCloud, Op::Get, "GET", "", "Basic ORACLE-LOGIN", kJson},
+        RequestCase{EntityType::oracleCloud, Op::Post, "POST", kCleaned, "Basic ORACLE-LOGIN", kJson},
+        RequestCase{EntityType::oracleCloud, Op::PostAction, "POST", kCleaned, "Basic ORACLE-LOGIN",
+                    "application/vnd.oracle.adf.action+json"},
+        RequestCase{EntityType::oracleCloud, Op::PostEmpty, "POST", "", "Basic ORACLE-LOGIN", kJson},
+        RequestCase{EntityType::oracleCloud, Op::Put, "PUT", kCleaned, "Basic ORACLE-LOGIN", kJson},
+        RequestCase{EntityType::oracleCloud, Op::Patch, "PATCH", kUncleaned, "Basic ORACLE-LOGIN", kJson},
+        RequestCase{EntityType::oracleCloud, Op::Delete, "DELETE", "", "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::oracleEBS, Op::Get, "GET", "", "Basic ORACLE-LOGIN", kJson},
+        // External REST: no headers of its own for reads and changes; the instance JWT for the rest.
+        RequestCase{EntityType::externalREST, Op::Get, "GET", "", kAbsent, kAbsent},
+        RequestCase{EntityType::externalREST, Op::Post, "POST", kCleaned, "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::externalREST, Op::PostEmpty, "POST", "{}", "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::externalREST, Op::Put, "PUT", kUncleaned, kAbsent, kAbsent},
+        RequestCase{EntityType::externalREST, Op::Patch, "PATCH", kUncleaned, kAbsent, kAbsent},
+        RequestCase{EntityType::externalREST, Op::Delete, "DELETE", "", "Bearer INSTANCE-JWT", kJson},
+        // Oracle-similar: the instance JWT everywhere; an empty creation still sends "{}".
+        RequestCase{EntityType::oracleCloudSimilar, Op::Get, "GET", "", "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::oracleCloudSimilar, Op::PostEmpty, "POST", "{}", "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::oracleCloudSimilar, Op::Put, "PUT", kUncleaned, "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::oracleCloudSimilar, Op::Patch, "PATCH", kUncleaned, "Bearer INSTANCE-JWT", kJson},
+        RequestCase{EntityType::oracleCloudSimilar, Op::Delete, "DELETE", "", "Bearer INSTANCE-JWT", kJson},
+        // Dynamics: the instance's authorisation header; an empty creation has no body.
+        RequestCase{EntityType::msDynamics, Op::Get, "GET", "", "Bearer INSTANCE-AUTH", kJson},
+        RequestCase{EntityType::msDynamics, Op::Post, "POST", kCleaned, "Bearer INSTANCE-AUTH", kJson},
+        RequestCase{EntityType::msDynamics, Op::PostEmpty, "POST", "", "Bearer INSTANCE-AUTH", kJson},
+        // Salesforce, QuickBooks, ServiceNow: Basic credentials, content type only where a body goes.
+        RequestCase{EntityType::salesForce, Op::Get, "GET", "", "Bearer INSTANCE-AUTH", kJson},
+        RequestCase{EntityType::salesForce, Op::Post, "POST", kCleaned, kBasic, kJson},
+        RequestCase{EntityType::salesForce, Op::PostEmpty, "POST", "", kBasic, kJson},
+        RequestCase{EntityType::salesForce, Op::Put, "PUT", kUncleaned, kBasic, kJson},
+        RequestCase{EntityType::salesForce, Op::Patch, "PATCH", kUncleaned, kBasic, kJson},
+        RequestCase{EntityType::salesForce, Op::Delete, "DELETE", "", kBasic, kAbsent},
+        RequestCase{EntityType::quickBooks, Op::Get, "GET", "", "Bearer INSTANCE-AUTH", kJson},
+        RequestCase{EntityType::quickBooks, Op::Put, "PUT", kUncleaned, kBasic, kJson},
+        RequestCase{EntityType::quickBooks, Op::Delete, "DELETE", "", kBasic, kAbsent},
+        RequestCase{EntityType::serviceNow, Op::Get, "GET", "", kBasic, kAbsent},
+        RequestCase{EntityType::serviceNow, Op::Put, "PUT", kUncleaned, kBasic, kJson},
+        RequestCase{EntityType::serviceNow, Op::Post, "POST", kCleaned, kBasic, kJson},
+        RequestCase{EntityType::serviceNow, Op::Delete, "DELETE", "", kBasic, kAbsent}));
+
+TEST_F(ConnectorTest, FactoryChoosesConnectorByKind)
+{
+    const auto kindOf = [&](std::optional<EntityType> kind, qint64 id) {
+        const auto connector = RestService::init(instance(kind, id));
+        const RestService *c = connector.get();
+        if (dynamic_cast<const OracleCloudSimilarRest *>(c)) return "OracleCloudSimilarRest";
+        if (dynamic_cast<const OracleCloudRest *>(c)) return "OracleCloudRest";
+        if (dynamic_cast<const SapCloudRest *>(c)) return "SapCloudRest";
+        if (dynamic_cast<const MsDynamicsRest *>(c)) return "MsDynamicsRest";
+        if (dynamic_cast<const ExternalRest *>(c)) return "ExternalRest";
+        if (dynamic_cast<const SalesForceRest *>(c)) return "SalesForceRest";
+        if (dynamic_cast<const QuickBooksRest *>(c)) return "QuickBooksRest";
+        if (dynamic_cast<const ServiceNowRest *>(c)) return "ServiceNowRest";
+        return "?";
+    };
+    const std::vector<std::pair<std::optional<EntityType>, std::string>> table{
+        {EntityType::oracleCloud, "OracleCloudRest"},       {EntityType::sapHanaCloud, "SapCloudRest"},
+        {EntityType::oracleCloudSimilar, "OracleCloudSimilarRest"}, {EntityType::serviceNow, "ServiceNowRest"},
+        {EntityType::salesForce, "SalesForceRest"},         {EntityType::quickBooks, "QuickBooksRest"},
+        {EntityType::msDynamics, "MsDynamicsRest"},         {EntityType::msDynamicsBusiness, "MsDynamicsRest"},
+        {EntityType::externalREST, "ExternalRest"},         {EntityType::oracleEBS, "OracleCloudRest"},
+        {EntityType::sapHana, "OracleCloudRest"},           {EntityType::sapHanaCloudSimilar, "OracleCloudRest"},
+        {EntityType::zanREST, "OracleCloudRest"},           {EntityType::local, "OracleCloudRest"},
+        {std::nullopt, "OracleCloudRest"}};
+    qint64 id = 100;
+    for (const auto &[kind, expected] : table)
+        EXPECT_EQ(kindOf(kind, ++id), expected) << (kind ? toValue(*kind).toStdString() : "none");
+}
+
+TEST_F(ConnectorTest, CacheKeepsOneConnectorPerInstanceAndRebuildsForAnotherBackEnd)
+{
+    const auto first = instance(EntityType::oracleCloud, 7);
+    const auto connector = RestService::init(first);
+    EXPECT_EQ(RestService::init(first), connector);
+
+    // The same row read again (a new object with the same id, kind and host) keeps the connector.
+    const auto reread = instance(EntityType::oracleCloud, 7);
+    EXPECT_EQ(RestService::init(reread), connector);
+
+    // Same id but another kind or host: a connector of its own, never the old instance's.
+    const auto moved = instance(EntityType::oracleCloud, 7);
+    moved->m_hostAddress = QStringLiteral("https://other.example");
+    const auto rebuilt = RestService::init(moved);
+    EXPECT_NE(rebuilt, connector);
+    EXPECT_EQ(&rebuilt->appInstance(), moved.get());
+    const auto otherKind = instance(EntityType::externalREST, 7);
+    EXPECT_NE(dynamic_cast<ExternalRest *>(RestService::init(otherKind).get()), nullptr);
+
+    // Different ids with the same name are different instances.
+    const auto a = instance(EntityType::oracleCloud, 8);
+    const auto b = instance(EntityType::oracleCloud, 9);
+    b->m_instanceName = a->m_instanceName;
+    EXPECT_NE(RestService::init(a), RestService::init(b));
+
+    // Without an id the name is the key.
+    const auto unsaved = instance(EntityType::oracleCloud, 0);
+    unsaved->m_id.reset();
+    const auto unsavedAgain = instance(EntityType::oracleCloud, 0);
+    unsavedAgain->m_id.reset();
+    EXPECT_EQ(RestService::init(unsaved), RestService::init(unsavedAgain));
+
+    EXPECT_THROW(RestService::init(nullptr), ConnectorError);
+}
+
+TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
+{
+    FakeHttpServer foreign;
+    foreign.route("GET", "/x", FakeResponse::json("{}"));
+    foreign.route("POST", "/x", FakeResponse::json("{}"));
+    const auto ebs = RestService::init(instance(EntityType::oracleEBS, 3));
+
+    awaitTask(ebs->get(RestAddress(foreign.url(QStringLiteral("/x")))));
+    awaitTask(ebs->post(foreign.url(QStringLiteral("/x")).toString(), kPayload, HrefLinkType::action));
+
+    ASSERT_EQ(foreign.requests().size(), 2u);
+    for (const RecordedRequest &seen : foreign.requests())
+        EXPECT_FALSE(seen.hasHeader("authorization")) << seen.method.toStdString();
+    EXPECT_EQ(foreign.requests()[1].header("content-type"), "application/vnd.oracle.adf.action+json");
+
+    // Without any Oracle Cloud login nothing but the content type goes out either.
+    fake->oracleHost.reset();
+    server.route("GET", "/y", FakeResponse::json("{}"));
+    awaitTask(ebs->get(RestAddress(url(QStringLiteral("/y")))));
+    EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
+}
+
+TEST_F(ConnectorTest, SapLoginCredentialsGoOnlyToTheSapHost)
+{
+    FakeHttpServer foreign;
+    foreign.route("GET", "/x", FakeResponse::json("{}"));
+    const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 4));
+    awaitTask(sap->get(RestAddress(foreign.url(QStringLiteral("/x")))));
+    ASSERT_EQ(foreign.requests().size(), 1u);
+    EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
+    EXPECT_EQ(foreign.requests()[0].header("x-csrf-token"), "fetch");
+}
+
+TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
+{
+    for (EntityType kind : {EntityType::oracleCloud, EntityType::oracleCloudSimilar, EntityType::externalREST,
+                            EntityType::msDynamics, EntityType::salesForce, EntityType::quickBooks,
+                            EntityType::serviceNow, EntityType::sapHanaCloud}) {
+        SCOPED_TRACE(toValue(kind).toStdString());
+        server.clearRequests();
+        server.route("GET", "/o", FakeResponse::json(R"({"@odata.etag":"W/\"1\""})"));
+        server.route("DELETE", "/o", FakeResponse::json("{}"));
+        auto data = instance(kind, 50 + static_cast<int>(kind), AuthorizationType::OAuth2);
+        auto client = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
+        data->m_oAuthClient = client;
+        const auto connector = RestService::init(data);
+
+        const auto read = awaitTask(connector->get(RestAddress(url(QStringLiteral("/o")))));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->statusCode, 200);
+        if (kind != EntityType::sapHanaCloud)
+            awaitTask(connector->delete_(url(QStringLiteral("/o"))));
+
+        ASSERT_FALSE(server.requests().empty());
+        for (const RecordedRequest &seen : server.requests()) {
+            EXPECT_EQ(seen.header("authorization"), "Bearer ACCESS") << seen.method.toStdString();
+            EXPECT_FALSE(seen.hasHeader("x-csrf-token"));
+        }
+        EXPECT_EQ(client->sent, static_cast<int>(server.requests().size()));
+        EXPECT_EQ(server.requests().back().method, kind == EntityType::sapHanaCloud ? "GET" : "DELETE");
+        EXPECT_FALSE(connector->serverResponse().has_value());
+    }
+}
+
+TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
+{
+    server.route("GET", "/o", FakeResponse::json("{}"));
+    auto registered = std::make_shared<RecordingOAuthClient>(QStringLiteral("REGISTERED"));
+    fake->registered[21] = registered;
+    fake->registered[22] = registered;
+    fake->registered[23] = registered;
+    awaitTask(RestService::init(instance(EntityType::msDynamicsBusiness, 21))->get(RestAddress(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::quickBooks, 22))->get(RestAddress(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::serviceNow, 23))->get(RestAddress(url(QStringLiteral("/o")))));
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer REGISTERED");
+    EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer REGISTERED");
+    EXPECT_EQ(server.requests()[2].header("authorization"), kBasic);  // ServiceNow: own client only
+    EXPECT_EQ(registered->sent, 2);
+}
+
+TEST_F(ConnectorTest, OAuthInstanceWithoutClientTakesPlainRoadExceptSap)
+{
+    server.route("GET", "/o", FakeResponse::json("{}"));
+    const auto external = RestService::init(instance(EntityType::externalREST, 31, AuthorizationType::OAuth2));
+    EXPECT_EQ(external->getClient(), nullptr);
+    EXPECT_TRUE(awaitTask(external->get(RestAddress(url(QStringLiteral("/o"))))).has_value());
+
+    const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 32, AuthorizationType::OAuth2Local));
+    EXPECT_THROW(awaitTask(sap->get(RestAddress(url(QStringLiteral("/o"))))), ConnectorError);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(ConnectorTest, UnsupportedOperationsFailAtTheCall)
+{
+    const auto external = RestService::init(instance(EntityType::externalREST, 41));
+    const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 42));
+    const auto oracle = RestService::init(instance(EntityType::oracleCloud, 43));
+    const QString address = url(QStringLiteral("/n"));
+    EXPECT_THROW((void)external->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
+                 NotImplementedError);
+    EXPECT_THROW((void)external->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
+    EXPECT_THROW((void)oracle->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
+    EXPECT_THROW((void)sap->delete_(address), NotImplementedError);
+    EXPECT_THROW((void)sap->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
+                 NotImplementedError);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ConnectorTest, AbsentAndNonHttpAddressesAnswerNothingWithoutSending)
+{
+    for (EntityType kind : {EntityType::oracleCloud, EntityType::msDynamics, EntityType::salesForce,
+                            EntityType::quickBooks, EntityType::serviceNow, EntityType::externalREST,
+                            EntityType::oracleCloudSimilar}) {
+        const auto connector = RestService::init(instance(kind, 60 + static_cast<int>(kind)));
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress())).has_value()) << toValue(kind).toStdString();
+    }
+    for (EntityType kind : {EntityType::externalREST, EntityType::oracleCloudSimilar}) {
+        const auto connector = RestService::init(instance(kind, 80 + static_cast<int>(kind)));
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress(QStringLiteral("ftp://127.0.0.1/x")))).has_value());
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress(QStringLiteral("/relative/items")))).has_value());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
+{
+    FakeResponse drop;
+    drop.dropConnection = true;
+    server.route("GET", "/down", drop);
+    server.route("POST", "/down", drop);
+    server.route("PUT", "/down", drop);
+    const QString address = url(QStringLiteral("/down"));
+
+    // Reads of the external and Oracle-similar connectors answer nothing; others fail.
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->get(RestAddress(address))).has_value());
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(RestAddress(address))).has_value());
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(RestAddress(address))), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(RestAddress(address))), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(address, kPayload)), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(address, kPayload)), HttpError);
+
+    // The Oracle-similar creation turns the failure into an error reply naming it.
+    const RestResponse reply = awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(address, kPayload));
+    EXPECT_EQ(reply.statusCode, 400);
+    const std::optional<Value> body = value::parse(reply.body);
+    ASSERT_TRUE(body && body->is_object());
+    EXPECT_EQ(body->size(), 1u);
+    EXPECT_FALSE(value::toQString(body->at("error")).isEmpty());
+
+    // A creation needs a payload map, checked before anything is sent.
+    const std::size_t sent = server.requests().size();
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->post(address, Value())), ConnectorError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::salesForce, 75))->post(QStringLiteral("not an address"), kPayload)),
+                 ConnectorError);
+    EXPECT_EQ(server.requests().size(), sent);
+}
+
+TEST_F(ConnectorTest, ErrorStatusesAreRepliesForTheCallerToJudge)
+{
+    const auto connector = RestService::init(instance(EntityType::serviceNow, 90));
+    for (int status : {401, 403, 404, 500}) {
+        server.route("GET", "/s", FakeResponse::text("status text " + QByteArray::number(status), status));
+        const std::optional<RestResponse> reply = awaitTask(connector->get(RestAddress(url(QStringLiteral("/s")))));
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->statusCode, status);
+        EXPECT_EQ(reply->body, QStringLiteral("status text %1").arg(status));
+        EXPECT_THROW(ensureSuccess(*reply), HttpError);
+    }
+}
