@@ -10,7 +10,8 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload,
+                                   std::optional<HrefLinkType> linkType = std::nullopt) override;
     QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
     QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
     QCoro::Task<RestResponse> delete_(QString address) override;

@@ -11,7 +11,8 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload,
+                                   std::optional<HrefLinkType> linkType = std::nullopt) override;
     // Absent when the record carries no entity tag: nothing is changed then.
     QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
     QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;

@@ -12,7 +12,8 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload, std::optional<HrefLinkType> linkType) override;
+    QCoro::Task<RestResponse> post(QString address, Value payload,
+                                   std::optional<HrefLinkType> linkType = std::nullopt) override;
     // Without an OAuth client a replacement goes out as a POST through the write sequence.
     QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
     QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;

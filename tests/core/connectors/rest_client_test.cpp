@@ -155,7 +155,6 @@ TEST(MultipartBody, OneFilePartParsesBack)
     const MultipartBody mp = MultipartBody::singleFile("files", {QStringLiteral("a.pdf"), bytes});
     ASSERT_TRUE(mp.contentType.startsWith("multipart/form-data; boundary="));
     const QByteArray boundary = mp.contentType.mid(mp.contentType.indexOf('=') + 1);
-    const QList<QByteArray> parts = mp.body.split('\n');
     EXPECT_TRUE(mp.body.startsWith("--" + boundary + "\r\n"));
     EXPECT_TRUE(mp.body.endsWith("\r\n--" + boundary + "--\r\n"));
     EXPECT_EQ(mp.body.count("--" + boundary), 2);

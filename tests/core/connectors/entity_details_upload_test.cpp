@@ -1,0 +1,105 @@
+#include "connector_fakes.h"
+
+#include "core/connectors/http_error.h"
+#include "core/connectors/oracle_cloud_similar_rest.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(ConnectorTest, EntityDetailsAreAskedOnceAndAnsweredFromTheCache)
+{
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2",
+                 FakeResponse::json(R"({"items":[{"ItemNumber":"A1","SerialNumberControlCode":2}]})"));
+    const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
+    const QString query = QStringLiteral("ItemNumber='A1'");
+
+    const auto first = awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
+    const auto second = awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
+
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->at("items").at(0).at("ItemNumber"), "A1");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].url().query(QUrl::FullyDecoded), QStringLiteral("q=ItemNumber='A1'"));
+    EXPECT_EQ(server.requests()[0].header("authorization"), "Basic ORACLE-LOGIN");
+}
+
+TEST_F(ConnectorTest, EntityDetailsFailuresAnswerNothingAndAreNotCached)
+{
+    server.routeSequence("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2",
+                         {FakeResponse::json(R"({"title":"Bad"})", 400), FakeResponse::json(R"({"title":"Gone"})", 404),
+                          FakeResponse::text("not json"), FakeResponse::json(R"({"items":[]})")});
+    const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
+    const auto ask = [&] {
+        return awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), QStringLiteral("x")));
+    };
+    EXPECT_FALSE(ask().has_value());  // 400
+    EXPECT_FALSE(ask().has_value());  // 404: an error page is never kept as an answer
+    EXPECT_FALSE(ask().has_value());  // unreadable
+    EXPECT_TRUE(ask().has_value());
+    EXPECT_TRUE(ask().has_value());   // now from the cache
+    EXPECT_EQ(server.requests().size(), 4u);
+
+    fake->oracleHost.reset();  // no Oracle Cloud login: no address to ask
+    EXPECT_THROW(ask(), ConnectorError);
+}
+
+TEST_F(ConnectorTest, OracleSimilarEntityDetailsUseTheSimilarHostForAnyModule)
+{
+    server.route("GET", "/itemsV2", FakeResponse::json(R"({"items":[]})"));
+    const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 2));
+    awaitTask(similar->fetchEntityDetails(QStringLiteral("moduleA"), QStringLiteral("itemsV2"), QStringLiteral("q1")));
+    awaitTask(similar->fetchEntityDetails(QStringLiteral("moduleB"), QStringLiteral("itemsV2"), QStringLiteral("q1")));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path(), "/itemsV2");
+}
+
+TEST_F(ConnectorTest, UploadSendsOneFilePartWithInstanceHeaders)
+{
+    server.route("POST", "/records/1/child/attachments", FakeResponse::json(R"({"ok":1})", 201));
+    const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 3));
+    const QByteArray bytes("%PDF-1.7\n\x00\xff binary", 18);
+
+    const RestResponse reply = awaitTask(
+        similar->fileUpload(url(QStringLiteral("/records/1/child/attachments")), {QStringLiteral("a.pdf"), bytes}));
+
+    EXPECT_EQ(reply.statusCode, 201);
+    EXPECT_EQ(uploadOutcomeText(reply), QStringLiteral("File is successfully uploaded"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const RecordedRequest &seen = server.requests()[0];
+    EXPECT_EQ(seen.header("authorization"), "Bearer INSTANCE-JWT");
+    const QByteArray contentType = seen.header("content-type");
+    ASSERT_TRUE(contentType.startsWith("multipart/form-data; boundary=")) << contentType.toStdString();
+    const QByteArray boundary = contentType.mid(contentType.indexOf("boundary=") + 9);
+
+    // Parse the body back: exactly one part, named "files", holding the file unchanged.
+    const QByteArray delimiter = "--" + boundary;
+    EXPECT_EQ(seen.body.count(delimiter), 2);
+    const qsizetype start = seen.body.indexOf(delimiter) + delimiter.size() + 2;
+    const qsizetype headerEnd = seen.body.indexOf("\r\n\r\n", start);
+    const QByteArray headers = seen.body.mid(start, headerEnd - start);
+    EXPECT_TRUE(headers.contains("Content-Disposition: form-data; name=\"files\"; filename=\"a.pdf\""));
+    EXPECT_TRUE(headers.contains("Content-Type: application/octet-stream"));
+    const qsizetype end = seen.body.indexOf("\r\n" + delimiter + "--", headerEnd);
+    EXPECT_EQ(seen.body.mid(headerEnd + 4, end - headerEnd - 4), bytes);
+}
+
+TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
+{
+    server.route("POST", "/att", FakeResponse::text("Attachment too large", 413));
+    const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 3));
+    const RestResponse rejected = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
+    EXPECT_EQ(rejected.statusCode, 413);
+    EXPECT_NE(uploadOutcomeText(rejected), QStringLiteral("File is successfully uploaded"));
+    EXPECT_TRUE(uploadOutcomeText(rejected).contains(QStringLiteral("413")));
+
+    FakeResponse drop;
+    drop.dropConnection = true;
+    server.route("POST", "/down", drop);
+    const RestResponse failed = awaitTask(similar->fileUpload(url(QStringLiteral("/down")), {QStringLiteral("a.pdf"), "x"}));
+    EXPECT_EQ(failed.statusCode, 400);
+    EXPECT_TRUE(value::parse(failed.body)->contains("error"));
+    EXPECT_NE(uploadOutcomeText(failed), QStringLiteral("File is successfully uploaded"));
+}

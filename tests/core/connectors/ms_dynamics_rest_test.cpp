@@ -1,0 +1,130 @@
+#include "connector_fakes.h"
+
+#include "core/connectors/http_error.h"
+#include "core/connectors/ms_dynamics_rest.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CompanyCase {
+    const char *address;
+    std::optional<EntityType> kind;
+    std::optional<const char *> company;
+    const char *expected;
+};
+
+class CompanyRule : public testing::TestWithParam<CompanyCase> {};
+
+} // namespace
+
+TEST_P(CompanyRule, AppendsTheCompanyOnlyWhereBusinessCentralNeedsIt)
+{
+    const CompanyCase &c = GetParam();
+    const std::optional<QString> company = c.company ? std::optional(QString::fromUtf8(*c.company)) : std::nullopt;
+    EXPECT_EQ(MsDynamicsRest::updateUrlWithCompany(QString::fromUtf8(c.address), c.kind, company),
+              QString::fromUtf8(c.expected));
+}
+
+constexpr auto BC = EntityType::msDynamicsBusiness;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompanyRule,
+    testing::Values(
+        CompanyCase{"https://bc/v2.0/items", BC, "CRONUS", "https://bc/v2.0/items?company='CRONUS'"},
+        CompanyCase{"https://bc/v2.0/items?$top=10", BC, "CRONUS", "https://bc/v2.0/items?$top=10&company='CRONUS'"},
+        CompanyCase{"https://bc/v2.0/companies(9)/salesOrders(1)", BC, "CRONUS", "https://bc/v2.0/companies(9)/salesOrders(1)"},
+        CompanyCase{"https://bc/v2.0/companyInformation", BC, "CRONUS", "https://bc/v2.0/companyInformation"},
+        CompanyCase{"https://fo/data/items", EntityType::msDynamics, "CRONUS", "https://fo/data/items"},
+        CompanyCase{"https://bc/v2.0/items", BC, std::nullopt, "https://bc/v2.0/items"},
+        // A name with quotes, blanks and '&' stays one OData literal inside one parameter.
+        CompanyCase{"https://bc/v2.0/items", BC, "O'Neil & Sons #1",
+                    "https://bc/v2.0/items?company='O%27%27Neil%20%26%20Sons%20%231'"}));
+
+namespace {
+
+class MsDynamicsRestTest : public ConnectorTest {
+protected:
+    std::shared_ptr<RestService> businessCentral(qint64 id = 11, std::shared_ptr<OAuthClient> client = nullptr)
+    {
+        auto data = instance(EntityType::msDynamicsBusiness, id);
+        data->m_oAuthClient = std::move(client);
+        return RestService::init(data);
+    }
+};
+
+} // namespace
+
+TEST_F(MsDynamicsRestTest, ChangeReadsEntityTagWithCompanyThenSendsIfMatchToTheGivenAddress)
+{
+    fake->companyName = QStringLiteral("CRONUS");
+    server.route("GET", "/bc/items(5)", FakeResponse::json(R"({"id":5,"@odata.etag":"W/\"JzE0OzEn\""})"));
+    server.route("PUT", "/bc/items(5)", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/bc/items(5)", FakeResponse::json("{}", 200));
+    const auto connector = businessCentral();
+
+    for (const char *method : {"PUT", "PATCH"}) {
+        SCOPED_TRACE(method);
+        server.clearRequests();
+        const Value data = Value::parse(R"({"name":"A","note":null})");
+        const auto reply = QByteArray(method) == "PUT" ? awaitTask(connector->put(url(QStringLiteral("/bc/items(5)")), data))
+                                                       : awaitTask(connector->patch(url(QStringLiteral("/bc/items(5)")), data));
+        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(server.requests().size(), 2u);
+        EXPECT_EQ(server.requests()[0].method, "GET");
+        EXPECT_EQ(server.requests()[0].target, "/bc/items(5)?company='CRONUS'");
+        EXPECT_EQ(server.requests()[1].method, method);
+        EXPECT_EQ(server.requests()[1].target, "/bc/items(5)");
+        EXPECT_EQ(server.requests()[1].header("if-match"), "W/\"JzE0OzEn\"");
+        EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer INSTANCE-AUTH");
+        EXPECT_EQ(server.requests()[1].body, R"({"name":"A","note":null})");
+    }
+}
+
+TEST_F(MsDynamicsRestTest, NoEntityTagMeansNothingIsChanged)
+{
+    server.route("GET", "/bc/items(6)", FakeResponse::json(R"({"id":6})"));
+    const auto reply = awaitTask(businessCentral()->put(url(QStringLiteral("/bc/items(6)")), Value::object()));
+    EXPECT_FALSE(reply.has_value());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+}
+
+TEST_F(MsDynamicsRestTest, ReadThatIsNotAJsonObjectFailsTheChange)
+{
+    server.route("GET", "/bc/items(7)", FakeResponse::text("<html>login</html>", 401));
+    const auto connector = businessCentral();
+    EXPECT_THROW(awaitTask(connector->patch(url(QStringLiteral("/bc/items(7)")), Value::object())), ConnectorError);
+    EXPECT_THROW(awaitTask(connector->delete_(url(QStringLiteral("/bc/items(7)")))), ConnectorError);
+    EXPECT_EQ(server.requests().size(), 2u);  // the two reads; no change sent
+}
+
+TEST_F(MsDynamicsRestTest, DeleteThroughOAuthReadsTagThenDeletesWithIfMatch)
+{
+    server.route("GET", "/bc/items(8)", FakeResponse::json(R"({"@odata.etag":"W/\"8\""})"));
+    server.route("DELETE", "/bc/items(8)", FakeResponse::text("", 204));
+    auto client = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
+    const RestResponse reply = awaitTask(businessCentral(12, client)->delete_(url(QStringLiteral("/bc/items(8)"))));
+    EXPECT_EQ(reply.statusCode, 204);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(client->sent, 2);
+    EXPECT_EQ(server.requests()[1].method, "DELETE");
+    EXPECT_EQ(server.requests()[1].header("if-match"), "W/\"8\"");
+    EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer ACCESS");
+}
+
+TEST_F(MsDynamicsRestTest, EmptyCreationHasBodyOnlyThroughOAuth)
+{
+    server.route("POST", "/bc/items", FakeResponse::json("{}", 201));
+    fake->companyName = QStringLiteral("CRONUS");
+    const Value empty = Value::parse(R"({"a":null})");
+    awaitTask(businessCentral(13)->post(url(QStringLiteral("/bc/items")), empty));
+    awaitTask(businessCentral(14, std::make_shared<RecordingOAuthClient>(QStringLiteral("T")))
+                  ->post(url(QStringLiteral("/bc/items")), empty));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].body, "");
+    EXPECT_EQ(server.requests()[0].target, "/bc/items?company='CRONUS'");
+    EXPECT_EQ(server.requests()[1].body, "{}");
+}
