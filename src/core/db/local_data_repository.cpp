@@ -49,6 +49,27 @@ std::optional<Value> LocalDataRepository::newSaveEntity(Value &row)
     });
 }
 
+std::optional<Value> LocalDataRepository::saveWithFormHeaderOfClass(const QString &className, FormHeader &form,
+                                                                   std::optional<bool> isNewEntity)
+{
+    DbRepository repo = bound(className);
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt,
+                                         [&] { return std::optional<Value>(repo.saveWithFormHeader(form, isNewEntity)); });
+}
+
+std::optional<Value> LocalDataRepository::newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt,
+                                         [&] { return std::optional<Value>(repo.newSaveWithFormHeader(form, isNewEntity)); });
+}
+
+std::optional<bool> LocalDataRepository::newDeleteEntity(const FormHeader &form)
+{
+    DbRepository repo = getClientRepository();
+    return guarded<std::optional<bool>>("deleteEntity error  ", std::nullopt, [&] { return std::optional<bool>(repo.newDeleteEntity(form)); });
+}
+
 std::optional<bool> LocalDataRepository::deleteEntityOfClass(const QString &className, const Value &row)
 {
     DbRepository repo = bound(className);

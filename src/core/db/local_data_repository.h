@@ -84,6 +84,18 @@ public:
     static Value findObjectByDataOfClass(const QString &className, const Value &data);
     static Value newFindObjectByData(const Value &data, const QString &tableName);
 
+    // Writes an open document into the table of T (see DbRepository::saveWithFormHeader).
+    template <RecordClass T>
+    static std::optional<Value> saveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
+    {
+        return saveWithFormHeaderOfClass(QString::fromLatin1(T::kClassName), form, isNewEntity);
+    }
+    static std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form,
+                                                          std::optional<bool> isNewEntity);
+    // The same into the table that the form's entity definition names.
+    static std::optional<Value> newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity);
+    static std::optional<bool> newDeleteEntity(const FormHeader &form);
+
     // Rows of the named table (whatever T is) as maps the caller may change.
     static std::vector<Value> searchRecords(const Value &values, const QString &tableName,
                                             std::optional<bool> exactMatch = std::nullopt,

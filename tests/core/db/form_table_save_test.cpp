@@ -1,0 +1,177 @@
+#include "core/db/local_data_repository.h"
+#include "core/form/form_header.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "db_fixture.h"
+#include "support/printers.h"
+
+namespace {
+
+std::shared_ptr<MenuFormField> field(const char *name, std::optional<QString> changedText = std::nullopt)
+{
+    auto f = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+    f->textEditingController = std::make_unique<TextController>(changedText.value_or(QStringLiteral("unchanged")));
+    f->isValueChanged = changedText.has_value();
+    return f;
+}
+
+// A document of the local table `table` (entity path "local__<table>").
+std::shared_ptr<FormHeader> form(const QString &table, std::optional<Value> data, FormViewMode mode = FormViewMode::update)
+{
+    auto f = std::make_shared<FormHeader>();
+    f->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("local__") + table, QStringLiteral("m"), EntityType::local);
+    f->formData = std::move(data);
+    f->formViewMode = mode;
+    f->formFields = std::vector<std::shared_ptr<MenuFormField>>{};
+    return f;
+}
+
+bool isError(const std::optional<Value> &v)
+{
+    return v && v->contains("error");
+}
+
+} // namespace
+
+class FormTableSaveTest : public DbFixture
+{
+protected:
+    std::optional<Value> save(FormHeader &f, std::optional<bool> isNew = false)
+    {
+        return LocalDataRepository::newSaveWithFormHeader(f, isNew);
+    }
+};
+
+TEST_F(FormTableSaveTest, HeaderModeWritesTheTablesColumnsWithTheChangedFieldsOnTop)
+{
+    // Create mode inserts whatever the flag says; keys that name no column stay out.
+    auto created = form(QStringLiteral("module"),
+                        Value{{"module_name", "Old"}, {"module_code", "M1"}, {"module_type", "SCM"}, {"label", "not a column"}},
+                        FormViewMode::create);
+    created->formFields->push_back(field("module_name", QStringLiteral("New")));
+    created->formFields->push_back(field("module_type")); // not changed: adds nothing
+    const auto inserted = save(*created, false);
+    ASSERT_TRUE(inserted && !isError(inserted)) << (inserted ? inserted->dump() : "absent");
+    EXPECT_EQ((*inserted)["id"], Value("1"));
+    auto rows = rowsOf(QStringLiteral("module"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["module_name"], Value("New"));
+    EXPECT_EQ(rows[0]["module_type"], Value("SCM"));
+    // The header's own map is not changed by the save.
+    EXPECT_FALSE(created->formData->contains("id"));
+
+    // Update mode with an id and no changed field writes the values back into that row.
+    auto updated = form(QStringLiteral("module"), Value{{"id", 1}, {"module_name", "Again"}, {"module_code", "M1"}, {"module_type", "FIN"}});
+    ASSERT_FALSE(isError(save(*updated)));
+    rows = rowsOf(QStringLiteral("module"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["module_type"], Value("FIN"));
+
+    // Without an id (or with "null") the row is inserted instead.
+    auto noId = form(QStringLiteral("module"), Value{{"id", "null"}, {"module_name", "x"}, {"module_code", "M2"}, {"module_type", "T"}});
+    ASSERT_FALSE(isError(save(*noId)));
+    EXPECT_EQ(countOf(QStringLiteral("module")), 2);
+}
+
+TEST_F(FormTableSaveTest, NameIsWrittenOnlyWhereTheTableHasSuchAColumn)
+{
+    // zandoro_application has a "name" column: the value is kept, in any letter case of the key.
+    auto app = form(QStringLiteral("zandoro_application"), Value{{"Name", "Shop"}, {"type", "Local"}}, FormViewMode::create);
+    ASSERT_FALSE(isError(save(*app)));
+    EXPECT_EQ(rowsOf(QStringLiteral("zandoro_application")).at(0)["name"], Value("Shop"));
+    // module has none: a "name" entry is dropped rather than failing the save.
+    auto mod = form(QStringLiteral("module"), Value{{"name", "x"}, {"module_name", "n"}, {"module_code", "c"}, {"module_type", "t"}},
+                    FormViewMode::create);
+    ASSERT_FALSE(isError(save(*mod)));
+}
+
+TEST_F(FormTableSaveTest, HeaderRowFromChangedFieldsAlone)
+{
+    for (const std::optional<Value> &data : {std::optional<Value>(), std::optional<Value>(Value{{"items", Value::array()}, {"module_code", "ignored"}})}) {
+        auto f = form(QStringLiteral("module"), data, FormViewMode::create);
+        f->formFields->push_back(field("module_name", QStringLiteral("n")));
+        f->formFields->push_back(field("module_code", QStringLiteral("12")));
+        f->formFields->push_back(field("module_type", QStringLiteral("t")));
+        ASSERT_FALSE(isError(save(*f)));
+    }
+    const auto rows = rowsOf(QStringLiteral("module"));
+    ASSERT_EQ(rows.size(), 2u);
+    // A changed value is written as the text in its field.
+    EXPECT_EQ(rows[1]["module_code"], Value("12"));
+}
+
+TEST_F(FormTableSaveTest, LinesModeSavesEveryLineAndNoHeader)
+{
+    Value items = Value::array();
+    for (const char *code : {"L1", "L2", "L3"})
+        items.push_back(Value{{"module_name", "n"}, {"module_code", code}, {"module_type", "t"}, {"extra", "kept in memory"}});
+    auto doc = form(QStringLiteral("module"), Value{{"module_name", "header"}, {"items", items}}, FormViewMode::create);
+    doc->formLines = std::vector<std::shared_ptr<FormHeader>>{};
+    for (const char *changed : {"first", "second"}) {
+        auto line = std::make_shared<FormHeader>();
+        line->formFields = std::vector<std::shared_ptr<MenuFormField>>{field("module_name", QString::fromLatin1(changed))};
+        doc->formLines->push_back(line);
+    }
+    const auto result = save(*doc);
+    ASSERT_TRUE(result);
+    ASSERT_EQ((*result)["items"].size(), 3u);
+    const auto rows = rowsOf(QStringLiteral("module"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["module_name"], Value("first"));
+    EXPECT_EQ(rows[1]["module_name"], Value("second"));
+    EXPECT_EQ(rows[2]["module_name"], Value("n"));
+    // The document's own line maps hold their new ids; other entries stay.
+    const Value &lines = (*doc->formData)["items"];
+    EXPECT_EQ(lines[2]["id"], Value("3"));
+    EXPECT_EQ(lines[0]["extra"], Value("kept in memory"));
+}
+
+TEST_F(FormTableSaveTest, ALineThatFailsUndoesTheWholeDocument)
+{
+    const Value items = Value::parse(R"([
+        {"module_name":"a","module_code":"A","module_type":"t"},
+        {"module_name":"b","module_type":"t"},
+        {"module_name":"c","module_code":"C","module_type":"t"}])");
+    auto doc = form(QStringLiteral("module"), Value{{"items", items}}, FormViewMode::create);
+    const auto result = save(*doc);
+    ASSERT_TRUE(result);
+    for (const Value &line : (*result)["items"])
+        EXPECT_TRUE(line.contains("error")) << line.dump();
+    EXPECT_EQ(countOf(QStringLiteral("module")), 0);
+    EXPECT_EQ((*doc->formData)["items"], items);
+
+    // A malformed document fails the call: absent, nothing written, the lines as they were.
+    auto broken = form(QStringLiteral("module"), Value{{"items", Value::parse(R"([{"module_name":"a","module_code":"A","module_type":"t"}, "x"])")}},
+                       FormViewMode::create);
+    const Value before = *broken->formData;
+    EXPECT_FALSE(save(*broken));
+    EXPECT_EQ(*broken->formData, before);
+    EXPECT_EQ(countOf(QStringLiteral("module")), 0);
+}
+
+TEST_F(FormTableSaveTest, DocumentsThatCannotBeSavedAnswerAbsent)
+{
+    auto noDefinition = form(QStringLiteral("module"), Value::object());
+    noDefinition->entityDefinition.reset();
+    EXPECT_FALSE(save(*noDefinition));
+    auto hostile = form(QStringLiteral("module; DROP TABLE menu_path"), Value{{"module_name", "x"}}, FormViewMode::create);
+    EXPECT_FALSE(save(*hostile));
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
+    auto changedWithoutText = form(QStringLiteral("module"), Value::object(), FormViewMode::create);
+    auto f = field("module_name", QStringLiteral("x"));
+    f->textEditingController.reset();
+    changedWithoutText->formFields->push_back(f);
+    EXPECT_FALSE(save(*changedWithoutText));
+}
+
+TEST_F(FormTableSaveTest, SaveByRecordClassAndDeleteByForm)
+{
+    auto f = form(QStringLiteral("ignored"), Value{{"group_name", "g"}, {"group_code", "G"}}, FormViewMode::create);
+    const auto saved = LocalDataRepository::saveWithFormHeaderOfClass(QStringLiteral("NavigationGroup"), *f, false);
+    ASSERT_TRUE(saved && !isError(saved));
+    auto toDelete = form(QStringLiteral("navigation_group"), Value{{"id", (*saved)["id"]}});
+    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), true);
+    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), false);
+    toDelete->formData.reset();
+    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), std::nullopt);
+}
