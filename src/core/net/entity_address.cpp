@@ -1,0 +1,259 @@
+#include "core/net/entity_address.h"
+
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/zandoro_application.h"
+#include "core/net/url_encoding.h"
+#include "core/state/global_states.h"
+
+#include <QRegularExpression>
+
+namespace CommonUtils {
+
+namespace {
+
+bool hasText(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+
+QString withSlash(const QString &text)
+{
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
+std::optional<QString> applicationBasePath(const AppInstance *instance)
+{
+    if (!instance || !instance->application || !instance->application->basePath)
+        return std::nullopt;
+    return *instance->application->basePath;
+}
+
+QString quickBooksCompany(const AppInstance *instance)
+{
+    if (instance) {
+        const Value *realm = value::find(instance->oauthParameters, "realmId");
+        if (realm && !realm->is_null())
+            return value::toQString(*realm);
+    }
+    return GlobalStates::state().quickBookDefaultCompany;
+}
+
+std::optional<QString> entityPathOf(const EntityDefinition *definition, const FullEntityUrlOptions &options)
+{
+    if (hasText(options.entityPath))
+        return options.entityPath;
+    if (definition && hasText(definition->initialEntityPath))
+        return definition->initialEntityPath;
+    if (definition && hasText(definition->entityPath))
+        return definition->entityPath;
+    return std::nullopt;
+}
+
+std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinition *definition)
+{
+    if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost) &&
+        definition->entityType != EntityType::serviceNow)
+        return withSlash(*definition->alternateHost);
+    if (instance && instance->hostName)
+        return withSlash(*instance->hostName);
+    return std::nullopt;
+}
+
+QString oracleResources(const QString &host, const QString &module, const AppInstance &instance)
+{
+    return host + module + QStringLiteral("/resources/") + instance.baseApi.value_or(QString()) + QLatin1Char('/');
+}
+
+const EntityDefinition::FieldList &keyFieldsOf(EntityDefinition &definition)
+{
+    if (definition.keyFields && !definition.keyFields->isEmpty())
+        return *definition.keyFields;
+    EntityDefinition::FieldList keys;
+    if (definition.formFields) {
+        for (const auto &field : std::as_const(*definition.formFields)) {
+            if (field && field->isPrimaryKey.value_or(false))
+                keys.append(field);
+        }
+    }
+    // Filled in place when a list exists, so copies sharing it see the keys too.
+    if (definition.keyFields)
+        *definition.keyFields = std::move(keys);
+    else
+        definition.keyFields = std::make_shared<EntityDefinition::FieldList>(std::move(keys));
+    return *definition.keyFields;
+}
+
+bool isNumber(const Value &v)
+{
+    if (v.is_number())
+        return true;
+    if (!v.is_string())
+        return false;
+    // Only plain decimals stand bare in a key predicate; anything else could close it.
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return decimal.match(value::toQString(v)).hasMatch();
+}
+
+QString replaceQueryResource(QString url, const QString &entity)
+{
+    return url.replace(QStringLiteral("sobjects/") + entity, QStringLiteral("query"));
+}
+
+} // namespace
+
+QString getPathPreFix(const EntityDefinition *definition, const AppInstance *appInstance)
+{
+    if (!definition) {
+        const std::optional<QString> base = applicationBasePath(appInstance);
+        return base ? *base + QLatin1Char('/') : QString();
+    }
+    const std::optional<QString> &prefix = definition->pathPreFix;
+    switch (definition->entityType.value_or(EntityType::Others)) {
+    case EntityType::msDynamics:
+        return QStringLiteral("data/");
+    case EntityType::serviceNow:
+        return hasText(prefix) ? withSlash(*prefix) : QString();
+    case EntityType::oracleCloudSimilar: {
+        if (hasText(prefix))
+            return withSlash(*prefix);
+        const std::optional<QString> base = applicationBasePath(appInstance);
+        return base ? *base + QLatin1Char('/') : QStringLiteral("ebs/");
+    }
+    case EntityType::sapHanaCloud:
+        return prefix.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const EntityDefinition *definition,
+                                        const FullEntityUrlOptions &options)
+{
+    if ((definition && definition->entityType == EntityType::local) || options.entityType == EntityType::local)
+        return options.entityPath;
+
+    const std::optional<QString> host = hostOf(appInstance, definition);
+    const std::optional<QString> path = entityPathOf(definition, options);
+    if (!host || !path)
+        return std::nullopt;
+
+    if (definition && definition->entityModule && StringExtension::isNotNull(*definition->entityModule) &&
+        !options.dontUseEntityModule) {
+        const QString &module = *definition->entityModule;
+        const QString prefix = getPathPreFix(definition);
+        switch (definition->entityType.value_or(EntityType::Others)) {
+        case EntityType::sapHanaCloud:
+            return *host + prefix + *path;
+        case EntityType::oracleCloud:
+            if (appInstance)
+                return oracleResources(*host, module, *appInstance) + prefix + *path;
+            break;
+        case EntityType::salesForce:
+            return *host + module + QStringLiteral("/sobjects/") + prefix + *path;
+        case EntityType::quickBooks:
+            return *host + module + QStringLiteral("/company/") + quickBooksCompany(appInstance) +
+                   QLatin1Char('/') + prefix + *path;
+        default:
+            break;
+        }
+        return *host + getPathPreFix(definition, appInstance) + *path;
+    }
+
+    if (!options.entityType || !options.entityModule || options.dontUseEntityModule)
+        return *host + getPathPreFix(definition, appInstance) + *path;
+
+    const QString &module = *options.entityModule;
+    const QString prefix = getPathPreFix(definition);
+    switch (*options.entityType) {
+    case EntityType::sapHanaCloud:
+        return *host + QLatin1Char('/') + prefix + *path;
+    case EntityType::oracleCloud:
+        if (!appInstance)
+            return std::nullopt;
+        return oracleResources(*host, module, *appInstance) + prefix + *path;
+    case EntityType::salesForce:
+        return *host + module + QStringLiteral("/sobjects/") + prefix + *path;
+    case EntityType::quickBooks:
+        return *host + module + QStringLiteral("/company/") + quickBooksCompany(appInstance) + QLatin1Char('/') +
+               prefix + *path;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance, const EntityDefinition *definition,
+                                          const std::optional<QString> &entityPath)
+{
+    std::optional<QString> url = getFullEntityUrl(appInstance, definition, {.entityPath = entityPath});
+    if (!url || !definition)
+        return url;
+    if (definition->entityType == EntityType::salesForce || definition->entityType == EntityType::quickBooks) {
+        const QString entity = entityPath ? *entityPath : definition->entityPath.value_or(QString());
+        return replaceQueryResource(*url, entity);
+    }
+    return url;
+}
+
+std::optional<QString> getLovSearchUrl(const AppInstance *appInstance, const EntityDefinition *definition,
+                                       const QString &entityName)
+{
+    const std::optional<QString> url = getFullEntityUrl(appInstance, definition, {.entityPath = entityName});
+    if (!url || !definition)
+        return url;
+    const QString entity = UrlEncoding::encodeComponent(entityName);
+    if (definition->entityType == EntityType::salesForce)
+        return replaceQueryResource(*url, entityName) + QStringLiteral("?q=SELECT+FIELDS(ALL)+from+") + entity;
+    if (definition->entityType == EntityType::quickBooks)
+        return replaceQueryResource(*url, entityName) + QStringLiteral("?q=SELECT+*+from+") + entity;
+    return url;
+}
+
+std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record)
+{
+    std::optional<QString> key;
+    for (const auto &field : keyFieldsOf(definition)) {
+        if (!field || !field->name)
+            continue;
+        if (const Value *v = value::find(record, toStd(*field->name)))
+            key = UrlEncoding::encodeComponent(value::toQString(*v));
+    }
+    return key;
+}
+
+std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Value &record)
+{
+    const auto encodedId = [&record] {
+        const Value *id = value::find(record, "id");
+        return UrlEncoding::encodeComponent(id ? value::toQString(*id) : QString());
+    };
+
+    if (definition.entityType == EntityType::msDynamics) {
+        QStringList pairs;
+        for (const auto &field : keyFieldsOf(definition)) {
+            if (!field || !field->name)
+                continue;
+            const Value *v = value::find(record, toStd(*field->name));
+            if (!v)
+                continue;
+            const QString text = value::toQString(*v);
+            if (field->inputType == InputType::number && isNumber(*v))
+                pairs.append(*field->name + QLatin1Char('=') + UrlEncoding::encodeComponent(text));
+            else
+                pairs.append(*field->name + QStringLiteral("='") +
+                             UrlEncoding::encodeComponent(UrlEncoding::odataLiteralBody(text)) + QLatin1Char('\''));
+        }
+        if (pairs.isEmpty())
+            return std::nullopt;
+        return definition.entityPath.value_or(QString()) + QLatin1Char('(') + pairs.join(QLatin1Char(',')) +
+               QLatin1Char(')');
+    }
+
+    const QString entity = definition.initialEntityPath.value_or(QString());
+    if (entity == QStringLiteral("companies") || entity == QStringLiteral("company"))
+        return entity + QLatin1Char('(') + encodedId() + QLatin1Char(')');
+    const QString company = UrlEncoding::encodeComponent(GlobalStates::state().d365bcCompanyId.value_or(QString()));
+    return QStringLiteral("companies(") + company + QStringLiteral(")/") + entity + QLatin1Char('(') + encodedId() +
+           QLatin1Char(')');
+}
+
+} // namespace CommonUtils

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <optional>
+
+class AppInstance;
+class EntityDefinition;
+
+// Addresses of entities and records in the dialect of each back-end kind.
+namespace CommonUtils {
+
+// The part between host and entity path: "data/" for Finance and Operations, the definition's
+// prefix for ServiceNow, Oracle-similar and SAP Cloud, the installed application's base path
+// when there is no definition. Empty otherwise.
+[[nodiscard]] QString getPathPreFix(const EntityDefinition *definition, const AppInstance *appInstance = nullptr);
+
+struct FullEntityUrlOptions {
+    bool dontUseEntityModule = false;
+    std::optional<QString> entityModule;
+    std::optional<QString> entityPath;
+    std::optional<EntityType> entityType;
+};
+
+// The full address of an entity: host (the definition's alternate host, else the instance's),
+// then module, kind-specific segments, prefix and path. A local entity answers its table name.
+// Absent without a path, and without a host.
+[[nodiscard]] std::optional<QString> getFullEntityUrl(const AppInstance *appInstance,
+                                                      const EntityDefinition *definition,
+                                                      const FullEntityUrlOptions &options = {});
+
+// The entity address; Salesforce and QuickBooks search through their "query" resource.
+[[nodiscard]] std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance,
+                                                        const EntityDefinition *definition,
+                                                        const std::optional<QString> &entityPath = std::nullopt);
+
+// The address that lists an entity's records for a list of values; Salesforce and QuickBooks get
+// a query selecting every field of the entity.
+[[nodiscard]] std::optional<QString> getLovSearchUrl(const AppInstance *appInstance,
+                                                     const EntityDefinition *definition, const QString &entityName);
+
+// The key of a ServiceNow record as a path segment (percent-encoded): the value of its last
+// primary-key field that the record holds. Fills the definition's key fields when needed.
+[[nodiscard]] std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record);
+
+// The key path of a Dynamics record. Finance and Operations: entity path and the key predicate,
+// "SalesLines(dataAreaId='usmf',LineNumber=3)"; a number field whose value is not a number is
+// written as a quoted literal, so it cannot end the predicate. Business Central:
+// "companies(<company>)/<entity>(<id>)". Quotes are doubled and values percent-encoded.
+[[nodiscard]] std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Value &record);
+
+} // namespace CommonUtils
