@@ -20,6 +20,9 @@ void write(const QString &path)
         db.exec(table.createSql.toStdString());
     db.exec(LocalSchema::sysDbVersionCreateSql().toStdString());
     db.exec(LocalSchema::posTerminalCreateSql().toStdString());
+    // The shipped file has the shipped schema, so it counts as up to date from the start.
+    db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
+            {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }

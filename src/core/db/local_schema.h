@@ -42,5 +42,7 @@ namespace LocalSchema {
 
 // Schema version number handed to every open of the database file.
 inline constexpr int kUserVersion = 12;
+// Version number of the schema snapshot in the database definition file.
+inline constexpr int kDefinitionVersion = 20;
 
 } // namespace LocalSchema
