@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   poppler-utils
+  dbus-daemon gnome-keyring libsecret-1-0
 )
 
 sudo_cmd=()

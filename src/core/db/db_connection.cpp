@@ -3,6 +3,7 @@
 #include "core/db/db_error.h"
 #include "core/db/gzip_codec.h"
 #include "core/db/local_schema.h"
+#include "core/metadata/app_instance_secrets.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,7 @@ qint64 DbConnection::insertObject(const QString &table, Value &row)
 {
     Database &db = database();
     convertBooleans(row);
+    AppInstanceSecrets::protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList columns;
     QStringList marks;
@@ -187,6 +189,7 @@ int DbConnection::updateObject(const QString &table, Value &row, qint64 id)
 {
     Database &db = database();
     convertBooleans(row);
+    AppInstanceSecrets::protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList sets;
     SqlParams params;

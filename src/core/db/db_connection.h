@@ -54,7 +54,8 @@ public:
     // Creates a table from its creation statement; a failure is logged, not passed on.
     void initTable(const QString &createSql);
 
-    // Booleans of the row become 1 and 0 in the caller's map. Answers the new row id.
+    // Booleans of the row become 1 and 0 in the caller's map, and credentials of an
+    // app_instance row are protected (AppInstanceSecrets). Answers the new row id.
     qint64 insertObject(const QString &table, Value &row);
     // Sets every column of the row on the row whose column id equals `id`; answers the count.
     int updateObject(const QString &table, Value &row, qint64 id);

@@ -1,5 +1,6 @@
 #include "core/metadata/app_instance.h"
 
+#include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/entity_definition.h"
 #include "core/db/record_registry.h"
 #include "core/foundation/common_utils_values.h"
@@ -119,6 +120,8 @@ AppInstance AppInstance::fromMap(const Value &map)
             }
         }
     }
+    instance.password = AppInstanceSecrets::reveal(instance.password);
+    instance.secret = AppInstanceSecrets::reveal(instance.secret);
     return instance;
 }
 

@@ -33,11 +33,13 @@ public:
                 std::optional<QString> instanceCode, std::optional<QString> hostName, std::optional<int> hostPort,
                 std::optional<AuthorizationType> authorizationType, std::optional<QString> loginUrl);
 
-    // From an app_instance row or a camelCase map. Throws RecordTypeError when a
-    // text key, "type" or the authorisation type holds another kind of value.
+    // From an app_instance row or a camelCase map; password and secret come back in the clear.
+    // Throws RecordTypeError when a text key, "type" or the authorisation type holds another
+    // kind of value, and SecretError when a protected value does not open.
     [[nodiscard]] static AppInstance fromMap(const Value &map);
 
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QStringLiteral("app_instance"); }
     [[nodiscard]] static const QStringList &entityColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames()
     {

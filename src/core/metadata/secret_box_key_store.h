@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// The platform's credential store (Secret Service, Keychain, Credential Manager), reduced to
+// what the secrets key needs. Tests put a fake in its place.
+class CredentialStore {
+public:
+    enum class Status { Found, NotFound, Failed };
+    struct ReadResult {
+        Status status = Status::Failed;
+        QByteArray data;
+        QString error; // why the store did not answer; never holds the data
+    };
+
+    virtual ~CredentialStore() = default;
+    [[nodiscard]] virtual QCoro::Task<ReadResult> read(QString account) = 0;
+    // True when the store kept the data.
+    [[nodiscard]] virtual QCoro::Task<bool> write(QString account, QByteArray data) = 0;
+    [[nodiscard]] virtual QCoro::Task<bool> remove(QString account) = 0;
+};
+
+// The credential store of the platform through QtKeychain. A store that does not answer within
+// the timeout counts as failed (a headless machine may have none, or one that waits for an
+// unlock prompt nobody sees).
+class KeychainCredentialStore : public CredentialStore {
+public:
+    explicit KeychainCredentialStore(QString service = QStringLiteral("Pontum"),
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    [[nodiscard]] QCoro::Task<ReadResult> read(QString account) override;
+    [[nodiscard]] QCoro::Task<bool> write(QString account, QByteArray data) override;
+    [[nodiscard]] QCoro::Task<bool> remove(QString account) override;
+
+private:
+    QString m_service;
+    std::chrono::milliseconds m_timeout;
+};
+
+// Finds or makes the key that protects instance secrets. The key lives in the credential
+// store; when no credential store answers, in a file readable by its owner only inside the
+// app's data folder (a warning is logged). A key found in that file moves into the credential
+// store as soon as one answers.
+class SecretKeyStore {
+public:
+    enum class Source { CredentialStore, FallbackFile };
+
+    SecretKeyStore(std::shared_ptr<CredentialStore> store, QString fallbackFolder);
+
+    // The key (SecretBox::kKeySize bytes). Throws SecretError when a stored key is damaged:
+    // it is never replaced, since values protected with it would be lost.
+    // The store object must outlive the task.
+    [[nodiscard]] QCoro::Task<QByteArray> loadOrCreateKey();
+
+    [[nodiscard]] Source source() const { return m_source; }
+    [[nodiscard]] QString fallbackFilePath() const;
+    [[nodiscard]] static QString account() { return QStringLiteral("instance-secrets-key"); }
+
+private:
+    [[nodiscard]] QByteArray readOrCreateFallbackFile();
+
+    std::shared_ptr<CredentialStore> m_store;
+    QString m_fallbackFolder;
+    Source m_source = Source::CredentialStore;
+};

@@ -1,0 +1,113 @@
+#include "core/metadata/secret_box.h"
+#include "core/metadata/secret_box_key_store.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The credential-store road against a real Secret Service: a private D-Bus session bus with
+// gnome-keyring on it, both started by the test and stopped after it. The whole test is
+// skipped (and says why) on a machine without those programs.
+namespace {
+
+class SecretServiceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString dbus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (dbus.isEmpty() || keyring.isEmpty() || !QLibrary(QStringLiteral("secret-1"), 0).load())
+            GTEST_SKIP() << "no dbus-daemon, gnome-keyring-daemon or libsecret: the Secret Service road is not tested";
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.subdir(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.subdir(QStringLiteral("config")));
+        const QString runtime = m_dir.subdir(QStringLiteral("run"));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+        m_bus.setProcessEnvironment(env);
+        m_bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(m_bus.waitForStarted(5000));
+        ASSERT_TRUE(m_bus.waitForReadyRead(5000)) << "dbus-daemon printed no address";
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+        m_keyring.setProcessEnvironment(env);
+        m_keyring.start(keyring, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                  QStringLiteral("--components=secrets")});
+        ASSERT_TRUE(m_keyring.waitForStarted(5000));
+        m_keyring.write("test-keyring-password\n");
+        m_keyring.closeWriteChannel();
+
+        // This process talks to the private bus from now on (libsecret reads it on first use).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : {&m_keyring, &m_bus}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+    }
+
+    // The daemon takes a moment to claim its name on the bus.
+    CredentialStore::ReadResult readWhenReady(KeychainCredentialStore &store, const QString &account)
+    {
+        CredentialStore::ReadResult result;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            result = awaitTask(store.read(account));
+            if (result.status != CredentialStore::Status::Failed)
+                break;
+            QThread::msleep(200);
+        }
+        return result;
+    }
+
+    TempDir m_dir;
+    QProcess m_bus;
+    QProcess m_keyring;
+};
+
+} // namespace
+
+TEST_F(SecretServiceTest, KeyIsKeptInTheCredentialStoreAndFoundAgain)
+{
+    auto store = std::make_shared<KeychainCredentialStore>(QStringLiteral("PontumTest"), std::chrono::seconds(5));
+    const auto before = readWhenReady(*store, SecretKeyStore::account());
+    ASSERT_EQ(before.status, CredentialStore::Status::NotFound) << before.error.toStdString();
+
+    SecretKeyStore first(store, m_dir.filePath(QStringLiteral("app")));
+    const QByteArray key = awaitTask(first.loadOrCreateKey());
+    EXPECT_EQ(first.source(), SecretKeyStore::Source::CredentialStore);
+    EXPECT_FALSE(QFile::exists(first.fallbackFilePath()));
+
+    const auto stored = awaitTask(store->read(SecretKeyStore::account()));
+    ASSERT_EQ(stored.status, CredentialStore::Status::Found);
+    EXPECT_EQ(stored.data, key);
+
+    SecretKeyStore second(store, m_dir.filePath(QStringLiteral("app")));
+    const QByteArray again = awaitTask(second.loadOrCreateKey());
+    EXPECT_EQ(again, key);
+    const SecretBox box(again);
+    EXPECT_EQ(box.reveal(SecretBox(key).protect(QStringLiteral("pw"))), QStringLiteral("pw"));
+
+    EXPECT_TRUE(awaitTask(store->remove(SecretKeyStore::account())));
+    EXPECT_EQ(awaitTask(store->read(SecretKeyStore::account())).status, CredentialStore::Status::NotFound);
+}

@@ -1,0 +1,214 @@
+#include "core/db/db_repository.h"
+#include "core/db/db_fixture.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/secret_box.h"
+#include "core/metadata/secret_box_key_store.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+TEST(SecretBox, ProtectsOnceAndOpensOnlyWithItsKey)
+{
+    const SecretBox box(SecretBox::generateKey());
+    const QString stored = box.protect(QStringLiteral("pässword"));
+    EXPECT_TRUE(SecretBox::isProtected(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("pässword")));
+    EXPECT_NE(box.protect(QStringLiteral("pässword")), stored); // a fresh nonce every time
+    EXPECT_EQ(box.protect(stored), stored);                     // never protected twice
+    EXPECT_EQ(box.reveal(stored), QStringLiteral("pässword"));
+    EXPECT_EQ(box.reveal(QStringLiteral("legacy clear")), QStringLiteral("legacy clear"));
+
+    const SecretBox other(SecretBox::generateKey());
+    EXPECT_THROW((void)other.reveal(stored), SecretError);
+    QString damaged = stored;
+    // A character inside the Base64 text (the last ones may only carry padding bits).
+    const qsizetype at = SecretBox::prefix().size() + 8;
+    damaged[at] = damaged[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_THROW((void)box.reveal(damaged), SecretError);
+    EXPECT_THROW((void)box.reveal(SecretBox::prefix() + QStringLiteral("@@")), SecretError);
+    EXPECT_THROW(SecretBox(QByteArray(5, 'k')), SecretError);
+}
+
+namespace {
+
+// A credential store in memory; `answers` false plays a machine without one.
+class FakeCredentialStore : public CredentialStore {
+public:
+    bool answers = true;
+    bool keeps = true;
+    std::map<QString, QByteArray> entries;
+
+    QCoro::Task<ReadResult> read(QString account) override
+    {
+        if (!answers)
+            co_return ReadResult{Status::Failed, {}, QStringLiteral("no service")};
+        const auto it = entries.find(account);
+        if (it == entries.end())
+            co_return ReadResult{Status::NotFound, {}, {}};
+        co_return ReadResult{Status::Found, it->second, {}};
+    }
+    QCoro::Task<bool> write(QString account, QByteArray data) override
+    {
+        if (!answers || !keeps)
+            co_return false;
+        entries[account] = data;
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString account) override
+    {
+        entries.erase(account);
+        co_return answers;
+    }
+};
+
+} // namespace
+
+TEST(SecretKeyStore, KeyLivesInTheCredentialStoreAndIsReused)
+{
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    SecretKeyStore first(store, dir.path());
+    const QByteArray key = awaitTask(first.loadOrCreateKey());
+    EXPECT_EQ(key.size(), SecretBox::kKeySize);
+    EXPECT_EQ(first.source(), SecretKeyStore::Source::CredentialStore);
+    EXPECT_FALSE(QFileInfo::exists(first.fallbackFilePath()));
+    SecretKeyStore second(store, dir.path());
+    EXPECT_EQ(awaitTask(second.loadOrCreateKey()), key);
+}
+
+TEST(SecretKeyStore, WithoutACredentialStoreTheKeyIsAnOwnerOnlyFile)
+{
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    store->answers = false;
+    SecretKeyStore first(store, dir.subdir(QStringLiteral("data")));
+    const QByteArray key = awaitTask(first.loadOrCreateKey());
+    EXPECT_EQ(first.source(), SecretKeyStore::Source::FallbackFile);
+    const QFileInfo file(first.fallbackFilePath());
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(awaitTask(SecretKeyStore(store, dir.filePath(QStringLiteral("data"))).loadOrCreateKey()), key);
+
+    // Once a credential store answers, the key moves into it and the file goes.
+    store->answers = true;
+    SecretKeyStore later(store, dir.filePath(QStringLiteral("data")));
+    EXPECT_EQ(awaitTask(later.loadOrCreateKey()), key);
+    EXPECT_EQ(later.source(), SecretKeyStore::Source::CredentialStore);
+    EXPECT_EQ(store->entries[SecretKeyStore::account()], key);
+    EXPECT_FALSE(QFileInfo::exists(later.fallbackFilePath()));
+}
+
+TEST(SecretKeyStore, ADamagedKeyIsNeverReplaced)
+{
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    store->entries[SecretKeyStore::account()] = QByteArray("short");
+    SecretKeyStore keys(store, dir.path());
+    EXPECT_THROW((void)awaitTask(keys.loadOrCreateKey()), SecretError);
+    EXPECT_EQ(store->entries[SecretKeyStore::account()], QByteArray("short"));
+}
+
+namespace {
+
+class InstanceSecretsTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        AppInstanceSecrets::setKey(m_key);
+        m_repo.initEntity(QStringLiteral("AppInstance"));
+    }
+    void TearDown() override
+    {
+        AppInstanceSecrets::clearKey();
+        DbFixture::TearDown();
+    }
+
+    static Value instanceRow(const char *password)
+    {
+        Value row = Value::object();
+        row["type"] = "oracleCloud";
+        row["instance_name"] = "ERP";
+        row["instance_code"] = "ERP";
+        row["rest_type_code"] = "oracle";
+        row["sequence"] = 1;
+        row["host_name"] = "erp.example.com";
+        row["user_name"] = "clerk";
+        row["password"] = password;
+        row["secret"] = "client-secret";
+        return row;
+    }
+    Value storedRow() { return rowsOf(QStringLiteral("app_instance")).at(0); }
+
+    QByteArray m_key = SecretBox::generateKey();
+    DbRepository m_repo;
+};
+
+} // namespace
+
+TEST_F(InstanceSecretsTest, RowsNeverHoldTheClearValue)
+{
+    Value row = instanceRow("s3cret!");
+    const Value saved = m_repo.saveEntity(row, true);
+    ASSERT_FALSE(saved.contains("error")) << saved.dump();
+    const Value stored = storedRow();
+    for (const char *column : {"password", "secret"}) {
+        const QString text = value::toQString(stored[column]);
+        EXPECT_TRUE(SecretBox::isProtected(text)) << column;
+    }
+    EXPECT_FALSE(value::toQString(stored["password"]).contains(QStringLiteral("s3cret")));
+
+    const auto record = m_repo.findEntityById(stored["id"].get<qint64>());
+    const auto *instance = dynamic_cast<const AppInstance *>(record.get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->password, QStringLiteral("s3cret!"));
+    EXPECT_EQ(instance->secret, QStringLiteral("client-secret"));
+
+    // Saving the row back as read (a form edit of another column) keeps it protected once.
+    Value again = stored;
+    again["description"] = "edited";
+    m_repo.saveEntity(again);
+    EXPECT_EQ(storedRow()["password"], stored["password"]);
+}
+
+TEST_F(InstanceSecretsTest, LegacyClearRowsAreReadAndProtectedOnTheNextWrite)
+{
+    AppInstanceSecrets::clearKey();
+    // Written as an earlier version did: straight SQL, no protection.
+    connection().execute(QStringLiteral("INSERT INTO app_instance (type, instance_name, instance_code, "
+                                        "rest_type_code, sequence, host_name, password) VALUES "
+                                        "('oracleCloud','ERP','ERP','oracle',1,'h',?1)"),
+                         {Value("old-clear")});
+    AppInstanceSecrets::setKey(m_key);
+    Value stored = storedRow();
+    EXPECT_EQ(AppInstance::fromMap(stored).password, QStringLiteral("old-clear"));
+    m_repo.saveEntity(stored);
+    EXPECT_TRUE(SecretBox::isProtected(value::toQString(storedRow()["password"])));
+    EXPECT_EQ(AppInstance::fromMap(storedRow()).password, QStringLiteral("old-clear"));
+}
+
+TEST_F(InstanceSecretsTest, AWrongOrMissingKeyFailsClearlyAndLosesNothing)
+{
+    Value row = instanceRow("s3cret!");
+    m_repo.saveEntity(row, true);
+    const Value before = storedRow();
+
+    AppInstanceSecrets::setKey(SecretBox::generateKey());
+    EXPECT_THROW((void)AppInstance::fromMap(before), SecretError);
+    AppInstanceSecrets::clearKey();
+    EXPECT_THROW((void)AppInstance::fromMap(before), SecretError);
+    EXPECT_EQ(storedRow(), before);
+
+    // Without a key a clear secret is refused rather than stored.
+    Value another = instanceRow("other");
+    const Value result = m_repo.saveEntity(another, true);
+    EXPECT_TRUE(result.contains("error"));
+    EXPECT_EQ(countOf(QStringLiteral("app_instance")), 1);
+}
