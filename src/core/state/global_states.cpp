@@ -1,12 +1,17 @@
 #include "core/state/global_states.h"
 
+#include "core/foundation/capital_words.h"
+#include "core/foundation/common_utils_values.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/foundation/string_extension.h"
 #include "core/state/change_notifiers.h"
 #include "core/state/device_details.h"
 #include "core/state/text_controller.h"
 
 #include <QDateTime>
 
-#include <cmath>
+#include <limits>
 
 namespace GlobalStates {
 namespace {
@@ -130,12 +135,58 @@ void clearAllCaches()
 
 int getPerPage()
 {
-    const QString text = perPageController().text().trimmed();
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok && std::isfinite(number) && std::abs(number) < 2147483647.0)
-        return static_cast<int>(number);
+    const QString text = perPageController().text();
+    if (StringExtension::isNotNull(text) && CommonUtils::isNumeric(text)) {
+        if (const auto n = CommonUtils::getInt(text); n && *n > 0 && *n <= std::numeric_limits<int>::max())
+            return static_cast<int>(*n);
+    }
     return state().perPage;
+}
+
+std::shared_ptr<AppInstance> defaultLocalInstance()
+{
+    State &s = state();
+    if (!s.defaultLocalInstanceValue) {
+        s.defaultLocalInstanceValue =
+            std::make_shared<AppInstance>(999, EntityType::local, QStringLiteral("Local"), QStringLiteral("local"),
+                                          std::nullopt, std::nullopt, AuthorizationType::basic, std::nullopt);
+    }
+    return s.defaultLocalInstanceValue;
+}
+
+std::shared_ptr<AppInstance> getAppInstance(std::optional<EntityType> entityType,
+                                            const std::optional<QString> &instanceCode)
+{
+    const State &s = state();
+    if (instanceCode && !s.activeSessions.isEmpty()) {
+        for (const auto &instance : s.activeSessions) {
+            if (instance && instance->instanceCode == instanceCode)
+                return instance;
+        }
+        return nullptr;
+    }
+    if (entityType && !s.activeSessions.isEmpty()) {
+        const auto it = s.activeSessionsMap.find(entityType);
+        if (it != s.activeSessionsMap.end())
+            return it->second.instance;
+    }
+    return nullptr;
+}
+
+void setDocTitle(const EntityDefinition &definition)
+{
+    std::optional<QString> text = definition.entityName ? definition.entityName : definition.entityPath;
+    const auto type = definition.entityType;
+    const bool sap =
+        type == EntityType::sapHana || type == EntityType::sapHanaCloud || type == EntityType::sapHanaCloudSimilar;
+    // SAP names carry their service path: keep the entity, without the article of its label.
+    if (sap && text && text->contains(QLatin1Char('/'))) {
+        text = text->mid(text->lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype article = text->indexOf(QStringLiteral("A "));
+        if (article >= 0)
+            text->remove(article, 2);
+    }
+    state().docTitle = getCapitalWords(text);
 }
 
 void setMainTab(const QString &name, QObject *page)

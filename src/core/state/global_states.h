@@ -23,15 +23,15 @@ class ChangeNotifiers;
 class EntityDefinition;
 class FormHeader;
 class FormTabTitle;
-class ListOfValue;
+struct ListOfValue;
 class MenuPath;
-class NavigationGroup;
+struct NavigationGroup;
 class OAuthClient;
 class PrintTemplate;
 class SearchResult;
 class TextController;
 class UserSession;
-class ZandoroApplication;
+struct ZandoroApplication;
 
 // The one place for state shared between screens, services and connectors for the whole run.
 // Used on the UI thread only. Nothing here is persisted: settings are copied in from the
@@ -91,6 +91,7 @@ struct State {
     QStringList allowedPathsForAllUsers{QStringLiteral("QvSecUser(id={{id}})"), QStringLiteral("QvSecUser/{{id}}")};
     QRegularExpression camelCaseWords{QStringLiteral("(?:[A-Z]+|^)[a-z]*")};
     std::optional<double> inputFieldHeightValue; // read through inputFieldHeight()
+    std::shared_ptr<AppInstance> defaultLocalInstanceValue; // read through defaultLocalInstance()
 
     // Instances, sessions and login headers
     std::optional<QList<std::shared_ptr<AppInstance>>> loadedAppInstanceList;
@@ -192,6 +193,19 @@ void clearAllCaches();
 
 // Page size for searches: the page-size field when it holds a number, else perPage.
 [[nodiscard]] int getPerPage();
+
+// The instance used for local entities (id 999, code "local", name "Local", basic authorisation,
+// kind local), made on first use.
+[[nodiscard]] std::shared_ptr<AppInstance> defaultLocalInstance();
+
+// The instance of an active session: with an instance code (and any session active) the active
+// instance of that code or none, whatever the kind; otherwise the instance stored for the kind.
+[[nodiscard]] std::shared_ptr<AppInstance> getAppInstance(std::optional<EntityType> entityType,
+                                                          const std::optional<QString> &instanceCode = std::nullopt);
+
+// Sets docTitle from a definition: its name (else its path) in capital words; for the SAP kinds
+// only the part after the last "/" and without its first "A ".
+void setDocTitle(const EntityDefinition &definition);
 
 // Puts a tab of the application frame, replacing a tab of the same name in place.
 void setMainTab(const QString &name, QObject *page);

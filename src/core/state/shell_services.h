@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppInstance;
+class EntityDefinition;
+class MenuPath;
+
+// What the core asks of the window: pages to open and notices to show. The UI implements these
+// interfaces and installs them at start; tests install fakes. A `context` is the widget (or any
+// object below it) on whose behalf the call is made: push works on the navigator that holds it,
+// replace-all on the root navigator, notices on the page that holds it.
+
+// A page to open, by its registered name and the few things pages are made with.
+struct PageRequest {
+    QString page;
+    std::optional<QString> title;
+    std::optional<QString> path;
+    std::shared_ptr<AppInstance> instance;
+    std::shared_ptr<MenuPath> menuPath;
+    std::shared_ptr<EntityDefinition> entityDefinition;
+    Value data = Value::object();
+};
+
+class ShellNavigation {
+public:
+    virtual ~ShellNavigation() = default;
+    // Adds the page on top of the navigator that holds the context.
+    virtual void push(QObject *context, const PageRequest &request) = 0;
+    // Clears the root navigator and shows only the page.
+    virtual void replaceAll(QObject *context, const PageRequest &request) = 0;
+};
+
+struct SheetRequest {
+    QString text;
+    QColor color;
+    bool hideCloseButton = false;
+    bool showLoading = false;
+    bool modal = false;
+};
+
+class ShellNotices {
+public:
+    virtual ~ShellNotices() = default;
+    virtual void showSheet(QObject *context, const SheetRequest &request) = 0;
+    // durationMs absent: the toolkit's default duration.
+    virtual void showSnackBar(QObject *context, const QString &text, const QColor &color,
+                              std::optional<int> durationMs) = 0;
+};
+
+namespace ShellServices {
+
+// Installs the implementations (not owned; they must outlive their use or be uninstalled by
+// passing null). Answers the previous one.
+ShellNavigation *setNavigation(ShellNavigation *navigation);
+ShellNotices *setNotices(ShellNotices *notices);
+[[nodiscard]] ShellNavigation *navigation();
+[[nodiscard]] ShellNotices *notices();
+
+} // namespace ShellServices
+
+// Page names the navigation helpers open; screens register under these names.
+namespace PageNames {
+inline const QString homePage = QStringLiteral("HomePage");
+inline const QString applicationList = QStringLiteral("ApplicationListScreen");
+inline const QString applicationTab = QStringLiteral("ApplicationTab");
+inline const QString entitySearch = QStringLiteral("EntitySearchScreen");
+inline const QString appConfig = QStringLiteral("AppConfig");
+inline const QString posScreen = QStringLiteral("PosScreen");
+inline const QString sessionLog = QStringLiteral("SessionLogScreen");
+inline const QString openInBrowser = QStringLiteral("OpenInBrowser");
+inline const QString mainDashboard = QStringLiteral("MainDashboardScreen");
+inline const QString userDashboard = QStringLiteral("UserDashboardScreen");
+inline const QString defaultDashboardOracle = QStringLiteral("DefaultDashboardOracle");
+inline const QString defaultDashboardSap = QStringLiteral("DefaultDashboardSAP");
+inline const QString defaultDashboardEbs = QStringLiteral("DefaultDashboardEbs");
+inline const QString defaultDashboardErp = QStringLiteral("DefaultDashboardErp");
+} // namespace PageNames

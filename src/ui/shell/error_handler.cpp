@@ -1,0 +1,178 @@
+#include "ui/shell/error_handler.h"
+
+#include "core/foundation/task.h"
+#include "ui/shell/error_page.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcErrorHandler, "pontum.errors.handler")
+
+namespace ErrorWidget {
+namespace {
+Builder g_builder;
+} // namespace
+
+Builder current()
+{
+    return g_builder;
+}
+
+Builder set(Builder builder)
+{
+    return std::exchange(g_builder, std::move(builder));
+}
+
+QWidget *build(const ErrorDetails &details)
+{
+    if (g_builder) {
+        try {
+            if (QWidget *w = g_builder(details))
+                return w;
+        } catch (const std::exception &e) {
+            qCCritical(lcErrorHandler) << "the error screen itself failed:" << e.what();
+        }
+    }
+    auto *fallback = new QLabel(QStringLiteral("Error"));
+    fallback->setAlignment(Qt::AlignCenter);
+    return fallback;
+}
+
+} // namespace ErrorWidget
+
+namespace {
+
+bool g_ranApp = false;
+ErrorHandler *g_handler = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void onTerminate()
+{
+    // Last chance: write what is known to the log before the process ends.
+    QString what = QStringLiteral("terminate called");
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception &e) {
+            what = QString::fromUtf8(e.what());
+        } catch (...) {
+            what = QStringLiteral("unknown exception");
+        }
+    }
+    const ErrorDetails details{what, {}, QStringLiteral("error_handler")};
+    ErrorReport::writeLog(ErrorReport::reportText(details));
+    ErrorCallback::report(details);
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        const ErrorDetails details{message, {}, QStringLiteral("error_handler")};
+        ErrorReport::writeLog(ErrorReport::reportText(details));
+    }
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+}
+
+} // namespace
+
+ErrorHandler::ErrorHandler() : m_previousCallback(ErrorCallback::current()), m_previousBuilder(ErrorWidget::current())
+{
+    g_handler = this;
+    ErrorCallback::set([this](const ErrorDetails &details) { guardedCallback(details); });
+}
+
+ErrorHandler::~ErrorHandler()
+{
+    if (g_handler == this) {
+        g_handler = nullptr;
+        ErrorCallback::set(m_previousCallback);
+        ErrorWidget::set(m_previousBuilder);
+    }
+}
+
+void ErrorHandler::setBuilder(ErrorWidget::Builder builder)
+{
+    ErrorWidget::set(std::move(builder));
+    ErrorCallback::set([this](const ErrorDetails &details) { guardedCallback(details); });
+}
+
+void ErrorHandler::guardedCallback(const ErrorDetails &details)
+{
+    if (m_reporting)
+        return; // re-entrant: an error raised while reporting another one
+    m_reporting = true;
+    struct Release {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release{m_reporting};
+    if (!m_previousCallback)
+        return;
+    try {
+        m_previousCallback(details);
+    } catch (const std::exception &e) {
+        qCCritical(lcErrorHandler) << "reporting an error failed:" << e.what();
+    } catch (...) {
+        qCCritical(lcErrorHandler) << "reporting an error failed";
+    }
+}
+
+void ErrorHandler::runApp(const std::function<void()> &startApp)
+{
+    if (g_ranApp)
+        return;
+    g_ranApp = true;
+    task::setUnhandledReporter([](const std::exception &e) { reportError(QString::fromUtf8(e.what()), QString()); });
+    g_previousTerminate = std::set_terminate(onTerminate);
+    g_previousMessageHandler = qInstallMessageHandler(onMessage);
+    try {
+        startApp();
+    } catch (const std::exception &e) {
+        reportError(QString::fromUtf8(e.what()), QString());
+    }
+}
+
+bool ErrorHandler::ranApp()
+{
+    return g_ranApp;
+}
+
+void ErrorHandler::reportError(const QString &error, const QStringList &stack)
+{
+    ErrorCallback::report({error, stack, QStringLiteral("error_handler")});
+}
+
+void ErrorHandler::reportError(const QString &error, const QString &stackText)
+{
+    ErrorCallback::report(ErrorDetails::fromText(error, stackText, QStringLiteral("error_handler")));
+}
+
+void ErrorHandler::resetForTests()
+{
+    g_ranApp = false;
+}
+
+PontumApplication::PontumApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool PontumApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ErrorHandler::reportError(QString::fromUtf8(e.what()), QString());
+    } catch (...) {
+        ErrorHandler::reportError(QStringLiteral("unknown exception"), QString());
+    }
+    return false;
+}
+
+QWidget *ZanErrorWidgetWithAppBar::showWidget() const
+{
+    return new ErrorPage(ErrorReport::reportText(m_details));
+}

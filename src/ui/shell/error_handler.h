@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/state/error_report.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Replaces a part of the window whose construction failed.
+namespace ErrorWidget {
+
+using Builder = std::function<QWidget *(const ErrorDetails &)>;
+
+[[nodiscard]] Builder current();
+Builder set(Builder builder);
+// The replacement for a failed part: the installed builder's, or a plain text without one.
+[[nodiscard]] QWidget *build(const ErrorDetails &details);
+
+} // namespace ErrorWidget
+
+// Error capture for the whole run. Made once at start-up: it keeps the error callback and widget
+// builder that were in force and installs a guarded callback that drops only re-entrant reports
+// (an error raised while an earlier one is being reported); the guard is released on every exit,
+// so one failure never silences the errors that follow.
+class ErrorHandler {
+public:
+    ErrorHandler();
+    ~ErrorHandler();
+    ErrorHandler(const ErrorHandler &) = delete;
+    ErrorHandler &operator=(const ErrorHandler &) = delete;
+
+    // Makes builder the error-widget builder and installs the guarded callback again.
+    void setBuilder(ErrorWidget::Builder builder);
+    [[nodiscard]] bool isReporting() const { return m_reporting; }
+
+    // Starts the application once per process: installs the listeners for uncaught errors
+    // (detached tasks, terminate, fatal messages) and runs startApp, reporting what it throws.
+    static void runApp(const std::function<void()> &startApp);
+    [[nodiscard]] static bool ranApp();
+    // Reports an uncaught error with the library "error_handler".
+    static void reportError(const QString &error, const QStringList &stack);
+    static void reportError(const QString &error, const QString &stackText);
+
+    // Tests only: forget that the application was started.
+    static void resetForTests();
+
+private:
+    void guardedCallback(const ErrorDetails &details);
+
+    ErrorCallback::Callback m_previousCallback;
+    ErrorWidget::Builder m_previousBuilder; // kept, never used again
+    bool m_reporting = false;
+};
+
+// The application object: an exception that escapes an event handler is reported instead of
+// ending the program.
+class PontumApplication : public QApplication {
+    Q_OBJECT
+public:
+    PontumApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// The error screen of one failure: a page titled "Error" that writes the log file and then says
+// where it is.
+class ZanErrorWidgetWithAppBar {
+public:
+    explicit ZanErrorWidgetWithAppBar(ErrorDetails details) : m_details(std::move(details)) {}
+    [[nodiscard]] QWidget *showWidget() const;
+
+private:
+    ErrorDetails m_details;
+};

@@ -1,0 +1,158 @@
+#include "ui/shell/navigator.h"
+
+#include "core/state/error_report.h"
+#include "ui/kit/app_bar.h"
+#include "ui/shell/error_handler.h"
+#include "ui/shell/notices.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <stdexcept>
+
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+QWidget *Navigator::build(const PageFactory &factory)
+{
+    try {
+        QWidget *page = factory();
+        if (!page)
+            throw std::runtime_error("the page factory made no page");
+        return page;
+    } catch (const std::exception &e) {
+        const ErrorDetails details = ErrorDetails::fromException(e, QStringLiteral("widgets library"));
+        ErrorCallback::report(details);
+        return ErrorWidget::build(details);
+    }
+}
+
+void Navigator::show(QWidget *page)
+{
+    addWidget(page);
+    setCurrentWidget(page);
+    updateBackButtons();
+    Q_EMIT pageChanged(page);
+}
+
+QWidget *Navigator::push(const PageFactory &factory)
+{
+    QWidget *page = build(factory);
+    show(page);
+    return page;
+}
+
+bool Navigator::pop()
+{
+    // A modal sheet over the top page is closed by one pop, as if it were a page of its own.
+    if (QWidget *page = currentWidget()) {
+        if (BottomSheet *sheet = BottomSheet::openModalOn(page)) {
+            sheet->close();
+            return true;
+        }
+    }
+    if (count() <= 1)
+        return false;
+    QWidget *page = widget(count() - 1);
+    removeWidget(page);
+    page->deleteLater();
+    setCurrentIndex(count() - 1);
+    updateBackButtons();
+    Q_EMIT pageChanged(currentWidget());
+    return true;
+}
+
+QWidget *Navigator::replaceAll(const PageFactory &factory)
+{
+    QWidget *page = build(factory);
+    while (count() > 0) {
+        QWidget *old = widget(0);
+        removeWidget(old);
+        old->deleteLater();
+    }
+    show(page);
+    return page;
+}
+
+void Navigator::updateBackButtons()
+{
+    // Only the top page can go back, and only when something lies below it.
+    for (int i = 0; i < count(); ++i) {
+        QWidget *page = widget(i);
+        const auto bars = page->findChildren<AppBar *>();
+        if (bars.isEmpty())
+            continue;
+        AppBar *bar = bars.first();
+        bar->setBackVisible(i > 0 && i == count() - 1);
+        disconnect(bar, &AppBar::backRequested, this, nullptr);
+        connect(bar, &AppBar::backRequested, this, [this] { pop(); });
+    }
+}
+
+Navigator *Navigator::of(QObject *w)
+{
+    for (QObject *o = w; o; o = o->parent()) {
+        if (auto *nav = qobject_cast<Navigator *>(o))
+            return nav;
+    }
+    return nullptr;
+}
+
+Navigator *Navigator::rootOf(QObject *w)
+{
+    Navigator *root = nullptr;
+    for (QObject *o = w; o; o = o->parent()) {
+        if (auto *nav = qobject_cast<Navigator *>(o))
+            root = nav;
+    }
+    return root;
+}
+
+namespace PageRegistry {
+namespace {
+QHash<QString, Factory> &factories()
+{
+    static QHash<QString, Factory> map;
+    return map;
+}
+} // namespace
+
+void add(const QString &name, Factory factory)
+{
+    factories().insert(name, std::move(factory));
+}
+
+bool contains(const QString &name)
+{
+    return factories().contains(name);
+}
+
+QWidget *create(const PageRequest &request)
+{
+    const auto it = factories().constFind(request.page);
+    if (it == factories().constEnd())
+        throw std::runtime_error("no screen is registered as " + request.page.toStdString());
+    return it.value()(request);
+}
+
+} // namespace PageRegistry
+
+void NavigatorService::push(QObject *context, const PageRequest &request)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        nav = m_fallback;
+    if (nav)
+        nav->push([request] { return PageRegistry::create(request); });
+}
+
+void NavigatorService::replaceAll(QObject *context, const PageRequest &request)
+{
+    Navigator *nav = Navigator::rootOf(context);
+    if (!nav)
+        nav = m_fallback;
+    if (nav)
+        nav->replaceAll([request] { return PageRegistry::create(request); });
+}

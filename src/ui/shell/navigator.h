@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/state/shell_services.h"
+
+#include <QStackedWidget>
+
+#include <functional>
+
+// The page stack of a window: push, pop and replace-all. A page whose construction throws is
+// reported and replaced by the error page, so one failing screen never takes the window down.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget *()>;
+
+    explicit Navigator(QWidget *parent = nullptr);
+
+    // Builds the page and puts it on top; answers the page shown (the error page on failure).
+    QWidget *push(const PageFactory &factory);
+    // Removes the top page unless it is the only one; answers whether one was removed.
+    bool pop();
+    // Removes every page and shows only the new one.
+    QWidget *replaceAll(const PageFactory &factory);
+
+    [[nodiscard]] int depth() const { return count(); }
+    [[nodiscard]] QWidget *top() const { return currentWidget(); }
+
+    // The nearest navigator holding w, and the outermost one.
+    [[nodiscard]] static Navigator *of(QObject *w);
+    [[nodiscard]] static Navigator *rootOf(QObject *w);
+
+Q_SIGNALS:
+    void pageChanged(QWidget *page);
+
+private:
+    QWidget *build(const PageFactory &factory);
+    void show(QWidget *page);
+    void updateBackButtons();
+};
+
+// Makes the pages that the core opens by name. Screens register here; the shell registers
+// stand-ins for screens that are not built yet so every road can already be followed.
+namespace PageRegistry {
+
+using Factory = std::function<QWidget *(const PageRequest &)>;
+
+void add(const QString &name, Factory factory);
+[[nodiscard]] bool contains(const QString &name);
+// Makes the page; throws std::runtime_error for a name nobody registered.
+[[nodiscard]] QWidget *create(const PageRequest &request);
+
+} // namespace PageRegistry
+
+// The window's side of ShellNavigation: pages by name on the navigator of the context.
+class NavigatorService : public ShellNavigation {
+public:
+    void push(QObject *context, const PageRequest &request) override;
+    void replaceAll(QObject *context, const PageRequest &request) override;
+
+    // The navigator used when the context lies in no navigator (a call from a service).
+    void setFallback(Navigator *navigator) { m_fallback = navigator; }
+
+private:
+    Navigator *m_fallback = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "ui/shell/root_widget.h"
+
+#include "core/state/global_states.h"
+#include "core/state/shell_services.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/notices.h"
+#include "ui/shell/screen_controller.h"
+#include "ui/shell/theme.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+quint64 nextKey()
+{
+    static quint64 key = 0;
+    return ++key;
+}
+
+NavigatorService &navigationService()
+{
+    static NavigatorService service;
+    return service;
+}
+
+NoticesService &noticesService()
+{
+    static NoticesService service;
+    return service;
+}
+
+} // namespace
+
+RestartWidget::RestartWidget(Builder builder, QWidget *parent)
+    : QWidget(parent), m_builder(std::move(builder)), m_key(nextKey())
+{
+    setObjectName(QStringLiteral("restartWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void RestartWidget::build()
+{
+    QWidget *child = m_builder();
+    child->setProperty("restartKey", m_key);
+    layout()->addWidget(child);
+    m_child = child;
+}
+
+void RestartWidget::restart()
+{
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        // Deleted now, not later: the new tree must not meet the old one's pages or services.
+        delete m_child.data();
+    }
+    m_key = nextKey();
+    build();
+    Q_EMIT restarted();
+}
+
+bool RestartWidget::restartApp(QObject *context)
+{
+    for (QObject *o = context; o; o = o->parent()) {
+        if (auto *restartWidget = qobject_cast<RestartWidget *>(o)) {
+            // Rebuild after the caller (often a button inside the tree) has returned.
+            QMetaObject::invokeMethod(restartWidget, &RestartWidget::restart, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}
+
+ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
+    : QWidget(parent), m_controller(new ThemeController(GlobalStates::state().prefs, this)), m_navigator(nullptr)
+{
+    setObjectName(QStringLiteral("applicationFrame"));
+    setWindowTitle(appTitle());
+    applyTheme(buildCurrentTheme(*m_controller));
+
+    m_navigator = new Navigator(this);
+    navigationService().setFallback(m_navigator);
+    noticesService().setFallback(this);
+    ShellServices::setNavigation(&navigationService());
+    ShellServices::setNotices(&noticesService());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    m_navigator->push([] { return new ScreenController; });
+}
+
+ZanAnimatedBuilder::~ZanAnimatedBuilder()
+{
+    if (ShellServices::navigation() == &navigationService()) {
+        navigationService().setFallback(nullptr);
+        noticesService().setFallback(nullptr);
+    }
+}
+
+ZanDoroMainApp::ZanDoroMainApp(QWidget *parent)
+    : QWidget(parent), m_restart(new RestartWidget([] { return new ZanAnimatedBuilder; }, this))
+{
+    setObjectName(QStringLiteral("zanDoroMainApp"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_restart);
+}
+
+ZanAnimatedBuilder *ZanDoroMainApp::frame() const
+{
+    return qobject_cast<ZanAnimatedBuilder *>(m_restart->child());
+}

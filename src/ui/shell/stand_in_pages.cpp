@@ -1,0 +1,114 @@
+#include "ui/shell/stand_in_pages.h"
+
+#include "core/foundation/value.h"
+#include "core/state/color_schemes.h"
+#include "core/state/global_states.h"
+#include "core/state/shell_services.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/full_page_card.h"
+#include "ui/shell/navigator.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+AppBar *schemeBar(const QString &title)
+{
+    return new AppBar(title, GlobalStates::schemeColor(ColorSchemes::headerBg),
+                      GlobalStates::schemeColor(ColorSchemes::headerText, Qt::white));
+}
+
+QWidget *standIn(const QString &name, const QString &title, const QString &icon, const QString &message)
+{
+    auto *card = new FullPageCard({.message = message,
+                                   .icon = icon,
+                                   .color = GlobalStates::schemeColor(ColorSchemes::headerBg),
+                                   .withoutBackground = true});
+    auto *page = new Page(title.isEmpty() ? nullptr : schemeBar(title), card);
+    page->setObjectName(name);
+    return page;
+}
+
+void addStandIn(const QString &name, const QString &title, const QString &icon, const QString &message)
+{
+    if (PageRegistry::contains(name))
+        return;
+    PageRegistry::add(name, [=](const PageRequest &request) {
+        return standIn(name, request.title.value_or(title), icon, message);
+    });
+}
+
+QWidget *sessionLogPage(const PageRequest &)
+{
+    const Value &log = GlobalStates::state().sessionLog;
+    QWidget *body = nullptr;
+    if (log.empty()) {
+        auto *label = new QLabel(QStringLiteral("No session log found"));
+        label->setObjectName(QStringLiteral("noSessionLog"));
+        label->setAlignment(Qt::AlignCenter);
+        body = label;
+    } else {
+        auto *list = new QListWidget;
+        list->setObjectName(QStringLiteral("sessionLogList"));
+        list->setWordWrap(true);
+        for (auto it = log.items().begin(); it != log.items().end(); ++it) {
+            // Newest first.
+            list->insertItem(0, fromStd(it.key()) + QLatin1Char('\n') + value::toQString(it.value()));
+        }
+        body = list;
+    }
+    auto *page = new Page(schemeBar(QStringLiteral("Session Log")), body);
+    page->setObjectName(PageNames::sessionLog);
+    return page;
+}
+
+QWidget *applicationTabs(const PageRequest &)
+{
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(PageNames::applicationTab);
+    tabs->setDocumentMode(true);
+    for (const auto &[name, page] : GlobalStates::state().mainTabs) {
+        if (auto *w = qobject_cast<QWidget *>(page.data()))
+            tabs->addTab(w, name);
+    }
+    tabs->tabBar()->setVisible(tabs->count() > 1);
+    return tabs;
+}
+
+} // namespace
+
+void registerStandInPages()
+{
+    if (!PageRegistry::contains(PageNames::sessionLog))
+        PageRegistry::add(PageNames::sessionLog, sessionLogPage);
+    if (!PageRegistry::contains(PageNames::applicationTab))
+        PageRegistry::add(PageNames::applicationTab, applicationTabs);
+
+    addStandIn(PageNames::homePage, QString(), QStringLiteral("home"),
+               QStringLiteral("Your instances and sessions will appear here."));
+    addStandIn(PageNames::applicationList, QStringLiteral("Applications"), QStringLiteral("apps"),
+               QStringLiteral("No application is configured yet. Applications can be installed here soon."));
+    addStandIn(PageNames::entitySearch, QStringLiteral("Search"), QStringLiteral("search"),
+               QStringLiteral("Searching is not available yet."));
+    addStandIn(PageNames::appConfig, QStringLiteral("Settings"), QStringLiteral("settings"),
+               QStringLiteral("Settings are not available yet."));
+    addStandIn(PageNames::posScreen, QStringLiteral("Point of Sale"), QStringLiteral("point_of_sale"),
+               QStringLiteral("The point of sale is not available yet."));
+    addStandIn(PageNames::openInBrowser, QStringLiteral("Browser"), QStringLiteral("open_in_browser"),
+               QStringLiteral("Pages open in your browser."));
+    addStandIn(PageNames::mainDashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+    addStandIn(PageNames::userDashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+    addStandIn(PageNames::defaultDashboardOracle, QStringLiteral("Oracle"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+    addStandIn(PageNames::defaultDashboardSap, QStringLiteral("SAP"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+    addStandIn(PageNames::defaultDashboardEbs, QStringLiteral("Oracle EBS"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+    addStandIn(PageNames::defaultDashboardErp, QStringLiteral("ERP"), QStringLiteral("dashboard"),
+               QStringLiteral("Dashboards are not available yet."));
+}

@@ -1,0 +1,131 @@
+#include "shell_fixture.h"
+
+#include "core/state/color_schemes.h"
+#include "core/state/shell_services.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/full_page_card.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/root_widget.h"
+#include "ui/shell/screen_controller.h"
+#include "ui/shell/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+class StartUp : public ShellTest {
+protected:
+    // The screen the main screen controller settles on, once its tasks are done.
+    static QWidget *firstScreen(MainWindow &window)
+    {
+        MainScreenController *controller = nullptr;
+        const bool found = waitFor([&] {
+            controller = window.findChild<MainScreenController *>();
+            return controller && controller->stage() == MainScreenController::Stage::done;
+        });
+        return found ? controller->current() : nullptr;
+    }
+};
+
+TEST_F(StartUp, WithoutInstancesTheFirstScreenIsTheApplicationsScreen)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        MainWindow window;
+        window.resize(size);
+        window.show();
+        QWidget *screen = firstScreen(window);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->objectName(), PageNames::applicationList);
+        EXPECT_EQ(window.windowTitle(), "ZanDoro Pontum");
+        grab(&window, QStringLiteral("first_screen_%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+TEST_F(StartUp, WithInstancesTheFirstScreenHoldsTheHomePageTab)
+{
+    m_source.instances = {FakeInstanceSource::instance("ERP1", "ORA")};
+    m_source.applications = {FakeInstanceSource::application("ORA", 1)};
+    MainWindow window;
+    window.show();
+    QWidget *screen = firstScreen(window);
+    ASSERT_TRUE(screen);
+    auto *tabs = qobject_cast<QTabWidget *>(screen);
+    ASSERT_TRUE(tabs) << screen->metaObject()->className() << " " << screen->objectName().toStdString();
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "HomePage");
+    EXPECT_EQ(tabs->widget(0)->objectName(), PageNames::homePage);
+    ASSERT_EQ(GlobalStates::state().mainTabs.size(), 1);
+    EXPECT_EQ(GlobalStates::state().mainTabs[0].first, "HomePage");
+}
+
+TEST_F(StartUp, FailingTasksShowTheNothingFoundCard)
+{
+    m_source.failInstances = true;
+    MainWindow window;
+    window.show();
+    QWidget *screen = firstScreen(window);
+    ASSERT_TRUE(screen);
+    auto *card = qobject_cast<FullPageCard *>(screen);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>("fullPageCardMessage")->text(), "No default elements found for this screen.");
+    EXPECT_EQ(card->cardColor().rgba(), 0x73000000u);
+    EXPECT_TRUE(card->withoutBackground());
+}
+
+TEST_F(StartUp, StoredSettingsReachTheStateBeforeTheFirstScreen)
+{
+    m_prefs->setValue("SearchResultLimit", "25");
+    m_prefs->setValue("SelectedColorSchemeName", "Green");
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(firstScreen(window));
+    EXPECT_EQ(GlobalStates::state().perPage, 25);
+    EXPECT_EQ(GlobalStates::state().selectedColorSchemeName, "Green");
+}
+
+TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(firstScreen(window));
+    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
+
+    // Something typed and a page opened below the root must be gone after the restart.
+    ZanAnimatedBuilder *before = window.root()->frame();
+    Navigator *nav = before->navigator();
+    auto *typed = new QLineEdit("typed text");
+    typed->setObjectName("typedField");
+    nav->push([typed] { return typed; });
+    ASSERT_EQ(nav->depth(), 2);
+    const quint64 oldKey = window.root()->restartWidget()->key();
+
+    m_prefs->setValue("SelectedColorSchemeName", "Black");
+    ASSERT_TRUE(RestartWidget::restartApp(typed));
+    ASSERT_TRUE(waitFor([&] { return window.root()->restartWidget()->key() != oldKey; }));
+
+    ZanAnimatedBuilder *after = window.root()->frame();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->navigator()->depth(), 1);
+    EXPECT_FALSE(window.findChild<QLineEdit *>("typedField"));
+    EXPECT_EQ(after->themeController()->schemeName(), "Black");
+    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF000000u);
+    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerText).rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
+    ASSERT_TRUE(firstScreen(window));
+}
+
+TEST_F(StartUp, UnknownStoredSchemeStillColoursTheScreens)
+{
+    m_prefs->setValue("SelectedColorSchemeName", "Sepia");
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(firstScreen(window));
+    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF0D3B54u);
+}
+
+} // namespace
