@@ -68,12 +68,12 @@ public:
     RestClient &httpClient() override { return RestClient::shared(); }
 
 private:
+    std::map<QString, Value> m_entityDetails;
+
     static ConnectorError notWired()
     {
         return ConnectorError(QStringLiteral("The REST header builders are not available"));
     }
-
-    std::map<QString, Value> m_entityDetails;
 };
 
 std::unique_ptr<ConnectorEnvironment> &installed()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class AppInstance;
 class OAuthClient;
 
 // What a connector reads of the instance it serves. Read afresh at every request, so a token or
@@ -30,6 +31,8 @@ public:
     virtual void clearLoginState() = 0;
     // The record behind this view (the same object for two views of one instance).
     [[nodiscard]] virtual const void *identity() const = 0;
+    // The instance record itself, when the view has one (the header builders read it whole).
+    [[nodiscard]] virtual const AppInstance *record() const { return nullptr; }
 };
 
 // A plain instance held by value: the stand-in until the instance record is wired, and the form

@@ -1,5 +1,6 @@
 #include "core/connectors/rest_service.h"
 
+#include "core/connectors/app_instance_view.h"
 #include "core/connectors/connector_environment.h"
 #include "core/connectors/connector_instance.h"
 #include "core/connectors/external_rest.h"
@@ -117,6 +118,13 @@ std::shared_ptr<RestService> RestService::init(std::shared_ptr<ConnectorInstance
     std::shared_ptr<RestService> connector = makeConnector(std::move(instance));
     cache[key] = connector;
     return connector;
+}
+
+std::shared_ptr<RestService> RestService::init(std::shared_ptr<AppInstance> instance)
+{
+    if (!instance)
+        throw ConnectorError(QStringLiteral("A connector needs an instance"));
+    return init(std::static_pointer_cast<ConnectorInstance>(std::make_shared<AppInstanceView>(std::move(instance))));
 }
 
 void RestService::forget(const ConnectorInstance &instance)

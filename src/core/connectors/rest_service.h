@@ -11,6 +11,7 @@
 #include <optional>
 #include <variant>
 
+class AppInstance;
 class ConnectorEnvironment;
 class ConnectorInstance;
 class OAuthClient;
@@ -54,6 +55,7 @@ public:
     // (same id, kind and host), else a new one chosen by the instance's kind. The cache is keyed
     // by the instance id, by the name only for an instance without id. Throws without an instance.
     static std::shared_ptr<RestService> init(std::shared_ptr<ConnectorInstance> instance);
+    static std::shared_ptr<RestService> init(std::shared_ptr<AppInstance> instance);
     // Drops the cached connector of an instance (its session ended).
     static void forget(const ConnectorInstance &instance);
     static void clearCache();

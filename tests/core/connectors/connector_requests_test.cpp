@@ -1,6 +1,7 @@
 #include "connector_fakes.h"
 
 #include "core/connectors/basic_auth_rest.h"
+#include "core/metadata/app_instance.h"
 #include "core/connectors/external_rest.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/ms_dynamics_rest.h"
@@ -204,7 +205,8 @@ TEST_F(ConnectorTest, CacheKeepsOneConnectorPerInstanceAndRebuildsForAnotherBack
     unsavedAgain->m_id.reset();
     EXPECT_EQ(RestService::init(unsaved), RestService::init(unsavedAgain));
 
-    EXPECT_THROW(RestService::init(nullptr), ConnectorError);
+    EXPECT_THROW(RestService::init(std::shared_ptr<ConnectorInstance>()), ConnectorError);
+    EXPECT_THROW(RestService::init(std::shared_ptr<AppInstance>()), ConnectorError);
 }
 
 TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
