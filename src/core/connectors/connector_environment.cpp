@@ -4,6 +4,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
+#include "core/form/form_header.h"
 #include "core/state/global_states.h"
 
 namespace {
@@ -32,15 +33,22 @@ public:
 
     std::optional<QString> d365bcCompanyName() override { return GlobalStates::state().d365bcCompanyName; }
 
+    // Kept as documents in the loaded-documents map, so they go with the other caches at each
+    // login; a full request address never meets the entity paths the form service keys by.
     std::optional<Value> cachedEntityDetails(const QString &url) override
     {
-        const auto found = m_entityDetails.find(url);
-        if (found == m_entityDetails.end())
+        const std::shared_ptr<FormHeader> document = GlobalStates::state().formHeaderMap.value(url);
+        if (!document || !document->formData)
             return std::nullopt;
-        return found->second;
+        return document->formData;
     }
 
-    void cacheEntityDetails(const QString &url, const Value &data) override { m_entityDetails[url] = data; }
+    void cacheEntityDetails(const QString &url, const Value &data) override
+    {
+        auto document = std::make_shared<FormHeader>();
+        document->formData = data;
+        GlobalStates::state().formHeaderMap.insert(url, std::move(document));
+    }
 
     void rebuildLoginHeaders(EntityType kind) override
     {
@@ -68,8 +76,6 @@ public:
     RestClient &httpClient() override { return RestClient::shared(); }
 
 private:
-    std::map<QString, Value> m_entityDetails;
-
     static ConnectorError notWired()
     {
         return ConnectorError(QStringLiteral("The REST header builders are not available"));

@@ -4,6 +4,7 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/rest_service.h"
+#include "core/form/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/state/global_states.h"
 
@@ -95,4 +96,15 @@ TEST_F(ConnectorSessionsTest, LoginMapIsRebuiltAtEachLoginOfItsKindOnly)
 
     ConnectorSessions::loggedIn(EntityType::oracleCloud);
     EXPECT_TRUE(state.oracleCloudLoginMapData.isEmpty());
+}
+
+TEST_F(ConnectorSessionsTest, EntityDetailsCacheGoesWithTheOtherCaches)
+{
+    ConnectorEnvironment &env = ConnectorEnvironment::current();
+    const QString url = QStringLiteral("https://fa.example/fscmRestApi/resources/11/itemsV2?q=x");
+    env.cacheEntityDetails(url, Value::parse(R"({"items":[1]})"));
+    ASSERT_TRUE(env.cachedEntityDetails(url).has_value());
+    EXPECT_EQ(GlobalStates::state().formHeaderMap.value(url)->formData, Value::parse(R"({"items":[1]})"));
+    GlobalStates::clearAllCaches();
+    EXPECT_FALSE(env.cachedEntityDetails(url).has_value());
 }
