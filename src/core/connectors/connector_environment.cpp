@@ -5,6 +5,8 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
 #include "core/form/form_header.h"
+#include "core/net/host_address.h"
+#include "core/net/rest_headers.h"
 #include "core/state/global_states.h"
 
 namespace {
@@ -12,14 +14,35 @@ namespace {
 // The application's environment: session state from GlobalStates.
 class GlobalStatesConnectorEnvironment : public ConnectorEnvironment {
 public:
-    HeaderMap oracleCloudLoginHeaders(std::optional<HrefLinkType>) override { throw notWired(); }
-    HeaderMap instanceHeaders(const ConnectorInstance &) override { throw notWired(); }
-    HeaderMap authorisationHeaders(const ConnectorInstance &) override { throw notWired(); }
-    HeaderMap sapCloudLoginHeaders(bool) override { throw notWired(); }
-    std::optional<QString> sessionHost(EntityType) override { throw notWired(); }
-    std::optional<QString> entityFullUrl(const QString &, const QString &, std::optional<EntityType>) override
+    HeaderMap oracleCloudLoginHeaders(std::optional<HrefLinkType> linkType) override
     {
-        throw notWired();
+        return GlobalStates::getRESTHeaderForJson(true, {.linkType = linkType});
+    }
+
+    HeaderMap instanceHeaders(const ConnectorInstance &instance) override
+    {
+        return GlobalStates::getRESTHeaderForJson(
+            false, {.authorizationType = instance.authorizationType(), .instanceCode = instance.instanceCode()});
+    }
+
+    HeaderMap authorisationHeaders(const ConnectorInstance &instance) override
+    {
+        return GlobalStates::getRESTHeaderForJson(false, {.appInstance = instance.record(),
+                                                          .authorizationType = instance.authorizationType(),
+                                                          .instanceCode = instance.instanceCode()});
+    }
+
+    HeaderMap sapCloudLoginHeaders(bool isPostOrPatch) override
+    {
+        return GlobalStates::getRESTHeaderForSAP(isPostOrPatch);
+    }
+
+    std::optional<QString> sessionHost(EntityType kind) override { return GlobalStates::getHostDetails(kind); }
+
+    std::optional<QString> entityFullUrl(const QString &module, const QString &path,
+                                         std::optional<EntityType> kind) override
+    {
+        return GlobalStates::getEntityFullURL(module, path, kind);
     }
 
     std::shared_ptr<OAuthClient> registeredOAuthClient(std::optional<qint64> instanceId) override
@@ -52,12 +75,10 @@ public:
 
     void rebuildLoginHeaders(EntityType kind) override
     {
-        // An emptied login map is rebuilt from the new session by the next request that asks for it.
-        auto &state = GlobalStates::state();
-        if (kind == EntityType::oracleCloud)
-            state.oracleCloudLoginMapData.clear();
-        else if (kind == EntityType::sapHanaCloud)
-            state.sapCloudLoginMapData.clear();
+        // Emptied first: without a session of the kind nothing of the former user's map remains,
+        // and the builders fill an emptied map from the next session that asks for it.
+        clearLoginMap(kind);
+        GlobalStates::setLoginMapData(kind);
     }
 
     void forgetSession(const ConnectorInstance &instance) override
@@ -69,17 +90,23 @@ public:
         if (const auto kind = instance.type()) {
             const auto session = state.activeSessionsMap.find(kind);
             if (session != state.activeSessionsMap.end() && session->second.instance.get() == instance.identity())
-                rebuildLoginHeaders(*kind);
+                clearLoginMap(*kind);
         }
     }
 
     RestClient &httpClient() override { return RestClient::shared(); }
 
 private:
-    static ConnectorError notWired()
+    static void clearLoginMap(EntityType kind)
     {
-        return ConnectorError(QStringLiteral("The REST header builders are not available"));
+        auto &state = GlobalStates::state();
+        if (kind == EntityType::oracleCloud)
+            state.oracleCloudLoginMapData.clear();
+        else if (kind == EntityType::sapHanaCloud)
+            state.sapCloudLoginMapData.clear();
     }
+
+private:
 };
 
 std::unique_ptr<ConnectorEnvironment> &installed()

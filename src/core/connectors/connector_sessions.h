@@ -12,7 +12,8 @@ namespace ConnectorSessions {
 void loggedIn(EntityType kind);
 // A session was removed: the instance's tokens and OAuth client, its stored JWT and registered
 // OAuth client, the login header map of its kind (when it was that kind's session) and its cached
-// connector are dropped.
+// connector are dropped. Called while the session is still in the active sessions, which the
+// caller then removes.
 void loggedOut(ConnectorInstance &instance);
 
 } // namespace ConnectorSessions
