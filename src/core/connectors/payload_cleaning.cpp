@@ -1,6 +1,7 @@
 #include "core/connectors/payload_cleaning.h"
 
 #include "core/connectors/http_error.h"
+#include "core/foundation/string_extension.h"
 
 namespace connectors {
 
@@ -12,8 +13,7 @@ Value cleanDataBeforePosting(const Value &payload)
     for (const auto &[key, entry] : payload.items()) {
         if (key == "@odata.context" || entry.is_null())
             continue;
-        const QString text = value::toQString(entry);
-        if (text.isEmpty() || text == QLatin1String("{}") || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        if (!StringExtension::isNotNull(value::toQString(entry)))
             continue;
         cleaned[key] = entry;
     }

@@ -13,6 +13,7 @@
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/connectors/basic_auth_rest.h"
+#include "core/net/path_params.h"
 
 #include <map>
 
@@ -93,10 +94,12 @@ QUrl RestAddress::toUrl(bool trim) const
         return *url;
     if (isAbsent())
         throw ConnectorError(QStringLiteral("No address to send the request to"));
-    const QString text = trim ? std::get<QString>(m_address).trimmed() : std::get<QString>(m_address);
-    QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        url = QUrl(text, QUrl::TolerantMode);
+    const QString &text = std::get<QString>(m_address);
+    QUrl url;
+    try {
+        url = trim ? CommonUtils::getUrl(text) : QUrl(text, QUrl::TolerantMode);
+    } catch (const std::invalid_argument &) {
+    }
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         throw ConnectorError(QStringLiteral("Not a valid address: %1").arg(text.left(200)));
     return url;

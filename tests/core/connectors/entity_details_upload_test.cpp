@@ -103,3 +103,16 @@ TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
     EXPECT_TRUE(value::parse(failed.body)->contains("error"));
     EXPECT_NE(uploadOutcomeText(failed), QStringLiteral("File is successfully uploaded"));
 }
+
+TEST_F(ConnectorTest, UploadThroughOAuthCarriesTheClientsTokenNotTheInstanceMap)
+{
+    server.route("POST", "/att", FakeResponse::json("{}", 201));
+    auto data = instance(EntityType::oracleCloudSimilar, 4, AuthorizationType::OAuth2);
+    data->m_oAuthClient = std::make_shared<BearerOAuthClient>(QStringLiteral("oauth-access"));
+    const RestResponse reply = awaitTask(RestService::init(data)->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("b.txt"), "hi"}));
+    EXPECT_EQ(reply.statusCode, 201);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer oauth-access");
+    EXPECT_TRUE(server.requests()[0].header("content-type").startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(server.requests()[0].body.contains("filename=\"b.txt\""));
+}
