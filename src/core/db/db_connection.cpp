@@ -13,7 +13,8 @@
 
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcDb, "pontum.db")
+// Diagnostics of the local database are developer output: off unless QT_LOGGING_RULES turns them on.
+Q_LOGGING_CATEGORY(lcDb, "pontum.db", QtInfoMsg)
 
 namespace {
 

@@ -6,8 +6,59 @@
 #include "core/db/local_schema.h"
 #include "core/db/timestamp_text.h"
 
+#include "core/foundation/capital_words.h"
+#include "core/metadata/menu_form_field.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace {
+
+bool isFlagColumn(const ColumnDefinition &column)
+{
+    if (column.type != QLatin1String("INTEGER"))
+        return false;
+    for (const char *prefix : {"is_", "allow_", "show_", "cascade_", "enable_", "use_", "single_", "as_child_", "fetched_", "pos_", "ecommerce_"}) {
+        if (column.name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return column.name.endsWith(QLatin1String("_flag")) || column.name == QLatin1String("primary_cb");
+}
+
+// One menu entry per local table and one form field per column, so that the configuration can
+// be opened and edited in the app's own forms from the first start.
+void writeLocalMenus(Database &db)
+{
+    Statement path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
+                       "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
+                       "rest_table_name, base_table_name) "
+                       "VALUES (?1, 'local', 'Local', ?1, 'LOCAL_ADMIN', 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1)");
+    Statement field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
+                        "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
+                        "VALUES (?1, ?2, 'Local', ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)");
+    const QString textInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::textField);
+    const QString switchInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::switchField);
+    int pathSequence = 0;
+    for (const TableSchema &table : LocalSchema::tables()) {
+        const QString label = GlobalStates::getCapitalWords(table.tableName);
+        path.bindAll({value::fromQString(table.tableName), value::fromQString(label),
+                      value::fromQString(label.trimmed() + QStringLiteral(" (local table)")), Value(pathSequence += 10)});
+        path.run();
+        path.reset();
+        const qint64 pathId = db.lastInsertRowId();
+        int fieldSequence = 0;
+        for (const ColumnDefinition &column : table.columns) {
+            const bool isKey = column.primaryKey;
+            field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(GlobalStates::getCapitalWords(column.name)),
+                           value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey ? 1 : 0),
+                           Value(column.notNull && !isKey ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString())});
+            field.run();
+            field.reset();
+        }
+    }
+}
+
+} // namespace
 
 namespace InitialDatabase {
 
@@ -23,6 +74,7 @@ void write(const QString &path)
     // The shipped file has the shipped schema, so it counts as up to date from the start.
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
+    writeLocalMenus(db);
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }

@@ -182,6 +182,7 @@ TEST_F(DbConnectionTest, ANewColumnIsSeenAfterTheColumnsWereCached)
 
 TEST_F(DbConnectionTest, FactoryResetDropsConfigurationAndWritesTheInitialDatabaseAgain)
 {
+    const qint64 shipped = countOf(QStringLiteral("menu_path"));
     Value path = {{"path_url", "p"}, {"module_name", "m"}, {"module_api", "a"}};
     connection().insertObject(QStringLiteral("menu_path"), path);
     connection().execute(QStringLiteral("CREATE TABLE leftover (a)"));
@@ -197,6 +198,6 @@ TEST_F(DbConnectionTest, FactoryResetDropsConfigurationAndWritesTheInitialDataba
     EXPECT_FALSE(connection().isOpen());
     EXPECT_FALSE(QFile::exists(journal));
     EXPECT_FALSE(QFile::exists(wal));
-    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), shipped);
     EXPECT_FALSE(connection().schema().hasTable(database(), QStringLiteral("leftover")));
 }

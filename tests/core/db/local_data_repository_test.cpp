@@ -73,13 +73,14 @@ TEST_F(LocalDataRepositoryTest, SaveAndSaveEntityBindByClassOrByEntityPath)
     EXPECT_FALSE(isError(LocalDataRepository::save(m, true)));
     EXPECT_EQ(countOf(QStringLiteral("module")), 1);
 
+    const qint64 shipped = countOf(QStringLiteral("menu_path"));
     for (const QString &path : {QStringLiteral("menu_path"), QStringLiteral("menu_path?q=label=x")}) {
         Value row = {{"path_url", "p"}, {"module_name", "m"}, {"module_api", "a"}};
         const auto saved = LocalDataRepository::saveEntity<GenericEntity>(row, path, true);
         ASSERT_TRUE(saved);
         EXPECT_FALSE(isError(saved)) << saved->dump();
     }
-    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 2);
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), shipped + 2);
     Value row = {{"path_url", "p"}};
     EXPECT_THROW(LocalDataRepository::saveEntity<GenericEntity>(row), DbError);
     EXPECT_EQ(LocalDataRepository::classNameOfPath(QStringLiteral("app_instance?q=x")), QStringLiteral("AppInstance"));
@@ -128,14 +129,14 @@ TEST_F(LocalDataRepositoryTest, SearchesAnswerRowsOfTheNamedTableByPage)
 TEST_F(LocalDataRepositoryTest, MenuFieldsComeInNumericSequenceOrder)
 {
     EXPECT_FALSE(LocalDataRepository::getMenuFields<TestField>(std::nullopt));
-    EXPECT_TRUE(LocalDataRepository::getMenuFields<TestField>(3)->empty());
+    EXPECT_TRUE(LocalDataRepository::getMenuFields<TestField>(9003)->empty());
     const std::vector<std::pair<const char *, Value>> fields = {
         {"two", "2"}, {"ten", "10"}, {"one", "1"}, {"none", nullptr}, {"other path", "0"}};
     for (const auto &[name, sequence] : fields) {
-        Value row = {{"menu_path_id", std::string(name) == "other path" ? 4 : 3}, {"name", name}, {"sequence", sequence}};
+        Value row = {{"menu_path_id", std::string(name) == "other path" ? 9004 : 9003}, {"name", name}, {"sequence", sequence}};
         ASSERT_FALSE(isError(LocalDataRepository::saveEntity<TestField>(row, std::nullopt, true)));
     }
-    const auto found = LocalDataRepository::getMenuFields<TestField>(3);
+    const auto found = LocalDataRepository::getMenuFields<TestField>(9003);
     ASSERT_TRUE(found);
     std::vector<QString> names;
     for (const TestField &f : *found)
