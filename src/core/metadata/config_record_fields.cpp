@@ -1,46 +1,8 @@
 #include "core/metadata/config_record_fields.h"
 
-#include <cmath>
+#include "core/foundation/common_utils_values.h"
 
 namespace config_record {
-
-namespace {
-
-std::optional<double> parsedNumber(const Value &v)
-{
-    if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float())
-        return v.get<double>();
-    if (!v.is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(v.get_ref<const std::string &>()).trimmed();
-    if (text == QLatin1String("NaN"))
-        return std::nan("");
-    if (text == QLatin1String("Infinity"))
-        return INFINITY;
-    if (text == QLatin1String("-Infinity"))
-        return -INFINITY;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt; // Qt also reads "inf"/"nan", which are not numbers here
-    return number;
-}
-
-} // namespace
-
-bool isNumeric(const Value &v) { return parsedNumber(v).has_value(); }
-
-std::optional<qint64> getInt(const Value &v)
-{
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_unsigned())
-        return static_cast<qint64>(v.get<quint64>());
-    const std::optional<double> number = parsedNumber(v);
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return static_cast<qint64>(std::trunc(*number));
-}
 
 std::optional<qint64> readInt(const Value &map, const char *key, const char *column)
 {
@@ -48,8 +10,8 @@ std::optional<qint64> readInt(const Value &map, const char *key, const char *col
         return std::nullopt;
     for (const char *name : {key, column}) {
         const Value *found = value::find(map, name);
-        if (found && isNumeric(*found))
-            return getInt(*found);
+        if (found && CommonUtils::isNumeric(*found))
+            return CommonUtils::getInt(*found);
         if (std::string_view(key) == column)
             break;
     }

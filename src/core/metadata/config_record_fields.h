@@ -64,11 +64,6 @@ ConfigField<R> intField(const char *column, const char *key, std::optional<qint6
     return {column, key, nullptr, member};
 }
 
-// The number rule of loosely typed values: integers stay, fractional numbers and numeric texts are
-// truncated toward zero, anything else (booleans, "abc", "NaN") gives absent.
-[[nodiscard]] bool isNumeric(const Value &v);
-[[nodiscard]] std::optional<qint64> getInt(const Value &v);
-
 // An integer field read camelCase key first, then column key (see the rules above).
 [[nodiscard]] std::optional<qint64> readInt(const Value &map, const char *key, const char *column);
 // A text value or null; anything else is a RecordFieldError naming the key.

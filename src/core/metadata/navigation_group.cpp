@@ -1,5 +1,7 @@
 #include "core/metadata/navigation_group.h"
 
+#include "core/foundation/common_utils_values.h"
+
 using namespace config_record;
 
 NavigationGroup NavigationGroup::fromMap(const Value &map) { return build<NavigationGroup>(map); }
@@ -38,7 +40,7 @@ NavigationGroup navigationGroupFromRow(const Value &row)
 {
     NavigationGroup group;
     group.sequence = 100;
-    if (const Value *sequence = value::find(row, "sequence"); sequence && isNumeric(value::fromQString(value::toQString(*sequence)))) {
+    if (const Value *sequence = value::find(row, "sequence"); sequence && CommonUtils::isNumeric(value::toQString(*sequence))) {
         bool whole = false;
         const qint64 number = value::toQString(*sequence).trimmed().toLongLong(&whole);
         if (!whole)

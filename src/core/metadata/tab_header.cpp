@@ -1,5 +1,7 @@
 #include "core/metadata/tab_header.h"
 
+#include "core/foundation/string_extension.h"
+
 using namespace config_record;
 
 TabHeader TabHeader::fromMap(const Value &map) { return build<TabHeader>(map); }
@@ -38,11 +40,7 @@ Value TabLine::toMapFromEntity() const { return writeRow(*this, fields()); }
 
 std::optional<std::pair<TabLine::Content, QString>> TabLine::shownContent() const
 {
-    // A code "holds a value" when it is not empty, "{}" or "null" in any letter case.
-    const auto holds = [](const std::optional<QString> &code) {
-        return code && !code->isEmpty() && *code != QLatin1String("{}")
-            && code->compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
-    };
+    const auto holds = [](const std::optional<QString> &code) { return code && StringExtension::isNotNull(*code); };
     const std::pair<Content, const std::optional<QString> *> order[] = {
         {Content::moduleGroup, &groupCode}, {Content::chart, &chartCode}, {Content::messageBox, &messageCode},
         {Content::savedQuery, &queryCode},  {Content::report, &reportCode},
