@@ -1,6 +1,11 @@
 #include "core/metadata/action_header.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(ActionHeader)
+PONTUM_REGISTER_RECORD(ActionAssignment)
 
 ActionHeader ActionHeader::fromMap(const Value &map) { return build<ActionHeader>(map); }
 
@@ -9,11 +14,11 @@ Value ActionHeader::toMapFromEntity() const { return writeRow(*this, fields()); 
 Value ActionHeader::toLink() const
 {
     Value link = Value::object();
-    link["href"] = optionalText(actionPath);
-    link["name"] = optionalText(actionName);
+    link["href"] = record::optionalValue(actionPath);
+    link["name"] = record::optionalValue(actionName);
     link["rel"] = "action";
-    link["actionType"] = optionalText(actionType);
-    link["actionMethod"] = optionalText(actionMethod);
+    link["actionType"] = record::optionalValue(actionType);
+    link["actionMethod"] = record::optionalValue(actionMethod);
     return link;
 }
 
@@ -70,8 +75,8 @@ const RecordMetadata &ActionAssignment::metadata()
 {
     static const RecordMetadata meta{
         .entityColumnNames = columnNames(fields()),
-        .entityTableName = entityTableName(),
-        .createTableSql = createTableSqlOf(entityTableName()),
+        .entityTableName = QString::fromLatin1(kTableName),
+        .createTableSql = createTableSqlOf(QString::fromLatin1(kTableName)),
         .primaryKeyName = QStringLiteral("id"),
         .requiredColumnNames = QStringList{"id", "action_header_id", "menu_path_code"},
     };

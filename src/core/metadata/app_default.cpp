@@ -1,6 +1,10 @@
 #include "core/metadata/app_default.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(AppDefault)
 
 AppDefault AppDefault::fromMap(const Value &map) { return build<AppDefault>(map); }
 

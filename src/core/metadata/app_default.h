@@ -3,7 +3,10 @@
 #include "core/metadata/config_record_fields.h"
 
 // A default value of an application, optionally choosing its value from a menu path's data.
-struct AppDefault {
+struct AppDefault : GenericEntity {
+    static constexpr const char *kClassName = "AppDefault";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> applicationCode; // an instance's defaults carry its application code
     std::optional<QString> fieldName;
@@ -17,8 +20,8 @@ struct AppDefault {
     std::optional<QString> restFieldLabel;  // select label field(s) of that data
 
     [[nodiscard]] static AppDefault fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<AppDefault>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const AppDefault &, const AppDefault &) = default;
 };

@@ -1,22 +1,8 @@
 #include "core/metadata/config_record_fields.h"
 
-#include "core/foundation/common_utils_values.h"
+#include "core/db/local_schema.h"
 
 namespace config_record {
-
-std::optional<qint64> readInt(const Value &map, const char *key, const char *column)
-{
-    if (!map.is_object())
-        return std::nullopt;
-    for (const char *name : {key, column}) {
-        const Value *found = value::find(map, name);
-        if (found && CommonUtils::isNumeric(*found))
-            return CommonUtils::getInt(*found);
-        if (std::string_view(key) == column)
-            break;
-    }
-    return std::nullopt;
-}
 
 std::optional<QString> textValue(const Value &value, std::string_view key)
 {
@@ -24,14 +10,13 @@ std::optional<QString> textValue(const Value &value, std::string_view key)
         return std::nullopt;
     if (value.is_string())
         return QString::fromStdString(value.get_ref<const std::string &>());
-    throw RecordFieldError(QStringLiteral("\"%1\" holds %2 where a text is expected")
-                               .arg(QString::fromUtf8(key.data(), qsizetype(key.size())),
-                                    QString::fromLatin1(value.type_name())));
+    throw RecordTypeError("type error: the field " + std::string(key) + " holds " + value.type_name() + ", not text");
 }
 
-std::optional<QString> createTableSqlOf(const QString &)
+std::optional<QString> createTableSqlOf(const QString &tableName)
 {
-    return std::nullopt;
+    const TableSchema *table = LocalSchema::byTableName(tableName);
+    return table ? std::optional(table->createSql) : std::nullopt;
 }
 
 QString printed(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }

@@ -1,6 +1,39 @@
 #include "core/metadata/dashboard_tab.h"
 
+#include "core/db/record_registry.h"
+#include "core/metadata/tab_content.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD_WITH_OBJECT_MAP(DashboardTab, dashboardTabObjectMap)
+PONTUM_REGISTER_RECORD(UserDashboard)
+
+Value dashboardTabObjectMap(const Value &row)
+{
+    const auto either = [&row](const char *column, const char *key) -> const Value * {
+        const Value *found = value::find(row, column);
+        return found ? found : value::find(row, key);
+    };
+    const Value *typeValue = either("content_type", "contentType");
+    const Value *stored = either("tab_content", "tabContent");
+    const QString type = typeValue && typeValue->is_string() ? value::toQString(*typeValue) : QString();
+    const Value content = stored ? *stored : Value(nullptr);
+
+    QString descriptor = NavigationList().toStringForDb();
+    if (!content.is_null()) {
+        if (type == QLatin1String("NAV_MENU"))
+            descriptor = NavigationList::fromString(content).toStringForDb();
+        else if (type == QLatin1String("SAVED_QUERY"))
+            descriptor = SavedSearchResultList::fromString(content).toStringForDb();
+        else if (type == QLatin1String("CHART"))
+            descriptor = ChartList::fromString(content).toStringForDb();
+    }
+    Value map = row.is_object() ? row : Value::object();
+    if (!map.contains("tab_content"))
+        map.erase("tabContent");
+    map["tab_content"] = value::parse(descriptor).value_or(Value(nullptr));
+    return map;
+}
 
 DashboardTab DashboardTab::fromMap(const Value &map) { return build<DashboardTab>(map); }
 

@@ -4,7 +4,10 @@
 
 // A tab whose content is one list stored as JSON: module buttons, saved queries or charts,
 // chosen by contentType ("NAV_MENU", "SAVED_QUERY", "CHART"; see tab_content.h).
-struct DashboardTab {
+struct DashboardTab : GenericEntity {
+    static constexpr const char *kClassName = "DashboardTab";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> tabName;
     std::optional<QString> tabCode;
@@ -15,15 +18,24 @@ struct DashboardTab {
     std::optional<QString> tabContent;
 
     [[nodiscard]] static DashboardTab fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<DashboardTab>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const DashboardTab &, const DashboardTab &) = default;
 };
 
+// The row as a form loads it: "tab_content" holds the stored descriptor of the row's content
+// type as a JSON object ({"NavigationList": {...}}, {"SavedSearchResultList": {...}} or
+// {"ChartList": {...}}). A null content, another content type or an unreadable text gives the
+// default NavigationList, so a damaged descriptor never fails the load of its row.
+[[nodiscard]] Value dashboardTabObjectMap(const Value &row);
+
 // A named dashboard of up to eight tab pages, named by their tab codes; an instance picks its
 // dashboard by name.
-struct UserDashboard {
+struct UserDashboard : GenericEntity {
+    static constexpr const char *kClassName = "UserDashboard";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> dashboardName;
     std::optional<QString> description;
@@ -45,10 +57,10 @@ struct UserDashboard {
     std::optional<QString> tab8;
 
     [[nodiscard]] static UserDashboard fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     // The tab codes of the slots that hold one, in slot order.
     [[nodiscard]] QStringList tabCodes() const;
     static const std::vector<config_record::ConfigField<UserDashboard>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const UserDashboard &, const UserDashboard &) = default;
 };

@@ -1,6 +1,10 @@
 #include "core/metadata/list_of_value.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(ListOfValue)
 
 ListOfValue ListOfValue::fromMap(const Value &map) { return build<ListOfValue>(map); }
 
@@ -35,8 +39,8 @@ const RecordMetadata &ListOfValue::metadata()
 {
     static const RecordMetadata meta{
         .entityColumnNames = columnNames(fields()),
-        .entityTableName = entityTableName(),
-        .createTableSql = createTableSqlOf(entityTableName()),
+        .entityTableName = QString::fromLatin1(kTableName),
+        .createTableSql = createTableSqlOf(QString::fromLatin1(kTableName)),
         .primaryKeyName = QStringLiteral("id"),
         .checkBoxColumnNames = QStringList{"fetched_at_login"},
         .readOnlyColumnNames = QStringList{"id"},

@@ -3,7 +3,10 @@
 #include "core/metadata/config_record_fields.h"
 
 // Where the select list of a form field comes from; fields are matched to rows by name.
-struct ListOfValue {
+struct ListOfValue : GenericEntity {
+    static constexpr const char *kClassName = "ListOfValue";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> formFieldName;
     std::optional<QString> formFieldLabel; // label field(s) of the fetched data
@@ -17,11 +20,12 @@ struct ListOfValue {
     std::optional<qint64> fetchedAtLogin;
 
     [[nodiscard]] static ListOfValue fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     // "ListOfValue{id: ..., formFieldName: ..., ..., requiredColumnNames: [...]}"
     [[nodiscard]] QString toString() const;
-    static QString entityTableName() { return QStringLiteral("list_of_value"); }
+    static constexpr const char *kTableName = "list_of_value";
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QString::fromLatin1(kTableName); }
     static const std::vector<config_record::ConfigField<ListOfValue>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const ListOfValue &, const ListOfValue &) = default;
 };

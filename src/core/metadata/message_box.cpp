@@ -1,6 +1,10 @@
 #include "core/metadata/message_box.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(MessageBox)
 
 MessageBox MessageBox::fromMap(const Value &map) { return build<MessageBox>(map); }
 
@@ -42,7 +46,7 @@ const RecordMetadata &MessageBox::metadata()
 {
     static const RecordMetadata meta{
         .entityColumnNames = columnNames(fields()),
-        .entityTableName = entityTableName(),
+        .entityTableName = QString::fromLatin1(kTableName),
         .checkBoxColumnNames = QStringList{"show_in_dashboard", "show_in_navigator", "multi_line_message",
                                            "show_in_all_dashboards", "show_in_all_navigators"},
         .requiredColumnNames = QStringList{"id", "message_name", "message_label", "message_code", "message_type"},

@@ -4,7 +4,10 @@
 
 // The definition of a message tile: where its data comes from, how its text is built, its size
 // and on which dashboards and navigators it is shown.
-struct MessageBox {
+struct MessageBox : GenericEntity {
+    static constexpr const char *kClassName = "MessageBox";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> messageName;
     std::optional<QString> messageLabel;  // title of the tile
@@ -31,9 +34,10 @@ struct MessageBox {
     std::optional<qint64> showInAllNavigators;
 
     [[nodiscard]] static MessageBox fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
-    static QString entityTableName() { return QStringLiteral("message_box"); }
+    [[nodiscard]] Value toMapFromEntity() const override;
+    static constexpr const char *kTableName = "message_box";
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QString::fromLatin1(kTableName); }
     static const std::vector<config_record::ConfigField<MessageBox>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const MessageBox &, const MessageBox &) = default;
 };

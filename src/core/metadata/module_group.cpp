@@ -1,6 +1,12 @@
 #include "core/metadata/module_group.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(Module)
+PONTUM_REGISTER_RECORD(ModuleGroup)
+PONTUM_REGISTER_RECORD(ModuleGroupAssignment)
 
 Module Module::fromMap(const Value &map) { return build<Module>(map); }
 

@@ -8,7 +8,10 @@
 // one tab per group with its modules as tiles.
 
 // One module, shown as a tile that opens the module's menus.
-struct Module {
+struct Module : GenericEntity {
+    static constexpr const char *kClassName = "Module";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> moduleName;
     std::optional<QString> moduleCode;
@@ -18,14 +21,17 @@ struct Module {
     std::optional<QString> icon;
 
     [[nodiscard]] static Module fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<Module>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const Module &, const Module &) = default;
 };
 
 // A group of modules of one kind for one back-end kind.
-struct ModuleGroup {
+struct ModuleGroup : GenericEntity {
+    static constexpr const char *kClassName = "ModuleGroup";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> groupName;
     std::optional<QString> groupCode;       // tab lines name a group by this code
@@ -35,23 +41,26 @@ struct ModuleGroup {
     std::optional<QString> icon;
 
     [[nodiscard]] static ModuleGroup fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<ModuleGroup>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const ModuleGroup &, const ModuleGroup &) = default;
 };
 
 // Puts one module (by code) into one module group (by id; the code is kept beside it).
-struct ModuleGroupAssignment {
+struct ModuleGroupAssignment : GenericEntity {
+    static constexpr const char *kClassName = "ModuleGroupAssignment";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<qint64> moduleGroupId;
     std::optional<QString> moduleCode;
     std::optional<QString> groupCode;
 
     [[nodiscard]] static ModuleGroupAssignment fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<ModuleGroupAssignment>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const ModuleGroupAssignment &, const ModuleGroupAssignment &) = default;
 };
 

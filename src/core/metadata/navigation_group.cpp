@@ -1,8 +1,12 @@
 #include "core/metadata/navigation_group.h"
 
+#include "core/db/record_registry.h"
+
 #include "core/foundation/common_utils_values.h"
 
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(NavigationGroup)
 
 NavigationGroup NavigationGroup::fromMap(const Value &map) { return build<NavigationGroup>(map); }
 
@@ -44,13 +48,12 @@ NavigationGroup navigationGroupFromRow(const Value &row)
         bool whole = false;
         const qint64 number = value::toQString(*sequence).trimmed().toLongLong(&whole);
         if (!whole)
-            throw RecordFieldError(QStringLiteral("\"sequence\" is not a whole number: ") + value::toQString(*sequence));
+            throw RecordTypeError("format error: sequence is not a whole number: " + sequence->dump());
         group.sequence = number;
     }
     if (const Value *id = value::find(row, "id"); id && !id->is_null()) {
         if (!id->is_number_integer() && !id->is_number_unsigned())
-            throw RecordFieldError(QStringLiteral("\"id\" holds %1 where an integer is expected")
-                                       .arg(QString::fromLatin1(id->type_name())));
+            throw RecordTypeError(std::string("type error: id holds ") + id->type_name() + ", not an integer");
         group.id = id->get<qint64>();
     }
     const auto text = [&row](const char *column) -> std::optional<QString> {

@@ -1,6 +1,10 @@
 #include "core/metadata/rest_type.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(RestType)
 
 RestType RestType::fromMap(const Value &map) { return build<RestType>(map); }
 

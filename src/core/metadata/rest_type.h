@@ -4,7 +4,10 @@
 
 // A REST flavour; an instance is linked to the type whose code, in lower case, equals its
 // restTypeCode. Only the code is read here; the other settings belong to the connectors.
-struct RestType {
+struct RestType : GenericEntity {
+    static constexpr const char *kClassName = "RestType";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> restTypeName;
     std::optional<QString> restTypeCode;
@@ -21,8 +24,8 @@ struct RestType {
     std::optional<QString> postDataType;
 
     [[nodiscard]] static RestType fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<RestType>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const RestType &, const RestType &) = default;
 };

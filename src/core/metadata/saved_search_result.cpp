@@ -1,6 +1,50 @@
 #include "core/metadata/saved_search_result.h"
 
+#include "core/db/db_connection.h"
+#include "core/db/db_repository.h"
+#include "core/db/record_registry.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD_WITH_OBJECT_MAP(SavedSearchResult, savedSearchResultObjectMap)
+
+SavedSearchResult::SavedSearchResult(Params params)
+    : id(params.id), savedResultName(std::move(params.savedResultName)),
+      savedResultCode(std::move(params.savedResultCode)), description(std::move(params.description)),
+      icon(std::move(params.icon)), searchUrl(std::move(params.searchUrl)), queryLimit(params.queryLimit),
+      queryOffset(params.queryOffset), defaultViewType(std::move(params.defaultViewType)),
+      menuPathId(params.menuPathId), resultItems(std::move(params.resultItems)),
+      entityDefinition(std::move(params.entityDefinition))
+{
+}
+
+Value savedSearchResultObjectMap(const Value &row)
+{
+    Value map = row.is_object() ? row : Value::object();
+    const Value *pathId = value::find(row, "menu_path_id");
+    if (!pathId)
+        pathId = value::find(row, "menuPathId");
+    if (!pathId || pathId->is_null())
+        return map;
+    try {
+        DbRepository paths;
+        paths.initEntity(QStringLiteral("MenuPath"));
+        Value condition = Value::object();
+        condition["id"] = value::fromQString(value::toQString(*pathId));
+        const std::vector<Value> rows = paths.searchRecords(condition, QStringLiteral("menu_path"), true);
+        if (!rows.empty()) {
+            const MenuPath path = MenuPath::fromMap(rows.front());
+            if (path.entityDefinition)
+                map["entity_definition"] = path.entityDefinition->toMapForDb();
+        }
+    } catch (const std::exception &e) {
+        // The saved result still opens, only without its menu path's definition.
+        qCWarning(lcDb) << "saved search menu path look-up failed:" << e.what();
+    }
+    return map;
+}
 
 SavedSearchResult SavedSearchResult::fromMap(const Value &map) { return build<SavedSearchResult>(map); }
 
@@ -32,7 +76,7 @@ const RecordMetadata &SavedSearchResult::metadata()
 {
     static const RecordMetadata meta{
         .entityColumnNames = columnNames(fields()),
-        .entityTableName = entityTableName(),
+        .entityTableName = QString::fromLatin1(kTableName),
         .checkBoxColumnNames = QStringList{"show_in_notification"},
         .requiredColumnNames = QStringList{"id", "saved_result_name", "saved_result_code"},
     };

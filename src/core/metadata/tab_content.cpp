@@ -76,7 +76,7 @@ void TabContentList::readStored(const Value &stored)
 Value TabContentList::toMapForDb() const
 {
     Value map = Value::object();
-    map["tabName"] = config_record::optionalText(tabName);
+    map["tabName"] = record::optionalValue(tabName);
     Value entries(nullptr);
     if (enabled) {
         entries = Value::object();
@@ -133,6 +133,35 @@ ChartList ChartList::fromString(const Value &stored)
     ChartList list;
     list.readStored(stored);
     return list;
+}
+
+const NavigationButtons &allButtonsInNavigationList()
+{
+    static const NavigationButtons buttons = [] {
+        struct Row {
+            const char *key, *code, *label, *icon;
+        };
+        // "SCCV" is the one key without the "-Oracle" suffix.
+        const Row rows[] = {
+            {"INV-Oracle", "INV", "Inv", "dashboard"},
+            {"OM-Oracle", "OM", "OM", "business_center"},
+            {"MFG-Oracle", "MFG", "Mfg", "rv_hookup"},
+            {"SCCV", "SCCV", "SCCV", "collections_bookmark"},
+            {"PLM-Oracle", "PLM", "PLM", "blur_on"},
+            {"SCMC-Oracle", "SCMC", "Common", "view_comfortable"},
+            {"SCM-Oracle", "SCM", "SCM", "call_to_action"},
+            {"EAM-Oracle", "EAM", "Maint.", "build"},
+            {"SCP-Oracle", "SCP", "SCP", "calendar_view_day"},
+            {"SLOG-Oracle", "SLOG", "Logistics", "local_taxi"},
+        };
+        NavigationButtons all;
+        for (const Row &row : rows)
+            all.emplace_back(QString::fromLatin1(row.key),
+                             ButtonDetails(QString::fromLatin1(row.icon), QString::fromLatin1(row.code),
+                                           QString::fromLatin1(row.label), EntityType::modulePath));
+        return all;
+    }();
+    return buttons;
 }
 
 CloudLinks CloudLinks::fromMap(const Value &link)

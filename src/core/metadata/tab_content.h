@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/foundation/value.h"
+#include "core/metadata/button_details.h"
+#include "core/metadata/tab_data.h"
 
 #include <QString>
 
@@ -16,7 +18,7 @@
 // Code of an enabled entry -> its position, in stored order.
 using EnabledEntries = std::vector<std::pair<QString, qint64>>;
 
-class TabContentList {
+class TabContentList : public TabData {
 public:
     std::optional<QString> tabName;
     std::optional<EnabledEntries> enabled;
@@ -36,7 +38,11 @@ public:
     [[nodiscard]] QString toStringForDb() const;
     [[nodiscard]] QString toString() const;
 
-    friend bool operator==(const TabContentList &, const TabContentList &) = default;
+    friend bool operator==(const TabContentList &a, const TabContentList &b)
+    {
+        return a.m_className == b.m_className && a.tabName == b.tabName && a.enabled == b.enabled
+            && a.name == b.name && a.sequence == b.sequence && a.enableFlag == b.enableFlag;
+    }
 
 protected:
     TabContentList(QString className, QString enabledKey);
@@ -75,6 +81,12 @@ public:
     [[nodiscard]] std::optional<EnabledEntries> &enabledCharts() { return enabled; }
     [[nodiscard]] const std::optional<EnabledEntries> &enabledCharts() const { return enabled; }
 };
+
+// The module buttons a NavigationList can enable, by key, in this order: "INV-Oracle",
+// "OM-Oracle", "MFG-Oracle", "SCCV", "PLM-Oracle", "SCMC-Oracle", "SCM-Oracle", "EAM-Oracle",
+// "SCP-Oracle", "SLOG-Oracle". Built once on first use.
+using NavigationButtons = std::vector<std::pair<QString, ButtonDetails>>;
+[[nodiscard]] const NavigationButtons &allButtonsInNavigationList();
 
 // One entry of a REST record's "links" list as the form screens see it.
 struct CloudLinks {

@@ -1,8 +1,13 @@
 #include "core/metadata/tab_header.h"
 
+#include "core/db/record_registry.h"
+
 #include "core/foundation/string_extension.h"
 
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(TabHeader)
+PONTUM_REGISTER_RECORD(TabLine)
 
 TabHeader TabHeader::fromMap(const Value &map) { return build<TabHeader>(map); }
 

@@ -3,7 +3,10 @@
 #include "core/metadata/config_record_fields.h"
 
 // A configured tab page; its content lines are TabLine rows pointing at its id.
-struct TabHeader {
+struct TabHeader : GenericEntity {
+    static constexpr const char *kClassName = "TabHeader";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id;
     std::optional<QString> tabName;
     std::optional<QString> tabCode;     // user dashboards name the tab by this code
@@ -16,14 +19,17 @@ struct TabHeader {
     std::optional<QString> applicationCode;
 
     [[nodiscard]] static TabHeader fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     static const std::vector<config_record::ConfigField<TabHeader>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const TabHeader &, const TabHeader &) = default;
 };
 
 // One line of a tab page: what it shows and where on the page.
-struct TabLine {
+struct TabLine : GenericEntity {
+    static constexpr const char *kClassName = "TabLine";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     // What a line shows: the first of its codes that holds a value, in this order.
     enum class Content { moduleGroup, chart, messageBox, savedQuery, report };
 
@@ -44,11 +50,11 @@ struct TabLine {
     std::optional<QString> applicationCode;
 
     [[nodiscard]] static TabLine fromMap(const Value &map);
-    [[nodiscard]] Value toMapFromEntity() const;
+    [[nodiscard]] Value toMapFromEntity() const override;
     // The kind and code of what the line shows; absent for a line that names nothing (it shows
     // a "No data found" card).
     [[nodiscard]] std::optional<std::pair<Content, QString>> shownContent() const;
     static const std::vector<config_record::ConfigField<TabLine>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const TabLine &, const TabLine &) = default;
 };

@@ -1,6 +1,10 @@
 #include "core/metadata/user_favourite.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(UserFavourite)
 
 UserFavourite UserFavourite::fromMap(const Value &map) { return build<UserFavourite>(map); }
 
@@ -38,6 +42,6 @@ const std::vector<ConfigField<UserFavourite>> &UserFavourite::fields()
 
 const RecordMetadata &UserFavourite::metadata()
 {
-    static const RecordMetadata meta{.entityTableName = entityTableName()};
+    static const RecordMetadata meta{.entityTableName = QString::fromLatin1(kTableName)};
     return meta;
 }

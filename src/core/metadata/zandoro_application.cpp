@@ -1,6 +1,10 @@
 #include "core/metadata/zandoro_application.h"
 
+#include "core/db/record_registry.h"
+
 using namespace config_record;
+
+PONTUM_REGISTER_RECORD(ZandoroApplication)
 
 ZandoroApplication ZandoroApplication::fromMap(const Value &map)
 {
@@ -64,7 +68,7 @@ const RecordMetadata &ZandoroApplication::metadata()
 {
     static const RecordMetadata meta{
         .entityColumnNames = columnNames(fields()),
-        .entityTableName = entityTableName(),
+        .entityTableName = QString::fromLatin1(kTableName),
         .checkBoxColumnNames = QStringList{"is_installed"},
         .readOnlyColumnNames = QStringList{"id", "action_history"},
         .requiredColumnNames = QStringList{"name", "type", "application_type"},

@@ -3,7 +3,10 @@
 #include "core/metadata/config_record_fields.h"
 
 // An installable application: one standard configuration package with its install state.
-struct ZandoroApplication {
+struct ZandoroApplication : GenericEntity {
+    static constexpr const char *kClassName = "ZandoroApplication";
+    [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
+
     std::optional<qint64> id = 0;          // never absent: 0 when a map gives none
     std::optional<QString> name;
     std::optional<QString> code;           // instances belong to the application of their code
@@ -26,9 +29,10 @@ struct ZandoroApplication {
     // Keys in the row order id, name, code, description, config_file_path, type, status,
     // is_installed, db_conn_name, db_type, application_type, base_path, action_history, version,
     // image_path, icon, search_result_key.
-    [[nodiscard]] Value toMapFromEntity() const;
-    static QString entityTableName() { return QStringLiteral("zandoro_application"); }
+    [[nodiscard]] Value toMapFromEntity() const override;
+    static constexpr const char *kTableName = "zandoro_application";
+    [[nodiscard]] std::optional<QString> entityTableName() const override { return QString::fromLatin1(kTableName); }
     static const std::vector<config_record::ConfigField<ZandoroApplication>> &fields();
-    static const config_record::RecordMetadata &metadata();
+    static const RecordMetadata &metadata();
     friend bool operator==(const ZandoroApplication &, const ZandoroApplication &) = default;
 };

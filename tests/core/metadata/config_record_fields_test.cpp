@@ -134,7 +134,7 @@ TEST_P(RecordRoundTrip, NumberUnderATextColumnFailsWithTheKeyNamed)
         try {
             k.throughRecord(row);
             ADD_FAILURE() << "no error for " << camel(column);
-        } catch (const config_record::RecordFieldError &e) {
+        } catch (const RecordTypeError &e) {
             EXPECT_NE(std::string(e.what()).find(camel(column)), std::string::npos) << e.what();
         }
     }

@@ -50,10 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NavigationGroupRow, RejectsAFractionalSequenceAndATextId)
 {
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":"7.5"})")), config_record::RecordFieldError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":2.5})")), config_record::RecordFieldError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"id":"4"})")), config_record::RecordFieldError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"group_code":7})")), config_record::RecordFieldError);
+    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":"7.5"})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":2.5})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"id":"4"})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"group_code":7})")), RecordTypeError);
 }
 
 TEST(ModuleGroupIntegrator, ReadsExactBareOrQualifiedTextsAndWritesBareNames)
