@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // A custom action of a form: an address to call, with its method and type.
-struct ActionHeader : GenericEntity {
+class ActionHeader : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ActionHeader";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
@@ -29,7 +30,8 @@ struct ActionHeader : GenericEntity {
 };
 
 // Assigns an action to a menu path.
-struct ActionAssignment : GenericEntity {
+class ActionAssignment : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ActionAssignment";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

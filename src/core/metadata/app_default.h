@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // A default value of an application, optionally choosing its value from a menu path's data.
-struct AppDefault : GenericEntity {
+class AppDefault : public GenericEntity {
+public:
     static constexpr const char *kClassName = "AppDefault";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -58,3 +58,9 @@ public:
         return std::make_unique<NavigationGroup>(navigationGroupFromRow(row));
     }
 };
+
+// Makes sure every configuration record class is known to the class-name registry. The classes
+// register themselves when their code is linked; a program that reaches them only by name (a
+// local-table form, a generic repository bound by class name) calls this once at start so the
+// linker keeps them.
+void registerConfigRecords();

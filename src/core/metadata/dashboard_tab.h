@@ -4,7 +4,8 @@
 
 // A tab whose content is one list stored as JSON: module buttons, saved queries or charts,
 // chosen by contentType ("NAV_MENU", "SAVED_QUERY", "CHART"; see tab_content.h).
-struct DashboardTab : GenericEntity {
+class DashboardTab : public GenericEntity {
+public:
     static constexpr const char *kClassName = "DashboardTab";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
@@ -32,7 +33,8 @@ struct DashboardTab : GenericEntity {
 
 // A named dashboard of up to eight tab pages, named by their tab codes; an instance picks its
 // dashboard by name.
-struct UserDashboard : GenericEntity {
+class UserDashboard : public GenericEntity {
+public:
     static constexpr const char *kClassName = "UserDashboard";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // Where the select list of a form field comes from; fields are matched to rows by name.
-struct ListOfValue : GenericEntity {
+class ListOfValue : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ListOfValue";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -4,7 +4,8 @@
 
 // The definition of a message tile: where its data comes from, how its text is built, its size
 // and on which dashboards and navigators it is shown.
-struct MessageBox : GenericEntity {
+class MessageBox : public GenericEntity {
+public:
     static constexpr const char *kClassName = "MessageBox";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -8,7 +8,8 @@
 // one tab per group with its modules as tiles.
 
 // One module, shown as a tile that opens the module's menus.
-struct Module : GenericEntity {
+class Module : public GenericEntity {
+public:
     static constexpr const char *kClassName = "Module";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
@@ -28,7 +29,8 @@ struct Module : GenericEntity {
 };
 
 // A group of modules of one kind for one back-end kind.
-struct ModuleGroup : GenericEntity {
+class ModuleGroup : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ModuleGroup";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
@@ -48,7 +50,8 @@ struct ModuleGroup : GenericEntity {
 };
 
 // Puts one module (by code) into one module group (by id; the code is kept beside it).
-struct ModuleGroupAssignment : GenericEntity {
+class ModuleGroupAssignment : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ModuleGroupAssignment";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // A named group of menu paths in the navigation lists: a menu path names its group by code.
-struct NavigationGroup : GenericEntity {
+class NavigationGroup : public GenericEntity {
+public:
     static constexpr const char *kClassName = "NavigationGroup";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

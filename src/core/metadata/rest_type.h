@@ -4,7 +4,8 @@
 
 // A REST flavour; an instance is linked to the type whose code, in lower case, equals its
 // restTypeCode. Only the code is read here; the other settings belong to the connectors.
-struct RestType : GenericEntity {
+class RestType : public GenericEntity {
+public:
     static constexpr const char *kClassName = "RestType";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -9,7 +9,8 @@ class MenuPath;
 
 // A saved query: the full address of a search, the page of rows it returned, its paging and view
 // settings and the menu path it searched.
-struct SavedSearchResult : GenericEntity {
+class SavedSearchResult : public GenericEntity {
+public:
     static constexpr const char *kClassName = "SavedSearchResult";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // A configured tab page; its content lines are TabLine rows pointing at its id.
-struct TabHeader : GenericEntity {
+class TabHeader : public GenericEntity {
+public:
     static constexpr const char *kClassName = "TabHeader";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
@@ -26,7 +27,8 @@ struct TabHeader : GenericEntity {
 };
 
 // One line of a tab page: what it shows and where on the page.
-struct TabLine : GenericEntity {
+class TabLine : public GenericEntity {
+public:
     static constexpr const char *kClassName = "TabLine";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

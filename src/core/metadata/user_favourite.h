@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // A favourite menu path with its own label and icon.
-struct UserFavourite : GenericEntity {
+class UserFavourite : public GenericEntity {
+public:
     static constexpr const char *kClassName = "UserFavourite";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 

@@ -3,7 +3,8 @@
 #include "core/metadata/config_record_fields.h"
 
 // An installable application: one standard configuration package with its install state.
-struct ZandoroApplication : GenericEntity {
+class ZandoroApplication : public GenericEntity {
+public:
     static constexpr const char *kClassName = "ZandoroApplication";
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
 
