@@ -109,3 +109,26 @@ TEST(CloudLinks, TakesTheTextFormOfItsKeysAndPrintsWithoutTheActionType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NavigationButtons, TenModuleButtonsInTheirKeyOrder)
+{
+    const NavigationButtons &all = allButtonsInNavigationList();
+    QStringList keys;
+    for (const auto &[key, button] : all) {
+        keys.append(key);
+        EXPECT_EQ(button.entityType, EntityType::modulePath) << key.toStdString();
+        EXPECT_FALSE(button.onPressed);
+        EXPECT_EQ(button.moduleCode, std::nullopt);
+    }
+    EXPECT_EQ(keys, (QStringList{"INV-Oracle", "OM-Oracle", "MFG-Oracle", "SCCV", "PLM-Oracle", "SCMC-Oracle",
+                                 "SCM-Oracle", "EAM-Oracle", "SCP-Oracle", "SLOG-Oracle"}));
+    const ButtonDetails &maintenance = all[7].second;
+    EXPECT_EQ(maintenance.code, QStringLiteral("EAM"));
+    EXPECT_EQ(maintenance.label, QStringLiteral("Maint."));
+    EXPECT_EQ(maintenance.icon, QStringLiteral("build"));
+    EXPECT_EQ(&all, &allButtonsInNavigationList()); // built once
+}
+
+} // namespace
