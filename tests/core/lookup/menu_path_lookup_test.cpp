@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
+        // The shipped database holds a menu for each local table; each case states its own rows.
+        database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path;");
         GlobalStates::reset();
     }
     void TearDown() override
