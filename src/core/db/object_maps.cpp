@@ -1,0 +1,113 @@
+#include "core/db/object_maps.h"
+
+#include "core/db/local_data_repository.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/tab_content.h"
+
+namespace {
+
+// The value under the snake_case column, else under its camelCase key; null when neither.
+Value columnValue(const Value &row, const char *snake, const char *camel)
+{
+    if (const Value *v = value::find(row, snake))
+        return *v;
+    if (const Value *v = value::find(row, camel))
+        return *v;
+    return Value(nullptr);
+}
+
+bool isTextOfAtLeastTwo(const Value &v)
+{
+    return v.is_string() && v.get_ref<const std::string &>().size() >= 2;
+}
+
+Value dashboardTab(Value row)
+{
+    const Value contentType = columnValue(row, "content_type", "contentType");
+    const Value content = columnValue(row, "tab_content", "tabContent");
+    Value chosen = NavigationList().toMapForDb();
+    if (!content.is_null()) {
+        if (contentType == Value("NAV_MENU"))
+            chosen = NavigationList::fromString(content).toMapForDb();
+        else if (contentType == Value("SAVED_QUERY"))
+            chosen = SavedSearchResultList::fromString(content).toMapForDb();
+        else if (contentType == Value("CHART"))
+            chosen = ChartList::fromString(content).toMapForDb();
+    }
+    row["tab_content"] = std::move(chosen);
+    return row;
+}
+
+Value chartDefinition(Value row)
+{
+    const Value data = columnValue(row, "chart_data", "chartData");
+    Value chartData = Value{{"tabName", "Chart Data"}};
+    if (isTextOfAtLeastTwo(data)) {
+        // A text that is no JSON object gives the empty chart data, never a failed load.
+        if (const std::optional<Value> parsed = value::parse(value::toQString(data)); parsed && parsed->is_object())
+            chartData = *parsed;
+    }
+    row.erase("chartData");
+    row["chart_data"] = std::move(chartData);
+    return row;
+}
+
+Value reportDefinition(const Value &row)
+{
+    Value out = Value::object();
+    for (const auto &entry : row.items()) {
+        if (entry.key() != "report_fields") {
+            out[entry.key()] = entry.value();
+            continue;
+        }
+        // Fields too short to be JSON leave no entry, so the form starts without a selection.
+        if (isTextOfAtLeastTwo(entry.value())) {
+            const std::optional<Value> parsed = value::parse(value::toQString(entry.value()));
+            out["report_fields"] = parsed && parsed->is_object() ? *parsed : Value::object();
+        }
+    }
+    const Value *sources = value::find(out, "report_sources");
+    if (!sources || sources->is_null() || *sources == Value("null"))
+        out["report_sources"] = SavedSearchResultList().toMapForDb();
+    return out;
+}
+
+Value savedSearchResult(Value row)
+{
+    const Value pathId = columnValue(row, "menu_path_id", "menuPathId");
+    if (pathId.is_null())
+        return row;
+    const std::vector<Value> paths =
+        LocalDataRepository::searchRecords({{"id", value::toQString(pathId).toStdString()}}, QStringLiteral("menu_path"), true);
+    if (paths.empty())
+        return row;
+    try {
+        const MenuPath path = MenuPath::fromMap(paths.front());
+        if (path.entityDefinition)
+            row["entity_definition"] = path.entityDefinition->toMapForDb();
+    } catch (const std::exception &e) {
+        // An unreadable menu path leaves the saved search without its definition.
+        qCWarning(lcDb) << "saved search menu path" << e.what();
+    }
+    return row;
+}
+
+} // namespace
+
+namespace ObjectMaps {
+
+std::optional<Value> forClass(const QString &className, const Value &row)
+{
+    if (className == QLatin1String("DashboardTab"))
+        return dashboardTab(row);
+    if (className == QLatin1String("ChartDefinition"))
+        return chartDefinition(row);
+    if (className == QLatin1String("ReportDefinition"))
+        return reportDefinition(row);
+    if (className == QLatin1String("SavedSearchResult"))
+        return savedSearchResult(row);
+    return std::nullopt;
+}
+
+} // namespace ObjectMaps

@@ -1,0 +1,72 @@
+#include "core/db/db_repository.h"
+#include "db_fixture.h"
+#include "support/printers.h"
+
+class ObjectMapsTest : public DbFixture
+{
+protected:
+    // The object map of a row just stored in the table of the class.
+    Value objectMap(const QString &className, Value row)
+    {
+        DbRepository repo;
+        repo.initEntity(className);
+        const Value saved = repo.saveEntity(row, true);
+        EXPECT_FALSE(saved.contains("error")) << saved.dump();
+        return repo.findObjectByData(saved);
+    }
+};
+
+TEST_F(ObjectMapsTest, DashboardTabContentFollowsItsType)
+{
+    const Value base = {{"tab_name", "t"}, {"tab_code", "T"}, {"sequence", 1}};
+    Value chart = base;
+    chart["content_type"] = "CHART";
+    chart["tab_content"] = R"({"ChartList":{"tabName":"ChartList","enabledCharts":{"C1":10}}})";
+    const Value charts = objectMap(QStringLiteral("DashboardTab"), chart)["tab_content"];
+    EXPECT_EQ(charts["enabledCharts"]["C1"], Value(10));
+
+    Value empty = base;
+    empty["content_type"] = "CHART";
+    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), empty)["tab_content"]["tabName"], Value("NavigationList"));
+    Value other = base;
+    other["content_type"] = "SOMETHING";
+    other["tab_content"] = "{}";
+    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), other)["tab_content"]["tabName"], Value("NavigationList"));
+}
+
+TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
+{
+    const Value chart = {{"chart_name", "c"}, {"chart_code", "C"}, {"chart_type", "Pie"}};
+    Value parsed = chart;
+    parsed["chart_data"] = R"({"tabName":"Sales"})";
+    EXPECT_EQ(objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"]["tabName"], Value("Sales"));
+    for (const Value &unreadable : {Value("x"), Value(nullptr), Value("not json")}) {
+        Value row = chart;
+        row["chart_data"] = unreadable;
+        EXPECT_EQ(objectMap(QStringLiteral("ChartDefinition"), row)["chart_data"], (Value{{"tabName", "Chart Data"}}))
+            << unreadable.dump();
+    }
+
+    const Value report = {{"report_name", "r"}, {"report_code", "R"}, {"report_fields", R"({"fields":[]})"},
+                          {"report_sources", "null"}};
+    const Value map = objectMap(QStringLiteral("ReportDefinition"), report);
+    EXPECT_TRUE(map["report_fields"].is_object());
+    EXPECT_EQ(map["report_sources"]["tabName"], Value("SavedSearchResultList"));
+    Value kept = report;
+    kept["report_sources"] = "Q1";
+    EXPECT_EQ(objectMap(QStringLiteral("ReportDefinition"), kept)["report_sources"], Value("Q1"));
+}
+
+TEST_F(ObjectMapsTest, SavedSearchCarriesItsMenuPathsDefinition)
+{
+    const auto shipped = connection().findByColumnValues(QStringLiteral("menu_path"), {.values = {{"path_url", "module"}}, .exactMatch = true});
+    ASSERT_EQ(shipped.size(), 1u);
+    const Value search = {{"saved_result_name", "s"}, {"saved_result_code", "S"}, {"menu_path_id", shipped[0]["id"]}};
+    const Value map = objectMap(QStringLiteral("SavedSearchResult"), search);
+    ASSERT_TRUE(map.contains("entity_definition"));
+    EXPECT_TRUE(map["entity_definition"].is_object());
+
+    Value orphan = search;
+    orphan["menu_path_id"] = 99999;
+    EXPECT_FALSE(objectMap(QStringLiteral("SavedSearchResult"), orphan).contains("entity_definition"));
+}
