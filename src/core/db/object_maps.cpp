@@ -1,8 +1,7 @@
 #include "core/db/object_maps.h"
 
-#include "core/db/local_data_repository.h"
-#include "core/metadata/entity_definition.h"
-#include "core/metadata/menu_path.h"
+#include "core/metadata/dashboard_tab.h"
+#include "core/metadata/saved_search_result.h"
 #include "core/metadata/tab_content.h"
 
 namespace {
@@ -20,23 +19,6 @@ Value columnValue(const Value &row, const char *snake, const char *camel)
 bool isTextOfAtLeastTwo(const Value &v)
 {
     return v.is_string() && v.get_ref<const std::string &>().size() >= 2;
-}
-
-Value dashboardTab(Value row)
-{
-    const Value contentType = columnValue(row, "content_type", "contentType");
-    const Value content = columnValue(row, "tab_content", "tabContent");
-    Value chosen = NavigationList().toMapForDb();
-    if (!content.is_null()) {
-        if (contentType == Value("NAV_MENU"))
-            chosen = NavigationList::fromString(content).toMapForDb();
-        else if (contentType == Value("SAVED_QUERY"))
-            chosen = SavedSearchResultList::fromString(content).toMapForDb();
-        else if (contentType == Value("CHART"))
-            chosen = ChartList::fromString(content).toMapForDb();
-    }
-    row["tab_content"] = std::move(chosen);
-    return row;
 }
 
 Value chartDefinition(Value row)
@@ -69,28 +51,8 @@ Value reportDefinition(const Value &row)
     }
     const Value *sources = value::find(out, "report_sources");
     if (!sources || sources->is_null() || *sources == Value("null"))
-        out["report_sources"] = SavedSearchResultList().toMapForDb();
+        out["report_sources"] = value::parse(SavedSearchResultList().toStringForDb()).value_or(Value(nullptr));
     return out;
-}
-
-Value savedSearchResult(Value row)
-{
-    const Value pathId = columnValue(row, "menu_path_id", "menuPathId");
-    if (pathId.is_null())
-        return row;
-    const std::vector<Value> paths =
-        LocalDataRepository::searchRecords({{"id", value::toQString(pathId).toStdString()}}, QStringLiteral("menu_path"), true);
-    if (paths.empty())
-        return row;
-    try {
-        const MenuPath path = MenuPath::fromMap(paths.front());
-        if (path.entityDefinition)
-            row["entity_definition"] = path.entityDefinition->toMapForDb();
-    } catch (const std::exception &e) {
-        // An unreadable menu path leaves the saved search without its definition.
-        qCWarning(lcDb) << "saved search menu path" << e.what();
-    }
-    return row;
 }
 
 } // namespace
@@ -100,13 +62,13 @@ namespace ObjectMaps {
 std::optional<Value> forClass(const QString &className, const Value &row)
 {
     if (className == QLatin1String("DashboardTab"))
-        return dashboardTab(row);
+        return dashboardTabObjectMap(row);
     if (className == QLatin1String("ChartDefinition"))
         return chartDefinition(row);
     if (className == QLatin1String("ReportDefinition"))
         return reportDefinition(row);
     if (className == QLatin1String("SavedSearchResult"))
-        return savedSearchResult(row);
+        return savedSearchResultObjectMap(row);
     return std::nullopt;
 }
 

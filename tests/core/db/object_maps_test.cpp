@@ -23,15 +23,15 @@ TEST_F(ObjectMapsTest, DashboardTabContentFollowsItsType)
     chart["content_type"] = "CHART";
     chart["tab_content"] = R"({"ChartList":{"tabName":"ChartList","enabledCharts":{"C1":10}}})";
     const Value charts = objectMap(QStringLiteral("DashboardTab"), chart)["tab_content"];
-    EXPECT_EQ(charts["enabledCharts"]["C1"], Value(10));
+    EXPECT_EQ(charts["ChartList"]["enabledCharts"]["C1"], Value(10));
 
     Value empty = base;
     empty["content_type"] = "CHART";
-    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), empty)["tab_content"]["tabName"], Value("NavigationList"));
+    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), empty)["tab_content"]["NavigationList"]["tabName"], Value("NavigationList"));
     Value other = base;
     other["content_type"] = "SOMETHING";
     other["tab_content"] = "{}";
-    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), other)["tab_content"]["tabName"], Value("NavigationList"));
+    EXPECT_EQ(objectMap(QStringLiteral("DashboardTab"), other)["tab_content"]["NavigationList"]["tabName"], Value("NavigationList"));
 }
 
 TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
@@ -51,7 +51,7 @@ TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
                           {"report_sources", "null"}};
     const Value map = objectMap(QStringLiteral("ReportDefinition"), report);
     EXPECT_TRUE(map["report_fields"].is_object());
-    EXPECT_EQ(map["report_sources"]["tabName"], Value("SavedSearchResultList"));
+    EXPECT_EQ(map["report_sources"]["SavedSearchResultList"]["tabName"], Value("SavedSearchResultList"));
     Value kept = report;
     kept["report_sources"] = "Q1";
     EXPECT_EQ(objectMap(QStringLiteral("ReportDefinition"), kept)["report_sources"], Value("Q1"));
