@@ -189,6 +189,13 @@ MenuPath MenuPath::withCopy(const MenuPath &other)
     return copy;
 }
 
+QString MenuPath::typeText() const
+{
+    if (const auto text = EntityDefinition::getEntityTypeAsString(type))
+        return *text;
+    return storedMenuKind.value_or(QStringLiteral("null"));
+}
+
 Value MenuPath::toMapFromEntity() const
 {
     Value row = Value::object();
@@ -197,12 +204,7 @@ Value MenuPath::toMapFromEntity() const
         if (key == "id") {
             row[key] = id ? Value(*id) : Value(-1);
         } else if (key == "type") {
-            if (const auto text = EntityDefinition::getEntityTypeAsString(type))
-                row[key] = text->toStdString();
-            else if (storedMenuKind)
-                row[key] = storedMenuKind->toStdString();
-            else
-                row[key] = nullptr;
+            row[key] = typeText().toStdString();
         } else if (key == "entity_definition" || key.rfind("cascade_", 0) == 0) {
             continue;
         } else if (key == "post_path_codes") {

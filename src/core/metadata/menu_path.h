@@ -40,6 +40,9 @@ public:
     // are left out so that an update keeps them, and so is the kind of a scan or module entry
     // when the record could not represent it.
     [[nodiscard]] Value toMapFromEntity() const override;
+    // The stored form of the kind: the value's name, the kept menu-entry kind, or the text
+    // "null" for a path without one. Every writer and every look-up of menu_path uses it.
+    [[nodiscard]] QString typeText() const;
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
     [[nodiscard]] std::optional<QString> entityTableName() const override { return QStringLiteral("menu_path"); }
 

@@ -131,7 +131,7 @@ TEST(MenuPathRows, NewPathAndMenuEntryKinds)
     const Value row = built.toMapFromEntity();
     EXPECT_EQ(row["id"], -1);
     EXPECT_EQ(row["default_display"], "null");
-    EXPECT_TRUE(row["type"].is_null()); // "no type" is stored as NULL by every writer
+    EXPECT_EQ(row["type"], "null"); // the one stored form of "no type"
 
     // A scan entry has no entity kind, yet writing it back must not wipe its stored kind.
     for (const char *kind : {"scan", "modulePath", "EntityType.scan"}) {

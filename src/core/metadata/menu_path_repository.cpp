@@ -1,0 +1,223 @@
+#include "core/metadata/menu_path_repository.h"
+
+#include "core/db/local_data_repository.h"
+#include "core/form/form_header.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/record_reads.h"
+#include "core/state/global_states.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+
+Q_LOGGING_CATEGORY(lcMenuPathRepository, "pontum.metadata.menupath")
+
+using namespace record_reads;
+
+namespace {
+
+std::optional<qint64> integerColumn(const Value &row, const char *column)
+{
+    const Value *v = at(row, column);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_number_integer())
+        throw RecordTypeError(std::string("type error: the column ") + column + " holds " + v->type_name()
+                              + ", not an integer");
+    return v->get<qint64>();
+}
+
+std::optional<int> smallIntegerColumn(const Value &row, const char *column)
+{
+    const auto n = integerColumn(row, column);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+std::optional<QString> textColumn(const Value &row, const char *column)
+{
+    const Value *v = at(row, column);
+    return v ? textValue(*v, column) : std::nullopt;
+}
+
+// A stored definition arrives as its JSON text, or already decoded in a form's values.
+EntityDefinition definitionOf(const Value &stored)
+{
+    if (stored.is_object()) {
+        const Value *entity = value::find(stored, "entity");
+        return entity ? EntityDefinition::fromMap(*entity) : EntityDefinition::fromMap(stored);
+    }
+    return EntityDefinition::fromString(stored.is_string() ? std::optional(value::toQString(stored)) : std::nullopt);
+}
+
+} // namespace
+
+MenuPathRepository::MenuPathRepository() : DbRepository(TableBinding::forClass(QString::fromLatin1(MenuPath::kClassName)))
+{
+    initEntity(QString::fromLatin1(MenuPath::kClassName));
+}
+
+std::unique_ptr<GenericEntity> MenuPathRepository::fromMap(const Value &row) const
+{
+    return std::make_unique<MenuPath>(menuPathFromRow(row));
+}
+
+MenuPath MenuPathRepository::menuPathFromRow(const Value &row)
+{
+    MenuPath path;
+    const auto typeText = textColumn(row, "type");
+    path.type = EntityDefinition::getEntityTypeFromString(typeText);
+    if (!path.type && typeText && parseEnum<EntityType>(typeText->trimmed()).has_value())
+        path.storedMenuKind = typeText; // scan or modulePath, kept for the next write
+
+    auto definition = std::make_shared<EntityDefinition>(EntityDefinition::fromString(textColumn(row, "entity_definition")));
+    definition->entityPathCode = textColumn(row, "path_code");
+    definition->entityParentPathCode = textColumn(row, "parent_path_code");
+    definition->pathUrlAsChild = textColumn(row, "path_url_as_child");
+    definition->alternateHost = textColumn(row, "alternate_host");
+    definition->applicationCode = textColumn(row, "application_code");
+    definition->pathPreFix = textColumn(row, "path_pre_fix");
+    definition->entityInstanceCode = textColumn(row, "instance_name");
+    definition->allowGet = smallIntegerColumn(row, "allow_get");
+    definition->allowPost = smallIntegerColumn(row, "allow_post");
+    definition->allowPatch = smallIntegerColumn(row, "allow_patch");
+    definition->allowDelete = smallIntegerColumn(row, "allow_delete");
+
+    // Only the integer 1 switches a flag on.
+    auto flag = [&row](const char *column) {
+        const Value *v = at(row, column);
+        return v && v->is_number_integer() && v->get<qint64>() == 1 ? 1 : 0;
+    };
+    path.allowGet = flag("allow_get");
+    path.allowPost = flag("allow_post");
+    path.allowPatch = flag("allow_patch");
+    path.allowDelete = flag("allow_delete");
+    path.usePathFromDataToPost = flag("use_path_from_data_to_post");
+    path.enableSingleFormSubmission = flag("enable_single_form_submission");
+
+    path.id = integerColumn(row, "id");
+    path.moduleName = textColumn(row, "module_name");
+    path.moduleApi = textColumn(row, "module_api");
+    path.pathUrl = textColumn(row, "path_url");
+    path.parentPathUrl = textColumn(row, "parent_path_url");
+    path.pathCode = textColumn(row, "path_code");
+    path.parentPathCode = textColumn(row, "parent_path_code");
+    path.pathUrlAsChild = textColumn(row, "path_url_as_child");
+    path.alternateHost = textColumn(row, "alternate_host");
+    path.applicationCode = textColumn(row, "application_code");
+    path.pathPreFix = textColumn(row, "path_pre_fix");
+    path.postPathCode = textColumn(row, "post_path_code");
+    path.label = textColumn(row, "label");
+    path.icon = textColumn(row, "icon");
+    path.description = textColumn(row, "description");
+    path.instanceName = textColumn(row, "instance_name");
+    path.defaultTrnx = textColumn(row, "default_trnx");
+    path.resultDisplay = textColumn(row, "result_display");
+    path.pathType = textColumn(row, "path_type");
+    path.postUrl = textColumn(row, "post_url");
+    path.navigationGroup = textColumn(row, "navigation_group");
+    path.sequence = smallIntegerColumn(row, "sequence");
+    path.entityDefinition = std::move(definition);
+    return path;
+}
+
+Value MenuPathRepository::toMapFromRecord(const MenuPath &path)
+{
+    if (!path.entityDefinition)
+        throw RecordTypeError("a menu path without an entity definition has no form values");
+    Value row = Value::object();
+    row["id"] = path.id ? Value(*path.id) : Value(-1);
+    const std::array<std::pair<const char *, const std::optional<QString> *>, 20> texts{{
+        {"label", &path.label},
+        {"description", &path.description},
+        {"instance_name", &path.instanceName},
+        {"module_name", &path.moduleName},
+        {"path_url", &path.pathUrl},
+        {"parent_path_url", &path.parentPathUrl},
+        {"path_code", &path.pathCode},
+        {"path_url_as_child", &path.pathUrlAsChild},
+        {"path_pre_fix", &path.pathPreFix},
+        {"alternate_host", &path.alternateHost},
+        {"application_code", &path.applicationCode},
+        {"parent_path_code", &path.parentPathCode},
+        {"post_path_code", &path.postPathCode},
+        {"module_api", &path.moduleApi},
+        {"icon", &path.icon},
+        {"default_trnx", &path.defaultTrnx},
+        {"result_display", &path.resultDisplay},
+        {"path_type", &path.pathType},
+        {"post_url", &path.postUrl},
+        {"navigation_group", &path.navigationGroup},
+    }};
+    for (const auto &[key, member] : texts) {
+        if (std::string_view(key) == "navigation_group") {
+            row["type"] = path.typeText().toStdString();
+            row["entity_definition"] = path.entityDefinition->entityForDb().toStdString();
+        }
+        row[key] = optionalText(*member);
+    }
+    row["allow_delete"] = optionalNumber(path.allowDelete);
+    row["allow_get"] = optionalNumber(path.allowGet);
+    row["allow_post"] = optionalNumber(path.allowPost);
+    row["allow_patch"] = optionalNumber(path.allowPatch);
+    row["use_path_from_data_to_post"] = optionalNumber(path.usePathFromDataToPost);
+    row["enable_single_form_submission"] = optionalNumber(path.enableSingleFormSubmission);
+    row["sequence"] = optionalNumber(path.sequence);
+    return row;
+}
+
+QCoro::Task<bool> MenuPathRepository::deleteFieldsFromEntityDefinition(Value formFieldRow)
+{
+    const Value *nameValue = value::find(formFieldRow, "name");
+    const std::optional<QString> name =
+        nameValue && nameValue->is_string() ? std::optional(value::toQString(*nameValue)) : std::nullopt;
+    // A snapshot: forms opened or closed meanwhile do not disturb the walk.
+    const QList<std::shared_ptr<FormHeader>> forms = GlobalStates::state().allActiveOpenForms.values();
+    for (const std::shared_ptr<FormHeader> &form : forms) {
+        if (!form || !form->entityDefinition || form->entityDefinition->entityPath != QStringLiteral("menu_path")
+            || !form->formData)
+            continue;
+        Value &values = *form->formData;
+        const Value *stored = value::find(values, "entity_definition");
+        const Value *id = value::find(values, "id");
+        if (!stored || stored->is_null())
+            continue;
+        if (!id || !id->is_number_integer())
+            throw RecordTypeError("an open menu_path form has no integer id");
+
+        EntityDefinition definition = definitionOf(*stored);
+        auto kept = std::make_shared<EntityDefinition::FieldList>();
+        QStringList names;
+        if (definition.formFields) {
+            for (const auto &field : *definition.formFields) {
+                if (!field || field->name == name || (field->name && names.contains(*field->name)))
+                    continue;
+                names << field->name.value_or(QString());
+                kept->append(field);
+            }
+        }
+        definition.formFields = kept;
+        const QString text = definition.entityForDb();
+        // Only the definition column is written, so nothing else of the path changes.
+        Value row = Value::object();
+        row["id"] = *id;
+        row["entity_definition"] = text.toStdString();
+        if (!LocalDataRepository::saveEntity<MenuPath>(row))
+            qCWarning(lcMenuPathRepository) << "the reduced field list of menu path" << id->dump().c_str()
+                                            << "was not stored";
+        values["entity_definition"] = stored->is_string() ? Value(text.toStdString()) : value::parse(text).value_or(Value());
+    }
+    co_return true;
+}
+
+AppInstanceRepository::AppInstanceRepository()
+    : DbRepository(TableBinding::forClass(QString::fromLatin1(AppInstance::kClassName)))
+{
+    initEntity(QString::fromLatin1(AppInstance::kClassName));
+}
+
+MenuFormFieldRepository::MenuFormFieldRepository()
+    : DbRepository(TableBinding::forClass(QString::fromLatin1(MenuFormField::kClassName)))
+{
+    initEntity(QString::fromLatin1(MenuFormField::kClassName));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/db/db_repository.h"
+#include "core/metadata/menu_path.h"
+
+#include <QCoro/QCoroTask>
+
+// The table repository of menu_path. Unlike MenuPath::fromMap (which derives the entity
+// definition from the columns), it reads the stored entity-definition text and lays the path's
+// own columns over it.
+class MenuPathRepository : public DbRepository {
+public:
+    MenuPathRepository();
+
+    [[nodiscard]] std::unique_ptr<GenericEntity> fromMap(const Value &row) const override;
+    // The menu path of a menu_path row read this way. Throws RecordTypeError when the id or an
+    // allow column is not an integer, or a text column holds another kind of value.
+    [[nodiscard]] static MenuPath menuPathFromRow(const Value &row);
+    // The values of a menu_path form opened for editing, entity definition included. Throws
+    // RecordTypeError for a path without an entity definition.
+    [[nodiscard]] static Value toMapFromRecord(const MenuPath &path);
+
+    // Removes the form field named by the row's "name" from the stored entity definitions of the
+    // menu paths open in menu_path forms, and from those forms' values. Answers true.
+    [[nodiscard]] QCoro::Task<bool> deleteFieldsFromEntityDefinition(Value formFieldRow);
+};
+
+// The table repository of app_instance; used to empty the table. Rows written through it are
+// protected like every other write of the connection.
+class AppInstanceRepository : public DbRepository {
+public:
+    AppInstanceRepository();
+};
+
+// The table repository of menu_form_field.
+class MenuFormFieldRepository : public DbRepository {
+public:
+    MenuFormFieldRepository();
+};

@@ -1,0 +1,178 @@
+#include "core/db/db_fixture.h"
+#include "core/db/local_data_repository.h"
+#include "core/form/form_header.h"
+#include "core/metadata/form_field_view.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/state/global_states.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Value parsed(const char *text)
+{
+    const auto v = value::parse(QString::fromUtf8(text));
+    if (!v)
+        throw std::runtime_error("test JSON does not parse");
+    return *v;
+}
+
+class MenuPathStoreTest : public DbFixture {
+protected:
+    void TearDown() override
+    {
+        GlobalStates::reset();
+        DbFixture::TearDown();
+    }
+
+    // Inserts a menu_path row and answers its id.
+    qint64 insertPath(Value row)
+    {
+        const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
+        if (!saved || saved->contains("error"))
+            throw std::runtime_error("menu path not saved");
+        return value::toQString((*saved)["id"]).toLongLong();
+    }
+    Value storedPath(qint64 id)
+    {
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            if (row["id"] == id)
+                return row;
+        return {};
+    }
+};
+
+Value pathRow()
+{
+    return parsed(R"J({"path_url":"purchaseOrders","type":"oracleCloud","path_code":"PO","module_name":"Buy",
+        "module_api":"fscmRestApi","parent_path_code":"ROOT","instance_name":"ERP1","application_code":"Oracle",
+        "allow_get":1,"allow_post":2,"allow_patch":0,"allow_delete":null,"before_get":"a()","label":null,
+        "sequence":5,"cascade_post":1,"cascade_patch":1,
+        "entity_definition":"{\"entity\":{\"entityPath\":\"purchaseOrders\",\"entityName\":\"Orders\",\"allowGet\":0,\"postUrl\":\"po\",\"formFields\":\"[{\\\"name\\\":\\\"PoNumber\\\"}]\"}}"})J");
+}
+
+} // namespace
+
+TEST_F(MenuPathStoreTest, RepositoryReadsTheStoredDefinitionUnderTheColumns)
+{
+    insertPath(pathRow());
+    MenuPathRepository repo;
+    auto records = repo.searchRecordsAsObjects(parsed(R"J({"path_code":"PO"})J"), QStringLiteral("menu_path"),
+                                               Value::object(), true);
+    ASSERT_EQ(records.size(), 1u);
+    const auto *path = dynamic_cast<const MenuPath *>(records.front().get());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->allowGet, 1);
+    EXPECT_EQ(path->allowPost, 0); // only the integer 1 switches a flag on
+    EXPECT_EQ(path->allowDelete, 0);
+    EXPECT_EQ(path->beforeGet, std::nullopt);
+    EXPECT_EQ(path->label, std::nullopt);
+    EXPECT_EQ(path->sequence, 5);
+    ASSERT_TRUE(path->entityDefinition);
+    const EntityDefinition &d = *path->entityDefinition;
+    EXPECT_EQ(d.entityName, QStringLiteral("Orders"));      // from the stored text
+    EXPECT_EQ(d.postUrl, QStringLiteral("po"));
+    EXPECT_EQ(d.allowGet, 1);                                // the column wins
+    EXPECT_EQ(d.allowPost, 2);
+    EXPECT_EQ(d.entityParentPathCode, QStringLiteral("ROOT"));
+    EXPECT_EQ(d.entityInstanceCode, QStringLiteral("ERP1"));
+    ASSERT_TRUE(d.formFields && d.formFields->size() == 1);
+    EXPECT_EQ(d.formFields->at(0)->name, QStringLiteral("PoNumber"));
+
+    Value bad = pathRow();
+    bad["id"] = "7";
+    EXPECT_THROW((void)MenuPathRepository::menuPathFromRow(bad), RecordTypeError);
+}
+
+TEST_F(MenuPathStoreTest, FormValuesOfAPath)
+{
+    MenuPath path = MenuPath::fromMap(parsed(R"J({"path_url":"items","module_name":"m","module_api":"api"})J"));
+    const Value values = MenuPathRepository::toMapFromRecord(path);
+    QStringList keys;
+    for (const auto &[key, v] : values.items())
+        keys << QString::fromStdString(key);
+    EXPECT_EQ(keys, (QStringList{"id", "label", "description", "instance_name", "module_name", "path_url",
+                                 "parent_path_url", "path_code", "path_url_as_child", "path_pre_fix",
+                                 "alternate_host", "application_code", "parent_path_code", "post_path_code",
+                                 "module_api", "icon", "default_trnx", "result_display", "path_type", "post_url",
+                                 "type", "entity_definition", "navigation_group", "allow_delete", "allow_get",
+                                 "allow_post", "allow_patch", "use_path_from_data_to_post",
+                                 "enable_single_form_submission", "sequence"}));
+    EXPECT_EQ(values["id"], -1);
+    EXPECT_EQ(values["type"], "null");
+    EXPECT_EQ(value::toQString(values["entity_definition"]), path.entityDefinition->entityForDb());
+    path.entityDefinition.reset();
+    EXPECT_THROW((void)MenuPathRepository::toMapFromRecord(path), RecordTypeError);
+}
+
+// Writing a path back from its record keeps what the record does not hold.
+TEST_F(MenuPathStoreTest, AnUpdateNeverWipesColumnsTheRecordLacks)
+{
+    const qint64 id = insertPath(pathRow());
+    Value scan = parsed(R"J({"path_url":"scanner","type":"scan","module_name":"m","module_api":"m"})J");
+    const qint64 scanId = insertPath(scan);
+
+    for (const qint64 which : {id, scanId}) {
+        const Value before = storedPath(which);
+        auto path = LocalDataRepository::findEntityById<MenuPath>(which);
+        ASSERT_TRUE(path);
+        path->description = QStringLiteral("changed");
+        ASSERT_TRUE(LocalDataRepository::save(*path));
+        const Value after = storedPath(which);
+        EXPECT_EQ(after["description"], "changed");
+        for (const char *kept : {"cascade_post", "cascade_patch", "cascade_delete", "entity_definition", "type"})
+            EXPECT_EQ(after[kept], before[kept]) << kept;
+    }
+}
+
+TEST_F(MenuPathStoreTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
+{
+    const qint64 id = insertPath(pathRow());
+    EntityDefinition definition(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    for (const char *name : {"a", "b", "a", "c"})
+        fields->append(std::make_shared<MenuFormField>(QString::fromLatin1(name)));
+    EntityDefinition stored(QStringLiteral("purchaseOrders"), std::nullopt, EntityType::oracleCloud);
+    stored.formFields = fields;
+
+    auto form = std::make_shared<FormHeader>();
+    form->entityDefinition = std::make_shared<EntityDefinition>(definition);
+    form->formData = Value::object();
+    (*form->formData)["id"] = id;
+    (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
+    GlobalStates::state().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);
+
+    MenuPathRepository repo;
+    EXPECT_TRUE(awaitTask(repo.deleteFieldsFromEntityDefinition(parsed(R"J({"name":"a"})J"))));
+
+    for (const Value &text : {storedPath(id)["entity_definition"], (*form->formData)["entity_definition"]}) {
+        const EntityDefinition reread = EntityDefinition::fromString(value::toQString(text));
+        ASSERT_TRUE(reread.formFields);
+        QStringList names;
+        for (const auto &f : *reread.formFields)
+            names << f->name.value_or(QString());
+        EXPECT_EQ(names, (QStringList{"b", "c"}));
+    }
+    EXPECT_EQ(storedPath(id)["path_code"], "PO");
+}
+
+TEST(MenuFormFieldVFromMap, IntegersCamelFirstAndTextsUnconverted)
+{
+    const MenuFormFieldV row = MenuFormFieldV::fromMap(parsed(
+        R"J({"id":"4","is_hidden":1,"isRequired":0,"is_required":1,"isReadonly":"x","is_readonly":1,
+            "is_printable":"true","input_type":"defferedSelect","sequence":"10","path_code":"PO",
+            "application_code":5,"db_column_name":6})J"));
+    EXPECT_EQ(row.id, 4);
+    EXPECT_EQ(row.isHidden, 1);
+    EXPECT_EQ(row.isRequired, 0);
+    EXPECT_EQ(row.isReadonly, 1);
+    EXPECT_EQ(row.isPrintable, std::nullopt);
+    EXPECT_EQ(row.inputType, QStringLiteral("defferedSelect"));
+    EXPECT_EQ(row.sequence, QStringLiteral("10"));
+    EXPECT_EQ(row.pathCode, QStringLiteral("PO"));
+    EXPECT_THROW((void)MenuFormFieldV::fromMap(parsed(R"J({"sequence":10})J")), RecordTypeError);
+    EXPECT_THROW((void)MenuFormFieldV::fromMap(parsed(R"J({"select_list":{"a":1}})J")), RecordTypeError);
+    EXPECT_EQ(MenuFormFieldV::entityColumnNames().size(), 46);
+}
