@@ -48,11 +48,23 @@ protected:
     {
         return LocalDataRepository::getMenuFields<MenuFormField>(m_pathId).value_or(std::vector<MenuFormField>());
     }
-    std::vector<MenuFormField> newFields(int storedCount)
+    // The fields added since `before`, in id order.
+    std::vector<MenuFormField> newFields(const std::vector<MenuFormField> &before)
     {
         auto all = fields();
-        std::erase_if(all, [&](const MenuFormField &f) { return f.id.value_or(0) <= storedCount; });
+        std::erase_if(all, [&](const MenuFormField &f) {
+            return std::any_of(before.begin(), before.end(), [&](const MenuFormField &b) { return b.id == f.id; });
+        });
+        std::sort(all.begin(), all.end(), [](const MenuFormField &x, const MenuFormField &y) { return x.id < y.id; });
         return all;
+    }
+
+    QString storedDefinition()
+    {
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            if (row["id"] == m_pathId)
+                return value::toQString(row["entity_definition"]);
+        return {};
     }
 
     qint64 m_pathId = 0;
@@ -88,16 +100,19 @@ TEST_F(MenuPathIntegratorTest, OnlyUnknownNamesAreAddedNumberedFromTen)
 {
     addStored("a", 50);
     addStored("b", 60);
-    const QString definitionBefore = value::toQString(rowsOf(QStringLiteral("menu_path")).at(0)["entity_definition"]);
+    const QString definitionBefore = storedDefinition();
+    const auto before = fields();
+    ASSERT_EQ(before.size(), 2u);
     ASSERT_TRUE(awaitTask(MenuPathIntegrator::updateEntityDefinition(document({"a", "b", "c", "A", " b"}))));
-    const auto added = newFields(2);
+    const auto added = newFields(before);
     ASSERT_EQ(added.size(), 3u);
     EXPECT_EQ(added[0].name, QStringLiteral("c"));
     EXPECT_EQ(added[0].sequence, 10);
     EXPECT_EQ(added[1].name, QStringLiteral("A"));
     EXPECT_EQ(added[2].name, QStringLiteral(" b"));
     EXPECT_EQ(added[2].sequence, 30);
-    EXPECT_EQ(value::toQString(rowsOf(QStringLiteral("menu_path")).at(0)["entity_definition"]), definitionBefore);
+    EXPECT_EQ(storedDefinition(), definitionBefore);
+    EXPECT_FALSE(definitionBefore.isEmpty());
 }
 
 TEST_F(MenuPathIntegratorTest, PathFoundFromTheDefinitionOrNone)
