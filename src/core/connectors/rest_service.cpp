@@ -33,13 +33,6 @@ QString cacheKey(const ConnectorInstance &instance)
     return QStringLiteral("name:") + instance.instanceName().value_or(QString());
 }
 
-// A cached connector serves a later instance only when it is the same back end, so one
-// instance's token never goes to another instance's host.
-bool sameBackEnd(const ConnectorInstance &a, const ConnectorInstance &b)
-{
-    return a.id() == b.id() && a.type() == b.type() && a.hostAddress() == b.hostAddress();
-}
-
 std::shared_ptr<RestService> makeConnector(std::shared_ptr<ConnectorInstance> instance)
 {
     const std::optional<EntityType> kind = instance->type();
@@ -105,7 +98,17 @@ QUrl RestAddress::toUrl(bool trim) const
     return url;
 }
 
-RestService::RestService(std::shared_ptr<ConnectorInstance> instance) : m_instance(std::move(instance)) {}
+RestService::RestService(std::shared_ptr<ConnectorInstance> instance)
+    : m_instance(std::move(instance)),
+      m_madeFor{m_instance->id(), m_instance->type(), m_instance->hostAddress()}
+{
+}
+
+bool RestService::servesSameBackEnd(const ConnectorInstance &instance) const
+{
+    return instance.identity() == m_instance->identity() && instance.id() == m_madeFor.id
+           && instance.type() == m_madeFor.type && instance.hostAddress() == m_madeFor.host;
+}
 
 RestService::~RestService() = default;
 
@@ -116,7 +119,7 @@ std::shared_ptr<RestService> RestService::init(std::shared_ptr<ConnectorInstance
     auto &cache = connectorCache();
     const QString key = cacheKey(*instance);
     const auto found = cache.find(key);
-    if (found != cache.end() && sameBackEnd(found->second->appInstance(), *instance))
+    if (found != cache.end() && found->second->servesSameBackEnd(*instance))
         return found->second;
     std::shared_ptr<RestService> connector = makeConnector(std::move(instance));
     cache[key] = connector;

@@ -51,9 +51,10 @@ public:
     RestService(const RestService &) = delete;
     RestService &operator=(const RestService &) = delete;
 
-    // The connector of an instance: the cached one when the cache holds one for the same instance
-    // (same id, kind and host), else a new one chosen by the instance's kind. The cache is keyed
-    // by the instance id, by the name only for an instance without id. Throws without an instance.
+    // The connector of an instance: the cached one when it was made for the same instance record
+    // and that record still has the same id, kind and host; else a new one chosen by the kind,
+    // which replaces it. The cache is keyed by the instance id, by the name only for an instance
+    // without id. Throws without an instance.
     static std::shared_ptr<RestService> init(std::shared_ptr<ConnectorInstance> instance);
     static std::shared_ptr<RestService> init(std::shared_ptr<AppInstance> instance);
     // Drops the cached connector of an instance (its session ended).
@@ -106,5 +107,17 @@ protected:
     QMap<QString, QStringList> m_responseHeaders;
 
 private:
+    // Whether a cached connector may serve this instance: the same record, still with the id,
+    // kind and host it was made for. One instance's token never goes to another instance's host,
+    // and a record read again (which the login may have given a new token) is never shadowed by
+    // its stale copy.
+    [[nodiscard]] bool servesSameBackEnd(const ConnectorInstance &instance) const;
+
+    struct BackEnd {
+        std::optional<qint64> id;
+        std::optional<EntityType> type;
+        std::optional<QString> host;
+    };
     std::shared_ptr<ConnectorInstance> m_instance;
+    BackEnd m_madeFor;
 };

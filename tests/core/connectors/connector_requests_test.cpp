@@ -179,16 +179,19 @@ TEST_F(ConnectorTest, CacheKeepsOneConnectorPerInstanceAndRebuildsForAnotherBack
     const auto connector = RestService::init(first);
     EXPECT_EQ(RestService::init(first), connector);
 
-    // The same row read again (a new object with the same id, kind and host) keeps the connector.
+    // The same row read again is a new record, which may carry a newer login: it gets a connector
+    // that reads that record, never the stale copy.
     const auto reread = instance(EntityType::oracleCloud, 7);
-    EXPECT_EQ(RestService::init(reread), connector);
+    const auto fresh = RestService::init(reread);
+    EXPECT_NE(fresh, connector);
+    EXPECT_EQ(&fresh->appInstance(), reread.get());
+    EXPECT_EQ(RestService::init(reread), fresh);
 
-    // Same id but another kind or host: a connector of its own, never the old instance's.
-    const auto moved = instance(EntityType::oracleCloud, 7);
-    moved->m_hostAddress = QStringLiteral("https://other.example");
-    const auto rebuilt = RestService::init(moved);
-    EXPECT_NE(rebuilt, connector);
-    EXPECT_EQ(&rebuilt->appInstance(), moved.get());
+    // The record moved to another host in place: a connector of its own, never the old one.
+    reread->m_hostAddress = QStringLiteral("https://other.example");
+    const auto rebuilt = RestService::init(reread);
+    EXPECT_NE(rebuilt, fresh);
+    EXPECT_EQ(&rebuilt->appInstance(), reread.get());
     const auto otherKind = instance(EntityType::externalREST, 7);
     EXPECT_NE(dynamic_cast<ExternalRest *>(RestService::init(otherKind).get()), nullptr);
 
@@ -198,12 +201,14 @@ TEST_F(ConnectorTest, CacheKeepsOneConnectorPerInstanceAndRebuildsForAnotherBack
     b->m_instanceName = a->m_instanceName;
     EXPECT_NE(RestService::init(a), RestService::init(b));
 
-    // Without an id the name is the key.
+    // Without an id the name is the key; another record under that name replaces the entry.
     const auto unsaved = instance(EntityType::oracleCloud, 0);
     unsaved->m_id.reset();
-    const auto unsavedAgain = instance(EntityType::oracleCloud, 0);
-    unsavedAgain->m_id.reset();
-    EXPECT_EQ(RestService::init(unsaved), RestService::init(unsavedAgain));
+    const auto unsavedConnector = RestService::init(unsaved);
+    EXPECT_EQ(RestService::init(unsaved), unsavedConnector);
+    const auto sameName = instance(EntityType::sapHanaCloud, 0);
+    sameName->m_id.reset();
+    EXPECT_NE(dynamic_cast<SapCloudRest *>(RestService::init(sameName).get()), nullptr);
 
     EXPECT_THROW(RestService::init(std::shared_ptr<ConnectorInstance>()), ConnectorError);
     EXPECT_THROW(RestService::init(std::shared_ptr<AppInstance>()), ConnectorError);
