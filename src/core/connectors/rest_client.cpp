@@ -28,8 +28,10 @@ RestClient::~RestClient() = default;
 
 RestClient &RestClient::shared()
 {
-    static RestClient client;
-    return client;
+    // Never destroyed: a static network manager would otherwise be torn down after the
+    // application object, which Qt does not support.
+    static RestClient *client = new RestClient;
+    return *client;
 }
 
 QCoro::Task<RawReply> RestClient::send(RestRequest request)
