@@ -59,9 +59,24 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
     return std::nullopt;
 }
 
-QString oracleResources(const QString &host, const QString &module, const AppInstance &instance)
+// Host, module and the kind's own segments, ready for prefix and path; absent for the kinds that
+// address a module no other way, and for Oracle Cloud without an instance (no base API).
+std::optional<QString> moduleBase(EntityType kind, const QString &host, const QString &module,
+                                  const AppInstance *instance)
 {
-    return host + module + QStringLiteral("/resources/") + instance.baseApi.value_or(QString()) + QLatin1Char('/');
+    switch (kind) {
+    case EntityType::oracleCloud:
+        if (!instance)
+            return std::nullopt;
+        return host + module + QStringLiteral("/resources/") + instance->baseApi.value_or(QString()) +
+               QLatin1Char('/');
+    case EntityType::salesForce:
+        return host + module + QStringLiteral("/sobjects/");
+    case EntityType::quickBooks:
+        return host + module + QStringLiteral("/company/") + quickBooksCompany(instance) + QLatin1Char('/');
+    default:
+        return std::nullopt;
+    }
 }
 
 const EntityDefinition::FieldList &keyFieldsOf(EntityDefinition &definition)
@@ -139,46 +154,25 @@ std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const En
 
     if (definition && definition->entityModule && StringExtension::isNotNull(*definition->entityModule) &&
         !options.dontUseEntityModule) {
-        const QString &module = *definition->entityModule;
+        const EntityType kind = definition->entityType.value_or(EntityType::Others);
         const QString prefix = getPathPreFix(definition);
-        switch (definition->entityType.value_or(EntityType::Others)) {
-        case EntityType::sapHanaCloud:
+        if (kind == EntityType::sapHanaCloud)
             return *host + prefix + *path;
-        case EntityType::oracleCloud:
-            if (appInstance)
-                return oracleResources(*host, module, *appInstance) + prefix + *path;
-            break;
-        case EntityType::salesForce:
-            return *host + module + QStringLiteral("/sobjects/") + prefix + *path;
-        case EntityType::quickBooks:
-            return *host + module + QStringLiteral("/company/") + quickBooksCompany(appInstance) +
-                   QLatin1Char('/') + prefix + *path;
-        default:
-            break;
-        }
+        if (const auto base = moduleBase(kind, *host, *definition->entityModule, appInstance))
+            return *base + prefix + *path;
         return *host + getPathPreFix(definition, appInstance) + *path;
     }
 
     if (!options.entityType || !options.entityModule || options.dontUseEntityModule)
         return *host + getPathPreFix(definition, appInstance) + *path;
 
-    const QString &module = *options.entityModule;
     const QString prefix = getPathPreFix(definition);
-    switch (*options.entityType) {
-    case EntityType::sapHanaCloud:
+    // The host already ends with "/", so this road's address holds "//" after it.
+    if (*options.entityType == EntityType::sapHanaCloud)
         return *host + QLatin1Char('/') + prefix + *path;
-    case EntityType::oracleCloud:
-        if (!appInstance)
-            return std::nullopt;
-        return oracleResources(*host, module, *appInstance) + prefix + *path;
-    case EntityType::salesForce:
-        return *host + module + QStringLiteral("/sobjects/") + prefix + *path;
-    case EntityType::quickBooks:
-        return *host + module + QStringLiteral("/company/") + quickBooksCompany(appInstance) + QLatin1Char('/') +
-               prefix + *path;
-    default:
-        return std::nullopt;
-    }
+    if (const auto base = moduleBase(*options.entityType, *host, *options.entityModule, appInstance))
+        return *base + prefix + *path;
+    return std::nullopt;
 }
 
 std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance, const EntityDefinition *definition,
