@@ -1,6 +1,7 @@
 #include "core/state/common_utils_colors.h"
 
 #include "core/state/color_schemes.h"
+#include "core/state/global_states.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,17 @@ std::optional<QString> getSeparator(const std::optional<QString> &text)
             return s;
     }
     return std::nullopt;
+}
+
+} // namespace CommonUtils
+
+namespace CommonUtils {
+
+BoxDecoration bgDecoration(std::optional<QColor> color, std::optional<QString> imgPath, std::optional<double> opacity)
+{
+    if (GlobalStates::state().showBackGroundImage)
+        return {std::nullopt, imgPath.value_or(bodyImageAsset), opacity.value_or(0.2)};
+    return {color, std::nullopt, 1.0};
 }
 
 } // namespace CommonUtils

@@ -32,3 +32,23 @@ struct ChartSeriesColor {
 [[nodiscard]] std::optional<QString> getSeparator(const std::optional<QString> &text);
 
 } // namespace CommonUtils
+
+namespace CommonUtils {
+
+// How a page body is drawn: the body image at an opacity when background images are on, else a
+// plain colour (or nothing).
+struct BoxDecoration {
+    std::optional<QColor> color;
+    std::optional<QString> imagePath;
+    double opacity = 1.0;
+    friend bool operator==(const BoxDecoration &, const BoxDecoration &) = default;
+};
+
+inline const QString headerImageAsset = QStringLiteral("assets/images/header_bg_01.jpg");
+inline const QString bodyImageAsset = QStringLiteral("assets/images/body_bg_01.jpg");
+
+[[nodiscard]] BoxDecoration bgDecoration(std::optional<QColor> color = std::nullopt,
+                                         std::optional<QString> imgPath = std::nullopt,
+                                         std::optional<double> opacity = std::nullopt);
+
+} // namespace CommonUtils

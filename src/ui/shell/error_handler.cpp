@@ -162,8 +162,13 @@ PontumApplication::PontumApplication(int &argc, char **argv) : QApplication(argc
 
 bool PontumApplication::notify(QObject *receiver, QEvent *event)
 {
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool deliverGuarded(const std::function<bool()> &deliver)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return deliver();
     } catch (const std::exception &e) {
         ErrorHandler::reportError(QString::fromUtf8(e.what()), QString());
     } catch (...) {

@@ -54,6 +54,10 @@ private:
     bool m_reporting = false;
 };
 
+// Runs one event delivery; an exception escaping it is reported (library "error_handler") and the
+// delivery answers false, so the event loop goes on.
+bool deliverGuarded(const std::function<bool()> &deliver);
+
 // The application object: an exception that escapes an event handler is reported instead of
 // ending the program.
 class PontumApplication : public QApplication {

@@ -29,7 +29,7 @@ QWidget *Navigator::build(const PageFactory &factory)
     }
 }
 
-void Navigator::show(QWidget *page)
+void Navigator::showPage(QWidget *page)
 {
     addWidget(page);
     setCurrentWidget(page);
@@ -40,7 +40,7 @@ void Navigator::show(QWidget *page)
 QWidget *Navigator::push(const PageFactory &factory)
 {
     QWidget *page = build(factory);
-    show(page);
+    showPage(page);
     return page;
 }
 
@@ -72,7 +72,7 @@ QWidget *Navigator::replaceAll(const PageFactory &factory)
         removeWidget(old);
         old->deleteLater();
     }
-    show(page);
+    showPage(page);
     return page;
 }
 

@@ -34,7 +34,7 @@ Q_SIGNALS:
 
 private:
     QWidget *build(const PageFactory &factory);
-    void show(QWidget *page);
+    void showPage(QWidget *page);
     void updateBackButtons();
 };
 

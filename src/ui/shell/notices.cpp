@@ -160,8 +160,10 @@ SnackBar::SnackBar(QWidget *host, const QString &text, const QColor &color, int 
     layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(label);
     for (auto *other : host->findChildren<SnackBar *>(Qt::FindDirectChildrenOnly)) {
-        if (other != this)
+        if (other != this) {
+            other->hide();
             other->deleteLater();
+        }
     }
     host->installEventFilter(this);
     place();

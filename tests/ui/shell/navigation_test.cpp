@@ -1,0 +1,179 @@
+#include "shell_fixture.h"
+
+#include "core/state/color_schemes.h"
+#include "core/state/navigation_helpers.h"
+#include "core/state/session_log.h"
+#include "core/state/shell_services.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/circular_progress.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/notices.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A window with a navigator and the notice and navigation services installed over it.
+class Navigation : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_window.resize(1280, 800);
+        m_nav = new Navigator(&m_window);
+        m_nav->resize(1280, 800);
+        m_navigation.setFallback(m_nav);
+        m_notices.setFallback(&m_window);
+        ShellServices::setNavigation(&m_navigation);
+        ShellServices::setNotices(&m_notices);
+        PageRegistry::add("Recorder", [this](const PageRequest &r) {
+            m_requests.append(r);
+            return new Page(new AppBar(r.title.value_or("Recorder"), Qt::darkBlue, Qt::white), new QLabel("body"));
+        });
+        m_nav->push([] { return PageRegistry::create({.page = "Recorder", .title = "Home"}); });
+        m_window.show();
+    }
+    void TearDown() override
+    {
+        ShellServices::setNavigation(nullptr);
+        ShellServices::setNotices(nullptr);
+        ShellTest::TearDown();
+    }
+    QWidget *top() const { return m_nav->top(); }
+
+    QWidget m_window;
+    Navigator *m_nav = nullptr;
+    NavigatorService m_navigation;
+    NoticesService m_notices;
+    QList<PageRequest> m_requests;
+};
+
+TEST_F(Navigation, PushShowsBackOnlyOnTheTopPageAndPopReturns)
+{
+    QWidget *home = top();
+    GlobalStates::navigateToSessionLog(home);
+    ASSERT_EQ(m_nav->depth(), 2);
+    EXPECT_EQ(top()->objectName(), PageNames::sessionLog);
+    auto *back = top()->findChild<QWidget *>("appBarBack");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_FALSE(home->findChild<QWidget *>("appBarBack")->isVisibleTo(home));
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(m_nav->depth(), 1);
+    EXPECT_EQ(top(), home);
+    EXPECT_FALSE(m_nav->pop()); // the last page stays
+}
+
+TEST_F(Navigation, ReplaceAllLeavesOnlyTheNewPage)
+{
+    GlobalStates::navigateToSessionLog(top());
+    PageRegistry::add(PageNames::defaultDashboardOracle, [](const PageRequest &) {
+        auto *w = new QLabel("oracle");
+        w->setObjectName("oracleDashboard");
+        return w;
+    });
+    GlobalStates::navigateToDefaultOracleDashboard(top());
+    EXPECT_EQ(m_nav->depth(), 1);
+    EXPECT_EQ(top()->objectName(), "oracleDashboard");
+}
+
+TEST_F(Navigation, UserGuideOpensTheStartPageOrTheGivenPath)
+{
+    PageRegistry::add(PageNames::openInBrowser, PageRegistry::Factory([this](const PageRequest &r) {
+                          m_requests.append(r);
+                          return new QLabel(r.path.value_or(""));
+                      }));
+    GlobalStates::navigateToUserGuide(top());
+    GlobalStates::navigateToUserGuide(top(), QStringLiteral("https://docs.example/forms"));
+    ASSERT_EQ(m_requests.size(), 3); // the home page, then the two guides
+    EXPECT_EQ(m_requests[1].title, "User Guide");
+    EXPECT_EQ(m_requests[1].path, GlobalStates::userGuideStartPage());
+    EXPECT_EQ(m_requests[2].path, "https://docs.example/forms");
+}
+
+TEST_F(Navigation, AnUnregisteredScreenShowsTheErrorPageInstead)
+{
+    ErrorHandler handler;
+    handler.setBuilder([](const ErrorDetails &d) { return ZanErrorWidgetWithAppBar(d).showWidget(); });
+    m_navigation.push(top(), {.page = "NoSuchScreen"});
+    EXPECT_EQ(top()->objectName(), "errorPage");
+}
+
+TEST_F(Navigation, SessionLogScreenListsNewestFirst)
+{
+    GlobalStates::navigateToSessionLog(top());
+    EXPECT_TRUE(top()->findChild<QLabel *>("noSessionLog"));
+    m_nav->pop();
+    CommonUtils::updateSessionLog("saved order 1", std::nullopt, QStringLiteral("PurchaseOrders"));
+    CommonUtils::updateSessionLog("saved order 2", std::nullopt, QStringLiteral("PurchaseOrders"));
+    GlobalStates::navigateToSessionLog(top());
+    auto *list = top()->findChild<QListWidget *>("sessionLogList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().endsWith("saved order 2"));
+}
+
+TEST_F(Navigation, PersistentSheetWithLoadingAndNoButtonOnTheHeaderColour)
+{
+    GlobalStates::showBottomSheet(top()->findChild<QLabel *>(), "Saving...", std::nullopt, true, true);
+    auto *sheet = top()->findChild<BottomSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isModal());
+    EXPECT_EQ(sheet->content()->height(), 200);
+    EXPECT_TRUE(sheet->findChild<CircularProgress *>("sheetProgress"));
+    EXPECT_FALSE(sheet->findChild<QPushButton *>("closeMessageBtn"));
+    QColor expected = GlobalStates::schemeColor(ColorSchemes::headerBg);
+    expected.setAlphaF(0.8f);
+    EXPECT_TRUE(sheet->content()->styleSheet().contains(expected.name(QColor::HexArgb)));
+    EXPECT_EQ(sheet->findChild<QLabel *>("sheetText")->text(), "Saving...");
+    grab(top(), "bottom_sheet_loading");
+}
+
+TEST_F(Navigation, ModalSheetDefaultsAndClosesWithItsButtonOrOnePop)
+{
+    GlobalStates::showCustomModalBottomSheet(top(), "Posted");
+    auto *sheet = top()->findChild<BottomSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_EQ(sheet->content()->height(), 200);
+    EXPECT_TRUE(sheet->content()->styleSheet().contains("#ff607d8b"));
+    EXPECT_FALSE(sheet->findChild<CircularProgress *>());
+    auto *close = sheet->findChild<QPushButton *>("closeMessageBtn");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), "Close Message");
+    grab(top(), "bottom_sheet_modal");
+
+    // One pop closes the sheet and keeps the page.
+    EXPECT_TRUE(m_nav->pop());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(m_nav->depth(), 1);
+
+    GlobalStates::showCustomModalBottomSheet(top(), "Again");
+    QPointer<BottomSheet> second = BottomSheet::openModalOn(top());
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second->findChild<QPushButton *>("closeMessageBtn"), Qt::LeftButton);
+    EXPECT_FALSE(second && second->isVisible());
+}
+
+TEST_F(Navigation, SnackBarsCarryTextColourAndDuration)
+{
+    GlobalStates::customSnackBar(top(), "Saved", Qt::darkGreen);
+    auto *snack = top()->findChild<SnackBar *>();
+    ASSERT_TRUE(snack);
+    EXPECT_EQ(snack->text(), "Saved");
+    EXPECT_EQ(snack->color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(snack->durationMs(), 3000);
+
+    GlobalStates::showSnackBarWithoutTimeConstraint(top(), "Heads up");
+    ASSERT_TRUE(waitFor([&] { return top()->findChildren<SnackBar *>().size() == 1; }));
+    snack = top()->findChild<SnackBar *>();
+    EXPECT_EQ(snack->text(), "Heads up");
+    EXPECT_EQ(snack->color().rgba(), 0xFF607D8Bu);
+    EXPECT_EQ(snack->durationMs(), SnackBar::defaultDurationMs);
+}
+
+} // namespace
