@@ -9,7 +9,7 @@
 #include <optional>
 
 class AppInstance;
-struct ZandoroApplication;
+class ZandoroApplication;
 
 // Where the configured instances and the application records come from (the local database in
 // the app, a fake in tests). Failures are thrown and end the start-up tasks.

@@ -23,15 +23,15 @@ class ChangeNotifiers;
 class EntityDefinition;
 class FormHeader;
 class FormTabTitle;
-struct ListOfValue;
+class ListOfValue;
 class MenuPath;
-struct NavigationGroup;
+class NavigationGroup;
 class OAuthClient;
 class PrintTemplate;
 class SearchResult;
 class TextController;
 class UserSession;
-struct ZandoroApplication;
+class ZandoroApplication;
 
 // The one place for state shared between screens, services and connectors for the whole run.
 // Used on the UI thread only. Nothing here is persisted: settings are copied in from the
