@@ -1,5 +1,6 @@
 #include "core/state/error_report.h"
 #include "core/state/global_states.h"
+#include "core/state/local_app_instance_source.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/stand_in_pages.h"
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     registerStandInPages();
+    LocalAppInstanceSource instances;
+    GlobalStates::setAppInstanceSource(&instances);
 
     std::unique_ptr<MainWindow> window;
     ErrorHandler::runApp([&window] {
