@@ -12,6 +12,7 @@
 class AppInstance;
 class EntityDefinition;
 class MenuPath;
+class UserDashboard;
 
 // What the core asks of the window: pages to open and notices to show. The UI implements these
 // interfaces and installs them at start; tests install fakes. A `context` is the widget (or any
@@ -26,6 +27,7 @@ struct PageRequest {
     std::shared_ptr<AppInstance> instance;
     std::shared_ptr<MenuPath> menuPath;
     std::shared_ptr<EntityDefinition> entityDefinition;
+    std::shared_ptr<UserDashboard> userDashboard;
     Value data = Value::object();
 };
 

@@ -5,6 +5,8 @@
 #include "core/state/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/material_icon.h"
+#include "ui/kit/status_views.h"
 #include "ui/shell/navigator.h"
 
 #include <QEvent>
@@ -27,6 +29,34 @@ QString css(const QColor &c)
 
 } // namespace
 
+namespace GlobalStates {
+
+QWidget *showProgressIndicator(bool flag)
+{
+    if (!flag) {
+        auto *empty = new QWidget;
+        empty->setFixedSize(0, 0);
+        return empty;
+    }
+    return new CircularProgress(schemeColor(ColorSchemes::headerBg), 15, Qt::white);
+}
+
+QWidget *showProgressIcon(const QColor &color)
+{
+    if (state().showProgress)
+        return new CircularProgress(color);
+    QLabel *icon = MaterialIcon::label(QStringLiteral("navigate_next"), 32, color);
+    icon->setObjectName(QStringLiteral("navigateNextIcon"));
+    return icon;
+}
+
+QWidget *showNoneStatus()
+{
+    return new ShowUnKnownStatus;
+}
+
+} // namespace GlobalStates
+
 QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QString &text, bool hideCloseButton)
 {
     auto *box = new QWidget;
@@ -44,7 +74,7 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
     column->addStretch(1);
     if (showLoading) {
         column->addSpacing(16);
-        auto *spinner = new CircularProgress(GlobalStates::schemeColor(ColorSchemes::headerBg), 15, Qt::white);
+        QWidget *spinner = GlobalStates::showProgressIndicator(true);
         spinner->setObjectName(QStringLiteral("sheetProgress"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addSpacing(16);

@@ -6,6 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace GlobalStates {
+// An empty box unless flag holds; else a spinner (stroke 15, the scheme's header colour on white).
+[[nodiscard]] QWidget *showProgressIndicator(bool flag);
+// A spinner in color while a long action runs (showProgress), else the navigate-next icon at 32.
+[[nodiscard]] QWidget *showProgressIcon(const QColor &color);
+// The view of a wait that has not started.
+[[nodiscard]] QWidget *showNoneStatus();
+} // namespace GlobalStates
+
 // The content of a bottom sheet: 200 high in `color`, a spinner when loading, the text, and a
 // "Close Message" button unless hidden.
 QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QString &text, bool hideCloseButton);

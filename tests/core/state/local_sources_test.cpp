@@ -6,7 +6,9 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/rest_type.h"
 #include "core/metadata/zandoro_application.h"
+#include "core/metadata/dashboard_tab.h"
 #include "core/state/app_config_model.h"
+#include "core/state/dashboard_routes.h"
 #include "core/state/global_states.h"
 #include "core/state/local_app_instance_source.h"
 #include "core/state/search_navigation.h"
@@ -145,6 +147,58 @@ TEST_F(LocalSources, SearchByIdTakesTheLastLoadedInstanceOfTheApplication)
     ASSERT_TRUE(GlobalStates::navigateToSearchScreenFromPathId(nullptr, id));
     ASSERT_EQ(m_navigation.pushed.size(), 1);
     EXPECT_EQ(m_navigation.pushed[0].instance, second);
+}
+
+TEST_F(LocalSources, DashboardRouteByNameThenKindThenDefaultSetting)
+{
+    LocalDataRepository::executeSQL(
+        QStringLiteral("INSERT INTO user_dashboard (dashboard_name, sequence) VALUES ('Stores', 1)"));
+    auto make = [](std::optional<EntityType> type, std::optional<QString> dashboardName) {
+        auto i = std::make_shared<AppInstance>();
+        i->type = type;
+        i->dashboardName = dashboardName;
+        return i;
+    };
+    struct Case {
+        const char *name;
+        std::shared_ptr<AppInstance> instance;
+        std::optional<QString> defaultDashboard;
+        std::optional<QString> page; // absent: the kind's own dashboard choice
+        bool replaceAll;
+        bool withInstance;
+    };
+    const Case cases[] = {
+        {"named", make(EntityType::oracleCloud, "Stores"), std::nullopt, PageNames::userDashboard, true, true},
+        {"nameNotFound", make(EntityType::serviceNow, "Missing"), std::nullopt, PageNames::defaultDashboardErp, true,
+         true},
+        {"nullName", make(EntityType::zanREST, "null"), std::nullopt, PageNames::defaultDashboardErp, true, true},
+        {"sapKind", make(EntityType::sapHanaCloud, std::nullopt), std::nullopt, std::nullopt, true, true},
+        {"oracleKind", make(EntityType::oracleEBS, std::nullopt), std::nullopt, std::nullopt, true, true},
+        {"noKindSap", make(std::nullopt, std::nullopt), "DefaultDashboardSAP", PageNames::defaultDashboardSap, true,
+         true},
+        {"noKindOracle", make(std::nullopt, std::nullopt), "DefaultDashboardOracle",
+         PageNames::defaultDashboardOracle, true, true},
+        {"noKindEbs", make(std::nullopt, std::nullopt), "DefaultDashboardEbs", PageNames::defaultDashboardEbs, true,
+         false},
+        {"noKindOther", make(std::nullopt, std::nullopt), std::nullopt, PageNames::mainDashboard, false, false},
+    };
+    for (const auto &c : cases) {
+        GlobalStates::state().defaultMainDashboard = c.defaultDashboard;
+        const auto route = GlobalStates::dashboardRouteFor(c.instance);
+        if (!c.page) {
+            EXPECT_FALSE(route) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(route) << c.name;
+        EXPECT_EQ(route->request.page, *c.page) << c.name;
+        EXPECT_EQ(route->replaceAll, c.replaceAll) << c.name;
+        EXPECT_EQ(route->request.instance == c.instance, c.withInstance) << c.name;
+    }
+    const auto named = GlobalStates::dashboardRouteFor(make(EntityType::oracleCloud, "Stores"));
+    ASSERT_TRUE(named && named->request.userDashboard);
+    EXPECT_EQ(named->request.userDashboard->dashboardName, "Stores");
+    GlobalStates::openDashboardRoute(nullptr, *named);
+    EXPECT_EQ(m_navigation.replaced.size(), 1);
 }
 
 TEST(SettingsForm, FieldsInFormOrderWithTheirKindsAndDefaults)

@@ -159,6 +159,24 @@ TEST_F(Navigation, ModalSheetDefaultsAndClosesWithItsButtonOrOnePop)
     EXPECT_FALSE(second && second->isVisible());
 }
 
+TEST_F(Navigation, ProgressHelpersFollowTheirFlags)
+{
+    std::unique_ptr<QWidget> none(GlobalStates::showProgressIndicator(false));
+    EXPECT_FALSE(qobject_cast<CircularProgress *>(none.get()));
+    std::unique_ptr<QWidget> shown(GlobalStates::showProgressIndicator(true));
+    auto *spinner = qobject_cast<CircularProgress *>(shown.get());
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->strokeWidth(), 15);
+    EXPECT_EQ(spinner->trackColor(), QColor(Qt::white));
+
+    std::unique_ptr<QWidget> idle(GlobalStates::showProgressIcon(Qt::red));
+    EXPECT_EQ(idle->objectName(), "navigateNextIcon");
+    GlobalStates::state().showProgress = true;
+    std::unique_ptr<QWidget> busy(GlobalStates::showProgressIcon(Qt::red));
+    ASSERT_TRUE(qobject_cast<CircularProgress *>(busy.get()));
+    EXPECT_EQ(qobject_cast<CircularProgress *>(busy.get())->color(), QColor(Qt::red));
+}
+
 TEST_F(Navigation, SnackBarsCarryTextColourAndDuration)
 {
     GlobalStates::customSnackBar(top(), "Saved", Qt::darkGreen);
