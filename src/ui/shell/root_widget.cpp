@@ -7,6 +7,7 @@
 #include "ui/shell/screen_controller.h"
 #include "ui/shell/theme.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +78,7 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
 {
     setObjectName(QStringLiteral("applicationFrame"));
     setWindowTitle(appTitle());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // the one supported locale
     applyTheme(buildCurrentTheme(*m_controller));
 
     m_navigator = new Navigator(this);

@@ -25,7 +25,8 @@ QWidget *standIn(const QString &name, const QString &title, const QString &icon,
 {
     auto *card = new FullPageCard({.message = message,
                                    .icon = icon,
-                                   .color = GlobalStates::schemeColor(ColorSchemes::headerBg),
+                                   // The icon colour reads well on both the light and the dark theme.
+                                   .color = GlobalStates::schemeColor(ColorSchemes::icon),
                                    .withoutBackground = true});
     auto *page = new Page(title.isEmpty() ? nullptr : schemeBar(title), card);
     page->setObjectName(name);

@@ -116,6 +116,7 @@ TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
     EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerText).rgba(), 0xFFFFFFFFu);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
     ASSERT_TRUE(firstScreen(window));
+    grab(&window, "first_screen_black");
 }
 
 TEST_F(StartUp, UnknownStoredSchemeStillColoursTheScreens)
