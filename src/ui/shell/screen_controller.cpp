@@ -5,6 +5,7 @@
 #include "core/state/device_details.h"
 #include "core/state/global_states.h"
 #include "core/state/shell_services.h"
+#include "ui/kit/device_metrics.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/status_views.h"
 #include "ui/shell/navigator.h"
@@ -32,8 +33,7 @@ ScreenController::ScreenController(QWidget *parent) : QWidget(parent)
 void ScreenController::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (QWidget *top = window(); top && top->width() > 0)
-        DeviceDetails::setAll(QSizeF(top->size()));
+    DeviceDetails::setAll(this);
 }
 
 MainScreenController::MainScreenController(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))

@@ -4,6 +4,7 @@
 #include "core/state/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/device_metrics.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/header_background.h"
 #include "ui/kit/status_views.h"
@@ -161,6 +162,20 @@ TEST_F(KitViews, HeaderBackgroundKeepsItsColourWithoutTheImage)
     EXPECT_EQ(tall->height(), 70);
     const QImage image = tall->grab().toImage();
     EXPECT_EQ(image.pixelColor(5, 5).rgba(), 0xFF312D2Au);
+}
+
+TEST_F(KitViews, MetricsFollowTheWindowOfTheContext)
+{
+    QWidget window;
+    window.resize(390, 844);
+    auto *child = new QWidget(&window);
+    DeviceDetails::setAll(child);
+    EXPECT_EQ(DeviceDetails::metrics().size, ScreenSize::mobile);
+    EXPECT_FALSE(DeviceDetails::isWide());
+    window.resize(1366, 768);
+    DeviceDetails::setAll(child, SearchResultDisplayType::TABLE);
+    EXPECT_EQ(DeviceDetails::metrics().noOfColsInForm, 3);
+    EXPECT_TRUE(DeviceDetails::isWide());
 }
 
 TEST_F(KitViews, BodyDecorationFollowsTheBackgroundImageSetting)
