@@ -2,6 +2,7 @@
 
 #include "core/metadata/app_instance.h"
 #include "core/metadata/secret_box.h"
+#include "core/metadata/secret_box_key_store.h"
 
 #include <memory>
 
@@ -23,6 +24,14 @@ const SecretBox &requireBox()
 }
 
 } // namespace
+
+QCoro::Task<void> loadKey(QString dataFolder, std::shared_ptr<CredentialStore> store)
+{
+    if (!store)
+        store = std::make_shared<KeychainCredentialStore>();
+    SecretKeyStore keys(std::move(store), std::move(dataFolder));
+    setKey(co_await keys.loadOrCreateKey());
+}
 
 void setKey(const QByteArray &key) { box() = std::make_unique<SecretBox>(key); }
 

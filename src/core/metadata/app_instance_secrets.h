@@ -2,10 +2,14 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class CredentialStore;
 
 // Keeps the instance password and OAuth client secret out of app_instance rows in the clear.
 // Every write of an app_instance row through the connection passes protectRow; the record
@@ -15,6 +19,11 @@
 // write that carries a clear secret and a read of a protected one fail with SecretError rather
 // than storing or handing out the wrong thing.
 namespace AppInstanceSecrets {
+
+// Finds or makes the key (credential store, else an owner-only file in dataFolder) and holds it.
+// Run once at start, before instances are read or written. A null store means the platform's
+// credential store. Throws SecretError when a stored key is damaged.
+[[nodiscard]] QCoro::Task<void> loadKey(QString dataFolder, std::shared_ptr<CredentialStore> store = {});
 
 void setKey(const QByteArray &key);
 void clearKey();

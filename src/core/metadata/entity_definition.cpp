@@ -6,6 +6,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
+#include "core/state/global_states.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -491,6 +492,12 @@ Value EntityDefinition::getPostUrlMap(const QStringList &inventoryTransactionTyp
         }
     }
     return map;
+}
+
+Value EntityDefinition::getPostUrlMap()
+{
+    const GlobalStates::State &state = GlobalStates::state();
+    return getPostUrlMap(state.inventoryTransactionTypes, state.ebsInventoryTransactionTypes);
 }
 
 bool operator==(const EntityDefinition &a, const EntityDefinition &b)

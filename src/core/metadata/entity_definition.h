@@ -79,6 +79,8 @@ public:
     // lists are those of the signed-in session.
     [[nodiscard]] Value getPostUrlMap(const QStringList &inventoryTransactionTypes,
                                       const std::optional<QStringList> &ebsInventoryTransactionTypes);
+    // The same with the transaction types of the process-wide state.
+    [[nodiscard]] Value getPostUrlMap();
 
     [[nodiscard]] QString toString() const;
     [[nodiscard]] size_t hashCode() const;

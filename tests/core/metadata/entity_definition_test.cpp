@@ -1,29 +1,11 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/state/global_states.h"
 
 #include "support/printers.h"
+#include "record_reads_test_support.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-Value parsed(const QString &text)
-{
-    const auto v = value::parse(text);
-    if (!v)
-        throw std::runtime_error("test JSON does not parse");
-    return *v;
-}
-
-QStringList keysOf(const Value &map)
-{
-    QStringList keys;
-    for (const auto &[key, v] : map.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
-
-} // namespace
 
 TEST(EntityDefinitionKinds, EntityTypeFromStoredText)
 {
@@ -241,6 +223,15 @@ TEST(EntityDefinitionOperations, PostAddressMap)
         EXPECT_EQ(value::dump(d.getPostUrlMap(c.inventoryTypes, c.ebsTypes)), QString::fromUtf8(c.expected))
             << c.name;
     }
+}
+
+TEST(EntityDefinitionOperations, PostAddressMapUsesTheSessionTransactionTypes)
+{
+    GlobalStates::state().inventoryTransactionTypes = QStringList{"Issue"};
+    EntityDefinition d(QStringLiteral("p"), std::nullopt, std::nullopt);
+    d.postUrl = QStringLiteral("inventoryTransactions-transactionLines");
+    EXPECT_EQ(value::dump(d.getPostUrlMap()), QStringLiteral(R"({"Issue":"Issue"})"));
+    GlobalStates::reset();
 }
 
 TEST(EntityDefinitionOperations, PostAddressesAreCapturedAtFirstCall)

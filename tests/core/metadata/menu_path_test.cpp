@@ -2,26 +2,11 @@
 #include "core/metadata/record_reads.h"
 
 #include "support/printers.h"
+#include "record_reads_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Value parsed(const char *text)
-{
-    const auto v = value::parse(QString::fromUtf8(text));
-    if (!v)
-        throw std::runtime_error("test JSON does not parse");
-    return *v;
-}
-
-QStringList keysOf(const Value &map)
-{
-    QStringList keys;
-    for (const auto &[key, v] : map.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
 
 // A full menu_path row as the database hands it over.
 Value storedRow()

@@ -35,8 +35,23 @@ protected:
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+        // A bus without service activation: only the daemon started here can answer, and no
+        // stray keyring daemon is started behind the test's back.
+        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        QFile configFile(config);
+        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
+        configFile.write(QStringLiteral(
+                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                             .arg(runtime)
+                             .toUtf8());
+        configFile.close();
         m_bus.setProcessEnvironment(env);
-        m_bus.start(dbus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_bus.start(dbus, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_bus.waitForStarted(5000));
         ASSERT_TRUE(m_bus.waitForReadyRead(5000)) << "dbus-daemon printed no address";
         const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -67,17 +82,16 @@ protected:
         }
     }
 
-    // The daemon takes a moment to claim its name on the bus.
-    CredentialStore::ReadResult readWhenReady(KeychainCredentialStore &store, const QString &account)
+    // The daemon needs a moment to claim its name and unlock its keyring: wait until a probe
+    // entry can be written.
+    bool storeIsReady(KeychainCredentialStore &store)
     {
-        CredentialStore::ReadResult result;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            result = awaitTask(store.read(account));
-            if (result.status != CredentialStore::Status::Failed)
-                break;
-            QThread::msleep(200);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (awaitTask(store.write(QStringLiteral("probe"), QByteArray("1"))))
+                return awaitTask(store.remove(QStringLiteral("probe")));
+            QThread::msleep(100);
         }
-        return result;
+        return false;
     }
 
     TempDir m_dir;
@@ -90,7 +104,8 @@ protected:
 TEST_F(SecretServiceTest, KeyIsKeptInTheCredentialStoreAndFoundAgain)
 {
     auto store = std::make_shared<KeychainCredentialStore>(QStringLiteral("PontumTest"), std::chrono::seconds(5));
-    const auto before = readWhenReady(*store, SecretKeyStore::account());
+    ASSERT_TRUE(storeIsReady(*store)) << "the private keyring never accepted an entry";
+    const auto before = awaitTask(store->read(SecretKeyStore::account()));
     ASSERT_EQ(before.status, CredentialStore::Status::NotFound) << before.error.toStdString();
 
     SecretKeyStore first(store, m_dir.filePath(QStringLiteral("app")));

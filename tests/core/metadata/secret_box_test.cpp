@@ -105,6 +105,18 @@ TEST(SecretKeyStore, WithoutACredentialStoreTheKeyIsAnOwnerOnlyFile)
     EXPECT_FALSE(QFileInfo::exists(later.fallbackFilePath()));
 }
 
+TEST(SecretKeyStore, LoadingTheKeyUnlocksInstanceSecrets)
+{
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    AppInstanceSecrets::clearKey();
+    awaitTask(AppInstanceSecrets::loadKey(dir.path(), store));
+    ASSERT_TRUE(AppInstanceSecrets::hasKey());
+    const SecretBox box(store->entries[SecretKeyStore::account()]);
+    EXPECT_EQ(AppInstanceSecrets::reveal(box.protect(QStringLiteral("pw"))), QStringLiteral("pw"));
+    AppInstanceSecrets::clearKey();
+}
+
 TEST(SecretKeyStore, ADamagedKeyIsNeverReplaced)
 {
     TempDir dir;
