@@ -1,3 +1,4 @@
+#include "core/metadata/app_instance_secrets.h"
 #include "core/state/error_report.h"
 #include "core/state/global_states.h"
 #include "core/state/local_app_instance_source.h"
@@ -47,6 +48,9 @@ int main(int argc, char **argv)
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     registerStandInPages();
+    // Instance passwords and client secrets are stored protected; their key is found (or made)
+    // before the first instances are read.
+    AppInstanceSecrets::setKeyLocation(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     LocalAppInstanceSource instances;
     GlobalStates::setAppInstanceSource(&instances);
 

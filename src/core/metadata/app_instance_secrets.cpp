@@ -4,7 +4,12 @@
 #include "core/metadata/secret_box.h"
 #include "core/metadata/secret_box_key_store.h"
 
+#include <QCoroTimer>
+#include <QLoggingCategory>
+
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcInstanceSecrets, "pontum.metadata.instancesecrets")
 
 namespace AppInstanceSecrets {
 
@@ -31,6 +36,50 @@ QCoro::Task<void> loadKey(QString dataFolder, std::shared_ptr<CredentialStore> s
         store = std::make_shared<KeychainCredentialStore>();
     SecretKeyStore keys(std::move(store), std::move(dataFolder));
     setKey(co_await keys.loadOrCreateKey());
+}
+
+namespace {
+
+struct KeyLocation {
+    QString dataFolder;
+    std::shared_ptr<CredentialStore> store;
+    bool loading = false;
+};
+
+std::optional<KeyLocation> &location()
+{
+    static std::optional<KeyLocation> instance;
+    return instance;
+}
+
+} // namespace
+
+void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store)
+{
+    if (dataFolder.isEmpty())
+        location().reset();
+    else
+        location() = KeyLocation{std::move(dataFolder), std::move(store), false};
+}
+
+QCoro::Task<void> ensureKey()
+{
+    if (hasKey() || !location())
+        co_return;
+    if (location()->loading) {
+        // Another caller is loading it: two loads could each make a key on first start.
+        while (location() && location()->loading)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return;
+    }
+    location()->loading = true;
+    try {
+        co_await loadKey(location()->dataFolder, location()->store);
+    } catch (const std::exception &e) {
+        qCWarning(lcInstanceSecrets) << "the instance secrets key could not be loaded:" << e.what();
+    }
+    if (location())
+        location()->loading = false;
 }
 
 void setKey(const QByteArray &key) { box() = std::make_unique<SecretBox>(key); }

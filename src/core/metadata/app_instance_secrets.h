@@ -25,6 +25,15 @@ namespace AppInstanceSecrets {
 // credential store. Throws SecretError when a stored key is damaged.
 [[nodiscard]] QCoro::Task<void> loadKey(QString dataFolder, std::shared_ptr<CredentialStore> store = {});
 
+// Where ensureKey finds the key. The app sets it at start; tests that never set it keep their
+// own key handling (setKey) and never touch the user's credential store or folders. An empty
+// folder removes the location.
+void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store = {});
+// Loads the key once from the location set, before the first read or write of instances;
+// callers arriving while it loads wait for it. Does nothing without a location or with a key.
+// A failure is logged: reads and writes of protected values then fail with SecretError.
+[[nodiscard]] QCoro::Task<void> ensureKey();
+
 void setKey(const QByteArray &key);
 void clearKey();
 [[nodiscard]] bool hasKey();

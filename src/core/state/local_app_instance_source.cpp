@@ -2,6 +2,7 @@
 
 #include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/rest_type.h"
 #include "core/metadata/zandoro_application.h"
 
@@ -25,6 +26,7 @@ bool sameCode(const std::optional<QString> &a, const std::optional<QString> &b)
 
 QCoro::Task<QList<std::shared_ptr<AppInstance>>> LocalAppInstanceSource::findExistingAppInstanceRecords()
 {
+    co_await AppInstanceSecrets::ensureKey(); // stored secrets open only with it
     auto instances = shared(LocalDataRepository::getAllRecordsAsObjects<AppInstance>());
     const auto applications = shared(LocalDataRepository::getAllRecordsAsObjects<ZandoroApplication>());
     const auto restTypes = shared(LocalDataRepository::getAllRecordsAsObjects<RestType>());

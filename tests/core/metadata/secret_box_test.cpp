@@ -8,6 +8,7 @@
 #include "support/printers.h"
 #include "support/temp_dir.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,9 +44,13 @@ public:
     bool answers = true;
     bool keeps = true;
     std::map<QString, QByteArray> entries;
+    int writes = 0;
+    bool slow = false; // answers a little later, as a real store does
 
     QCoro::Task<ReadResult> read(QString account) override
     {
+        if (slow)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
         if (!answers)
             co_return ReadResult{Status::Failed, {}, QStringLiteral("no service")};
         const auto it = entries.find(account);
@@ -57,6 +62,7 @@ public:
     {
         if (!answers || !keeps)
             co_return false;
+        ++writes;
         entries[account] = data;
         co_return true;
     }
@@ -115,6 +121,28 @@ TEST(SecretKeyStore, LoadingTheKeyUnlocksInstanceSecrets)
     const SecretBox box(store->entries[SecretKeyStore::account()]);
     EXPECT_EQ(AppInstanceSecrets::reveal(box.protect(QStringLiteral("pw"))), QStringLiteral("pw"));
     AppInstanceSecrets::clearKey();
+}
+
+TEST(SecretKeyStore, KeyIsLoadedOnceForCallersArrivingTogether)
+{
+    TempDir dir;
+    AppInstanceSecrets::clearKey();
+    awaitTask(AppInstanceSecrets::ensureKey()); // no location: nothing to do
+    EXPECT_FALSE(AppInstanceSecrets::hasKey());
+
+    auto store = std::make_shared<FakeCredentialStore>();
+    store->slow = true;
+    AppInstanceSecrets::setKeyLocation(dir.path(), store);
+    awaitTask([]() -> QCoro::Task<void> {
+        auto first = AppInstanceSecrets::ensureKey();
+        auto second = AppInstanceSecrets::ensureKey();
+        co_await std::move(first);
+        co_await std::move(second);
+    }());
+    EXPECT_TRUE(AppInstanceSecrets::hasKey());
+    EXPECT_EQ(store->writes, 1);
+    AppInstanceSecrets::clearKey();
+    AppInstanceSecrets::setKeyLocation({}, nullptr);
 }
 
 TEST(SecretKeyStore, ADamagedKeyIsNeverReplaced)
