@@ -1,4 +1,5 @@
 #include "core/metadata/control_field.h"
+#include "core/metadata/list_data_element.h"
 
 #include "support/printers.h"
 
@@ -39,4 +40,15 @@ TEST(ControlFieldFromString, OwnStoredTextReadsAsOneWrapperEntry)
     // The dependent-field text alone reads back into the same map.
     EXPECT_EQ(ControlField::fromString(Value(field.dependentFieldsText().toStdString())).dependentFields(),
               field.dependentFields());
+}
+
+TEST(ListDataElementText, KindAndValueOfAnElement)
+{
+    const Value object = Value::parse(R"({"a":1})");
+    EXPECT_EQ(ListDataElement::valueTypeOf(object), ListDataElementValueType::Parent);
+    EXPECT_EQ(ListDataElement::valueTypeOf(Value::array()), ListDataElementValueType::Phantom);
+    EXPECT_EQ(ListDataElement::valueTypeOf(Value(3)), ListDataElementValueType::Leaf);
+    const ListDataElement element{1, 42, QStringLiteral("2"), Value("x"), ListDataElementValueType::Leaf};
+    EXPECT_EQ(element.toString(), QStringLiteral("ListDataElement{level: 1, sequence: 42, name: 2, value: x, "
+                                                 "valueType: ListDataElementValueType.Leaf}"));
 }

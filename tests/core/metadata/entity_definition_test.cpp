@@ -288,3 +288,14 @@ TEST(EntityDefinitionOperations, ScriptViewCarriesFieldDataWithoutSelectLists)
     d.setElementNamesFromFormFields();
     EXPECT_EQ(*d.elementNames, (EntityDefinition::OptionalTexts{QStringLiteral("a")}));
 }
+
+TEST(EntityDefinitionOperations, TextFormNamesEveryComparedField)
+{
+    EntityDefinition d(QStringLiteral("items"), QStringLiteral("inv"), EntityType::local, EntityHierarchyType::child);
+    EXPECT_EQ(d.toString(),
+              QStringLiteral("EntityDefinition{entityPath: items, parentEntityPath: null,  entityModule: inv, postUrl: null, "
+                             "links: null, entityType: EntityType.local, elementCount: null, entityName: null, "
+                             "formFields: null, elementNames: null, boolElements: null, selectElements: null, "
+                             "elementValues: null, lovValues: null, entityHierarchyType: EntityHierarchyType.child, "
+                             "errorMessage: null, tabName: Entity}"));
+}
