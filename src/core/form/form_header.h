@@ -31,6 +31,10 @@ public:
     std::shared_ptr<EntityDefinition> entityDefinition;
     std::shared_ptr<MenuPath> menuPath;
     std::optional<QString> entityPath;
+    // The address of the loaded record, set by the loaders.
+    std::optional<QString> fullEntityPath;
+    // Set when a load filled formData afresh; cleared once the tab body is built from it.
+    bool isDataReloaded = false;
     std::optional<SearchResultDisplayType> resultDisplayType;
 
     // Switches the definition to single-form submission; no definition, no change.

@@ -1,0 +1,432 @@
+#include "core/loader/rest_cloud.h"
+
+#include "core/connectors/rest_response.h"
+#include "core/db/database.h"
+#include "core/db/schema_inspector.h"
+#include "core/foundation/string_extension.h"
+#include "core/loader/form_data_shaping.h"
+#include "core/loader/rest_cloud_gateway.h"
+#include "core/form/form_header.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/entity_address.h"
+#include "core/net/path_params.h"
+#include "core/net/rest_result.h"
+#include "core/state/global_states.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcRestCloud, "pontum.loader")
+
+namespace {
+
+bool startsWithHttp(const std::optional<QString> &address)
+{
+    return address && address->startsWith(QLatin1String("http"));
+}
+
+bool hasFormFields(const std::shared_ptr<EntityDefinition> &definition)
+{
+    return definition && definition->formFields && !definition->formFields->isEmpty();
+}
+
+QStringList formFieldNames(const std::shared_ptr<EntityDefinition> &definition)
+{
+    QStringList names;
+    if (!definition || !definition->formFields)
+        return names;
+    for (const auto &field : *definition->formFields) {
+        if (field && field->name)
+            names.append(*field->name);
+    }
+    return names;
+}
+
+// The decoded body of a 2xx reply; absent for any other reply or an undecodable body. A back end's
+// error page must never be shown as the tab's record.
+std::optional<Value> successBody(const std::optional<RestResponse> &reply)
+{
+    if (!reply || !reply->isSuccess())
+        return std::nullopt;
+    return value::parse(reply->body);
+}
+
+Value textOrNull(const std::optional<QString> &text)
+{
+    return text ? Value(text->toStdString()) : Value(nullptr);
+}
+
+} // namespace
+
+RestCloud::RestCloud(std::shared_ptr<FormHeader> formHeader, std::shared_ptr<FormHeader> childFormHeader,
+                     QString childName, std::shared_ptr<AppInstance> appInstance)
+    : m_formHeader(std::move(formHeader)), m_childFormHeader(std::move(childFormHeader)),
+      m_childName(std::move(childName)), m_appInstance(std::move(appInstance))
+{
+    if (!m_formHeader)
+        throw std::invalid_argument("RestCloud needs the parent document");
+}
+
+FormHeader &RestCloud::child() const
+{
+    if (!m_childFormHeader)
+        throw std::invalid_argument("the tab has no child document to load into");
+    return *m_childFormHeader;
+}
+
+std::optional<EntityType> RestCloud::parentKind() const
+{
+    return m_formHeader->entityDefinition ? m_formHeader->entityDefinition->entityType : std::nullopt;
+}
+
+QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap()
+{
+    if (m_childFormHeader)
+        m_childFormHeader->isDataReloaded = true;
+
+    if (!m_appInstance) {
+        const std::optional<QString> applicationCode =
+            m_formHeader->menuPath ? m_formHeader->menuPath->applicationCode : std::nullopt;
+        const auto &loaded = GlobalStates::state().loadedAppInstanceList;
+        if (loaded) {
+            for (const std::shared_ptr<AppInstance> &instance : *loaded) {
+                if (instance && instance->applicationCode == applicationCode)
+                    m_appInstance = instance;
+            }
+        }
+    }
+
+    std::shared_ptr<EntityDefinition> lineEntity;
+    try {
+        lineEntity = co_await getFormLineEntity();
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "getCloudEntityDataAsMap getAndSetCloudEntityDataAsMap 1.3 error %s", e.what());
+    }
+
+    if (lineEntity && lineEntity->allowGet == 0 && lineEntity->pathType == QLatin1String("ONLY_FORM")) {
+        Value blank = Value::object();
+        for (const QString &name : formFieldNames(lineEntity))
+            blank[name.toStdString()] = "";
+        co_return blank;
+    }
+
+    std::optional<QString> address = getPathLinkForChildData(lineEntity);
+
+    std::optional<Value> &parentData = m_formHeader->formData;
+    if (parentData && parentData->is_object() && m_formHeader->formFields) {
+        for (const std::shared_ptr<MenuFormField> &field : *m_formHeader->formFields) {
+            if (!field || !field->name)
+                continue;
+            const QString text = field->currentText();
+            if (StringExtension::isNotNull(text))
+                (*parentData)[field->name->toStdString()] = text.toStdString();
+        }
+    }
+    address = CommonUtils::replacePathParamsWithValue(address, parentData ? &*parentData : nullptr);
+
+    Value data;
+    FormHeader &childDocument = child();
+    if (m_formHeader->formViewMode == FormViewMode::create && hasFormFields(childDocument.entityDefinition))
+        data = getReturnDataForNewForm();
+    else
+        data = co_await getFormData(address, lineEntity);
+
+    if (childDocument.formViewMode == FormViewMode::create) {
+        try {
+            updateNotCopiedFields(lineEntity, data);
+        } catch (const std::exception &e) {
+            qCWarning(lcRestCloud, "clearing not-copied fields failed: %s", e.what());
+        }
+    }
+
+    data = updateEntityDefinition(std::move(data));
+    updateChildFormEntityPath(data);
+    FormDataShaping::orderLineKeys(data, formFieldNames(lineEntity));
+    co_return data;
+}
+
+QCoro::Task<std::shared_ptr<EntityDefinition>> RestCloud::getFormLineEntity()
+{
+    const std::shared_ptr<EntityDefinition> &parentDefinition = m_formHeader->entityDefinition;
+    const std::optional<QString> parentInstanceCode =
+        parentDefinition ? parentDefinition->entityInstanceCode : std::nullopt;
+    if (m_childFormHeader && hasFormFields(m_childFormHeader->entityDefinition)) {
+        std::shared_ptr<EntityDefinition> own = m_childFormHeader->entityDefinition;
+        own->entityInstanceCode = parentInstanceCode;
+        // Returned through a local: QCoro moves from a non-const lvalue handed to co_return.
+        co_return own;
+    }
+
+    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE parent_path_url = ?1 AND (path_url = ?2 OR path_code = ?2)");
+    std::vector<Value> params{textOrNull(parentDefinition ? parentDefinition->entityPath : std::nullopt),
+                              Value(m_childName.toStdString())};
+    if (parentDefinition && parentDefinition->entityPathCode) {
+        sql += QStringLiteral(" AND parent_path_code = ?3");
+        params.push_back(Value(parentDefinition->entityPathCode->toStdString()));
+    }
+    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(sql, params);
+    if (rows.isEmpty() || !rows.first())
+        co_return std::shared_ptr<EntityDefinition>();
+    const std::shared_ptr<MenuPath> &row = rows.first();
+    std::shared_ptr<EntityDefinition> lineEntity = row->entityDefinition;
+    if (!lineEntity)
+        lineEntity = std::make_shared<EntityDefinition>();
+    lineEntity->entityPath = row->pathUrl;
+    lineEntity->entityInstanceCode = parentInstanceCode;
+    if (m_childFormHeader)
+        m_childFormHeader->entityDefinition = lineEntity;
+    co_return lineEntity;
+}
+
+std::optional<QString> RestCloud::getPathLinkForChildData(const std::shared_ptr<EntityDefinition> &lineEntity) const
+{
+    if (m_childFormHeader) {
+        const FormHeader &doc = *m_childFormHeader;
+        if (doc.fullEntityPath && !doc.fullEntityPath->isEmpty())
+            return doc.fullEntityPath;
+        if (doc.entityPath && !doc.entityPath->isEmpty()) {
+            const std::optional<EntityType> childType =
+                doc.entityDefinition ? doc.entityDefinition->entityType : std::nullopt;
+            return FormDataShaping::childPathWithLimit(*doc.entityPath, childType);
+        }
+    }
+    if (lineEntity && lineEntity->entityPath)
+        return lineEntity->entityPath;
+    return std::nullopt;
+}
+
+QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::shared_ptr<EntityDefinition> lineEntity)
+{
+    FormHeader &childDocument = child();
+    const bool hasStoredMenuPath = childDocument.menuPath && childDocument.menuPath->id.value_or(0) > 0;
+    if (!hasStoredMenuPath && m_appInstance && m_appInstance->instanceCode && lineEntity && lineEntity->menuPathCode) {
+        const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
+            QStringLiteral("SELECT * FROM menu_path WHERE application_code = ?1 AND path_code = ?2"),
+            {textOrNull(m_appInstance->applicationCode), textOrNull(lineEntity->menuPathCode)});
+        if (!rows.isEmpty())
+            childDocument.menuPath = rows.first();
+    }
+
+    const std::optional<EntityType> kind = parentKind();
+    std::shared_ptr<AppInstance> instance;
+    if (kind != EntityType::local) {
+        instance = m_appInstance;
+        if (!instance)
+            instance = RestCloudGateway::activeInstance(lineEntity ? lineEntity->entityType : std::nullopt);
+    }
+
+    if (kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar)
+        co_return co_await getFormDataForSAP(address, instance);
+    if (kind == EntityType::oracleCloudSimilar)
+        co_return co_await getFormDataForOracleCloudSimilar(address, lineEntity, instance);
+    if (kind == EntityType::serviceNow || kind == EntityType::salesForce || kind == EntityType::quickBooks
+        || kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness)
+        co_return co_await getFormDataForOthers(address, instance, lineEntity);
+    if (kind == EntityType::local)
+        co_return address ? getFormDataForLocal(*address) : Value::object();
+    if (startsWithHttp(address))
+        co_return co_await getFormDataFromAddress(*address);
+    co_return Value::object();
+}
+
+QCoro::Task<Value> RestCloud::getFormDataFromAddress(QString address)
+{
+    try {
+        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getWithOracleSession(address));
+        if (decoded && decoded->is_object())
+            co_return *decoded;
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
+    }
+    co_return Value::object();
+}
+
+QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, std::shared_ptr<AppInstance> instance)
+{
+    if (!instance)
+        instance = RestCloudGateway::activeInstance(parentKind());
+    if (!startsWithHttp(address)) {
+        const std::shared_ptr<EntityDefinition> &childDefinition = child().entityDefinition;
+        address = childDefinition ? childDefinition->entityPath : std::nullopt;
+    }
+    std::optional<RestResponse> reply;
+    try {
+        reply = co_await RestCloudGateway::get(instance, address);
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the SAP tab data failed: %s", e.what());
+        co_return Value::object();
+    }
+    if (!reply || !reply->isSuccess() || reply->body.isEmpty())
+        co_return Value::object();
+    const std::optional<Value> decoded = value::parse(reply->body);
+    if (!decoded)
+        co_return Value::object();
+    // A reply without "d" is not an SAP record: the caller learns of it.
+    co_return FormDataShaping::sapRecord(*decoded);
+}
+
+QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QString> address,
+                                                               std::shared_ptr<EntityDefinition> lineEntity,
+                                                               std::shared_ptr<AppInstance> instance)
+{
+    try {
+        if (!instance)
+            instance = RestCloudGateway::activeInstance(parentKind());
+        if (!startsWithHttp(address))
+            address = CommonUtils::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
+        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));
+        if (decoded)
+            co_return FormDataShaping::objectOrItems(*decoded);
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
+    }
+    co_return Value::object();
+}
+
+QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> address,
+                                                   std::shared_ptr<AppInstance> instance,
+                                                   std::shared_ptr<EntityDefinition> lineEntity)
+{
+    try {
+        if (address && !startsWithHttp(address))
+            address = m_formHeader->fullEntityPath.value_or(QString()) + QLatin1Char('/') + *address;
+        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));
+        if (!decoded)
+            co_return Value::object();
+        Value data = CommonUtils::getDataFromRestResult(*decoded, instance ? instance->type : std::nullopt);
+        const Value *items = value::find(data, "items");
+        if (items && items->is_array() && !items->empty())
+            co_return data;
+        // No record yet: the tab opens as a new line, prefilled from the parent where a field says so.
+        child().formViewMode = FormViewMode::create;
+        const Value parentData = m_formHeader->formData.value_or(Value(nullptr));
+        Value line = Value::object();
+        if (lineEntity && lineEntity->formFields) {
+            for (const auto &field : *lineEntity->formFields) {
+                if (!field || !field->name)
+                    continue;
+                const Value *parentValue =
+                    field->parentFieldName ? value::find(parentData, field->parentFieldName->toStdString()) : nullptr;
+                line[field->name->toStdString()] = parentValue && !parentValue->is_null() ? *parentValue : Value(nullptr);
+            }
+        }
+        if (!data.is_object())
+            data = Value::object();
+        data["items"] = Value::array({line});
+        co_return data;
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
+    }
+    co_return Value::object();
+}
+
+LocalQuery RestCloud::getSqlFromLink(Database &db, SchemaInspector &schema, const QString &link)
+{
+    const FormDataShaping::LocalLink parsed = FormDataShaping::parseLocalLink(link);
+    LocalQuery query;
+    query.sql = QStringLiteral("SELECT * FROM ") + schema.quotedTable(db, parsed.table);
+    QStringList conditions;
+    for (const FormDataShaping::LinkCondition &condition : parsed.conditions) {
+        query.params.push_back(Value(condition.value.toStdString()));
+        conditions.append(schema.quotedColumn(db, parsed.table, condition.column) + QStringLiteral(" = ?")
+                          + QString::number(query.params.size()));
+    }
+    if (!conditions.isEmpty())
+        query.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return query;
+}
+
+Value RestCloud::getFormDataForLocal(const QString &link)
+{
+    FormHeader &childDocument = child();
+    childDocument.entityPath = link;
+    try {
+        Value rows = RestCloudGateway::runLocalQuery(link);
+        if (!rows.is_array() || rows.empty()) {
+            const std::shared_ptr<EntityDefinition> &definition = childDocument.entityDefinition;
+            QStringList names;
+            if (definition && definition->elementNames) {
+                for (const std::optional<QString> &name : *definition->elementNames)
+                    names.append(name.value_or(QString()));
+            } else {
+                names = formFieldNames(definition);
+            }
+            rows = Value::array({FormDataShaping::blankLocalLine(link, names)});
+        }
+        return Value{{"items", std::move(rows)}};
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the local tab data failed: %s", e.what());
+    }
+    return Value::object();
+}
+
+Value RestCloud::getReturnDataForNewForm()
+{
+    const std::shared_ptr<EntityDefinition> &definition = child().entityDefinition;
+    Value data = Value::object();
+    for (const QString &name : formFieldNames(definition))
+        data[name.toStdString()] = "";
+    if (!definition)
+        return data;
+    std::optional<QString> pathBeforeKeys;
+    if (definition->entityPath)
+        pathBeforeKeys = definition->entityPath->section(QLatin1Char('('), 0, 0);
+    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
+        QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url AND (parent_path_code = ?1 OR "
+                       "parent_path_code = ?2)"),
+        {textOrNull(definition->menuPathCode), textOrNull(pathBeforeKeys)});
+    if (!rows.isEmpty()) {
+        Value links = Value::array();
+        for (const std::shared_ptr<MenuPath> &row : rows) {
+            if (row)
+                links.push_back(FormDataShaping::childLink(row->pathUrl.value_or(QString()), row->pathCode.value_or(QString())));
+        }
+        data["links"] = std::move(links);
+    }
+    return data;
+}
+
+void RestCloud::updateNotCopiedFields(const std::shared_ptr<EntityDefinition> &lineEntity, Value &data)
+{
+    if (!lineEntity || !lineEntity->formFields)
+        return;
+    QStringList notCopied;
+    for (const auto &field : *lineEntity->formFields) {
+        if (field && field->name && field->isNotCopied.value_or(false))
+            notCopied.append(*field->name);
+    }
+    FormDataShaping::clearNotCopiedFields(data, notCopied);
+}
+
+Value RestCloud::updateEntityDefinition(Value data)
+{
+    if (!m_childFormHeader) {
+        if (const Value *items = value::find(data, "items"))
+            return Value{{"items", *items}};
+        return data;
+    }
+    const std::shared_ptr<EntityDefinition> &childDefinition = m_childFormHeader->entityDefinition;
+    if (!childDefinition)
+        return data;
+    const std::shared_ptr<EntityDefinition> &parentDefinition = m_formHeader->entityDefinition;
+    childDefinition->entityInstanceCode = parentDefinition ? parentDefinition->entityInstanceCode : std::nullopt;
+    if (childDefinition->elementNames && !childDefinition->elementNames->isEmpty())
+        return data;
+    auto names = std::make_shared<EntityDefinition::OptionalTexts>();
+    for (const QString &name : FormDataShaping::elementNamesFromItems(data))
+        names->append(name);
+    childDefinition->elementNames = std::move(names);
+    return data;
+}
+
+void RestCloud::updateChildFormEntityPath(const Value &data)
+{
+    if (parentKind() != EntityType::oracleCloudSimilar || !m_childFormHeader)
+        return;
+    if (const std::optional<QString> self = FormDataShaping::selfLinkOfSingleLine(data))
+        m_childFormHeader->entityPath = *self;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppInstance;
+class Database;
+class EntityDefinition;
+class MenuPath;
+class SchemaInspector;
+class FormHeader;
+
+// A local query built from a link: statement text whose identifiers were checked against the
+// schema and quoted, and the values bound to its placeholders.
+struct LocalQuery {
+    QString sql;
+    std::vector<Value> params;
+};
+
+// Loads the data of one child tab of an open document: header values, lines under "items" and,
+// for a new document, the links to its child forms. Works out the line entity, then the address,
+// reads it through the instance's connector or the local database, and tidies the answer.
+// Serves one load and is dropped; it changes the child document as it goes (entity definition,
+// menu path, entity path, view mode, element names).
+class RestCloud {
+public:
+    RestCloud(std::shared_ptr<FormHeader> formHeader, std::shared_ptr<FormHeader> childFormHeader,
+              QString childName, std::shared_ptr<AppInstance> appInstance = {});
+
+    // The form data map of the tab. Each reading road absorbs its own failures (answering what it
+    // had, usually the empty map); without a child document (outside the form-only road) and on
+    // an SAP reply without "d" it fails.
+    QCoro::Task<Value> getAndSetCloudEntityDataAsMap();
+
+    // The local query of a link "table" or "table?q=col=value;...": the table and every column
+    // must exist (else DbError), values are bound. Throws std::invalid_argument for a condition
+    // without "=".
+    [[nodiscard]] static LocalQuery getSqlFromLink(Database &db, SchemaInspector &schema, const QString &link);
+
+    [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_appInstance; }
+
+private:
+    QCoro::Task<std::shared_ptr<EntityDefinition>> getFormLineEntity();
+    [[nodiscard]] std::optional<QString> getPathLinkForChildData(const std::shared_ptr<EntityDefinition> &lineEntity) const;
+    QCoro::Task<Value> getFormData(std::optional<QString> address, std::shared_ptr<EntityDefinition> lineEntity);
+    QCoro::Task<Value> getFormDataForSAP(std::optional<QString> address, std::shared_ptr<AppInstance> instance);
+    QCoro::Task<Value> getFormDataForOracleCloudSimilar(std::optional<QString> address,
+                                                        std::shared_ptr<EntityDefinition> lineEntity,
+                                                        std::shared_ptr<AppInstance> instance);
+    QCoro::Task<Value> getFormDataForOthers(std::optional<QString> address, std::shared_ptr<AppInstance> instance,
+                                            std::shared_ptr<EntityDefinition> lineEntity);
+    QCoro::Task<Value> getFormDataFromAddress(QString address);
+    Value getFormDataForLocal(const QString &link);
+    Value getReturnDataForNewForm();
+    void updateNotCopiedFields(const std::shared_ptr<EntityDefinition> &lineEntity, Value &data);
+    Value updateEntityDefinition(Value data);
+    void updateChildFormEntityPath(const Value &data);
+
+    [[nodiscard]] FormHeader &child() const;
+    [[nodiscard]] std::optional<EntityType> parentKind() const;
+
+    std::shared_ptr<FormHeader> m_formHeader;
+    std::shared_ptr<FormHeader> m_childFormHeader;
+    QString m_childName;
+    std::shared_ptr<AppInstance> m_appInstance;
+};

@@ -1,0 +1,144 @@
+#include "core/loader/rest_cloud_gateway.h"
+
+#include "core/connectors/rest_client.h"
+#include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
+#include "core/loader/rest_cloud.h"
+#include "core/connectors/connector_instance.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/host_address.h"
+#include "core/net/rest_headers.h"
+#include "core/state/global_states.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <stdexcept>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRestCloud)
+
+namespace {
+
+// Scheme, host and port of an address, with the scheme's default port filled in.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// An instance record as the connectors see it.
+class AppInstanceView : public ConnectorInstance {
+public:
+    explicit AppInstanceView(std::shared_ptr<AppInstance> instance) : m_instance(std::move(instance)) {}
+
+    std::optional<qint64> id() const override { return m_instance->id; }
+    std::optional<EntityType> type() const override { return m_instance->type; }
+    std::optional<QString> instanceName() const override { return m_instance->instanceName; }
+    std::optional<QString> instanceCode() const override { return m_instance->instanceCode; }
+    std::optional<QString> hostAddress() const override
+    {
+        if (!m_instance->hostName)
+            return std::nullopt;
+        if (m_instance->hostPort)
+            return *m_instance->hostName + QLatin1Char(':') + QString::number(*m_instance->hostPort);
+        return m_instance->hostName;
+    }
+    std::optional<AuthorizationType> authorizationType() const override { return m_instance->authorizationType; }
+    std::optional<QString> userName() const override { return m_instance->userName; }
+    std::optional<QString> password() const override { return m_instance->password; }
+    std::shared_ptr<OAuthClient> oAuthClient() const override { return nullptr; }
+    void clearLoginState() override
+    {
+        m_instance->accessToken.reset();
+        m_instance->idToken.reset();
+        m_instance->oAuthClient.reset();
+    }
+    const void *identity() const override { return m_instance.get(); }
+
+private:
+    std::shared_ptr<AppInstance> m_instance;
+};
+
+} // namespace
+
+namespace RestCloudGateway {
+
+QList<std::shared_ptr<MenuPath>> menuPaths(const QString &sql, const std::vector<Value> &params)
+{
+    QList<std::shared_ptr<MenuPath>> paths;
+    try {
+        const std::optional<std::vector<Value>> rows = DbConnection::instance().runSQL(sql, params);
+        if (!rows)
+            return paths;
+        for (const Value &row : *rows) {
+            auto path = std::make_shared<MenuPath>(MenuPath::fromMap(row));
+            // The stored definition carries the form fields; the one derived from the columns does not.
+            const Value *stored = value::find(row, "entity_definition");
+            if (stored && stored->is_string() && !stored->get<std::string>().empty()) {
+                auto definition = std::make_shared<EntityDefinition>(
+                    EntityDefinition::fromString(QString::fromStdString(stored->get<std::string>())));
+                if (!definition->entityPath)
+                    definition->entityPath = path->pathUrl;
+                path->entityDefinition = std::move(definition);
+            }
+            paths.append(std::move(path));
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading menu paths failed: %s", e.what());
+    }
+    return paths;
+}
+
+std::shared_ptr<AppInstance> activeInstance(std::optional<EntityType> kind)
+{
+    const GlobalStates::State &states = GlobalStates::state();
+    if (states.activeSessions.isEmpty())
+        return nullptr;
+    const auto session = states.activeSessionsMap.find(kind);
+    return session == states.activeSessionsMap.end() ? nullptr : session->second.instance;
+}
+
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
+{
+    if (!instance)
+        throw std::invalid_argument("no instance to read the tab data from");
+    const std::shared_ptr<RestService> connector = RestService::init(std::make_shared<AppInstanceView>(instance));
+    co_return co_await connector->get(RestAddress(address));
+}
+
+Value runLocalQuery(const QString &link)
+{
+    DbConnection &connection = DbConnection::instance();
+    const LocalQuery query = RestCloud::getSqlFromLink(connection.database(), connection.schema(), link);
+    const std::optional<std::vector<Value>> rows = connection.runSQL(query.sql, query.params);
+    Value list = Value::array();
+    if (rows) {
+        for (const Value &row : *rows)
+            list.push_back(row);
+    }
+    return list;
+}
+
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
+{
+    const QUrl url(address.trimmed());
+    if (!url.isValid() || url.isRelative())
+        throw std::invalid_argument("not an absolute address");
+    GlobalStates::HeaderMap headers;
+    // The session's credentials go only to the session's own host; elsewhere the request carries
+    // the content type alone.
+    const std::optional<QString> sessionHost = GlobalStates::getHostDetails(EntityType::oracleCloud);
+    if (sessionHost && sameOrigin(url, QUrl(*sessionHost)))
+        headers = GlobalStates::getRESTHeaderForJson(true);
+    else
+        headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    RestRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.addHeaders(headers);
+    co_return co_await RestClient::shared().sendForResponse(std::move(request));
+}
+
+} // namespace RestCloudGateway

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/connectors/rest_response.h"
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppInstance;
+class MenuPath;
+
+// The reads the child-tab loader makes of the rest of the system: menu paths and local rows from
+// the local database, the active instance of a kind, and GETs through the connectors.
+namespace RestCloudGateway {
+
+// menu_path rows of a SELECT with bound values, as records with their entity definitions; empty
+// on a failure (logged).
+[[nodiscard]] QList<std::shared_ptr<MenuPath>> menuPaths(const QString &sql, const std::vector<Value> &params);
+
+// The rows of a local link ("table" or "table?q=col=value;..."), the table and columns checked
+// against the schema. Throws DbError for a name the schema does not hold.
+[[nodiscard]] Value runLocalQuery(const QString &link);
+
+// The instance of the active session of a kind; null when there is none.
+[[nodiscard]] std::shared_ptr<AppInstance> activeInstance(std::optional<EntityType> kind);
+
+// A GET through the connector of the instance. Throws for a missing instance or address and for
+// connector failures.
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
+
+// A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
+// only to the host of that session.
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);
+
+} // namespace RestCloudGateway

@@ -1,0 +1,63 @@
+#include "core/lov/lov_gateway.h"
+
+#include "core/db/db_connection.h"
+#include "core/loader/rest_cloud_gateway.h"
+#include "core/metadata/list_of_value.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLovPreload)
+
+namespace {
+
+const QLatin1String kTypePrefix("EntityType.");
+
+QString bareKind(const QString &text)
+{
+    return text.startsWith(kTypePrefix) ? text.mid(kTypePrefix.size()) : text;
+}
+
+QList<std::shared_ptr<ListOfValue>> listOfValuesWhere(const QString &sql, const SqlParams &params)
+{
+    QList<std::shared_ptr<ListOfValue>> records;
+    try {
+        const std::optional<std::vector<Value>> rows = DbConnection::instance().runSQL(sql, params);
+        if (!rows)
+            return records;
+        for (const Value &row : *rows)
+            records.append(std::make_shared<ListOfValue>(ListOfValue::fromMap(row)));
+    } catch (const std::exception &e) {
+        qCWarning(lcLovPreload, "reading list_of_value failed: %s", e.what());
+    }
+    return records;
+}
+
+} // namespace
+
+namespace LovGateway {
+
+QList<std::shared_ptr<ListOfValue>> allListOfValues()
+{
+    return listOfValuesWhere(QStringLiteral("SELECT * FROM list_of_value"), {});
+}
+
+QList<std::shared_ptr<ListOfValue>> listOfValuesOfKind(const QString &kindName)
+{
+    const QString bare = bareKind(kindName);
+    return listOfValuesWhere(QStringLiteral("SELECT * FROM list_of_value WHERE type = ?1 OR type = ?2"),
+                             {Value(bare.toStdString()), Value((kTypePrefix + bare).toStdString())});
+}
+
+QList<std::shared_ptr<MenuPath>> menuPathsOfCode(const QString &pathCode, const std::optional<QString> &kindText)
+{
+    if (!kindText)
+        return RestCloudGateway::menuPaths(
+            QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND type IS NULL"),
+            {Value(pathCode.toStdString())});
+    const QString bare = bareKind(*kindText);
+    return RestCloudGateway::menuPaths(
+        QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND (type = ?2 OR type = ?3)"),
+        {Value(pathCode.toStdString()), Value(bare.toStdString()), Value((kTypePrefix + bare).toStdString())});
+}
+
+} // namespace LovGateway
