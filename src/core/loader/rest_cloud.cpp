@@ -216,7 +216,7 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
     if (kind != EntityType::local) {
         instance = m_appInstance;
         if (!instance)
-            instance = RestCloudGateway::activeInstance(lineEntity ? lineEntity->entityType : std::nullopt);
+            instance = GlobalStates::getAppInstance(lineEntity ? lineEntity->entityType : std::nullopt);
     }
 
     if (kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar)
@@ -248,7 +248,7 @@ QCoro::Task<Value> RestCloud::getFormDataFromAddress(QString address)
 QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, std::shared_ptr<AppInstance> instance)
 {
     if (!instance)
-        instance = RestCloudGateway::activeInstance(parentKind());
+        instance = GlobalStates::getAppInstance(parentKind());
     if (!startsWithHttp(address)) {
         const std::shared_ptr<EntityDefinition> &childDefinition = child().entityDefinition;
         address = childDefinition ? childDefinition->entityPath : std::nullopt;
@@ -275,7 +275,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QSt
 {
     try {
         if (!instance)
-            instance = RestCloudGateway::activeInstance(parentKind());
+            instance = GlobalStates::getAppInstance(parentKind());
         if (!startsWithHttp(address))
             address = CommonUtils::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
         const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));

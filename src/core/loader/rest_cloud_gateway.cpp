@@ -4,7 +4,6 @@
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/loader/rest_cloud.h"
-#include "core/connectors/connector_instance.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -27,39 +26,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
-
-// An instance record as the connectors see it.
-class AppInstanceView : public ConnectorInstance {
-public:
-    explicit AppInstanceView(std::shared_ptr<AppInstance> instance) : m_instance(std::move(instance)) {}
-
-    std::optional<qint64> id() const override { return m_instance->id; }
-    std::optional<EntityType> type() const override { return m_instance->type; }
-    std::optional<QString> instanceName() const override { return m_instance->instanceName; }
-    std::optional<QString> instanceCode() const override { return m_instance->instanceCode; }
-    std::optional<QString> hostAddress() const override
-    {
-        if (!m_instance->hostName)
-            return std::nullopt;
-        if (m_instance->hostPort)
-            return *m_instance->hostName + QLatin1Char(':') + QString::number(*m_instance->hostPort);
-        return m_instance->hostName;
-    }
-    std::optional<AuthorizationType> authorizationType() const override { return m_instance->authorizationType; }
-    std::optional<QString> userName() const override { return m_instance->userName; }
-    std::optional<QString> password() const override { return m_instance->password; }
-    std::shared_ptr<OAuthClient> oAuthClient() const override { return nullptr; }
-    void clearLoginState() override
-    {
-        m_instance->accessToken.reset();
-        m_instance->idToken.reset();
-        m_instance->oAuthClient.reset();
-    }
-    const void *identity() const override { return m_instance.get(); }
-
-private:
-    std::shared_ptr<AppInstance> m_instance;
-};
 
 } // namespace
 
@@ -91,20 +57,11 @@ QList<std::shared_ptr<MenuPath>> menuPaths(const QString &sql, const std::vector
     return paths;
 }
 
-std::shared_ptr<AppInstance> activeInstance(std::optional<EntityType> kind)
-{
-    const GlobalStates::State &states = GlobalStates::state();
-    if (states.activeSessions.isEmpty())
-        return nullptr;
-    const auto session = states.activeSessionsMap.find(kind);
-    return session == states.activeSessionsMap.end() ? nullptr : session->second.instance;
-}
-
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
-    const std::shared_ptr<RestService> connector = RestService::init(std::make_shared<AppInstanceView>(instance));
+    const std::shared_ptr<RestService> connector = RestService::init(instance);
     co_return co_await connector->get(RestAddress(address));
 }
 

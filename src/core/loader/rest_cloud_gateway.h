@@ -27,9 +27,6 @@ namespace RestCloudGateway {
 // against the schema. Throws DbError for a name the schema does not hold.
 [[nodiscard]] Value runLocalQuery(const QString &link);
 
-// The instance of the active session of a kind; null when there is none.
-[[nodiscard]] std::shared_ptr<AppInstance> activeInstance(std::optional<EntityType> kind);
-
 // A GET through the connector of the instance. Throws for a missing instance or address and for
 // connector failures.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);

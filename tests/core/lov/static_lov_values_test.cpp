@@ -105,3 +105,24 @@ TEST(StaticLovValues, OnlyTheUsedFieldsAreLookedUp)
 }
 
 } // namespace
+
+#include "core/lov/lov_entity.h"
+
+namespace {
+
+TEST(LovEntity, TextFormAndTheNoListDescriptor)
+{
+    LovEntity uom{.formFieldName = QStringLiteral("UomCode"),
+                  .dbFieldName = QStringLiteral("UOMCode"),
+                  .formFieldLabel = QStringLiteral("UnitOfMeasure|QV_ADD_ALL"),
+                  .entityPath = QStringLiteral("unitsOfMeasure"),
+                  .lovEntityType = EntityType::oracleCloud};
+    EXPECT_EQ(uom.toString(), QStringLiteral("LovEntity{formFieldName: UomCode, formFieldLabel: UnitOfMeasure|QV_ADD_ALL, "
+                                             "dbFieldName: UOMCode, entityPath: unitsOfMeasure, lovEntityType: "
+                                             "EntityType.oracleCloud, entityPathCode: null}"));
+    EXPECT_FALSE(uom.isNone());
+    EXPECT_TRUE(LovEntity::none().isNone());
+    EXPECT_TRUE((LovEntity{.applicationCode = QStringLiteral("APP")}).isNone());
+}
+
+} // namespace
