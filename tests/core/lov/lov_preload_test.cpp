@@ -121,3 +121,23 @@ TEST_F(LovPreloadTest, QueuedRequestRunsThePreloadOfItsInstance)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LovPreloadTest, TwoRowsOfOneFieldAreBothFetched)
+{
+    addList("Uom", "oracleCloud", "CARR", "carriers", "CarrierId");
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/unitsOfMeasure", FakeResponse::json(R"({"items":[]})"));
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/carriers", FakeResponse::json(R"({"items":[]})"));
+    LocalScheduleProgram &program = LocalScheduleProgram::instance();
+    awaitTask(program.indexListOfValues());
+    awaitTask(program.getCommonLovs(instanceOf(EntityType::oracleCloud)));
+    // The preload waits for the later "Uom" fetch only; the earlier one still runs to its end.
+    QDeadlineTimer deadline(5000);
+    while (server.requests().size() < 3 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(server.requestsTo("/fscmRestApi/resources/11.13.18.05/unitsOfMeasure").size(), 2u);
+    EXPECT_EQ(server.requestsTo("/fscmRestApi/resources/11.13.18.05/carriers").size(), 1u);
+}
+
+} // namespace
