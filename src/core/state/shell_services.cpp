@@ -4,6 +4,7 @@ namespace ShellServices {
 namespace {
 ShellNavigation *g_navigation = nullptr;
 ShellNotices *g_notices = nullptr;
+FormLinkNavigation *g_formLinks = nullptr;
 } // namespace
 
 ShellNavigation *setNavigation(ShellNavigation *navigation)
@@ -14,6 +15,16 @@ ShellNavigation *setNavigation(ShellNavigation *navigation)
 ShellNotices *setNotices(ShellNotices *notices)
 {
     return std::exchange(g_notices, notices);
+}
+
+FormLinkNavigation *setFormLinks(FormLinkNavigation *links)
+{
+    return std::exchange(g_formLinks, links);
+}
+
+FormLinkNavigation *formLinks()
+{
+    return g_formLinks;
 }
 
 ShellNavigation *navigation()

@@ -40,6 +40,23 @@ public:
     virtual void replaceAll(QObject *context, const PageRequest &request) = 0;
 };
 
+// An entity form to open for a path: in fetch mode, or in create mode when the link says so.
+struct FormLinkRequest {
+    std::optional<QString> path;
+    std::shared_ptr<EntityDefinition> entityDefinition;
+    std::optional<Value> formData;
+    std::shared_ptr<MenuPath> menuPath;
+    std::shared_ptr<AppInstance> instance;
+    Value passThrough; // handed unchanged to the form screen that opens
+};
+
+// Opens entity forms the one way every screen does (the search engine implements it).
+class FormLinkNavigation {
+public:
+    virtual ~FormLinkNavigation() = default;
+    virtual void navigate(QObject *context, const FormLinkRequest &request) = 0;
+};
+
 struct SheetRequest {
     QString text;
     QColor color;
@@ -63,6 +80,8 @@ namespace ShellServices {
 // passing null). Answers the previous one.
 ShellNavigation *setNavigation(ShellNavigation *navigation);
 ShellNotices *setNotices(ShellNotices *notices);
+FormLinkNavigation *setFormLinks(FormLinkNavigation *links);
+[[nodiscard]] FormLinkNavigation *formLinks();
 [[nodiscard]] ShellNavigation *navigation();
 [[nodiscard]] ShellNotices *notices();
 
