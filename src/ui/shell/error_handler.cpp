@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcErrorHandler, "pontum.errors.handler")
@@ -76,8 +77,14 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
         const ErrorDetails details{message, {}, QStringLiteral("error_handler")};
         ErrorReport::writeLog(ErrorReport::reportText(details));
     }
-    if (g_previousMessageHandler)
+    if (g_previousMessageHandler) {
         g_previousMessageHandler(type, context, message);
+    } else {
+        // Qt's own output, which installing a handler would otherwise silence.
+        const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
 }
 
 } // namespace
@@ -128,9 +135,14 @@ void ErrorHandler::runApp(const std::function<void()> &startApp)
     if (g_ranApp)
         return;
     g_ranApp = true;
-    task::setUnhandledReporter([](const std::exception &e) { reportError(QString::fromUtf8(e.what()), QString()); });
-    g_previousTerminate = std::set_terminate(onTerminate);
-    g_previousMessageHandler = qInstallMessageHandler(onMessage);
+    static bool listening = false; // once per process, even when tests start the app again
+    if (!listening) {
+        listening = true;
+        task::setUnhandledReporter(
+            [](const std::exception &e) { reportError(QString::fromUtf8(e.what()), QString()); });
+        g_previousTerminate = std::set_terminate(onTerminate);
+        g_previousMessageHandler = qInstallMessageHandler(onMessage);
+    }
     try {
         startApp();
     } catch (const std::exception &e) {

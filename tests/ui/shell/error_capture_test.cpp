@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "core/foundation/task.h"
 #include "ui/kit/app_bar.h"
 #include "ui/shell/error_page.h"
 #include "ui/shell/navigator.h"
@@ -88,6 +89,29 @@ TEST_F(ErrorCapture, TheApplicationStartsOnlyOnce)
     ErrorHandler::runApp([&] { ++starts; });
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(ErrorHandler::ranApp());
+}
+
+TEST_F(ErrorCapture, MessagesStillReachTheConsoleAfterStart)
+{
+    ErrorHandler handler;
+    ErrorHandler::runApp([] {});
+    testing::internal::CaptureStderr();
+    qWarning("visible after start");
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("visible after start"), std::string::npos);
+}
+
+TEST_F(ErrorCapture, ADetachedTaskFailureIsReported)
+{
+    ErrorHandler handler;
+    ErrorHandler::runApp([] {});
+    task::detach([]() -> QCoro::Task<int> {
+        throw std::runtime_error("background step failed");
+        co_return 0;
+    }());
+    ASSERT_TRUE(waitFor([&] { return !m_seen.isEmpty(); }));
+    EXPECT_EQ(m_seen[0].exception, "background step failed");
+    EXPECT_EQ(m_seen[0].library, "error_handler");
 }
 
 TEST_F(ErrorCapture, AnExceptionOutOfAnEventHandlerIsReportedAndTheLoopGoesOn)
