@@ -3,23 +3,31 @@
 #include "core/db/database.h"
 #include "core/db/db_error.h"
 
-const QStringList &SchemaInspector::columns(Database &db, const QString &table)
+const SchemaInspector::TableColumns *SchemaInspector::load(Database &db, const QString &table)
 {
     const QString key = table.toLower();
-    auto it = m_columns.find(key);
-    if (it != m_columns.end())
-        return *it;
-    QStringList names;
+    auto it = m_columns.constFind(key);
+    if (it != m_columns.constEnd())
+        return &*it;
+    TableColumns columns;
     Statement st(db, "SELECT name FROM pragma_table_info(?1)");
     st.bind(1, value::fromQString(table));
-    while (st.step())
-        names << value::toQString(st.column(0));
-    // Only existing tables are cached, so a table created later is still found.
-    if (names.isEmpty()) {
-        static const QStringList none;
-        return none;
+    while (st.step()) {
+        const QString name = value::toQString(st.column(0));
+        columns.names << name;
+        columns.quoted.insert(name.toLower(), quoteIdentifier(name));
     }
-    return *m_columns.insert(key, names);
+    // Only existing tables are cached, so a table created later is still found.
+    if (columns.names.isEmpty())
+        return nullptr;
+    return &*m_columns.insert(key, std::move(columns));
+}
+
+const QStringList &SchemaInspector::columns(Database &db, const QString &table)
+{
+    static const QStringList none;
+    const TableColumns *columns = load(db, table);
+    return columns ? columns->names : none;
 }
 
 bool SchemaInspector::hasTable(Database &db, const QString &table)
@@ -43,16 +51,19 @@ QString SchemaInspector::quotedTable(Database &db, const QString &table)
 
 bool SchemaInspector::hasColumn(Database &db, const QString &table, const QString &column)
 {
-    return columns(db, table).contains(column, Qt::CaseInsensitive);
+    const TableColumns *columns = load(db, table);
+    return columns && columns->quoted.contains(column.toLower());
 }
 
 QString SchemaInspector::quotedColumn(Database &db, const QString &table, const QString &column)
 {
     // A miss reads the catalogue once more: a column may have been added since it was cached.
+    const QString key = column.toLower();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        for (const QString &name : columns(db, table)) {
-            if (name.compare(column, Qt::CaseInsensitive) == 0)
-                return quoteIdentifier(name);
+        if (const TableColumns *columns = load(db, table)) {
+            const auto it = columns->quoted.constFind(key);
+            if (it != columns->quoted.constEnd())
+                return *it;
         }
         m_columns.remove(table.toLower());
     }

@@ -25,5 +25,11 @@ public:
     void forget() { m_columns.clear(); }
 
 private:
-    QHash<QString, QStringList> m_columns; // key: table name in lower case
+    struct TableColumns {
+        QStringList names;             // column order
+        QHash<QString, QString> quoted; // lower-case name -> quoted name as the table spells it
+    };
+    const TableColumns *load(Database &db, const QString &table);
+
+    QHash<QString, TableColumns> m_columns; // key: table name in lower case
 };
