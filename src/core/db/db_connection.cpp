@@ -3,6 +3,7 @@
 #include "core/db/db_error.h"
 #include "core/db/gzip_codec.h"
 #include "core/db/local_schema.h"
+#include "core/foundation/file_utils.h"
 #include "core/metadata/app_instance_secrets.h"
 
 #include <QDir>
@@ -49,7 +50,15 @@ DbConnection &DbConnection::instance()
 
 DbConnection::DbConnection()
     : m_assets(&AppAssets::load)
+    , m_openFailureLog([](const QString &text) {
+        (void)FileUtils::instance().createFile(FilePurpose::WriteLog, std::nullopt, text.toUtf8());
+    })
 {
+}
+
+void DbConnection::setOpenFailureLog(std::function<void(const QString &text)> log)
+{
+    m_openFailureLog = std::move(log);
 }
 
 void DbConnection::setSupportFolder(const QString &folder)
@@ -112,6 +121,9 @@ void DbConnection::openDatabase()
         m_loadDb = false;
     } catch (const std::exception &e) {
         qCWarning(lcDb) << "Unable to openDB" << e.what();
+        // C++ exceptions carry no stack trace; the text names the step that failed.
+        if (m_openFailureLog)
+            m_openFailureLog(QString::fromUtf8(e.what()) + QStringLiteral(" trace: ") + QStringLiteral("DbConnection::openDatabase"));
         throw;
     }
 }

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -43,6 +44,8 @@ public:
     // temporary folder; changing it closes an open handle.
     void setSupportFolder(const QString &folder);
     void setAssetLoader(AppAssets::Loader loader);
+    // Where the text of a failed opening goes; by default a new error-log file of FileUtils.
+    void setOpenFailureLog(std::function<void(const QString &text)> log);
     [[nodiscard]] QString dbPath() const;
 
     // Opens on first use; throws DbError when the file cannot be made or opened.
@@ -90,6 +93,7 @@ private:
 
     QString m_supportFolder;
     AppAssets::Loader m_assets;
+    std::function<void(const QString &)> m_openFailureLog;
     QString m_dbPath;
     Database m_db;
     SchemaInspector m_schema;

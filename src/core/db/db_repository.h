@@ -98,6 +98,12 @@ protected:
     Value saveFormRow(Value &row, std::optional<bool> isNewEntity);
 };
 
+// A repository bound to nothing; the facade binds one per call.
+[[nodiscard]] inline DbRepository createDataRepository()
+{
+    return DbRepository();
+}
+
 // Moves records of the class T out of a repository's answer.
 template <class T>
 [[nodiscard]] std::vector<T> recordsAs(std::vector<std::unique_ptr<GenericEntity>> &&records)

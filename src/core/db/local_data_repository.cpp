@@ -1,6 +1,7 @@
 #include "core/db/local_data_repository.h"
 
 #include "core/foundation/string_extension.h"
+#include "core/metadata/entity_definition.h"
 
 #include <algorithm>
 
@@ -128,6 +129,22 @@ std::vector<Value> LocalDataRepository::executeSQL(const QString &sql, const Sql
         return 0;
     });
     return {};
+}
+
+std::vector<MenuPath> LocalDataRepository::getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params)
+{
+    return getRecordsAsObjectsFromSQL<MenuPath>(sql, params);
+}
+
+std::optional<std::vector<MenuFormField>> LocalDataRepository::getMenuFields(std::optional<qint64> menuPathId)
+{
+    return getMenuFields<MenuFormField>(menuPathId);
+}
+
+std::vector<MenuPath> LocalDataRepository::getChildMenus(const MenuPath &menuPath)
+{
+    return getChildMenus<MenuPath>(EntityDefinition::getEntityTypeAsString(menuPath.type), menuPath.parentPathCode,
+                                   menuPath.parentPathUrl);
 }
 
 QString LocalDataRepository::childMenusSql(const std::optional<QString> &typeText, const std::optional<QString> &parentPathCode,

@@ -3,6 +3,8 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
 #include "core/db/record_registry.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
 
 #include <QString>
 
@@ -24,7 +26,7 @@ class LocalDataRepository
 public:
     LocalDataRepository() = delete;
 
-    [[nodiscard]] static DbRepository getClientRepository() { return DbRepository(); }
+    [[nodiscard]] static DbRepository getClientRepository() { return createDataRepository(); }
 
     // Saves a record by its own row form (see DbRepository::save).
     template <RecordClass T>
@@ -161,6 +163,11 @@ public:
         const QString sql = childMenusSql(typeText, parentPathCode, parentPathUrl, params);
         return getRecordsAsObjectsFromSQL<T>(sql, params);
     }
+
+    // The same three reads for the app's own menu-path and form-field records.
+    static std::vector<MenuPath> getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params = {});
+    static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
+    static std::vector<MenuPath> getChildMenus(const MenuPath &menuPath);
 
     // Rows of a query as maps the caller may change; empty after a failure.
     static std::vector<Value> runSQL(const QString &sql, const SqlParams &params = {});

@@ -83,6 +83,8 @@ TEST_F(DbConnectionTest, AFailedFirstCopyLeavesNoFileBehind)
         connection().setAssetLoader([asset](const QString &) { return asset; });
         EXPECT_THROW((void)database(), std::exception);
         EXPECT_FALSE(connection().isOpen());
+        ASSERT_FALSE(m_openFailures.isEmpty());
+        EXPECT_TRUE(m_openFailures.last().contains(QStringLiteral(" trace: ")));
         EXPECT_FALSE(QFile::exists(connection().dbPath()));
     }
 }

@@ -21,6 +21,8 @@ protected:
                 return initial;
             return std::nullopt;
         });
+        m_openFailures.clear();
+        db.setOpenFailureLog([this](const QString &text) { m_openFailures << text; });
     }
     void TearDown() override { DbConnection::instance().close(); }
 
@@ -36,4 +38,5 @@ protected:
     qint64 countOf(const QString &table) { return static_cast<qint64>(rowsOf(table).size()); }
 
     TempDir m_dir;
+    QStringList m_openFailures;
 };

@@ -42,3 +42,17 @@ TEST_F(InitialDatabaseTest, IsUpToDateWithTheDefinitionTakenFromIt)
     EXPECT_TRUE(service.isDbUpToDate());
     EXPECT_EQ(LocalDbService::upgradeScript(DbDefinitionFile::decode(definition)["data"], getDbDataAsMap()["data"]), QString());
 }
+
+TEST_F(InitialDatabaseTest, ShippedMenusReadAsTheAppsOwnRecords)
+{
+    const auto paths = LocalDataRepository::getRecordsAsObjectsFromSQLForMenu(
+        QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1"), {Value("module")});
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].type, EntityType::local);
+    const auto fields = LocalDataRepository::getMenuFields(paths[0].id);
+    ASSERT_TRUE(fields);
+    std::vector<QString> names;
+    for (const MenuFormField &f : *fields)
+        names.push_back(f.name.value_or(QString()));
+    EXPECT_EQ(names, (std::vector<QString>{"id", "module_name", "module_code", "module_type", "path", "description", "icon"}));
+}
