@@ -30,7 +30,7 @@ bool ServiceNowRest::contentTypeFor(const QString &requestType) const
     return isOneOf(requestType, {QLatin1String("post"), QLatin1String("patch")});
 }
 
-HeaderMap BasicAuthRest::restHeader(const QString &requestType) const
+HeaderMap BasicAuthRest::getRestHeader(const QString &requestType) const
 {
     const QString credentials =
         appInstance().userName().value_or(QString()) + QLatin1Char(':') + appInstance().password().value_or(QString());
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<RestResponse>> BasicAuthRest::get(RestAddress address)
         co_return std::nullopt;
     const QUrl url = address.toUrl(trimsReadAddress());
     co_return co_await send(makeRequest("GET", url, {}), [this] {
-        return readsWithAuthorisationHeader() ? env().authorisationHeaders(appInstance()) : restHeader();
+        return readsWithAuthorisationHeader() ? env().authorisationHeaders(appInstance()) : getRestHeader();
     });
 }
 
@@ -64,24 +64,26 @@ QCoro::Task<RestResponse> BasicAuthRest::post(QString address, Value payload, st
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
-    co_return co_await send(makeRequest("POST", RestAddress(address).toUrl(), {}, body), [this] { return restHeader(QStringLiteral("post")); });
+    co_return co_await send(makeRequest("POST", RestAddress(address).toUrl(), {}, body),
+                            [this] { return getRestHeader(QStringLiteral("post")); });
 }
 
 QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(QString address, Value payload)
 {
     co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)),
-                            [this] { return restHeader(putRequestType()); });
+                            [this] { return getRestHeader(putRequestType()); });
 }
 
 QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(QString address, Value payload)
 {
     co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)),
-                            [this] { return restHeader(QStringLiteral("patch")); });
+                            [this] { return getRestHeader(QStringLiteral("patch")); });
 }
 
 QCoro::Task<RestResponse> BasicAuthRest::delete_(QString address)
 {
-    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}), [this] { return restHeader(); });
+    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}),
+                            [this] { return getRestHeader(); });
 }
 
 QCoro::Task<std::optional<Value>> BasicAuthRest::fetchEntityDetails(QString entityModule, QString path, QString query)

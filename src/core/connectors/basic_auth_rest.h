@@ -22,7 +22,7 @@ public:
 
     // "Accept" JSON, Basic "Authorization" from the instance's user and password, and "Content-Type"
     // JSON for the request types that carry a body in this back end's rule.
-    [[nodiscard]] HeaderMap restHeader(const QString &requestType = {}) const;
+    [[nodiscard]] HeaderMap getRestHeader(const QString &requestType = {}) const;
 
 protected:
     [[nodiscard]] virtual std::shared_ptr<OAuthClient> chooseClient() const = 0;

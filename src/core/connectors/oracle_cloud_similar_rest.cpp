@@ -101,7 +101,7 @@ QString uploadOutcomeText(const RestResponse &reply)
 {
     if (reply.isSuccess())
         return QStringLiteral("File is successfully uploaded");
+    const QString failed = QStringLiteral("File upload failed (HTTP %1)").arg(reply.statusCode);
     const QString detail = reply.body.trimmed();
-    return detail.isEmpty() ? QStringLiteral("File upload failed (HTTP %1)").arg(reply.statusCode)
-                            : QStringLiteral("File upload failed (HTTP %1): %2").arg(reply.statusCode).arg(detail.left(300));
+    return detail.isEmpty() ? failed : failed + QStringLiteral(": ") + detail.left(300);
 }

@@ -69,7 +69,8 @@ QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("POST", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
+        co_return co_await sendThroughOAuth(client,
+                                            makeRequest("POST", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
     co_return co_await httpPost(std::move(address), cleaned);
 }
 
@@ -77,14 +78,16 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Valu
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
+        co_return co_await sendThroughOAuth(client,
+                                            makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
     co_return co_await httpPost(std::move(address), cleaned);
 }
 
 QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Value payload)
 {
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)));
+        co_return co_await sendThroughOAuth(client,
+                                            makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)));
     co_return co_await httpPatch(std::move(address), std::move(payload));
 }
 
@@ -105,7 +108,8 @@ QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString
     RestRequest tokenRequest = makeRequest("GET", url, loginHeadersFor(url, false));
     tokenRequest.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
     // This reply only hands out the session: it is not kept on the connector.
-    const SapCsrfExchange exchange = SapCsrfExchange::fromReply(co_await env().httpClient().send(std::move(tokenRequest)));
+    const RawReply tokenReply = co_await env().httpClient().send(std::move(tokenRequest));
+    const SapCsrfExchange exchange = SapCsrfExchange::fromReply(tokenReply);
     if (exchange.cookies.isEmpty())
         throw ConnectorError(QStringLiteral("The server opened no session (no cookie) for the write"));
     if (!exchange.token)
