@@ -1,4 +1,5 @@
 #include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/record_classes.h"
 #include "core/state/error_report.h"
 #include "core/state/global_states.h"
 #include "core/state/local_app_instance_source.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     registerStandInPages();
+    registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

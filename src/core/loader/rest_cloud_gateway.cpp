@@ -1,5 +1,6 @@
 #include "core/loader/rest_cloud_gateway.h"
 
+#include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -17,17 +18,6 @@
 #include <stdexcept>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRestCloud)
-
-namespace {
-
-// Scheme, host and port of an address, with the scheme's default port filled in.
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
-
-} // namespace
 
 namespace RestCloudGateway {
 
@@ -87,7 +77,7 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     // The session's credentials go only to the session's own host; elsewhere the request carries
     // the content type alone.
     const std::optional<QString> sessionHost = GlobalStates::getHostDetails(EntityType::oracleCloud);
-    if (sessionHost && sameOrigin(url, QUrl(*sessionHost)))
+    if (sessionHost && connectors::sameOrigin(url, *sessionHost))
         headers = GlobalStates::getRESTHeaderForJson(true);
     else
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
