@@ -64,9 +64,11 @@ void navigateToSessionLog(QObject *context)
     push(context, {.page = PageNames::sessionLog});
 }
 
+// An installation setting: PONTUM_USER_GUIDE_URL names the documentation site of this install.
 QString userGuideStartPage()
 {
-    return QStringLiteral("https://www.zandoro.com/docs/pontum/user-guide");
+    const QString configured = qEnvironmentVariable("PONTUM_USER_GUIDE_URL").trimmed();
+    return configured.isEmpty() ? QStringLiteral("https://www.zandoro.com/docs/pontum/user-guide") : configured;
 }
 
 void navigateToUserGuide(QObject *context, const std::optional<QString> &path)
