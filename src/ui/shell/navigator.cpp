@@ -4,6 +4,7 @@
 #include "ui/kit/app_bar.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/notices.h"
+#include "ui/shell/page_transition.h"
 
 #include <QHash>
 #include <QPointer>
@@ -33,6 +34,7 @@ void Navigator::showPage(QWidget *page)
 {
     addWidget(page);
     setCurrentWidget(page);
+    PageTransition::fadeUpwards(page);
     updateBackButtons();
     Q_EMIT pageChanged(page);
 }

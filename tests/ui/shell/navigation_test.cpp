@@ -195,3 +195,17 @@ TEST_F(Navigation, SnackBarsCarryTextColourAndDuration)
 }
 
 } // namespace
+
+TEST_F(Navigation, PushedPageIsCurrentAtOnceAndSettlesAfterItsFadeUpwards)
+{
+    QWidget *page = m_nav->push([] { return new QLabel("next"); });
+
+    EXPECT_EQ(top(), page); // nobody waits for the animation
+    ASSERT_NE(page->graphicsEffect(), nullptr);
+    EXPECT_GT(page->pos().y(), 0);
+
+    for (int waited = 0; page->graphicsEffect() && waited < 2000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_EQ(page->graphicsEffect(), nullptr);
+    EXPECT_EQ(page->pos(), QPoint(0, 0));
+}
