@@ -17,6 +17,24 @@ QString redactedTarget(const QUrl &url)
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
+// Errors that can strike after the status line arrived: the connection closed, timed out or broke
+// before the whole body came. An HTTP error status or a refused redirect is a complete reply.
+bool cutShort(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 RestClient::RestClient(std::chrono::milliseconds timeout)
@@ -60,6 +78,12 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
                               || reply->error() == QNetworkReply::TimeoutError;
         const QString text = timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
                                       : reply->errorString();
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        throw HttpError(0, text, host);
+    }
+
+    if (cutShort(reply->error())) {
+        const QString text = QStringLiteral("The reply was cut short: %1").arg(reply->errorString());
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
         throw HttpError(0, text, host);
     }

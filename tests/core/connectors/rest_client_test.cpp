@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace std::chrono_literals;
 
@@ -142,6 +143,42 @@ TEST(RestClient, DroppedConnectionAndInvalidAddressFail)
     EXPECT_THROW(awaitTask(client.send(request("GET", server.url(QStringLiteral("/drop"))))), HttpError);
     EXPECT_THROW(awaitTask(client.send(request("GET", QUrl(QStringLiteral("items/5"))))), HttpError);
 }
+
+// A server that answers its status and headers, then only part of the body it announced: a reset
+// connection or a crashed back end (it closes), or a back end that hangs halfway (it stalls).
+class RestClientCutShort : public testing::TestWithParam<bool> {};
+
+TEST_P(RestClientCutShort, FailsInsteadOfAnsweringPartOfTheBody)
+{
+    const bool closes = GetParam();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, closes] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                              "{\"items\":[");
+                socket->flush();
+                if (closes)
+                    socket->disconnectFromHost();
+            });
+        }
+    });
+    QUrl url(QStringLiteral("http://127.0.0.1/items"));
+    url.setPort(server.serverPort());
+    RestClient client(300ms);
+    try {
+        const RawReply reply = awaitTask(client.send(request("GET", url)));
+        FAIL() << "a reply cut short must fail, got " << reply.body.toStdString();
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.host(), QStringLiteral("127.0.0.1"));
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrStalled, RestClientCutShort, testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "closed" : "stalled"); });
 
 TEST(RestClient, StrictUtf8Decoding)
 {
