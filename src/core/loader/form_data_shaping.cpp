@@ -16,6 +16,40 @@ QStringList conditionTexts(const QString &link)
     return link.mid(at + kQueryMarker.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A condition value as the parent holds it. Values filled into a link are percent-encoded (so
+// they cannot add a condition), and a row must be matched by the value, not by its escaped form.
+// Only well-formed "%XX" escapes are undone: a plain "%" in a stored link stays as written.
+QString plainValue(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text;
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = i + 2 < bytes.size() ? hexDigit(bytes.at(i + 1)) : -1;
+        const int low = i + 2 < bytes.size() ? hexDigit(bytes.at(i + 2)) : -1;
+        if (bytes.at(i) == '%' && high >= 0 && low >= 0) {
+            decoded.append(char((high << 4) | low));
+            i += 2;
+        } else {
+            decoded.append(bytes.at(i));
+        }
+    }
+    return QString::fromUtf8(decoded);
+}
+
 } // namespace
 
 namespace FormDataShaping {
@@ -28,7 +62,7 @@ LocalLink parseLocalLink(const QString &link)
         const qsizetype eq = condition.indexOf(QLatin1Char('='));
         if (eq < 0)
             throw std::invalid_argument("link condition without '='");
-        parsed.conditions.append({condition.left(eq), condition.mid(eq + 1)});
+        parsed.conditions.append({condition.left(eq), plainValue(condition.mid(eq + 1))});
     }
     return parsed;
 }
@@ -40,7 +74,7 @@ Value blankLocalLine(const QString &link, const QStringList &elementNames)
         const QStringList parts = condition.split(QLatin1Char('='));
         if (parts.size() < 2)
             throw std::invalid_argument("link condition without '='");
-        known[parts.at(0).toStdString()] = parts.at(1).toStdString();
+        known[parts.at(0).toStdString()] = plainValue(parts.at(1)).toStdString();
     }
     Value line = Value::object();
     for (const QString &name : elementNames) {

@@ -28,11 +28,12 @@ struct LocalLink {
 };
 
 // Throws std::invalid_argument for a condition without "=". The value is the text after the
-// condition's first "=".
+// condition's first "=", with its "%XX" escapes undone (values filled into a link are escaped).
 [[nodiscard]] LocalLink parseLocalLink(const QString &link);
 
 // The one line of a local child that has no row yet: for each element name, the value of the
-// link condition naming it (the text between the condition's first and second "="), else null.
+// link condition naming it (the text between the condition's first and second "=", unescaped),
+// else null.
 // Throws std::invalid_argument for a condition without "=".
 [[nodiscard]] Value blankLocalLine(const QString &link, const QStringList &elementNames);
 

@@ -220,6 +220,24 @@ TEST_F(RestCloudLocalTest, NoMatchingRowGivesOneBlankLineFromTheCondition)
     EXPECT_EQ(child->entityPath, QStringLiteral("menu_path?q=path_code=NONE"));
 }
 
+TEST_F(RestCloudLocalTest, ParentValuesFillTheLinkAsPlainValues)
+{
+    // Values that a URL would escape (blanks, letters outside ASCII, "=" and ";") are still
+    // compared, and shown on a blank line, as the parent holds them.
+    addMenuPath(Value{{"path_url", "tab_line"}, {"path_code", "T3"}, {"label", "Goods In; dock=2 \u00e9"}});
+    auto loadFor = [&](const char *label) {
+        auto child = documentOf(definitionOf(EntityType::local, std::nullopt, {{"path_code"}, {"label"}}));
+        child->entityPath = QStringLiteral("menu_path?q=label={{label}}");
+        return load(documentOf(definitionOf(EntityType::local, QStringLiteral("tab_header")), Value{{"label", label}}),
+                    child);
+    };
+    Value data = loadFor("Goods In; dock=2 \u00e9");
+    ASSERT_EQ(data["items"].size(), 1u);
+    EXPECT_EQ(data["items"][0]["path_code"], "T3");
+    data = loadFor("No such label");
+    EXPECT_EQ(dump(data), QStringLiteral(R"({"items":[{"path_code":null,"label":"No such label"}]})"));
+}
+
 struct HostileLink {
     const char *name;
     const char *link;
