@@ -176,8 +176,12 @@ std::shared_ptr<OAuthClient> RestService::getClientForRest() const
 {
     if (auto own = m_instance->oAuthClient())
         return own;
-    if (auto registered = env().registeredOAuthClient(m_instance->id()))
-        return registered;
+    // Only a stored instance has a client registered for it: one kept under no id could belong to
+    // any unsaved instance.
+    if (const auto id = m_instance->id()) {
+        if (auto registered = env().registeredOAuthClient(id))
+            return registered;
+    }
     return getClient();
 }
 

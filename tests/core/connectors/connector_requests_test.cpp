@@ -293,6 +293,17 @@ TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
     EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer REGISTERED");
     EXPECT_EQ(server.requests()[2].header("authorization"), kBasic);  // ServiceNow: own client only
     EXPECT_EQ(registered->sent, 2);
+
+    // A client kept under no id belongs to no instance in particular: an instance that has no id
+    // yet must not borrow another unsaved instance's token.
+    auto unsaved = std::make_shared<RecordingOAuthClient>(QStringLiteral("UNSAVED"));
+    fake->registered[std::nullopt] = unsaved;
+    auto withoutId = instance(EntityType::quickBooks, 24);
+    withoutId->m_id.reset();
+    awaitTask(RestService::init(withoutId)->get(RestAddress(url(QStringLiteral("/o")))));
+    ASSERT_EQ(server.requests().size(), 4u);
+    EXPECT_NE(server.requests()[3].header("authorization"), "Bearer UNSAVED");
+    EXPECT_EQ(unsaved->sent, 0);
 }
 
 TEST_F(ConnectorTest, OAuthInstanceWithoutClientTakesPlainRoadExceptSap)
