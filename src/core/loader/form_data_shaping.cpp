@@ -87,8 +87,9 @@ Value blankLocalLine(const QString &link, const QStringList &elementNames)
 Value sapRecord(const Value &reply)
 {
     const Value *d = value::find(reply, "d");
-    if (!d)
-        throw std::invalid_argument("SAP reply without \"d\"");
+    // A "d" that is not an object holds no record; the tab data must be a map.
+    if (!d || !d->is_object())
+        throw std::invalid_argument("SAP reply without a \"d\" object");
     if (const Value *results = value::find(*d, "results")) {
         if (results->is_object())
             return *results;

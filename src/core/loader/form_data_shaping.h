@@ -38,7 +38,7 @@ struct LocalLink {
 [[nodiscard]] Value blankLocalLine(const QString &link, const QStringList &elementNames);
 
 // The record of an SAP reply: "d"."results" when it is an object; a "results" list as
-// {"items": list}; "d" itself otherwise. Throws std::invalid_argument without "d".
+// {"items": list}; "d" itself otherwise. Throws std::invalid_argument without a "d" object.
 [[nodiscard]] Value sapRecord(const Value &reply);
 
 // A decoded object as it is; any other decoded value as {"items": value}.

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SapRecord, ReplyWithoutDFails)
 {
-    EXPECT_THROW((void)sapRecord(json(R"({"value":[]})")), std::invalid_argument);
+    // A "d" that is not an object is no record either: the tab data must be a map.
+    for (const char *reply : {R"({"value":[]})", R"({"d":null})", R"({"d":[{"a":1}]})", R"({"d":"text"})"})
+        EXPECT_THROW((void)sapRecord(json(reply)), std::invalid_argument) << reply;
 }
 
 TEST(ObjectOrItems, ListBecomesItems)
