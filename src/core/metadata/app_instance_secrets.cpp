@@ -90,11 +90,13 @@ bool hasKey() { return box() != nullptr; }
 
 void protectRow(const QString &table, Value &row)
 {
-    if (table != AppInstance().entityTableName().value_or(QString()) || !row.is_object())
+    // SQLite finds a table whatever the letter case of its name, so the check may not care either.
+    if (table.compare(AppInstance().entityTableName().value_or(QString()), Qt::CaseInsensitive) != 0 || !row.is_object())
         return;
     for (const QString &column : AppInstance::secretColumnNames()) {
         const auto it = row.find(column.toStdString());
-        if (it == row.end() || !it->is_string())
+        // A number (an imported numeric password) is a secret too: it is kept as its text.
+        if (it == row.end() || !(it->is_string() || it->is_number()))
             continue;
         const QString text = value::toQString(*it);
         if (text.isEmpty() || SecretBox::isProtected(text))

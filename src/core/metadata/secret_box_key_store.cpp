@@ -93,6 +93,21 @@ QString SecretKeyStore::fallbackFilePath() const
     return QDir(m_fallbackFolder).filePath(QStringLiteral("instance-secrets.key"));
 }
 
+QString SecretKeyStore::inStoreMarkPath() const
+{
+    return QDir(m_fallbackFolder).filePath(QStringLiteral("instance-secrets.key-in-credential-store"));
+}
+
+void SecretKeyStore::markKeyInStore() const
+{
+    // The mark holds nothing secret; without it a later silent store would make a second key.
+    if (QFileInfo::exists(inStoreMarkPath()))
+        return;
+    QFile mark(inStoreMarkPath());
+    if (!QDir().mkpath(m_fallbackFolder) || !mark.open(QIODevice::WriteOnly))
+        qCWarning(lcSecrets) << "the mark of the key in the credential store could not be written:" << inStoreMarkPath();
+}
+
 QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
 {
     const CredentialStore::ReadResult found = co_await m_store->read(account());
@@ -100,6 +115,7 @@ QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
         if (found.data.size() != SecretBox::kKeySize)
             throw SecretError("the secrets key in the credential store is damaged");
         m_source = Source::CredentialStore;
+        markKeyInStore();
         co_return found.data;
     }
     if (found.status == CredentialStore::Status::NotFound) {
@@ -107,6 +123,7 @@ QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
         const QByteArray key = fromFile ? readOrCreateFallbackFile() : SecretBox::generateKey();
         if (co_await m_store->write(account(), key)) {
             m_source = Source::CredentialStore;
+            markKeyInStore();
             if (fromFile && !QFile::remove(fallbackFilePath()))
                 qCWarning(lcSecrets) << "the old secrets key file could not be removed:" << fallbackFilePath();
             co_return key;
@@ -117,6 +134,8 @@ QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
         }
     } else {
         qCWarning(lcSecrets).noquote() << "no credential store answered (" + found.error + ")";
+        if (QFileInfo::exists(inStoreMarkPath()) && !QFileInfo::exists(fallbackFilePath()))
+            throw SecretError("the credential store that holds the secrets key did not answer");
     }
     qCWarning(lcSecrets).noquote() << "the instance secrets key is kept in" << fallbackFilePath()
                                    << "readable by its owner only";

@@ -44,7 +44,9 @@ private:
 // Finds or makes the key that protects instance secrets. The key lives in the credential
 // store; when no credential store answers, in a file readable by its owner only inside the
 // app's data folder (a warning is logged). A key found in that file moves into the credential
-// store as soon as one answers.
+// store as soon as one answers. Once the credential store holds the key, a mark in the data
+// folder says so: a store that then does not answer (locked, no prompt seen) fails the load
+// rather than making a second key that the values protected with the first would not open with.
 class SecretKeyStore {
 public:
     enum class Source { CredentialStore, FallbackFile };
@@ -62,6 +64,8 @@ public:
 
 private:
     [[nodiscard]] QByteArray readOrCreateFallbackFile();
+    [[nodiscard]] QString inStoreMarkPath() const;
+    void markKeyInStore() const;
 
     std::shared_ptr<CredentialStore> m_store;
     QString m_fallbackFolder;

@@ -252,3 +252,47 @@ TEST_F(InstanceSecretsTest, AWrongOrMissingKeyFailsClearlyAndLosesNothing)
     EXPECT_TRUE(result.contains("error"));
     EXPECT_EQ(countOf(QStringLiteral("app_instance")), 1);
 }
+
+TEST_F(InstanceSecretsTest, EveryWayOfNamingTheTableOrValueIsProtected)
+{
+    // SQLite finds the table whatever the letter case of its name, and imports may carry a
+    // numeric password: none of these may reach the row in the clear.
+    struct Case {
+        const char *table;
+        Value password;
+        const char *clear;
+    };
+    const std::vector<Case> cases{
+        {"app_instance", Value(123456), "123456"},
+        {"APP_INSTANCE", Value("upper-case"), "upper-case"},
+        {"App_Instance", Value("mixed-case"), "mixed-case"},
+    };
+    for (const Case &c : cases) {
+        Value row = instanceRow("");
+        row["password"] = c.password;
+        DbRepository repo;
+        const Value saved = repo.newSaveEntity(row, true, QString::fromLatin1(c.table));
+        ASSERT_FALSE(saved.contains("error")) << c.table << saved.dump();
+        const Value stored = rowsOf(QStringLiteral("app_instance")).back();
+        EXPECT_TRUE(SecretBox::isProtected(value::toQString(stored["password"]))) << c.table << stored["password"].dump();
+        EXPECT_TRUE(SecretBox::isProtected(value::toQString(stored["secret"]))) << c.table;
+        EXPECT_EQ(AppInstance::fromMap(stored).password, QString::fromLatin1(c.clear)) << c.table;
+    }
+}
+
+TEST(SecretKeyStore, AStoreThatHeldTheKeyAndFallsSilentGivesNoSecondKey)
+{
+    // A locked keyring or an unlock prompt nobody answers must not make a new key: values
+    // protected with it would not open once the store answers again with the first key.
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    const QByteArray key = awaitTask(SecretKeyStore(store, dir.path()).loadOrCreateKey());
+
+    store->answers = false;
+    SecretKeyStore silent(store, dir.path());
+    EXPECT_THROW((void)awaitTask(silent.loadOrCreateKey()), SecretError);
+    EXPECT_FALSE(QFileInfo::exists(silent.fallbackFilePath()));
+
+    store->answers = true;
+    EXPECT_EQ(awaitTask(SecretKeyStore(store, dir.path()).loadOrCreateKey()), key);
+}
