@@ -6,6 +6,10 @@
 #include "core/metadata/menu_path.h"
 #include "core/state/global_states.h"
 
+// The pre-update hook is part of the system SQLite's API but is declared only on request.
+#ifndef SQLITE_ENABLE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#endif
 #include <sqlite3.h>
 
 #include <cstring>
@@ -21,9 +25,11 @@ QString localKey(const QString &suffix) { return toValue(EntityType::local) + QL
 // Marks our hook on a connection; its address identifies the hook, its value is never read.
 char hookTag;
 
-void onRowChanged(void *, int, const char *, const char *table, sqlite3_int64)
+void onRowChanged(void *, sqlite3 *, int, const char *, const char *table, sqlite3_int64, sqlite3_int64)
 {
     // Runs inside sqlite3_step: it must not touch the database, only forget what it cached.
+    // The pre-update hook rather than the update hook: with the latter installed SQLite still
+    // empties a table by a DELETE without a condition in one step and reports no row.
     if (std::strcmp(table, "menu_path") == 0 || std::strcmp(table, "menu_form_field") == 0)
         GlobalStates::state().cachedMenuPaths.clear();
 }
@@ -52,7 +58,7 @@ void watchMenuPathEdits()
         sqlite3 *handle = DbConnection::instance().database().handle();
         // Installing answers the previous hook's tag: anything but ours means a connection we have
         // not watched (a new or re-created database), whose menu paths we cannot vouch for.
-        if (sqlite3_update_hook(handle, &onRowChanged, &hookTag) != &hookTag)
+        if (sqlite3_preupdate_hook(handle, &onRowChanged, &hookTag) != &hookTag)
             GlobalStates::state().cachedMenuPaths.clear();
     } catch (const std::exception &) {
         // No database: the search that follows reports nothing, and nothing is cached.

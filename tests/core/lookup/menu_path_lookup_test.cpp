@@ -109,6 +109,22 @@ TEST_F(MenuPathLookup, EditsOfMenuPathsOrFieldsDropTheCache)
     EXPECT_EQ(awaitTask(getAppInstanceMenuPath()), cachedNow);
 }
 
+TEST_F(MenuPathLookup, EmptyingAWholeTableDropsTheCacheToo)
+{
+    const qint64 id = addPath("app_default", "app_default", "local");
+    addField(id, "field_name", 1);
+    ASSERT_EQ(fieldNames(*awaitTask(getAppDefaultMenuPath())), QStringList{"field_name"});
+
+    // A table emptied by one statement without a condition is cleared without visiting its rows.
+    ASSERT_EQ(connection().deleteAllRows(QStringLiteral("menu_form_field")), QStringLiteral("SUCCESS"));
+    const auto withoutFields = awaitTask(getAppDefaultMenuPath());
+    ASSERT_TRUE(withoutFields);
+    EXPECT_TRUE(fieldNames(*withoutFields).isEmpty());
+
+    ASSERT_EQ(connection().deleteAllRows(QStringLiteral("menu_path")), QStringLiteral("SUCCESS"));
+    EXPECT_FALSE(awaitTask(getAppDefaultMenuPath()));
+}
+
 TEST_F(MenuPathLookup, ChartMenuPathMatchesByContainingText)
 {
     addPath("zz/chart_header/v1", "my_chart_header", "zanREST");
