@@ -73,7 +73,9 @@ std::optional<QString> moduleBase(EntityType kind, const QString &host, const QS
     case EntityType::salesForce:
         return host + module + QStringLiteral("/sobjects/");
     case EntityType::quickBooks:
-        return host + module + QStringLiteral("/company/") + quickBooksCompany(instance) + QLatin1Char('/');
+        // The company arrives with the OAuth redirect: one path segment, whatever it holds.
+        return host + module + QStringLiteral("/company/") + UrlEncoding::encodeComponent(quickBooksCompany(instance)) +
+               QLatin1Char('/');
     default:
         return std::nullopt;
     }

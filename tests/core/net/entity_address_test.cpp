@@ -122,6 +122,19 @@ TEST_F(EntityAddress, AddressWithoutInstance)
     EXPECT_EQ(getFullEntityUrl(nullptr, &noHost), std::nullopt);
 }
 
+// The company comes back with the OAuth redirect, so it is outside input: it stays one segment.
+TEST_F(EntityAddress, QuickBooksCompanyStaysOneSegment)
+{
+    const auto instance = erpInstance();
+    instance->oauthParameters = Value::parse(R"({"realmId":"9130/../../v2/admin?x=1#"})");
+    const EntityDefinition books = Definition{EntityType::quickBooks, "item", "v3"}.make();
+    EXPECT_EQ(getFullEntityUrl(instance.get(), &books),
+              QStringLiteral("https://erp.example.com/v3/company/9130%2F..%2F..%2Fv2%2Fadmin%3Fx%3D1%23/item"));
+    const EntityDefinition plain = Definition{EntityType::zanREST, "item", std::nullopt}.make();
+    EXPECT_EQ(getFullEntityUrl(instance.get(), &plain, {.entityModule = QStringLiteral("v3"), .entityType = EntityType::quickBooks}),
+              QStringLiteral("https://erp.example.com/v3/company/9130%2F..%2F..%2Fv2%2Fadmin%3Fx%3D1%23/item"));
+}
+
 TEST_F(EntityAddress, PathPrefixWithoutDefinitionUsesTheInstalledApplication)
 {
     auto instance = erpInstance();
