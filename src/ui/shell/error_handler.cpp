@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcErrorHandler, "pontum.errors.handler")
 
@@ -39,6 +40,20 @@ QWidget *build(const ErrorDetails &details)
     auto *fallback = new QLabel(QStringLiteral("Error"));
     fallback->setAlignment(Qt::AlignCenter);
     return fallback;
+}
+
+QWidget *buildOrReplace(const std::function<QWidget *()> &make)
+{
+    try {
+        QWidget *part = make();
+        if (!part)
+            throw std::runtime_error("the page factory made no page");
+        return part;
+    } catch (const std::exception &e) {
+        const ErrorDetails details = ErrorDetails::fromException(e, QStringLiteral("widgets library"));
+        ErrorCallback::report(details);
+        return build(details);
+    }
 }
 
 } // namespace ErrorWidget

@@ -17,6 +17,9 @@ using Builder = std::function<QWidget *(const ErrorDetails &)>;
 Builder set(Builder builder);
 // The replacement for a failed part: the installed builder's, or a plain text without one.
 [[nodiscard]] QWidget *build(const ErrorDetails &details);
+// Makes a part of the screen; one whose construction throws (or that comes back empty) is
+// reported and replaced by the error screen, so a failing part never leaves a blank or stuck view.
+[[nodiscard]] QWidget *buildOrReplace(const std::function<QWidget *()> &make);
 
 } // namespace ErrorWidget
 

@@ -18,16 +18,7 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 
 QWidget *Navigator::build(const PageFactory &factory)
 {
-    try {
-        QWidget *page = factory();
-        if (!page)
-            throw std::runtime_error("the page factory made no page");
-        return page;
-    } catch (const std::exception &e) {
-        const ErrorDetails details = ErrorDetails::fromException(e, QStringLiteral("widgets library"));
-        ErrorCallback::report(details);
-        return ErrorWidget::build(details);
-    }
+    return ErrorWidget::buildOrReplace(factory);
 }
 
 void Navigator::showPage(QWidget *page)
@@ -121,9 +112,11 @@ QHash<QString, Factory> &factories()
 }
 } // namespace
 
-void add(const QString &name, Factory factory)
+Factory add(const QString &name, Factory factory)
 {
+    Factory previous = factories().value(name);
     factories().insert(name, std::move(factory));
+    return previous;
 }
 
 bool contains(const QString &name)

@@ -44,7 +44,8 @@ namespace PageRegistry {
 
 using Factory = std::function<QWidget *(const PageRequest &)>;
 
-void add(const QString &name, Factory factory);
+// Registers (or replaces) the factory of a name; answers the one it replaced, if any.
+Factory add(const QString &name, Factory factory);
 [[nodiscard]] bool contains(const QString &name);
 // Makes the page; throws std::runtime_error for a name nobody registered.
 [[nodiscard]] QWidget *create(const PageRequest &request);

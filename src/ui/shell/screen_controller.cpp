@@ -8,6 +8,7 @@
 #include "ui/kit/device_metrics.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/status_views.h"
+#include "ui/shell/error_handler.h"
 #include "ui/shell/navigator.h"
 
 #include <QLoggingCategory>
@@ -69,7 +70,8 @@ void MainScreenController::start()
         if (!self)
             co_return;
         self->m_stage = Stage::done;
-        QWidget *screen = getDashBoardWidget(answer);
+        // A first screen that cannot be built shows the error screen, not an endless spinner.
+        QWidget *screen = ErrorWidget::buildOrReplace([answer] { return getDashBoardWidget(answer); });
         self->show(screen);
         Q_EMIT self->firstScreenShown(screen);
     }(self));

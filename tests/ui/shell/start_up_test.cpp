@@ -4,6 +4,7 @@
 #include "core/state/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/shell/error_page.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/root_widget.h"
@@ -73,6 +74,23 @@ TEST_F(StartUp, FailingTasksShowTheNothingFoundCard)
     EXPECT_EQ(card->findChild<QLabel *>("fullPageCardMessage")->text(), "No default elements found for this screen.");
     EXPECT_EQ(card->cardColor().rgba(), 0x73000000u);
     EXPECT_TRUE(card->withoutBackground());
+}
+
+TEST_F(StartUp, AFirstScreenThatCannotBeBuiltShowsTheErrorPage)
+{
+    ErrorHandler handler;
+    handler.setBuilder([](const ErrorDetails &d) { return ZanErrorWidgetWithAppBar(d).showWidget(); });
+    const PageRegistry::Factory previous = PageRegistry::add(
+        PageNames::applicationList, [](const PageRequest &) -> QWidget * { throw std::runtime_error("no screen"); });
+    MainWindow window;
+    window.show();
+    QWidget *screen = firstScreen(window);
+    PageRegistry::add(PageNames::applicationList, previous);
+    ASSERT_TRUE(screen);
+    auto *page = qobject_cast<ErrorPage *>(screen);
+    ASSERT_TRUE(page) << screen->metaObject()->className();
+    ASSERT_TRUE(waitFor([&] { return page->isLogWritten(); }));
+    EXPECT_EQ(logFiles().size(), 1);
 }
 
 TEST_F(StartUp, StoredSettingsReachTheStateBeforeTheFirstScreen)
