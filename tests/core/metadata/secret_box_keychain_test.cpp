@@ -72,6 +72,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_bus.state() != QProcess::NotRunning)
+            keepProcessWhenTheBusGoes();
         for (QProcess *p : {&m_keyring, &m_bus}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -79,6 +81,27 @@ protected:
                     p->kill();
                 p->waitForFinished(3000);
             }
+        }
+    }
+
+    // The session-bus connection that libsecret shares ends the process when its bus goes
+    // away, which would kill every test that runs after this one in the same executable.
+    static void keepProcessWhenTheBusGoes()
+    {
+        QLibrary gio(QStringLiteral("gio-2.0"), 0);
+        QLibrary gobject(QStringLiteral("gobject-2.0"), 0);
+        using BusGet = void *(*)(int busType, void *cancellable, void **error);
+        using SetExitOnClose = void (*)(void *connection, int exitOnClose);
+        using Unref = void (*)(void *object);
+        const auto busGet = reinterpret_cast<BusGet>(gio.resolve("g_bus_get_sync"));
+        const auto setExitOnClose = reinterpret_cast<SetExitOnClose>(gio.resolve("g_dbus_connection_set_exit_on_close"));
+        const auto unref = reinterpret_cast<Unref>(gobject.resolve("g_object_unref"));
+        if (!busGet || !setExitOnClose || !unref)
+            return;
+        constexpr int kSessionBus = 2; // G_BUS_TYPE_SESSION
+        if (void *connection = busGet(kSessionBus, nullptr, nullptr)) {
+            setExitOnClose(connection, 0);
+            unref(connection);
         }
     }
 
