@@ -47,11 +47,12 @@ QCoro::Task<CredentialStore::ReadResult> KeychainCredentialStore::read(QString a
         co_return ReadResult{Status::Found, job->binaryData(), {}};
     case QKeychain::EntryNotFound:
         co_return ReadResult{Status::NotFound, {}, {}};
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        co_return ReadResult{Status::Missing, {}, job->errorString()};
     case QKeychain::CouldNotDeleteEntry:
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
     case QKeychain::OtherError:
         break;
     }
@@ -134,7 +135,8 @@ QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
         }
     } else {
         qCWarning(lcSecrets).noquote() << "no credential store answered (" + found.error + ")";
-        if (QFileInfo::exists(inStoreMarkPath()) && !QFileInfo::exists(fallbackFilePath()))
+        if (found.status == CredentialStore::Status::Failed && QFileInfo::exists(inStoreMarkPath())
+            && !QFileInfo::exists(fallbackFilePath()))
             throw SecretError("the credential store that holds the secrets key did not answer");
     }
     qCWarning(lcSecrets).noquote() << "the instance secrets key is kept in" << fallbackFilePath()

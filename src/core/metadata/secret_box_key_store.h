@@ -11,7 +11,9 @@
 // what the secrets key needs. Tests put a fake in its place.
 class CredentialStore {
 public:
-    enum class Status { Found, NotFound, Failed };
+    // Failed: the store did not answer (locked, timed out, refused). Missing: the machine has
+    // no credential store at all.
+    enum class Status { Found, NotFound, Failed, Missing };
     struct ReadResult {
         Status status = Status::Failed;
         QByteArray data;
@@ -46,7 +48,8 @@ private:
 // app's data folder (a warning is logged). A key found in that file moves into the credential
 // store as soon as one answers. Once the credential store holds the key, a mark in the data
 // folder says so: a store that then does not answer (locked, no prompt seen) fails the load
-// rather than making a second key that the values protected with the first would not open with.
+// rather than making a second key that the values protected with the first would not open with;
+// a machine that no longer has any credential store gets a key file as before.
 class SecretKeyStore {
 public:
     enum class Source { CredentialStore, FallbackFile };

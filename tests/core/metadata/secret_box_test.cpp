@@ -42,6 +42,7 @@ namespace {
 class FakeCredentialStore : public CredentialStore {
 public:
     bool answers = true;
+    bool missing = false; // a machine without any credential store
     bool keeps = true;
     std::map<QString, QByteArray> entries;
     int writes = 0;
@@ -51,6 +52,8 @@ public:
     {
         if (slow)
             co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        if (missing)
+            co_return ReadResult{Status::Missing, {}, QStringLiteral("no backend")};
         if (!answers)
             co_return ReadResult{Status::Failed, {}, QStringLiteral("no service")};
         const auto it = entries.find(account);
@@ -295,4 +298,11 @@ TEST(SecretKeyStore, AStoreThatHeldTheKeyAndFallsSilentGivesNoSecondKey)
 
     store->answers = true;
     EXPECT_EQ(awaitTask(SecretKeyStore(store, dir.path()).loadOrCreateKey()), key);
+
+    // A machine that has no credential store any more still gets a key, in the file.
+    store->missing = true;
+    SecretKeyStore gone(store, dir.path());
+    const QByteArray fileKey = awaitTask(gone.loadOrCreateKey());
+    EXPECT_EQ(gone.source(), SecretKeyStore::Source::FallbackFile);
+    EXPECT_EQ(fileKey.size(), SecretBox::kKeySize);
 }
