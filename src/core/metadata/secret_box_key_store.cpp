@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
@@ -22,7 +23,9 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 QCoro::Task<bool> finished(QKeychain::Job *job, std::chrono::milliseconds timeout)
 {
     QPointer<QKeychain::Job> guard(job);
-    job->start();
+    // Started from the event loop, so the wait below listens before a backend that answers at
+    // once can emit finished().
+    QTimer::singleShot(0, job, &QKeychain::Job::start);
     const auto result = co_await qCoro(job, &QKeychain::Job::finished, timeout);
     co_return result.has_value() && guard;
 }
