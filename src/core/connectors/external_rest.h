@@ -15,7 +15,4 @@ public:
     QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
     QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
     QCoro::Task<RestResponse> delete_(QString address) override;
-
-private:
-    QCoro::Task<RestResponse> send(RestRequest request, bool withInstanceHeaders);
 };

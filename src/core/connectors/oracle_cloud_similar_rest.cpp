@@ -13,26 +13,9 @@ RestResponse OracleCloudSimilarRest::errorReply(const QString &failure)
     return reply;
 }
 
-QCoro::Task<RestResponse> OracleCloudSimilarRest::send(RestRequest request)
-{
-    if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, std::move(request));
-    request.addHeaders(env().instanceHeaders(appInstance()));
-    co_return co_await sendOneShot(std::move(request));
-}
-
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::get(RestAddress address)
 {
-    if (address.isAbsent() || !address.text().trimmed().startsWith(QLatin1String("http")))
-        co_return std::nullopt;
-    const QUrl url = address.toUrl();
-    if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
-    try {
-        co_return co_await sendOneShot(makeRequest("GET", url, env().instanceHeaders(appInstance())));
-    } catch (const HttpError &) {
-        co_return std::nullopt;  // a read that could not be sent answers nothing
-    }
+    co_return co_await getAbsolute(std::move(address), true);
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value payload, std::optional<HrefLinkType>)
@@ -52,17 +35,17 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload)
 {
-    co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)));
+    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
 }
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload)
 {
-    co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)));
+    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address)
 {
-    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}));
+    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl(), {}), true);
 }
 
 QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QString entityModule, QString path,

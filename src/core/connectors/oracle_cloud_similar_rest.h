@@ -20,9 +20,6 @@ public:
     QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file) override;
 
     [[nodiscard]] static RestResponse errorReply(const QString &failure);
-
-private:
-    QCoro::Task<RestResponse> send(RestRequest request);
 };
 
 // What the user is told after an upload: success only for a 2xx reply.

@@ -214,6 +214,31 @@ QCoro::Task<RestResponse> RestService::sendThroughOAuth(std::shared_ptr<OAuthCli
     co_return co_await client->send(std::move(request));
 }
 
+QCoro::Task<RestResponse> RestService::sendAuthorised(RestRequest request, bool withInstanceHeaders) const
+{
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    if (withInstanceHeaders)
+        request.addHeaders(env().instanceHeaders(appInstance()));
+    co_return co_await sendOneShot(std::move(request));
+}
+
+QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress address, bool withInstanceHeaders) const
+{
+    if (address.isAbsent() || !address.text().trimmed().startsWith(QLatin1String("http")))
+        co_return std::nullopt;
+    RestRequest request = makeRequest("GET", address.toUrl(), {});
+    if (auto client = getClient())
+        co_return co_await sendThroughOAuth(client, std::move(request));
+    if (withInstanceHeaders)
+        request.addHeaders(env().instanceHeaders(appInstance()));
+    try {
+        co_return co_await sendOneShot(std::move(request));
+    } catch (const HttpError &) {
+        co_return std::nullopt;
+    }
+}
+
 HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType)
 {
     HeaderMap headers = env().oracleCloudLoginHeaders(linkType);

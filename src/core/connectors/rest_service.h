@@ -96,6 +96,12 @@ protected:
     static QCoro::Task<RestResponse> sendOneShot(RestRequest request);
     // A request through an OAuth client with this connector's OAuth header map.
     QCoro::Task<RestResponse> sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const;
+    // Through the instance's OAuth client when it has one; otherwise a one-shot request, carrying the
+    // instance's own headers when asked.
+    QCoro::Task<RestResponse> sendAuthorised(RestRequest request, bool withInstanceHeaders) const;
+    // A GET of an absolute address as sendAuthorised sends it; absent when the text is not an
+    // http(s) address or when a one-shot request cannot be sent (a failed read answers nothing).
+    QCoro::Task<std::optional<RestResponse>> getAbsolute(RestAddress address, bool withInstanceHeaders) const;
     // The Oracle Cloud login map for a request: its credentials only when the address is on the
     // host of the logged-in Oracle Cloud instance; elsewhere "Content-Type" alone.
     [[nodiscard]] static HeaderMap oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType);
