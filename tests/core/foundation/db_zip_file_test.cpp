@@ -1,5 +1,6 @@
 #include "core/db/gzip_codec.h"
 #include "core/foundation/db_zip_file.h"
+#include "support/file_bytes.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
 
@@ -7,34 +8,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 TEST(DbZipFile, PacksTheDatabaseAsAGzipStreamBesideIt)
 {
     TempDir dir;
     QByteArray database("SQLite format 3");
     database.append(QByteArray(4096, '\0')).append("tail");
-    writeFile(dir.filePath(QStringLiteral("zandoro_erp.db")), database);
-    writeFile(dir.filePath(QStringLiteral("zandoro_erp.txt")), "an older pack");
+    writeFileBytes(dir.filePath(QStringLiteral("zandoro_erp.db")), database);
+    writeFileBytes(dir.filePath(QStringLiteral("zandoro_erp.txt")), "an older pack");
 
     CommonUtils::createDbZipFile(QStringLiteral("zandoro_erp"), dir.path());
 
-    const QByteArray packed = readAll(dir.filePath(QStringLiteral("zandoro_erp.txt")));
+    const QByteArray packed = readFileBytes(dir.filePath(QStringLiteral("zandoro_erp.txt")));
     ASSERT_GE(packed.size(), 2);
     EXPECT_EQ(quint8(packed[0]), 0x1f); // gzip magic
     EXPECT_EQ(quint8(packed[1]), 0x8b);
@@ -45,7 +29,7 @@ TEST(DbZipFile, NameNeverLeavesTheFolderAndFailuresThrow)
 {
     TempDir dir;
     const QString inner = dir.subdir(QStringLiteral("inner"));
-    writeFile(dir.filePath(QStringLiteral("outside.db")), "outside");
+    writeFileBytes(dir.filePath(QStringLiteral("outside.db")), "outside");
     // "../outside" names a file one level up; only its base name counts, which is missing in inner.
     EXPECT_THROW(CommonUtils::createDbZipFile(QStringLiteral("../outside"), inner), std::runtime_error);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outside.txt"))));

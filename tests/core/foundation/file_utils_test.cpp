@@ -1,4 +1,5 @@
 #include "core/foundation/file_utils.h"
+#include "support/file_bytes.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
 
@@ -10,19 +11,6 @@
 namespace {
 
 constexpr qint64 kNow = 1734120000000;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Desktop folders inside a temporary folder; each can be switched off to play a platform that
 // cannot give it.
@@ -110,9 +98,9 @@ TEST(FileNames, TakenNamesAreNeverReused)
     Folders folders;
     FileUtils utils(folders.locations());
     const QString downloads = folders.root.subdir(QStringLiteral("Downloads"));
-    writeFile(downloads + QStringLiteral("/zandoro_log_1734120000000.txt"), "old log");
-    writeFile(downloads + QStringLiteral("/zandoro_log_1734120000001.txt"), "old log");
-    writeFile(downloads + QStringLiteral("/notes.txt"), "old notes");
+    writeFileBytes(downloads + QStringLiteral("/zandoro_log_1734120000000.txt"), "old log");
+    writeFileBytes(downloads + QStringLiteral("/zandoro_log_1734120000001.txt"), "old log");
+    writeFileBytes(downloads + QStringLiteral("/notes.txt"), "old notes");
 
     EXPECT_EQ(utils.getFileName(FilePurpose::WriteLog), downloads + QStringLiteral("/zandoro_log_1734120000002.txt"));
     EXPECT_EQ(utils.getFileName(FilePurpose::Export, QStringLiteral("notes")),
@@ -125,20 +113,20 @@ TEST(FileNames, CreateFileWritesANewFileAndKeepsExistingOnes)
     Folders folders;
     FileUtils utils(folders.locations());
     const QString downloads = folders.root.subdir(QStringLiteral("Downloads"));
-    writeFile(downloads + QStringLiteral("/zandoro_export_local_config.txt"), "previous export");
+    writeFileBytes(downloads + QStringLiteral("/zandoro_export_local_config.txt"), "previous export");
 
     const auto first = utils.createFile(FilePurpose::ExportConfigLocal, {}, "new export");
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, downloads + QStringLiteral("/zandoro_export_local_config_1734120000001.txt"));
-    EXPECT_EQ(readAll(*first), QByteArray("new export"));
-    EXPECT_EQ(readAll(downloads + QStringLiteral("/zandoro_export_local_config.txt")), QByteArray("previous export"));
+    EXPECT_EQ(readFileBytes(*first), QByteArray("new export"));
+    EXPECT_EQ(readFileBytes(downloads + QStringLiteral("/zandoro_export_local_config.txt")), QByteArray("previous export"));
 
     const auto log1 = utils.createFile(FilePurpose::WriteLog, {}, "one");
     const auto log2 = utils.createFile(FilePurpose::WriteLog, {}, "two");
     ASSERT_TRUE(log1 && log2);
     EXPECT_NE(*log1, *log2);
-    EXPECT_EQ(readAll(*log1), QByteArray("one"));
-    EXPECT_EQ(readAll(*log2), QByteArray("two"));
+    EXPECT_EQ(readFileBytes(*log1), QByteArray("one"));
+    EXPECT_EQ(readFileBytes(*log2), QByteArray("two"));
     // Only the written files are left behind: no temporary files.
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
