@@ -1,17 +1,11 @@
 #include "core/lov/static_lov_values.h"
 #include "support/printers.h"
+#include "support/value_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QStringList keysOf(const Value &object)
-{
-    QStringList keys;
-    for (const auto &[key, item] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
-}
 
 struct StaticCase {
     const char *name;

@@ -12,6 +12,7 @@
 #include "core/metadata/tab_header.h"
 #include "core/metadata/user_favourite.h"
 #include "core/metadata/zandoro_application.h"
+#include "support/value_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,6 @@ Value fullRow(const RecordKind &k, bool camelKeys = false)
     return row;
 }
 
-std::vector<std::string> keysOf(const Value &map)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, v] : map.items())
-        keys.push_back(key);
-    return keys;
-}
 
 class RecordRoundTrip : public testing::TestWithParam<RecordKind> {};
 

@@ -7,6 +7,7 @@
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/tab_content.h"
 #include "support/printers.h"
+#include "support/value_keys.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ Value fullRowOf(const TableSchema &table)
     return row;
 }
 
-std::vector<std::string> keysOf(const Value &map)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, v] : map.items())
-        keys.push_back(key);
-    return keys;
-}
 
 template <typename R>
 class ConfigRecordStore : public DbFixture {};
@@ -95,10 +89,8 @@ TYPED_TEST(ConfigRecordStore, EveryColumnIsStoredAndReadBackUnchanged)
 TYPED_TEST(ConfigRecordStore, RowKeysFollowTheClassColumnList)
 {
     const TableSchema &table = schemaOf(TypeParam::kClassName);
-    const std::vector<std::string> keys = keysOf(TypeParam::fromMap(fullRowOf(table)).toMapFromEntity());
-    std::vector<std::string> expected;
-    for (const QString &column : table.columnNames)
-        expected.push_back(column.toStdString());
+    const QStringList keys = keysOf(TypeParam::fromMap(fullRowOf(table)).toMapFromEntity());
+    QStringList expected = table.columnNames;
     // Two kinds write their rows in an order of their own; they still write every column once.
     if (std::string(TypeParam::kClassName) == "UserFavourite")
         expected = {"id", "link_name", "icon", "path_id", "description"};
@@ -107,11 +99,9 @@ TYPED_TEST(ConfigRecordStore, RowKeysFollowTheClassColumnList)
                     "db_conn_name", "db_type", "application_type", "base_path", "action_history", "version",
                     "image_path", "icon", "search_result_key"};
     EXPECT_EQ(keys, expected);
-    std::vector<std::string> sortedKeys = keys, columns;
-    for (const QString &column : table.columnNames)
-        columns.push_back(column.toStdString());
-    std::sort(sortedKeys.begin(), sortedKeys.end());
-    std::sort(columns.begin(), columns.end());
+    QStringList sortedKeys = keys, columns = table.columnNames;
+    sortedKeys.sort();
+    columns.sort();
     EXPECT_EQ(sortedKeys, columns);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/value.h"
+#include "support/value_keys.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,3 @@ inline Value parsed(const QString &text)
     return *v;
 }
 inline Value parsed(const char *text) { return parsed(QString::fromUtf8(text)); }
-
-// The keys of a map in their stored order.
-inline QStringList keysOf(const Value &map)
-{
-    QStringList keys;
-    for (const auto &[key, v] : map.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
