@@ -168,6 +168,38 @@ Statement &Statement::bind(int index, const Value &value)
     return *this;
 }
 
+Statement &Statement::bindText(int index, std::string_view text)
+{
+    const int rc = sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindInt64(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_stmt.get(), index, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindDouble(int index, double value)
+{
+    const int rc = sqlite3_bind_double(m_stmt.get(), index, value);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement &Statement::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(m_stmt.get(), index);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 Statement &Statement::bindAll(const SqlParams &params)
 {
     if (static_cast<int>(params.size()) > sqlite3_bind_parameter_count(m_stmt.get()))

@@ -60,6 +60,11 @@ public:
     // Booleans bind as 1 and 0; objects and arrays as their JSON text.
     Statement &bind(int index, const Value &value);
     Statement &bindAll(const SqlParams &params);
+    // Typed binds for bulk loads that hold their values outside Value; the text is copied.
+    Statement &bindText(int index, std::string_view text);
+    Statement &bindInt64(int index, qint64 value);
+    Statement &bindDouble(int index, double value);
+    Statement &bindNull(int index);
 
     // True when a row is ready, false when the statement is done.
     [[nodiscard]] bool step();

@@ -1,0 +1,353 @@
+#include "core/login/config_import.h"
+
+#include "core/db/db_connection.h"
+#include "core/db/db_repository.h"
+#include "core/db/local_schema.h"
+#include "core/foundation/common_utils_values.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/secret_box.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+Q_LOGGING_CATEGORY(lcConfigImport, "pontum.login.import")
+
+namespace ConfigImport {
+
+namespace {
+
+// Columns that hold the id of a row of another table.
+struct Reference {
+    const char *table;
+    const char *column;
+    const char *target;
+};
+const Reference kReferences[] = {
+    {"menu_form_field", "menu_path_id", "menu_path"},
+    {"menu_form_field_v", "menu_path_id", "menu_path"},
+    {"user_favourite", "path_id", "menu_path"},
+    {"saved_search_result", "menu_path_id", "menu_path"},
+    {"saved_search_result", "app_instance_id", "app_instance"},
+    {"module_group_assignment", "module_group_id", "module_group"},
+    {"tab_line", "tab_header_id", "tab_header"},
+    {"chart_field", "chart_definition_id", "chart_header"},
+    {"report_line", "report_header_id", "report_header"},
+    {"biz_test_case", "instance_id", "app_instance"},
+    {"biz_test_case", "path_id", "menu_path"},
+    {"biz_test_param", "biz_test_case_id", "biz_test_case"},
+    {"biz_test_header", "biz_test_case_id", "biz_test_case"},
+    {"biz_test_validation", "biz_test_case_id", "biz_test_case"},
+};
+
+const QStringList kAcceptedClassNames = {
+    QStringLiteral("AppInstance"), QStringLiteral("MenuPath"), QStringLiteral("ModuleGroup"),
+    QStringLiteral("TabHeader"), QStringLiteral("ChartHeader"), QStringLiteral("ReportHeader"),
+    QStringLiteral("BizTestCase"), QStringLiteral("ChartDefinition"), QStringLiteral("UserFavourite"),
+    QStringLiteral("RestType"), QStringLiteral("MenuFormFieldV"), QStringLiteral("DashboardTab"),
+    QStringLiteral("UserDashboard"), QStringLiteral("SavedSearchResult"), QStringLiteral("NavigationGroup"),
+    QStringLiteral("ZandoroApplication"), QStringLiteral("ReportLine"), QStringLiteral("PrintTemplate"),
+    QStringLiteral("ChartField"), QStringLiteral("ModuleGroupAssignment"), QStringLiteral("Module"),
+    QStringLiteral("MessageBox"), QStringLiteral("TabLine"), QStringLiteral("AppDefault"),
+    QStringLiteral("MenuFormField"), QStringLiteral("BizTestParam"), QStringLiteral("BizTestHeader"),
+    QStringLiteral("BizTestValidation"), QStringLiteral("BizTestScenario"), QStringLiteral("PosProduct"),
+};
+
+const std::unordered_set<std::string> kTrackingColumns = {"created_by", "creation_date", "last_updated_by",
+                                                          "last_update_date"};
+
+// Tables are filled in rounds so that the rows a row refers to are in before it: first those that
+// others refer to and that refer to nothing, then those that are both, then the rest.
+int fillRound(const QString &table)
+{
+    bool referredTo = false;
+    bool refers = false;
+    for (const Reference &ref : kReferences) {
+        referredTo = referredTo || table == QLatin1String(ref.target);
+        refers = refers || table == QLatin1String(ref.table);
+    }
+    if (referredTo)
+        return refers ? 1 : 0;
+    return 2;
+}
+
+// The text a value is stored as, for comparing a row of the file with a stored row: the table's
+// column affinity turns "1" and 1 into the same stored value.
+std::string comparable(const Value &value)
+{
+    switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+        return std::string("\x1e", 1);
+    case Value::value_t::string:
+        return value.get<std::string>();
+    case Value::value_t::boolean:
+        return value.get<bool>() ? "1" : "0";
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+    case Value::value_t::number_float:
+        return value::toQString(value).toStdString();
+    case Value::value_t::object:
+    case Value::value_t::array:
+    case Value::value_t::binary:
+        return value.dump();
+    }
+    return {};
+}
+
+// Ids from the exporting database to ids here, per table.
+using IdMap = std::unordered_map<qint64, qint64>;
+
+class TableImport
+{
+public:
+    TableImport(const TableSchema &schema, std::map<QString, IdMap> &ids)
+        : m_schema(schema)
+        , m_ids(ids)
+    {
+        for (const ColumnDefinition &column : schema.columns) {
+            const std::string name = column.name.toStdString();
+            if (name == "id" || kTrackingColumns.count(name) || isSecret(name))
+                continue;
+            m_compared.push_back(name);
+        }
+        for (const Reference &ref : kReferences) {
+            if (schema.tableName == QLatin1String(ref.table))
+                m_references.push_back(&ref);
+        }
+        rememberStoredRows();
+    }
+
+    void import(const Value &rows, ConfigImportReport &report, QStringList &rejections, int &danglingReferences,
+                int &unreadableSecrets)
+    {
+        IdMap &ownIds = m_ids[m_schema.tableName];
+        for (const Value &source : rows) {
+            Value row = source;
+            const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
+            row.erase("id");
+            danglingReferences += remapReferences(row);
+            if (m_schema.className == QLatin1String("ChartDefinition"))
+                applyChartDefaults(row);
+            if (m_schema.className == QLatin1String("AppInstance"))
+                unreadableSecrets += dropUnreadableSecrets(row);
+
+            if (const auto stored = m_stored.find(fingerprint(row)); stored != m_stored.end()) {
+                ++report.duplicates;
+                if (oldId)
+                    ownIds[*oldId] = stored->second;
+                continue;
+            }
+            DbRepository::updateTrackingFields(row, true);
+            try {
+                const qint64 newId = DbConnection::instance().insertObject(m_schema.tableName, row);
+                ++report.added;
+                if (oldId)
+                    ownIds[*oldId] = newId;
+            } catch (const std::exception &e) {
+                ++report.rejected;
+                // The failure names the statement and the SQLite error, never the row's values.
+                if (rejections.size() < 5)
+                    rejections << QStringLiteral("%1: %2").arg(m_schema.className, QString::fromUtf8(e.what()));
+                qCWarning(lcConfigImport) << "row of" << m_schema.className << "not imported:" << e.what();
+            }
+        }
+    }
+
+private:
+    bool isSecret(const std::string &column) const
+    {
+        return m_schema.className == QLatin1String("AppInstance")
+            && AppInstance::secretColumnNames().contains(QString::fromStdString(column));
+    }
+
+    std::string fingerprint(const Value &row) const
+    {
+        std::string key;
+        for (const std::string &column : m_compared) {
+            const auto it = row.find(column);
+            key += it == row.end() ? std::string("\x1e", 1) : comparable(*it);
+            key += '\x1f';
+        }
+        return key;
+    }
+
+    // Rows stored before this import, by their compared columns. Rows of the same file are not
+    // among them: a file may hold two equal rows on purpose.
+    void rememberStoredRows()
+    {
+        const auto rows = DbConnection::instance().fetchAllRows(m_schema.tableName);
+        if (!rows)
+            return;
+        for (const Value &row : *rows) {
+            const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
+            if (id)
+                m_stored.emplace(fingerprint(row), *id);
+        }
+    }
+
+    // Points the row's references at the new ids of the rows they meant; answers 1 when a
+    // reference names a row that is neither in the file nor stored here.
+    int remapReferences(Value &row)
+    {
+        int dangling = 0;
+        for (const Reference *ref : m_references) {
+            const auto it = row.find(ref->column);
+            if (it == row.end() || it->is_null())
+                continue;
+            const std::optional<qint64> oldId = CommonUtils::getInt(*it);
+            if (!oldId)
+                continue;
+            const IdMap &targetIds = m_ids[QString::fromLatin1(ref->target)];
+            if (const auto mapped = targetIds.find(*oldId); mapped != targetIds.end()) {
+                *it = it->is_string() ? Value(std::to_string(mapped->second)) : Value(mapped->second);
+                continue;
+            }
+            if (!storedIdExists(QString::fromLatin1(ref->target), *oldId))
+                dangling = 1;
+        }
+        return dangling;
+    }
+
+    static bool storedIdExists(const QString &table, qint64 id)
+    {
+        const Value row = DbConnection::instance().findById(table, QStringLiteral("id"), Value(id));
+        return row.is_object() && !row.empty();
+    }
+
+    // A chart definition without a type gets the horizontal bar chart, and a code made from its name
+    // when the row holds an empty one.
+    static void applyChartDefaults(Value &row)
+    {
+        const auto type = row.find("chart_type");
+        if (type != row.end() && !type->is_null() && !(type->is_string() && type->get<std::string>().empty()))
+            return;
+        const auto code = row.find("chart_code");
+        if (code != row.end() && (code->is_null() || (code->is_string() && code->get<std::string>() == "null"))) {
+            const auto name = row.find("chart_name");
+            const QString text = name == row.end() || name->is_null() ? QStringLiteral("null") : value::toQString(*name);
+            *code = text.toUpper().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+        }
+        row["chart_type"] = "HorizontalBar";
+    }
+
+    // A secret protected by another installation's key cannot be opened here; stored as it is it
+    // would make the instance unreadable. It is left empty, to be entered again.
+    static int dropUnreadableSecrets(Value &row)
+    {
+        int dropped = 0;
+        if (!AppInstanceSecrets::hasKey())
+            return 0;  // nothing can be opened; the insert refuses the row instead
+        for (const QString &column : AppInstance::secretColumnNames()) {
+            const auto it = row.find(column.toStdString());
+            if (it == row.end() || !it->is_string())
+                continue;
+            const QString text = QString::fromStdString(it->get<std::string>());
+            if (!SecretBox::isProtected(text))
+                continue;
+            try {
+                (void)AppInstanceSecrets::reveal(text);
+            } catch (const std::exception &) {
+                *it = nullptr;
+                dropped = 1;
+            }
+        }
+        return dropped;
+    }
+
+    const TableSchema &m_schema;
+    std::map<QString, IdMap> &m_ids;
+    std::vector<std::string> m_compared;
+    std::vector<const Reference *> m_references;
+    std::unordered_map<std::string, qint64> m_stored;
+};
+
+// The rows of every accepted entry, after checking the whole file's shape.
+struct Entry {
+    const TableSchema *schema;
+    const Value *rows;
+};
+
+std::vector<Entry> checkedEntries(const Value &map, ConfigImportReport &report)
+{
+    if (!map.is_object())
+        throw ConfigImportError(QStringLiteral("The file does not hold a configuration export."));
+    std::vector<Entry> entries;
+    for (const auto &item : map.items()) {
+        const QString className = QString::fromStdString(item.key());
+        if (!kAcceptedClassNames.contains(className)) {
+            report.skippedKeys << className;
+            continue;
+        }
+        const TableSchema *schema = LocalSchema::byClassName(className);
+        const Value *rows = item.value().is_object() ? value::find(item.value(), "items") : nullptr;
+        if (!schema || !rows || !rows->is_array())
+            throw ConfigImportError(QStringLiteral("\"%1\" of the file has no list of rows; nothing was imported.").arg(className));
+        for (const Value &row : *rows) {
+            if (!row.is_object())
+                throw ConfigImportError(QStringLiteral("\"%1\" of the file holds a row that is not a record; nothing was imported.")
+                                            .arg(className));
+        }
+        entries.push_back({schema, rows});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return fillRound(a.schema->tableName) < fillRound(b.schema->tableName);
+    });
+    return entries;
+}
+
+} // namespace
+
+const QStringList &acceptedClassNames()
+{
+    return kAcceptedClassNames;
+}
+
+QCoro::Task<ConfigImportReport> importMap(Value map)
+{
+    ConfigImportReport report;
+    const std::vector<Entry> entries = checkedEntries(map, report);
+    const bool hasInstances = std::any_of(entries.begin(), entries.end(),
+                                          [](const Entry &e) { return e.schema->className == QLatin1String("AppInstance"); });
+    if (hasInstances)
+        co_await AppInstanceSecrets::ensureKey();
+
+    QStringList rejections;
+    int dangling = 0;
+    int unreadableSecrets = 0;
+    std::map<QString, IdMap> ids;
+    DbConnection &connection = DbConnection::instance();
+    {
+        // Nothing below awaits: no other write can slip into the transaction.
+        Transaction transaction(connection.database());
+        for (const Entry &entry : entries) {
+            connection.initTable(entry.schema->createSql);
+            TableImport table(*entry.schema, ids);
+            table.import(*entry.rows, report, rejections, dangling, unreadableSecrets);
+        }
+        transaction.commit();
+    }
+
+    if (report.duplicates > 0)
+        report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);
+    if (report.rejected > 0)
+        report.warnings << QStringLiteral("%1 rows were refused by the local database: %2")
+                               .arg(report.rejected)
+                               .arg(rejections.join(QStringLiteral("; ")));
+    if (dangling > 0)
+        report.warnings << QStringLiteral("%1 rows refer to records that are neither in the file nor stored here.").arg(dangling);
+    if (unreadableSecrets > 0)
+        report.warnings << QStringLiteral("%1 instances came with credentials protected by another installation; enter them again.")
+                               .arg(unreadableSecrets);
+    if (!report.skippedKeys.isEmpty())
+        report.warnings << QStringLiteral("Not imported: %1.").arg(report.skippedKeys.join(QStringLiteral(", ")));
+    co_return report;
+}
+
+} // namespace ConfigImport

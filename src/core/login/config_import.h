@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// What an import did, for the person who ran it.
+struct ConfigImportReport {
+    int added = 0;
+    int duplicates = 0;  // rows equal to one already stored; not added again
+    int rejected = 0;    // rows the database refused
+    QStringList skippedKeys;  // keys of the file that name no importable class
+    QStringList warnings;     // one line per kind of problem, ready to show
+};
+
+// An export that does not have the shape of a configuration export file; nothing was written.
+class ConfigImportError : public std::runtime_error
+{
+public:
+    explicit ConfigImportError(const QString &why)
+        : std::runtime_error(why.toStdString())
+    {
+    }
+    [[nodiscard]] QString text() const { return QString::fromUtf8(what()); }
+};
+
+// Adds the rows of a configuration export file, {class name: {"items": [row, ...]}}, to the local
+// tables of the accepted record classes, each row as a new record with a new id.
+//
+// Rows that refer to other rows by id (a form field's menu_path_id, a tab line's tab_header_id,
+// ...) are pointed at the new ids of the rows they referred to in the exporting database; a
+// reference to a row that is not in the file is kept as it is. A row equal to one already stored
+// (apart from its id, tracking columns and credentials) is not added again, so importing the
+// same file twice adds nothing the second time and says so. Instance passwords and secrets are
+// stored through the connection's secret protection, never in the clear.
+//
+// The shape of the whole file is checked before anything is written; then all rows go in one
+// transaction. UI thread only.
+namespace ConfigImport {
+
+// The record class names an import accepts (compared exactly, letter case included).
+[[nodiscard]] const QStringList &acceptedClassNames();
+
+// Throws ConfigImportError when the map does not have the shape above.
+[[nodiscard]] QCoro::Task<ConfigImportReport> importMap(Value map);
+
+} // namespace ConfigImport

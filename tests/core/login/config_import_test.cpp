@@ -1,0 +1,227 @@
+#include "core/db/db_fixture.h"
+#include "core/login/home_screen_service.h"
+#include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/secret_box.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+Value json(const char *text)
+{
+    return *value::parse(QByteArray(text));
+}
+
+class ConfigImportTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        // The initial database comes with the local tables' own menu paths and fields.
+        database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
+        AppInstanceSecrets::setKey(SecretBox::generateKey());
+    }
+    void TearDown() override
+    {
+        AppInstanceSecrets::clearKey();
+        DbFixture::TearDown();
+    }
+
+    ConfigImportReport import(const Value &map)
+    {
+        return awaitTask(HomeScreenService().completeInitialDataLoadFromMap(map));
+    }
+
+    qint64 addPath(const char *code, std::optional<qint64> id = std::nullopt)
+    {
+        Value row = {{"path_url", code}, {"path_code", code}, {"module_name", "m"}, {"module_api", "a"}};
+        if (id)
+            row["id"] = *id;
+        return connection().insertObject(QStringLiteral("menu_path"), row);
+    }
+
+    qint64 pathIdOf(const std::string &code)
+    {
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            if (row["path_code"] == code)
+                return row["id"].get<qint64>();
+        return -1;
+    }
+
+    // field name -> path code of the menu path it belongs to
+    std::multimap<std::string, std::string> fieldPaths()
+    {
+        std::map<qint64, std::string> codes;
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            codes[row["id"].get<qint64>()] = row["path_code"].get<std::string>();
+        std::multimap<std::string, std::string> out;
+        for (const Value &row : rowsOf(QStringLiteral("menu_form_field"))) {
+            const auto owner = codes.find(row["menu_path_id"].get<qint64>());
+            out.emplace(row["name"].get<std::string>(), owner == codes.end() ? "(none)" : owner->second);
+        }
+        return out;
+    }
+};
+
+// An export whose fields come before their menu paths, with the exporter's ids 7 and 8.
+const char *kExport = R"({
+    "MenuFormField": {"items": [
+        {"id": 1, "menu_path_id": 7, "name": "a", "label": "A"},
+        {"id": 2, "menu_path_id": "8", "name": "b", "label": "B"},
+        {"id": 3, "menu_path_id": 7, "name": "c", "label": "C"}]},
+    "MenuPath": {"items": [
+        {"id": 7, "path_url": "seven", "path_code": "SEVEN", "module_name": "m", "module_api": "a", "type": "local"},
+        {"id": 8, "path_url": "eight", "path_code": "EIGHT", "module_name": "m", "module_api": "a", "type": "local"}]}
+})";
+
+TEST_F(ConfigImportTest, FieldsAttachToTheirOwnMenuPaths)
+{
+    // The exporter's ids 7 and 8 belong to other rows here.
+    addPath("LOCAL_7", 7);
+    addPath("LOCAL_8", 8);
+
+    const ConfigImportReport report = import(json(kExport));
+
+    EXPECT_EQ(report.added, 5);
+    EXPECT_TRUE(report.warnings.isEmpty()) << report.warnings.join('|').toStdString();
+    EXPECT_EQ(fieldPaths(), (std::multimap<std::string, std::string>{{"a", "SEVEN"}, {"b", "EIGHT"}, {"c", "SEVEN"}}));
+    EXPECT_LT(pathIdOf("SEVEN"), pathIdOf("EIGHT"));
+    EXPECT_GT(pathIdOf("SEVEN"), 8);
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 4);
+}
+
+TEST_F(ConfigImportTest, AReimportWarnsInsteadOfDoublingEveryRow)
+{
+    ASSERT_EQ(import(json(kExport)).added, 5);
+
+    const ConfigImportReport again = import(json(kExport));
+
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.duplicates, 5);
+    ASSERT_EQ(again.warnings.size(), 1);
+    EXPECT_EQ(again.warnings.front(), QStringLiteral("5 rows were already present and were not added again."));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 2);
+    EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 3);
+
+    // A changed field of the same export is new, and belongs to the path that is already here.
+    Value changed = json(kExport);
+    changed["MenuFormField"]["items"][2]["label"] = "C, renamed";
+    const ConfigImportReport third = import(changed);
+    EXPECT_EQ(third.added, 1);
+    EXPECT_EQ(third.duplicates, 4);
+    EXPECT_EQ(fieldPaths().count("c"), 2u);
+    for (const auto &[name, code] : fieldPaths())
+        EXPECT_NE(code, "(none)") << name;
+}
+
+TEST_F(ConfigImportTest, InstanceCredentialsAreStoredProtectedAndReferencesFollowTheInstance)
+{
+    addPath("TAKES_ID_1");
+    Value instanceRow = {{"type", "zanREST"}, {"instance_name", "Erp"}, {"instance_code", "ERP"},
+                         {"rest_type_code", "R"}, {"sequence", 1}, {"host_name", "https://erp.example.com"}};
+    connection().insertObject(QStringLiteral("app_instance"), instanceRow);  // takes the exporter's id 1 here
+    const QString foreign = SecretBox(SecretBox::generateKey()).protect(QStringLiteral("theirs"));
+    Value map = json(R"({
+        "SavedSearchResult": {"items": [{"id": 4, "saved_result_name": "q", "saved_result_code": "Q", "app_instance_id": 1}]},
+        "AppInstance": {"items": [
+            {"id": 1, "type": "zanREST", "instance_name": "Imported", "instance_code": "IMP", "rest_type_code": "R",
+             "sequence": 1, "host_name": "https://erp.example.com", "password": "pw-1", "secret": "s-2"},
+            {"id": 2, "type": "zanREST", "instance_name": "Foreign", "instance_code": "FOR", "rest_type_code": "R",
+             "sequence": 2, "host_name": "https://erp.example.com"}]}
+    })");
+    map["AppInstance"]["items"][1]["password"] = foreign.toStdString();
+
+    const ConfigImportReport report = import(map);
+
+    EXPECT_EQ(report.added, 3);
+    const Value imported = rowsOf(QStringLiteral("app_instance"))[1];
+    ASSERT_EQ(imported["instance_code"], "IMP");
+    for (const char *column : {"password", "secret"}) {
+        const QString stored = QString::fromStdString(imported[column].get<std::string>());
+        EXPECT_TRUE(SecretBox::isProtected(stored)) << column;
+    }
+    EXPECT_EQ(AppInstanceSecrets::reveal(QString::fromStdString(imported["password"].get<std::string>())), QStringLiteral("pw-1"));
+    // A password protected by another installation cannot be opened here: it is left out.
+    EXPECT_TRUE(rowsOf(QStringLiteral("app_instance"))[2]["password"].is_null());
+    EXPECT_TRUE(report.warnings.join('|').contains(QStringLiteral("protected by another installation")));
+    EXPECT_EQ(rowsOf(QStringLiteral("saved_search_result")).front()["app_instance_id"], imported["id"]);
+}
+
+TEST_F(ConfigImportTest, RefusedRowsAreCountedAndTheOthersGoIn)
+{
+    const ConfigImportReport report = import(json(R"({"MenuPath": {"items": [
+        {"path_url": "a", "path_code": "A", "module_name": "m", "module_api": "a", "no_such_column": 1},
+        {"path_url": "b", "path_code": "B", "module_api": "a"},
+        {"path_url": "c", "path_code": "C", "module_name": "m", "module_api": "a"}]}})"));
+
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(report.rejected, 2);
+    ASSERT_EQ(report.warnings.size(), 1);
+    EXPECT_TRUE(report.warnings.front().startsWith(QStringLiteral("2 rows were refused by the local database")));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 1);
+    EXPECT_GT(pathIdOf("C"), 0);
+}
+
+TEST_F(ConfigImportTest, ReferencesOutsideTheFileAreKeptAndFlaggedWhenNothingMatches)
+{
+    const qint64 stored = addPath("STANDARD");
+    Value map = json(R"({"MenuFormField": {"items": [
+        {"menu_path_id": 0, "name": "kept"},
+        {"menu_path_id": 555, "name": "dangling"}]}})");
+    map["MenuFormField"]["items"][0]["menu_path_id"] = stored;
+
+    const ConfigImportReport report = import(map);
+
+    EXPECT_EQ(report.added, 2);
+    EXPECT_EQ(fieldPaths(), (std::multimap<std::string, std::string>{{"dangling", "(none)"}, {"kept", "STANDARD"}}));
+    EXPECT_EQ(report.warnings, QStringList{QStringLiteral("1 rows refer to records that are neither in the file nor stored here.")});
+}
+
+TEST_F(ConfigImportTest, KeysOfNoImportableClassAreSkippedAndEmptyListsOnlyMakeTheirTable)
+{
+    database().exec("DROP TABLE pos_product");
+    const ConfigImportReport report = import(json(R"({
+        "menuPath": {"items": [{"path_url": "x", "module_name": "m", "module_api": "a"}]},
+        "ListOfValue": {"items": [{"form_field_name": "f", "type": "local", "lov_type": "x"}]},
+        "PosProduct": {"items": []}})"));
+
+    EXPECT_EQ(report.added, 0);
+    EXPECT_EQ(report.skippedKeys, (QStringList{"menuPath", "ListOfValue"}));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("pos_product")));
+}
+
+TEST_F(ConfigImportTest, ChartDefinitionsWithoutTypeGetTheDefaultChart)
+{
+    import(json(R"({"ChartDefinition": {"items": [
+        {"chart_name": "Sales by month", "chart_code": null},
+        {"chart_name": "Kept", "chart_code": "K", "chart_type": "Pie"}]}})"));
+
+    const auto rows = rowsOf(QStringLiteral("chart_definition"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["chart_code"], "SALES_BY_MONTH");
+    EXPECT_EQ(rows[0]["chart_type"], "HorizontalBar");
+    EXPECT_EQ(rows[1]["chart_type"], "Pie");
+}
+
+class MalformedExport : public ConfigImportTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(MalformedExport, WritesNothing)
+{
+    EXPECT_THROW(import(json(GetParam())), ConfigImportError);
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedExport,
+    testing::Values(R"([1, 2])",
+                    R"({"MenuPath": {"items": [{"path_url": "a", "module_name": "m", "module_api": "a"}]}, "TabLine": []})",
+                    R"({"MenuPath": {"items": [{"path_url": "a", "module_name": "m", "module_api": "a"}]}, "TabLine": {}})",
+                    R"({"MenuPath": {"items": [{"path_url": "a", "module_name": "m", "module_api": "a"}]}, "TabLine": {"items": 3}})",
+                    R"({"MenuPath": {"items": [{"path_url": "a", "module_name": "m", "module_api": "a"}, "row"]}})"));
+
+} // namespace
