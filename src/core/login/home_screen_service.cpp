@@ -263,11 +263,13 @@ std::optional<QString> failureMessage(const QStringList &problems)
     return problems.join(QStringLiteral(" \n ")) + QStringLiteral(" \n Nothing was changed; the previous configuration is kept.");
 }
 
-// Fetches the addresses of a configFilePath: parts separated by ",", addresses within a part by "|".
-QCoro::Task<Gathered> gatherAddresses(QString configFilePath)
+// Fetches the addresses of a configFilePath: addresses separated by "|", and for a standard
+// application also parts separated by ",". A custom application's addresses may hold commas.
+QCoro::Task<Gathered> gatherAddresses(QString configFilePath, bool splitParts)
 {
     Gathered gathered;
-    for (const QString &part : configFilePath.split(QLatin1Char(','))) {
+    const QStringList parts = splitParts ? configFilePath.split(QLatin1Char(',')) : QStringList{configFilePath};
+    for (const QString &part : parts) {
         for (const QString &address : part.split(QLatin1Char('|'))) {
             if (address.trimmed().isEmpty())
                 continue;
@@ -416,13 +418,13 @@ HomeScreenService::completeInitialDataLoad(std::optional<ApplicationType> applic
     if (stored->applicationType == kExternalApplication) {
         if (!hasAddresses)
             co_return kMissingPathMessage;
-        const Gathered gathered = co_await gatherAddresses(configFilePath);
+        const Gathered gathered = co_await gatherAddresses(configFilePath, false);
         if (!gathered.problems.isEmpty())
             co_return failureMessage(gathered.problems);
         co_return failureMessage(applyFiles(gathered.files, entityType));
     }
     if (hasAddresses) {
-        const Gathered gathered = co_await gatherAddresses(configFilePath);
+        const Gathered gathered = co_await gatherAddresses(configFilePath, true);
         if (!gathered.problems.isEmpty())
             co_return failureMessage(gathered.problems);
         co_return failureMessage(applyFiles(gathered.files, entityType));

@@ -266,7 +266,8 @@ TEST_F(StandardConfigLoader, CustomApplicationLoadsEveryAddressAndPassesItsFailu
     const auto set = config_fixture::generate("sapHanaCloud", 1, 2, 1, 100);
     server.route("GET", "/paths.txt", FakeResponse::text(config_fixture::file(set.menuPathTuples(), std::nullopt)));
     server.route("GET", "/fields.txt", FakeResponse::text(config_fixture::file(std::nullopt, set.formFieldTuples())));
-    const QString both = server.url(QStringLiteral("/paths.txt")).toString() + QStringLiteral(" | ")
+    // A custom application's addresses are separated by "|" only: a comma belongs to the address.
+    const QString both = server.url(QStringLiteral("/paths.txt?parts=1,2")).toString() + QStringLiteral(" | ")
         + server.url(QStringLiteral("/fields.txt")).toString();
 
     const auto answer = load(service(), std::nullopt, EntityType::sapHanaCloud, storeApplication(QStringLiteral("External"), both));
