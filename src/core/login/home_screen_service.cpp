@@ -86,7 +86,7 @@ QCoro::Task<void> gatherAddress(QString address, Gathered &gathered)
         request.url = url;
         const RawReply reply = co_await RestClient::shared().send(std::move(request));
         if (reply.statusCode < 200 || reply.statusCode > 299)
-            throw StandardConfigFile::FileError(QStringLiteral("%1 answered HTTP %2").arg(name).arg(reply.statusCode));
+            throw StandardConfigFile::FileError(QStringLiteral("%1 answered HTTP %2").arg(name, QString::number(reply.statusCode)));
         Content content = StandardConfigFile::decode(reply.body);
         checkContent(content);
         gathered.files.push_back({name, std::move(content)});
@@ -129,10 +129,8 @@ public:
         }
         if (rejected > 0)
             problems << QStringLiteral("%1: %2 of %3 batches of \"%4\" were rejected (%5)")
-                            .arg(fileName)
-                            .arg(rejected)
-                            .arg(batches)
-                            .arg(QString::fromLatin1(StandardConfigFile::keyOf(m_table)), firstReason);
+                            .arg(fileName, QString::number(rejected), QString::number(batches),
+                                 QString::fromLatin1(StandardConfigFile::keyOf(m_table)), firstReason);
     }
 
 private:
@@ -201,7 +199,8 @@ private:
                 m_statement.reset();
                 // The database's reason without the statement text, which names only our columns.
                 QString why = QString::fromUtf8(e.what());
-                why.truncate(why.indexOf(QStringLiteral(" in: INSERT")) < 0 ? why.size() : why.indexOf(QStringLiteral(" in: INSERT")));
+                if (const qsizetype statementAt = why.indexOf(QStringLiteral(" in: INSERT")); statementAt >= 0)
+                    why.truncate(statementAt);
                 return QStringLiteral("tuple %1: %2").arg(i + 1).arg(why);
             }
         }
