@@ -68,19 +68,19 @@ QCoro::Task<RestResponse> BasicAuthRest::post(QString address, Value payload, st
                             [this] { return getRestHeader(QStringLiteral("post")); });
 }
 
-QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(QString address, Value payload, std::optional<QString>)
 {
     co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)),
                             [this] { return getRestHeader(putRequestType()); });
 }
 
-QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(QString address, Value payload, std::optional<QString>)
 {
     co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)),
                             [this] { return getRestHeader(QStringLiteral("patch")); });
 }
 
-QCoro::Task<RestResponse> BasicAuthRest::delete_(QString address)
+QCoro::Task<RestResponse> BasicAuthRest::delete_(QString address, std::optional<QString>)
 {
     co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl(), {}),
                             [this] { return getRestHeader(); });

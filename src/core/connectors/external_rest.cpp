@@ -16,17 +16,17 @@ QCoro::Task<RestResponse> ExternalRest::post(QString address, Value payload, std
     co_return co_await sendAuthorised(makeRequest("POST", RestAddress(address).toUrl(), {}, jsonBody(cleaned)), true);
 }
 
-QCoro::Task<std::optional<RestResponse>> ExternalRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> ExternalRest::put(QString address, Value payload, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)), false);
 }
 
-QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(QString address, Value payload, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)), false);
 }
 
-QCoro::Task<RestResponse> ExternalRest::delete_(QString address)
+QCoro::Task<RestResponse> ExternalRest::delete_(QString address, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl(), {}), true);
 }

@@ -23,6 +23,17 @@ HttpError::HttpError(int status, const QString &text, const QString &host)
 {
 }
 
+HttpError::HttpError(int status, const QString &text, const QString &host, const QString &what)
+    : std::runtime_error(what.toStdString()), m_status(status), m_text(text), m_host(host)
+{
+}
+
+const QString StaleRecordError::message =
+    QStringLiteral("This record was changed by someone else after you loaded it. "
+                   "Reload it and make your change again.");
+
+StaleRecordError::StaleRecordError(const QString &host) : HttpError(412, message, host, message) {}
+
 HttpError HttpError::fromResponse(const RestResponse &response, const QString &host)
 {
     QString text = response.body.trimmed();
@@ -42,5 +53,12 @@ const RestResponse &ensureSuccess(const RestResponse &response, const QString &h
 {
     if (!response.isSuccess())
         throw HttpError::fromResponse(response, host);
+    return response;
+}
+
+const RestResponse &ensureNotStale(const RestResponse &response, const QString &host)
+{
+    if (response.statusCode == 412)
+        throw StaleRecordError(host);
     return response;
 }

@@ -20,10 +20,23 @@ public:
     // For callers that accept only 2xx: the reply's status and a short excerpt of its body.
     [[nodiscard]] static HttpError fromResponse(const RestResponse &response, const QString &host = {});
 
+protected:
+    // For failures that tell a person something plainer than the status line.
+    HttpError(int status, const QString &text, const QString &host, const QString &what);
+
 private:
     int m_status;
     QString m_text;
     QString m_host;
+};
+
+// A change the server refused (412 Precondition Failed) because the record is no longer the
+// version the user loaded: someone else changed it since. Saving again would overwrite that
+// change, so the user is told to reload first.
+class StaleRecordError : public HttpError {
+public:
+    explicit StaleRecordError(const QString &host = {});
+    static const QString message;
 };
 
 // An operation a connector does not offer for its back end; raised before anything is sent.
@@ -40,3 +53,6 @@ public:
 
 // Accepts only a 2xx reply; throws HttpError otherwise.
 const RestResponse &ensureSuccess(const RestResponse &response, const QString &host = {});
+
+// Throws StaleRecordError for a 412 reply to a change; any other reply passes.
+const RestResponse &ensureNotStale(const RestResponse &response, const QString &host = {});

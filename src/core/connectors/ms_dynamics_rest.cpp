@@ -5,6 +5,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
+#include "core/net/odata_reply.h"
 
 QString MsDynamicsRest::updateUrlWithCompany(const QString &address, std::optional<EntityType> kind,
                                              const std::optional<QString> &companyName)
@@ -28,10 +29,8 @@ std::optional<QString> MsDynamicsRest::entityTagOf(const RestResponse &read)
     if (!record || !record->is_object())
         throw ConnectorError(QStringLiteral("The record read before the change is not a JSON object (HTTP %1)")
                                  .arg(read.statusCode));
-    const Value *tag = value::find(*record, "@odata.etag");
-    if (!tag || tag->is_null())
-        return std::nullopt;
-    return value::toQString(*tag);
+    const auto header = read.headers.constFind(QStringLiteral("etag"));
+    return ODataReply::entityTag(header == read.headers.cend() ? std::nullopt : std::optional(*header), *record);
 }
 
 QCoro::Task<RestResponse> MsDynamicsRest::send(RestRequest request, std::shared_ptr<OAuthClient> client)
@@ -71,36 +70,49 @@ QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(QString addres
     co_return entityTagOf(*read);
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, QString address, Value payload,
+                                                                 std::optional<QString> entityTag)
 {
     std::shared_ptr<OAuthClient> client = getClientForRest();
-    const std::optional<QString> tag = co_await readEntityTag(address);
+    // The loaded version's tag: reading the tag now would match whatever is on the server and so
+    // overwrite a change made since the user loaded the record.
+    std::optional<QString> tag = std::move(entityTag);
+    if (!tag)
+        tag = co_await readEntityTag(address);
     if (!tag)
         co_return std::nullopt;
     // The change goes to the address as given: the company parameter belongs to reads and creations.
     RestRequest request = makeRequest(method, RestAddress(address).toUrl(), {}, jsonBody(payload));
     request.setHeader(QByteArray("If-Match"), tag->toUtf8());
-    co_return co_await send(std::move(request), client);
+    const RestResponse response = co_await send(std::move(request), client);
+    ensureNotStale(response);
+    co_return response;
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::put(QString address, Value payload,
+                                                              std::optional<QString> entityTag)
 {
-    co_return co_await change("PUT", std::move(address), std::move(payload));
+    co_return co_await change("PUT", std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::patch(QString address, Value payload,
+                                                                std::optional<QString> entityTag)
 {
-    co_return co_await change("PATCH", std::move(address), std::move(payload));
+    co_return co_await change("PATCH", std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> MsDynamicsRest::delete_(QString address)
+QCoro::Task<RestResponse> MsDynamicsRest::delete_(QString address, std::optional<QString> entityTag)
 {
     std::shared_ptr<OAuthClient> client = getClientForRest();
-    const std::optional<QString> tag = co_await readEntityTag(address);
+    std::optional<QString> tag = std::move(entityTag);
+    if (!tag)
+        tag = co_await readEntityTag(address);
     RestRequest request = makeRequest("DELETE", RestAddress(address).toUrl(), {});
     // Without a tag there is no version to protect; "*" asks for the record whatever its version.
     request.setHeader(QByteArray("If-Match"), tag.value_or(QStringLiteral("*")).toUtf8());
-    co_return co_await send(std::move(request), client);
+    const RestResponse response = co_await send(std::move(request), client);
+    ensureNotStale(response);
+    co_return response;
 }
 
 QCoro::Task<std::optional<Value>> MsDynamicsRest::fetchEntityDetails(QString entityModule, QString path, QString query)

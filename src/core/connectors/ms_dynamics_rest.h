@@ -4,8 +4,9 @@
 
 // The connector of Dynamics 365 Finance and Operations and Business Central. It adds two rules to
 // the common ones: Business Central reads and creations carry the chosen company, and a record is
-// replaced, changed or deleted only with the entity tag ("@odata.etag") read just before, sent
-// back in "If-Match" so the server refuses a change over someone else's newer one.
+// replaced, changed or deleted only with an entity tag in "If-Match", so the server refuses a
+// change over someone else's newer one (412, raised as StaleRecordError). The tag is the one of
+// the version the user loaded; only a caller that has none makes the connector read the current one.
 class MsDynamicsRest : public RestService {
 public:
     using RestService::RestService;
@@ -13,21 +14,25 @@ public:
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
     QCoro::Task<RestResponse> post(QString address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
-    // Absent when the record carries no entity tag: nothing is changed then.
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
-    QCoro::Task<RestResponse> delete_(QString address) override;
+    // Absent when no tag was given and the record carries none: nothing is changed then.
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+                                                 std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+                                                   std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
 
     // The address with the company parameter where Business Central needs it: not for Finance and
     // Operations, not for an address that already names a company, not without a chosen company.
     [[nodiscard]] static QString updateUrlWithCompany(const QString &address, std::optional<EntityType> kind,
                                                       const std::optional<QString> &companyName);
-    // The "@odata.etag" of a record read; absent without one. Throws when the body is no JSON object.
+    // The entity tag of a record read: its ETag header, else "@odata.etag"; absent without one.
+    // Throws when the body is no JSON object.
     [[nodiscard]] static std::optional<QString> entityTagOf(const RestResponse &read);
 
 private:
     QCoro::Task<RestResponse> send(RestRequest request, std::shared_ptr<OAuthClient> client);
     QCoro::Task<std::optional<QString>> readEntityTag(QString address);
-    QCoro::Task<std::optional<RestResponse>> change(QByteArray method, QString address, Value payload);
+    QCoro::Task<std::optional<RestResponse>> change(QByteArray method, QString address, Value payload,
+                                                    std::optional<QString> entityTag);
 };

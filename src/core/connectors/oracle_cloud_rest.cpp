@@ -31,12 +31,12 @@ QCoro::Task<RestResponse> OracleCloudRest::post(QString address, Value payload, 
     co_return co_await sendCleaned("POST", std::move(address), std::move(payload), linkType);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(QString address, Value payload, std::optional<QString>)
 {
     co_return co_await sendCleaned("PUT", std::move(address), std::move(payload), std::nullopt);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address, Value payload, std::optional<QString>)
 {
     const QUrl url = RestAddress(address).toUrl();
     RestRequest request = makeRequest("PATCH", url, {}, jsonBody(payload));
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address,
     co_return co_await sendOneShot(std::move(request));
 }
 
-QCoro::Task<RestResponse> OracleCloudRest::delete_(QString address)
+QCoro::Task<RestResponse> OracleCloudRest::delete_(QString address, std::optional<QString>)
 {
     const QUrl url = RestAddress(address).toUrl();
     if (auto client = getClient())

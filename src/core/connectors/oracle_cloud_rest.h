@@ -13,9 +13,11 @@ public:
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
     QCoro::Task<RestResponse> post(QString address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
-    QCoro::Task<RestResponse> delete_(QString address) override;
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+                                                 std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+                                                   std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
 
 private:

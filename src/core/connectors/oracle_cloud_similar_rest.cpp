@@ -33,17 +33,19 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
     }
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload,
+                                                                      std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload,
+                                                                        std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
 }
 
-QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address)
+QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl(), {}), true);
 }

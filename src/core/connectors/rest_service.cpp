@@ -143,7 +143,7 @@ void RestService::forget(const ConnectorInstance &instance)
 
 void RestService::clearCache() { connectorCache().clear(); }
 
-QCoro::Task<RestResponse> RestService::delete_(QString)
+QCoro::Task<RestResponse> RestService::delete_(QString, std::optional<QString>)
 {
     throw NotImplementedError(QStringLiteral("delete"));
 }

@@ -64,10 +64,15 @@ public:
     virtual QCoro::Task<std::optional<RestResponse>> get(RestAddress address) = 0;
     virtual QCoro::Task<RestResponse> post(QString address, Value payload,
                                            std::optional<HrefLinkType> linkType = std::nullopt) = 0;
+    // `entityTag` is the tag of the version the user loaded (the read's ETag header, "@odata.etag"
+    // or V2 "__metadata"."etag"), sent verbatim as If-Match by the OData connectors, so a change
+    // never lands over someone else's newer one; without it they read the record's current tag.
     // Absent: nothing was changed (a Dynamics record without entity tag).
-    virtual QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) = 0;
-    virtual QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) = 0;
-    virtual QCoro::Task<RestResponse> delete_(QString address);
+    virtual QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+                                                         std::optional<QString> entityTag = std::nullopt) = 0;
+    virtual QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+                                                           std::optional<QString> entityTag = std::nullopt) = 0;
+    virtual QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt);
     // A cached query on the "itemsV2" resource of the logged-in host; absent when the query fails.
     virtual QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query);
     virtual QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file);

@@ -8,6 +8,7 @@
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
+#include "core/net/odata_reply.h"
 
 namespace {
 
@@ -65,64 +66,129 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::get(RestAddress address)
     co_return response;
 }
 
+QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method,
+                                                     QString address, std::optional<Value> payload,
+                                                     std::optional<QString> entityTag)
+{
+    const QUrl url = RestAddress(address).toUrl();
+    if (!entityTag && method != "POST") {
+        const RestResponse read = co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+        const auto header = read.headers.constFind(QStringLiteral("etag"));
+        entityTag = ODataReply::entityTag(header == read.headers.cend() ? std::nullopt : std::optional(*header),
+                                          value::parse(read.body).value_or(Value()));
+    }
+    RestRequest request = makeRequest(method, url, {}, payload ? std::optional(jsonBody(*payload)) : std::nullopt);
+    if (entityTag)
+        request.setHeader(QByteArray("if-match"), entityTag->toUtf8());
+    const RestResponse response = co_await sendThroughOAuth(client, std::move(request));
+    ensureNotStale(response);
+    co_return response;
+}
+
 QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client,
-                                            makeRequest("POST", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
+        co_return co_await throughOAuth(client, "POST", std::move(address), cleaned, std::nullopt);
     co_return co_await httpPost(std::move(address), cleaned);
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Value payload,
+                                                            std::optional<QString> entityTag)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client,
-                                            makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(cleaned)));
-    co_return co_await httpPost(std::move(address), cleaned);
+        co_return co_await throughOAuth(client, "PUT", std::move(address), cleaned, std::move(entityTag));
+    co_return co_await writeSequence("PUT", std::move(address), cleaned, std::move(entityTag));
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Value payload)
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Value payload,
+                                                              std::optional<QString> entityTag)
 {
     if (auto client = chooseClient())
-        co_return co_await sendThroughOAuth(client,
-                                            makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)));
-    co_return co_await httpPatch(std::move(address), std::move(payload));
+        co_return co_await throughOAuth(client, "PATCH", std::move(address), std::move(payload), std::move(entityTag));
+    co_return co_await httpPatch(std::move(address), std::move(payload), std::move(entityTag));
+}
+
+QCoro::Task<RestResponse> SapCloudRest::delete_(QString address, std::optional<QString> entityTag)
+{
+    if (auto client = chooseClient())
+        co_return co_await throughOAuth(client, "DELETE", std::move(address), std::nullopt, std::move(entityTag));
+    co_return co_await writeSequence("DELETE", std::move(address), std::nullopt, std::move(entityTag));
 }
 
 QCoro::Task<RestResponse> SapCloudRest::httpPost(QString address, Value payload)
 {
-    co_return co_await writeSequence("POST", std::move(address), std::move(payload));
+    co_return co_await writeSequence("POST", std::move(address), std::move(payload), std::nullopt);
 }
 
-QCoro::Task<RestResponse> SapCloudRest::httpPatch(QString address, Value payload)
+QCoro::Task<RestResponse> SapCloudRest::httpPatch(QString address, Value payload, std::optional<QString> entityTag)
 {
-    co_return co_await writeSequence("PATCH", std::move(address), std::move(payload));
+    co_return co_await writeSequence("PATCH", std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString address, Value payload)
+QCoro::Task<SapCsrfExchange> SapCloudRest::fetchSession(QUrl url, QList<QByteArray> cookies)
+{
+    const QUrl root = ODataReply::serviceRoot(url);
+    RestRequest request = makeRequest("GET", root, loginHeadersFor(root, false));
+    request.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
+    SapCsrfExchange earlier;
+    earlier.cookies = cookies;
+    if (!cookies.isEmpty())
+        request.setHeader(QByteArray("cookie"), earlier.cookieHeader());
+    // This reply only hands out the session: it is not kept on the connector.
+    const RawReply reply = co_await env().httpClient().send(std::move(request));
+    SapCsrfExchange session = SapCsrfExchange::fromReply(reply);
+    if (session.cookies.isEmpty())
+        session.cookies = std::move(cookies);
+    co_return session;
+}
+
+QCoro::Task<RestResponse> SapCloudRest::sendChange(QByteArray method, QUrl url, std::optional<Value> payload,
+                                                   const SapCsrfExchange &session, std::optional<QString> entityTag)
+{
+    // The instance's own credentials go with the change, to its own origin only; a CSRF session,
+    // when the server keeps one, adds its token and cookies.
+    const std::optional<QByteArray> body = payload ? std::optional(jsonBody(*payload)) : std::nullopt;
+    RestRequest request = makeRequest(method, url, loginHeadersFor(url, true), body);
+    request.removeHeader("x-csrf-token");
+    if (session.token)
+        request.setHeader(QByteArray("x-csrf-token"), *session.token);
+    if (!session.cookies.isEmpty())
+        request.setHeader(QByteArray("cookie"), session.cookieHeader());
+    if (payload)
+        request.setHeader(QByteArray("content-type"), QByteArray("application/json"));
+    if (entityTag)
+        request.setHeader(QByteArray("if-match"), entityTag->toUtf8());
+    co_return co_await completeRequest(std::move(request));
+}
+
+QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString address,
+                                                      std::optional<Value> payload, std::optional<QString> entityTag)
 {
     const QUrl url = RestAddress(address).toUrl(false);
 
-    RestRequest tokenRequest = makeRequest("GET", url, loginHeadersFor(url, false));
-    tokenRequest.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
-    // This reply only hands out the session: it is not kept on the connector.
-    const RawReply tokenReply = co_await env().httpClient().send(std::move(tokenRequest));
-    const SapCsrfExchange exchange = SapCsrfExchange::fromReply(tokenReply);
-    if (exchange.cookies.isEmpty())
-        throw ConnectorError(QStringLiteral("The server opened no session (no cookie) for the write"));
-    if (!exchange.token)
-        throw ConnectorError(QStringLiteral("The server handed out no CSRF token for the write"));
+    SapCsrfExchange session;
+    if (!entityTag && method != "POST") {
+        // No loaded version: read the record's current tag, and the session with it in one request.
+        RestRequest read = makeRequest("GET", url, loginHeadersFor(url, false));
+        read.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
+        const RawReply reply = co_await env().httpClient().send(std::move(read));
+        session = SapCsrfExchange::fromReply(reply);
+        const QList<QByteArray> tags = reply.headerValues("etag");
+        const std::optional<QString> header =
+            tags.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(tags.first()));
+        entityTag = ODataReply::entityTag(header, value::parse(reply.body).value_or(Value()));
+    } else {
+        session = co_await fetchSession(url, {});
+    }
 
-    // The write authenticates by the session the GET opened: no API key, no Authorization.
-    HeaderMap headers = env().sapCloudLoginHeaders(true);
-    headers.removeIf([](const auto &entry) { return isCredential(entry.key()); });
-    RestRequest write = makeRequest(method, url, headers, jsonBody(payload));
-    write.setHeader(QByteArray("x-csrf-token"), *exchange.token);
-    write.setHeader(QByteArray("cookie"), exchange.cookieHeader());
-    write.setHeader(QByteArray("content-type"), QByteArray("application/json"));
-    if (!exchange.entityTags.isEmpty())
-        write.setHeader(QByteArray("if-match"), exchange.entityTags.join(", "));
-    co_return co_await completeRequest(std::move(write));
+    RestResponse response = co_await sendChange(method, url, payload, session, entityTag);
+    if (m_serverResponse && SapCsrfExchange::asksForToken(*m_serverResponse)) {
+        // The token expired with its session (or the server wants one after all): once more.
+        session = co_await fetchSession(url, session.cookies);
+        response = co_await sendChange(method, url, payload, session, entityTag);
+    }
+    ensureNotStale(response, url.host());
+    co_return response;
 }

@@ -2,11 +2,18 @@
 
 #include "core/connectors/rest_service.h"
 
-// The connector of SAP S/4HANA Cloud OData services. SAP refuses a write unless it carries a CSRF
+struct SapCsrfExchange;
+
+// The connector of SAP S/4HANA Cloud OData services. SAP refuses a change unless it carries a CSRF
 // token handed out by an earlier GET of the same server session, with that session's cookies. So
-// without an OAuth client every read asks for a token and records it, and every write first GETs
-// the write address for a fresh token, cookies and entity tag, then sends the write with them and
-// without the login credentials. The last raw reply stays in serverResponse()/responseHeaders().
+// without an OAuth client every read asks for a token and records it, and every change first asks
+// the service root for a fresh token and session (a small service document, never the whole
+// collection), then sends the change with them and with the instance's own credentials (only to
+// the instance's origin). A server that hands out no token needs none: the change goes out with
+// the credentials alone. A 403 asking for a token ("x-csrf-token: Required") fetches a fresh one
+// once and sends again. A change carries the entity tag of the version the user loaded as
+// If-Match; a 412 answer raises StaleRecordError. The last raw reply stays in
+// serverResponse()/responseHeaders().
 class SapCloudRest : public RestService {
 public:
     using RestService::RestService;
@@ -14,13 +21,16 @@ public:
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
     QCoro::Task<RestResponse> post(QString address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
-    // Without an OAuth client a replacement goes out as a POST through the write sequence.
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload) override;
+    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+                                                 std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+                                                   std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
 
-    // The write sequences ending in POST and PATCH.
+    // The change sequences ending in POST and PATCH.
     QCoro::Task<RestResponse> httpPost(QString address, Value payload);
-    QCoro::Task<RestResponse> httpPatch(QString address, Value payload);
+    QCoro::Task<RestResponse> httpPatch(QString address, Value payload,
+                                        std::optional<QString> entityTag = std::nullopt);
 
 private:
     // The OAuth client, or null for the socket-level road; throws when the instance signs in by
@@ -28,5 +38,13 @@ private:
     [[nodiscard]] std::shared_ptr<OAuthClient> chooseClient() const;
     [[nodiscard]] static HeaderMap loginHeadersFor(const QUrl &url, bool isPostOrPatch);
     QCoro::Task<RestResponse> completeRequest(RestRequest request);
-    QCoro::Task<RestResponse> writeSequence(QByteArray method, QString address, Value payload);
+    QCoro::Task<RestResponse> throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method, QString address,
+                                           std::optional<Value> payload, std::optional<QString> entityTag);
+    QCoro::Task<RestResponse> writeSequence(QByteArray method, QString address, std::optional<Value> payload,
+                                            std::optional<QString> entityTag);
+    // A token and session from the service root of the address, sending the cookies of the
+    // session so far (so the same session hands out a fresh token).
+    QCoro::Task<SapCsrfExchange> fetchSession(QUrl url, QList<QByteArray> cookies);
+    QCoro::Task<RestResponse> sendChange(QByteArray method, QUrl url, std::optional<Value> payload,
+                                         const SapCsrfExchange &session, std::optional<QString> entityTag);
 };

@@ -24,3 +24,11 @@ QByteArray SapCsrfExchange::cookieHeader() const
         header += cookie + ';';
     return header;
 }
+
+bool SapCsrfExchange::asksForToken(const RawReply &reply)
+{
+    if (reply.statusCode != 403)
+        return false;
+    const QList<QByteArray> tokens = reply.headerValues("x-csrf-token");
+    return !tokens.isEmpty() && tokens.first().trimmed().compare("required", Qt::CaseInsensitive) == 0;
+}

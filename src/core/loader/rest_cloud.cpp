@@ -12,6 +12,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
+#include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
 #include "core/net/rest_result.h"
 #include "core/state/global_states.h"
@@ -53,6 +54,31 @@ std::optional<Value> successBody(const std::optional<RestResponse> &reply)
     if (!reply || !reply->isSuccess())
         return std::nullopt;
     return value::parse(reply->body);
+}
+
+// Field name -> input type of a definition's form fields: what a V2 value is read as.
+QMap<QString, InputType> fieldTypesOf(const std::shared_ptr<EntityDefinition> &definition)
+{
+    QMap<QString, InputType> types;
+    if (!definition || !definition->formFields)
+        return types;
+    for (const auto &field : *definition->formFields) {
+        if (field && field->name && field->inputType)
+            types.insert(*field->name, *field->inputType);
+    }
+    return types;
+}
+
+// The record or lines of an SAP tab with V2 dates and decimals read as their fields' types, and
+// links to related records that were not expanded left out.
+Value plainSapData(Value data, const QMap<QString, InputType> &types)
+{
+    if (Value *items = data.is_object() && data.contains("items") ? &data["items"] : nullptr; items && items->is_array()) {
+        for (Value &line : *items)
+            line = ODataReply::plainRecord(line, types);
+        return data;
+    }
+    return ODataReply::plainRecord(data, types);
 }
 
 Value textOrNull(const std::optional<QString> &text)
@@ -255,7 +281,7 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
     }
     std::optional<RestResponse> reply;
     try {
-        reply = co_await RestCloudGateway::get(instance, address);
+        reply = co_await RestCloudGateway::getCollection(instance, address);
     } catch (const std::exception &e) {
         qCWarning(lcRestCloud, "reading the SAP tab data failed: %s", e.what());
         co_return Value::object();
@@ -266,7 +292,7 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
     if (!decoded)
         co_return Value::object();
     // A reply without "d" is not an SAP record: the caller learns of it.
-    co_return FormDataShaping::sapRecord(*decoded);
+    co_return plainSapData(FormDataShaping::sapRecord(*decoded), fieldTypesOf(child().entityDefinition));
 }
 
 QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QString> address,
@@ -294,7 +320,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
     try {
         if (address && !startsWithHttp(address))
             address = m_formHeader->fullEntityPath.value_or(QString()) + QLatin1Char('/') + *address;
-        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));
+        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getCollection(instance, address));
         if (!decoded)
             co_return Value::object();
         Value data = CommonUtils::getDataFromRestResult(*decoded, instance ? instance->type : std::nullopt);

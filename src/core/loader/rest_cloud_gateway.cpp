@@ -1,5 +1,6 @@
 #include "core/loader/rest_cloud_gateway.h"
 
+#include "core/connectors/odata_paging.h"
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
@@ -52,6 +53,27 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
+    co_return co_await connector->get(RestAddress(address));
+}
+
+QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
+                                                       std::optional<QString> address)
+{
+    if (!instance)
+        throw std::invalid_argument("no instance to read the tab data from");
+    const std::shared_ptr<RestService> connector = RestService::init(instance);
+    switch (instance->type.value_or(EntityType::Others)) {
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloud:
+    case EntityType::sapHanaCloudSimilar:
+    case EntityType::msDynamics:
+    case EntityType::msDynamicsBusiness:
+        if (address)
+            co_return co_await ODataPaging::getAllPages(connector, *address);
+        break;
+    default:
+        break;
+    }
     co_return co_await connector->get(RestAddress(address));
 }
 

@@ -31,6 +31,12 @@ namespace RestCloudGateway {
 // connector failures.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
 
+// A GET of a collection through the connector of the instance. For the OData kinds every page
+// the server links is read too (a server's page cap never cuts the rows short); a later page
+// that fails fails the read.
+QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
+                                                       std::optional<QString> address);
+
 // A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
 // only to the host of that session.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);

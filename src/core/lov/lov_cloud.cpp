@@ -179,7 +179,7 @@ std::optional<QString> LovCloud::listAddress(const QString &entityPathOfLov, con
 
 QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)
 {
-    const std::optional<RestResponse> reply = co_await RestCloudGateway::get(m_appInstance, address);
+    const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(m_appInstance, address);
     if (!reply)
         co_return std::nullopt;
     if (m_appInstance->type == EntityType::sapHanaCloud)

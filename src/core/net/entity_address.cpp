@@ -5,6 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/zandoro_application.h"
+#include "core/net/host_address.h"
 #include "core/net/url_encoding.h"
 #include "core/state/global_states.h"
 
@@ -54,8 +55,9 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
     if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost) &&
         definition->entityType != EntityType::serviceNow)
         return withSlash(*definition->alternateHost);
+    // The one host rule of every address: a port held apart from the host name is never dropped.
     if (instance && instance->hostName)
-        return withSlash(*instance->hostName);
+        return withSlash(*GlobalStates::getHostDetails(instance->type.value_or(EntityType::Others), instance));
     return std::nullopt;
 }
 

@@ -52,8 +52,9 @@ QString getQueryLimit(std::optional<EntityType> type)
 
 QString getQueryOffset(std::optional<EntityType> type)
 {
+    // OData servers ignore options without the "$": "skip" would answer the first page again.
     if (type && isODataKind(*type))
-        return QStringLiteral("skip");
+        return QStringLiteral("$skip");
     if (type == EntityType::serviceNow)
         return QStringLiteral("sysparm_offset");
     if (type == EntityType::salesForce)
@@ -76,7 +77,8 @@ QString getPathWithLimitAndOrderBy(const QString &path, std::optional<EntityType
 {
     QString result = getPathWithQueryLimit(path, type);
     if (orderField && type && takesOrderBy(*type))
-        result += QStringLiteral("&orderBy=") + UrlEncoding::encodeComponent(*orderField);
+        result += (isODataKind(*type) ? QStringLiteral("&$orderby=") : QStringLiteral("&orderBy=")) +
+                  UrlEncoding::encodeComponent(*orderField);
     return result;
 }
 

@@ -21,7 +21,8 @@ inline constexpr int defaultPageSize = 200;
 // their limit inside the query and come back unchanged.
 [[nodiscard]] QString getPathWithQueryLimit(const QString &path, std::optional<EntityType> type);
 
-// getPathWithQueryLimit plus "&orderBy=" and the field for the Oracle and SAP kinds. The field is
+// getPathWithQueryLimit plus "&orderBy=" (Oracle kinds) or "&$orderby=" (SAP OData kinds) and the
+// field. The field is
 // percent-encoded, so a name holding "&" or "#" cannot add parameters or cut the address.
 [[nodiscard]] QString getPathWithLimitAndOrderBy(const QString &path, std::optional<EntityType> type,
                                                  const std::optional<QString> &orderField);

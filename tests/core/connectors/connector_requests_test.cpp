@@ -328,7 +328,6 @@ TEST_F(ConnectorTest, UnsupportedOperationsFailAtTheCall)
                  NotImplementedError);
     EXPECT_THROW((void)external->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
     EXPECT_THROW((void)oracle->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
-    EXPECT_THROW((void)sap->delete_(address), NotImplementedError);
     EXPECT_THROW((void)sap->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
                  NotImplementedError);
     EXPECT_TRUE(server.requests().empty());

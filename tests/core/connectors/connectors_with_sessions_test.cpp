@@ -96,11 +96,12 @@ TEST_F(ConnectorsWithSessions, JwtOfTheInstanceCodeAndBasicOfTheInstance)
     EXPECT_EQ(server.requests().back().header("authorization"), "Bearer d365-token");
 }
 
-TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteUsesTheSessionNotTheApiKey)
+TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteCarriesTheSessionAndTheInstanceKey)
 {
-    server.route("GET", "/sap/A_Item", FakeResponse::json("{}")
-                                           .withHeader("x-csrf-token", "tok")
-                                           .withHeader("Set-Cookie", "SAP_SESSIONID=1; path=/"));
+    server.route("GET", "/sap/A_Item", FakeResponse::json("{}").withHeader("x-csrf-token", "tok"));
+    server.route("GET", "/sap/", FakeResponse::json("{}")
+                                     .withHeader("x-csrf-token", "tok")
+                                     .withHeader("Set-Cookie", "SAP_SESSIONID=1; path=/"));
     server.route("POST", "/sap/A_Item", FakeResponse::json("{}", 201));
     auto sapInstance = makeInstance(6, EntityType::sapHanaCloud, server);
     sapInstance->loginKey = QStringLiteral("api-key-6");
@@ -114,10 +115,10 @@ TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteUsesTheSessionNotT
 
     awaitTask(sap->post(address, Value::parse(R"({"Name":"A"})")));
     ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.requests()[1].target, "/sap/");
     const RecordedRequest &write = server.requests()[2];
     EXPECT_EQ(write.method, "POST");
     EXPECT_EQ(write.headerValues("x-csrf-token"), QList<QByteArray>{"tok"});
     EXPECT_EQ(write.header("cookie"), "SAP_SESSIONID=1;");
-    EXPECT_FALSE(write.hasHeader("apikey"));
-    EXPECT_FALSE(write.hasHeader("authorization"));
+    EXPECT_EQ(write.header("apikey"), "api-key-6");
 }

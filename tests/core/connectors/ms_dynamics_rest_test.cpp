@@ -128,3 +128,52 @@ TEST_F(MsDynamicsRestTest, EmptyCreationHasBodyOnlyThroughOAuth)
     EXPECT_EQ(server.requests()[0].target, "/bc/items?company='CRONUS'");
     EXPECT_EQ(server.requests()[1].body, "{}");
 }
+
+TEST_F(MsDynamicsRestTest, LoadedTagGoesOutAsItIsWithoutReadingTheRecord)
+{
+    // The record is at version 9 on the server; the user loaded version 4.
+    server.route("GET", "/fo/items(1)", FakeResponse::json(R"({"@odata.etag":"W/\"9\""})"));
+    for (const char *method : {"PUT", "PATCH", "DELETE"})
+        server.route(method, "/fo/items(1)", FakeResponse::text("", 204));
+    const auto connector = RestService::init(instance(EntityType::msDynamics, 15));
+    const QString record = url(QStringLiteral("/fo/items(1)"));
+    const QString loaded = QStringLiteral("W/\"4\"");
+
+    ASSERT_TRUE(awaitTask(connector->put(record, Value::object(), loaded)).has_value());
+    ASSERT_TRUE(awaitTask(connector->patch(record, Value::object(), loaded)).has_value());
+    awaitTask(connector->delete_(record, loaded));
+
+    ASSERT_EQ(server.requests().size(), 3u);
+    for (const RecordedRequest &seen : server.requests()) {
+        EXPECT_NE(seen.method, "GET");
+        EXPECT_EQ(seen.header("if-match"), "W/\"4\"") << seen.method.toStdString();
+    }
+}
+
+TEST_F(MsDynamicsRestTest, TagOfTheReadComesFromItsHeaderFirst)
+{
+    server.route("GET", "/fo/items(2)", FakeResponse::json(R"({"ID":2})").withHeader("ETag", "W/\"h2\""));
+    server.route("PATCH", "/fo/items(2)", FakeResponse::text("", 204));
+    const auto reply = awaitTask(RestService::init(instance(EntityType::msDynamics, 16))->patch(
+        url(QStringLiteral("/fo/items(2)")), Value::object()));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(server.requests().back().header("if-match"), "W/\"h2\"");
+}
+
+TEST_F(MsDynamicsRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
+{
+    const FakeResponse stale = FakeResponse::json(R"({"error":{"message":"Precondition Failed"}})", 412);
+    for (const char *method : {"PUT", "PATCH", "DELETE"})
+        server.route(method, "/fo/items(3)", stale);
+    const auto connector = RestService::init(instance(EntityType::msDynamics, 17));
+    const QString record = url(QStringLiteral("/fo/items(3)"));
+    const QString loaded = QStringLiteral("W/\"old\"");
+    EXPECT_THROW((void)awaitTask(connector->put(record, Value::object(), loaded)), StaleRecordError);
+    EXPECT_THROW((void)awaitTask(connector->patch(record, Value::object(), loaded)), StaleRecordError);
+    try {
+        (void)awaitTask(connector->delete_(record, loaded));
+        ADD_FAILURE() << "a 412 answer was taken for a deleted record";
+    } catch (const StaleRecordError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), StaleRecordError::message);
+    }
+}

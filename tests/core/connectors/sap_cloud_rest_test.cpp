@@ -16,7 +16,7 @@ protected:
     {
         return std::dynamic_pointer_cast<SapCloudRest>(RestService::init(instance(EntityType::sapHanaCloud, 5)));
     }
-    // The token GET of a write: a fresh token, two session cookies and an entity tag.
+    // The token GET of a change: a fresh token, two session cookies and the record's current tag.
     static FakeResponse tokenReply()
     {
         return FakeResponse::json(R"({"d":{}})")
@@ -65,7 +65,7 @@ TEST_F(SapCloudRestTest, BodyThatIsNotUtf8FailsTheRead)
     EXPECT_THROW(awaitTask(sap()->get(RestAddress(url(QStringLiteral("/bad"))))), HttpError);
 }
 
-TEST_F(SapCloudRestTest, PatchFetchesTokenThenWritesWithCookiesEntityTagAndNoCredentials)
+TEST_F(SapCloudRestTest, ChangeWithoutALoadedTagReadsTheRecordForTagAndSessionThenWrites)
 {
     server.route("GET", "/sap/A_Item('1')", tokenReply());
     server.route("PATCH", "/sap/A_Item('1')", FakeResponse::text("", 204).withHeader("sap-message", "saved"));
@@ -87,8 +87,7 @@ TEST_F(SapCloudRestTest, PatchFetchesTokenThenWritesWithCookiesEntityTagAndNoCre
     EXPECT_EQ(write.headerValues("cookie"), QList<QByteArray>{"SAP_SESSIONID=s1;sap-usercontext=sap-client=100;"});
     EXPECT_EQ(write.header("if-match"), "W/\"v7\"");
     EXPECT_EQ(write.header("content-type"), "application/json");
-    EXPECT_FALSE(write.hasHeader("apikey"));
-    EXPECT_FALSE(write.hasHeader("authorization"));
+    EXPECT_EQ(write.header("apikey"), "SAP-KEY");  // the instance's own origin
     EXPECT_EQ(write.body, R"({"Name":"B","Note":null})");  // a change is not cleaned
 
     ASSERT_TRUE(reply.has_value());
@@ -97,33 +96,121 @@ TEST_F(SapCloudRestTest, PatchFetchesTokenThenWritesWithCookiesEntityTagAndNoCre
     EXPECT_EQ(connector->responseHeaders().value(QStringLiteral("sap-message")), QStringList{QStringLiteral("saved")});
 }
 
-TEST_F(SapCloudRestTest, PutAndPostGoOutAsCleanedPostWithoutIfMatchWhenNoTag)
+TEST_F(SapCloudRestTest, ChangeCarriesTheLoadedTagAndAsksOnlyTheServiceRootForTheSession)
 {
-    server.route("GET", "/sap/A_Item",
-                 FakeResponse::json("{}").withHeader("x-csrf-token", "t").withHeader("Set-Cookie", "S=1"));
-    server.route("POST", "/sap/A_Item", FakeResponse::json(R"({"d":{"ID":"1"}})", 201));
+    // The record moved on to v7 since the user loaded v3: the server must get v3 to judge.
+    server.route("GET", "/sap/API_SO/", tokenReply());
+    server.route("GET", "/sap/API_SO/A_Item('1')", tokenReply());
+    server.route("PATCH", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
+    server.route("PUT", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
+    server.route("DELETE", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
     const auto connector = sap();
-    awaitTask(connector->put(url(QStringLiteral("/sap/A_Item")), Value::parse(R"({"Name":"B","Note":null})")));
-    awaitTask(connector->post(url(QStringLiteral("/sap/A_Item")), Value::parse(R"({"Name":"C","Blank":""})")));
+    const QString record = url(QStringLiteral("/sap/API_SO/A_Item('1')"));
+    const QString loaded = QStringLiteral("W/\"v3\"");
 
-    ASSERT_EQ(server.requests().size(), 4u);
-    EXPECT_EQ(server.requests()[1].method, "POST");
-    EXPECT_EQ(server.requests()[1].body, R"({"Name":"B"})");
-    EXPECT_FALSE(server.requests()[1].hasHeader("if-match"));
-    EXPECT_EQ(server.requests()[1].header("cookie"), "S=1;");
-    EXPECT_EQ(server.requests()[3].body, R"({"Name":"C"})");
+    awaitTask(connector->patch(record, Value::parse(R"({"Name":"B"})"), loaded));
+    awaitTask(connector->put(record, Value::parse(R"({"Name":"B","Note":null})"), loaded));
+    awaitTask(connector->delete_(record, loaded));
+
+    ASSERT_EQ(server.requests().size(), 6u);
+    for (std::size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(server.requests()[i].method, "GET");
+        EXPECT_EQ(server.requests()[i].target, "/sap/API_SO/");  // never the record, never the collection
+        EXPECT_EQ(server.requests()[i + 1].header("if-match"), "W/\"v3\"");
+        EXPECT_EQ(server.requests()[i + 1].header("x-csrf-token"), "fresh-token");
+    }
+    EXPECT_EQ(server.requests()[1].method, "PATCH");
+    EXPECT_EQ(server.requests()[3].method, "PUT");  // a replacement, not a POST to the record
+    EXPECT_EQ(server.requests()[3].body, R"({"Name":"B"})");
+    EXPECT_EQ(server.requests()[5].method, "DELETE");
+    EXPECT_FALSE(server.requests()[5].hasHeader("content-type"));
 }
 
-TEST_F(SapCloudRestTest, WriteStopsBeforeWritingWithoutSessionCookieOrToken)
+TEST_F(SapCloudRestTest, CreationIsACleanedPostWithoutIfMatch)
 {
-    server.route("GET", "/nocookie", FakeResponse::json("{}").withHeader("x-csrf-token", "t"));
-    server.route("GET", "/notoken", FakeResponse::json("{}").withHeader("Set-Cookie", "S=1"));
-    const auto connector = sap();
-    EXPECT_THROW(awaitTask(connector->patch(url(QStringLiteral("/nocookie")), Value::object())), ConnectorError);
-    EXPECT_THROW(awaitTask(connector->httpPost(url(QStringLiteral("/notoken")), Value::object())), ConnectorError);
+    server.route("GET", "/sap/", FakeResponse::json("{}").withHeader("x-csrf-token", "t").withHeader("Set-Cookie", "S=1"));
+    server.route("POST", "/sap/A_Item", FakeResponse::json(R"({"d":{"ID":"1"}})", 201));
+    awaitTask(sap()->post(url(QStringLiteral("/sap/A_Item")), Value::parse(R"({"Name":"C","Blank":""})")));
+
     ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[0].method, "GET");
-    EXPECT_EQ(server.requests()[1].method, "GET");
+    EXPECT_EQ(server.requests()[1].method, "POST");
+    EXPECT_EQ(server.requests()[1].body, R"({"Name":"C"})");
+    EXPECT_FALSE(server.requests()[1].hasHeader("if-match"));
+    EXPECT_EQ(server.requests()[1].header("cookie"), "S=1;");
+}
+
+TEST_F(SapCloudRestTest, ServerWithoutCsrfSessionGetsTheChangeWithTheInstanceCredentials)
+{
+    server.route("GET", "/sap/", FakeResponse::json("{}"));
+    server.route("PATCH", "/sap/A_Item('2')", FakeResponse::text("", 204));
+    fake->csrfToken = QStringLiteral("left-over-token");
+    const auto reply = awaitTask(sap()->patch(url(QStringLiteral("/sap/A_Item('2')")), Value::object(), QStringLiteral("W/\"1\"")));
+
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->statusCode, 204);
+    ASSERT_EQ(server.requests().size(), 2u);
+    const RecordedRequest &write = server.requests()[1];
+    EXPECT_EQ(write.header("authorization"), "Basic SAP-LOGIN");
+    EXPECT_FALSE(write.hasHeader("x-csrf-token"));
+    EXPECT_FALSE(write.hasHeader("cookie"));
+}
+
+TEST_F(SapCloudRestTest, ChangeToAnotherOriginCarriesNoCredentials)
+{
+    server.route("GET", "/sap/", tokenReply());
+    server.route("PATCH", "/sap/A_Item('3')", FakeResponse::text("", 204));
+    fake->sapUsesApiKey = true;
+    // The same server under another host name is another origin.
+    const QString elsewhere = QStringLiteral("http://localhost:%1/sap/A_Item('3')").arg(server.url().port());
+    awaitTask(sap()->patch(elsewhere, Value::object(), QStringLiteral("W/\"1\"")));
+
+    ASSERT_EQ(server.requests().size(), 2u);
+    for (const RecordedRequest &seen : server.requests()) {
+        EXPECT_FALSE(seen.hasHeader("apikey")) << seen.method.toStdString();
+        EXPECT_FALSE(seen.hasHeader("authorization")) << seen.method.toStdString();
+    }
+}
+
+TEST_F(SapCloudRestTest, RefusedTokenIsFetchedAgainOnceInTheSameSession)
+{
+    const FakeResponse required = FakeResponse::text("CSRF token validation failed", 403).withHeader("x-csrf-token", "Required");
+    server.route("GET", "/sap/", tokenReply());
+    server.routeSequence("PATCH", "/sap/A_Item('4')", {required, FakeResponse::text("", 204)});
+    const auto connector = sap();
+    const auto reply = awaitTask(connector->patch(url(QStringLiteral("/sap/A_Item('4')")), Value::object(), QStringLiteral("W/\"1\"")));
+
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->statusCode, 204);
+    ASSERT_EQ(server.requests().size(), 4u);
+    EXPECT_EQ(server.requests()[2].method, "GET");
+    EXPECT_EQ(server.requests()[2].header("x-csrf-token"), "fetch");
+    EXPECT_EQ(server.requests()[2].header("cookie"), "SAP_SESSIONID=s1;sap-usercontext=sap-client=100;");
+    EXPECT_EQ(server.requests()[3].method, "PATCH");
+
+    // A server that refuses every token gets one more try, then its answer goes back to the caller.
+    server.clearRequests();
+    server.route("PATCH", "/sap/A_Item('5')", required);
+    const auto refused = awaitTask(connector->patch(url(QStringLiteral("/sap/A_Item('5')")), Value::object(), QStringLiteral("W/\"1\"")));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->statusCode, 403);
+    EXPECT_EQ(server.requestsTo("/sap/A_Item('5')").size(), 2u);
+}
+
+TEST_F(SapCloudRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
+{
+    server.route("GET", "/sap/", tokenReply());
+    server.route("PATCH", "/sap/A_Item('6')", FakeResponse::json(R"({"error":{"message":"Precondition Failed"}})", 412));
+    server.route("DELETE", "/sap/A_Item('6')", FakeResponse::json(R"({"error":{"message":"Precondition Failed"}})", 412));
+    const auto connector = sap();
+    const QString record = url(QStringLiteral("/sap/A_Item('6')"));
+    try {
+        (void)awaitTask(connector->patch(record, Value::object(), QStringLiteral("W/\"old\"")));
+        ADD_FAILURE() << "a 412 answer was taken for a saved change";
+    } catch (const StaleRecordError &e) {
+        EXPECT_EQ(e.status(), 412);
+        EXPECT_EQ(QString::fromUtf8(e.what()), StaleRecordError::message);
+    }
+    EXPECT_THROW((void)awaitTask(connector->delete_(record, QStringLiteral("W/\"old\""))), StaleRecordError);
 }
 
 TEST_F(SapCloudRestTest, TwoWritesInFlightKeepTheirOwnTokens)

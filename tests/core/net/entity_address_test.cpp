@@ -122,6 +122,21 @@ TEST_F(EntityAddress, AddressWithoutInstance)
     EXPECT_EQ(getFullEntityUrl(nullptr, &noHost), std::nullopt);
 }
 
+TEST_F(EntityAddress, PortHeldApartFromTheHostNameIsKept)
+{
+    // An instance form stores the port in its own field: every road to the host must reach it.
+    const auto instance = erpInstance(QStringLiteral("http://127.0.0.1"));
+    instance->hostPort = 4004;
+    for (const Definition &d : {Definition{EntityType::msDynamics, "Orders", std::nullopt},
+                                Definition{EntityType::msDynamics, "Orders", "m"},
+                                Definition{EntityType::oracleCloud, "items", "fscmRestApi"}}) {
+        const EntityDefinition definition = d.make();
+        const std::optional<QString> address = getFullEntityUrl(instance.get(), &definition);
+        ASSERT_TRUE(address.has_value());
+        EXPECT_TRUE(address->startsWith(QStringLiteral("http://127.0.0.1:4004/"))) << address->toStdString();
+    }
+}
+
 // The company comes back with the OAuth redirect, so it is outside input: it stays one segment.
 TEST_F(EntityAddress, QuickBooksCompanyStaysOneSegment)
 {

@@ -1,0 +1,217 @@
+#include "core/net/odata_reply.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace ODataReply {
+
+namespace {
+
+std::optional<QString> textAt(const Value &object, std::string_view key)
+{
+    const Value *found = value::find(object, key);
+    if (!found || !found->is_string())
+        return std::nullopt;
+    return value::toQString(*found);
+}
+
+// V2 wraps a single record or a page in "d"; V4 does not.
+const Value &unwrapped(const Value &reply)
+{
+    const Value *d = value::find(reply, "d");
+    return d && d->is_object() ? *d : reply;
+}
+
+int effectivePort(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+} // namespace
+
+std::optional<QString> entityTagOfRecord(const Value &record)
+{
+    const Value &inner = unwrapped(record);
+    if (auto tag = textAt(inner, "@odata.etag"))
+        return tag;
+    if (const Value *metadata = value::find(inner, "__metadata"))
+        return textAt(*metadata, "etag");
+    return std::nullopt;
+}
+
+std::optional<QString> entityTag(const std::optional<QString> &etagHeader, const Value &body)
+{
+    if (etagHeader && !etagHeader->trimmed().isEmpty())
+        return etagHeader->trimmed();
+    return entityTagOfRecord(body);
+}
+
+const Value *rowsOf(const Value &reply)
+{
+    if (const Value *rows = value::find(reply, "value"); rows && rows->is_array())
+        return rows;
+    if (const Value *d = value::find(reply, "d")) {
+        if (const Value *rows = value::find(*d, "results"); rows && rows->is_array())
+            return rows;
+    }
+    return nullptr;
+}
+
+std::optional<QUrl> nextLink(const Value &reply, const QUrl &requestUrl)
+{
+    std::optional<QString> link = textAt(reply, "@odata.nextLink");
+    if (!link) {
+        if (const Value *d = value::find(reply, "d"))
+            link = textAt(*d, "__next");
+    }
+    if (!link || link->trimmed().isEmpty())
+        return std::nullopt;
+    QUrl base = requestUrl;
+    // A V4 payload's relative URLs are relative to its context URL, which is relative to the request.
+    if (const std::optional<QString> context = textAt(reply, "@odata.context"))
+        base = requestUrl.resolved(QUrl(*context));
+    return base.resolved(QUrl(link->trimmed()));
+}
+
+bool appendPage(Value &first, const Value &page)
+{
+    const Value *more = rowsOf(page);
+    if (!rowsOf(first) || !more)
+        return false;
+    Value &rows = first.contains("value") && first["value"].is_array() ? first["value"] : first["d"]["results"];
+    for (const Value &row : *more)
+        rows.push_back(row);
+    first.erase("@odata.nextLink");
+    if (first.contains("d") && first["d"].is_object())
+        first["d"].erase("__next");
+    return true;
+}
+
+std::optional<qint64> count(const Value &reply)
+{
+    const Value *found = value::find(reply, "@odata.count");
+    if (!found) {
+        if (const Value *d = value::find(reply, "d"))
+            found = value::find(*d, "__count");
+    }
+    if (!found)
+        return std::nullopt;
+    if (found->is_number_integer())
+        return found->get<qint64>();
+    if (found->is_string()) {
+        bool ok = false;
+        const qint64 n = value::toQString(*found).toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+QUrl serviceRoot(const QUrl &entityAddress)
+{
+    QStringList segments = entityAddress.path().split(QLatin1Char('/'));
+    while (!segments.isEmpty() && segments.last().isEmpty())
+        segments.removeLast();
+    qsizetype keyed = -1;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (segments.at(i).contains(QLatin1Char('('))) {
+            keyed = i;
+            break;
+        }
+    }
+    segments = segments.mid(0, keyed >= 0 ? keyed : qMax<qsizetype>(segments.size() - 1, 0));
+    QUrl root = entityAddress;
+    root.setQuery(QString());
+    root.setFragment(QString());
+    root.setPath(segments.join(QLatin1Char('/')) + QLatin1Char('/'));
+    return root;
+}
+
+std::optional<QUrl> followable(const QUrl &link, const QUrl &request)
+{
+    if (!link.isValid() || link.isRelative())
+        return std::nullopt;
+    if (sameOrigin(link, request))
+        return link;
+    const QString scheme = link.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    // Only a link into the very service that was read is taken to be a name the gateway uses for
+    // itself; it is then read from the host the instance names.
+    const QString root = serviceRoot(request).path();
+    if (root.size() <= 1 || !link.path().startsWith(root))
+        return std::nullopt;
+    QUrl moved = link;
+    moved.setScheme(request.scheme());
+    moved.setHost(request.host());
+    moved.setPort(request.port());
+    return moved;
+}
+
+std::optional<qint64> v2DateMillis(const QString &text)
+{
+    static const QRegularExpression date(QStringLiteral(R"(^/Date\((-?\d+)([+-]\d{4})?\)/$)"));
+    const QRegularExpressionMatch match = date.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 millis = match.captured(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    // The milliseconds are the instant in UTC; an offset only tells the zone it was written in.
+    return millis;
+}
+
+Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes)
+{
+    if (!record.is_object())
+        return record;
+    static const QRegularExpression decimal(QStringLiteral(R"(^\s*-?\d+(\.\d+)?\s*$)"));
+    Value plain = Value::object();
+    for (const auto &[key, cell] : record.items()) {
+        if (cell.is_object() && cell.contains("__deferred"))
+            continue;
+        const auto type = fieldTypes.constFind(QString::fromStdString(key));
+        if (type == fieldTypes.cend() || !cell.is_string()) {
+            plain[key] = cell;
+            continue;
+        }
+        const QString text = value::toQString(cell);
+        if (*type == InputType::date || *type == InputType::dateTime) {
+            if (const std::optional<qint64> millis = v2DateMillis(text)) {
+                const QDateTime at = QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc());
+                plain[key] = (*type == InputType::date ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                                       : at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")))
+                                 .toStdString();
+                continue;
+            }
+        } else if (*type == InputType::number && decimal.match(text).hasMatch()) {
+            const QString trimmed = text.trimmed();
+            bool ok = false;
+            if (!trimmed.contains(QLatin1Char('.'))) {
+                const qint64 whole = trimmed.toLongLong(&ok);
+                if (ok) {
+                    plain[key] = whole;
+                    continue;
+                }
+            }
+            const double number = trimmed.toDouble(&ok);
+            if (ok) {
+                plain[key] = number;
+                continue;
+            }
+        }
+        plain[key] = cell;
+    }
+    return plain;
+}
+
+} // namespace ODataReply
