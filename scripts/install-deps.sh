@@ -57,3 +57,15 @@ if [[ ! -f "$qjs_dir/.ok-$qjs_version" ]]; then
   mv "$tmp/package/deps/quickjs_2021_03_27" "$qjs_dir"
   touch "$qjs_dir/.ok-$qjs_version"
 fi
+
+# The OData server the connector tests run against (tests/odata_server), installed from the npm
+# registry exactly as its lock file pins it, into its ignored node_modules. Install scripts are
+# skipped: nothing is compiled, the server keeps its data in the pure sql.js database.
+odata_dir="$root_dir/tests/odata_server"
+odata_stamp="$odata_dir/node_modules/.pontum-lock-sha256"
+odata_lock_sum="$(sha256sum "$odata_dir/package-lock.json" | cut -d' ' -f1)"
+if [[ ! -f "$odata_stamp" || "$(cat "$odata_stamp")" != "$odata_lock_sum" ]]; then
+  echo "install-deps: installing the OData test server"
+  (cd "$odata_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  echo "$odata_lock_sum" > "$odata_stamp"
+fi

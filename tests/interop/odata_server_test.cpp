@@ -1,0 +1,293 @@
+// The SAP and Dynamics connectors against a real OData server (tests/odata_server: orders with
+// lines, basic auth, entity tags that must match and must be sent, a page cap of 5 rows), started
+// once for this executable on a free loopback port. A scripted fake answers what the code expects;
+// this server answers what OData servers do. It serves the same orders on three ports: plain, behind
+// an SAP-style CSRF session, and behind one whose first token of each session has always expired.
+#include "core/connectors/http_error.h"
+#include "core/connectors/odata_paging.h"
+#include "core/connectors/rest_service.h"
+#include "core/loader/rest_cloud_gateway.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/net/entity_address.h"
+#include "core/net/host_address.h"
+#include "core/net/odata_reply.h"
+#include "core/net/paging_params.h"
+#include "core/net/url_encoding.h"
+#include "core/state/global_states.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <array>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(120);
+constexpr auto kCallTimeout = std::chrono::seconds(30);
+
+// The server process, shared by every test of the executable.
+class ODataServer : public testing::Environment {
+public:
+    enum Port { plain, csrf, expiringCsrf };
+    static inline std::array<int, 3> ports{};
+
+    void SetUp() override
+    {
+        const QString dir = QStringLiteral(PONTUM_ODATA_SERVER_DIR);
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        ASSERT_FALSE(node.isEmpty()) << "node is not installed: run scripts/install-deps.sh";
+        ASSERT_TRUE(QFileInfo::exists(dir + QStringLiteral("/node_modules/@sap/cds/package.json")))
+            << "the OData test server is not installed in " << dir.toStdString() << ": run scripts/install-deps.sh";
+
+        m_process = std::make_unique<QProcess>();
+        m_process->setWorkingDirectory(dir);
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->start(node, {QStringLiteral("server.js")});
+        ASSERT_TRUE(m_process->waitForStarted(30000)) << m_process->errorString().toStdString();
+
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains('\n') && clock.elapsed() < std::chrono::milliseconds(kStartTimeout).count()) {
+            if (!m_process->waitForReadyRead(1000) && m_process->state() != QProcess::Running)
+                break;
+            out += m_process->readAllStandardOutput();
+        }
+        const QList<QByteArray> words = out.trimmed().split(' ');
+        ASSERT_TRUE(words.size() == 4 && words.at(0) == "listening")
+            << "the OData test server did not start: " << out.toStdString()
+            << m_process->readAllStandardError().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            ports[i] = words.at(i + 1).toInt();
+            ASSERT_GT(ports[i], 0);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (!m_process)
+            return;
+        m_process->closeWriteChannel();  // the server ends when its input closes
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// One way of reaching the service: a connector kind, the server's port and the service path.
+struct Road {
+    const char *name;
+    EntityType kind;
+    ODataServer::Port port;
+    const char *service;  // module of the SAP address; Dynamics addresses its entities under "data/"
+    int firstOrderId;     // orders this road creates, apart from every other road's
+};
+
+void PrintTo(const Road &road, std::ostream *os) { *os << road.name; }
+
+class RealODataServer : public testing::TestWithParam<Road> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(ODataServer::ports[GetParam().port], 0);
+        GlobalStates::reset();
+        RestService::clearCache();
+        m_instance = std::make_shared<AppInstance>();
+        m_instance->id = 7;
+        m_instance->type = GetParam().kind;
+        m_instance->instanceName = QStringLiteral("Orders");
+        m_instance->instanceCode = QStringLiteral("ORD");
+        // The port held apart from the host name, as an instance form stores it.
+        m_instance->hostName = QStringLiteral("http://127.0.0.1");
+        m_instance->hostPort = ODataServer::ports[GetParam().port];
+        m_instance->authorizationType = AuthorizationType::basic;
+        m_instance->userName = QStringLiteral("clerk");
+        m_instance->password = QStringLiteral("clerk-secret");
+        GlobalStates::state().activeSessionsMap[GetParam().kind] = {QStringLiteral("clerk"), QStringLiteral("clerk-secret"),
+                                                                     m_instance};
+    }
+    void TearDown() override
+    {
+        RestService::clearCache();
+        GlobalStates::reset();
+    }
+
+    // The address of an entity path ("Orders(2)/Lines") built as the loaders build it.
+    QString address(const QString &path) const
+    {
+        const Road &road = GetParam();
+        if (road.kind == EntityType::sapHanaCloud)
+            return GlobalStates::getEntityFullURLForSAP(QString::fromUtf8(road.service), path).value_or(QString());
+        EntityDefinition definition(path, std::nullopt, road.kind);
+        return CommonUtils::getFullEntityUrl(m_instance.get(), &definition).value_or(QString());
+    }
+    std::shared_ptr<RestService> connector() const { return RestService::init(m_instance); }
+
+    static Value rows(const RestResponse &reply)
+    {
+        const std::optional<Value> decoded = value::parse(reply.body);
+        const Value *found = decoded ? ODataReply::rowsOf(*decoded) : nullptr;
+        return found ? *found : Value::array();
+    }
+    static QList<qint64> numbers(const Value &rowList, const char *key)
+    {
+        QList<qint64> out;
+        for (const Value &row : rowList)
+            out.append(value::toQString(row[key]).toLongLong());
+        return out;
+    }
+    // The status and the entity tag of one order as it is on the server now.
+    std::pair<int, std::optional<QString>> load(int id) const
+    {
+        const std::optional<RestResponse> reply =
+            awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+        if (!reply)
+            return {0, std::nullopt};
+        const auto header = reply->headers.constFind(QStringLiteral("etag"));
+        return {reply->statusCode,
+                ODataReply::entityTag(header == reply->headers.cend() ? std::nullopt : std::optional(*header),
+                                      value::parse(reply->body).value_or(Value()))};
+    }
+    QString statusOf(int id) const
+    {
+        const std::optional<RestResponse> reply =
+            awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+        const Value record = value::parse(reply->body).value_or(Value());
+        const Value *d = value::find(record, "d");
+        return value::toQString((d ? *d : record)["status"]);
+    }
+
+    std::shared_ptr<AppInstance> m_instance;
+};
+
+} // namespace
+
+TEST_P(RealODataServer, FilterHoldingAQuoteAndAnAmpersandFindsTheOneOrder)
+{
+    const QString filter = QStringLiteral("customer eq '") + UrlEncoding::odataLiteralBody(QStringLiteral("O'Brien & Sons")) +
+                           QLatin1Char('\'');
+    const std::optional<RestResponse> reply = awaitTask(
+        connector()->get(RestAddress(address(QStringLiteral("Orders?$filter=") + UrlEncoding::encodeComponent(filter)))),
+        kCallTimeout);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
+    const Value found = rows(*reply);
+    ASSERT_EQ(found.size(), 1u) << reply->body.toStdString();
+    EXPECT_EQ(found[0]["customer"], "O'Brien & Sons");
+}
+
+TEST_P(RealODataServer, SecondPageStartsWhereTheFirstEnded)
+{
+    // Page size and order as the search asks for them; the server caps a page at 5 rows.
+    const EntityType kind = GetParam().kind;
+    const QString pageTwo = CommonUtils::getPathWithLimitAndOrderBy(address(QStringLiteral("Orders")), kind,
+                                                                     QStringLiteral("ID")) +
+                            QLatin1Char('&') + CommonUtils::getQueryOffset(kind) + QStringLiteral("=5");
+    const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(pageTwo)), kCallTimeout);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
+    EXPECT_EQ(numbers(rows(*reply), "ID"), (QList<qint64>{6, 7, 8, 9, 10})) << pageTwo.toStdString();
+}
+
+TEST_P(RealODataServer, ChildTabLongerThanThePageCapComesWhole)
+{
+    const std::optional<RestResponse> reply = awaitTask(
+        RestCloudGateway::getCollection(m_instance, address(QStringLiteral("Orders(2)/Lines"))), kCallTimeout);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
+    EXPECT_EQ(numbers(rows(*reply), "lineNo"), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
+{
+    const int id = GetParam().firstOrderId;
+    const QString record = address(QStringLiteral("Orders(%1)").arg(id));
+    const auto connector = this->connector();
+
+    const RestResponse created = awaitTask(
+        connector->post(address(QStringLiteral("Orders")),
+                        Value{{"ID", id}, {"customer", "Road test"}, {"status", "NEW"}}),
+        kCallTimeout);
+    ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
+
+    const auto [loadedStatus, loadedTag] = load(id);
+    ASSERT_EQ(loadedStatus, 200);
+    ASSERT_TRUE(loadedTag.has_value());
+
+    const std::optional<RestResponse> updated =
+        awaitTask(connector->patch(record, Value{{"status", "CONFIRMED"}}, loadedTag), kCallTimeout);
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_TRUE(updated->isSuccess()) << updated->statusCode << " " << updated->body.toStdString();
+
+    // Someone saved since that tag was loaded: the change is refused and says why.
+    try {
+        (void)awaitTask(connector->patch(record, Value{{"status", "STALE"}}, loadedTag), kCallTimeout);
+        ADD_FAILURE() << "a change with a stale entity tag was accepted";
+    } catch (const StaleRecordError &e) {
+        EXPECT_EQ(e.status(), 412);
+        EXPECT_EQ(QString::fromUtf8(e.what()), StaleRecordError::message);
+    }
+    EXPECT_EQ(statusOf(id), QStringLiteral("CONFIRMED"));
+
+    const auto [status2, tag2] = load(id);
+    ASSERT_TRUE(tag2.has_value());
+    EXPECT_NE(tag2, loadedTag);
+    const std::optional<RestResponse> replaced = awaitTask(
+        connector->put(record, Value{{"ID", id}, {"customer", "Road test"}, {"status", "REPLACED"}}, tag2),
+        kCallTimeout);
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_TRUE(replaced->isSuccess()) << replaced->statusCode << " " << replaced->body.toStdString();
+    EXPECT_EQ(statusOf(id), QStringLiteral("REPLACED"));
+
+    EXPECT_THROW((void)awaitTask(connector->delete_(record, tag2), kCallTimeout), StaleRecordError);
+    const auto [status3, tag3] = load(id);
+    const RestResponse deleted = awaitTask(connector->delete_(record, tag3), kCallTimeout);
+    EXPECT_EQ(deleted.statusCode, 204) << deleted.body.toStdString();
+    EXPECT_EQ(load(id).first, 404);
+}
+
+TEST_P(RealODataServer, ChangeWithoutALoadedTagSendsTheCurrentOne)
+{
+    const int id = GetParam().firstOrderId + 1;
+    const auto connector = this->connector();
+    const RestResponse created =
+        awaitTask(connector->post(address(QStringLiteral("Orders")), Value{{"ID", id}, {"customer", "No tag"}}),
+                  kCallTimeout);
+    ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
+    const QString record = address(QStringLiteral("Orders(%1)").arg(id));
+
+    const std::optional<RestResponse> updated =
+        awaitTask(connector->patch(record, Value{{"status", "CHECKED"}}), kCallTimeout);
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_TRUE(updated->isSuccess()) << updated->statusCode << " " << updated->body.toStdString();
+    EXPECT_EQ(statusOf(id), QStringLiteral("CHECKED"));
+    EXPECT_EQ(awaitTask(connector->delete_(record), kCallTimeout).statusCode, 204);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RealODataServer,
+    testing::Values(Road{"SapV2", EntityType::sapHanaCloud, ODataServer::plain, "odata/v2/orders", 100},
+                    Road{"SapV2WithCsrfSession", EntityType::sapHanaCloud, ODataServer::csrf, "odata/v2/orders", 110},
+                    Road{"SapV2WithExpiringCsrfToken", EntityType::sapHanaCloud, ODataServer::expiringCsrf,
+                         "odata/v2/orders", 120},
+                    Road{"SapV4WithCsrfSession", EntityType::sapHanaCloud, ODataServer::csrf, "odata/v4/orders", 130},
+                    Road{"DynamicsV4", EntityType::msDynamics, ODataServer::plain, "", 140}),
+    [](const testing::TestParamInfo<Road> &info) { return std::string(info.param.name); });
+
+// Started once for the executable, before the first test (the shared test main runs them all).
+namespace {
+[[maybe_unused]] testing::Environment *const kServer = testing::AddGlobalTestEnvironment(new ODataServer);
+} // namespace

@@ -1,0 +1,104 @@
+// A small OData service for the connector tests: orders with lines, basic auth, entity tags that
+// must match (412) and must be sent on every change (428), a page cap smaller than a long order's
+// lines, OData V4 under /odata/v4/orders (and /data/, where Finance and Operations keeps its
+// entities) and V2 under /odata/v2/orders.
+// It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
+// once it serves. On the second port the same service sits behind an SAP-style CSRF session: a GET
+// or HEAD with "x-csrf-token: fetch" opens a session (cookie) and hands out its token; a change
+// without both gets 403 "x-csrf-token: Required". On the third the first change of every session
+// is refused that way too, as if its token had expired in between, so a client must fetch a fresh
+// token and send again.
+const cds = require('@sap/cds')
+const express = require('express')
+const crypto = require('crypto')
+const http = require('http')
+
+const sessions = new Map() // session id -> token
+const refusedOnce = new Set() // sessions of the third port whose first change was refused
+const changes = new Set(['POST', 'PUT', 'PATCH', 'DELETE', 'MERGE'])
+
+function cookieOf(req, name) {
+  for (const part of (req.headers.cookie || '').split(';')) {
+    const [key, ...rest] = part.trim().split('=')
+    if (key === name) return rest.join('=')
+  }
+  return undefined
+}
+
+function financeRoot(req, res, next) {
+  if (req.url.startsWith('/data/')) {
+    req.url = '/odata/v4/orders/' + req.url.slice('/data/'.length)
+    req.originalUrl = req.url
+  }
+  next()
+}
+
+const ports = { csrf: -1, expiring: -1 }
+
+function csrfSession(req, res, next) {
+  const port = req.socket.localPort
+  const expiring = port === ports.expiring
+  if (!expiring && port !== ports.csrf) return next()
+  const asked = String(req.headers['x-csrf-token'] || '')
+  if ((req.method === 'GET' || req.method === 'HEAD') && asked.toLowerCase() === 'fetch') {
+    let id = cookieOf(req, 'SESSION')
+    if (!id || !sessions.has(id)) {
+      id = crypto.randomUUID()
+      res.append('Set-Cookie', `SESSION=${id}; Path=/; HttpOnly`)
+    }
+    const token = crypto.randomBytes(12).toString('hex')
+    sessions.set(id, token)
+    res.set('x-csrf-token', token)
+  } else if (changes.has(req.method)) {
+    const id = cookieOf(req, 'SESSION')
+    const expired = expiring && id && !refusedOnce.has(id)
+    if (expired) refusedOnce.add(id)
+    if (!id || !sessions.has(id) || sessions.get(id) !== asked || expired) {
+      return res.status(403).set('x-csrf-token', 'Required').type('text/plain').send('CSRF token validation failed')
+    }
+  }
+  next()
+}
+
+cds.on('bootstrap', (app) => {
+  app.use(financeRoot)
+  app.use(csrfSession)
+  app.use(require('@cap-js-community/odata-v2-adapter')())
+})
+
+cds.on('serving', (srv) => {
+  if (srv.name !== 'OrdersService') return
+  srv.before(['UPDATE', 'DELETE'], 'Orders', (req) => {
+    if (!req.headers['if-match']) req.reject(428, 'An If-Match header is required to change an order')
+  })
+  srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
+    req.data.revision = cds.utils.uuid()
+  })
+})
+
+async function main() {
+  const app = express()
+  const listen = (server) => new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)))
+  // Loopback only, on ports the system picks; the test reads them from the first line.
+  app.listen = function () {
+    const plain = http.createServer(this)
+    Promise.all([plain, http.createServer(this), http.createServer(this)].map(listen)).then(([port, csrf, expiring]) => {
+      ports.csrf = csrf
+      ports.expiring = expiring
+      cds.emit('listening', { server: plain, url: `http://127.0.0.1:${port}` })
+      process.stdout.write(`listening ${port} ${csrf} ${expiring}\n`)
+    })
+    return plain
+  }
+  await cds.server({ app, in_memory: true, index: false, favicon: false, static: false })
+}
+
+// The test that started the server holds its standard input: when that closes (the test ended,
+// or died), the server goes too.
+process.stdin.on('end', () => process.exit(0))
+process.stdin.resume()
+
+main().catch((e) => {
+  console.error(e)
+  process.exit(1)
+})
