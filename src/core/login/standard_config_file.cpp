@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace StandardConfigFile {
 
@@ -32,124 +34,341 @@ const std::vector<std::string_view> kFormFieldColumns = {
     "select_path_code_field_name", "lov_href_path", "select_path_code_field_label", "sequence", "select_list",
     "select_other_field_mappings", "control_field", "control_field", "db_column_name"};
 
-// Collects the tuple lists straight from the parser's events: a file holds hundreds of thousands
-// of tuple texts, and a document tree of them would cost more than the database insert.
-class TupleListCollector : public nlohmann::json_sax<nlohmann::json>
+bool isBlank(char c);
+
+// Reads the file's JSON text into the tuple lists. A file holds hundreds of thousands of tuple
+// texts; a general parser spends most of the load's time building them character by character,
+// so this one copies plain runs of a text at once. It is strict JSON all the same: any text that
+// is not one JSON object with valid UTF-8 is refused, and the values under keys that name no
+// table are checked and passed over.
+class JsonTupleScanner
 {
 public:
-    explicit TupleListCollector(Content &content)
-        : m_content(content)
+    JsonTupleScanner(const char *begin, const char *end)
+        : m_begin(begin)
+        , m_p(begin)
+        , m_end(end)
     {
     }
 
-    bool null() override { return scalar("null"); }
-    bool boolean(bool) override { return scalar("a truth value"); }
-    bool number_integer(number_integer_t) override { return scalar("a number"); }
-    bool number_unsigned(number_unsigned_t) override { return scalar("a number"); }
-    bool number_float(number_float_t, const string_t &) override { return scalar("a number"); }
-    bool binary(binary_t &) override { return scalar("binary data"); }
-
-    bool string(string_t &text) override
+    Content read()
     {
-        if (m_depth == 0)
-            return refuse(QStringLiteral("the file holds a text, not an object"));
-        if (m_depth == 2 && m_list)
-            (*m_list)->push_back(std::move(text));
-        else if (m_depth == 1 && m_list)
-            return refuse(QStringLiteral("\"%1\" is not a list of tuples").arg(m_key));
-        return true;
-    }
-
-    bool start_object(std::size_t) override
-    {
-        if (m_depth == 1 && m_list)
-            return refuse(QStringLiteral("\"%1\" is not a list of tuples").arg(m_key));
-        if (m_depth == 2 && m_list)
-            return refuse(QStringLiteral("\"%1\" holds an object where a tuple text belongs").arg(m_key));
-        ++m_depth;
-        return true;
-    }
-
-    bool end_object() override
-    {
-        --m_depth;
-        if (m_depth == 1)
-            m_list = nullptr;
-        if (m_depth == 0)
-            m_done = true;
-        return true;
-    }
-
-    bool start_array(std::size_t) override
-    {
-        if (m_depth == 0)
-            return refuse(QStringLiteral("the file holds a list, not an object"));
-        if (m_depth == 2 && m_list)
-            return refuse(QStringLiteral("\"%1\" holds a list where a tuple text belongs").arg(m_key));
-        if (m_depth == 1 && m_list)
-            m_list->emplace();
-        ++m_depth;
-        return true;
-    }
-
-    bool end_array() override
-    {
-        --m_depth;
-        if (m_depth == 1)
-            m_list = nullptr;
-        return true;
-    }
-
-    bool key(string_t &key) override
-    {
-        if (m_depth != 1)
-            return true;
-        m_key = QString::fromStdString(key);
-        if (key == kMenuFormFieldKey)
-            m_list = &m_content.formFields;
-        else if (key == kMenuPathKey)
-            m_list = &m_content.menuPaths;
-        else {
-            m_list = nullptr;
-            m_content.otherKeys << m_key;
-            return true;
+        checkUtf8();
+        Content content;
+        skipBlanks();
+        if (m_p == m_end)
+            fail(QStringLiteral("the file does not hold one JSON object"));
+        if (*m_p == '[')
+            fail(QStringLiteral("the file holds a list, not an object"));
+        if (*m_p != '{')
+            fail(QStringLiteral("the file does not hold one JSON object"));
+        ++m_p;
+        skipBlanks();
+        if (peek() == '}') {
+            ++m_p;
+        } else {
+            for (;;) {
+                skipBlanks();
+                if (peek() != '"')
+                    broken();
+                const std::string key = readString();
+                skipBlanks();
+                expect(':');
+                skipBlanks();
+                std::optional<std::vector<std::string>> *list = nullptr;
+                if (key == kMenuPathKey)
+                    list = &content.menuPaths;
+                else if (key == kMenuFormFieldKey)
+                    list = &content.formFields;
+                if (list) {
+                    if (list->has_value())
+                        fail(QStringLiteral("the key \"%1\" stands twice").arg(QString::fromStdString(key)));
+                    readTupleList(list->emplace(), QString::fromStdString(key));
+                } else {
+                    content.otherKeys << QString::fromStdString(key);
+                    skipValue(1);
+                }
+                skipBlanks();
+                if (peek() == ',') {
+                    ++m_p;
+                    continue;
+                }
+                expect('}');
+                break;
+            }
         }
-        if (m_list->has_value())
-            return refuse(QStringLiteral("the key \"%1\" stands twice").arg(m_key));
-        return true;
+        skipBlanks();
+        if (m_p != m_end)
+            broken();
+        return content;
     }
-
-    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &) override
-    {
-        if (m_why.isEmpty())
-            m_why = QStringLiteral("the JSON text is broken at byte %1").arg(position);
-        return false;
-    }
-
-    [[nodiscard]] const QString &why() const { return m_why; }
-    [[nodiscard]] bool done() const { return m_done; }
 
 private:
-    bool scalar(const char *what)
+    static constexpr int kMaxDepth = 256;
+
+    [[noreturn]] void fail(const QString &why) const { throw FileError(why); }
+    [[noreturn]] void broken() const
     {
-        if (m_depth == 0)
-            return refuse(QStringLiteral("the file holds %1, not an object").arg(QString::fromLatin1(what)));
-        if (m_list)
-            return refuse(QStringLiteral("\"%1\" holds %2 where a tuple text belongs").arg(m_key, QString::fromLatin1(what)));
-        return true;
+        fail(QStringLiteral("the JSON text is broken at byte %1").arg(static_cast<qint64>(m_p - m_begin)));
     }
-    bool refuse(const QString &why)
+    char peek() const { return m_p < m_end ? *m_p : '\0'; }
+    void expect(char c)
     {
-        m_why = why;
-        return false;
+        if (peek() != c)
+            broken();
+        ++m_p;
+    }
+    void skipBlanks()
+    {
+        while (m_p < m_end && isBlank(*m_p))
+            ++m_p;
     }
 
-    Content &m_content;
-    std::optional<std::vector<std::string>> *m_list = nullptr;  // the table list being read, if any
-    int m_depth = 0;
-    bool m_done = false;
-    QString m_key;
-    QString m_why;
+    void readTupleList(std::vector<std::string> &list, const QString &key)
+    {
+        if (peek() != '[')
+            fail(QStringLiteral("\"%1\" is not a list of tuples").arg(key));
+        ++m_p;
+        skipBlanks();
+        if (peek() == ']') {
+            ++m_p;
+            return;
+        }
+        for (;;) {
+            skipBlanks();
+            if (peek() != '"') {
+                if (peek() == '{' || peek() == '[')
+                    fail(QStringLiteral("\"%1\" holds a list or an object where a tuple text belongs").arg(key));
+                fail(QStringLiteral("\"%1\" holds a value where a tuple text belongs").arg(key));
+            }
+            list.push_back(readString());
+            skipBlanks();
+            if (peek() == ',') {
+                ++m_p;
+                continue;
+            }
+            expect(']');
+            return;
+        }
+    }
+
+    // At the opening quote; answers the text with its escapes resolved.
+    std::string readString()
+    {
+        ++m_p;
+        std::string out;
+        for (;;) {
+            const char *run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            out.append(run, m_p);
+            if (m_p == m_end)
+                fail(QStringLiteral("a text of the file never ends"));
+            if (*m_p == '"') {
+                ++m_p;
+                return out;
+            }
+            if (*m_p != '\\')
+                broken();  // a control character inside a text
+            ++m_p;
+            const char escape = peek();
+            ++m_p;
+            switch (escape) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': appendCodePoint(out); break;
+            default: --m_p; broken();
+            }
+        }
+    }
+
+    unsigned readHex4()
+    {
+        if (m_end - m_p < 4)
+            broken();
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i, ++m_p) {
+            const char c = *m_p;
+            value <<= 4;
+            if (c >= '0' && c <= '9')
+                value |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                value |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                value |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                broken();
+        }
+        return value;
+    }
+
+    void appendCodePoint(std::string &out)
+    {
+        unsigned cp = readHex4();
+        if (cp >= 0xDC00 && cp <= 0xDFFF)
+            broken();  // a low surrogate alone
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                broken();
+            m_p += 2;
+            const unsigned low = readHex4();
+            if (low < 0xDC00 || low > 0xDFFF)
+                broken();
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    void skipValue(int depth)
+    {
+        if (depth > kMaxDepth)
+            fail(QStringLiteral("the file nests too deeply"));
+        const char c = peek();
+        if (c == '"') {
+            (void)readString();
+        } else if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++m_p;
+            skipBlanks();
+            if (peek() == close) {
+                ++m_p;
+                return;
+            }
+            for (;;) {
+                skipBlanks();
+                if (c == '{') {
+                    if (peek() != '"')
+                        broken();
+                    (void)readString();
+                    skipBlanks();
+                    expect(':');
+                    skipBlanks();
+                }
+                skipValue(depth + 1);
+                skipBlanks();
+                if (peek() == ',') {
+                    ++m_p;
+                    continue;
+                }
+                expect(close);
+                return;
+            }
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            skipNumber();
+        } else if (!skipWord("true") && !skipWord("false") && !skipWord("null")) {
+            broken();
+        }
+    }
+
+    bool skipWord(std::string_view word)
+    {
+        if (static_cast<size_t>(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
+            return false;
+        m_p += word.size();
+        return true;
+    }
+
+    void skipNumber()
+    {
+        const auto digits = [this] {
+            const char *start = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            if (m_p == start)
+                broken();
+        };
+        if (peek() == '-')
+            ++m_p;
+        if (peek() == '0')
+            ++m_p;
+        else
+            digits();
+        if (peek() == '.') {
+            ++m_p;
+            digits();
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++m_p;
+            if (peek() == '+' || peek() == '-')
+                ++m_p;
+            digits();
+        }
+    }
+
+    // The whole text must be UTF-8; ASCII runs are passed over eight bytes at a time.
+    void checkUtf8() const
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(m_begin);
+        const auto *end = reinterpret_cast<const unsigned char *>(m_end);
+        while (p < end) {
+            if (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    p += 8;
+                    continue;
+                }
+            }
+            const unsigned char c = *p;
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            int length = 0;
+            std::uint32_t cp = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+                cp = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                cp = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                cp = c & 0x07;
+            } else {
+                notUtf8(p);
+            }
+            if (end - p < length)
+                notUtf8(p);
+            for (int i = 1; i < length; ++i) {
+                if ((p[i] & 0xC0) != 0x80)
+                    notUtf8(p);
+                cp = (cp << 6) | (p[i] & 0x3F);
+            }
+            const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+            if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                notUtf8(p);
+            p += length;
+        }
+    }
+    [[noreturn]] void notUtf8(const unsigned char *at) const
+    {
+        fail(QStringLiteral("the text is not UTF-8 at byte %1").arg(static_cast<qint64>(at - reinterpret_cast<const unsigned char *>(m_begin))));
+    }
+
+    const char *m_begin;
+    const char *m_p;
+    const char *m_end;
 };
 
 bool isBlank(char c)
@@ -203,14 +422,7 @@ Content decode(const QByteArray &text)
     } catch (const std::exception &) {
         throw FileError(QStringLiteral("the compressed data is damaged or cut short"));
     }
-    Content content;
-    TupleListCollector collector(content);
-    const bool ok = nlohmann::json::sax_parse(json.cbegin(), json.cend(), &collector,
-                                              nlohmann::json::input_format_t::json, true);
-    if (!ok || !collector.done())
-        throw FileError(collector.why().isEmpty() ? QStringLiteral("the file does not hold one JSON object")
-                                                  : collector.why());
-    return content;
+    return JsonTupleScanner(json.constData(), json.constData() + json.size()).read();
 }
 
 QByteArray encode(const Content &content)

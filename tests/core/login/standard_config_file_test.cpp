@@ -144,6 +144,14 @@ TEST(ConfigFileDecoding, KeysThatNameNoTableAreSetApart)
     EXPECT_FALSE(content.formFields);
 }
 
+TEST(ConfigFileDecoding, JsonEscapesInsideTuplesAreResolved)
+{
+    const auto content = StandardConfigFile::decode(
+        gzipJson(R"J({"MenuPath": ["(\u0027a\u0027,'\n\t\"\\\/')", "('\ud83d\ude00 \u00fc')"], "Other": {"n": [1.5e3, -0, true, null]}})J"));
+    ASSERT_TRUE(content.menuPaths);
+    EXPECT_EQ(*content.menuPaths, (std::vector<std::string>{"('a','\n\t\"\\/')", "('\xF0\x9F\x98\x80 \xC3\xBC')"}));
+}
+
 struct BadFile {
     const char *name;
     QByteArray text;
@@ -173,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"text_instead_of_list", gzipJson(R"J({"MenuPath": "('1')"})J")},
                     BadFile{"object_in_list", gzipJson(R"J({"MenuFormField": [{"id": 1}]})J")},
                     BadFile{"key_twice", gzipJson(R"J({"MenuPath": ["('1')"], "MenuPath": ["('2')"]})J")},
-                    BadFile{"trailing_text", gzipJson(R"J({"MenuPath": ["('1')"]} x)J")}),
+                    BadFile{"trailing_text", gzipJson(R"J({"MenuPath": ["('1')"]} x)J")},
+                    BadFile{"lone_surrogate", gzipJson(R"J({"MenuPath": ["('\udc00')"]})J")},
+                    BadFile{"unknown_escape", gzipJson(R"J({"MenuPath": ["('\x')"]})J")},
+                    BadFile{"line_break_inside_a_text", gzipJson("{\"MenuPath\": [\"('a\nb')\"]}")},
+                    BadFile{"not_utf8", gzipJson("{\"MenuPath\": [\"('\xFF')\"]}")},
+                    BadFile{"broken_value_under_another_key", gzipJson(R"J({"Other": [1, tru], "MenuPath": ["('1')"]})J")},
+                    BadFile{"unclosed_object", gzipJson(R"J({"MenuPath": ["('1')"])J")},
+                    BadFile{"nested_too_deeply", gzipJson(("{\"Other\": " + std::string(300, '[') + std::string(300, ']') + "}").c_str())}),
     [](const testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
 
 } // namespace
