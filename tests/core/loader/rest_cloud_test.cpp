@@ -16,6 +16,7 @@ struct FieldSpec {
     const char *name;
     const char *parentFieldName = nullptr;
     bool notCopied = false;
+    std::optional<InputType> inputType = std::nullopt;
 };
 
 std::shared_ptr<EntityDefinition> definitionOf(std::optional<EntityType> type, std::optional<QString> path,
@@ -28,6 +29,7 @@ std::shared_ptr<EntityDefinition> definitionOf(std::optional<EntityType> type, s
         if (spec.parentFieldName)
             field->parentFieldName = QString::fromLatin1(spec.parentFieldName);
         field->isNotCopied = spec.notCopied;
+        field->inputType = spec.inputType;
         definition->formFields->append(field);
     }
     return definition;
@@ -80,6 +82,27 @@ TEST_F(RestCloudTest, SapLinesComeBackAsItemsInFormFieldOrder)
     ASSERT_TRUE(child->entityDefinition->elementNames);
     EXPECT_EQ(child->entityDefinition->elementNames->size(), 3);
     EXPECT_EQ(child->entityDefinition->elementNames->first(), QStringLiteral("Plant"));
+}
+
+TEST_F(RestCloudTest, SapLinesBeyondTheServerPageCapArriveWithV2ValuesReadByFieldType)
+{
+    // The server caps a page at two lines and links the rest; dates and decimals come as V2 texts.
+    server.route("GET", "/sap/API_SO/A_Order('1')/to_Item",
+                 FakeResponse::json(R"({"d":{"results":[)"
+                                    R"({"Item":"10","Qty":"2.500","Due":"/Date(1770768000000)/","to_Order":{"__deferred":{"uri":"x"}}},)"
+                                    R"({"Item":"20","Qty":"1","Due":"/Date(1770854400000+0000)/"}],)"
+                                    R"("__next":"https://gateway.internal/sap/API_SO/A_Order('1')/to_Item?$skiptoken=2"}})"));
+    server.route("GET", "/sap/API_SO/A_Order('1')/to_Item?$skiptoken=2",
+                 FakeResponse::json(R"({"d":{"results":[{"Item":"30","Qty":"4.75","Due":null}]}})"));
+    auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_OrderItem"),
+                                         {{"Item"}, {"Qty", nullptr, false, InputType::number},
+                                          {"Due", nullptr, false, InputType::date}}));
+    child->fullEntityPath = server.url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item")).toString();
+    const Value data = load(documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Order"))), child,
+                            QStringLiteral("to_Item"), instanceOf(EntityType::sapHanaCloud));
+    EXPECT_EQ(dump(data), QStringLiteral(R"({"items":[{"Item":"10","Qty":2.5,"Due":"2026-02-11"},)"
+                                         R"({"Item":"20","Qty":1,"Due":"2026-02-12"},)"
+                                         R"({"Item":"30","Qty":4.75,"Due":null}]})"));
 }
 
 TEST_F(RestCloudTest, SapErrorRepliesAreNotData)
