@@ -264,8 +264,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         const auto read = awaitTask(connector->get(RestAddress(url(QStringLiteral("/o")))));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->statusCode, 200);
-        if (kind != EntityType::sapHanaCloud)
-            awaitTask(connector->delete_(url(QStringLiteral("/o"))));
+        awaitTask(connector->delete_(url(QStringLiteral("/o"))));
 
         ASSERT_FALSE(server.requests().empty());
         for (const RecordedRequest &seen : server.requests()) {
@@ -273,7 +272,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
             EXPECT_FALSE(seen.hasHeader("x-csrf-token"));
         }
         EXPECT_EQ(client->sent, static_cast<int>(server.requests().size()));
-        EXPECT_EQ(server.requests().back().method, kind == EntityType::sapHanaCloud ? "GET" : "DELETE");
+        EXPECT_EQ(server.requests().back().method, "DELETE");
         EXPECT_FALSE(connector->serverResponse().has_value());
     }
 }

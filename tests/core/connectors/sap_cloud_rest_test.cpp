@@ -213,6 +213,29 @@ TEST_F(SapCloudRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
     EXPECT_THROW((void)awaitTask(connector->delete_(record, QStringLiteral("W/\"old\""))), StaleRecordError);
 }
 
+TEST_F(SapCloudRestTest, ThroughOAuthTheChangeCarriesTheLoadedTagOrElseTheCurrentOne)
+{
+    server.route("GET", "/sap/A_Item('7')", FakeResponse::json(R"({"d":{"__metadata":{"etag":"W/\"now\""}}})"));
+    server.route("PUT", "/sap/A_Item('7')", FakeResponse::text("", 204));
+    server.route("PATCH", "/sap/A_Item('7')", FakeResponse::json("{}", 412));
+    auto data = instance(EntityType::sapHanaCloud, 8, AuthorizationType::OAuth2);
+    data->m_oAuthClient = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
+    const auto connector = RestService::init(data);
+    const QString record = url(QStringLiteral("/sap/A_Item('7')"));
+
+    awaitTask(connector->put(record, Value::object()));
+    EXPECT_THROW((void)awaitTask(connector->patch(record, Value::object(), QStringLiteral("W/\"loaded\""))),
+                 StaleRecordError);
+
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[1].method, "PUT");
+    EXPECT_EQ(server.requests()[1].header("if-match"), "W/\"now\"");
+    EXPECT_EQ(server.requests()[2].method, "PATCH");
+    EXPECT_EQ(server.requests()[2].header("if-match"), "W/\"loaded\"");
+    EXPECT_FALSE(server.requests()[2].hasHeader("x-csrf-token"));
+}
+
 TEST_F(SapCloudRestTest, TwoWritesInFlightKeepTheirOwnTokens)
 {
     int issued = 0;
