@@ -72,7 +72,9 @@ QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient
 {
     const QUrl url = RestAddress(address).toUrl();
     if (!entityTag && method != "POST") {
-        const RestResponse read = co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+        // Named first: g++ 12 may destroy a braced temporary inside a co_await expression twice.
+        RestRequest readRequest = makeRequest("GET", url, {});
+        const RestResponse read = co_await sendThroughOAuth(client, std::move(readRequest));
         const auto header = read.headers.constFind(QStringLiteral("etag"));
         entityTag = ODataReply::entityTag(header == read.headers.cend() ? std::nullopt : std::optional(*header),
                                           value::parse(read.body).value_or(Value()));

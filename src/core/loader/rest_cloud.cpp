@@ -73,8 +73,8 @@ QMap<QString, InputType> fieldTypesOf(const std::shared_ptr<EntityDefinition> &d
 // links to related records that were not expanded left out.
 Value plainSapData(Value data, const QMap<QString, InputType> &types)
 {
-    if (Value *items = data.is_object() && data.contains("items") ? &data["items"] : nullptr; items && items->is_array()) {
-        for (Value &line : *items)
+    if (data.is_object() && data.contains("items") && data["items"].is_array()) {
+        for (Value &line : data["items"])
             line = ODataReply::plainRecord(line, types);
         return data;
     }
