@@ -14,6 +14,8 @@
 Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("navigator"));
+    // Confirmations are laid over the nearest navigator's area.
+    setProperty("pontumNavigator", true);
 }
 
 QWidget *Navigator::build(const PageFactory &factory)

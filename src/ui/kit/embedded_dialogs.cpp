@@ -1,0 +1,237 @@
+#include "ui/kit/embedded_dialogs.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/foundation/task.h"
+#include "core/net/rest_messages.h"
+#include "core/state/device_details.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/dialog_overlay.h"
+#include "ui/kit/header_background.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/zan_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+double deviceWidth()
+{
+    const double w = DeviceDetails::metrics().deviceWidth;
+    return w > 0 ? w : 1280;
+}
+
+QWidget *placeholder(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("embeddedPlaceholder"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMinimumSize(240, 160);
+    return label;
+}
+
+EmbeddedScreens::FormScreenMaker &formMaker()
+{
+    static EmbeddedScreens::FormScreenMaker maker;
+    return maker;
+}
+EmbeddedScreens::LinesViewMaker &linesMaker()
+{
+    static EmbeddedScreens::LinesViewMaker maker;
+    return maker;
+}
+EmbeddedScreens::SearchScreenMaker &searchMaker()
+{
+    static EmbeddedScreens::SearchScreenMaker maker;
+    return maker;
+}
+std::optional<double> &uploadFontUnit()
+{
+    static std::optional<double> unit;
+    return unit;
+}
+
+} // namespace
+
+DialogCloseButton::DialogCloseButton(QWidget *parent) : QPushButton(QStringLiteral("Close"), parent)
+{
+    setObjectName(QStringLiteral("dialogCloseButton"));
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                                 " padding: 6px 16px; text-align: left; }")
+                      .arg(KitStyle::rgba(KitStyle::headerBg())));
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (auto *overlay = DialogOverlay::of(this))
+            overlay->finish();
+    });
+}
+
+namespace EmbeddedScreens {
+
+FormScreenMaker setFormScreen(FormScreenMaker maker)
+{
+    return std::exchange(formMaker(), std::move(maker));
+}
+LinesViewMaker setLinesView(LinesViewMaker maker)
+{
+    return std::exchange(linesMaker(), std::move(maker));
+}
+SearchScreenMaker setSearchScreen(SearchScreenMaker maker)
+{
+    return std::exchange(searchMaker(), std::move(maker));
+}
+void setUploadFontUnit(std::optional<double> unit)
+{
+    uploadFontUnit() = unit;
+}
+double lineFormSize()
+{
+    return uploadFontUnit() ? 64 * *uploadFontUnit() : 256;
+}
+
+} // namespace EmbeddedScreens
+
+DeleteDialog::DeleteDialog(QString title, std::shared_ptr<AppInstance> instance, QString href, QWidget *parent)
+    : QWidget(parent), m_instance(std::move(instance)), m_href(std::move(href))
+{
+    setObjectName(QStringLiteral("deleteDialog"));
+    const int side = deviceWidth() > 600 ? 400 : qRound(deviceWidth());
+    setFixedSize(side, side);
+    setStyleSheet(QStringLiteral("#deleteDialog { background: white; }"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(KitStyle::dialogTitleBar(title));
+    m_body = new QStackedWidget;
+    layout->addWidget(m_body, 1);
+
+    const int gap = qRound(2 * DeviceDetails::defaultFontSize());
+    auto *question = new QWidget;
+    auto *questionLayout = new QVBoxLayout(question);
+    questionLayout->addStretch(1);
+    auto *text = new QLabel(QStringLiteral("Do you really want to delete the entity?"));
+    text->setObjectName(QStringLiteral("deleteQuestion"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    questionLayout->addWidget(text);
+    questionLayout->addSpacing(gap);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *yes = KitStyle::filledButton(QStringLiteral("Yes"), KitStyle::green, Qt::white, QStringLiteral("deleteYes"));
+    auto *no = KitStyle::filledButton(QStringLiteral("No"), KitStyle::deepOrange, Qt::white, QStringLiteral("deleteNo"));
+    buttons->addWidget(yes);
+    buttons->addSpacing(gap);
+    buttons->addWidget(no);
+    buttons->addStretch(1);
+    questionLayout->addLayout(buttons);
+    questionLayout->addStretch(1);
+    m_body->addWidget(question);
+
+    m_answer = new QLabel;
+    m_answer->setObjectName(QStringLiteral("deleteAnswer"));
+    m_answer->setAlignment(Qt::AlignCenter);
+    m_answer->setWordWrap(true);
+    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TextStyle answerStyle = DeviceDetails::headerTextWhite();
+    answerStyle.color = KitStyle::headerBg();
+    m_answer->setStyleSheet(answerStyle.styleSheet());
+    const int side4 = qRound(4 * DeviceDetails::defaultFontSize());
+    m_answer->setContentsMargins(side4, 0, side4, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_answer);
+    m_body->addWidget(scroll);
+
+    connect(no, &QPushButton::clicked, this, [this] {
+        if (auto *overlay = DialogOverlay::of(this))
+            overlay->finish();
+    });
+    connect(yes, &QPushButton::clicked, this, [this] { task::detach(confirmDelete()); });
+}
+
+QString DeleteDialog::answerText() const
+{
+    return m_heading + QStringLiteral("\n\nMessage received from server : ") + m_serverMessage;
+}
+
+void DeleteDialog::showAnswer(QString heading, QString message)
+{
+    m_heading = std::move(heading);
+    m_serverMessage = std::move(message);
+    m_showQuestion = false;
+    m_answer->setText(answerText());
+    m_body->setCurrentIndex(1);
+}
+
+QCoro::Task<> DeleteDialog::confirmDelete()
+{
+    if (!m_showQuestion || m_busy)
+        co_return;
+    if (!m_instance) {
+        showAnswer(QStringLiteral("Delete request is complete."), QStringLiteral("Can't delete the selected entity"));
+        co_return;
+    }
+    m_busy = true;
+    QPointer<DeleteDialog> self(this);
+    const QPointer<DialogOverlay> popUp = ZanDialog::showProgressPopUp(this, QStringLiteral("Delete in progress"));
+    const auto instance = m_instance;
+    const QString href = m_href;
+    QString heading;
+    QString message;
+    try {
+        const RestResponse reply = co_await RestService::init(instance)->delete_(href);
+        if (reply.isSuccess()) {
+            heading = QStringLiteral("Delete request is complete.");
+        } else {
+            const auto meaning = RestMessages::findStatusMeaning(reply.statusCode);
+            heading = QStringLiteral("Delete failed: ") + meaning.title;
+        }
+        message = reply.body;
+    } catch (const std::exception &e) {
+        heading = QStringLiteral("Delete failed");
+        message = QString::fromUtf8(e.what());
+    }
+    // Only the pop-up this press opened is closed, whether or not the user dismissed it already.
+    ZanDialog::closeProgressPopUp(popUp);
+    if (!self)
+        co_return;
+    m_busy = false;
+    showAnswer(heading, message);
+}
+
+FormDialog::FormDialog(FormDialogRequest request, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("formDialog"));
+    setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
+    setStyleSheet(QStringLiteral("#formDialog { background: white; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(KitStyle::dialogTitleBar(request.name));
+    QWidget *body = formMaker() ? formMaker()(request) : placeholder(QStringLiteral("Form: ") + request.name);
+    layout->addWidget(body, 1);
+}
+
+LineFormDialog::LineFormDialog(const LineFormRequest &request, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("lineFormDialog"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const double size = EmbeddedScreens::lineFormSize();
+    QWidget *body = linesMaker() ? linesMaker()(request, size) : placeholder(QStringLiteral("Lines"));
+    layout->addWidget(body, 1);
+}
+
+SearchDialog::SearchDialog(SearchDialogRequest request, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("searchDialog"));
+    setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
+    setStyleSheet(QStringLiteral("#searchDialog { background: white; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *body = searchMaker() ? searchMaker()(request) : placeholder(QStringLiteral("Search"));
+    layout->addWidget(body, 1);
+}

@@ -1,0 +1,57 @@
+#include "ui/kit/kit_style.h"
+
+#include "core/state/global_states.h"
+#include "ui/kit/app_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace KitStyle {
+
+QColor headerBg()
+{
+    return GlobalStates::schemeColor(QStringLiteral("headerBg"), QColor::fromRgba(0xFF312D2A));
+}
+
+QColor headerText()
+{
+    return GlobalStates::schemeColor(QStringLiteral("headerText"), Qt::white);
+}
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+AppBar *dialogTitleBar(const QString &title)
+{
+    auto *bar = new AppBar(title, headerBg(), headerText());
+    bar->setFixedHeight(qRound(5 * DeviceDetails::defaultFontSize()));
+    // A style sheet further up would otherwise give the title the ambient text colour.
+    bar->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(rgba(headerText())));
+    return bar;
+}
+
+QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground,
+                          const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                                         " padding: 8px 18px; font-weight: 600; }"
+                                         " QPushButton:disabled { background: rgba(0,0,0,31); color: rgba(0,0,0,97); }")
+                              .arg(rgba(background), rgba(foreground)));
+    return button;
+}
+
+QLabel *styledLabel(const QString &text, const TextStyle &style, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    label->setStyleSheet(style.styleSheet());
+    return label;
+}
+
+} // namespace KitStyle

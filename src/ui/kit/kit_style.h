@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/state/device_details.h"
+
+#include <QColor>
+#include <QString>
+
+class AppBar;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Colours and small builders shared by the dialogs, grids and panels of the kit.
+namespace KitStyle {
+
+// Affirmative buttons ("Ok", yes) are green, the negative button of a confirmation deep orange.
+inline const QColor green = QColor::fromRgb(0x4C, 0xAF, 0x50);
+inline const QColor deepOrange = QColor::fromRgb(0xFF, 0x57, 0x22);
+inline const QColor lightGreen = QColor::fromRgb(0x8B, 0xC3, 0x4A);
+inline const QColor blueGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
+inline const QColor deepPurple = QColor::fromRgb(0x67, 0x3A, 0xB7);
+
+// The scheme's "headerBg" colour (a dark brown-grey when the scheme has none).
+[[nodiscard]] QColor headerBg();
+[[nodiscard]] QColor headerText();
+
+// A flat button filled with background, its text in foreground.
+[[nodiscard]] QPushButton *filledButton(const QString &text, const QColor &background, const QColor &foreground,
+                                        const QString &objectName, QWidget *parent = nullptr);
+// A label in a text style; wrapping and selectable on request.
+[[nodiscard]] QLabel *styledLabel(const QString &text, const TextStyle &style, const QString &objectName = {},
+                                  QWidget *parent = nullptr);
+[[nodiscard]] QString rgba(const QColor &color);
+// The title bar of a dialog: the header colour, 5 x the base font size high, the title in the
+// scheme's header text colour.
+[[nodiscard]] AppBar *dialogTitleBar(const QString &title);
+
+} // namespace KitStyle

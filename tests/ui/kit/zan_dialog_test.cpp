@@ -1,0 +1,335 @@
+#include "kit_fixture.h"
+
+#include "core/form/form_header.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+#include "ui/kit/circular_progress.h"
+#include "ui/kit/embedded_dialogs.h"
+#include "ui/kit/zan_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class ZanDialogs : public KitWindowTest {};
+
+QString labelText(QWidget *w)
+{
+    auto *label = qobject_cast<QLabel *>(w);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+TEST_F(ZanDialogs, ConfirmationAnswersByButtonAndCountsBackAsNo)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        UserAction expected;
+    };
+    const Case cases[] = {
+        {"yes", [this] { press(QStringLiteral("confirmYes")); }, UserAction::Yes},
+        {"no", [this] { press(QStringLiteral("confirmNo")); }, UserAction::No},
+        {"back", [this] { pressBack(); }, UserAction::No},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = ZanDialog::confirmAction(window.get(), QStringLiteral("Confirm Action"),
+                                               QStringLiteral("Do you really want to delete?"));
+        c.act();
+        EXPECT_EQ(awaitTask(std::move(answer)), c.expected);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs().isEmpty());
+    }
+}
+
+TEST_F(ZanDialogs, ConfirmationIsModalAndTakesGivenLabelsWithoutChangingAnswers)
+{
+    auto answer = ZanDialog::confirmAction(window.get(), QStringLiteral("Missing Required Fields"),
+                                           QStringLiteral("Save anyway?"), QStringLiteral("Save"),
+                                           QStringLiteral("Cancel"));
+    EXPECT_EQ(find<QAbstractButton>(QStringLiteral("confirmYes"))->text(), "Save");
+    EXPECT_EQ(find<QAbstractButton>(QStringLiteral("confirmNo"))->text(), "Cancel");
+    tapOutside();
+    ASSERT_EQ(dialogs().size(), 1) << "a tap outside must not close a confirmation";
+    grab(QStringLiteral("confirm_1280"));
+    press(QStringLiteral("confirmYes"));
+    EXPECT_EQ(awaitTask(std::move(answer)), UserAction::Yes);
+
+    auto plain = ZanDialog::confirmAction(window.get(), QStringLiteral("Confirm Action"), QStringLiteral("Sure?"));
+    EXPECT_EQ(find<QAbstractButton>(QStringLiteral("confirmYes"))->text(), "Yes");
+    EXPECT_EQ(find<QAbstractButton>(QStringLiteral("confirmNo"))->text(), "No");
+    press(QStringLiteral("confirmNo"));
+    EXPECT_EQ(awaitTask(std::move(plain)), UserAction::No);
+}
+
+TEST_F(ZanDialogs, MessageIsModalTitledActionMessageAndShowsTheChildInsteadOfTheText)
+{
+    auto done = ZanDialog::showDialogMessage(window.get(), QStringLiteral("Saved."));
+    EXPECT_EQ(labelText(find(QStringLiteral("dialogTitle"))), "Action Message");
+    EXPECT_EQ(labelText(find(QStringLiteral("dialogMessage"))), "Saved.");
+    tapOutside();
+    EXPECT_EQ(dialogs().size(), 1);
+    press(QStringLiteral("dialogOk"));
+    awaitTask(std::move(done));
+
+    auto *child = new QLabel(QStringLiteral("child"));
+    child->setObjectName(QStringLiteral("customChild"));
+    auto withChild = ZanDialog::showDialogMessage(window.get(), QStringLiteral("hidden"), QStringLiteral("Error!"), child);
+    EXPECT_EQ(labelText(find(QStringLiteral("dialogTitle"))), "Error!");
+    EXPECT_TRUE(find(QStringLiteral("customChild")));
+    EXPECT_FALSE(find(QStringLiteral("dialogMessage")));
+    pressBack();
+    awaitTask(std::move(withChild));
+}
+
+TEST_F(ZanDialogs, ProgressPopUpFallsBackForUnusableMessages)
+{
+    struct Case {
+        std::optional<QString> message;
+        QString shown;
+    };
+    const Case cases[] = {{QStringLiteral("Delete in progress"), QStringLiteral("Delete in progress")},
+                          {QString(), QStringLiteral("Checking history and refreshing records.")},
+                          {std::nullopt, QStringLiteral("Checking history and refreshing records.")},
+                          {QStringLiteral("{}"), QStringLiteral("Checking history and refreshing records.")},
+                          {QStringLiteral("NuLL"), QStringLiteral("Checking history and refreshing records.")},
+                          {QStringLiteral(" "), QStringLiteral(" ")}};
+    for (const Case &c : cases) {
+        const auto popUp = ZanDialog::showProgressPopUp(window.get(), c.message);
+        EXPECT_EQ(labelText(find(QStringLiteral("progressMessage"))), c.shown);
+        EXPECT_EQ(labelText(find(QStringLiteral("dialogTitle"))), "Fetching Data");
+        ZanDialog::closeProgressPopUp(popUp);
+        QApplication::processEvents();
+    }
+    const auto titled = ZanDialog::showProgressPopUp(window.get(), QStringLiteral("m"), QStringLiteral("Installing"));
+    EXPECT_EQ(labelText(find(QStringLiteral("dialogTitle"))), "Installing");
+    EXPECT_DOUBLE_EQ(find<CircularProgress>(QStringLiteral("progressSpinner"))->strokeWidth(),
+                     16 * DeviceDetails::fontUnitSize());
+    tapOutside();
+    EXPECT_TRUE(!titled || titled->isFinished()) << "a tap outside closes a progress pop-up";
+}
+
+// A user who dismisses the pop-up early must not lose the dialog beneath when the work ends.
+TEST_F(ZanDialogs, ClosingADismissedProgressPopUpLeavesTheDialogBeneathOpen)
+{
+    auto beneath = ZanDialog::showDialogMessage(window.get(), QStringLiteral("beneath"));
+    const auto popUp = ZanDialog::showProgressPopUp(window.get(), QStringLiteral("working"));
+    ASSERT_EQ(dialogs().size(), 2);
+    tapOutside();
+    QApplication::processEvents();
+    ZanDialog::closeProgressPopUp(popUp);
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(labelText(find(QStringLiteral("dialogMessage"))), "beneath");
+
+    // The service's handle behaves the same, and closes its own pop-up when it goes.
+    ZanDialogService service;
+    {
+        auto handle = service.showProgressPopUp(window.get(), QStringLiteral("again"), std::nullopt);
+        EXPECT_TRUE(handle->isOpen());
+        EXPECT_EQ(dialogs().size(), 2);
+        pressBack();
+        EXPECT_FALSE(handle->isOpen());
+        handle->close();
+    }
+    {
+        auto handle = service.showProgressPopUp(window.get(), QStringLiteral("scoped"), std::nullopt);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs().size(), 1);
+    press(QStringLiteral("dialogOk"));
+    awaitTask(std::move(beneath));
+}
+
+TEST_F(ZanDialogs, ListMessageShowsEachEntryAsTextAndCloses)
+{
+    auto empty = ZanDialog::showListMessage(window.get(), Value::object());
+    EXPECT_EQ(labelText(find(QStringLiteral("listMessageTitle"))), "Action Message");
+    EXPECT_EQ(labelText(find(QStringLiteral("listMessageSubtitle"))), "Message received from the server");
+    EXPECT_TRUE(topDialog()->findChildren<QWidget *>(QStringLiteral("listMessageLine")).isEmpty());
+    press(QStringLiteral("dialogCloseButton"));
+    awaitTask(std::move(empty));
+
+    auto entries = ZanDialog::showListMessage(
+        window.get(), Value::parse(R"({"status":"ERROR","count":3,"ok":true,"detail":null,"list":[1,"a"]})"));
+    QStringList keys, values;
+    for (auto *l : topDialog()->findChildren<QLabel *>(QStringLiteral("listMessageKey")))
+        keys << l->text();
+    for (auto *l : topDialog()->findChildren<QLabel *>(QStringLiteral("listMessageValue")))
+        values << l->text();
+    EXPECT_EQ(keys, (QStringList{"status", "count", "ok", "detail", "list"}));
+    EXPECT_EQ(values, (QStringList{"ERROR", "3", "true", "", R"([1,"a"])"}));
+    grab(QStringLiteral("list_message_1280"));
+    tapOutside();
+    awaitTask(std::move(entries));
+}
+
+TEST_F(ZanDialogs, CloseButtonClosesOnlyItsOwnDialog)
+{
+    auto beneath = ZanDialog::showDialogMessage(window.get(), QStringLiteral("beneath"));
+    auto lines = ZanDialog::showLineForm(window.get(), LineFormRequest{});
+    ASSERT_EQ(dialogs().size(), 2);
+    press(QStringLiteral("dialogCloseButton"));
+    awaitTask(std::move(lines));
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    press(QStringLiteral("dialogOk"));
+    awaitTask(std::move(beneath));
+}
+
+TEST_F(ZanDialogs, LineFormTitleFallsBackToTheEntityPathAndSizesItsLinesView)
+{
+    EmbeddedScreens::setUploadFontUnit(std::nullopt);
+    double sizeSeen = 0;
+    const auto previous = EmbeddedScreens::setLinesView([&sizeSeen](const LineFormRequest &, double size) {
+        sizeSeen = size;
+        return new QWidget;
+    });
+    LineFormRequest request;
+    request.formHeader = std::make_shared<FormHeader>();
+    request.formHeader->entityPath = QStringLiteral("purchaseOrders/lines");
+    auto shown = ZanDialog::showLineForm(window.get(), request);
+    EXPECT_EQ(labelText(find(QStringLiteral("lineFormTitle"))), "purchaseOrders/lines");
+    EXPECT_EQ(sizeSeen, 256);
+    tapOutside();
+    awaitTask(std::move(shown));
+
+    EmbeddedScreens::setUploadFontUnit(1.5);
+    request.title = QStringLiteral("Lines");
+    auto titled = ZanDialog::showLineForm(window.get(), request);
+    EXPECT_EQ(labelText(find(QStringLiteral("lineFormTitle"))), "Lines");
+    EXPECT_EQ(sizeSeen, 96);
+    tapOutside();
+    awaitTask(std::move(titled));
+    EmbeddedScreens::setUploadFontUnit(std::nullopt);
+    EmbeddedScreens::setLinesView(previous);
+}
+
+TEST_F(ZanDialogs, SearchDialogNeedsAnEntityDefinition)
+{
+    EXPECT_THROW(awaitTask(ZanDialog::showSearchScreen(window.get(), SearchDialogRequest{})), std::invalid_argument);
+    EXPECT_TRUE(dialogs().isEmpty());
+}
+
+TEST_F(ZanDialogs, TextEntryScannerAnswersTheTypedTextOrNothing)
+{
+    TextEntryScanner scanner;
+    auto typed = scanner.scan(window.get());
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("scanText")), QStringLiteral("ITEM-42"));
+    press(QStringLiteral("scanOk"));
+    EXPECT_EQ(awaitTask(std::move(typed)), std::optional<QString>(QStringLiteral("ITEM-42")));
+    auto dismissed = scanner.scan(window.get());
+    pressBack();
+    EXPECT_EQ(awaitTask(std::move(dismissed)), std::nullopt);
+}
+
+TEST_F(ZanDialogs, Screenshots)
+{
+    grabBothSizes(QStringLiteral("dialog_message"), [this] {
+        return ZanDialog::showDialogMessage(window.get(), QStringLiteral("The record was saved."));
+    });
+    grabBothSizes(QStringLiteral("confirm_action"), [this] {
+        return ZanDialog::confirmAction(window.get(), QStringLiteral("Confirm Action"),
+                                        QStringLiteral("Do you really want to delete the selected lines?"));
+    });
+    grabBothSizes(QStringLiteral("progress_popup"), [this] {
+        return ZanDialog::showProgressPopUp(window.get(), QString());
+    });
+    grabBothSizes(QStringLiteral("list_message"), [this] {
+        return ZanDialog::showListMessage(window.get(), Value::parse(R"({"status":"ERROR","title":"Item not found",
+                                          "detail":"The item 4711 does not exist in organisation M1."})"));
+    });
+    grabBothSizes(QStringLiteral("delete_dialog"), [this] {
+        return ZanDialog::showDelete(window.get(), nullptr, QStringLiteral("http://x/items/1"));
+    });
+    grabBothSizes(QStringLiteral("line_form"), [this] {
+        LineFormRequest request;
+        request.title = QStringLiteral("Purchase Order Lines");
+        return ZanDialog::showLineForm(window.get(), request);
+    });
+    EXPECT_TRUE(QFile::exists(QStringLiteral("screenshots/delete_dialog_390.png")));
+}
+
+// The delete dialog against a scripted back end.
+class DeleteDialogs : public ZanDialogs {
+protected:
+    std::shared_ptr<AppInstance> instance() const
+    {
+        auto i = std::make_shared<AppInstance>();
+        i->id = 7;
+        i->type = EntityType::externalREST;
+        i->instanceName = QStringLiteral("Fake");
+        i->hostName = server.url().toString();
+        return i;
+    }
+    FakeHttpServer server;
+};
+
+TEST_F(DeleteDialogs, AnswerViewTellsWhatTheServerSaid)
+{
+    struct Case {
+        const char *name;
+        FakeResponse response;
+        QString heading;
+        QString message;
+    };
+    const Case cases[] = {
+        {"204", FakeResponse::text("", 204), QStringLiteral("Delete request is complete."), QString()},
+        {"200 with body", FakeResponse::json(R"({"deleted":1})"), QStringLiteral("Delete request is complete."),
+         QStringLiteral(R"({"deleted":1})")},
+        {"404", FakeResponse::json(R"({"error":"gone"})", 404), QStringLiteral("Delete failed: Not Found"),
+         QStringLiteral(R"({"error":"gone"})")},
+        {"500", FakeResponse::text("boom", 500), QStringLiteral("Delete failed: Internal Server Error"),
+         QStringLiteral("boom")},
+        {"refused", FakeResponse{}, QStringLiteral("Delete failed"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.route("DELETE", "/items/1", c.response);
+        const bool refused = QByteArray(c.name) == "refused";
+        // Nothing listens on port 1: the connection is refused.
+        const QString href = refused ? QStringLiteral("http://127.0.0.1:1/items/1")
+                                     : server.url(QStringLiteral("/items/1")).toString();
+        DeleteDialog dialog(QStringLiteral("Delete"), instance(), href);
+        awaitTask(dialog.confirmDelete());
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.isShowingQuestion());
+        EXPECT_TRUE(dialog.answerText().startsWith(c.heading + QStringLiteral("\n\n"))) << dialog.answerText().toStdString();
+        if (!c.message.isNull())
+            EXPECT_EQ(dialog.serverMessage(), c.message);
+        else
+            EXPECT_FALSE(dialog.serverMessage().contains(QStringLiteral("Delete request is complete")));
+        EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
+        ASSERT_EQ(server.requests().size(), refused ? 0u : 1u);
+        if (!refused)
+            EXPECT_EQ(server.requests().front().method, "DELETE");
+    }
+}
+
+TEST_F(DeleteDialogs, WithoutInstanceNothingIsSentAndNoClosesTheDialog)
+{
+    DeleteDialog dialog(QStringLiteral("Delete"), nullptr, server.url(QStringLiteral("/items/1")).toString());
+    awaitTask(dialog.confirmDelete());
+    EXPECT_EQ(dialog.serverMessage(), "Can't delete the selected entity");
+    EXPECT_TRUE(server.requests().empty());
+
+    auto shown = ZanDialog::showDelete(window.get(), instance(), server.url(QStringLiteral("/items/1")).toString());
+    press(QStringLiteral("deleteNo"));
+    awaitTask(std::move(shown));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DeleteDialogs, SquareOf400AboveAWidthOf600ElseTheWidth)
+{
+    for (const auto &[width, side] : {std::pair{601, 400}, std::pair{600, 600}, std::pair{390, 390}}) {
+        DeviceDetails::setAll(QSizeF(width, 844));
+        DeleteDialog dialog(QStringLiteral("Delete"), nullptr, QString());
+        EXPECT_EQ(dialog.size(), QSize(side, side)) << width;
+    }
+}
+
+} // namespace
