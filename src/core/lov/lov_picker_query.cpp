@@ -1,0 +1,317 @@
+#include "core/lov/lov_picker_query.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/db/schema_inspector.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/entity_address.h"
+#include "core/net/rest_result.h"
+#include "core/state/common_utils_colors.h"
+#include "core/state/global_states.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcLovPicker, "pontum.lov.picker")
+
+namespace LovPickerQuery {
+namespace {
+
+bool isOData(std::optional<EntityType> kind)
+{
+    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness || kind == EntityType::sapHana ||
+           kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
+}
+
+// "&" between parameters, nothing after an address that already ends in "?" or "&", "?" to start
+// the query of an address that has none.
+QString joiner(const QString &address)
+{
+    if (!address.contains(QLatin1Char('?')))
+        return QStringLiteral("?");
+    if (address.endsWith(QLatin1Char('?')) || address.endsWith(QLatin1Char('&')))
+        return {};
+    return QStringLiteral("&");
+}
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString word(const SearchCriteria &c)
+{
+    const QString w = c.condition.trimmed();
+    return w.isEmpty() ? QStringLiteral("=") : w;
+}
+
+QString serviceNowCondition(const SearchCriteria &c)
+{
+    static const QHash<QString, QString> ops{{QStringLiteral("="), QStringLiteral("=")},
+                                             {QStringLiteral("!="), QStringLiteral("!=")},
+                                             {QStringLiteral(">"), QStringLiteral(">")},
+                                             {QStringLiteral(">="), QStringLiteral(">=")},
+                                             {QStringLiteral("<"), QStringLiteral("<")},
+                                             {QStringLiteral("<="), QStringLiteral("<=")},
+                                             {QStringLiteral("STARTS_WITH"), QStringLiteral("STARTSWITH")},
+                                             {QStringLiteral("ENDS_WITH"), QStringLiteral("ENDSWITH")},
+                                             {QStringLiteral("CONTAINS"), QStringLiteral("LIKE")},
+                                             {QStringLiteral("%"), QStringLiteral("LIKE")}};
+    return c.fieldName + ops.value(word(c), QStringLiteral("=")) + c.fieldValue.value_or(QString());
+}
+
+QString odataCondition(const SearchCriteria &c)
+{
+    QString v = c.fieldValue.value_or(QString());
+    v.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString quoted = QLatin1Char('\'') + v + QLatin1Char('\'');
+    static const QHash<QString, QString> ops{{QStringLiteral("="), QStringLiteral("eq")},
+                                             {QStringLiteral("!="), QStringLiteral("ne")},
+                                             {QStringLiteral(">"), QStringLiteral("gt")},
+                                             {QStringLiteral(">="), QStringLiteral("ge")},
+                                             {QStringLiteral("<"), QStringLiteral("lt")},
+                                             {QStringLiteral("<="), QStringLiteral("le")}};
+    const QString w = word(c);
+    if (w == QLatin1String("STARTS_WITH"))
+        return QStringLiteral("startswith(%1,%2)").arg(c.fieldName, quoted);
+    if (w == QLatin1String("ENDS_WITH"))
+        return QStringLiteral("endswith(%1,%2)").arg(c.fieldName, quoted);
+    if (w == QLatin1String("CONTAINS") || w == QLatin1String("%"))
+        return QStringLiteral("contains(%1,%2)").arg(c.fieldName, quoted);
+    return c.fieldName + QLatin1Char(' ') + ops.value(w, QStringLiteral("eq")) + QLatin1Char(' ') + quoted;
+}
+
+QString oracleCondition(const SearchCriteria &c)
+{
+    static const QStringList plain{QStringLiteral("="), QStringLiteral("!="), QStringLiteral(">"),
+                                   QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
+    const QString w = word(c);
+    return c.fieldName + (plain.contains(w) ? w : QStringLiteral("=")) + c.fieldValue.value_or(QString());
+}
+
+std::optional<QString> joinedSpec(const Value &row, const QString &spec)
+{
+    const auto separator = CommonUtils::getSeparator(spec);
+    if (!separator) {
+        const auto it = row.find(spec.toStdString());
+        if (it == row.end() || it->is_null())
+            return std::nullopt;
+        return value::toQString(*it);
+    }
+    QString out;
+    for (const QString &part : spec.split(*separator)) {
+        const auto it = row.find(part.toStdString());
+        if (it == row.end())
+            continue;
+        out += (it->is_null() ? QStringLiteral("null") : value::toQString(*it)) + *separator;
+    }
+    if (out.size() > 1 && out.contains(*separator))
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
+QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex)
+{
+    const QString size = QString::number(pageSize);
+    const QString offset = QString::number(pageSize * std::max(pageIndex, 0));
+    const bool hasQuery = address.contains(QLatin1Char('?'));
+    if (kind == EntityType::serviceNow)
+        return address + joiner(address) + QStringLiteral("sysparm_limit=") + size + QStringLiteral("&sysparm_offset=") +
+               offset;
+    if (kind == EntityType::salesForce)
+        return address + (hasQuery ? QStringLiteral("+LIMIT ") : QStringLiteral("?LIMIT ")) + size +
+               QStringLiteral("+OFFSET ") + offset;
+    if (kind == EntityType::quickBooks)
+        return address + (hasQuery ? QStringLiteral("+MAXRESULTS+") : QStringLiteral("?MAXRESULTS+")) + size +
+               QStringLiteral("+STARTPOSITION+") + offset;
+    if (isOData(kind))
+        return address + joiner(address) + QStringLiteral("$top=") + size + QStringLiteral("&$skip=") + offset;
+    if (address.endsWith(QLatin1Char(';')))
+        address.chop(1);
+    return address + joiner(address) + QStringLiteral("limit=") + size + QStringLiteral("&offset=") + offset;
+}
+
+QString withConditions(std::optional<EntityType> kind, const QString &address,
+                       const std::vector<SearchCriteria> &conditions)
+{
+    if (conditions.empty() || kind == EntityType::salesForce || kind == EntityType::quickBooks)
+        return {};
+    QStringList parts;
+    const auto start = [&](const QString &key) {
+        return (address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + key;
+    };
+    if (kind == EntityType::serviceNow) {
+        for (const auto &c : conditions)
+            parts << serviceNowCondition(c);
+        return start(QStringLiteral("sysparm_query=")) + encoded(parts.join(QLatin1Char('^')));
+    }
+    if (isOData(kind)) {
+        for (const auto &c : conditions)
+            parts << odataCondition(c);
+        return start(QStringLiteral("$filter=")) + encoded(parts.join(QStringLiteral(" and ")));
+    }
+    for (const auto &c : conditions)
+        parts << oracleCondition(c);
+    const QString rendered = encoded(parts.join(QLatin1Char(';')));
+    return address.contains(QStringLiteral("?q=")) ? QStringLiteral("&") + rendered : QStringLiteral("?q=") + rendered;
+}
+
+std::optional<std::pair<QString, QString>> fieldValueAndText(const Value &row, const QString &labelSpec,
+                                                             const QString &valueSpec)
+{
+    const auto value = joinedSpec(row, valueSpec);
+    if (!value)
+        return std::nullopt;
+    return std::pair{*value, joinedSpec(row, labelSpec).value_or(QString())};
+}
+
+LovValueMap displayTexts(const std::vector<Value> &rows, const MenuFormField *field)
+{
+    LovValueMap values;
+    const bool byValueSpec = field && field->selectPathCodeFieldName && !field->selectPathCodeFieldName->isEmpty();
+    for (const Value &row : rows) {
+        if (!row.is_object())
+            continue;
+        if (byValueSpec) {
+            const QString valueSpec = *field->selectPathCodeFieldName;
+            const QString labelSpec = field->selectPathCodeFieldLabel.value_or(valueSpec);
+            if (const auto entry = fieldValueAndText(row, labelSpec, valueSpec))
+                values.push_back({row, entry->second});
+        } else if (row.contains("LookupCode")) {
+            values.push_back({row, value::toQString(row.value("Meaning", Value()))});
+        } else if (field && field->name && row.contains(field->name->toStdString())) {
+            const QString key = field->selectPathCodeFieldLabel.value_or(*field->name);
+            values.push_back({row, value::toQString(row.value(key.toStdString(), Value()))});
+        }
+    }
+    return values;
+}
+
+std::vector<Value> localPage(const QString &table, const std::vector<SearchCriteria> &conditions, int pageIndex)
+{
+    try {
+        DbConnection &connection = DbConnection::instance();
+        Database &db = connection.database();
+        SchemaInspector &schema = connection.schema();
+        // Names come from configuration and links: only what the catalogue lists reaches the SQL.
+        if (!schema.hasTable(db, table)) {
+            qCWarning(lcLovPicker) << "list of values refused: no table" << table;
+            return {};
+        }
+        QString sql = QStringLiteral("SELECT * FROM ") + schema.quotedTable(db, table);
+        SqlParams params;
+        QStringList where;
+        for (const SearchCriteria &c : conditions) {
+            if (!schema.hasColumn(db, table, c.fieldName)) {
+                qCWarning(lcLovPicker) << "list of values refused: no column" << c.fieldName << "in" << table;
+                return {};
+            }
+            params.push_back(Value(c.fieldValue.value_or(QString()).toStdString()));
+            where << schema.quotedColumn(db, table, c.fieldName) + QStringLiteral(" = ?") +
+                         QString::number(params.size());
+        }
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(pageSize).arg(pageSize * std::max(pageIndex, 0));
+        return LocalDataRepository::runSQL(sql, params);
+    } catch (const std::exception &e) {
+        qCWarning(lcLovPicker) << "list of values page failed:" << e.what();
+        return {};
+    }
+}
+
+QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
+                                             QString address, std::vector<SearchCriteria> conditions, int pageIndex)
+{
+    if (!instance)
+        co_return std::vector<Value>{Value{{"error", "Login to the instance"}}};
+    const QString url = withPaging(kind, address + withConditions(kind, address, conditions), pageIndex);
+    const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
+    std::vector<Value> rows;
+    if (!reply || reply->statusCode != 200)
+        co_return rows;
+    const auto decoded = value::parse(reply->body);
+    if (!decoded)
+        co_return rows;
+    const Value data = CommonUtils::getDataFromRestResult(*decoded, kind);
+    if (const Value *items = value::find(data, "items"); items && items->is_array())
+        for (const Value &row : *items)
+            rows.push_back(row);
+    co_return rows;
+}
+
+std::optional<LovSource> findSource(const MenuFormField *field, std::optional<EntityType> kind)
+{
+    if (!field || !field->selectPathCode || field->selectPathCode->isEmpty())
+        return std::nullopt;
+    Value where{{"path_code", field->selectPathCode->toStdString()}};
+    if (kind)
+        where["type"] = toValue(*kind).toStdString();
+    auto paths = LocalDataRepository::searchRecordsAsObjects<MenuPath>(where, QStringLiteral("menu_path"),
+                                                                        Value::object(), true);
+    if (paths.empty())
+        return std::nullopt;
+    LovSource source;
+    source.menuPath = std::make_shared<MenuPath>(std::move(paths.front()));
+    if (const auto fields = LocalDataRepository::getMenuFields(source.menuPath->id)) {
+        for (const MenuFormField &f : *fields) {
+            if (!f.name)
+                continue;
+            const bool usable = f.label && StringExtension::isNotNull(*f.label);
+            source.fieldLabels.append({*f.name, usable ? *f.label : GlobalStates::getCapitalWords(*f.name)});
+        }
+    }
+    return source;
+}
+
+} // namespace LovPickerQuery
+
+QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest request)
+{
+    CompletedSearchData data;
+    if (request.lovMenuPath && request.lovMenuPath->entityDefinition)
+        data.entityDefinition = request.lovMenuPath->entityDefinition;
+    else
+        data.entityDefinition = std::make_shared<EntityDefinition>(request.lovPath, std::nullopt, request.kind);
+    if (request.kind == EntityType::local) {
+        QString table = request.lovPath;
+        if (request.lovMenuPath)
+            table = request.lovMenuPath->restTableName.value_or(request.lovMenuPath->pathCode.value_or(QString()));
+        data.rows = LovPickerQuery::localPage(table, request.conditions, request.pageIndex);
+    } else {
+        auto instance = request.instance ? request.instance : GlobalStates::getAppInstance(request.kind);
+        QString address = request.lovPath;
+        if (!address.startsWith(QLatin1String("http")))
+            address = CommonUtils::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());
+        data.rows = co_await LovPickerQuery::externalPage(instance, request.kind, address, request.conditions,
+                                                          request.pageIndex);
+    }
+    data.values = LovPickerQuery::displayTexts(data.rows, request.field.get());
+    co_return data;
+}
+
+namespace LovFieldSearches {
+namespace {
+LovFieldSearch *g_search = nullptr;
+} // namespace
+
+LovFieldSearch *set(LovFieldSearch *search)
+{
+    return std::exchange(g_search, search);
+}
+
+LovFieldSearch &get()
+{
+    static LovPageSearch pageSearch;
+    return g_search ? *g_search : pageSearch;
+}
+
+} // namespace LovFieldSearches

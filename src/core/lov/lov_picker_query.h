@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/db/search_criteria.h"
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+#include "core/state/dialog_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AppInstance;
+class EntityDefinition;
+class MenuFormField;
+class MenuPath;
+
+// The page queries of the list-of-values picker: 20 rows a page at the offset 20 x the page
+// index, in the local database or on a back end, and the display text of each row.
+namespace LovPickerQuery {
+
+inline constexpr int pageSize = 20;
+
+// The paging text appended to a back end's list address for a page, in the dialect of its kind.
+// Parameters are joined with "&" unless the address already ends in "?" or "&"; an Oracle-style
+// address loses one trailing ";" first. Answers the whole address.
+[[nodiscard]] QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex);
+
+// The conditions in the query dialect of the kind, with the text that introduces them, ready to be
+// appended to the list address ("?sysparm_query=...", "?$filter=...", "?q=..." or "&..."); empty
+// without conditions and for kinds that take none (Salesforce, QuickBooks). Values are
+// percent-encoded.
+[[nodiscard]] QString withConditions(std::optional<EntityType> kind, const QString &address,
+                                     const std::vector<SearchCriteria> &conditions);
+
+// The value and display text of a row for a label spec and a value spec: a spec holding one of
+// "|", ".", "-", "_", "&" names several keys whose values are joined by it. Absent when the value
+// is absent.
+[[nodiscard]] std::optional<std::pair<QString, QString>> fieldValueAndText(const Value &row, const QString &labelSpec,
+                                                                           const QString &valueSpec);
+
+// Each row's display text, in row order: by the field's value and label specs; else "Meaning" for
+// a row carrying "LookupCode"; else the row's value under the field's label spec or name. Rows
+// without a display text are left out.
+[[nodiscard]] LovValueMap displayTexts(const std::vector<Value> &rows, const MenuFormField *field);
+
+// One page of a local table whose columns equal the conditions' values. A table or column the
+// database does not list is refused with an empty page; names are quoted, values bound.
+[[nodiscard]] std::vector<Value> localPage(const QString &table, const std::vector<SearchCriteria> &conditions,
+                                           int pageIndex);
+
+// One page of a back end's list. Without an instance, the single row {"error": "Login to the
+// instance"}; a reply other than a 200 or a map holding "items" gives no rows.
+QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
+                                             QString address, std::vector<SearchCriteria> conditions, int pageIndex);
+
+// The source's menu path found by the field's select path code (and the kind, when known), with
+// its form fields in sequence order; absent when none is stored.
+struct LovSource {
+    std::shared_ptr<MenuPath> menuPath;
+    QList<std::pair<QString, QString>> fieldLabels; // name -> label
+};
+[[nodiscard]] std::optional<LovSource> findSource(const MenuFormField *field, std::optional<EntityType> kind);
+
+} // namespace LovPickerQuery
+
+// What a search of the picker asks for and answers.
+struct LovSearchRequest {
+    std::shared_ptr<AppInstance> instance;
+    std::shared_ptr<MenuFormField> field;
+    std::optional<EntityType> kind;
+    QString lovPath;
+    std::shared_ptr<MenuPath> lovMenuPath; // the source found by findSource, if any
+    std::vector<SearchCriteria> conditions;
+    int pageIndex = 0;
+};
+
+struct CompletedSearchData {
+    std::shared_ptr<EntityDefinition> entityDefinition;
+    LovValueMap values;
+    std::vector<Value> rows;
+};
+
+// Runs the picker's searches and page changes. The search engine installs the field look-up;
+// until it does, the picker's own page query serves.
+class LovFieldSearch {
+public:
+    virtual ~LovFieldSearch() = default;
+    virtual QCoro::Task<CompletedSearchData> completeSearch(LovSearchRequest request) = 0;
+};
+
+class LovPageSearch : public LovFieldSearch {
+public:
+    QCoro::Task<CompletedSearchData> completeSearch(LovSearchRequest request) override;
+};
+
+namespace LovFieldSearches {
+// Not owned; null restores the picker's own page query.
+LovFieldSearch *set(LovFieldSearch *search);
+[[nodiscard]] LovFieldSearch &get();
+} // namespace LovFieldSearches

@@ -1,0 +1,172 @@
+#include "core/db/db_fixture.h"
+#include "core/lov/lov_picker_query.h"
+#include "core/metadata/menu_form_field.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PagingCase {
+    std::optional<EntityType> kind;
+    const char *address;
+    int pageIndex;
+    const char *expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const PagingCase &c)
+{
+    return os << toValue(c.kind).toStdString() << " " << c.address << " page " << c.pageIndex;
+}
+
+class LovPaging : public testing::TestWithParam<PagingCase> {};
+
+TEST_P(LovPaging, AppendsTheKindsPagingText)
+{
+    const PagingCase &c = GetParam();
+    EXPECT_EQ(LovPickerQuery::withPaging(c.kind, QString::fromLatin1(c.address), c.pageIndex),
+              QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LovPaging,
+    testing::Values(
+        // Oracle-style: one trailing ";" goes; "&" joins unless the address ends in "?" or "&".
+        PagingCase{EntityType::oracleCloud, "http://h/items", 0, "http://h/items?limit=20&offset=0"},
+        PagingCase{EntityType::oracleCloud, "http://h/items;", 0, "http://h/items?limit=20&offset=0"},
+        PagingCase{EntityType::oracleCloud, "http://h/items?q=a=1;", 2, "http://h/items?q=a=1&limit=20&offset=40"},
+        PagingCase{EntityType::oracleCloud, "http://h/items?", 1, "http://h/items?limit=20&offset=20"},
+        PagingCase{EntityType::zanREST, "http://h/items?x=1&", 1, "http://h/items?x=1&limit=20&offset=20"},
+        PagingCase{std::nullopt, "http://h/items", 3, "http://h/items?limit=20&offset=60"},
+        // OData kinds.
+        PagingCase{EntityType::sapHanaCloud, "http://h/A_Product", 2, "http://h/A_Product?$top=20&$skip=40"},
+        PagingCase{EntityType::msDynamics, "http://h/data/Items?$filter=a eq 1", 2,
+                   "http://h/data/Items?$filter=a eq 1&$top=20&$skip=40"},
+        PagingCase{EntityType::msDynamicsBusiness, "http://h/items?", 0, "http://h/items?$top=20&$skip=0"},
+        // ServiceNow pages advance with its offset key.
+        PagingCase{EntityType::serviceNow, "http://h/table/incident", 0,
+                   "http://h/table/incident?sysparm_limit=20&sysparm_offset=0"},
+        PagingCase{EntityType::serviceNow, "http://h/table/incident?sysparm_query=a=1", 1,
+                   "http://h/table/incident?sysparm_query=a=1&sysparm_limit=20&sysparm_offset=20"},
+        // Salesforce and QuickBooks write paging inside their query text.
+        PagingCase{EntityType::salesForce, "http://h/query?q=SELECT+Id+FROM+Account", 2,
+                   "http://h/query?q=SELECT+Id+FROM+Account+LIMIT 20+OFFSET 40"},
+        PagingCase{EntityType::salesForce, "http://h/query", 0, "http://h/query?LIMIT 20+OFFSET 0"},
+        PagingCase{EntityType::quickBooks, "http://h/query?query=select * from Item", 1,
+                   "http://h/query?query=select * from Item+MAXRESULTS+20+STARTPOSITION+20"}));
+
+TEST(LovConditions, RenderedInTheKindsDialectAndEncoded)
+{
+    const std::vector<SearchCriteria> conditions{{QStringLiteral("Item"), QStringLiteral("A&B"), QStringLiteral("=")},
+                                                 {QStringLiteral("Org"), QStringLiteral("M1"), QStringLiteral("!=")}};
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::serviceNow, QStringLiteral("http://h/t"), conditions),
+              "?sysparm_query=Item%3DA%26B%5EOrg%21%3DM1");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::sapHanaCloud, QStringLiteral("http://h/t?x=1"), conditions),
+              "&$filter=Item%20eq%20%27A%26B%27%20and%20Org%20ne%20%27M1%27");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), conditions),
+              "?q=Item%3DA%26B%3BOrg%21%3DM1");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t?q=a=1"), conditions),
+              "&Item%3DA%26B%3BOrg%21%3DM1");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::salesForce, QStringLiteral("http://h/t"), conditions), "");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), {}), "");
+}
+
+TEST(LovDisplayText, ValueAndTextBySpecs)
+{
+    struct Case {
+        const char *row;
+        const char *labelSpec;
+        const char *valueSpec;
+        std::optional<std::pair<QString, QString>> expected;
+    };
+    const Case cases[] = {
+        {R"({"code":"A1","name":"Bolt"})", "code|name", "code", std::pair{QStringLiteral("A1"), QStringLiteral("A1|Bolt")}},
+        {R"({"code":"A1"})", "code|name", "code", std::pair{QStringLiteral("A1"), QStringLiteral("A1")}},
+        {R"({"code":"A1","name":null})", "code.name", "code", std::pair{QStringLiteral("A1"), QStringLiteral("A1.null")}},
+        {R"({"name":"Bolt"})", "name", "code", std::nullopt},
+        {R"({"other":1})", "a|b", "a|b", std::pair{QString(), QString()}},
+        {R"({"id":7,"org":"M1"})", "id-org", "id-org", std::pair{QStringLiteral("7-M1"), QStringLiteral("7-M1")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LovPickerQuery::fieldValueAndText(Value::parse(c.row), QString::fromLatin1(c.labelSpec),
+                                                    QString::fromLatin1(c.valueSpec)),
+                  c.expected)
+            << c.row << " " << c.labelSpec;
+}
+
+TEST(LovDisplayText, RulesInOrder)
+{
+    std::vector<Value> rows{Value::parse(R"({"code":"A1","name":"Bolt"})"),
+                            Value::parse(R"({"LookupCode":"EA","Meaning":"Each"})"),
+                            Value::parse(R"({"name":"Nut"})"), Value::parse("5")};
+    MenuFormField bySpec(QStringLiteral("ItemNumber"));
+    bySpec.selectPathCodeFieldName = QStringLiteral("code");
+    bySpec.selectPathCodeFieldLabel = QStringLiteral("code|name");
+    const auto specTexts = LovPickerQuery::displayTexts(rows, &bySpec);
+    ASSERT_EQ(specTexts.size(), 1u);
+    EXPECT_EQ(specTexts[0].text, "A1|Bolt");
+
+    MenuFormField byName(QStringLiteral("name"));
+    const auto nameTexts = LovPickerQuery::displayTexts(rows, &byName);
+    QStringList texts;
+    for (const auto &c : nameTexts)
+        texts << c.text;
+    EXPECT_EQ(texts, (QStringList{"Bolt", "Each", "Nut"}));
+    EXPECT_EQ(nameTexts[1].row, rows[1]) << "a lookup row is entered under its own map";
+}
+
+class LovLocalPage : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        connection().executeOrThrow(QStringLiteral("CREATE TABLE lov_units (code TEXT, meaning TEXT)"));
+        for (int i = 0; i < 45; ++i)
+            connection().executeOrThrow(QStringLiteral("INSERT INTO lov_units VALUES (?1, ?2)"),
+                                        {Value(QStringLiteral("U%1").arg(i).toStdString()),
+                                         Value(i % 2 ? "odd" : "even")});
+        connection().schema().forget();
+    }
+};
+
+TEST_F(LovLocalPage, PagesAdvanceAndConditionsAreBound)
+{
+    const auto page = [](int index) {
+        QStringList codes;
+        for (const Value &row : LovPickerQuery::localPage(QStringLiteral("lov_units"), {}, index))
+            codes << QString::fromStdString(row["code"].get<std::string>());
+        return codes;
+    };
+    EXPECT_EQ(page(0).size(), 20);
+    EXPECT_EQ(page(0).first(), "U0");
+    EXPECT_EQ(page(1).first(), "U20");
+    EXPECT_EQ(page(2), (QStringList{"U40", "U41", "U42", "U43", "U44"}));
+    const auto odd = LovPickerQuery::localPage(QStringLiteral("lov_units"),
+                                               {{QStringLiteral("MEANING"), QStringLiteral("odd' OR '1'='1"), {}}}, 0);
+    EXPECT_TRUE(odd.empty()) << "a value never changes the statement";
+    EXPECT_EQ(LovPickerQuery::localPage(QStringLiteral("lov_units"), {{QStringLiteral("meaning"), QStringLiteral("odd"), {}}}, 0)
+                  .size(),
+              20u);
+}
+
+TEST_F(LovLocalPage, TablesAndColumnsTheDatabaseDoesNotListAreRefused)
+{
+    for (const char *table : {"lov_units; DROP TABLE lov_units", "lov_units\" --", "no_such_table", ""})
+        EXPECT_TRUE(LovPickerQuery::localPage(QString::fromLatin1(table), {}, 0).empty()) << table;
+    EXPECT_TRUE(LovPickerQuery::localPage(QStringLiteral("lov_units"),
+                                          {{QStringLiteral("code = code OR 1"), QStringLiteral("x"), {}}}, 0)
+                    .empty());
+    EXPECT_EQ(LovPickerQuery::localPage(QStringLiteral("lov_units"), {}, 0).size(), 20u) << "the table survived";
+}
+
+TEST(LovExternalPage, WithoutInstanceASingleLoginRow)
+{
+    const auto rows = awaitTask(
+        LovPickerQuery::externalPage(nullptr, EntityType::oracleCloud, QStringLiteral("http://h/x"), {}, 0));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], Value::parse(R"({"error":"Login to the instance"})"));
+}
+
+} // namespace

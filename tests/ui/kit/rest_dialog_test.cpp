@@ -1,0 +1,198 @@
+#include "kit_fixture.h"
+
+#include "core/lov/lov_picker_query.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "support/await_task.h"
+#include "ui/kit/rest_dialog.h"
+#include "ui/kit/zan_data_table.h"
+#include "ui/kit/zan_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+// Answers every search with canned pages and records what it was asked.
+class CannedSearch : public LovFieldSearch {
+public:
+    std::vector<LovSearchRequest> asked;
+    int rowsPerPage = 3;
+    bool fail = false;
+
+    QCoro::Task<CompletedSearchData> completeSearch(LovSearchRequest request) override
+    {
+        asked.push_back(request);
+        if (fail)
+            throw std::runtime_error("The list of values could not be read");
+        CompletedSearchData data;
+        data.entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("units"), std::nullopt,
+                                                                   EntityType::oracleCloud);
+        for (int i = 0; i < rowsPerPage; ++i) {
+            const int n = request.pageIndex * 100 + i;
+            Value row{{"code", "U" + std::to_string(n)}, {"name", "Unit " + std::to_string(n)}};
+            data.rows.push_back(row);
+            data.values.push_back({row, QStringLiteral("U%1|Unit %1").arg(n)});
+        }
+        co_return data;
+    }
+};
+
+class Picker : public KitWindowTest {
+protected:
+    void SetUp() override
+    {
+        KitWindowTest::SetUp();
+        LovFieldSearches::set(&canned);
+    }
+    void TearDown() override
+    {
+        LovFieldSearches::set(nullptr);
+        KitWindowTest::TearDown();
+    }
+    LovRequest request()
+    {
+        LovRequest r;
+        r.field = std::make_shared<MenuFormField>(QStringLiteral("UnitOfMeasure"));
+        r.entityType = EntityType::oracleCloud;
+        r.lovPath = QStringLiteral("http://host/units");
+        r.valueMap = valueMap;
+        r.columns = {{QStringLiteral("code"), QStringLiteral("Code")}, {QStringLiteral("name"), QStringLiteral("Name")}};
+        r.title = QStringLiteral("Unit Of Measure");
+        return r;
+    }
+    QString labelOf(const QString &key) const
+    {
+        auto *label = find<QLabel>(key);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    RestDialog *picker() const { return find<RestDialog>(QStringLiteral("restDialog")); }
+    QStringList choiceTexts() const
+    {
+        QStringList texts;
+        for (auto *b : topDialog()->findChildren<QPushButton *>(QStringLiteral("lovChoice")))
+            texts << b->text();
+        return texts;
+    }
+    CannedSearch canned;
+    std::shared_ptr<LovValueMap> valueMap = std::make_shared<LovValueMap>();
+};
+
+TEST_F(Picker, AnswersTheChosenRowCancelOrNothing)
+{
+    auto chosen = ZanDialog::showRestMessage(window.get(), request());
+    awaitTask(picker()->search());
+    QList<QToolButton *> selects = topDialog()->findChildren<QToolButton *>(QStringLiteral("lovSelect"));
+    ASSERT_EQ(selects.size(), 3);
+    QTest::mouseClick(selects.at(1), Qt::LeftButton);
+    const LovPick pick = awaitTask(std::move(chosen));
+    ASSERT_TRUE(pick.chosen);
+    EXPECT_EQ(pick.chosen->text, "U1|Unit 1");
+    EXPECT_EQ(pick.chosen->row["code"], "U1");
+
+    auto cancelled = ZanDialog::showRestMessage(window.get(), request());
+    press(QStringLiteral("lovCancel"));
+    const LovPick cancel = awaitTask(std::move(cancelled));
+    EXPECT_TRUE(cancel.cancelled);
+    EXPECT_FALSE(cancel.chosen);
+
+    auto dismissed = ZanDialog::showRestMessage(window.get(), request());
+    tapOutside();
+    EXPECT_EQ(dialogs().size(), 1) << "a tap outside does not close the picker";
+    pressBack();
+    const LovPick none = awaitTask(std::move(dismissed));
+    EXPECT_FALSE(none.cancelled || none.chosen);
+}
+
+TEST_F(Picker, EarlierRowsAreListedAtOnceAndTheValueMapIsRefilledInPlace)
+{
+    valueMap->push_back({Value{{"code", "KG"}}, QStringLiteral("Kilogram")});
+    auto shown = ZanDialog::showRestMessage(window.get(), request());
+    EXPECT_EQ(choiceTexts(), (QStringList{"Kilogram"}));
+    awaitTask(picker()->search());
+    ASSERT_EQ(valueMap->size(), 3u);
+    EXPECT_EQ(valueMap->front().text, "U0|Unit 0");
+    pressBack();
+    awaitTask(std::move(shown));
+}
+
+TEST_F(Picker, GridFromAWidthOf600TextListBelow)
+{
+    for (const auto &[width, wide] : {std::pair{600, true}, std::pair{599, false}}) {
+        resizeWindow(QSize(width, 800));
+        auto shown = ZanDialog::showRestMessage(window.get(), request());
+        EXPECT_EQ(picker()->isWide(), wide) << width;
+        awaitTask(picker()->search());
+        EXPECT_EQ(find<ZanDataTable>(QStringLiteral("zanDataTable")) != nullptr, wide) << width;
+        EXPECT_EQ(choiceTexts().size(), wide ? 0 : 3) << width;
+        pressBack();
+        awaitTask(std::move(shown));
+    }
+}
+
+TEST_F(Picker, SearchStartsAtTheFirstPageAndPagingKeepsItsConditions)
+{
+    auto shown = ZanDialog::showRestMessage(window.get(), request());
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("lovValue_code")), QStringLiteral("U"));
+    awaitTask(picker()->search());
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("lovPrevious"))->isEnabled()) << "no page before the first";
+    awaitTask(picker()->changePage(1));
+    awaitTask(picker()->changePage(1));
+    EXPECT_EQ(labelOf(QStringLiteral("lovPage")), "Page 3");
+    EXPECT_TRUE(find<QToolButton>(QStringLiteral("lovPrevious"))->isEnabled());
+    awaitTask(picker()->changePage(-1));
+    awaitTask(picker()->search());
+
+    ASSERT_EQ(canned.asked.size(), 5u);
+    QList<int> pages;
+    for (const auto &a : canned.asked) {
+        pages << a.pageIndex;
+        ASSERT_EQ(a.conditions.size(), 1u);
+        EXPECT_EQ(a.conditions[0], (SearchCriteria{QStringLiteral("code"), QStringLiteral("U"), QStringLiteral("=")}));
+    }
+    EXPECT_EQ(pages, (QList<int>{0, 1, 2, 1, 0}));
+    EXPECT_EQ(picker()->pageIndex(), 0);
+
+    canned.rowsPerPage = 0;
+    awaitTask(picker()->changePage(1));
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("lovNext"))->isEnabled()) << "nothing after an empty page";
+    pressBack();
+    awaitTask(std::move(shown));
+}
+
+TEST_F(Picker, AFailedSearchClosesTheLoadingPopUpAndSaysWhy)
+{
+    auto shown = ZanDialog::showRestMessage(window.get(), request());
+    canned.fail = true;
+    auto searching = picker()->search();
+    for (int i = 0; i < 50 && !find(QStringLiteral("dialogOk")); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(labelOf(QStringLiteral("dialogTitle")), "Error!");
+    EXPECT_EQ(labelOf(QStringLiteral("dialogMessage")), "The list of values could not be read");
+    for (DialogOverlay *d : dialogs())
+        EXPECT_FALSE(d->property("progressPopUp").toBool()) << "the loading pop-up is closed";
+    press(QStringLiteral("dialogOk"));
+    awaitTask(std::move(searching));
+    EXPECT_EQ(dialogs().size(), 1) << "the picker stays";
+    pressBack();
+    awaitTask(std::move(shown));
+}
+
+TEST_F(Picker, Screenshots)
+{
+    canned.rowsPerPage = 12;
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        resizeWindow(size);
+        auto shown = ZanDialog::showRestMessage(window.get(), request());
+        awaitTask(picker()->search());
+        grab(QStringLiteral("lov_picker_") + QString::number(size.width()));
+        pressBack();
+        awaitTask(std::move(shown));
+    }
+}
+
+} // namespace
