@@ -6,6 +6,8 @@
 #include "ui/shell/notices.h"
 #include "ui/shell/screen_controller.h"
 #include "ui/shell/theme.h"
+#include "ui/kit/small_widgets.h"
+#include "ui/kit/zan_dialog.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -16,6 +18,18 @@ quint64 nextKey()
 {
     static quint64 key = 0;
     return ++key;
+}
+
+ZanDialogService &dialogService()
+{
+    static ZanDialogService service;
+    return service;
+}
+
+TextEntryScanner &scannerService()
+{
+    static TextEntryScanner scanner;
+    return scanner;
 }
 
 NavigatorService &navigationService()
@@ -86,6 +100,26 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
     noticesService().setFallback(this);
     ShellServices::setNavigation(&navigationService());
     ShellServices::setNotices(&noticesService());
+    DialogServices::setDialogs(&dialogService());
+    DialogServices::setScanner(&scannerService());
+    ScreenTitle::setActions({
+        .back = [](QObject *context) {
+            if (auto *navigator = Navigator::of(context))
+                navigator->pop();
+        },
+        .navigateToDashboard =
+            [](QObject *context, std::shared_ptr<AppInstance> instance) {
+                if (auto *navigation = ShellServices::navigation())
+                    navigation->replaceAll(context, PageRequest{.page = PageNames::mainDashboard, .instance = instance});
+            },
+        .restart = [](QObject *context) { RestartWidget::restartApp(context); },
+        .showAllDashboards =
+            [](QObject *context) {
+                if (auto *navigation = ShellServices::navigation())
+                    navigation->push(context, PageRequest{.page = QStringLiteral("DashboardListScreen")});
+            },
+        .hasUnsavedChanges = {},
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
