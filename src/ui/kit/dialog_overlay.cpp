@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int kMargin = 16;
 
@@ -145,6 +147,11 @@ void DialogOverlay::placePanel()
         return;
     const QSize room = size() - QSize(2 * kMargin, 2 * kMargin);
     QSize wanted = m_panel->sizeHint().expandedTo(m_panel->minimumSize()).boundedTo(m_panel->maximumSize());
-    wanted = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+    // A margin around the panel while there is room for it; a panel that asks for more gets up to
+    // the whole area (the phone-sized delete dialog is exactly as wide as the window).
+    const QSize minimum = m_panel->minimumSize();
+    wanted.setWidth(std::min(wanted.width(), std::max(room.width(), std::min(minimum.width(), width()))));
+    wanted.setHeight(std::min(wanted.height(), std::max(room.height(), std::min(minimum.height(), height()))));
+    wanted = wanted.expandedTo(QSize(1, 1));
     m_panel->setGeometry(QRect(QPoint((width() - wanted.width()) / 2, (height() - wanted.height()) / 2), wanted));
 }

@@ -98,6 +98,7 @@ DeleteDialog::DeleteDialog(QString title, std::shared_ptr<AppInstance> instance,
     : QWidget(parent), m_instance(std::move(instance)), m_href(std::move(href))
 {
     setObjectName(QStringLiteral("deleteDialog"));
+    setAttribute(Qt::WA_StyledBackground);
     const int side = deviceWidth() > 600 ? 400 : qRound(deviceWidth());
     setFixedSize(side, side);
     setStyleSheet(QStringLiteral("#deleteDialog { background: white; }"));
@@ -206,6 +207,7 @@ QCoro::Task<> DeleteDialog::confirmDelete()
 FormDialog::FormDialog(FormDialogRequest request, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("formDialog"));
+    setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
     setStyleSheet(QStringLiteral("#formDialog { background: white; }"));
     auto *layout = new QVBoxLayout(this);
@@ -228,6 +230,7 @@ LineFormDialog::LineFormDialog(const LineFormRequest &request, QWidget *parent) 
 SearchDialog::SearchDialog(SearchDialogRequest request, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("searchDialog"));
+    setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
     setStyleSheet(QStringLiteral("#searchDialog { background: white; }"));
     auto *layout = new QVBoxLayout(this);

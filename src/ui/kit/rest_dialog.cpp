@@ -62,6 +62,7 @@ RestDialog::RestDialog(LovRequest request, QWidget *parent)
     : QWidget(parent), m_request(std::move(request)), m_kind(m_request.entityType)
 {
     setObjectName(QStringLiteral("restDialog"));
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#restDialog { background: white; }"));
     const auto &metrics = DeviceDetails::metrics();
     const double width = metrics.deviceWidth > 0 ? metrics.deviceWidth : 1280;
