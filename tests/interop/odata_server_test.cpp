@@ -10,11 +10,11 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/net/entity_address.h"
-#include "core/net/host_address.h"
+#include "core/session/host_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/paging_params.h"
 #include "core/net/url_encoding.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include "support/await_task.h"
 #include "support/printers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connectors/connector_instance.h"
+#include "core/session/connector_instance.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "core/connectors/rest_service.h"
 
 #include "core/connectors/app_instance_view.h"
-#include "core/connectors/connector_environment.h"
-#include "core/connectors/connector_instance.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 #include "core/connectors/external_rest.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/ms_dynamics_rest.h"

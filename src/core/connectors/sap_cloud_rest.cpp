@@ -1,7 +1,7 @@
 #include "core/connectors/sap_cloud_rest.h"
 
-#include "core/connectors/connector_environment.h"
-#include "core/connectors/connector_instance.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/origin.h"

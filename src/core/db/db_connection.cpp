@@ -1,7 +1,7 @@
 #include "core/db/db_connection.h"
 
 #include "core/db/db_error.h"
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
 #include "core/metadata/app_instance_secrets.h"

@@ -1,6 +1,6 @@
 #include "core/db/db_definition_file.h"
 
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Writing an open document into its local table.
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/db_error.h"
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/db/timestamp_text.h"
 

@@ -1,6 +1,6 @@
 #include "core/foundation/db_zip_file.h"
 
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "core/foundation/file_utils.h"
 
 #include <QDir>

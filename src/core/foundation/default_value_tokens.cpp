@@ -1,6 +1,6 @@
 #include "core/foundation/default_value_tokens.h"
 
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QRegularExpression>
 

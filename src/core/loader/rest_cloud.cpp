@@ -6,7 +6,7 @@
 #include "core/foundation/string_extension.h"
 #include "core/loader/form_data_shaping.h"
 #include "core/loader/rest_cloud_gateway.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -15,7 +15,7 @@
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
 #include "core/net/rest_result.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 

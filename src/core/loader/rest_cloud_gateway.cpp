@@ -9,9 +9,9 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
-#include "core/net/host_address.h"
-#include "core/net/rest_headers.h"
-#include "core/state/global_states.h"
+#include "core/session/host_address.h"
+#include "core/session/rest_headers.h"
+#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "core/login/standard_config_file.h"
 
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 
 #include <nlohmann/json.hpp>
 

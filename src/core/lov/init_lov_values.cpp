@@ -1,12 +1,12 @@
 #include "core/lov/init_lov_values.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/foundation/task.h"
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 InitLovValues::InitLovValues(std::shared_ptr<FormHeader> formHeader) : m_formHeader(std::move(formHeader)) {}
 

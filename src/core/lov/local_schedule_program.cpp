@@ -8,7 +8,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_path.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "core/lov/lov_cache.h"
 
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 namespace LovCache {
 

@@ -12,7 +12,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 #include "core/net/paging_params.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QStringList>
 

@@ -12,8 +12,8 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
-#include "core/state/common_utils_colors.h"
-#include "core/state/global_states.h"
+#include "core/shell/common_utils_colors.h"
+#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

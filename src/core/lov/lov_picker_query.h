@@ -3,7 +3,7 @@
 #include "core/db/search_criteria.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
-#include "core/state/dialog_service.h"
+#include "core/shell/dialog_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

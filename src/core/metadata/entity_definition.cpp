@@ -6,7 +6,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QHash>
 #include <QLoggingCategory>

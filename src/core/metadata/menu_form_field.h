@@ -4,7 +4,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/metadata/control_field.h"
-#include "core/state/text_controller.h"
+#include "core/foundation/text_controller.h"
 
 #include <QString>
 #include <QStringList>

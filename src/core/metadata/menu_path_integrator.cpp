@@ -1,7 +1,7 @@
 #include "core/metadata/menu_path_integrator.h"
 
 #include "core/db/local_data_repository.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 

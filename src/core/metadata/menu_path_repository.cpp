@@ -1,11 +1,11 @@
 #include "core/metadata/menu_path_repository.h"
 
 #include "core/db/local_data_repository.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_reads.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 

@@ -5,9 +5,9 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/zandoro_application.h"
-#include "core/net/host_address.h"
+#include "core/session/host_address.h"
 #include "core/net/url_encoding.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "ui/kit/app_bar.h"
 
-#include "core/state/device_details.h"
+#include "core/shell/device_details.h"
 #include "ui/kit/material_icon.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/kit/data_grid_model.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"

@@ -3,7 +3,7 @@
 #include "core/connectors/rest_service.h"
 #include "core/foundation/task.h"
 #include "core/net/rest_messages.h"
-#include "core/state/device_details.h"
+#include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/header_background.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/dialog_service.h"
+#include "core/shell/dialog_service.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "ui/kit/full_page_card.h"
 
 #include "core/foundation/string_extension.h"
-#include "core/state/common_utils_colors.h"
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/shell/common_utils_colors.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/material_icon.h"

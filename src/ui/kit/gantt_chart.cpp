@@ -1,7 +1,7 @@
 #include "ui/kit/gantt_chart.h"
 
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
 

@@ -1,8 +1,8 @@
 #include "ui/kit/header_background.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/session/color_schemes.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/common_utils_colors.h"
+#include "core/shell/common_utils_colors.h"
 
 #include <QWidget>
 

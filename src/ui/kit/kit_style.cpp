@@ -1,6 +1,6 @@
 #include "ui/kit/kit_style.h"
 
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 
 #include <QLabel>

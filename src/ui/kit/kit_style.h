@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/device_details.h"
+#include "core/shell/device_details.h"
 
 #include <QColor>
 #include <QString>

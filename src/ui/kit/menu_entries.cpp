@@ -2,8 +2,8 @@
 
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 #include "ui/kit/material_icon.h"
 
 #include <QAction>

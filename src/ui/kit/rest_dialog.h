@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/search_criteria.h"
-#include "core/state/dialog_service.h"
+#include "core/shell/dialog_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

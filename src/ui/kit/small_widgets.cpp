@@ -1,10 +1,10 @@
 #include "ui/kit/small_widgets.h"
 
 #include "core/foundation/task.h"
-#include "core/state/device_details.h"
-#include "core/state/dialog_service.h"
-#include "core/state/global_states.h"
-#include "core/state/shell_services.h"
+#include "core/shell/device_details.h"
+#include "core/shell/dialog_service.h"
+#include "core/session/global_states.h"
+#include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 

@@ -1,7 +1,7 @@
 #include "ui/kit/status_views.h"
 
-#include "core/state/common_utils_colors.h"
-#include "core/state/global_states.h"
+#include "core/shell/common_utils_colors.h"
+#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/full_page_card.h"

@@ -1,8 +1,8 @@
 #include "ui/kit/stepper_form.h"
 
 #include "core/foundation/task.h"
-#include "core/state/device_details.h"
-#include "core/state/dialog_service.h"
+#include "core/shell/device_details.h"
+#include "core/shell/dialog_service.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 

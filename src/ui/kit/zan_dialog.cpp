@@ -1,9 +1,9 @@
 #include "ui/kit/zan_dialog.h"
 
 #include "core/foundation/string_extension.h"
-#include "core/form/form_header.h"
-#include "core/state/common_utils_colors.h"
-#include "core/state/device_details.h"
+#include "core/document/form_header.h"
+#include "core/shell/common_utils_colors.h"
+#include "core/shell/device_details.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"

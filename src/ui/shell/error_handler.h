@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/error_report.h"
+#include "core/foundation/error_report.h"
 
 #include <QApplication>
 #include <QPointer>

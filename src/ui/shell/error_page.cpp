@@ -1,8 +1,8 @@
 #include "ui/shell/error_page.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/error_report.h"
-#include "core/state/global_states.h"
+#include "core/session/color_schemes.h"
+#include "core/foundation/error_report.h"
+#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 

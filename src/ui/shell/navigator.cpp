@@ -1,6 +1,6 @@
 #include "ui/shell/navigator.h"
 
-#include "core/state/error_report.h"
+#include "core/foundation/error_report.h"
 #include "ui/kit/app_bar.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/notices.h"

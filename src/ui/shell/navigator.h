@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/shell_services.h"
+#include "core/shell/shell_services.h"
 
 #include <QStackedWidget>
 

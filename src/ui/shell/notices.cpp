@@ -1,8 +1,8 @@
 #include "ui/shell/notices.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/session/color_schemes.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/material_icon.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/root_widget.h"
 
-#include "core/state/global_states.h"
-#include "core/state/shell_services.h"
+#include "core/session/global_states.h"
+#include "core/shell/shell_services.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 #include "ui/shell/screen_controller.h"

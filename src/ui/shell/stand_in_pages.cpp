@@ -1,9 +1,9 @@
 #include "ui/shell/stand_in_pages.h"
 
 #include "core/foundation/value.h"
-#include "core/state/color_schemes.h"
-#include "core/state/global_states.h"
-#include "core/state/shell_services.h"
+#include "core/session/color_schemes.h"
+#include "core/session/global_states.h"
+#include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/shell/navigator.h"

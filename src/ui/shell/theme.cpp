@@ -1,7 +1,7 @@
 #include "ui/shell/theme.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/global_states.h"
+#include "core/session/color_schemes.h"
+#include "core/session/global_states.h"
 
 #include <QApplication>
 #include <QFontDatabase>

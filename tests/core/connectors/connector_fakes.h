@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/connectors/connector_environment.h"
-#include "core/connectors/connector_instance.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"

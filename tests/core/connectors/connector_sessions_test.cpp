@@ -1,12 +1,12 @@
 #include "core/connectors/app_instance_view.h"
-#include "core/connectors/connector_environment.h"
+#include "core/session/connector_environment.h"
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/rest_service.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include "support/printers.h"
 

@@ -5,7 +5,7 @@
 #include "core/connectors/rest_service.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/metadata/app_instance.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"

@@ -1,5 +1,5 @@
 #include "core/db/db_error.h"
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "db_fixture.h"
 #include "support/printers.h"
 

@@ -1,5 +1,5 @@
 #include "core/db/local_data_repository.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "db_fixture.h"

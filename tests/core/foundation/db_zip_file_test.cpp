@@ -1,4 +1,4 @@
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "core/foundation/db_zip_file.h"
 #include "support/file_bytes.h"
 #include "support/printers.h"

@@ -1,5 +1,5 @@
 #include "core/foundation/default_value_tokens.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

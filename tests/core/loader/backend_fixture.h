@@ -4,7 +4,7 @@
 #include "core/db/db_connection.h"
 #include "core/db/initial_database.h"
 #include "core/metadata/app_instance.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/temp_dir.h"
 
 // A local database in a temporary folder, a fake back end with the connectors' fake session

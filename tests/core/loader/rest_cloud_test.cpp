@@ -1,6 +1,6 @@
 #include "core/loader/backend_fixture.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/loader/rest_cloud.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"

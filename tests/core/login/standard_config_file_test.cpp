@@ -1,4 +1,4 @@
-#include "core/db/gzip_codec.h"
+#include "core/foundation/gzip_codec.h"
 #include "core/login/standard_config_file.h"
 #include "support/standard_config_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/lov/init_lov_values.h"
 #include "core/lov/lov_cache.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

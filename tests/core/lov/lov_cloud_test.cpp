@@ -4,7 +4,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 

@@ -1,6 +1,6 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include "support/printers.h"
 #include "record_reads_test_support.h"

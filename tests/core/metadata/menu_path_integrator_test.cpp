@@ -1,6 +1,6 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/menu_path_integrator.h"
 #include "support/await_task.h"

@@ -3,7 +3,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/net/entity_address.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

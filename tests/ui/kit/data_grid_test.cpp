@@ -1,6 +1,6 @@
 #include "kit_fixture.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"

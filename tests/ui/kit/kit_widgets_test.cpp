@@ -1,7 +1,7 @@
 #include "kit_fixture.h"
 
 #include "core/metadata/app_instance.h"
-#include "core/state/shell_services.h"
+#include "core/shell/shell_services.h"
 #include "support/await_task.h"
 #include "support/scripted_dialogs.h"
 #include "ui/kit/app_bar.h"

@@ -1,6 +1,6 @@
 #include "kit_fixture.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "support/await_task.h"

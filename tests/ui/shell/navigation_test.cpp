@@ -1,9 +1,9 @@
 #include "shell_fixture.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/navigation_helpers.h"
-#include "core/state/session_log.h"
-#include "core/state/shell_services.h"
+#include "core/session/color_schemes.h"
+#include "core/shell/navigation_helpers.h"
+#include "core/shell/session_log.h"
+#include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/shell/navigator.h"

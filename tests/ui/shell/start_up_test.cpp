@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
-#include "core/state/color_schemes.h"
-#include "core/state/shell_services.h"
+#include "core/session/color_schemes.h"
+#include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/shell/error_page.h"

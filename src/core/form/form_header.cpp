@@ -1,9 +1,0 @@
-#include "core/form/form_header.h"
-
-#include "core/metadata/entity_definition.h"
-
-void FormHeader::enableSingleFormSubmission()
-{
-    if (entityDefinition)
-        entityDefinition->singleFormSubmissionEnabled = true;
-}

@@ -1,0 +1,66 @@
+#include "core/foundation/gzip_codec.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace {
+constexpr int kGzipWindow = 15 + 16; // 15-bit window with a gzip header
+constexpr qsizetype kChunk = 64 * 1024;
+} // namespace
+
+namespace gzip {
+
+QByteArray compress(const QByteArray &data)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: cannot start compression");
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    QByteArray out;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const qsizetype used = out.size();
+        out.resize(used + kChunk);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+        zs.avail_out = static_cast<uInt>(kChunk);
+        rc = deflate(&zs, Z_FINISH);
+        out.resize(used + kChunk - zs.avail_out);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            throw std::runtime_error("gzip: compression failed");
+        }
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+QByteArray decompress(const QByteArray &data)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, kGzipWindow) != Z_OK)
+        throw std::runtime_error("gzip: cannot start decompression");
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    QByteArray out;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const qsizetype used = out.size();
+        out.resize(used + kChunk);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+        zs.avail_out = static_cast<uInt>(kChunk);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(used + kChunk - zs.avail_out);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK || (zs.avail_in == 0 && zs.avail_out != 0)) {
+            inflateEnd(&zs);
+            throw std::runtime_error("gzip: the data is not a complete gzip stream");
+        }
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+} // namespace gzip

@@ -1,0 +1,127 @@
+#include "core/session/connector_environment.h"
+
+#include "core/session/connector_instance.h"
+#include "core/connectors/http_error.h"
+#include "core/connectors/oauth_client.h"
+#include "core/connectors/rest_client.h"
+#include "core/document/form_header.h"
+#include "core/session/host_address.h"
+#include "core/session/rest_headers.h"
+#include "core/session/global_states.h"
+
+namespace {
+
+// The application's environment: session state from GlobalStates.
+class GlobalStatesConnectorEnvironment : public ConnectorEnvironment {
+public:
+    HeaderMap oracleCloudLoginHeaders(std::optional<HrefLinkType> linkType) override
+    {
+        return GlobalStates::getRESTHeaderForJson(true, {.linkType = linkType});
+    }
+
+    HeaderMap instanceHeaders(const ConnectorInstance &instance) override
+    {
+        return GlobalStates::getRESTHeaderForJson(
+            false, {.authorizationType = instance.authorizationType(), .instanceCode = instance.instanceCode()});
+    }
+
+    HeaderMap authorisationHeaders(const ConnectorInstance &instance) override
+    {
+        return GlobalStates::getRESTHeaderForJson(false, {.appInstance = instance.record(),
+                                                          .authorizationType = instance.authorizationType(),
+                                                          .instanceCode = instance.instanceCode()});
+    }
+
+    HeaderMap sapCloudLoginHeaders(bool isPostOrPatch) override
+    {
+        return GlobalStates::getRESTHeaderForSAP(isPostOrPatch);
+    }
+
+    std::optional<QString> sessionHost(EntityType kind) override { return GlobalStates::getHostDetails(kind); }
+
+    std::optional<QString> entityFullUrl(const QString &module, const QString &path,
+                                         std::optional<EntityType> kind) override
+    {
+        return GlobalStates::getEntityFullURL(module, path, kind);
+    }
+
+    std::shared_ptr<OAuthClient> registeredOAuthClient(std::optional<qint64> instanceId) override
+    {
+        const auto &clients = GlobalStates::state().oAuthValues;
+        const auto found = clients.find(instanceId);
+        return found == clients.end() ? nullptr : found->second;
+    }
+
+    void setCurrentCsrfToken(const QString &token) override { GlobalStates::state().currentCSRFToken = token; }
+
+    std::optional<QString> d365bcCompanyName() override { return GlobalStates::state().d365bcCompanyName; }
+
+    // Kept as documents in the loaded-documents map, so they go with the other caches at each
+    // login; a full request address never meets the entity paths the form service keys by.
+    std::optional<Value> cachedEntityDetails(const QString &url) override
+    {
+        const std::shared_ptr<FormHeader> document = GlobalStates::state().formHeaderMap.value(url);
+        if (!document || !document->formData)
+            return std::nullopt;
+        return document->formData;
+    }
+
+    void cacheEntityDetails(const QString &url, const Value &data) override
+    {
+        auto document = std::make_shared<FormHeader>();
+        document->formData = data;
+        GlobalStates::state().formHeaderMap.insert(url, std::move(document));
+    }
+
+    void rebuildLoginHeaders(EntityType kind) override
+    {
+        // Emptied first: without a session of the kind nothing of the former user's map remains,
+        // and the builders fill an emptied map from the next session that asks for it.
+        clearLoginMap(kind);
+        GlobalStates::setLoginMapData(kind);
+    }
+
+    void forgetSession(const ConnectorInstance &instance) override
+    {
+        auto &state = GlobalStates::state();
+        if (const auto code = instance.instanceCode())
+            state.jwsToken.erase(code);
+        state.oAuthValues.erase(instance.id());
+        if (const auto kind = instance.type()) {
+            const auto session = state.activeSessionsMap.find(kind);
+            if (session != state.activeSessionsMap.end() && session->second.instance.get() == instance.identity())
+                clearLoginMap(*kind);
+        }
+    }
+
+    RestClient &httpClient() override { return RestClient::shared(); }
+
+private:
+    static void clearLoginMap(EntityType kind)
+    {
+        auto &state = GlobalStates::state();
+        if (kind == EntityType::oracleCloud)
+            state.oracleCloudLoginMapData.clear();
+        else if (kind == EntityType::sapHanaCloud)
+            state.sapCloudLoginMapData.clear();
+    }
+
+private:
+};
+
+std::unique_ptr<ConnectorEnvironment> &installed()
+{
+    static std::unique_ptr<ConnectorEnvironment> environment = std::make_unique<GlobalStatesConnectorEnvironment>();
+    return environment;
+}
+
+} // namespace
+
+ConnectorEnvironment &ConnectorEnvironment::current() { return *installed(); }
+
+std::unique_ptr<ConnectorEnvironment> ConnectorEnvironment::install(std::unique_ptr<ConnectorEnvironment> environment)
+{
+    std::unique_ptr<ConnectorEnvironment> previous = std::move(installed());
+    installed() = environment ? std::move(environment) : std::make_unique<GlobalStatesConnectorEnvironment>();
+    return previous;
+}

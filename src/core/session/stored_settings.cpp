@@ -1,0 +1,138 @@
+#include "core/session/stored_settings.h"
+
+#include "core/foundation/common_utils_values.h"
+#include "core/session/global_states.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSettings, "pontum.settings")
+
+namespace StoredSettings {
+
+std::optional<qint64> integerOf(const QVariant &stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return stored.toLongLong();
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 n = stored.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool boolOf(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        return text == QStringLiteral("true") || text == QStringLiteral("1");
+    }
+    return false;
+}
+
+std::optional<QString> textOf(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    return std::nullopt;
+}
+
+} // namespace StoredSettings
+
+namespace GlobalStates {
+namespace {
+
+template <typename Apply>
+void readKey(const QSettings &prefs, const char *key, Apply apply)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!prefs.contains(name))
+        return;
+    try {
+        apply(prefs.value(name));
+    } catch (const std::exception &e) {
+        qCDebug(lcSettings) << "skipped stored setting" << name << e.what();
+    }
+}
+
+void readText(const QSettings &prefs, const char *key, std::optional<QString> &target)
+{
+    readKey(prefs, key, [&](const QVariant &v) {
+        if (auto text = StoredSettings::textOf(v))
+            target = *text;
+    });
+}
+
+} // namespace
+
+bool getSetPreferences(const QSettings &prefs)
+{
+    using namespace StoredSettings;
+    State &s = state();
+
+    readKey(prefs, "PathSyncStatus", [&](const QVariant &v) {
+        if (!s.dataSyncStatus)
+            s.dataSyncStatus = boolOf(v);
+    });
+    const bool answer = s.dataSyncStatus;
+
+    // A page size that is not an integer is ignored rather than thrown into the event loop.
+    readKey(prefs, "SearchResultLimit", [&](const QVariant &v) {
+        if (auto n = integerOf(v); n && *n > 0 && *n <= std::numeric_limits<int>::max())
+            s.perPage = static_cast<int>(*n);
+    });
+    readKey(prefs, "NoOfElementsOnTitle", [&](const QVariant &v) {
+        if (auto n = integerOf(v); n && *n > 3 && *n <= std::numeric_limits<int>::max())
+            s.noOfElementsOnTitle = static_cast<int>(*n);
+    });
+    // Any terminal row id is a valid choice, not only those above 3.
+    readKey(prefs, "PosTerminalId", [&](const QVariant &v) {
+        if (auto n = integerOf(v); n && *n > 0 && *n <= std::numeric_limits<int>::max())
+            s.posTerminalId = static_cast<int>(*n);
+    });
+    readKey(prefs, "ShowExpansionTileForMenus", [&](const QVariant &v) { s.showExpansionTileForMenus = boolOf(v); });
+    readText(prefs, "JavaScriptUrl", s.javaScriptUrl);
+    readKey(prefs, "UseMultiColorTheme", [&](const QVariant &v) { s.useMultiColorTheme = boolOf(v); });
+    readKey(prefs, "ShowBackGroundImage", [&](const QVariant &v) { s.showBackGroundImage = boolOf(v); });
+    readKey(prefs, "ShowOnlyDefinedTabsOracle", [&](const QVariant &v) { s.showOnlyDefinedTabsForOracle = boolOf(v); });
+    readKey(prefs, "ShowOnlyDefinedTabsEbs", [&](const QVariant &v) { s.showOnlyDefinedTabsForEbs = boolOf(v); });
+    readKey(prefs, "SearchResultDisplayType", [&](const QVariant &v) {
+        if (auto text = textOf(v))
+            s.searchResultDisplayType = CommonUtils::getSearchResultDisplayType(*text);
+    });
+    readText(prefs, "D365bcCompanyName", s.d365bcCompanyName);
+    readText(prefs, "D365bcCompanyId", s.d365bcCompanyId);
+    readText(prefs, "DefaultMainDashboard", s.defaultMainDashboard);
+    readText(prefs, "DefaultEmployeeName", s.defaultEmployeeName);
+    readText(prefs, "DefaultEmployeeId", s.defaultEmployeeId);
+
+    std::optional<QString> scheme;
+    readText(prefs, "SelectedColorSchemeName", scheme);
+    s.selectedColorSchemeName = scheme.value_or(QStringLiteral("DarkBlue"));
+    return answer;
+}
+
+void setGlobalStateValues(const QString &key, const QString &value)
+{
+    State &s = state();
+    if (key == QStringLiteral("searchResultDisplayType")) {
+        s.searchResultDisplayType = CommonUtils::getSearchResultDisplayType(value);
+    } else if (key == QStringLiteral("PerPage")) {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        if (ok && n > 0)
+            s.perPage = n;
+        else
+            qCDebug(lcSettings) << "ignored a page size that is not an integer";
+    }
+}
+
+} // namespace GlobalStates

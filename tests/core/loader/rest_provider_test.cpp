@@ -1,0 +1,66 @@
+#include "core/connectors/rest_service.h"
+#include "core/metadata/app_instance.h"
+#include "core/loader/rest_provider.h"
+#include "core/session/global_states.h"
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RestProviderTest : public testing::Test {
+protected:
+    RestProviderTest()
+    {
+        GlobalStates::reset();
+        RestService::clearCache();
+        instance = std::make_shared<AppInstance>(7, EntityType::externalREST, QStringLiteral("Shop"),
+                                                 QStringLiteral("SHOP"), QStringLiteral("http://127.0.0.1"),
+                                                 server.port(), AuthorizationType::noAuth, std::nullopt);
+    }
+    ~RestProviderTest() override
+    {
+        RestService::clearCache();
+        GlobalStates::reset();
+    }
+
+    [[nodiscard]] QString address(const QString &path) const { return server.url(path).toString(); }
+    [[nodiscard]] const QMap<QString, Value> &cache() const { return GlobalStates::state().genericDataCacheWithUrl; }
+
+    FakeHttpServer server;
+    std::shared_ptr<AppInstance> instance;
+};
+
+TEST_F(RestProviderTest, RowsOfAnOkReplyAreAnsweredAndCached)
+{
+    server.route("GET", "/products", FakeResponse::json(R"([{"sku":"A"},{"sku":"B"}])"));
+    server.route("GET", "/product", FakeResponse::json(R"({"sku":"C"})"));
+
+    const auto rows = awaitTask(RestProvider::shared().getData(address("/products"), instance));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, Value::parse(R"([{"sku":"A"},{"sku":"B"}])"));
+    EXPECT_EQ(cache().value(address("/products")), *rows);
+
+    // A single object reply is one row.
+    EXPECT_EQ(awaitTask(RestProvider::shared().getData(address("/product"), instance)),
+              Value::parse(R"([{"sku":"C"}])"));
+}
+
+TEST_F(RestProviderTest, OtherStatusesCacheAnAbsentAnswer)
+{
+    server.route("GET", "/secret", FakeResponse::json(R"({"items":[1]})", 403));
+    EXPECT_FALSE(awaitTask(RestProvider::shared().getData(address("/secret"), instance)));
+    ASSERT_TRUE(cache().contains(address("/secret")));
+    EXPECT_TRUE(cache().value(address("/secret")).is_null());
+}
+
+TEST_F(RestProviderTest, AReplyThatIsNotJsonFailsAndCachesNothing)
+{
+    server.route("GET", "/broken", FakeResponse::text("<html>oops</html>"));
+    EXPECT_ANY_THROW(awaitTask(RestProvider::shared().getData(address("/broken"), instance)));
+    EXPECT_TRUE(cache().isEmpty());
+}
+
+} // namespace

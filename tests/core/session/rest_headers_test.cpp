@@ -1,0 +1,304 @@
+#include "core/metadata/app_instance.h"
+#include "core/session/host_address.h"
+#include "core/session/rest_headers.h"
+#include "core/session/global_states.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QLoggingCategory>
+
+using GlobalStates::HeaderMap;
+
+namespace {
+
+const QString kJson = QStringLiteral("application/json");
+const QString kAction = QStringLiteral("application/vnd.oracle.adf.action+json");
+
+std::shared_ptr<AppInstance> instance(const QString &host, std::optional<int> port = std::nullopt)
+{
+    auto made = std::make_shared<AppInstance>();
+    made->instanceCode = QStringLiteral("ERP1");
+    made->hostName = host;
+    made->hostPort = port;
+    made->baseApi = QStringLiteral("11.13.18.05");
+    return made;
+}
+
+void startSession(EntityType type, std::shared_ptr<AppInstance> instance, const QString &user = QStringLiteral(" ann "),
+                  const QString &password = QStringLiteral("s3cret "))
+{
+    GlobalStates::state().activeSessionsMap[type] = {user, password, std::move(instance)};
+}
+
+class SessionHeaders : public testing::Test {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override { GlobalStates::reset(); }
+};
+
+// Per-request headers by authorisation road.
+struct HeaderCase {
+    const char *name;
+    std::optional<AuthorizationType> auth;
+    std::optional<QString> accessToken;
+    std::optional<QString> idToken;
+    bool storedJwt;
+    std::optional<HrefLinkType> linkType;
+    HeaderMap expected;
+};
+
+void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.name; }
+
+class RequestHeaders : public SessionHeaders, public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(RequestHeaders, HoldContentTypeAndTheInstancesAuthorisation)
+{
+    const HeaderCase &c = GetParam();
+    auto erp = instance(QStringLiteral("https://erp.example.com"));
+    erp->authorizationType = c.auth;
+    erp->userName = QStringLiteral("ann");
+    erp->password = QStringLiteral("pa:ss");
+    erp->accessToken = c.accessToken;
+    erp->idToken = c.idToken;
+    if (c.storedJwt)
+        GlobalStates::state().jwsToken[QStringLiteral("ERP1")] = QStringLiteral("jwt-from-login");
+
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .linkType = c.linkType}),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RequestHeaders,
+    testing::Values(
+        HeaderCase{"basic", AuthorizationType::basic, std::nullopt, std::nullopt, false, std::nullopt,
+                   {{"Content-Type", kJson}, {"authorization", "Basic YW5uOnBhOnNz"}}},
+        HeaderCase{"oauth_uses_id_token", AuthorizationType::OAuth2, QStringLiteral("access"), QStringLiteral("idt"),
+                   false, std::nullopt, {{"Content-Type", kJson}, {"authorization", "Bearer idt"}}},
+        HeaderCase{"oauth_local_without_id_token", AuthorizationType::OAuth2Local, QStringLiteral("access"),
+                   std::nullopt, false, std::nullopt, {{"Content-Type", kJson}}},
+        HeaderCase{"jwt_access_token_wins", AuthorizationType::JWT, QStringLiteral("live"), std::nullopt, true,
+                   std::nullopt, {{"Content-Type", kJson}, {"authorization", "Bearer live"}}},
+        HeaderCase{"jwt_stored_token", AuthorizationType::JWT, std::nullopt, std::nullopt, true, std::nullopt,
+                   {{"Content-Type", kJson}, {"authorization", "Bearer jwt-from-login"}}},
+        HeaderCase{"jwt_without_token", AuthorizationType::JWT, std::nullopt, std::nullopt, false, std::nullopt,
+                   {{"Content-Type", kJson}}},
+        HeaderCase{"no_auth_with_token", AuthorizationType::noAuth, QStringLiteral("t"), std::nullopt, false,
+                   std::nullopt, {{"Content-Type", kJson}, {"authorization", "Bearer t"}}},
+        HeaderCase{"action_link", AuthorizationType::basic, std::nullopt, std::nullopt, false, HrefLinkType::action,
+                   {{"Content-Type", kAction}, {"authorization", "Basic YW5uOnBhOnNz"}}},
+        HeaderCase{"child_link", std::nullopt, std::nullopt, std::nullopt, false, HrefLinkType::child,
+                   {{"Content-Type", kJson}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SessionHeaders, BasicWithEmptyPasswordKeepsTheColon)
+{
+    auto erp = instance(QStringLiteral("https://erp"));
+    erp->authorizationType = AuthorizationType::basic;
+    erp->userName = QStringLiteral("ann");
+    const HeaderMap headers = GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get()});
+    EXPECT_EQ(headers.value(QStringLiteral("authorization")), QStringLiteral("Basic YW5uOg=="));
+}
+
+TEST_F(SessionHeaders, InstanceCodeWithoutInstanceFindsStoredToken)
+{
+    GlobalStates::state().jwsToken[QStringLiteral("ZAN")] = QStringLiteral("tok");
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ZAN")}),
+              (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("OTHER")}),
+              (HeaderMap{{"Content-Type", kJson}}));
+    // A given instance's code replaces the named one.
+    auto erp = instance(QStringLiteral("https://erp"));
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceCode = QStringLiteral("ZAN")}),
+              (HeaderMap{{"Content-Type", kJson}}));
+}
+
+TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
+{
+    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")));
+    const HeaderMap action = GlobalStates::getRESTHeaderForJson(true, {.linkType = HrefLinkType::action});
+    EXPECT_EQ(action, (HeaderMap{{"authorization", "Basic YW5uOnMzY3JldA=="}, {"Content-Type", kAction}}));
+
+    const HeaderMap plain = GlobalStates::getRESTHeaderForJson(true);
+    EXPECT_EQ(plain.value(QStringLiteral("Content-Type")), kJson);
+    // The earlier request keeps the content type it was built with.
+    EXPECT_EQ(action.value(QStringLiteral("Content-Type")), kAction);
+    EXPECT_EQ(GlobalStates::state().oracleCloudLoginMapData.value(QStringLiteral("Content-Type")), kJson);
+
+    // A second login of the kind does not leak into the map until it is rebuilt.
+    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")), "bob", "pw");
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
+              QStringLiteral("Basic YW5uOnMzY3JldA=="));
+    GlobalStates::setLoginMapData(EntityType::oracleCloud);
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
+              QStringLiteral("Basic Ym9iOnB3"));
+}
+
+TEST_F(SessionHeaders, OracleSimilarTakesThePerRequestRoad)
+{
+    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
+    const HeaderMap headers = GlobalStates::getRESTHeaderForJson(true, {.entityType = EntityType::oracleCloudSimilar});
+    EXPECT_EQ(headers, (HeaderMap{{"Content-Type", kJson}}));
+    EXPECT_TRUE(GlobalStates::state().oracleCloudLoginMapData.isEmpty());
+}
+
+TEST_F(SessionHeaders, WithoutSessionTheOracleMapHoldsOnlyTheContentType)
+{
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true), (HeaderMap{{"Content-Type", kJson}}));
+    // Rebuilt at the next request once a session exists.
+    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).size(), 2);
+}
+
+TEST_F(SessionHeaders, SapMapKeepsBothCsrfEntriesAndAnswersCopies)
+{
+    auto sap = instance(QStringLiteral("https://sap.example.com"));
+    startSession(EntityType::sapHanaCloud, sap);
+    const HeaderMap read = GlobalStates::getRESTHeaderForSAP();
+    EXPECT_EQ(read, (HeaderMap{{"Accept", kJson}, {"Authorization", "Basic YW5uOnMzY3JldA=="}, {"x-csrf-token", "fetch"}}));
+
+    GlobalStates::state().currentCSRFToken = QStringLiteral("tok-1");
+    const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
+    EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
+    EXPECT_EQ(write.value(QStringLiteral("x-csrf-token")), QStringLiteral("fetch"));
+    EXPECT_FALSE(read.contains(QStringLiteral("X-CSRF-Token")));
+
+    GlobalStates::state().currentCSRFToken = QStringLiteral("tok-2");
+    (void)GlobalStates::getRESTHeaderForSAP(true);
+    EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
+}
+
+TEST_F(SessionHeaders, SapTokenNotYetReceivedIsNotSent)
+{
+    startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap")));
+    const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
+    EXPECT_FALSE(write.contains(QStringLiteral("X-CSRF-Token")));
+    EXPECT_TRUE(GlobalStates::state().sapCloudLoginMapData.contains(QStringLiteral("X-CSRF-Token")));
+}
+
+TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
+{
+    auto sap = instance(QStringLiteral("https://sandbox.api.sap.com"));
+    sap->loginKey = QStringLiteral("key-123");
+    startSession(EntityType::sapHanaCloud, sap);
+    GlobalStates::setLoginMapData(EntityType::sapHanaCloud);
+    const auto &map = GlobalStates::state().sapCloudLoginMapData;
+    EXPECT_EQ(map.value(QStringLiteral("APIKey")), QStringLiteral("key-123"));
+    EXPECT_FALSE(map.contains(QStringLiteral("Authorization")));
+}
+
+TEST_F(SessionHeaders, LoginMapsOfOtherKindsOrWithoutSessionStayAsTheyWere)
+{
+    GlobalStates::state().oracleCloudLoginMapData = {{QStringLiteral("x"), QStringLiteral("y")}};
+    GlobalStates::setLoginMapData(EntityType::oracleCloud);
+    startSession(EntityType::sapHana, instance(QStringLiteral("https://onprem")));
+    GlobalStates::setLoginMapData(EntityType::sapHana);
+    EXPECT_EQ(GlobalStates::state().oracleCloudLoginMapData, (HeaderMap{{"x", "y"}}));
+    EXPECT_TRUE(GlobalStates::state().sapCloudLoginMapData.isEmpty());
+}
+
+// Basic credentials over plain http to another machine are announced, never shown.
+struct CapturedLog {
+    static inline QStringList lines;
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { lines.append(message); }
+};
+
+TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
+{
+    struct Case {
+        QString host;
+        bool warns;
+    };
+    const QList<Case> cases{{"http://erp.example.com", true},   {"HTTP://erp.example.com:8080/x", true},
+                            {"https://erp.example.com", false}, {"http://127.0.0.1:8080", false},
+                            {"http://localhost", false},        {"http://[::1]:9000", false}};
+    QLoggingCategory::setFilterRules(QStringLiteral("pontum.net.warning=true"));
+    for (const Case &c : cases) {
+        CapturedLog::lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&CapturedLog::handler);
+        auto erp = instance(c.host);
+        erp->authorizationType = AuthorizationType::basic;
+        erp->userName = QStringLiteral("ann");
+        erp->password = QStringLiteral("TopSecret");
+        (void)GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get()});
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(CapturedLog::lines.size(), c.warns ? 1 : 0) << c.host.toStdString();
+        for (const QString &line : CapturedLog::lines) {
+            EXPECT_FALSE(line.contains(QStringLiteral("TopSecret")));
+            EXPECT_FALSE(line.contains(QStringLiteral("YW5u"))); // no Base64 of the credentials
+        }
+    }
+}
+
+// Hosts and addresses of the active sessions.
+TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
+{
+    auto withPort = instance(QStringLiteral("https://fa.example.com"), 8443);
+    auto withoutPort = instance(QStringLiteral("https://fa.example.com"));
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, withPort.get()),
+              QStringLiteral("https://fa.example.com:8443"));
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, withoutPort.get()),
+              QStringLiteral("https://fa.example.com"));
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud), std::nullopt);
+
+    startSession(EntityType::oracleCloud, withPort);
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud), QStringLiteral("https://fa.example.com:8443"));
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::sapHanaCloud), std::nullopt);
+
+    auto noHost = std::make_shared<AppInstance>();
+    noHost->hostPort = 1;
+    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, noHost.get()), std::nullopt);
+}
+
+struct UrlCase {
+    const char *name;
+    std::optional<QString> module;
+    QString path;
+    std::optional<EntityType> type;
+    std::optional<QString> expected;
+};
+
+void PrintTo(const UrlCase &c, std::ostream *os) { *os << c.name; }
+
+class SessionEntityUrl : public SessionHeaders, public testing::WithParamInterface<UrlCase> {};
+
+TEST_P(SessionEntityUrl, JoinsSessionHostModuleAndPath)
+{
+    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com/")));
+    startSession(EntityType::oracleCloudSimilar, instance(QStringLiteral("https://ebs.example.com"), 8000));
+    startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap.example.com")));
+    const UrlCase &c = GetParam();
+    EXPECT_EQ(GlobalStates::getEntityFullURL(c.module, c.path, c.type), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionEntityUrl,
+    testing::Values(
+        UrlCase{"oracle_no_doubled_slash", QStringLiteral("fscmRestApi"), "items", EntityType::oracleCloud,
+                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/items")},
+        UrlCase{"no_kind_is_oracle", QStringLiteral("crmRestApi"), "accounts", std::nullopt,
+                QStringLiteral("https://fa.example.com/crmRestApi/resources/11.13.18.05/accounts")},
+        UrlCase{"dynamics_reads_through_oracle", QStringLiteral("fscmRestApi"), "itemsV2", EntityType::msDynamics,
+                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/itemsV2")},
+        UrlCase{"similar_ignores_module", QStringLiteral("ignored"), "ebs/po", EntityType::oracleCloudSimilar,
+                QStringLiteral("https://ebs.example.com:8000/ebs/po")},
+        UrlCase{"sap_with_module", QStringLiteral("sap/opu/odata/sap/API_PRODUCT_SRV"), "A_Product",
+                EntityType::sapHanaCloud,
+                QStringLiteral("https://sap.example.com/sap/opu/odata/sap/API_PRODUCT_SRV/A_Product")},
+        UrlCase{"sap_without_module", std::nullopt, "A_Product", EntityType::sapHanaCloud,
+                QStringLiteral("https://sap.example.com/A_Product")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SessionHeaders, SessionEntityUrlIsAbsentWithoutHostOrBaseApi)
+{
+    EXPECT_EQ(GlobalStates::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
+    EXPECT_EQ(GlobalStates::getEntityFullURL({}, QStringLiteral("p"), EntityType::oracleCloudSimilar), std::nullopt);
+    EXPECT_EQ(GlobalStates::getEntityFullURLForSAP({}, QStringLiteral("p")), std::nullopt);
+    auto noBase = instance(QStringLiteral("https://fa"));
+    noBase->baseApi.reset();
+    startSession(EntityType::oracleCloud, noBase);
+    EXPECT_EQ(GlobalStates::getOracleCloudBaseApi(), std::nullopt);
+    EXPECT_EQ(GlobalStates::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
+}
+
+} // namespace

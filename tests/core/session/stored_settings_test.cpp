@@ -1,0 +1,148 @@
+#include "core/session/global_states.h"
+#include "core/session/stored_settings.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StoredSettingsCopy : public testing::Test {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override { GlobalStates::reset(); }
+
+    // Values pass through the INI file and come back in a new store, as after a restart of the
+    // program: every value is then text.
+    QSettings &reopened()
+    {
+        m_prefs.sync();
+        m_reopened = std::make_unique<QSettings>(m_dir.filePath("s.ini"), QSettings::IniFormat);
+        return *m_reopened;
+    }
+
+    TempDir m_dir;
+    QSettings m_prefs{m_dir.filePath("s.ini"), QSettings::IniFormat};
+    std::unique_ptr<QSettings> m_reopened;
+};
+
+TEST_F(StoredSettingsCopy, EmptyStoreKeepsStartValuesAndDefaultsTheScheme)
+{
+    GlobalStates::state().selectedColorSchemeName.reset();
+    EXPECT_FALSE(GlobalStates::getSetPreferences(m_prefs));
+    const auto &s = GlobalStates::state();
+    EXPECT_EQ(s.perPage, 10);
+    EXPECT_EQ(s.noOfElementsOnTitle, 3);
+    EXPECT_EQ(s.posTerminalId, 0);
+    EXPECT_EQ(s.selectedColorSchemeName, "DarkBlue");
+    EXPECT_EQ(s.searchResultDisplayType, SearchResultDisplayType::LIST);
+    EXPECT_FALSE(s.defaultMainDashboard);
+}
+
+TEST_F(StoredSettingsCopy, EveryCopiedKeyReachesItsField)
+{
+    m_prefs.setValue("PathSyncStatus", true);
+    m_prefs.setValue("SearchResultLimit", 25);
+    m_prefs.setValue("NoOfElementsOnTitle", 4);
+    m_prefs.setValue("PosTerminalId", 2);
+    m_prefs.setValue("ShowExpansionTileForMenus", true);
+    m_prefs.setValue("JavaScriptUrl", "https://js.example/settings");
+    m_prefs.setValue("UseMultiColorTheme", "1");
+    m_prefs.setValue("ShowBackGroundImage", "true");
+    m_prefs.setValue("ShowOnlyDefinedTabsOracle", true);
+    m_prefs.setValue("ShowOnlyDefinedTabsEbs", "yes");
+    m_prefs.setValue("SearchResultDisplayType", "tile");
+    m_prefs.setValue("D365bcCompanyName", "CRONUS UK Ltd.");
+    m_prefs.setValue("D365bcCompanyId", "4154f506");
+    m_prefs.setValue("DefaultMainDashboard", "DefaultDashboardSAP");
+    m_prefs.setValue("DefaultEmployeeName", "Ann");
+    m_prefs.setValue("DefaultEmployeeId", "77");
+    m_prefs.setValue("SelectedColorSchemeName", "Purple");
+
+    EXPECT_TRUE(GlobalStates::getSetPreferences(reopened()));
+    const auto &s = GlobalStates::state();
+    EXPECT_TRUE(s.dataSyncStatus);
+    EXPECT_EQ(s.perPage, 25);
+    EXPECT_EQ(s.noOfElementsOnTitle, 4);
+    EXPECT_EQ(s.posTerminalId, 2);
+    EXPECT_TRUE(s.showExpansionTileForMenus);
+    EXPECT_EQ(s.javaScriptUrl, "https://js.example/settings");
+    EXPECT_TRUE(s.useMultiColorTheme);
+    EXPECT_TRUE(s.showBackGroundImage);
+    EXPECT_TRUE(s.showOnlyDefinedTabsForOracle);
+    EXPECT_FALSE(s.showOnlyDefinedTabsForEbs);
+    EXPECT_EQ(s.searchResultDisplayType, SearchResultDisplayType::TILE);
+    EXPECT_EQ(s.d365bcCompanyName, "CRONUS UK Ltd.");
+    EXPECT_EQ(s.d365bcCompanyId, "4154f506");
+    EXPECT_EQ(s.defaultMainDashboard, "DefaultDashboardSAP");
+    EXPECT_EQ(s.defaultEmployeeName, "Ann");
+    EXPECT_EQ(s.defaultEmployeeId, "77");
+    EXPECT_EQ(s.selectedColorSchemeName, "Purple");
+}
+
+struct NumberCase {
+    const char *key;
+    QVariant stored;
+    int expected; // the field after the copy; start values: perPage 10, titles 3, terminal 0
+};
+
+class StoredNumbers : public StoredSettingsCopy, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(StoredNumbers, AreCopiedOnlyWhenUsable)
+{
+    const auto &c = GetParam();
+    m_prefs.setValue(c.key, c.stored);
+    GlobalStates::getSetPreferences(m_prefs);
+    const auto &s = GlobalStates::state();
+    const QString key = QString::fromLatin1(c.key);
+    const int actual = key == "SearchResultLimit" ? s.perPage
+                       : key == "NoOfElementsOnTitle" ? s.noOfElementsOnTitle
+                                                        : s.posTerminalId;
+    EXPECT_EQ(actual, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredNumbers,
+    testing::Values(NumberCase{"SearchResultLimit", 25, 25}, NumberCase{"SearchResultLimit", "25", 25},
+                    NumberCase{"SearchResultLimit", "lots", 10}, NumberCase{"SearchResultLimit", "12.5", 10},
+                    NumberCase{"SearchResultLimit", 0, 10}, NumberCase{"NoOfElementsOnTitle", 3, 3},
+                    NumberCase{"NoOfElementsOnTitle", "3", 3}, NumberCase{"NoOfElementsOnTitle", 4, 4},
+                    NumberCase{"NoOfElementsOnTitle", "6", 6}, NumberCase{"PosTerminalId", 1, 1},
+                    NumberCase{"PosTerminalId", "2", 2}, NumberCase{"PosTerminalId", 9, 9},
+                    NumberCase{"PosTerminalId", "none", 0}, NumberCase{"PosTerminalId", -4, 0}));
+
+TEST_F(StoredSettingsCopy, PathSyncStaysTrueOnceSet)
+{
+    GlobalStates::state().dataSyncStatus = true;
+    m_prefs.setValue("PathSyncStatus", false);
+    EXPECT_TRUE(GlobalStates::getSetPreferences(m_prefs));
+    EXPECT_TRUE(GlobalStates::state().dataSyncStatus);
+}
+
+TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
+{
+    m_prefs.setValue("JavaScriptUrl", 42);
+    m_prefs.setValue("DefaultMainDashboard", QStringList{"a", "b"});
+    m_prefs.setValue("DefaultEmployeeName", "Ann");
+    GlobalStates::state().javaScriptUrl = "kept";
+    GlobalStates::getSetPreferences(m_prefs);
+    EXPECT_EQ(GlobalStates::state().javaScriptUrl, "kept");
+    EXPECT_FALSE(GlobalStates::state().defaultMainDashboard);
+    EXPECT_EQ(GlobalStates::state().defaultEmployeeName, "Ann");
+}
+
+TEST_F(StoredSettingsCopy, SearchFormChangesReachTheState)
+{
+    GlobalStates::setGlobalStateValues("searchResultDisplayType", "TABLE");
+    EXPECT_EQ(GlobalStates::state().searchResultDisplayType, SearchResultDisplayType::TABLE);
+    GlobalStates::setGlobalStateValues("searchResultDisplayType", "whatever");
+    EXPECT_EQ(GlobalStates::state().searchResultDisplayType, SearchResultDisplayType::LIST);
+    GlobalStates::setGlobalStateValues("PerPage", "30");
+    EXPECT_EQ(GlobalStates::state().perPage, 30);
+    // A page size that is not an integer changes nothing and throws nothing.
+    EXPECT_NO_THROW(GlobalStates::setGlobalStateValues("PerPage", "thirty"));
+    EXPECT_EQ(GlobalStates::state().perPage, 30);
+    GlobalStates::setGlobalStateValues("SomethingElse", "5");
+    EXPECT_EQ(GlobalStates::state().perPage, 30);
+}
+
+} // namespace
