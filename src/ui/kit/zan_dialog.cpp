@@ -51,6 +51,12 @@ QScrollArea *scrolling(QWidget *content)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The dialog's own colour shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("dialogContent") : content->objectName());
+    content->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(content->objectName()));
     scroll->setWidget(content);
     return scroll;
 }
@@ -151,7 +157,8 @@ QPointer<DialogOverlay> showProgressPopUp(QObject *context, std::optional<QStrin
     auto *text = KitStyle::styledLabel(shown, DeviceDetails::smallTextItalic(), QStringLiteral("progressMessage"));
     text->setWordWrap(true);
     layout->addWidget(text);
-    const int side = qRound(30 * DeviceDetails::defaultFontSize());
+    // Thirty font units, but never wider than half a phone's window.
+    const int side = qRound(std::min(30 * DeviceDetails::defaultFontSize(), 0.5 * deviceWidth()));
     auto *spinnerBox = new QWidget;
     spinnerBox->setFixedSize(side, side);
     auto *spinnerLayout = new QVBoxLayout(spinnerBox);
