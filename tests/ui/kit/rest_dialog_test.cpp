@@ -1,13 +1,17 @@
 #include "kit_fixture.h"
 
+#include "core/db/db_connection.h"
+#include "core/db/initial_database.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "support/await_task.h"
+#include "support/temp_dir.h"
 #include "ui/kit/rest_dialog.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/kit/zan_dialog.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +182,56 @@ TEST_F(Picker, AFailedSearchClosesTheLoadingPopUpAndSaysWhy)
     press(QStringLiteral("dialogOk"));
     awaitTask(std::move(searching));
     EXPECT_EQ(dialogs().size(), 1) << "the picker stays";
+    pressBack();
+    awaitTask(std::move(shown));
+}
+
+// A source menu path of six fields, in a database of the test's own.
+class PickerWithSource : public Picker {
+protected:
+    void SetUp() override
+    {
+        Picker::SetUp();
+        static const QByteArray initial = InitialDatabase::gzipped();
+        DbConnection &db = DbConnection::instance();
+        db.setSupportFolder(m_dir.path());
+        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
+            return path == AppAssets::kInitialDatabase ? std::optional(initial) : std::nullopt;
+        });
+        db.executeOrThrow(QStringLiteral("INSERT INTO menu_path (id, path_code, type, path_url, module_name, module_api) "
+                                         "VALUES (501, 'UOM_LOV', 'oracleCloud', 'unitsOfMeasure', 'fscm', 'fscmRestApi')"));
+        const char *names[] = {"UomCode", "UnitOfMeasure", "Description", "UomClass", "BaseUnitFlag",
+                               "AVeryLongFieldNameThatGoesOnAndOnForever"};
+        for (int i = 0; i < 6; ++i)
+            db.executeOrThrow(QStringLiteral("INSERT INTO menu_form_field (menu_path_id, name, label, sequence) "
+                                             "VALUES (501, ?1, ?2, ?3)"),
+                              {Value(names[i]), i == 5 ? Value("A label that is longer than thirty characters") : Value(),
+                               Value(std::to_string(i + 1))});
+    }
+    void TearDown() override
+    {
+        DbConnection::instance().close();
+        Picker::TearDown();
+    }
+    TempDir m_dir;
+};
+
+TEST_F(PickerWithSource, FourSearchBoxesAndTheOtherFieldsToAdd)
+{
+    LovRequest r = request();
+    r.field->selectPathCode = QStringLiteral("UOM_LOV");
+    auto shown = ZanDialog::showRestMessage(window.get(), r);
+    EXPECT_EQ(picker()->searchFieldNames(), (QStringList{"UomCode", "UnitOfMeasure", "Description", "UomClass"}));
+    EXPECT_TRUE(find(QStringLiteral("lovCondition_UomClass")));
+    EXPECT_TRUE(find(QStringLiteral("lovScan_UomClass")));
+    auto *others = find<QComboBox>(QStringLiteral("lovOtherFields"));
+    ASSERT_TRUE(others);
+    ASSERT_EQ(others->count(), 2);
+    EXPECT_EQ(others->itemText(0), "Base Unit Flag ");
+    EXPECT_EQ(others->itemText(1), "A label that is longer than th");
+    picker()->addSearchField(QStringLiteral("BaseUnitFlag"));
+    EXPECT_EQ(picker()->searchFieldNames().size(), 5);
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("lovValue_BaseUnitFlag"))->placeholderText().trimmed(), "Base Unit Flag");
     pressBack();
     awaitTask(std::move(shown));
 }
