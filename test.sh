@@ -10,9 +10,17 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-XDG_RUNTIME_DIR="$(mktemp -d)"
-chmod 700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/run" "$scratch/tmp"
+export XDG_RUNTIME_DIR="$scratch/run"
+# The tests' temporary folder: whatever a test leaves in it is a fault of that test.
+export TMPDIR="$scratch/tmp"
 
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+
+if [[ -n "$(ls -A "$TMPDIR")" ]]; then
+  echo "test.sh: tests left these behind in the temporary folder:" >&2
+  find "$TMPDIR" -maxdepth 2 >&2
+  exit 1
+fi

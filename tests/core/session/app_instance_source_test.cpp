@@ -70,6 +70,9 @@ protected:
         GlobalStates::reset();
     }
     Source m_source;
+    // Outlives TearDown's reset, which drops (and so writes) settings a test stored in the
+    // state: a folder removed before that write would be made again and left behind.
+    TempDir m_dir;
 };
 
 TEST_F(LoadingInstances, KeepsInstancesOfInstalledApplicationsOncePerMatchingApplication)
@@ -117,8 +120,7 @@ TEST_F(LoadingInstances, AFailedInstanceReadFailsTheStartUpTasks)
 
 TEST_F(LoadingInstances, StartUpTasksAnswerWhetherAnyInstanceIsConfigured)
 {
-    TempDir dir;
-    auto prefs = std::make_shared<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat);
+    auto prefs = std::make_shared<QSettings>(m_dir.filePath("s.ini"), QSettings::IniFormat);
     prefs->setValue("NoOfElementsOnTitle", "5");
     GlobalStates::state().prefs = prefs;
     m_source.applications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
