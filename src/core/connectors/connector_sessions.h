@@ -10,10 +10,9 @@ namespace ConnectorSessions {
 
 // A login of this kind succeeded: its login header map is rebuilt from the new session.
 void loggedIn(EntityType kind);
-// A session was removed: the instance's tokens and OAuth client, its stored JWT and registered
-// OAuth client, the login header map of its kind (when it was that kind's session) and its cached
-// connector are dropped. Called while the session is still in the active sessions, which the
-// caller then removes.
+// A session ends: the instance's tokens and OAuth client, its stored JWT and registered OAuth
+// client, its cached connector and, when it is the active session of its kind, that session and
+// the kind's login header map are dropped, so no later request can rebuild the map from it.
 void loggedOut(ConnectorInstance &instance);
 
 } // namespace ConnectorSessions

@@ -65,6 +65,7 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, Up
         const MultipartBody multipart = MultipartBody::singleFile("files", file);
         request.method = "POST";
         request.url = RestAddress(address).toUrl();
+        request.credentialOrigins = credentialOrigins();
         if (!client)
             request.addHeaders(env().instanceHeaders(appInstance()));
         // The boundary completes the content type; a bare "multipart/form-data" would be unreadable.
@@ -74,7 +75,7 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, Up
         co_return errorReply(QString::fromUtf8(e.what()));
     }
     if (client)
-        co_return co_await client->send(std::move(request));
+        co_return co_await sendThroughClient(client, std::move(request));
     try {
         co_return co_await sendOneShot(std::move(request));
     } catch (const HttpError &e) {

@@ -17,8 +17,10 @@ bool sameOrigin(const QUrl &request, const QString &sessionHost)
     const QString trimmed = sessionHost.trimmed();
     if (trimmed.isEmpty() || !request.isValid())
         return false;
-    QUrl session(trimmed.contains(QLatin1String("://")) ? trimmed : request.scheme() + QStringLiteral("://") + trimmed);
-    if (!session.isValid() || session.host().isEmpty())
+    if (!trimmed.contains(QLatin1String("://")))
+        return false;
+    const QUrl session(trimmed);
+    if (!session.isValid() || session.host().isEmpty() || request.host().isEmpty())
         return false;
     return session.scheme().compare(request.scheme(), Qt::CaseInsensitive) == 0
            && session.host().compare(request.host(), Qt::CaseInsensitive) == 0

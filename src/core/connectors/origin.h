@@ -5,9 +5,10 @@
 
 namespace connectors {
 
-// True when the request goes to the scheme, host and port of a session's host text (as the
-// instances hold it: "https://host", "https://host:8443" or a bare "host"). A bare host takes the
-// request's scheme. Credentials of a session are sent only where this holds.
+// True when the request goes to the scheme, host and effective port of a host text as the
+// instances hold it ("https://host", "https://host:8443/"). A host text without a scheme never
+// matches: it would otherwise take whatever scheme the request has, plain http included.
+// Credentials are sent only where this holds.
 [[nodiscard]] bool sameOrigin(const QUrl &request, const QString &sessionHost);
 
 } // namespace connectors

@@ -1,5 +1,6 @@
 #include "core/connectors/rest_client.h"
 
+#include "core/connectors/credential_gate.h"
 #include "core/connectors/http_error.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -57,6 +58,8 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     const QString host = request.url.host();
     if (!request.url.isValid() || request.url.isRelative() || host.isEmpty())
         throw HttpError(0, QStringLiteral("Invalid address"), host);
+    connectors::refuseBrokenHeaders(request);
+    connectors::withholdForeignCredentials(request);
 
     QNetworkRequest netRequest(request.url);
     netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));

@@ -13,7 +13,8 @@ class QNetworkAccessManager;
 Q_DECLARE_LOGGING_CATEGORY(lcRest)
 
 // The one HTTP client of the connectors: every request to a business system goes through send().
-// It keeps the platform's certificate checks, never stores or sends cookies on its own (the SAP
+// It sends credential headers only to the request's own credential origins (credential_gate.h),
+// refuses header values that hold line breaks, keeps the platform's certificate checks, never stores or sends cookies on its own (the SAP
 // write sequence handles them by hand), follows a redirect only to the same origin (headers carry
 // credentials), applies a transfer timeout, and maps a failure to HttpError. Its log lines name the
 // method, host and path only: never headers, query texts, bodies, tokens or cookies.

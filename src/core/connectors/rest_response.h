@@ -22,6 +22,9 @@ struct RestRequest {
     QUrl url;
     RawHeaderList headers;
     std::optional<QByteArray> body;  // absent: the request has no body at all
+    // The hosts (as instances hold them) whose credentials this request carries. Credential
+    // headers go out only when the address is on one of them; with none they never go out.
+    QStringList credentialOrigins;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QString &name, const QString &value);

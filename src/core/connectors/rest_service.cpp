@@ -1,6 +1,7 @@
 #include "core/connectors/rest_service.h"
 
 #include "core/connectors/app_instance_view.h"
+#include "core/connectors/credential_gate.h"
 #include "core/session/connector_environment.h"
 #include "core/session/connector_instance.h"
 #include "core/connectors/external_rest.h"
@@ -14,6 +15,8 @@
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/connectors/basic_auth_rest.h"
 #include "core/net/path_params.h"
+
+#include <QUrlQuery>
 
 #include <map>
 
@@ -187,10 +190,20 @@ std::shared_ptr<OAuthClient> RestService::getClientForRest() const
 
 ConnectorEnvironment &RestService::env() { return ConnectorEnvironment::current(); }
 
+QStringList RestService::credentialOrigins() const
+{
+    QStringList origins;
+    if (const auto host = m_instance->hostAddress())
+        origins.append(*host);
+    origins.append(connectors::alternateHosts(m_instance->id()));
+    return origins;
+}
+
 RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
-                                     std::optional<QByteArray> body)
+                                     std::optional<QByteArray> body) const
 {
     RestRequest request;
+    request.credentialOrigins = credentialOrigins();
     request.method = std::move(method);
     request.url = std::move(url);
     request.addHeaders(headers);
@@ -210,7 +223,17 @@ QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
 
 QCoro::Task<RestResponse> RestService::sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const
 {
+    // Off the instance's origins the client is not used and the gate strips the bearer token.
     request.addHeaders(getHeaderForOAuth(*client));
+    co_return co_await sendThroughClient(std::move(client), std::move(request));
+}
+
+QCoro::Task<RestResponse> RestService::sendThroughClient(std::shared_ptr<OAuthClient> client, RestRequest request) const
+{
+    if (!connectors::onCredentialOrigin(request.url, request.credentialOrigins)) {
+        connectors::logWithheld(request.url, QStringLiteral("the OAuth client"));
+        co_return co_await sendOneShot(std::move(request));
+    }
     co_return co_await client->send(std::move(request));
 }
 
@@ -257,11 +280,21 @@ QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(QString 
     const std::optional<QString> base = env().entityFullUrl(entityModule, path, kind);
     if (!base)
         throw ConnectorError(QStringLiteral("No logged-in host to ask for %1").arg(path));
-    const QString fullUrl = *base + QStringLiteral("?q=") + query;
+    // The whole query is one parameter value: "&", "#", "+" and "%" in it are data, never a new
+    // parameter or the end of the address.
+    QUrl url;
+    try {
+        url = RestAddress(*base).toUrl();
+    } catch (const ConnectorError &) {
+        co_return std::nullopt;
+    }
+    QUrlQuery parameters;
+    parameters.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(query)));
+    url.setQuery(parameters);
+    const QString fullUrl = url.toString(QUrl::FullyEncoded);
     if (auto cached = env().cachedEntityDetails(fullUrl))
         co_return cached;
     try {
-        const QUrl url = RestAddress(fullUrl).toUrl();
         const RestResponse response =
             co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
         // Only a successful reply is a result worth keeping: an error page cached here would

@@ -94,13 +94,21 @@ public:
 
 protected:
     [[nodiscard]] static ConnectorEnvironment &env();
-    [[nodiscard]] static RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
-                                                 std::optional<QByteArray> body = std::nullopt);
+    // A request whose credentials belong to this connector's instance (credentialOrigins()).
+    [[nodiscard]] RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
+                                          std::optional<QByteArray> body = std::nullopt) const;
+    // The instance's host and the alternate hosts its entity definitions address: the only
+    // origins its credentials, tokens and OAuth client are used for.
+    [[nodiscard]] QStringList credentialOrigins() const;
     [[nodiscard]] static QByteArray jsonBody(const Value &payload);
     // A one-shot request with the platform HTTP client.
     static QCoro::Task<RestResponse> sendOneShot(RestRequest request);
     // A request through an OAuth client with this connector's OAuth header map.
     QCoro::Task<RestResponse> sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const;
+    // A request through an OAuth client as it is. An address off the request's credential
+    // origins never goes through the client (it would add its token): it goes as a one-shot
+    // request without credentials.
+    QCoro::Task<RestResponse> sendThroughClient(std::shared_ptr<OAuthClient> client, RestRequest request) const;
     // Through the instance's OAuth client when it has one; otherwise a one-shot request, carrying the
     // instance's own headers when asked.
     QCoro::Task<RestResponse> sendAuthorised(RestRequest request, bool withInstanceHeaders) const;

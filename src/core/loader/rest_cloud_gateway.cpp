@@ -106,6 +106,8 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     RestRequest request;
     request.method = "GET";
     request.url = url;
+    if (sessionHost)
+        request.credentialOrigins.append(*sessionHost);
     request.addHeaders(headers);
     co_return co_await RestClient::shared().sendForResponse(std::move(request));
 }

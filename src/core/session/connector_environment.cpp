@@ -22,14 +22,17 @@ public:
     HeaderMap instanceHeaders(const ConnectorInstance &instance) override
     {
         return GlobalStates::getRESTHeaderForJson(
-            false, {.authorizationType = instance.authorizationType(), .instanceCode = instance.instanceCode()});
+            false, {.authorizationType = instance.authorizationType(),
+                    .instanceCode = instance.instanceCode(),
+                    .instanceId = instance.id()});
     }
 
     HeaderMap authorisationHeaders(const ConnectorInstance &instance) override
     {
         return GlobalStates::getRESTHeaderForJson(false, {.appInstance = instance.record(),
                                                           .authorizationType = instance.authorizationType(),
-                                                          .instanceCode = instance.instanceCode()});
+                                                          .instanceCode = instance.instanceCode(),
+                                                          .instanceId = instance.id()});
     }
 
     HeaderMap sapCloudLoginHeaders(bool isPostOrPatch) override
@@ -84,13 +87,19 @@ public:
     void forgetSession(const ConnectorInstance &instance) override
     {
         auto &state = GlobalStates::state();
-        if (const auto code = instance.instanceCode())
-            state.jwsToken.erase(code);
+        if (const auto id = instance.id())
+            state.jwsToken.erase(id);
         state.oAuthValues.erase(instance.id());
         if (const auto kind = instance.type()) {
             const auto session = state.activeSessionsMap.find(kind);
-            if (session != state.activeSessionsMap.end() && session->second.instance.get() == instance.identity())
+            if (session != state.activeSessionsMap.end() && session->second.instance.get() == instance.identity()) {
+                // The session goes here, not later: a request in between would rebuild the login
+                // map from it and send the ended session's credentials again.
+                state.activeSessionsMap.erase(session);
                 clearLoginMap(*kind);
+                if (*kind == EntityType::sapHanaCloud)
+                    state.currentCSRFToken.reset();
+            }
         }
     }
 

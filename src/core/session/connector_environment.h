@@ -22,7 +22,7 @@ public:
     // The Oracle Cloud login map (basic credentials of the active Oracle Cloud login, when there
     // is one) with "Content-Type" chosen by the link type.
     [[nodiscard]] virtual HeaderMap oracleCloudLoginHeaders(std::optional<HrefLinkType> linkType) = 0;
-    // "Content-Type" and, when a JWT is stored for the instance code, a bearer "authorization".
+    // "Content-Type" and, when a JWT is stored for the instance id, a bearer "authorization".
     // Asked with the code and authorisation type only, so never basic credentials.
     [[nodiscard]] virtual HeaderMap instanceHeaders(const ConnectorInstance &instance) = 0;
     // "Content-Type" and the authorisation of the instance by its authorisation type.
@@ -44,7 +44,8 @@ public:
     virtual void cacheEntityDetails(const QString &url, const Value &data) = 0;
 
     // Session changes: rebuild the login map of a kind at each login; forget everything the
-    // ended session of an instance left behind (its JWT, registered OAuth client, login map).
+    // ended session of an instance left behind (its JWT, registered OAuth client, login map, and
+    // the active session of its kind when it is that instance's).
     virtual void rebuildLoginHeaders(EntityType kind) = 0;
     virtual void forgetSession(const ConnectorInstance &instance) = 0;
 

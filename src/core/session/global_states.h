@@ -100,7 +100,8 @@ struct State {
     std::map<std::optional<EntityType>, ActiveSession> activeSessionsMap;
     QMap<QString, std::shared_ptr<UserSession>> userSessionMap;
     std::map<std::optional<qint64>, std::shared_ptr<OAuthClient>> oAuthValues;
-    std::map<std::optional<QString>, std::optional<QString>> jwsToken;
+    // JWT by instance id: instance codes are not unique, ids are.
+    std::map<std::optional<qint64>, std::optional<QString>> jwsToken;
     QMap<QString, QString> oracleCloudLoginMapData;
     QMap<QString, std::optional<QString>> sapCloudLoginMapData;
     std::optional<QString> currentCSRFToken;

@@ -91,11 +91,11 @@ HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions
     }
 
     const AppInstance *instance = options.appInstance;
-    std::optional<QString> instanceCode = options.instanceCode;
+    std::optional<qint64> instanceId = options.instanceId;
     std::optional<AuthorizationType> authorizationType = options.authorizationType;
     std::optional<QString> accessToken;
     if (instance) {
-        instanceCode = instance->instanceCode;
+        instanceId = instance->id;
         accessToken = instance->accessToken;
         authorizationType = instance->authorizationType;
     }
@@ -112,8 +112,8 @@ HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions
                                                        instance->password.value_or(QString())));
     } else {
         std::optional<QString> token = accessToken;
-        if (!token && instanceCode) {
-            const auto stored = s.jwsToken.find(instanceCode);
+        if (!token && instanceId) {
+            const auto stored = s.jwsToken.find(instanceId);
             if (stored != s.jwsToken.end())
                 token = stored->second;
         }

@@ -20,11 +20,13 @@ namespace GlobalStates {
 using HeaderMap = QMap<QString, QString>;
 
 struct RestHeaderOptions {
-    // When given, its instance code, access token and authorisation type replace the ones below.
+    // When given, its id, instance code, access token and authorisation type replace the ones below.
     const AppInstance *appInstance = nullptr;
     std::optional<AuthorizationType> authorizationType;
     std::optional<EntityType> entityType;
     std::optional<QString> instanceCode;
+    // The stored JWT is found by instance id: two instances may share a code.
+    std::optional<qint64> instanceId;
     std::optional<HrefLinkType> linkType;
 };
 

@@ -130,15 +130,16 @@ protected:
         ConnectorEnvironment::install(std::move(m_previous));
     }
 
-    static std::shared_ptr<ConnectorInstanceData> instance(std::optional<EntityType> kind, qint64 id = 1,
-                                                           std::optional<AuthorizationType> auth = AuthorizationType::JWT)
+    // An instance served by the fake server: its host is the one its requests really reach.
+    std::shared_ptr<ConnectorInstanceData> instance(std::optional<EntityType> kind, qint64 id = 1,
+                                                    std::optional<AuthorizationType> auth = AuthorizationType::JWT) const
     {
         auto data = std::make_shared<ConnectorInstanceData>();
         data->m_id = id;
         data->m_type = kind;
         data->m_instanceName = QStringLiteral("Instance %1").arg(id);
         data->m_instanceCode = QStringLiteral("CODE%1").arg(id);
-        data->m_hostAddress = QStringLiteral("https://erp.example");
+        data->m_hostAddress = server.url().toString(QUrl::StripTrailingSlash);
         data->m_authorizationType = auth;
         data->m_userName = QStringLiteral("ann");
         data->m_password = QStringLiteral("pw");

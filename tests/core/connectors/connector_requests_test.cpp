@@ -244,7 +244,7 @@ TEST_F(ConnectorTest, SapLoginCredentialsGoOnlyToTheSapHost)
     awaitTask(sap->get(RestAddress(foreign.url(QStringLiteral("/x")))));
     ASSERT_EQ(foreign.requests().size(), 1u);
     EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
-    EXPECT_EQ(foreign.requests()[0].header("x-csrf-token"), "fetch");
+    EXPECT_FALSE(foreign.requests()[0].hasHeader("x-csrf-token"));
 }
 
 TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)

@@ -7,6 +7,7 @@
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/session/global_states.h"
+#include "core/session/rest_headers.h"
 
 #include "support/printers.h"
 
@@ -64,8 +65,8 @@ TEST_F(ConnectorSessionsTest, EndedSessionLeavesNoCredentialForTheNextUser)
     state.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("pw"), first};
     state.oracleCloudLoginMapData = {{QStringLiteral("authorization"), QStringLiteral("Basic ann")},
                                      {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
-    state.jwsToken[QStringLiteral("FA1")] = QStringLiteral("jwt-ann");
-    state.jwsToken[QStringLiteral("OTHER")] = QStringLiteral("jwt-other");
+    state.jwsToken[1] = QStringLiteral("jwt-ann");
+    state.jwsToken[2] = QStringLiteral("jwt-other-instance-same-code");
     state.oAuthValues[1] = std::make_shared<BearerOAuthClient>(QStringLiteral("registered"));
     const auto connector = RestService::init(first);
 
@@ -75,10 +76,13 @@ TEST_F(ConnectorSessionsTest, EndedSessionLeavesNoCredentialForTheNextUser)
     EXPECT_FALSE(first->accessToken.has_value());
     EXPECT_FALSE(first->idToken.has_value());
     EXPECT_EQ(first->oAuthClient, nullptr);
-    EXPECT_EQ(state.jwsToken.count(QStringLiteral("FA1")), 0u);
-    EXPECT_EQ(state.jwsToken.at(QStringLiteral("OTHER")), QStringLiteral("jwt-other"));
+    EXPECT_EQ(state.jwsToken.count(1), 0u);
+    EXPECT_EQ(state.jwsToken.at(2), QStringLiteral("jwt-other-instance-same-code"));
     EXPECT_EQ(state.oAuthValues.count(1), 0u);
     EXPECT_TRUE(state.oracleCloudLoginMapData.isEmpty());
+    // The session itself is gone: nothing can rebuild the login map from it.
+    EXPECT_EQ(state.activeSessionsMap.count(EntityType::oracleCloud), 0u);
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")), QString());
     EXPECT_NE(RestService::init(first), connector);
 }
 

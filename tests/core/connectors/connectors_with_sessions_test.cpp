@@ -59,15 +59,22 @@ TEST_F(ConnectorsWithSessions, OracleLoginGoesToTheOracleHostAndASecondUserSends
     logIn(fusion, QStringLiteral(" ann "), QStringLiteral("pw1"));
     const QString address = server.url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/items")).toString();
 
-    const auto ebs = RestService::init(makeInstance(2, EntityType::oracleEBS, foreign));
-    awaitTask(ebs->get(RestAddress(address)));
-    awaitTask(ebs->get(RestAddress(foreign.url(QStringLiteral("/items")))));
+    const auto oracle = RestService::init(fusion);
+    awaitTask(oracle->get(RestAddress(address)));
+    awaitTask(oracle->get(RestAddress(foreign.url(QStringLiteral("/items")))));
     EXPECT_EQ(server.requests().back().header("authorization"), basic("ann:pw1"));
     EXPECT_FALSE(foreign.requests().back().hasHeader("authorization"));
+    // Another instance's connector never carries this session to its own host either.
+    awaitTask(RestService::init(makeInstance(2, EntityType::oracleEBS, foreign))->get(RestAddress(foreign.url(QStringLiteral("/items")))));
+    EXPECT_FALSE(foreign.requests().back().hasHeader("authorization"));
 
+    // Once the session ends, no request carries it again: the map is not rebuilt from it.
     AppInstanceView view(fusion);
     ConnectorSessions::loggedOut(view);
-    GlobalStates::state().activeSessionsMap.erase(EntityType::oracleCloud);
+    awaitTask(RestService::init(fusion)->get(RestAddress(address)));
+    EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
+    EXPECT_TRUE(GlobalStates::state().oracleCloudLoginMapData.value(QStringLiteral("authorization")).isEmpty());
+
     auto again = makeInstance(1, EntityType::oracleCloud, server);
     logIn(again, QStringLiteral("bob"), QStringLiteral("pw2"));
     awaitTask(RestService::init(again)->get(RestAddress(address)));
@@ -79,7 +86,7 @@ TEST_F(ConnectorsWithSessions, JwtOfTheInstanceCodeAndBasicOfTheInstance)
     server.route("POST", "/ext", FakeResponse::json("{}", 201));
     server.route("GET", "/sn", FakeResponse::json("{}"));
     server.route("GET", "/d365", FakeResponse::json("{}"));
-    GlobalStates::state().jwsToken[QStringLiteral("C3")] = QStringLiteral("jwt-three");
+    GlobalStates::state().jwsToken[3] = QStringLiteral("jwt-three");
     awaitTask(RestService::init(makeInstance(3, EntityType::externalREST, server, AuthorizationType::JWT))
                   ->post(server.url(QStringLiteral("/ext")).toString(), Value::parse(R"({"a":1})")));
     EXPECT_EQ(server.requests().back().header("authorization"), "Bearer jwt-three");

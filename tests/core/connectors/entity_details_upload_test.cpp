@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrlQuery>
+
 TEST_F(ConnectorTest, EntityDetailsAreAskedOnceAndAnsweredFromTheCache)
 {
     server.route("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2",
@@ -24,6 +26,19 @@ TEST_F(ConnectorTest, EntityDetailsAreAskedOnceAndAnsweredFromTheCache)
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].url().query(QUrl::FullyDecoded), QStringLiteral("q=ItemNumber='A1'"));
     EXPECT_EQ(server.requests()[0].header("authorization"), "Basic ORACLE-LOGIN");
+}
+
+TEST_F(ConnectorTest, EntityDetailsQueryIsOneParameterWhateverItHolds)
+{
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2", FakeResponse::json(R"({"items":[]})"));
+    const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
+    const QString query = QStringLiteral("ItemNumber='A&onlyData=true#x+1%20'");
+    (void)awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QUrlQuery seen(server.requests()[0].url());
+    EXPECT_EQ(seen.queryItems(QUrl::FullyDecoded).size(), 1);
+    EXPECT_EQ(seen.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), query);
 }
 
 TEST_F(ConnectorTest, EntityDetailsFailuresAnswerNothingAndAreNotCached)

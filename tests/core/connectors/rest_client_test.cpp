@@ -48,6 +48,7 @@ TEST(RestClient, SendsMethodHeadersAndBodyAndKeepsRepeatedCookies)
                                               .withHeader("ETag", "W/\"7\""));
     RestClient client;
     RestRequest r = request("PATCH", server.url(QStringLiteral("/odata/items?$top=1")), R"({"a":1})");
+    r.credentialOrigins = {server.url().toString(QUrl::StripTrailingSlash)};
     r.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
     r.setHeader(QByteArray("X-CSRF-Token"), QByteArray("abc"));  // replaces, names compare without case
     r.setHeader(QByteArray("Content-Type"), QByteArray("application/json"));
@@ -258,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OriginCase{"https://erp.example/fscm/items", "https://erp.example", true},
                     OriginCase{"https://ERP.example:443/x", "https://erp.example/", true},
                     OriginCase{"https://erp.example:8443/x", "https://erp.example:8443", true},
-                    OriginCase{"https://erp.example/x", "erp.example", true},
+                    // Without a scheme a host text never matches: it would take plain http too.
+                    OriginCase{"https://erp.example/x", "erp.example", false},
+                    OriginCase{"http://erp.example/x", "erp.example:80", false},
                     OriginCase{"https://erp.example:8443/x", "https://erp.example", false},
                     OriginCase{"http://erp.example/x", "https://erp.example", false},
                     OriginCase{"https://erp.example.evil.test/x", "https://erp.example", false},

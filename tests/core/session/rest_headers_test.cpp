@@ -18,6 +18,7 @@ const QString kAction = QStringLiteral("application/vnd.oracle.adf.action+json")
 std::shared_ptr<AppInstance> instance(const QString &host, std::optional<int> port = std::nullopt)
 {
     auto made = std::make_shared<AppInstance>();
+    made->id = 41;
     made->instanceCode = QStringLiteral("ERP1");
     made->hostName = host;
     made->hostPort = port;
@@ -62,7 +63,7 @@ TEST_P(RequestHeaders, HoldContentTypeAndTheInstancesAuthorisation)
     erp->accessToken = c.accessToken;
     erp->idToken = c.idToken;
     if (c.storedJwt)
-        GlobalStates::state().jwsToken[QStringLiteral("ERP1")] = QStringLiteral("jwt-from-login");
+        GlobalStates::state().jwsToken[41] = QStringLiteral("jwt-from-login");
 
     EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .linkType = c.linkType}),
               c.expected);
@@ -100,17 +101,23 @@ TEST_F(SessionHeaders, BasicWithEmptyPasswordKeepsTheColon)
     EXPECT_EQ(headers.value(QStringLiteral("authorization")), QStringLiteral("Basic YW5uOg=="));
 }
 
-TEST_F(SessionHeaders, InstanceCodeWithoutInstanceFindsStoredToken)
+TEST_F(SessionHeaders, StoredTokenIsFoundByInstanceIdNeverByCode)
 {
-    GlobalStates::state().jwsToken[QStringLiteral("ZAN")] = QStringLiteral("tok");
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ZAN")}),
+    GlobalStates::state().jwsToken[7] = QStringLiteral("tok");
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("OTHER")}),
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 8}), (HeaderMap{{"Content-Type", kJson}}));
+    // Two instances may share a code: the code alone finds nothing.
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ERP1")}),
               (HeaderMap{{"Content-Type", kJson}}));
-    // A given instance's code replaces the named one.
+    // A given instance's id replaces the named one.
     auto erp = instance(QStringLiteral("https://erp"));
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceCode = QStringLiteral("ZAN")}),
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}}));
+    auto sameCode = instance(QStringLiteral("https://other"));
+    sameCode->id = 7;
+    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = sameCode.get()}),
+              (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
 }
 
 TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
