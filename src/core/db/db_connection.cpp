@@ -4,11 +4,15 @@
 #include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
+#include "core/metadata/app_instance.h"
 #include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/secret_box.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -35,10 +39,34 @@ void convertBooleans(Value &row)
     }
 }
 
+// Only these statements can make, remake or change a table (and drop its triggers with it).
+bool changesSchema(const QString &sql)
+{
+    static const QRegularExpression words(QStringLiteral("\\b(CREATE|ALTER|DROP)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(sql).hasMatch();
+}
+
+// Search text is matched as typed: "%" and "_" in it are characters, not wildcards.
+QString likeEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString likeContains(const Value &v)
 {
-    return QLatin1Char('%') + value::toQString(v) + QLatin1Char('%');
+    return QLatin1Char('%') + likeEscaped(value::toQString(v)) + QLatin1Char('%');
 }
+
+const QString kLike = QStringLiteral(" LIKE ");
+const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
 } // namespace
 
@@ -59,6 +87,7 @@ DbConnection::DbConnection()
 void DbConnection::setOpenFailureLog(std::function<void(const QString &text)> log)
 {
     m_openFailureLog = std::move(log);
+    m_loggedOpenFailure.clear();
 }
 
 void DbConnection::setSupportFolder(const QString &folder)
@@ -101,6 +130,10 @@ void DbConnection::openDatabase()
     try {
         if (!QFileInfo::exists(m_dbPath))
             loadInitialDb(m_dbPath);
+        else
+            replaceUnusableFile(m_dbPath);
+        // Instance rows and their protected secrets live here: nobody else may read the file.
+        QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Database db = Database::open(m_dbPath);
         {
             Transaction tx(db);
@@ -117,13 +150,19 @@ void DbConnection::openDatabase()
             }
             tx.commit();
         }
+        guardSecretColumns(db);
         m_db = std::move(db);
         m_loadDb = false;
+        m_loggedOpenFailure.clear();
     } catch (const std::exception &e) {
         qCWarning(lcDb) << "Unable to openDB" << e.what();
         // C++ exceptions carry no stack trace; the text names the step that failed.
-        if (m_openFailureLog)
-            m_openFailureLog(QString::fromUtf8(e.what()) + QStringLiteral(" trace: ") + QStringLiteral("DbConnection::openDatabase"));
+        // Every use retries the open: the same failure is written to the log once, not once per try.
+        const QString text = QString::fromUtf8(e.what()) + QStringLiteral(" trace: ") + QStringLiteral("DbConnection::openDatabase");
+        if (m_openFailureLog && text != m_loggedOpenFailure) {
+            m_loggedOpenFailure = text;
+            m_openFailureLog(text);
+        }
         throw;
     }
 }
@@ -145,6 +184,31 @@ void DbConnection::loadInitialDb(const QString &path)
         throw DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
+void DbConnection::replaceUnusableFile(const QString &path)
+{
+    bool unusable = QFileInfo(path).size() == 0;
+    if (!unusable) {
+        try {
+            Database probe = Database::open(path);
+            Statement count(probe, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+            unusable = count.step() && count.column(0) == Value(0);
+        } catch (const std::exception &) {
+            return;
+        }
+    }
+    if (!unusable)
+        return;
+    const QString aside =
+        path + QStringLiteral(".unusable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(path, aside))
+        throw DbError(QStringLiteral("the database file %1 holds no tables and cannot be moved aside").arg(path));
+    loadInitialDb(path);
+    m_recoveryNotice = QStringLiteral("The database file held no data and was replaced by a new one. The old file "
+                                      "was kept as %1.")
+                           .arg(aside);
+    qCWarning(lcDb).noquote() << m_recoveryNotice.value();
+}
+
 Statement &DbConnection::cachedStatement(const QString &sql)
 {
     auto it = m_statements.find(sql);
@@ -163,6 +227,39 @@ void DbConnection::schemaMayHaveChanged()
     m_statements.clear();
 }
 
+void DbConnection::guardSecretColumns(Database &db)
+{
+    const QString table = AppInstance().entityTableName().value_or(QString());
+    const QString prefix = SecretBox::prefix();
+    QStringList clear;
+    QStringList columns;
+    m_schema.forget();
+    if (!m_schema.hasTable(db, table))
+        return;
+    for (const QString &column : AppInstance::secretColumnNames()) {
+        if (!m_schema.hasColumn(db, table, column))
+            continue;
+        const QString c = QStringLiteral("NEW.") + quoteIdentifier(column);
+        columns << quoteIdentifier(column);
+        clear << QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND (typeof(%1) <> 'text' OR substr(%1, 1, %2) <> '%3'))")
+                     .arg(c)
+                     .arg(prefix.size())
+                     .arg(prefix);
+    }
+    const QString quoted = QStringLiteral("main.") + quoteIdentifier(table);
+    const QString refuse = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'a secret of %1 must be written protected'); END;")
+                               .arg(table);
+    QString script = QStringLiteral("DROP TRIGGER IF EXISTS temp.pontum_secret_insert;"
+                                    "DROP TRIGGER IF EXISTS temp.pontum_secret_update;");
+    if (!clear.isEmpty()) {
+        const QString when = QStringLiteral(" WHEN ") + clear.join(QStringLiteral(" OR "));
+        script += QStringLiteral("CREATE TEMP TRIGGER pontum_secret_insert BEFORE INSERT ON ") + quoted + when + refuse;
+        script += QStringLiteral("CREATE TEMP TRIGGER pontum_secret_update BEFORE UPDATE OF ")
+                  + columns.join(QLatin1Char(',')) + QStringLiteral(" ON ") + quoted + when + refuse;
+    }
+    db.exec(script.toStdString());
+}
+
 void DbConnection::initTable(const QString &createSql)
 {
     try {
@@ -171,6 +268,8 @@ void DbConnection::initTable(const QString &createSql)
         qCDebug(lcDb) << "Unable to createDb" << e.what();
     }
     schemaMayHaveChanged();
+    if (m_db.isOpen())
+        guardSecretColumns(m_db);
     m_loadDb = true;
 }
 
@@ -286,7 +385,7 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
             else if (exact)
                 conditions << name + QStringLiteral(" = ") + bound(v);
             else
-                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(likeContains(v)));
+                conditions << name + kLike + bound(value::fromQString(likeContains(v))) + kEscape;
         }
     } else {
         for (const SearchCriteria &c : *search.criteria) {
@@ -298,9 +397,9 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
                 continue;
             const QString name = column(c.fieldName);
             if (op == QLatin1String("STARTS_WITH") || op == QLatin1String("starts_with"))
-                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(text + QLatin1Char('%')));
+                conditions << name + kLike + bound(value::fromQString(likeEscaped(text) + QLatin1Char('%'))) + kEscape;
             else if (op == QLatin1String("ENDS_WITH") || op == QLatin1String("ends_with"))
-                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(QLatin1Char('%') + text));
+                conditions << name + kLike + bound(value::fromQString(QLatin1Char('%') + likeEscaped(text))) + kEscape;
             else if (op == QLatin1String("NULL") || op == QLatin1String("null"))
                 conditions << name + QStringLiteral(" IS NULL");
             else if (op == QLatin1String("NOT_NULL") || op == QLatin1String("not_null"))
@@ -308,7 +407,7 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
             else if (QStringList{"=", "!=", ">", ">=", "<", "<="}.contains(op))
                 conditions << name + QLatin1Char(' ') + op + QLatin1Char(' ') + bound(value::fromQString(text));
             else
-                conditions << name + QStringLiteral(" LIKE ") + bound(value::fromQString(likeContains(value::fromQString(text))));
+                conditions << name + kLike + bound(value::fromQString(likeContains(value::fromQString(text)))) + kEscape;
         }
     }
     if (search.equalColumns.is_object()) {
@@ -329,6 +428,8 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
             throw DbError(QStringLiteral("the sort direction %1 is neither asc nor desc").arg(QString::fromStdString(first.key())));
         sql += QStringLiteral(" ORDER BY ") + column(value::toQString(first.value())) + QLatin1Char(' ') + direction;
     }
+    if ((search.limit && *search.limit < 0) || (search.offset && *search.offset < 0))
+        throw DbError(QStringLiteral("The page size and page number of a search cannot be negative"));
     if (search.limit) {
         sql += QStringLiteral(" LIMIT ") + bound(Value(*search.limit));
         // The offset counts pages of `limit` rows; without a limit there are no pages to skip.
@@ -345,10 +446,13 @@ std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &
 {
     Database &db = database();
     Statement st(db, sql.toStdString());
-    if (!st.isReadOnly())
+    const bool writes = !st.isReadOnly();
+    if (writes)
         schemaMayHaveChanged();
     st.bindAll(params);
     std::vector<Value> rows = st.allRows();
+    if (writes && changesSchema(sql))
+        guardSecretColumns(db);
     qCDebug(lcDb) << "findBySQL querySQL " << sql;
     return rows;
 }
@@ -383,6 +487,9 @@ void DbConnection::executeOrThrow(const QString &sql, const SqlParams &params)
         db.exec(sql.toStdString());
     else
         db.exec(sql.toStdString(), params);
+    // The script may have made or remade app_instance.
+    if (changesSchema(sql))
+        guardSecretColumns(db);
 }
 
 void DbConnection::execute(const QString &sql, const SqlParams &params)
@@ -396,20 +503,14 @@ void DbConnection::execute(const QString &sql, const SqlParams &params)
 
 void DbConnection::reInitializeDb()
 {
-    Database &db = database();
-    for (const QString &table : LocalSchema::recreatedTableNames()) {
-        try {
-            db.exec((QStringLiteral("DROP TABLE ") + quoteIdentifier(table)).toStdString());
-        } catch (const std::exception &) {
-            // A table that is already gone is no reason to stop the reset.
-        }
-    }
+    // Closing first lets SQLite fold its side files back into the old file, so it is whole
+    // should the new one fail to come.
     close();
     const QString path = m_dbPath.isEmpty() ? dbPath() : m_dbPath;
-    // Side files of the old database would otherwise be replayed onto the new one.
+    loadInitialDb(path);
+    // Side files left of the old database would otherwise be replayed onto the new one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-    loadInitialDb(path);
 }
 
 QString DbConnection::toString() const

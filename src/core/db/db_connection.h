@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -78,9 +79,15 @@ public:
     void execute(const QString &sql, const SqlParams &params = {});
     void executeOrThrow(const QString &sql, const SqlParams &params = {});
 
-    // Factory reset: drops the configuration tables, closes the file and writes the initial
-    // database over it; the next use opens the new file.
+    // Factory reset: closes the file and puts the initial database in its place. The new file is
+    // written under a temporary name and renamed over the old one, nothing is dropped in place:
+    // a failure (thrown) leaves the old database whole. The next use opens the new file.
     void reInitializeDb();
+
+    // Set when the last opening found an empty or table-less database file, moved it aside and
+    // started from the initial database: the text for the user, naming where the old file went.
+    // Taking it clears it.
+    [[nodiscard]] std::optional<QString> takeRecoveryNotice() { return std::exchange(m_recoveryNotice, std::nullopt); }
 
     [[nodiscard]] QString toString() const;
 
@@ -88,13 +95,21 @@ private:
     DbConnection();
     void openDatabase();
     void loadInitialDb(const QString &path);
+    // An existing file with nothing usable in it (no bytes, or no table) is renamed aside and the
+    // initial database written in its place; a damaged file is left for the open to report.
+    void replaceUnusableFile(const QString &path);
     Statement &cachedStatement(const QString &sql);
     void schemaMayHaveChanged();
+    // Refuses, on this connection, any write of a clear value into a secret column of
+    // app_instance: raw SQL cannot bypass the protection insertObject and updateObject apply.
+    void guardSecretColumns(Database &db);
 
     QString m_supportFolder;
     AppAssets::Loader m_assets;
     std::function<void(const QString &)> m_openFailureLog;
     QString m_dbPath;
+    std::optional<QString> m_recoveryNotice;
+    QString m_loggedOpenFailure;
     Database m_db;
     SchemaInspector m_schema;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;

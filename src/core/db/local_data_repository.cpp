@@ -161,7 +161,7 @@ QString LocalDataRepository::childMenusSql(const std::optional<QString> &typeTex
     return sql;
 }
 
-void LocalDataRepository::massInsert(const std::vector<BulkColumn> &columns, const Value &rows)
+std::optional<QString> LocalDataRepository::massInsert(const std::vector<BulkColumn> &columns, const Value &rows)
 {
     QStringList names;
     std::vector<std::string> keys;
@@ -174,11 +174,11 @@ void LocalDataRepository::massInsert(const std::vector<BulkColumn> &columns, con
         keys.push_back(StringExtension::snakeToCamelCase(column.name).value_or(QString()).toStdString());
     }
     if (keys.empty() || !rows.is_array())
-        return;
+        return std::nullopt;
     const bool anyMap = std::any_of(rows.begin(), rows.end(), [](const Value &r) { return r.is_object(); });
     if (!anyMap)
-        return;
-    guarded<int>("runSQL error  ", 0, [&] {
+        return std::nullopt;
+    try {
         DbConnection &connection = DbConnection::instance();
         Database &db = connection.database();
         const QString table = QStringLiteral("pos_product");
@@ -205,6 +205,9 @@ void LocalDataRepository::massInsert(const std::vector<BulkColumn> &columns, con
             st.reset();
         }
         tx.commit();
-        return 0;
-    });
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        logFailure("runSQL error  ", e);
+        return QStringLiteral("The products could not be saved, none was written: %1").arg(QString::fromUtf8(e.what()));
+    }
 }

@@ -182,19 +182,20 @@ public:
     // Inserts every map of `rows` into pos_product in one transaction through one prepared
     // statement. Columns are the fields other than "id" and not-posted ones; a row's value is
     // read under the camelCase key (item_number -> itemNumber), absent as the empty text, and
-    // stored as given. Writes all rows or none. A kept field without a name throws DbError.
-    static void massInsert(const std::vector<BulkColumn> &columns, const Value &rows);
+    // stored as given. Writes all rows or none: the failure text when none were written (it is
+    // logged too), absent when every row was. A kept field without a name throws DbError.
+    [[nodiscard]] static std::optional<QString> massInsert(const std::vector<BulkColumn> &columns, const Value &rows);
     // The same for any list of form-field records with `name` and `isNotPosted` members.
     template <class Fields>
         requires(!std::is_same_v<Fields, std::vector<BulkColumn>>)
-    static void massInsert(const Fields &fields, const Value &rows)
+    [[nodiscard]] static std::optional<QString> massInsert(const Fields &fields, const Value &rows)
     {
         std::vector<BulkColumn> columns;
         for (const auto &field : fields) {
             const auto &f = deref(field);
             columns.push_back({QString(f.name.value_or(QString())), f.isNotPosted.value_or(false)});
         }
-        massInsert(columns, rows);
+        return massInsert(columns, rows);
     }
 
     // "app_instance?q=a" -> "AppInstance"; throws DbError for no path.

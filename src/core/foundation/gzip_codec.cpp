@@ -36,7 +36,7 @@ QByteArray compress(const QByteArray &data)
     return out;
 }
 
-QByteArray decompress(const QByteArray &data)
+QByteArray decompress(const QByteArray &data, qsizetype maxOutput)
 {
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindow) != Z_OK)
@@ -52,6 +52,10 @@ QByteArray decompress(const QByteArray &data)
         zs.avail_out = static_cast<uInt>(kChunk);
         rc = inflate(&zs, Z_NO_FLUSH);
         out.resize(used + kChunk - zs.avail_out);
+        if (out.size() > maxOutput) {
+            inflateEnd(&zs);
+            throw std::runtime_error("gzip: the unpacked data is larger than allowed");
+        }
         if (rc == Z_STREAM_END)
             break;
         if (rc != Z_OK || (zs.avail_in == 0 && zs.avail_out != 0)) {

@@ -1,6 +1,7 @@
 #include "core/metadata/app_instance.h"
 
 #include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/secret_box.h"
 #include "core/metadata/entity_definition.h"
 #include "core/db/record_registry.h"
 #include "core/foundation/common_utils_values.h"
@@ -120,8 +121,17 @@ AppInstance AppInstance::fromMap(const Value &map)
             }
         }
     }
-    instance.password = AppInstanceSecrets::reveal(instance.password);
-    instance.secret = AppInstanceSecrets::reveal(instance.secret);
+    try {
+        instance.password = AppInstanceSecrets::reveal(instance.password);
+        instance.secret = AppInstanceSecrets::reveal(instance.secret);
+        instance.loginKey = AppInstanceSecrets::reveal(instance.loginKey);
+    } catch (const SecretError &) {
+        // One row that does not open must not hide the others, nor lend a half-opened secret.
+        instance.password.reset();
+        instance.secret.reset();
+        instance.loginKey.reset();
+        instance.secretsLocked = true;
+    }
     return instance;
 }
 

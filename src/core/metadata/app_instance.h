@@ -22,7 +22,7 @@ namespace AppInstanceIntegrator {
 // One configured business system: its kind, where it is reached, how the user is authorised,
 // and, while the app runs, its login state. A row of app_instance.
 //
-// password and secret hold the clear values in memory only; rows keep them protected
+// password, secret and loginKey hold the clear values in memory only; rows keep them protected
 // (AppInstanceSecrets), and the repository layer protects and restores them.
 class AppInstance : public GenericEntity {
 public:
@@ -33,9 +33,11 @@ public:
                 std::optional<QString> instanceCode, std::optional<QString> hostName, std::optional<int> hostPort,
                 std::optional<AuthorizationType> authorizationType, std::optional<QString> loginUrl);
 
-    // From an app_instance row or a camelCase map; password and secret come back in the clear.
-    // Throws RecordTypeError when a text key, "type" or the authorisation type holds another
-    // kind of value, and SecretError when a protected value does not open.
+    // From an app_instance row or a camelCase map; password, secret and loginKey come back in the
+    // clear. When a protected value does not open (no key, another key, damaged), all three come
+    // back empty and secretsLocked is set: the instance is still listed, and nothing is sent with a
+    // wrong secret. Throws RecordTypeError when a text key, "type" or the authorisation type holds
+    // another kind of value.
     [[nodiscard]] static AppInstance fromMap(const Value &map);
 
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
@@ -49,7 +51,7 @@ public:
     // The columns that hold credentials; rows keep them protected.
     [[nodiscard]] static QStringList secretColumnNames()
     {
-        return {QStringLiteral("password"), QStringLiteral("secret")};
+        return {QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("login_key")};
     }
 
     std::optional<qint64> id;
@@ -86,4 +88,6 @@ public:
     std::shared_ptr<ZandoroApplication> application; // matched by applicationCode, any letter case
     std::shared_ptr<RestType> restType;              // matched by restTypeCode, lower-cased
     Value oauthParameters = Value::object();
+    // The stored secrets of the row could not be opened: they are empty until entered again.
+    bool secretsLocked = false;
 };

@@ -52,6 +52,12 @@ std::optional<KeyLocation> &location()
     return instance;
 }
 
+std::optional<QString> &keyProblemText()
+{
+    static std::optional<QString> text;
+    return text;
+}
+
 } // namespace
 
 void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store)
@@ -75,12 +81,16 @@ QCoro::Task<void> ensureKey()
     location()->loading = true;
     try {
         co_await loadKey(location()->dataFolder, location()->store);
+        keyProblemText().reset();
     } catch (const std::exception &e) {
+        keyProblemText() = QString::fromUtf8(e.what());
         qCWarning(lcInstanceSecrets) << "the instance secrets key could not be loaded:" << e.what();
     }
     if (location())
         location()->loading = false;
 }
+
+std::optional<QString> keyProblem() { return keyProblemText(); }
 
 void setKey(const QByteArray &key) { box() = std::make_unique<SecretBox>(key); }
 
@@ -99,8 +109,14 @@ void protectRow(const QString &table, Value &row)
         if (it == row.end() || !(it->is_string() || it->is_number()))
             continue;
         const QString text = value::toQString(*it);
-        if (text.isEmpty() || SecretBox::isProtected(text))
+        if (text.isEmpty())
             continue;
+        // Without a key a stored protected value can only be written back as it is (a row saved
+        // again for another column); a clear one is refused below.
+        if (!hasKey() && SecretBox::isProtected(text))
+            continue;
+        // Only a value that opens with the key is already protected: a clear secret that happens
+        // to start with the prefix would otherwise be stored in the clear.
         *it = requireBox().protect(text).toStdString();
     }
 }

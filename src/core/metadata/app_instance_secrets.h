@@ -11,7 +11,8 @@
 
 class CredentialStore;
 
-// Keeps the instance password and OAuth client secret out of app_instance rows in the clear.
+// Keeps the instance password, OAuth client secret and API key (login_key) out of app_instance
+// rows in the clear.
 // Every write of an app_instance row through the connection passes protectRow; the record
 // reader (AppInstance::fromMap) restores the clear values with reveal.
 //
@@ -33,13 +34,16 @@ void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store =
 // callers arriving while it loads wait for it. Does nothing without a location or with a key.
 // A failure is logged: reads and writes of protected values then fail with SecretError.
 [[nodiscard]] QCoro::Task<void> ensureKey();
+// Why the last ensureKey found no key ("key missing: ...", a store that did not answer, a
+// damaged key file); absent once a key is loaded. The start-up shows it to the user.
+[[nodiscard]] std::optional<QString> keyProblem();
 
 void setKey(const QByteArray &key);
 void clearKey();
 [[nodiscard]] bool hasKey();
 
-// Protects the password and secret columns of a row written to `table` (only app_instance).
-// Values already protected, empty and null values are left as they are.
+// Protects the secret columns (AppInstance::secretColumnNames) of a row written to `table` (only
+// app_instance). Values that open with the key, empty and null values are left as they are.
 void protectRow(const QString &table, Value &row);
 // The clear text of a stored value; a legacy clear value comes back unchanged.
 [[nodiscard]] std::optional<QString> reveal(const std::optional<QString> &stored);

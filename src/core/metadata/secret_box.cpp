@@ -31,9 +31,21 @@ QByteArray SecretBox::generateKey()
 
 bool SecretBox::isProtected(const QString &stored) { return stored.startsWith(prefix()); }
 
+bool SecretBox::opens(const QString &stored) const
+{
+    if (!isProtected(stored))
+        return false;
+    try {
+        (void)reveal(stored);
+        return true;
+    } catch (const SecretError &) {
+        return false;
+    }
+}
+
 QString SecretBox::protect(const QString &clear) const
 {
-    if (isProtected(clear))
+    if (opens(clear))
         return clear;
     const QByteArray message = clear.toUtf8();
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);

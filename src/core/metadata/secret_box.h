@@ -25,8 +25,11 @@ public:
     [[nodiscard]] static bool isProtected(const QString &stored);
     [[nodiscard]] static QString prefix() { return QStringLiteral("pontum-secret:v1:"); }
 
-    // A protected value is returned unchanged, so a value is never protected twice.
+    // A value that opens with this key is returned unchanged, so a value is never protected
+    // twice; anything else is protected, also a clear value that merely starts with the prefix.
     [[nodiscard]] QString protect(const QString &clear) const;
+    // True when the value is protected and opens with this key.
+    [[nodiscard]] bool opens(const QString &stored) const;
     // A clear (legacy) value is returned unchanged. Throws SecretError when the value does not
     // open with this key or is damaged.
     [[nodiscard]] QString reveal(const QString &stored) const;

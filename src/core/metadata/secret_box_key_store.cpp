@@ -124,6 +124,11 @@ QCoro::Task<QByteArray> SecretKeyStore::loadOrCreateKey()
     }
     if (found.status == CredentialStore::Status::NotFound) {
         const bool fromFile = QFileInfo::exists(fallbackFilePath());
+        // The store held the key once and has lost it: a new key would silently turn every
+        // stored secret into one that never opens again.
+        if (!fromFile && QFileInfo::exists(inStoreMarkPath()))
+            throw SecretError("key missing: the credential store no longer holds the key that protects the stored "
+                              "instance secrets");
         const QByteArray key = fromFile ? readOrCreateFallbackFile() : SecretBox::generateKey();
         if (co_await m_store->write(account(), key)) {
             m_source = Source::CredentialStore;

@@ -49,7 +49,8 @@ private:
 // store as soon as one answers. Once the credential store holds the key, a mark in the data
 // folder says so: a store that then does not answer (locked, no prompt seen) fails the load
 // rather than making a second key that the values protected with the first would not open with;
-// a machine that no longer has any credential store gets a key file as before.
+// a store that answers but no longer holds the key fails it too ("key missing"); a machine that
+// no longer has any credential store gets a key file as before.
 class SecretKeyStore {
 public:
     enum class Source { CredentialStore, FallbackFile };

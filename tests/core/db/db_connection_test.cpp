@@ -1,7 +1,11 @@
 #include "core/db/db_error.h"
 #include "core/foundation/gzip_codec.h"
 #include "db_fixture.h"
+#include "support/file_bytes.h"
 #include "support/printers.h"
+
+#include <QFileInfo>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +91,11 @@ TEST_F(DbConnectionTest, AFailedFirstCopyLeavesNoFileBehind)
         EXPECT_TRUE(m_openFailures.last().contains(QStringLiteral(" trace: ")));
         EXPECT_FALSE(QFile::exists(connection().dbPath()));
     }
+    // Every use tries again; the same failure goes to the log once.
+    const qsizetype logged = m_openFailures.size();
+    EXPECT_THROW((void)database(), std::exception);
+    EXPECT_THROW((void)database(), std::exception);
+    EXPECT_EQ(m_openFailures.size(), logged);
 }
 
 TEST_F(DbConnectionTest, InsertTurnsBooleansIntoOneAndZeroInTheCallersMap)
@@ -202,4 +211,68 @@ TEST_F(DbConnectionTest, FactoryResetDropsConfigurationAndWritesTheInitialDataba
     EXPECT_FALSE(QFile::exists(wal));
     EXPECT_EQ(countOf(QStringLiteral("menu_path")), shipped);
     EXPECT_FALSE(connection().schema().hasTable(database(), QStringLiteral("leftover")));
+}
+
+TEST_F(DbConnectionTest, AFailedFactoryResetLeavesTheOldDatabaseWhole)
+{
+    Value path = {{"path_url", "mine"}, {"module_name", "m"}, {"module_api", "a"}};
+    connection().insertObject(QStringLiteral("menu_path"), path);
+    const qint64 before = countOf(QStringLiteral("menu_path"));
+    connection().setAssetLoader([](const QString &) { return std::optional<QByteArray>(); });
+
+    EXPECT_THROW(connection().reInitializeDb(), std::exception);
+
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), before);
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("app_instance")));
+}
+
+TEST_F(DbConnectionTest, AnEmptyOrTablelessFileIsMovedAsideAndStartedAfresh)
+{
+    const QString path = connection().dbPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::vector<std::pair<const char *, std::function<void()>>> cases = {
+        {"zero bytes", [&] { writeFileBytes(path, {}); }},
+        {"no table", [&] { Database::open(path, true).exec("PRAGMA user_version = 3"); }},
+    };
+    for (const auto &[name, make] : cases) {
+        connection().close();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        make();
+        ASSERT_TRUE(QFile::exists(path)) << name;
+
+        EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path"))) << name;
+        const std::optional<QString> notice = connection().takeRecoveryNotice();
+        ASSERT_TRUE(notice.has_value()) << name;
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("zandoro_erp.db.unusable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << name;
+        EXPECT_TRUE(notice->contains(aside.front())) << notice->toStdString();
+        EXPECT_FALSE(connection().takeRecoveryNotice().has_value());
+    }
+    // A file that holds tables is never touched.
+    connection().close();
+    (void)database();
+    EXPECT_FALSE(connection().takeRecoveryNotice().has_value());
+}
+
+TEST_F(DbConnectionTest, TheDatabaseFileIsReadableByItsOwnerOnly)
+{
+    (void)database();
+    EXPECT_EQ(QFile::permissions(connection().dbPath()) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    connection().close();
+    QFile::setPermissions(connection().dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    (void)database();
+    EXPECT_FALSE(QFile::permissions(connection().dbPath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+}
+
+TEST(GzipCodec, UnpackingStopsPastTheOutputCap)
+{
+    const QByteArray zeros(4 * 1024 * 1024, '\0');
+    const QByteArray packed = gzip::compress(zeros);
+    ASSERT_LT(packed.size(), 64 * 1024);  // a small file that unpacks a thousandfold
+    EXPECT_EQ(gzip::decompress(packed, zeros.size()), zeros);
+    EXPECT_THROW((void)gzip::decompress(packed, 1024 * 1024), std::runtime_error);
 }

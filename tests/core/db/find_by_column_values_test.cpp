@@ -46,6 +46,9 @@ TEST_F(FindByColumnValuesTest, ValuesMapConditions)
         {"conditions are joined by AND", {.values = {{"rest_type_name", "beta"}, {"description", nullptr}}}, 5},
         {"a quote is a value, not SQL", {.values = {{"rest_type_code", "' OR '1'='1"}}}, 0},
         {"column names compare without letter case", {.values = {{"REST_TYPE_CODE", "R5"}}, .exactMatch = true}, 1},
+        {"a percent sign is a character, not a wildcard", {.values = {{"rest_type_code", "%"}}}, 0},
+        {"an underscore is a character, not a wildcard", {.values = {{"rest_type_code", "R_"}}}, 0},
+        {"a backslash is a character", {.values = {{"rest_type_code", "\\"}}}, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(codes(c.search).size(), c.count) << c.name;
@@ -68,6 +71,9 @@ TEST_F(FindByColumnValuesTest, CriteriaConditions)
         {"comparison", C{{"search_limit", "140", ">"}}, {}, 10},
         {"unknown word is contains", C{{"rest_type_code", "R2", "LIKEWISE"}}, {}, 11},
         {"exact flag turns every operator into equality", C{{"rest_type_code", "R2", "STARTS_WITH"}}, true, 1},
+        {"starts with a wildcard character", C{{"rest_type_code", "%", "STARTS_WITH"}}, {}, 0},
+        {"ends with a wildcard character", C{{"rest_type_code", "_0", "ends_with"}}, {}, 0},
+        {"contains a wildcard character", C{{"rest_type_code", "R%1", "LIKEWISE"}}, {}, 0},
         {"criteria with empty values give no condition",
          C{{"rest_type_code", "", "="}, {"description", std::nullopt, "STARTS_WITH"}}, {}, 50},
     };
@@ -100,6 +106,9 @@ TEST_F(FindByColumnValuesTest, SortLimitAndPageOffset)
     // An offset without a limit skips nothing rather than emptying the answer.
     EXPECT_EQ(codes({.offset = 2}).size(), 50u);
     EXPECT_THROW(codes({.sort = {{"sideways", "id"}}}), DbError);
+    // Negative paging values are refused, not handed to SQLite (where LIMIT -1 means no limit).
+    EXPECT_THROW(codes({.limit = -1}), DbError);
+    EXPECT_THROW(codes({.limit = 10, .offset = -1}), DbError);
 }
 
 TEST_F(FindByColumnValuesTest, AValueThatIsNotTextFailsTheSearch)

@@ -178,7 +178,7 @@ TEST_F(LocalDataRepositoryTest, MassInsertWritesEveryRowInOneGoStoringValuesAsGi
         "not a map",
         {"itemNumber": "N2", "mdmCategoryId": 6}
     ])js");
-    LocalDataRepository::massInsert(columns, rows);
+    EXPECT_EQ(LocalDataRepository::massInsert(columns, rows), std::nullopt);
     const auto stored = rowsOf(QStringLiteral("pos_product"));
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["item_description"], Value("O'Brien (large)"));
@@ -187,10 +187,10 @@ TEST_F(LocalDataRepositoryTest, MassInsertWritesEveryRowInOneGoStoringValuesAsGi
     EXPECT_EQ(stored[1]["item_description"], Value(""));
 
     // Nothing to write: no maps, or no kept column.
-    LocalDataRepository::massInsert(columns, Value::parse(R"(["x", 1])"));
-    LocalDataRepository::massInsert(std::vector<Col>{{"id"}, {"item_number", true}}, rows);
+    EXPECT_EQ(LocalDataRepository::massInsert(columns, Value::parse(R"(["x", 1])")), std::nullopt);
+    EXPECT_EQ(LocalDataRepository::massInsert(std::vector<Col>{{"id"}, {"item_number", true}}, rows), std::nullopt);
     EXPECT_EQ(countOf(QStringLiteral("pos_product")), 2);
-    EXPECT_THROW(LocalDataRepository::massInsert(std::vector<Col>{{"null"}}, rows), DbError);
+    EXPECT_THROW((void)LocalDataRepository::massInsert(std::vector<Col>{{"null"}}, rows), DbError);
 }
 
 TEST_F(LocalDataRepositoryTest, MassInsertWritesAllRowsOrNone)
@@ -200,6 +200,9 @@ TEST_F(LocalDataRepositoryTest, MassInsertWritesAllRowsOrNone)
     using Col = LocalDataRepository::BulkColumn;
     const std::vector<Col> columns = {{"item_description"}, {"mdm_category_id"}, {"created_by"}, {"creation_date"},
                                       {"last_updated_by"}, {"last_update_date"}};
-    LocalDataRepository::massInsert(columns, Value::parse(R"([{"itemDescription":"fine"},{"itemDescription":"boom"}])"));
+    const std::optional<QString> failure =
+        LocalDataRepository::massInsert(columns, Value::parse(R"([{"itemDescription":"fine"},{"itemDescription":"boom"}])"));
+    ASSERT_TRUE(failure.has_value()) << "a failed bulk insert must tell its caller";
+    EXPECT_TRUE(failure->contains(QLatin1String("refused"))) << failure->toStdString();
     EXPECT_EQ(countOf(QStringLiteral("pos_product")), 0);
 }

@@ -5,6 +5,8 @@
 #include "core/metadata/secret_box.h"
 #include "core/metadata/secret_box_key_store.h"
 #include "support/await_task.h"
+#include "core/db/local_data_repository.h"
+#include "support/file_bytes.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
 
@@ -186,6 +188,7 @@ protected:
         row["user_name"] = "clerk";
         row["password"] = password;
         row["secret"] = "client-secret";
+        row["login_key"] = "sap-api-key";
         return row;
     }
     Value storedRow() { return rowsOf(QStringLiteral("app_instance")).at(0); }
@@ -202,17 +205,23 @@ TEST_F(InstanceSecretsTest, RowsNeverHoldTheClearValue)
     const Value saved = m_repo.saveEntity(row, true);
     ASSERT_FALSE(saved.contains("error")) << saved.dump();
     const Value stored = storedRow();
-    for (const char *column : {"password", "secret"}) {
+    for (const char *column : {"password", "secret", "login_key"}) {
         const QString text = value::toQString(stored[column]);
         EXPECT_TRUE(SecretBox::isProtected(text)) << column;
     }
     EXPECT_FALSE(value::toQString(stored["password"]).contains(QStringLiteral("s3cret")));
+    // Nor does the packed copy of the database file.
+    connection().close();
+    const QByteArray file = readFileBytes(connection().dbPath());
+    EXPECT_FALSE(file.contains("sap-api-key"));
+    EXPECT_FALSE(file.contains("s3cret!"));
 
     const auto record = m_repo.findEntityById(stored["id"].get<qint64>());
     const auto *instance = dynamic_cast<const AppInstance *>(record.get());
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->password, QStringLiteral("s3cret!"));
     EXPECT_EQ(instance->secret, QStringLiteral("client-secret"));
+    EXPECT_EQ(instance->loginKey, QStringLiteral("sap-api-key"));
 
     // Saving the row back as read (a form edit of another column) keeps it protected once.
     Value again = stored;
@@ -223,13 +232,12 @@ TEST_F(InstanceSecretsTest, RowsNeverHoldTheClearValue)
 
 TEST_F(InstanceSecretsTest, LegacyClearRowsAreReadAndProtectedOnTheNextWrite)
 {
-    AppInstanceSecrets::clearKey();
-    // Written as an earlier version did: straight SQL, no protection.
-    connection().execute(QStringLiteral("INSERT INTO app_instance (type, instance_name, instance_code, "
-                                        "rest_type_code, sequence, host_name, password) VALUES "
-                                        "('oracleCloud','ERP','ERP','oracle',1,'h',?1)"),
-                         {Value("old-clear")});
-    AppInstanceSecrets::setKey(m_key);
+    (void)database();
+    // Written as an earlier version did: straight SQL through its own connection, no protection.
+    Database::open(connection().dbPath())
+        .exec("INSERT INTO app_instance (type, instance_name, instance_code, rest_type_code, sequence, host_name, "
+              "password) VALUES ('oracleCloud','ERP','ERP','oracle',1,'h',?1)",
+              {Value("old-clear")});
     Value stored = storedRow();
     EXPECT_EQ(AppInstance::fromMap(stored).password, QStringLiteral("old-clear"));
     m_repo.saveEntity(stored);
@@ -243,10 +251,17 @@ TEST_F(InstanceSecretsTest, AWrongOrMissingKeyFailsClearlyAndLosesNothing)
     m_repo.saveEntity(row, true);
     const Value before = storedRow();
 
-    AppInstanceSecrets::setKey(SecretBox::generateKey());
-    EXPECT_THROW((void)AppInstance::fromMap(before), SecretError);
-    AppInstanceSecrets::clearKey();
-    EXPECT_THROW((void)AppInstance::fromMap(before), SecretError);
+    // The instance is still listed, locked, with no secret at all rather than a wrong one.
+    for (const bool withKey : {true, false}) {
+        if (withKey)
+            AppInstanceSecrets::setKey(SecretBox::generateKey());
+        else
+            AppInstanceSecrets::clearKey();
+        const AppInstance locked = AppInstance::fromMap(before);
+        EXPECT_TRUE(locked.secretsLocked) << withKey;
+        EXPECT_EQ(locked.instanceCode, QStringLiteral("ERP"));
+        EXPECT_FALSE(locked.password || locked.secret || locked.loginKey) << withKey;
+    }
     EXPECT_EQ(storedRow(), before);
 
     // Without a key a clear secret is refused rather than stored.
@@ -281,6 +296,90 @@ TEST_F(InstanceSecretsTest, EveryWayOfNamingTheTableOrValueIsProtected)
         EXPECT_TRUE(SecretBox::isProtected(value::toQString(stored["secret"]))) << c.table;
         EXPECT_EQ(AppInstance::fromMap(stored).password, QString::fromLatin1(c.clear)) << c.table;
     }
+}
+
+TEST_F(InstanceSecretsTest, ARowThatDoesNotOpenHidesNoOtherInstance)
+{
+    Value good = instanceRow("fine");
+    m_repo.saveEntity(good, true);
+    AppInstanceSecrets::setKey(SecretBox::generateKey());
+    Value other = instanceRow("under-another-key");
+    other["instance_code"] = "OTHER";
+    m_repo.saveEntity(other, true);
+    AppInstanceSecrets::setKey(m_key);
+
+    const std::vector<AppInstance> all = LocalDataRepository::getAllRecordsAsObjects<AppInstance>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_FALSE(all[0].secretsLocked);
+    EXPECT_EQ(all[0].password, QStringLiteral("fine"));
+    EXPECT_TRUE(all[1].secretsLocked);
+    EXPECT_FALSE(all[1].password.has_value());
+}
+
+TEST_F(InstanceSecretsTest, AClearValueThatLooksProtectedIsStillProtected)
+{
+    const QString lookalike = SecretBox::prefix() + QStringLiteral("not-really-protected");
+    Value row = instanceRow("x");
+    row["password"] = lookalike.toStdString();
+    row["login_key"] = (SecretBox::prefix() + QStringLiteral("AAAA")).toStdString();
+    m_repo.saveEntity(row, true);
+
+    const Value stored = storedRow();
+    EXPECT_NE(value::toQString(stored["password"]), lookalike);
+    const AppInstance read = AppInstance::fromMap(stored);
+    EXPECT_FALSE(read.secretsLocked);
+    EXPECT_EQ(read.password, lookalike);
+    EXPECT_EQ(read.loginKey, SecretBox::prefix() + QStringLiteral("AAAA"));
+}
+
+TEST_F(InstanceSecretsTest, RawSqlCannotWriteAClearSecret)
+{
+    Value row = instanceRow("s3cret!");
+    m_repo.saveEntity(row, true);
+    const Value before = storedRow();
+    const std::vector<std::pair<const char *, QString>> refused = {
+        {"insert", QStringLiteral("INSERT INTO app_instance (type, instance_name, instance_code, rest_type_code, "
+                                  "sequence, host_name, password) VALUES ('oracleCloud','B','B','oracle',2,'h','clear')")},
+        {"insert of a numeric key", QStringLiteral("INSERT INTO App_Instance (type, instance_name, instance_code, "
+                                                   "rest_type_code, sequence, host_name, login_key) "
+                                                   "VALUES ('sap','C','C','sap',3,'h',12345)")},
+        {"update", QStringLiteral("UPDATE app_instance SET login_key = 'clear-key'")},
+        {"update of the secret", QStringLiteral("update APP_INSTANCE set secret = 'clear-secret' where id = 1")},
+    };
+    for (const auto &[name, sql] : refused) {
+        EXPECT_THROW(connection().executeOrThrow(sql), std::exception) << name;
+        EXPECT_FALSE(connection().runSQL(sql).has_value()) << name;
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("app_instance")), std::vector<Value>{before});
+
+    // Writes that carry no clear secret go through.
+    connection().executeOrThrow(QStringLiteral("UPDATE app_instance SET description = 'edited', password = NULL"));
+    connection().executeOrThrow(QStringLiteral("INSERT INTO app_instance (type, instance_name, instance_code, "
+                                               "rest_type_code, sequence, host_name) "
+                                               "VALUES ('oracleCloud','D','D','oracle',4,'h')"));
+    EXPECT_EQ(countOf(QStringLiteral("app_instance")), 2);
+    // Also after the table was made again.
+    connection().executeOrThrow(QStringLiteral("ALTER TABLE app_instance RENAME TO old_instance; "
+                                               "CREATE TABLE app_instance AS SELECT * FROM old_instance WHERE 0"));
+    EXPECT_THROW(connection().executeOrThrow(refused.front().second), std::exception);
+}
+
+TEST(SecretKeyStore, AKeyTheCredentialStoreLostIsReportedNotReplaced)
+{
+    TempDir dir;
+    auto store = std::make_shared<FakeCredentialStore>();
+    (void)awaitTask(SecretKeyStore(store, dir.path()).loadOrCreateKey());
+    store->entries.clear();
+
+    SecretKeyStore lost(store, dir.path());
+    try {
+        (void)awaitTask(lost.loadOrCreateKey());
+        FAIL() << "a lost key must not be replaced by a new one";
+    } catch (const SecretError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String("key missing"))) << e.what();
+    }
+    EXPECT_TRUE(store->entries.empty());
+    EXPECT_FALSE(QFileInfo::exists(lost.fallbackFilePath()));
 }
 
 TEST(SecretKeyStore, AStoreThatHeldTheKeyAndFallsSilentGivesNoSecondKey)
