@@ -152,7 +152,9 @@ QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap()
                 (*parentData)[field->name->toStdString()] = text.toStdString();
         }
     }
-    address = CommonUtils::replacePathParamsWithValue(address, parentData ? &*parentData : nullptr);
+    // A local link reads the local database with bound values: no back end's query syntax.
+    address = CommonUtils::replacePathParamsWithValue(address, parentData ? &*parentData : nullptr,
+                                                      parentKind() != EntityType::local);
 
     Value data;
     FormHeader &childDocument = child();

@@ -5,9 +5,7 @@
 #include "core/net/rest_result.h"
 #include "core/session/global_states.h"
 
-#include <stdexcept>
-
-QCoro::Task<std::optional<Value>> RestProvider::getData(QString address, std::shared_ptr<AppInstance> instance) const
+QCoro::Task<RestRows> RestProvider::getData(QString address, std::shared_ptr<AppInstance> instance) const
 {
     const std::optional<EntityType> type = instance ? instance->type : std::nullopt;
     const std::shared_ptr<RestService> connector = RestService::init(std::move(instance));
@@ -17,9 +15,13 @@ QCoro::Task<std::optional<Value>> RestProvider::getData(QString address, std::sh
     if (response && response->statusCode == 200) {
         const std::optional<Value> decoded = value::parse(response->body);
         if (!decoded)
-            throw std::runtime_error("the reply is not JSON");
+            co_return RestRows{std::nullopt, QStringLiteral("The server's answer could not be read (it is not JSON)")};
         rows = CommonUtils::getDataFromRestResult(*decoded, type)["items"];
+    } else if (response && response->isSuccess()) {
+        const std::optional<Value> decoded = value::parse(response->body);
+        if (decoded && decoded->is_object() && decoded->contains("items"))
+            rows = (*decoded)["items"];
     }
     GlobalStates::state().genericDataCacheWithUrl.insert(address, rows);
-    co_return rows.is_null() ? std::nullopt : std::optional<Value>(rows);
+    co_return RestRows{rows.is_null() ? std::nullopt : std::optional<Value>(rows), std::nullopt};
 }

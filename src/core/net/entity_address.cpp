@@ -1,5 +1,6 @@
 #include "core/net/entity_address.h"
 
+#include "core/connectors/credential_gate.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -53,8 +54,12 @@ std::optional<QString> entityPathOf(const EntityDefinition *definition, const Fu
 std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinition *definition)
 {
     if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost) &&
-        definition->entityType != EntityType::serviceNow)
+        definition->entityType != EntityType::serviceNow) {
+        // The configuration sends this instance's entity there: its credentials may follow.
+        if (instance)
+            connectors::allowAlternateHost(instance->id, *definition->alternateHost);
         return withSlash(*definition->alternateHost);
+    }
     // The one host rule of every address: a port held apart from the host name is never dropped.
     if (instance && instance->hostName)
         return withSlash(*GlobalStates::getHostDetails(instance->type.value_or(EntityType::Others), instance));
@@ -199,6 +204,11 @@ std::optional<QString> getLovSearchUrl(const AppInstance *appInstance, const Ent
     if (!url || !definition)
         return url;
     const QString entity = UrlEncoding::encodeComponent(entityName);
+    // The entity name stands bare in the query text: only an identifier may.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if ((definition->entityType == EntityType::salesForce || definition->entityType == EntityType::quickBooks)
+        && !identifier.match(entityName).hasMatch())
+        return std::nullopt;
     if (definition->entityType == EntityType::salesForce)
         return replaceQueryResource(*url, entityName) + QStringLiteral("?q=SELECT+FIELDS(ALL)+from+") + entity;
     if (definition->entityType == EntityType::quickBooks)
@@ -222,7 +232,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
 {
     const auto encodedId = [&record] {
         const Value *id = value::find(record, "id");
-        return UrlEncoding::encodeComponent(id ? value::toQString(*id) : QString());
+        return UrlEncoding::odataKeyValue(id ? value::toQString(*id) : QString());
     };
 
     if (definition.entityType == EntityType::msDynamics) {
@@ -249,7 +259,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
     const QString entity = definition.initialEntityPath.value_or(QString());
     if (entity == QStringLiteral("companies") || entity == QStringLiteral("company"))
         return entity + QLatin1Char('(') + encodedId() + QLatin1Char(')');
-    const QString company = UrlEncoding::encodeComponent(GlobalStates::state().d365bcCompanyId.value_or(QString()));
+    const QString company = UrlEncoding::odataKeyValue(GlobalStates::state().d365bcCompanyId.value_or(QString()));
     return QStringLiteral("companies(") + company + QStringLiteral(")/") + entity + QLatin1Char('(') + encodedId() +
            QLatin1Char(')');
 }

@@ -38,7 +38,8 @@ struct FullEntityUrlOptions {
                                                         const std::optional<QString> &entityPath = std::nullopt);
 
 // The address that lists an entity's records for a list of values; Salesforce and QuickBooks get
-// a query selecting every field of the entity.
+// a query selecting every field of the entity, and none when the entity name is not an
+// identifier (a letter, then letters, digits and "_"): it stands bare in the query.
 [[nodiscard]] std::optional<QString> getLovSearchUrl(const AppInstance *appInstance,
                                                      const EntityDefinition *definition, const QString &entityName);
 

@@ -3,6 +3,7 @@
 #include "core/foundation/string_extension.h"
 #include "core/net/url_encoding.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace CommonUtils {
@@ -148,7 +149,8 @@ const Value *lookup(const Value &record, const QString &name)
 }
 
 // The value as it must appear at `at` in the path: inside a SOQL literal, inside a quoted
-// literal ('{{x}}'), or bare; always percent-encoded.
+// literal ('{{x}}'), bare in a key predicate ("(id={{x}})": quoted unless a number or GUID), or
+// bare elsewhere; always percent-encoded.
 QString encodedAt(const QString &path, qsizetype at, qsizetype length, const QString &text, bool soql)
 {
     if (soql)
@@ -156,7 +158,30 @@ QString encodedAt(const QString &path, qsizetype at, qsizetype length, const QSt
                QStringLiteral("%27");
     const bool quoted = at > 0 && path.at(at - 1) == QLatin1Char('\'') && at + length < path.size() &&
                         path.at(at + length) == QLatin1Char('\'');
-    return UrlEncoding::encodeComponent(quoted ? UrlEncoding::odataLiteralBody(text) : text);
+    if (quoted)
+        return UrlEncoding::encodeComponent(UrlEncoding::odataLiteralBody(text));
+    // Bare inside the parentheses of the address part: an OData key predicate, where only a
+    // number or a GUID may stand unquoted (the server decodes the percent-encoding first).
+    const qsizetype query = path.indexOf(QLatin1Char('?'));
+    const QStringView before = QStringView(path).left(at);
+    if ((query < 0 || query > at) && before.lastIndexOf(QLatin1Char('(')) > before.lastIndexOf(QLatin1Char(')')))
+        return UrlEncoding::odataKeyValue(text);
+    return UrlEncoding::encodeComponent(text);
+}
+
+// Percent-encoding does not help here: the server decodes the address before it parses the query.
+void refuseUnsafe(const QString &name, const QString &text, bool serviceNowQuery, bool oracleQuery)
+{
+    if (serviceNowQuery && text.contains(QLatin1Char('^')))
+        throw UnsafeQueryValue(QStringLiteral("The value of %1 holds \"^\", which a ServiceNow query cannot carry")
+                                   .arg(name)
+                                   .toStdString());
+    static const QString oracleSpecial = QStringLiteral(";,'\"\\");
+    if (oracleQuery && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return oracleSpecial.contains(c); }))
+        throw UnsafeQueryValue(
+            QStringLiteral("The value of %1 holds one of ; , ' \" \\, which an Oracle REST query cannot carry")
+                .arg(name)
+                .toStdString());
 }
 
 void replaceAll(QString &path, const QString &placeholder, const QString &text, bool soql)
@@ -174,7 +199,7 @@ void replaceAll(QString &path, const QString &placeholder, const QString &text, 
 
 } // namespace
 
-std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record)
+std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record, bool backEndQuery)
 {
     if (record && !record->is_null() && !record->is_object())
         return std::nullopt;
@@ -188,12 +213,16 @@ std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &
         found = collect(result);
     result = found.path;
 
+    const bool serviceNowQuery = backEndQuery && result.contains(QStringLiteral("?sysparm_query="));
+    const bool oracleQuery = backEndQuery && !found.soql && !serviceNowQuery && result.contains(QStringLiteral("?q="));
     if (record && record->is_object()) {
         mergeFirstItem(*record);
         for (const Placeholder &placeholder : std::as_const(found.names)) {
             const QString &name = placeholder.name;
             if (const Value *v = lookup(*record, name)) {
-                replaceAll(result, kOpen + name + kClose, value::toQString(*v), found.soql);
+                const QString text = value::toQString(*v);
+                refuseUnsafe(name, text, serviceNowQuery, oracleQuery);
+                replaceAll(result, kOpen + name + kClose, text, found.soql);
             } else if (StringExtension::isNotNull(name) && placeholder.key) {
                 const QString condition = *placeholder.key + QStringLiteral("=") + kOpen + name + kClose;
                 if (result.contains(condition + found.separator))

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <stdexcept>
 
 // Link paths whose placeholders name a record's fields: "lines/{{poHeaderId}}",
 // "lines?q=itemId={{itemId}};orgId={{orgId}}", "x?q=SELECT+Id+FROM+Y+WHERE+a={{b}}".
@@ -21,7 +22,18 @@ namespace CommonUtils {
 // The record may be changed: when its "items" list starts with a map, that map's entries are
 // copied into the record under keys the record does not hold yet. A null record pointer leaves
 // the placeholders in place; a record that is not a map answers absent, as does an absent path.
-[[nodiscard]] std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record);
+//
+// Two query dialects have no documented escape for some characters, so a value holding one is
+// refused (UnsafeQueryValue, whose text a user may see): "^" in a ServiceNow encoded query
+// ("?sysparm_query=") and any of ; , ' " \ in an Oracle REST query ("?q=", not SOQL). A link of a
+// local entity is no such query (its values become bound SQL values): `backEndQuery` false.
+[[nodiscard]] std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record,
+                                                                bool backEndQuery = true);
+
+// A value that cannot be put into a query without changing the query.
+struct UnsafeQueryValue : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
 
 // An account combination split into its segments on the first of ".", "-", "|", "_" it holds.
 [[nodiscard]] QStringList getSegmentsFromCombination(const QString &combination);

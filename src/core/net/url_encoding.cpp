@@ -1,5 +1,6 @@
 #include "core/net/url_encoding.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace UrlEncoding {
@@ -26,6 +27,15 @@ QString odataLiteralBody(const QString &value)
     QString escaped = value;
     escaped.replace(QLatin1Char('\''), QLatin1String("''"));
     return escaped;
+}
+
+QString odataKeyValue(const QString &value)
+{
+    static const QRegularExpression bare(QStringLiteral(
+        "^(-?[0-9]+(\\.[0-9]+)?|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})$"));
+    if (bare.match(value).hasMatch())
+        return encodeComponent(value);
+    return QStringLiteral("'") + encodeComponent(odataLiteralBody(value)) + QStringLiteral("'");
 }
 
 } // namespace UrlEncoding

@@ -18,4 +18,8 @@ namespace UrlEncoding {
 // The body of an OData string literal (also used for key predicates): single quotes doubled.
 [[nodiscard]] QString odataLiteralBody(const QString &value);
 
+// A value as it stands in an OData key predicate ("Entity(<here>)"): a decimal number or a GUID
+// bare, anything else as a quoted literal with its single quotes doubled; percent-encoded.
+[[nodiscard]] QString odataKeyValue(const QString &value);
+
 } // namespace UrlEncoding

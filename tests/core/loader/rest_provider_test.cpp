@@ -38,29 +38,44 @@ TEST_F(RestProviderTest, RowsOfAnOkReplyAreAnsweredAndCached)
     server.route("GET", "/products", FakeResponse::json(R"([{"sku":"A"},{"sku":"B"}])"));
     server.route("GET", "/product", FakeResponse::json(R"({"sku":"C"})"));
 
-    const auto rows = awaitTask(RestProvider::shared().getData(address("/products"), instance));
+    const auto rows = awaitTask(RestProvider::shared().getData(address("/products"), instance)).rows;
     ASSERT_TRUE(rows);
     EXPECT_EQ(*rows, Value::parse(R"([{"sku":"A"},{"sku":"B"}])"));
     EXPECT_EQ(cache().value(address("/products")), *rows);
 
     // A single object reply is one row.
-    EXPECT_EQ(awaitTask(RestProvider::shared().getData(address("/product"), instance)),
+    EXPECT_EQ(awaitTask(RestProvider::shared().getData(address("/product"), instance)).rows,
               Value::parse(R"([{"sku":"C"}])"));
 }
 
 TEST_F(RestProviderTest, OtherStatusesCacheAnAbsentAnswer)
 {
     server.route("GET", "/secret", FakeResponse::json(R"({"items":[1]})", 403));
-    EXPECT_FALSE(awaitTask(RestProvider::shared().getData(address("/secret"), instance)));
+    EXPECT_FALSE(awaitTask(RestProvider::shared().getData(address("/secret"), instance)).rows);
     ASSERT_TRUE(cache().contains(address("/secret")));
     EXPECT_TRUE(cache().value(address("/secret")).is_null());
 }
 
-TEST_F(RestProviderTest, AReplyThatIsNotJsonFailsAndCachesNothing)
+TEST_F(RestProviderTest, AnOkReplyThatIsNotJsonIsAFailureWithAMessage)
 {
     server.route("GET", "/broken", FakeResponse::text("<html>oops</html>"));
-    EXPECT_ANY_THROW(awaitTask(RestProvider::shared().getData(address("/broken"), instance)));
+    RestRows answer;
+    ASSERT_NO_THROW(answer = awaitTask(RestProvider::shared().getData(address("/broken"), instance)));
+    EXPECT_FALSE(answer.rows);
+    ASSERT_TRUE(answer.failure);
+    EXPECT_EQ(*answer.failure, QStringLiteral("The server's answer could not be read (it is not JSON)"));
     EXPECT_TRUE(cache().isEmpty());
+}
+
+TEST_F(RestProviderTest, AnotherSuccessfulMapReplyHoldingItemsGivesThoseRows)
+{
+    server.route("GET", "/partial", FakeResponse::json(R"({"items":[{"sku":"A"}],"hasMore":true})", 206));
+    server.route("GET", "/accepted", FakeResponse::json(R"({"status":"queued"})", 202));
+    const RestRows partial = awaitTask(RestProvider::shared().getData(address("/partial"), instance));
+    EXPECT_EQ(partial.rows, Value::parse(R"([{"sku":"A"}])"));
+    EXPECT_FALSE(partial.failure);
+    EXPECT_EQ(cache().value(address("/partial")), Value::parse(R"([{"sku":"A"}])"));
+    EXPECT_FALSE(awaitTask(RestProvider::shared().getData(address("/accepted"), instance)).rows);
 }
 
 } // namespace

@@ -175,9 +175,14 @@ TEST_F(EntityAddress, SearchAndListAddressesUseTheQueryResource)
               H + "v3/company/" + GlobalStates::state().quickBookDefaultCompany + "/Vendor?q=SELECT+*+from+Vendor");
     const EntityDefinition oracle = Definition{EntityType::oracleCloud, "items", "fscmRestApi"}.make();
     EXPECT_EQ(getEntitySearchUrl(instance.get(), &oracle), H + "fscmRestApi/resources/11.13.18.05/items");
-    // An entity name is data in the query: it cannot add a parameter.
-    EXPECT_EQ(getLovSearchUrl(instance.get(), &account, QStringLiteral("X&y=1")),
-              H + "services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+X%26y%3D1");
+    // The entity name stands bare in the query: only an identifier gets an address.
+    EXPECT_EQ(getLovSearchUrl(instance.get(), &account, QStringLiteral("Custom_Object__c")),
+              H + "services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+Custom_Object__c");
+    for (const QString &name : {QStringLiteral("X&y=1"), QStringLiteral("Account WHERE Id != null"),
+                                QStringLiteral("Account,User"), QStringLiteral("1Account"), QStringLiteral("_x")}) {
+        EXPECT_EQ(getLovSearchUrl(instance.get(), &account, name), std::nullopt) << name.toStdString();
+        EXPECT_EQ(getLovSearchUrl(instance.get(), &books, name), std::nullopt) << name.toStdString();
+    }
 }
 
 // Record keys of ServiceNow and Dynamics.
@@ -229,15 +234,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntityAddress, BusinessCentralKeyPath)
 {
-    GlobalStates::state().d365bcCompanyId = QStringLiteral("c0ffee");
+    const QString company = QStringLiteral("c0ffee00-1111-2222-3333-444455556666");
+    GlobalStates::state().d365bcCompanyId = company;
     EntityDefinition orders(QStringLiteral("salesOrders"), std::nullopt, EntityType::msDynamicsBusiness);
     orders.initialEntityPath = QStringLiteral("salesOrders");
-    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"abc"})")),
-              QStringLiteral("companies(c0ffee)/salesOrders(abc)"));
+    // Ids are GUIDs and stand bare; anything else is a quoted literal, so it cannot close the
+    // predicate and address another resource.
+    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"})")),
+              QStringLiteral("companies(%1)/salesOrders(0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0)").arg(company));
     EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"a/b"})")),
-              QStringLiteral("companies(c0ffee)/salesOrders(a%2Fb)"));
+              QStringLiteral("companies(%1)/salesOrders('a%2Fb')").arg(company));
+    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"1)/companies(2"})")),
+              QStringLiteral("companies(%1)/salesOrders('1%29%2Fcompanies%282')").arg(company));
+    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"o'k"})")),
+              QStringLiteral("companies(%1)/salesOrders('o%27%27k')").arg(company));
+    GlobalStates::state().d365bcCompanyId = QStringLiteral("CRONUS) x");
+    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":42})")),
+              QStringLiteral("companies('CRONUS%29%20x')/salesOrders(42)"));
     orders.initialEntityPath = QStringLiteral("companies");
-    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"abc"})")), QStringLiteral("companies(abc)"));
+    EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"abc"})")), QStringLiteral("companies('abc')"));
 }
 
 TEST_F(EntityAddress, ServiceNowKeyIsTheLastKeyHeldAsOneSegment)

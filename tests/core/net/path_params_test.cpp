@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"snake_name_read_in_camel_case", "lines/{{PO_HEADER_ID}}", R"({"poHeaderId":9})", "lines/9"},
         FillCase{"null_value_counts_as_missing", "lines?q=a={{a}}", R"({"a":null})", "lines?q="},
         FillCase{"bare_key_predicate", "QvSecUser(id={{id}})", R"({"id":12})", "QvSecUser(id=12)"},
+        FillCase{"bare_key_predicate_guid", "Users(id={{id}})", R"({"id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"})",
+                 "Users(id=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0)"},
+        FillCase{"bare_key_predicate_text_is_quoted", "QvSecUser(id={{id}})", R"({"id":"1) or (x'y"})",
+                 "QvSecUser(id='1%29%20or%20%28x%27%27y')"},
         FillCase{"lone_parenthesis_becomes_empty", "x={{id}})", R"({})", ""},
         FillCase{"no_placeholder_unchanged", "items?limit=5", R"({"a":1})", "items?limit=5"},
         FillCase{"first_item_lends_missing_keys", "lines/{{lineId}}", R"({"items":[{"lineId":3}]})", "lines/3"}),
@@ -81,8 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"segment_query_and_fragment", "orders/{{v}}", "1?a=b#c", "orders/1%3Fa%3Db%23c"},
         HostileCase{"query_ampersand", "lines?q=itemId={{v}}", "7&limit=1", "lines?q=itemId=7%26limit%3D1"},
         HostileCase{"query_encoded_quote", "lines?q=itemId={{v}}", "%27", "lines?q=itemId=%2527"},
-        HostileCase{"quoted_literal_quote_doubled", "lines?q=Name='{{v}}'", "x' or '1'='1",
-                    "lines?q=Name='x%27%27%20or%20%27%271%27%27%3D%27%271'"},
+        // A quote in an Oracle query value is refused (see QueryValuesTheDialectCannotCarryAreRefused).
+        HostileCase{"quoted_literal_stays_one_literal", "lines?q=Name='{{v}}'", "x or 1=1&a=b",
+                    "lines?q=Name='x%20or%201%3D1%26a%3Db'"},
+        HostileCase{"key_predicate_quote_doubled", "Users(id={{v}})", "x') or ('1'='1",
+                    "Users(id='x%27%27%29%20or%20%28%27%271%27%27%3D%27%271')"},
         HostileCase{"soql_quote_and_and", "x?q=SELECT+Id+FROM+Y+WHERE+Name={{v}}", "a'+AND+Id!='",
                     "x?q=SELECT+Id+FROM+Y+WHERE+Name=%27a%5C%27%2BAND%2BId%21%3D%5C%27%27+LIMIT 200"},
         HostileCase{"soql_backslash", "x?q=SELECT+Id+FROM+Y+WHERE+Name={{v}}", "a\\",
@@ -97,6 +104,46 @@ TEST(FillPlaceholders, RecordGainsKeysOfItsFirstItem)
     EXPECT_EQ(record.at("a"), 1);
     EXPECT_EQ(record.at("b"), 2);
     EXPECT_FALSE(record.contains("c"));
+}
+
+TEST(FillPlaceholders, QueryValuesTheDialectCannotCarryAreRefused)
+{
+    struct Case {
+        const char *name;
+        const char *path;
+        const char *value;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"servicenow caret", "?sysparm_query=parent={{v}}", "x^active=false", true},
+        {"servicenow caret alone", "incident?sysparm_query=number={{v}}&active=true", "^", true},
+        {"servicenow plain value", "?sysparm_query=parent={{v}}", "ab12, 'quoted'; x", false},
+        {"oracle semicolon", "lines?q=ItemNumber={{v}}", "A1;OrganizationId=1", true},
+        {"oracle comma", "lines?q=ItemNumber={{v}}", "A,B", true},
+        {"oracle single quote", "lines?q=Name='{{v}}'", "O'Brien", true},
+        {"oracle double quote", "lines?q=Name={{v}}", "say \"hi\"", true},
+        {"oracle backslash", "lines?q=Name={{v}}", "a\\b", true},
+        {"oracle absolute address", "http://h/x?q=a={{v}}", "1;b=2", true},
+        {"oracle plain value", "lines?q=ItemNumber={{v}}", "A-1 x^y", false},
+        {"soql is escaped instead", "x?q=SELECT+Id+FROM+Y+WHERE+a={{v}}", "O'Brien;,", false},
+        {"path segment", "lines/{{v}}", "a;b,c'd", false},
+    };
+    for (const Case &c : cases) {
+        Value record = Value{{"v", c.value}};
+        if (c.refused) {
+            try {
+                (void)replacePathParamsWithValue(QString::fromUtf8(c.path), &record);
+                ADD_FAILURE() << c.name << ": not refused";
+            } catch (const UnsafeQueryValue &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String("The value of v holds"))) << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW((void)replacePathParamsWithValue(QString::fromUtf8(c.path), &record)) << c.name;
+        }
+    }
+    // A local link's values are bound SQL values: nothing to refuse there.
+    Value record = Value{{"v", "A;B,'C'"}};
+    EXPECT_NO_THROW((void)replacePathParamsWithValue(QStringLiteral("menu_path?q=label={{v}}"), &record, false));
 }
 
 TEST(FillPlaceholders, AbsentInputs)
