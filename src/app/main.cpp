@@ -1,3 +1,4 @@
+#include "core/db/db_connection.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
 #include "core/foundation/error_report.h"
@@ -8,6 +9,8 @@
 #include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -30,6 +33,24 @@ std::shared_ptr<QSettings> openPreferences()
     return prefs;
 }
 
+// Before the window exists a failure can only be told in a message box of its own; stderr alone
+// is seen by nobody who started the app from a menu.
+int cannotStart(const QString &why)
+{
+    std::fprintf(stderr, "Pontum cannot start: %s\n", why.toLocal8Bit().constData());
+    QMessageBox::critical(nullptr, QStringLiteral("Pontum cannot start"), why);
+    return 1;
+}
+
+// The folder of the database and the secrets key file.
+QString writableDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        throw std::runtime_error("the data folder " + folder.toStdString() + " cannot be written");
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -39,11 +60,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pontum"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pontum"));
 
+    QString dataFolder;
     try {
         GlobalStates::state().prefs = openPreferences();
+        dataFolder = writableDataFolder();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "Pontum cannot start: %s\n", e.what());
-        return 1;
+        return cannotStart(QString::fromUtf8(e.what()));
     }
 
     ErrorHandler handler;
@@ -52,7 +74,7 @@ int main(int argc, char **argv)
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
-    AppInstanceSecrets::setKeyLocation(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    AppInstanceSecrets::setKeyLocation(dataFolder);
     LocalAppInstanceSource instances;
     GlobalStates::setAppInstanceSource(&instances);
 
@@ -60,6 +82,14 @@ int main(int argc, char **argv)
     ErrorHandler::runApp([&window] {
         window = std::make_unique<MainWindow>();
         window->show();
+        // A database that cannot be opened shows the error page now, not at some later screen.
+        (void)DbConnection::instance().database();
+        if (const std::optional<QString> notice = DbConnection::instance().takeRecoveryNotice()) {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Database"), *notice, QMessageBox::Ok,
+                                        window.get());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
     });
     return QApplication::exec();
 }

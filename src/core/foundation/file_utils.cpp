@@ -1,5 +1,7 @@
 #include "core/foundation/file_utils.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -157,8 +159,19 @@ std::optional<QString> FileUtils::freePath(const QString &folder, std::optional<
     return std::nullopt;
 }
 
+bool FileUtils::isRefusedName(const std::optional<QString> &fileName)
+{
+    // A NUL ends the name early in the file system; other control characters hide what a listing
+    // shows or what a log line says.
+    return fileName && std::any_of(fileName->cbegin(), fileName->cend(), [](QChar c) {
+               return c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
+           });
+}
+
 std::optional<QString> FileUtils::getFileName(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName)
 {
+    if (isRefusedName(fileName))
+        return std::nullopt;
     const std::optional<QString> dir = folder();
     if (!dir)
         return std::nullopt;
@@ -169,6 +182,8 @@ std::optional<QString> FileUtils::getFileName(std::optional<FilePurpose> purpose
 std::optional<QString> FileUtils::createFile(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName,
                                              const QByteArray &contents)
 {
+    if (isRefusedName(fileName))
+        return std::nullopt;
     const std::optional<QString> dir = folder();
     if (!dir)
         return std::nullopt;

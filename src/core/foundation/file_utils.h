@@ -54,7 +54,11 @@ public:
     [[nodiscard]] static QString fileNameFor(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName,
                                              qint64 stampMs);
 
-    // The full path of a new file in the first folder that can be obtained; absent when none can.
+    // A given name holding NUL or another control character: refused by getFileName and createFile.
+    [[nodiscard]] static bool isRefusedName(const std::optional<QString> &fileName);
+
+    // The full path of a new file in the first folder that can be obtained; absent when none can,
+    // and when the given name is refused.
     // The path names no existing file: a taken stamp is replaced by the next free one, and a taken
     // name without a stamp gets one before its extension. The file is not created.
     [[nodiscard]] std::optional<QString> getFileName(std::optional<FilePurpose> purpose,

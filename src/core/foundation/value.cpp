@@ -54,8 +54,43 @@ std::optional<QString> toOptionalQString(const Value &v)
     return toQString(v);
 }
 
+namespace {
+
+// Deeper nesting than this is refused: copying or printing such a value recurses once per level
+// and would overflow the stack. No reply or file of the system nests anywhere near it.
+constexpr int kMaxDepth = 256;
+
+bool nestsTooDeep(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Value> parse(const QByteArray &bytes)
 {
+    if (nestsTooDeep(bytes))
+        return std::nullopt;
     Value parsed = Value::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;

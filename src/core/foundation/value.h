@@ -24,7 +24,7 @@ namespace value {
 [[nodiscard]] QString numberText(double number);
 [[nodiscard]] QString numberText(qint64 number);
 
-// Parses JSON text; absent when the text is not JSON.
+// Parses JSON text; absent when the text is not JSON or nests deeper than 256 levels.
 [[nodiscard]] std::optional<Value> parse(const QString &text);
 [[nodiscard]] std::optional<Value> parse(const QByteArray &bytes);
 // Compact JSON text of a value, UTF-8 as written by nlohmann (no key sorting).

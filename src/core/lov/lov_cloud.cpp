@@ -1,5 +1,7 @@
 #include "core/lov/lov_cloud.h"
 
+#include "core/connectors/http_error.h"
+
 #include "core/connectors/rest_response.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/lov/lov_cache.h"
@@ -182,8 +184,13 @@ QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)
     const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(m_appInstance, address);
     if (!reply)
         co_return std::nullopt;
-    if (m_appInstance->type == EntityType::sapHanaCloud)
+    if (m_appInstance->type == EntityType::sapHanaCloud) {
+        // An SAP error reply is JSON too: read as a list it would be cached as an empty one and
+        // never asked again. It fails instead, and nothing is cached.
+        if (!reply->isSuccess())
+            throw HttpError::fromResponse(*reply);
         co_return decodeOrThrow(reply->body);
+    }
     if (reply->statusCode != 200 || isHtml(*reply) || reply->body.isEmpty())
         co_return std::nullopt;
     co_return decodeOrThrow(reply->body);

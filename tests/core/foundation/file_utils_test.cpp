@@ -131,6 +131,22 @@ TEST(FileNames, CreateFileWritesANewFileAndKeepsExistingOnes)
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
+TEST(FileNames, NamesWithNulOrControlCharactersAreRefused)
+{
+    Folders folders;
+    FileUtils utils(folders.locations());
+    const QString downloads = folders.root.subdir(QStringLiteral("Downloads"));
+    for (const QString &name : {QString(QStringLiteral("report")) + QChar(0) + QStringLiteral(".exe"),
+                                QStringLiteral("line\nbreak.csv"), QStringLiteral("tab\t.csv"),
+                                QStringLiteral("bell\x07.csv"), QString(QStringLiteral("del")) + QChar(0x7f),
+                                QString(QStringLiteral("c1")) + QChar(0x85) + QStringLiteral(".csv")}) {
+        EXPECT_EQ(utils.getFileName(FilePurpose::Export, name), std::nullopt) << name.toStdString();
+        EXPECT_EQ(utils.createFile(FilePurpose::Export, name, "x"), std::nullopt) << name.toStdString();
+    }
+    EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(utils.createFile(FilePurpose::Export, QStringLiteral("plain name é.csv"), "x").has_value());
+}
+
 TEST(FileNames, PhoneRoadPrefersExternalCacheAndFetchesEmptyListsAgain)
 {
     TempDir root;

@@ -41,3 +41,19 @@ TEST(ValueTest, ParseRejectsNonJsonAndRoundTripsUnicode)
     EXPECT_EQ(value::toQString(v), QStringLiteral("Ünïcødé ✓"));
     EXPECT_EQ(value::find(Value::array(), "x"), nullptr);
 }
+
+TEST(ValueTest, ParseRefusesNestingDeeperThan256Levels)
+{
+    const auto nested = [](int levels, char open, char close) {
+        return QByteArray(levels, open) + QByteArray(levels, close);
+    };
+    EXPECT_TRUE(value::parse(nested(256, '[', ']')).has_value());
+    EXPECT_FALSE(value::parse(nested(257, '[', ']')).has_value());
+    // Deep enough to overflow the stack when the parsed value is copied.
+    EXPECT_FALSE(value::parse(nested(200000, '[', ']')).has_value());
+    EXPECT_FALSE(value::parse(QByteArray("{\"a\":") + nested(300, '[', ']') + "}").has_value());
+    // Brackets inside strings are text, not nesting; an escaped quote does not end the string.
+    const QByteArray inString = "{\"a\":\"" + QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{') + "\"}";
+    ASSERT_TRUE(value::parse(inString).has_value());
+    EXPECT_EQ(value::parse(inString)->at("a").get<std::string>().size(), 2001u);
+}

@@ -116,6 +116,23 @@ TEST_F(LovCloudTest, ConnectorFailuresPropagateAndLeaveTheCacheAlone)
     EXPECT_FALSE(LovCache::find(QStringLiteral("ORA-unitsOfMeasure-UomCode")));
 }
 
+TEST_F(LovCloudTest, SapErrorReplyIsAFailureAndIsNeverCached)
+{
+    m_instance->type = EntityType::sapHanaCloud;
+    server.routeSequence("GET", "/unitsOfMeasure",
+                         {FakeResponse::json(R"({"error":{"code":"500","message":"down"}})", 500),
+                          FakeResponse::json(R"({"value":[{"UOMCode":"EA","UnitOfMeasure":"Each"}]})")});
+    LovCloud lov(m_instance);
+    EXPECT_ANY_THROW(find(lov, QStringLiteral("UomCode"), QStringLiteral("UnitOfMeasure"), EntityType::sapHanaCloud));
+    EXPECT_FALSE(LovCache::find(QStringLiteral("ORA-unitsOfMeasure-UomCode")));
+
+    const std::optional<Value> list =
+        find(lov, QStringLiteral("UomCode"), QStringLiteral("UnitOfMeasure"), EntityType::sapHanaCloud);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(value::dump(*list), QStringLiteral(R"({"EA":"Each"})"));
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
 TEST_F(LovCloudTest, CachedKeysAnswerInOrderWithoutRequests)
 {
     LovCloud lov(m_instance);
