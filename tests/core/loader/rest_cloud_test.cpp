@@ -138,6 +138,26 @@ TEST_F(RestCloudTest, OracleSimilarListReplyBecomesItemsAndSelfLinkMovesTheChild
               QStringLiteral("{}"));
 }
 
+TEST_F(RestCloudTest, AReplysSelfLinkToAnotherHostIsFollowedWithoutCredentials)
+{
+    FakeHttpServer foreign;
+    foreign.route("GET", "/steal", FakeResponse::json(R"({"items":[]})"));
+    const QByteArray self = foreign.url(QStringLiteral("/steal")).toEncoded();
+    server.route("GET", "/ebs/receiptLines",
+                 FakeResponse::json(R"([{"LineId":1,"links":[{"rel":"self","href":")" + self + R"("}]}])"));
+    auto lineEntity = definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receiptLines"), {{"LineId"}});
+    auto child = documentOf(lineEntity);
+    auto parent = documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts")));
+    (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].hasHeader("authorization"));
+    ASSERT_EQ(child->entityPath, QString::fromLatin1(self));
+
+    (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
+    ASSERT_EQ(foreign.requests().size(), 1u);
+    EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
+}
+
 TEST_F(RestCloudTest, ServiceNowChildWithoutRecordsOpensAPrefilledNewLine)
 {
     server.route("GET", "/api/now/table/task", FakeResponse::json(R"({"result":[]})"));
