@@ -9,7 +9,7 @@ namespace {
 
 // Lays the fields the user changed over the row: the field's name as key, the text of its
 // controller as value (always text, whatever the column's type).
-void applyChangedValues(Value &row, const std::optional<std::vector<std::shared_ptr<MenuFormField>>> &fields)
+void applyChangedValues(Value &row, const std::shared_ptr<FormHeader::Fields> &fields)
 {
     if (!fields)
         return;

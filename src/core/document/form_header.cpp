@@ -1,9 +1,312 @@
 #include "core/document/form_header.h"
 
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/state/text_controller.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kAppDefault = QStringLiteral("app_default");
+
+std::size_t hashText(const std::optional<QString> &text)
+{
+    return text ? qHash(*text) : 0;
+}
+
+template <typename E>
+std::size_t hashEnum(const std::optional<E> &value)
+{
+    return value ? qHash(static_cast<int>(*value)) + 1 : 0;
+}
+
+template <typename T>
+std::size_t hashIdentity(const std::shared_ptr<T> &pointer)
+{
+    return std::hash<const void *>()(pointer.get());
+}
+
+template <typename E>
+Value enumText(const std::optional<E> &value)
+{
+    return toStd(value ? toFullText(*value) : QStringLiteral("null"));
+}
+
+Value textOrNull(const std::optional<QString> &text)
+{
+    return text ? Value(toStd(*text)) : Value(nullptr);
+}
+
+std::shared_ptr<Value> shallowCopy(const std::shared_ptr<Value> &map)
+{
+    if (!map || !map->is_object())
+        return std::make_shared<Value>(Value::object());
+    return std::make_shared<Value>(*map);
+}
+
+} // namespace
+
+void ChildForms::insert(const QString &key, std::shared_ptr<FormHeader> child)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.first == key) {
+            entry.second = std::move(child);
+            return;
+        }
+    }
+    m_entries.emplace_back(key, std::move(child));
+}
+
+std::shared_ptr<FormHeader> ChildForms::value(const QString &key) const
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+bool ChildForms::contains(const QString &key) const
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.first == key)
+            return true;
+    }
+    return false;
+}
+
+bool ChildForms::remove(const QString &key)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->first == key) {
+            m_entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList ChildForms::keys() const
+{
+    QStringList keys;
+    for (const Entry &entry : m_entries)
+        keys.append(entry.first);
+    return keys;
+}
+
+FormHeader::FormHeader() = default;
+
+FormHeader::FormHeader(std::shared_ptr<Value> formData_)
+    : name(kAppDefault), entityPath(kAppDefault), module(QStringLiteral("ADMIN")), formData(std::move(formData_))
+{
+}
+
+FormHeader::FormHeader(Bare)
+    : changedData(), changedDataForSingleForm(), childForms(), formLines(), formEntityActions(), formFields(),
+      formViewMode(), formValidationType(), formValidationConditions()
+{
+}
+
+FormHeader::~FormHeader() = default;
+
+std::shared_ptr<FormHeader> FormHeader::withEntity(std::optional<QString> entityPath,
+                                                   std::shared_ptr<EntityDefinition> entityDefinition)
+{
+    auto header = std::make_shared<FormHeader>();
+    header->entityPath = std::move(entityPath);
+    header->entityDefinition = std::move(entityDefinition);
+    header->formData = std::make_shared<Value>(Value::object());
+    return header;
+}
+
+std::shared_ptr<FormHeader> FormHeader::withData(std::shared_ptr<Value> formData,
+                                                 std::shared_ptr<EntityDefinition> entityDefinition)
+{
+    auto header = std::make_shared<FormHeader>();
+    header->formData = std::move(formData);
+    header->entityDefinition = std::move(entityDefinition);
+    return header;
+}
+
+std::shared_ptr<FormHeader> FormHeader::withEntityDefinition(std::shared_ptr<EntityDefinition> entityDefinition,
+                                                             std::shared_ptr<Value> formData)
+{
+    if (!entityDefinition)
+        throw std::invalid_argument("a document made from an entity definition needs one");
+    auto header = std::make_shared<FormHeader>();
+    header->entityPath = entityDefinition->entityPath;
+    header->entityDefinition = std::move(entityDefinition);
+    header->formData = std::move(formData);
+    return header;
+}
+
+std::shared_ptr<FormHeader> FormHeader::noParams()
+{
+    return std::make_shared<FormHeader>();
+}
+
+std::shared_ptr<FormHeader> FormHeader::path(std::optional<QString> entityPath)
+{
+    auto header = std::make_shared<FormHeader>();
+    header->entityPath = std::move(entityPath);
+    header->formData = std::make_shared<Value>(Value::object());
+    return header;
+}
+
+std::shared_ptr<FormHeader> FormHeader::allParams(AllParams p)
+{
+    std::shared_ptr<FormHeader> header(new FormHeader(Bare{}));
+    header->name = std::move(p.name);
+    header->entityPath = std::move(p.entityPath);
+    header->fullEntityPath = std::move(p.fullEntityPath);
+    header->module = std::move(p.module);
+    header->formData = std::move(p.formData);
+    header->formHeaderData = std::move(p.formHeaderData);
+    header->status = p.status;
+    header->statusMessage = std::move(p.statusMessage);
+    header->entityDefinition = std::move(p.entityDefinition);
+    header->changedData = std::move(p.changedData);
+    header->changedDataForSingleForm = std::move(p.changedDataForSingleForm);
+    header->childForms = std::move(p.childForms);
+    header->formLines = std::move(p.formLines);
+    header->parentFormCopy = std::move(p.parentFormCopy);
+    header->formEntityActions = std::move(p.formEntityActions);
+    header->formFields = std::move(p.formFields);
+    header->formViewMode = p.formViewMode;
+    header->formValidationType = p.formValidationType;
+    header->formValidationConditions = std::move(p.formValidationConditions);
+    header->menuPath = std::move(p.menuPath);
+    header->addedFromHeaderData = p.addedFromHeaderData;
+    header->formFunctions = std::move(p.formFunctions);
+    return header;
+}
+
+std::shared_ptr<FormHeader> FormHeader::withCopy(const FormHeader &source)
+{
+    return allParams({
+        .name = source.name,
+        .entityPath = source.entityPath,
+        .fullEntityPath = source.fullEntityPath,
+        .module = source.module,
+        .formData = shallowCopy(source.formData),
+        .formHeaderData = shallowCopy(source.formHeaderData),
+        .status = source.status,
+        .statusMessage = source.statusMessage,
+        .entityDefinition = source.entityDefinition,
+        .changedData = source.changedData,
+        .changedDataForSingleForm = source.changedDataForSingleForm,
+        .childForms = source.childForms,
+        .formLines = source.formLines,
+        .parentFormCopy = source.parentFormCopy,
+        .formEntityActions = source.formEntityActions,
+        .formFields = source.formFields,
+        .formViewMode = source.formViewMode,
+        .formValidationType = source.formValidationType,
+        .formValidationConditions = source.formValidationConditions,
+        .menuPath = nullptr,
+        .addedFromHeaderData = source.addedFromHeaderData,
+        .formFunctions = source.formFunctions,
+    });
+}
+
+std::optional<FormViewMode> FormHeader::getFormViewModeFromStr(const QString &text)
+{
+    return parseEnum<FormViewMode>(text);
+}
+
+Value FormHeader::toMap() const
+{
+    Value map = Value::object();
+    map["entityPath"] = textOrNull(entityPath);
+    map["name"] = textOrNull(name);
+    map["fullEntityPath"] = textOrNull(fullEntityPath);
+    map["parentPath"] = nullptr;
+    map["module"] = textOrNull(module);
+    map["formData"] = formData ? *formData : Value(nullptr);
+    map["formHeaderData"] = formHeaderData ? *formHeaderData : Value(nullptr);
+    map["links"] = nullptr;
+    map["primaryId"] = nullptr;
+    map["status"] = enumText(status);
+    map["statusMessage"] = textOrNull(statusMessage);
+    map["selectedAction"] = nullptr;
+    if (entityDefinition)
+        map["entityDefinition"] = entityDefinition->toMapForDb();
+    map["formViewMode"] = enumText(formViewMode);
+    if (menuPath)
+        map["menuPath"] = menuPath->toMapFromEntity();
+    return map;
+}
+
+Value FormHeader::toMapForJs() const
+{
+    Value map = toMap();
+    if (entityDefinition)
+        map["entityDefinition"] = entityDefinition->toMapForJs();
+    return map;
+}
 
 void FormHeader::enableSingleFormSubmission()
 {
     if (entityDefinition)
         entityDefinition->singleFormSubmissionEnabled = true;
+}
+
+void FormHeader::resetFormDataFromEntityElements()
+{
+    formData = std::make_shared<Value>(Value::object());
+    if (!entityDefinition || !entityDefinition->elementNames)
+        return;
+    for (const std::optional<QString> &element : *entityDefinition->elementNames) {
+        if (element)
+            (*formData)[toStd(*element)] = nullptr;
+    }
+}
+
+std::size_t FormHeader::hashCode() const
+{
+    return hashText(name) ^ hashText(entityPath) ^ hashText(fullEntityPath) ^ hashText(parentPath)
+        ^ hashText(module) ^ hashIdentity(formData) ^ hashIdentity(formHeaderData) ^ hashEnum(status)
+        ^ hashText(statusMessage) ^ (entityDefinition ? entityDefinition->hashCode() : 0)
+        ^ hashIdentity(changedData) ^ hashIdentity(changedDataForSingleForm) ^ hashIdentity(childForms)
+        ^ hashIdentity(formLines) ^ (parentFormCopy ? parentFormCopy->hashCode() : 0)
+        ^ hashIdentity(formEntityActions) ^ hashIdentity(formFields) ^ hashEnum(formViewMode)
+        ^ hashEnum(formValidationType) ^ hashIdentity(formValidationConditions);
+}
+
+QString FormHeader::toString(bool, bool, bool) const
+{
+    QStringList children;
+    if (childForms) {
+        for (const auto &[key, child] : *childForms)
+            children.append(key + QStringLiteral(": ") + (child ? child->toString() : QStringLiteral("null")));
+    }
+    return QStringLiteral("Form Print disabled : _entityPath: ") + entityPath.value_or(QStringLiteral("null"))
+        + QLatin1Char('\n') + (childForms ? QLatin1Char('{') + children.join(QStringLiteral(", ")) + QLatin1Char('}')
+                                          : QStringLiteral("null"))
+        + QLatin1Char('\n') + (formData ? value::dump(*formData) : QStringLiteral("null"));
+}
+
+bool operator==(const FormHeader &a, const FormHeader &b)
+{
+    if (&a == &b)
+        return true;
+    const bool sameDefinition = a.entityDefinition == b.entityDefinition
+        || (a.entityDefinition && b.entityDefinition && *a.entityDefinition == *b.entityDefinition);
+    return a.name == b.name && a.entityPath == b.entityPath && a.fullEntityPath == b.fullEntityPath
+        && a.module == b.module && a.statusMessage == b.statusMessage && a.formData == b.formData
+        && a.formHeaderData == b.formHeaderData && a.status == b.status && a.formViewMode == b.formViewMode
+        && a.formValidationType == b.formValidationType && sameDefinition
+        && sameDocument(a.parentFormCopy, b.parentFormCopy) && a.changedData == b.changedData
+        && a.changedDataForSingleForm == b.changedDataForSingleForm && a.childForms == b.childForms
+        && a.formLines == b.formLines && a.formEntityActions == b.formEntityActions
+        && a.formFields == b.formFields && a.formValidationConditions == b.formValidationConditions;
+}
+
+bool sameDocument(const std::shared_ptr<FormHeader> &a, const std::shared_ptr<FormHeader> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
 }

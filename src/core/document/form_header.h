@@ -3,40 +3,193 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class EntityDefinition;
+class FormEntityAction;
+class FormHeader;
+class FormHeaderBloc;
+class FormValidationCondition;
 class MenuFormField;
 class MenuPath;
+class QObject;
+class TextController;
 
-// The open business document: its values, its line documents, its fields and what it is a
-// form of. Shared by reference (std::shared_ptr) between the screen, its controller and the
-// open-forms list.
-class FormHeader
-{
+// Child documents by the key of their tab, in the order they were put in. Putting a document
+// under a key that is there replaces it in place.
+class ChildForms {
 public:
-    // Values by column or field name. For a document of a local table: the row's values, the
-    // row id under "id", and possibly "items", one row map per line.
-    std::optional<Value> formData;
-    // Line documents; position i belongs to element i of formData["items"].
-    std::optional<std::vector<std::shared_ptr<FormHeader>>> formLines;
-    std::optional<std::vector<std::shared_ptr<MenuFormField>>> formFields;
-    // create: the document is not stored yet.
-    std::optional<FormViewMode> formViewMode;
-    // getTableName() names the local table of the document.
-    std::shared_ptr<EntityDefinition> entityDefinition;
-    std::shared_ptr<MenuPath> menuPath;
+    using Entry = std::pair<QString, std::shared_ptr<FormHeader>>;
+
+    void insert(const QString &key, std::shared_ptr<FormHeader> child);
+    [[nodiscard]] std::shared_ptr<FormHeader> value(const QString &key) const;
+    [[nodiscard]] bool contains(const QString &key) const;
+    bool remove(const QString &key);
+    [[nodiscard]] QStringList keys() const;
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+    [[nodiscard]] bool empty() const { return m_entries.empty(); }
+    [[nodiscard]] auto begin() const { return m_entries.begin(); }
+    [[nodiscard]] auto end() const { return m_entries.end(); }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// One business document: a record of one entity with its field metadata, the values the user
+// changed, its line documents and its child documents (each of them a FormHeader too).
+//
+// Ownership and sharing: a document is shared by reference (std::shared_ptr) between the form
+// service, the controllers, the screens and the caches. Its maps and lists sit behind shared
+// pointers because withCopy shares most of them with the source: a line added through a copy's
+// formLines is a line of the source. A null pointer is an empty (absent) field. Equality follows
+// from that: collections compare by identity, so two documents built separately from the same
+// values are never equal, and a copy never equals its source (its formData is a new map).
+class FormHeader {
+public:
+    using Lines = std::vector<std::shared_ptr<FormHeader>>;
+    using Fields = std::vector<std::shared_ptr<MenuFormField>>; // entries may be null
+    using EntityActions = std::vector<std::shared_ptr<FormEntityAction>>;
+    using ValidationConditions = std::vector<std::shared_ptr<FormValidationCondition>>;
+    // The header action dispatcher the entity form screen installs on the document it shows.
+    using FormFunctions = std::function<QCoro::Task<void>(FormAction action, QObject *context, FormHeaderBloc *bloc)>;
+
+    // The named values of allParams, in its order. Whatever is not given stays empty.
+    struct AllParams {
+        std::optional<QString> name;
+        std::optional<QString> entityPath;
+        std::optional<QString> fullEntityPath;
+        std::optional<QString> module;
+        std::shared_ptr<Value> formData;
+        std::shared_ptr<Value> formHeaderData;
+        std::optional<FormHeaderStatus> status;
+        std::optional<QString> statusMessage;
+        std::shared_ptr<EntityDefinition> entityDefinition;
+        std::shared_ptr<Value> changedData;
+        std::shared_ptr<Value> changedDataForSingleForm;
+        std::shared_ptr<ChildForms> childForms;
+        std::shared_ptr<Lines> formLines;
+        std::shared_ptr<FormHeader> parentFormCopy;
+        std::shared_ptr<EntityActions> formEntityActions;
+        std::shared_ptr<Fields> formFields;
+        std::optional<FormViewMode> formViewMode;
+        std::optional<FormValidationType> formValidationType;
+        std::shared_ptr<ValidationConditions> formValidationConditions;
+        std::shared_ptr<MenuPath> menuPath;
+        std::optional<bool> addedFromHeaderData;
+        FormFunctions formFunctions;
+    };
+
+    // The declaration defaults: new empty change maps, child forms and lists, mode update,
+    // validation none, no form data (noParams).
+    FormHeader();
+    // The app's own default document around that very map: name and path "app_default", module
+    // "ADMIN".
+    explicit FormHeader(std::shared_ptr<Value> formData);
+    ~FormHeader();
+    // Copies are made on purpose only (withCopy); a plain C++ copy would share formData too.
+    FormHeader(const FormHeader &) = delete;
+    FormHeader &operator=(const FormHeader &) = delete;
+
+    [[nodiscard]] static std::shared_ptr<FormHeader> withEntity(std::optional<QString> entityPath,
+                                                                std::shared_ptr<EntityDefinition> entityDefinition);
+    [[nodiscard]] static std::shared_ptr<FormHeader> withData(std::shared_ptr<Value> formData,
+                                                              std::shared_ptr<EntityDefinition> entityDefinition = {});
+    // The path is the definition's; throws std::invalid_argument without a definition.
+    [[nodiscard]] static std::shared_ptr<FormHeader>
+    withEntityDefinition(std::shared_ptr<EntityDefinition> entityDefinition, std::shared_ptr<Value> formData);
+    [[nodiscard]] static std::shared_ptr<FormHeader> noParams();
+    [[nodiscard]] static std::shared_ptr<FormHeader> path(std::optional<QString> entityPath);
+    // Exactly the given values; the shared defaults are not applied.
+    [[nodiscard]] static std::shared_ptr<FormHeader> allParams(AllParams params);
+    // A copy for another screen: formData and formHeaderData are new maps with the source's
+    // entries (empty maps when the source has none); the change maps, child forms, lines, fields,
+    // actions, conditions, definition and parent copy are the source's own; no menu path; the
+    // display flags take their defaults.
+    [[nodiscard]] static std::shared_ptr<FormHeader> withCopy(const FormHeader &source);
+
+    // "create" or "FormViewMode.create" and so on, exactly; anything else is absent.
+    [[nodiscard]] static std::optional<FormViewMode> getFormViewModeFromStr(const QString &text);
+
+    // The map form, keys in a fixed order; "entityDefinition" and "menuPath" only when present.
+    // formData and formHeaderData are written as they are now (a snapshot, not a live view).
+    [[nodiscard]] Value toMap() const;
+    // toMap with the definition in the form the JavaScript hooks read.
+    [[nodiscard]] Value toMapForJs() const;
+    // Switches the definition to single-form submission; no definition, no change.
+    void enableSingleFormSubmission();
+    // A new empty formData holding every element name of the definition with an empty value.
+    void resetFormDataFromEntityElements();
+
+    [[nodiscard]] std::size_t hashCode() const;
+    // "Form Print disabled : _entityPath: <path>", then the child forms and the form data on lines
+    // of their own. The flags are accepted for the callers' sake and change nothing.
+    [[nodiscard]] QString toString(bool allData = false, bool onlyChangedData = false,
+                                   bool onlyChildForms = false) const;
+    friend bool operator==(const FormHeader &a, const FormHeader &b);
+
+    std::optional<QString> name;
+    // The REST resource path or the local table's path; key of the per-path caches.
     std::optional<QString> entityPath;
     // The address of the loaded record, set by the loaders.
     std::optional<QString> fullEntityPath;
+    std::optional<QString> parentPath; // nothing sets it
+    std::optional<QString> module;
+    // Field name -> value. For a document with lines, the lines' maps are the list under "items";
+    // a new document also carries its child links under "links".
+    std::shared_ptr<Value> formData;
+    // The record as the loader last decoded it.
+    std::shared_ptr<Value> formHeaderData;
+    std::optional<Value> links;     // nothing sets it
+    std::optional<Value> primaryId; // nothing sets it
+    std::optional<FormHeaderStatus> status;
+    std::optional<QString> statusMessage;
+    std::shared_ptr<EntityDefinition> entityDefinition;
+    std::shared_ptr<Value> changedData = std::make_shared<Value>(Value::object());
+    // The change set of the whole document, merged for a single-form submission.
+    std::shared_ptr<Value> changedDataForSingleForm = std::make_shared<Value>(Value::object());
+    std::shared_ptr<ChildForms> childForms = std::make_shared<ChildForms>();
+    // Line documents; position i belongs to element i of formData["items"].
+    std::shared_ptr<Lines> formLines = std::make_shared<Lines>();
+    // For a child or line document: a copy of the document it belongs to.
+    std::shared_ptr<FormHeader> parentFormCopy;
+    std::shared_ptr<EntityActions> formEntityActions = std::make_shared<EntityActions>();
+    std::shared_ptr<Fields> formFields = std::make_shared<Fields>();
+    std::optional<FormViewMode> formViewMode = FormViewMode::update;
+    std::optional<FormValidationType> formValidationType = FormValidationType::none;
+    std::shared_ptr<ValidationConditions> formValidationConditions = std::make_shared<ValidationConditions>();
+    std::shared_ptr<MenuPath> menuPath;
     // Set when a load filled formData afresh; cleared once the tab body is built from it.
     bool isDataReloaded = false;
-    std::optional<SearchResultDisplayType> resultDisplayType;
+    // False: a document on a local table keeps the values it was given instead of reading its row.
+    bool loadFromLocalDb = true;
+    // True on a child document the loader made from the parent's own data.
+    std::optional<bool> addedFromHeaderData;
+    // Anything but LIST puts a margin around the tab body.
+    std::optional<SearchResultDisplayType> searchResultDisplayType = SearchResultDisplayType::LIST;
+    FormFunctions formFunctions;
+    std::optional<bool> isExpanded;
+    // The temporary id ("qvNewElementId") of a line added on the screen.
+    std::optional<QString> newElementId;
+    // Stamped just before a save is asked for; carried by the update event.
+    std::optional<QDateTime> updateRequestedAt;
+    QHash<QString, std::shared_ptr<TextController>> textControllers;
 
-    // Switches the definition to single-form submission; no definition, no change.
-    void enableSingleFormSubmission();
+private:
+    struct Bare {};
+    explicit FormHeader(Bare);
 };
+
+// Document equality for possibly absent documents: two absent ones are equal, an absent one
+// equals nothing else.
+[[nodiscard]] bool sameDocument(const std::shared_ptr<FormHeader> &a, const std::shared_ptr<FormHeader> &b);

@@ -13,4 +13,13 @@ public:
     QString title;
     QString key;
     std::optional<FormTabType> formTabType;
+
+    // "REFERENCE" and "reference", bare or after "FormTabType.", give reference; every other
+    // text gives child.
+    [[nodiscard]] static FormTabType getFormTabType(const QString &text)
+    {
+        const QString bare = text.startsWith(QLatin1String("FormTabType.")) ? text.mid(12) : text;
+        return bare == QLatin1String("REFERENCE") || bare == QLatin1String("reference") ? FormTabType::reference
+                                                                                       : FormTabType::child;
+    }
 };

@@ -142,7 +142,7 @@ QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap()
 
     std::optional<QString> address = getPathLinkForChildData(lineEntity);
 
-    std::optional<Value> &parentData = m_formHeader->formData;
+    std::shared_ptr<Value> &parentData = m_formHeader->formData;
     if (parentData && parentData->is_object() && m_formHeader->formFields) {
         for (const std::shared_ptr<MenuFormField> &field : *m_formHeader->formFields) {
             if (!field || !field->name)
@@ -331,7 +331,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
             co_return data;
         // No record yet: the tab opens as a new line, prefilled from the parent where a field says so.
         child().formViewMode = FormViewMode::create;
-        const Value parentData = m_formHeader->formData.value_or(Value(nullptr));
+        const Value parentData = m_formHeader->formData ? *m_formHeader->formData : Value(nullptr);
         Value line = Value::object();
         if (lineEntity && lineEntity->formFields) {
             for (const auto &field : *lineEntity->formFields) {

@@ -19,7 +19,7 @@ void InitLovValues::set()
         setFromFormFields(definition);
         return;
     }
-    const std::optional<Value> &formData = m_formHeader->formData;
+    const std::shared_ptr<Value> &formData = m_formHeader->formData;
     if (!formData || !formData->is_object() || formData->empty())
         return;
     for (const auto &[key, entry] : formData->items()) {

@@ -66,13 +66,13 @@ public:
         const std::shared_ptr<FormHeader> document = GlobalStates::state().formHeaderMap.value(url);
         if (!document || !document->formData)
             return std::nullopt;
-        return document->formData;
+        return *document->formData;
     }
 
     void cacheEntityDetails(const QString &url, const Value &data) override
     {
         auto document = std::make_shared<FormHeader>();
-        document->formData = data;
+        document->formData = std::make_shared<Value>(data);
         GlobalStates::state().formHeaderMap.insert(url, std::move(document));
     }
 

@@ -14,7 +14,7 @@ bool navigateToEntityForm(QObject *context, const PinnedForm &screen, const Valu
     if (!screen.formHeader)
         return false;
     FormHeader &header = *screen.formHeader;
-    header.resultDisplayType = SearchResultDisplayType::TABLE;
+    header.searchResultDisplayType = SearchResultDisplayType::TABLE;
     FormLinkNavigation *links = ShellServices::formLinks();
     if (!links) {
         qCWarning(lcFormNav) << "no form links installed; cannot reopen" << header.entityPath.value_or(QString());
@@ -22,7 +22,7 @@ bool navigateToEntityForm(QObject *context, const PinnedForm &screen, const Valu
     }
     links->navigate(context, {.path = header.entityPath,
                               .entityDefinition = header.entityDefinition,
-                              .formData = header.formData,
+                              .formData = header.formData ? std::optional(*header.formData) : std::nullopt,
                               .menuPath = screen.menuPath,
                               .instance = screen.instance,
                               .passThrough = passThrough});

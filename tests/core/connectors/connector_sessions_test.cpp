@@ -108,7 +108,7 @@ TEST_F(ConnectorSessionsTest, EntityDetailsCacheGoesWithTheOtherCaches)
     const QString url = QStringLiteral("https://fa.example/fscmRestApi/resources/11/itemsV2?q=x");
     env.cacheEntityDetails(url, Value::parse(R"({"items":[1]})"));
     ASSERT_TRUE(env.cachedEntityDetails(url).has_value());
-    EXPECT_EQ(GlobalStates::state().formHeaderMap.value(url)->formData, Value::parse(R"({"items":[1]})"));
+    EXPECT_EQ(*GlobalStates::state().formHeaderMap.value(url)->formData, Value::parse(R"({"items":[1]})"));
     GlobalStates::clearAllCaches();
     EXPECT_FALSE(env.cachedEntityDetails(url).has_value());
 }

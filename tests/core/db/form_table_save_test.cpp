@@ -20,9 +20,9 @@ std::shared_ptr<FormHeader> form(const QString &table, std::optional<Value> data
 {
     auto f = std::make_shared<FormHeader>();
     f->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("local__") + table, QStringLiteral("m"), EntityType::local);
-    f->formData = std::move(data);
+    f->formData = data ? std::make_shared<Value>(std::move(*data)) : nullptr;
     f->formViewMode = mode;
-    f->formFields = std::vector<std::shared_ptr<MenuFormField>>{};
+    f->formFields = std::make_shared<FormHeader::Fields>();
     return f;
 }
 
@@ -106,10 +106,10 @@ TEST_F(FormTableSaveTest, LinesModeSavesEveryLineAndNoHeader)
     for (const char *code : {"L1", "L2", "L3"})
         items.push_back(Value{{"module_name", "n"}, {"module_code", code}, {"module_type", "t"}, {"extra", "kept in memory"}});
     auto doc = form(QStringLiteral("module"), Value{{"module_name", "header"}, {"items", items}}, FormViewMode::create);
-    doc->formLines = std::vector<std::shared_ptr<FormHeader>>{};
+    doc->formLines = std::make_shared<FormHeader::Lines>();
     for (const char *changed : {"first", "second"}) {
         auto line = std::make_shared<FormHeader>();
-        line->formFields = std::vector<std::shared_ptr<MenuFormField>>{field("module_name", QString::fromLatin1(changed))};
+        line->formFields = std::make_shared<FormHeader::Fields>(FormHeader::Fields{field("module_name", QString::fromLatin1(changed))});
         doc->formLines->push_back(line);
     }
     const auto result = save(*doc);

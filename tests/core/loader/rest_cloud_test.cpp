@@ -39,7 +39,7 @@ std::shared_ptr<FormHeader> documentOf(std::shared_ptr<EntityDefinition> definit
 {
     auto header = std::make_shared<FormHeader>();
     header->entityDefinition = std::move(definition);
-    header->formData = std::move(formData);
+    header->formData = std::make_shared<Value>(std::move(formData));
     header->formViewMode = FormViewMode::update;
     return header;
 }

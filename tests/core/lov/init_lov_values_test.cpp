@@ -35,7 +35,7 @@ protected:
     {
         auto header = std::make_shared<FormHeader>();
         header->entityDefinition = std::move(definition);
-        header->formData = std::move(formData);
+        header->formData = formData ? std::make_shared<Value>(std::move(*formData)) : nullptr;
         return header;
     }
     static bool cached(const char *key) { return LovCache::find(QString::fromLatin1(key)).has_value(); }

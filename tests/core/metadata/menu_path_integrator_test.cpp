@@ -30,7 +30,7 @@ protected:
     std::shared_ptr<FormHeader> document(std::initializer_list<const char *> names, bool withPath = true)
     {
         auto form = std::make_shared<FormHeader>();
-        form->formData = Value::object();
+        form->formData = std::make_shared<Value>(Value::object());
         for (const char *name : names)
             (*form->formData)[name] = "x";
         if (withPath)

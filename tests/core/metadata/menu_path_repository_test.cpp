@@ -132,7 +132,7 @@ TEST_F(MenuPathStoreTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
 
     auto form = std::make_shared<FormHeader>();
     form->entityDefinition = std::make_shared<EntityDefinition>(definition);
-    form->formData = Value::object();
+    form->formData = std::make_shared<Value>(Value::object());
     (*form->formData)["id"] = id;
     (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
     GlobalStates::state().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);

@@ -20,18 +20,18 @@ TEST(PinnedForms, ReopenAsATableWithTheScreensMenuPathAndInstance)
     ShellServices::setFormLinks(&links);
     auto header = std::make_shared<FormHeader>();
     header->entityPath = "purchaseOrders/300";
-    header->formData = Value{{"OrderNumber", "PO1"}};
-    header->resultDisplayType = SearchResultDisplayType::LIST;
+    header->formData = std::make_shared<Value>(Value{{"OrderNumber", "PO1"}});
+    header->searchResultDisplayType = SearchResultDisplayType::LIST;
     const GlobalStates::PinnedForm screen{header, std::make_shared<MenuPath>(), std::make_shared<AppInstance>()};
 
     EXPECT_TRUE(GlobalStates::navigateToEntityForm(nullptr, screen, Value{{"from", "dock"}}));
     ShellServices::setFormLinks(nullptr);
 
-    EXPECT_EQ(header->resultDisplayType, SearchResultDisplayType::TABLE);
+    EXPECT_EQ(header->searchResultDisplayType, SearchResultDisplayType::TABLE);
     ASSERT_EQ(links.requests.size(), 1);
     const auto &r = links.requests[0];
     EXPECT_EQ(r.path, "purchaseOrders/300");
-    EXPECT_EQ(r.formData, header->formData);
+    EXPECT_EQ(r.formData, *header->formData);
     EXPECT_EQ(r.menuPath, screen.menuPath);
     EXPECT_EQ(r.instance, screen.instance);
     EXPECT_EQ(r.passThrough, (Value{{"from", "dock"}}));

@@ -1,0 +1,357 @@
+#include "core/form/form_header.h"
+#include "core/form/form_header_utils.h"
+#include "core/lookup/form_tab_title.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/state/text_controller.h"
+#include "support/printers.h"
+#include "support/value_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+std::shared_ptr<Value> mapOf(Value v)
+{
+    return std::make_shared<Value>(std::move(v));
+}
+
+std::shared_ptr<EntityDefinition> definition(const QString &path = QStringLiteral("purchaseOrders"))
+{
+    return std::make_shared<EntityDefinition>(path, QStringLiteral("fscmRestApi"), EntityType::oracleCloud);
+}
+
+// A document with every shared collection and a definition set, so sharing is observable.
+std::shared_ptr<FormHeader> loadedDocument()
+{
+    auto document = FormHeader::withData(mapOf({{"OrderNumber", "PO-1"}, {"Supplier", "Acme"}}), definition());
+    document->name = QStringLiteral("Purchase Order");
+    document->entityPath = QStringLiteral("purchaseOrders");
+    document->formHeaderData = mapOf({{"OrderNumber", "PO-1"}});
+    document->status = FormHeaderStatus::loaded;
+    document->menuPath = std::make_shared<MenuPath>();
+    document->parentFormCopy = FormHeader::path(QStringLiteral("parent"));
+    document->isDataReloaded = true;
+    document->loadFromLocalDb = false;
+    document->searchResultDisplayType = SearchResultDisplayType::TABLE;
+    document->textControllers.insert(QStringLiteral("Supplier"), std::make_shared<TextController>());
+    return document;
+}
+
+TEST(FormHeaderConstructors, EachGivesItsOwnStartingValues)
+{
+    auto data = mapOf({{"a", 1}});
+    const FormHeader unnamed(data);
+    EXPECT_EQ(unnamed.formData, data) << "the very map is kept";
+    EXPECT_EQ(unnamed.name, QStringLiteral("app_default"));
+    EXPECT_EQ(unnamed.entityPath, QStringLiteral("app_default"));
+    EXPECT_EQ(unnamed.module, QStringLiteral("ADMIN"));
+
+    struct Case {
+        const char *constructor;
+        std::function<std::shared_ptr<FormHeader>()> make;
+        bool hasEmptyMap; // false: no form data at all
+        std::optional<QString> entityPath;
+    };
+    const auto def = definition(QStringLiteral("items"));
+    const std::vector<Case> cases{
+        {"noParams", [] { return FormHeader::noParams(); }, false, std::nullopt},
+        {"withEntity", [&] { return FormHeader::withEntity(QStringLiteral("orders"), def); }, true,
+         QStringLiteral("orders")},
+        {"path", [] { return FormHeader::path(QStringLiteral("orders")); }, true, QStringLiteral("orders")},
+        {"withEntityDefinition", [&] { return FormHeader::withEntityDefinition(def, mapOf(Value::object())); }, true,
+         QStringLiteral("items")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.constructor);
+        const auto document = c.make();
+        ASSERT_EQ(document->formData != nullptr, c.hasEmptyMap);
+        if (c.hasEmptyMap)
+            EXPECT_TRUE(document->formData->empty());
+        EXPECT_EQ(document->entityPath, c.entityPath);
+        // The shared body: new empty change maps and lists, mode update, validation none.
+        ASSERT_TRUE(document->changedData && document->childForms && document->formLines && document->formFields);
+        EXPECT_TRUE(document->changedData->empty());
+        EXPECT_EQ(document->formViewMode, FormViewMode::update);
+        EXPECT_EQ(document->formValidationType, FormValidationType::none);
+        EXPECT_FALSE(document->isDataReloaded);
+    }
+    EXPECT_THROW((void)FormHeader::withEntityDefinition(nullptr, mapOf(Value::object())), std::invalid_argument);
+}
+
+TEST(FormHeaderConstructors, AllParamsLeavesWhatItWasNotGivenEmpty)
+{
+    const auto document = FormHeader::allParams({.entityPath = QStringLiteral("orders"),
+                                                 .formData = mapOf(Value::object()),
+                                                 .entityDefinition = definition(),
+                                                 .addedFromHeaderData = true});
+    EXPECT_EQ(document->entityPath, QStringLiteral("orders"));
+    EXPECT_EQ(document->addedFromHeaderData, true);
+    EXPECT_FALSE(document->changedData);
+    EXPECT_FALSE(document->changedDataForSingleForm);
+    EXPECT_FALSE(document->childForms);
+    EXPECT_FALSE(document->formLines);
+    EXPECT_FALSE(document->formFields);
+    EXPECT_FALSE(document->formEntityActions);
+    EXPECT_FALSE(document->formValidationConditions);
+    EXPECT_FALSE(document->formViewMode);
+    EXPECT_FALSE(document->formValidationType);
+    EXPECT_FALSE(document->name);
+    // Fields it does not take keep their declaration defaults.
+    EXPECT_TRUE(document->loadFromLocalDb);
+    EXPECT_EQ(document->searchResultDisplayType, SearchResultDisplayType::LIST);
+}
+
+TEST(FormHeaderCopy, SharesCollectionsButNotTheValueMaps)
+{
+    const auto source = loadedDocument();
+    source->formLines->push_back(FormHeader::path(QStringLiteral("lines")));
+    const auto copy = FormHeader::withCopy(*source);
+
+    struct Shared {
+        const char *field;
+        const void *inSource;
+        const void *inCopy;
+    };
+    for (const Shared &s : std::vector<Shared>{
+             {"changedData", source->changedData.get(), copy->changedData.get()},
+             {"changedDataForSingleForm", source->changedDataForSingleForm.get(),
+              copy->changedDataForSingleForm.get()},
+             {"childForms", source->childForms.get(), copy->childForms.get()},
+             {"formLines", source->formLines.get(), copy->formLines.get()},
+             {"formFields", source->formFields.get(), copy->formFields.get()},
+             {"formEntityActions", source->formEntityActions.get(), copy->formEntityActions.get()},
+             {"formValidationConditions", source->formValidationConditions.get(),
+              copy->formValidationConditions.get()},
+             {"entityDefinition", source->entityDefinition.get(), copy->entityDefinition.get()},
+             {"parentFormCopy", source->parentFormCopy.get(), copy->parentFormCopy.get()},
+         }) {
+        SCOPED_TRACE(s.field);
+        EXPECT_NE(s.inSource, nullptr);
+        EXPECT_EQ(s.inSource, s.inCopy);
+    }
+
+    ASSERT_NE(copy->formData, source->formData);
+    EXPECT_EQ(*copy->formData, *source->formData);
+    EXPECT_EQ(keysOf(*copy->formData), (QStringList{"OrderNumber", "Supplier"}));
+    ASSERT_NE(copy->formHeaderData, source->formHeaderData);
+
+    (*copy->formData)["Extra"] = 1;
+    EXPECT_FALSE(source->formData->contains("Extra"));
+    copy->formLines->push_back(FormHeader::path(QStringLiteral("lines")));
+    EXPECT_EQ(source->formLines->size(), 2u);
+
+    EXPECT_FALSE(copy->menuPath);
+    EXPECT_EQ(copy->status, FormHeaderStatus::loaded);
+    EXPECT_EQ(copy->name, source->name);
+    EXPECT_FALSE(copy->isDataReloaded);
+    EXPECT_TRUE(copy->loadFromLocalDb);
+    EXPECT_EQ(copy->searchResultDisplayType, SearchResultDisplayType::LIST);
+    EXPECT_TRUE(copy->textControllers.isEmpty());
+}
+
+TEST(FormHeaderCopy, ADocumentWithoutValuesGivesEmptyMaps)
+{
+    const auto copy = FormHeader::withCopy(*FormHeader::noParams());
+    ASSERT_TRUE(copy->formData && copy->formHeaderData);
+    EXPECT_TRUE(copy->formData->is_object() && copy->formData->empty());
+    EXPECT_TRUE(copy->formHeaderData->is_object() && copy->formHeaderData->empty());
+}
+
+TEST(FormHeaderEquality, CollectionsCompareByIdentityAndTheDefinitionByValue)
+{
+    const auto source = loadedDocument();
+    const auto sameParts = [&](const std::function<void(FormHeader::AllParams &)> &change) {
+        FormHeader::AllParams p{.name = source->name,
+                                .entityPath = source->entityPath,
+                                .formData = source->formData,
+                                .formHeaderData = source->formHeaderData,
+                                .status = source->status,
+                                .entityDefinition = source->entityDefinition,
+                                .changedData = source->changedData,
+                                .changedDataForSingleForm = source->changedDataForSingleForm,
+                                .childForms = source->childForms,
+                                .formLines = source->formLines,
+                                .parentFormCopy = source->parentFormCopy,
+                                .formEntityActions = source->formEntityActions,
+                                .formFields = source->formFields,
+                                .formViewMode = source->formViewMode,
+                                .formValidationType = source->formValidationType,
+                                .formValidationConditions = source->formValidationConditions};
+        change(p);
+        return FormHeader::allParams(std::move(p));
+    };
+
+    struct Case {
+        const char *change;
+        std::function<void(FormHeader::AllParams &)> apply;
+        bool equal;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](auto &) {}, true},
+        {"an equal definition object", [](auto &p) { p.entityDefinition = definition(); }, true},
+        {"an equal parent copy object",
+         [&](auto &p) {
+             p.parentFormCopy = FormHeader::allParams({.entityPath = source->parentFormCopy->entityPath,
+                                                       .formData = source->parentFormCopy->formData,
+                                                       .changedData = source->parentFormCopy->changedData,
+                                                       .changedDataForSingleForm =
+                                                           source->parentFormCopy->changedDataForSingleForm,
+                                                       .childForms = source->parentFormCopy->childForms,
+                                                       .formLines = source->parentFormCopy->formLines,
+                                                       .formEntityActions = source->parentFormCopy->formEntityActions,
+                                                       .formFields = source->parentFormCopy->formFields,
+                                                       .formViewMode = source->parentFormCopy->formViewMode,
+                                                       .formValidationType =
+                                                           source->parentFormCopy->formValidationType,
+                                                       .formValidationConditions =
+                                                           source->parentFormCopy->formValidationConditions});
+         },
+         true},
+        {"another name", [](auto &p) { p.name = QStringLiteral("Other"); }, false},
+        {"an equal but separate value map", [&](auto &p) { p.formData = mapOf(*source->formData); }, false},
+        {"separate lines", [](auto &p) { p.formLines = std::make_shared<FormHeader::Lines>(); }, false},
+        {"separate child forms", [](auto &p) { p.childForms = std::make_shared<ChildForms>(); }, false},
+        {"another status", [](auto &p) { p.status = FormHeaderStatus::updated; }, false},
+        {"another mode", [](auto &p) { p.formViewMode = FormViewMode::create; }, false},
+        {"another definition", [](auto &p) { p.entityDefinition = definition(QStringLiteral("items")); }, false},
+        {"no parent copy", [](auto &p) { p.parentFormCopy = nullptr; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto other = sameParts(c.apply);
+        EXPECT_EQ(*other == *source, c.equal);
+        EXPECT_EQ(*source == *other, c.equal);
+        if (c.equal)
+            EXPECT_EQ(other->hashCode(), source->hashCode());
+    }
+    EXPECT_TRUE(*source == *source);
+    EXPECT_FALSE(*FormHeader::withCopy(*source) == *source) << "a copy's formData is a new map";
+    EXPECT_TRUE(sameDocument(nullptr, nullptr));
+    EXPECT_FALSE(sameDocument(source, nullptr));
+}
+
+TEST(FormHeaderMaps, KeysInOrderAndEmptyEntriesAlwaysPresent)
+{
+    const auto bare = FormHeader::path(QStringLiteral("orders"));
+    const Value map = bare->toMap();
+    EXPECT_EQ(keysOf(map), (QStringList{"entityPath", "name", "fullEntityPath", "parentPath", "module", "formData",
+                                        "formHeaderData", "links", "primaryId", "status", "statusMessage",
+                                        "selectedAction", "formViewMode"}));
+    EXPECT_EQ(map["status"], "null");
+    EXPECT_EQ(map["formViewMode"], "FormViewMode.update");
+    EXPECT_TRUE(map["parentPath"].is_null() && map["links"].is_null() && map["primaryId"].is_null()
+                && map["selectedAction"].is_null());
+
+    const auto loaded = loadedDocument();
+    const Value full = loaded->toMap();
+    EXPECT_EQ(keysOf(full), (QStringList{"entityPath", "name", "fullEntityPath", "parentPath", "module", "formData",
+                                         "formHeaderData", "links", "primaryId", "status", "statusMessage",
+                                         "selectedAction", "entityDefinition", "formViewMode", "menuPath"}));
+    EXPECT_EQ(full["status"], "FormHeaderStatus.loaded");
+    EXPECT_EQ(keysOf(full["formData"]), (QStringList{"OrderNumber", "Supplier"}));
+    EXPECT_EQ(full["entityDefinition"], loaded->entityDefinition->toMapForDb());
+    EXPECT_EQ(loaded->toMapForJs()["entityDefinition"], loaded->entityDefinition->toMapForJs());
+}
+
+TEST(FormHeaderTexts, ViewModesAndTabTypesParseExactly)
+{
+    struct ModeCase {
+        const char *text;
+        std::optional<FormViewMode> mode;
+    };
+    for (const ModeCase &c : std::vector<ModeCase>{{"create", FormViewMode::create},
+                                                   {"FormViewMode.update", FormViewMode::update},
+                                                   {"readOnly", FormViewMode::readOnly},
+                                                   {"FormViewMode.noFormReadOnly", FormViewMode::noFormReadOnly},
+                                                   {"UPDATE", std::nullopt},
+                                                   {"FormViewMode.Create", std::nullopt},
+                                                   {" create", std::nullopt},
+                                                   {"", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormHeader::getFormViewModeFromStr(QString::fromLatin1(c.text)), c.mode);
+    }
+
+    struct TabCase {
+        const char *text;
+        FormTabType type;
+    };
+    for (const TabCase &c : std::vector<TabCase>{{"REFERENCE", FormTabType::reference},
+                                                 {"FormTabType.REFERENCE", FormTabType::reference},
+                                                 {"reference", FormTabType::reference},
+                                                 {"FormTabType.reference", FormTabType::reference},
+                                                 {"Reference", FormTabType::child},
+                                                 {"child", FormTabType::child},
+                                                 {"", FormTabType::child}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormTabTitle::getFormTabType(QString::fromLatin1(c.text)), c.type);
+    }
+}
+
+TEST(FormHeaderValues, ResetFromElementsKeepsTheListOrder)
+{
+    const auto withoutDefinition = FormHeader::withData(mapOf({{"old", 1}}));
+    withoutDefinition->resetFormDataFromEntityElements();
+    ASSERT_TRUE(withoutDefinition->formData);
+    EXPECT_TRUE(withoutDefinition->formData->empty());
+
+    const auto document = FormHeader::withData(mapOf({{"old", 1}}), definition());
+    document->entityDefinition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>(
+        EntityDefinition::OptionalTexts{QStringLiteral("Zeta"), QStringLiteral("Alpha"), QStringLiteral("Mid")});
+    const std::shared_ptr<Value> before = document->formData;
+    document->resetFormDataFromEntityElements();
+    EXPECT_NE(document->formData, before) << "a new map, so earlier holders keep theirs";
+    EXPECT_EQ(keysOf(*document->formData), (QStringList{"Zeta", "Alpha", "Mid"}));
+    EXPECT_TRUE((*document->formData)["Alpha"].is_null());
+}
+
+TEST(FormHeaderValues, ChildFormsKeepInsertionOrderAndReplaceInPlace)
+{
+    ChildForms children;
+    children.insert(QStringLiteral("zLines"), FormHeader::path(QStringLiteral("a")));
+    children.insert(QStringLiteral("attachments"), FormHeader::path(QStringLiteral("b")));
+    const auto replacement = FormHeader::path(QStringLiteral("c"));
+    children.insert(QStringLiteral("zLines"), replacement);
+    EXPECT_EQ(children.keys(), (QStringList{"zLines", "attachments"}));
+    EXPECT_EQ(children.value(QStringLiteral("zLines")), replacement);
+    EXPECT_FALSE(children.value(QStringLiteral("missing")));
+}
+
+std::shared_ptr<MenuFormField> editedField(const QString &name, const QString &text)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->textEditingController = std::make_unique<TextController>(text);
+    field->isValueChanged = true;
+    return field;
+}
+
+TEST(FormHeaderMerge, LinesFirstThenChangedValuesThenChildFormsUnderTheirTabs)
+{
+    const auto header = FormHeader::withEntity(QStringLiteral("orders"), definition(QStringLiteral("orders")));
+    header->formFields->push_back(editedField(QStringLiteral("Description"), QStringLiteral("Rush")));
+    auto untouched = std::make_shared<MenuFormField>(QStringLiteral("Supplier"));
+    untouched->textEditingController = std::make_unique<TextController>(QStringLiteral("Acme"));
+    header->formFields->push_back(untouched);
+    const auto edited = FormHeader::withEntity(QStringLiteral("lines"), definition(QStringLiteral("lines")));
+    edited->formFields->push_back(editedField(QStringLiteral("Quantity"), QStringLiteral("5")));
+    header->formLines->push_back(edited);
+    header->formLines->push_back(FormHeader::withEntity(QStringLiteral("lines"), definition(QStringLiteral("lines"))));
+    header->childForms->insert(QStringLiteral("Shipments"),
+                               FormHeader::withEntity(QStringLiteral("shipments"), definition(QStringLiteral("shipments"))));
+
+    const Value merged = FormHeaderUtils(header).mergeChangedDataForSingleFormSubmission();
+    EXPECT_EQ(value::dump(merged),
+              QStringLiteral(R"({"orders":{"lines":[{"lines":{"Quantity":"5"}},{"lines":{}}],"Description":"Rush"},)"
+                             R"("Shipments":{"shipments":{}}})"));
+    ASSERT_TRUE(header->changedDataForSingleForm);
+    EXPECT_EQ(*header->changedDataForSingleForm, merged);
+
+    const auto noPath = FormHeader::withData(mapOf(Value::object()));
+    EXPECT_THROW((void)FormHeaderUtils(noPath).mergeChangedDataForSingleFormSubmission(), std::runtime_error);
+}
+
+} // namespace
