@@ -1,0 +1,227 @@
+#include "core/form/form_header_bloc.h"
+
+#include "core/form/form_header.h"
+#include "core/form/form_header_service_interface.h"
+#include "core/foundation/common_utils_values.h"
+#include "core/foundation/task.h"
+#include "core/metadata/entity_definition.h"
+#include "core/state/global_states.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kUnknownEvent = QStringLiteral("Unknown event or status");
+const QString kNothingToRefresh = QStringLiteral("There is no document to refresh");
+const QString kNoDocument = QStringLiteral("The form has no document");
+const QString kNoAnswer = QStringLiteral("The form service answered no document");
+const QString kAccessDenied = QStringLiteral("Access denied: the document was not saved");
+
+// A step met a value that must be there; the handling ends in an error state with this text.
+struct MissingValue : std::runtime_error {
+    explicit MissingValue(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+std::shared_ptr<FormHeader> required(std::shared_ptr<FormHeader> document, const QString &text)
+{
+    if (!document)
+        throw MissingValue(text);
+    return document;
+}
+
+bool isDenied(const FormHeader &document)
+{
+    return document.status == FormHeaderStatus::accessDenied;
+}
+
+// A save that was refused is a failure, never a saved document.
+FormHeaderState deniedSave(const FormHeader &document)
+{
+    const QString message = document.statusMessage.value_or(QString()).trimmed();
+    return FormHeaderError{message.isEmpty() ? kAccessDenied : message};
+}
+
+FormHeaderError errorOf(const std::exception &e)
+{
+    return FormHeaderError{QString::fromUtf8(e.what())};
+}
+
+} // namespace
+
+FormHeaderBloc::FormHeaderBloc(std::shared_ptr<FormHeaderServiceInterface> formHeaderService, QObject *parent)
+    : QObject(parent), m_service(std::move(formHeaderService))
+{
+}
+
+FormHeaderBloc::~FormHeaderBloc() = default;
+
+void FormHeaderBloc::add(FormHeaderEvent event)
+{
+    m_queue.push_back(std::move(event));
+    if (!m_running) {
+        m_running = true;
+        task::detach(run());
+    }
+}
+
+QCoro::Task<void> FormHeaderBloc::settled()
+{
+    if (m_running)
+        co_await qCoro(this, &FormHeaderBloc::drained);
+}
+
+QString FormHeaderBloc::toString() const
+{
+    return QStringLiteral("FormHeaderBloc{formHeaderRep: null, formHeaderService: ")
+        + (m_service ? m_service->toString() : QStringLiteral("null")) + QLatin1Char('}');
+}
+
+void FormHeaderBloc::emitState(FormHeaderState state)
+{
+    if (m_emitted && state == m_state)
+        return;
+    m_state = std::move(state);
+    m_emitted = true;
+    Q_EMIT stateChanged(m_state);
+}
+
+QCoro::Task<void> FormHeaderBloc::run()
+{
+    QPointer<FormHeaderBloc> self(this);
+    while (self && !m_queue.empty()) {
+        FormHeaderEvent event = std::move(m_queue.front());
+        m_queue.pop_front();
+        co_await handle(std::move(event));
+    }
+    if (self) {
+        m_running = false;
+        Q_EMIT drained();
+    }
+}
+
+void FormHeaderBloc::keepScreenHolder() const
+{
+    std::optional<CommonUtils::ScreenKeyDefinition> definition;
+    const std::shared_ptr<FormHeader> document = m_service->formHeader();
+    if (document && document->entityDefinition) {
+        const EntityDefinition &d = *document->entityDefinition;
+        definition = CommonUtils::ScreenKeyDefinition{
+            d.entityType ? std::optional(toFullText(*d.entityType)) : std::nullopt, d.entityPath};
+    }
+    (void)GlobalStates::getEntityScreen(CommonUtils::getScreenMapKey(m_service->instanceCode(), definition));
+}
+
+// Runs in the bloc's frame only up to its first suspension; after each one it touches the bloc
+// through `self` alone, and the service through its own reference.
+QCoro::Task<void> FormHeaderBloc::handle(FormHeaderEvent event)
+{
+    QPointer<FormHeaderBloc> self(this);
+    const std::shared_ptr<FormHeaderServiceInterface> service = m_service;
+    emitState(FormHeaderLoading{});
+    try {
+        if (!service)
+            throw std::logic_error("form controller without a form service");
+        keepScreenHolder();
+        service->setEvent(event);
+    } catch (const std::exception &e) {
+        // Outside the guarded steps: the event ends after Loading and the failure is reported.
+        task::reportUnhandled(e);
+        co_return;
+    }
+
+    FormHeaderState result = FormHeaderError{kUnknownEvent};
+    try {
+        if (std::holds_alternative<RefreshFormHeaderEvent>(event)) {
+            const std::shared_ptr<FormHeader> document = service->formHeader();
+            if (document) {
+                document->status = FormHeaderStatus::refreshed;
+                result = FormHeaderRefreshed{document};
+            } else {
+                result = FormHeaderError{kNothingToRefresh};
+            }
+        } else if (std::holds_alternative<UpdateFormHeaderEvent>(event)) {
+            result = co_await saveStep(service);
+        } else if (std::holds_alternative<UpdateEntityDefinitionFormHeaderEvent>(event)) {
+            // Awaited results are named first: g++ 12 mishandles a braced temporary around co_await.
+            const bool updated = co_await service->updateEntityDefinition();
+            result = FormHeaderEntityDefinitionUpdated{updated};
+        } else if (std::holds_alternative<PrintFormHeaderEvent>(event)
+                   || std::holds_alternative<ShareFormHeaderEvent>(event)
+                   || std::holds_alternative<ExportFormHeaderEvent>(event)) {
+            emitState(FormHeaderActionInProgress{});
+            if (std::holds_alternative<PrintFormHeaderEvent>(event)) {
+                QString message = co_await service->printFormHeaderData();
+                result = FormHeaderPrinted{std::move(message)};
+            } else if (std::holds_alternative<ShareFormHeaderEvent>(event)) {
+                QString message = co_await service->shareFormHeaderData();
+                result = FormHeaderPrinted{std::move(message)};
+            } else {
+                QString message = co_await service->exportFormHeaderData();
+                result = FormHeaderExported{std::move(message)};
+            }
+        } else if (std::holds_alternative<CreateFormHeaderEvent>(event)) {
+            result = co_await service->createFormHeaderData();
+        } else if (std::holds_alternative<GetFormHeaderEvent>(event)
+                   || std::holds_alternative<ReadFormHeaderEvent>(event)
+                   || std::holds_alternative<FetchFormHeaderEvent>(event)
+                   || std::holds_alternative<CopyFormHeaderEvent>(event)
+                   || std::holds_alternative<CopyToNewFormHeaderEvent>(event)) {
+            result = co_await loadStep(service);
+        }
+    } catch (const std::exception &e) {
+        result = errorOf(e);
+    } catch (...) {
+        result = FormHeaderError{QStringLiteral("Unknown error")};
+    }
+    if (self)
+        self->emitState(std::move(result));
+}
+
+QCoro::Task<FormHeaderState> FormHeaderBloc::loadStep(std::shared_ptr<FormHeaderServiceInterface> service)
+{
+    std::shared_ptr<FormHeader> document = required(service->formHeader(), kNoDocument);
+    std::shared_ptr<FormHeader> checked = co_await service->javaScriptValidation(document, JsCallPoint::beforeGet);
+    document = required(std::move(checked), kNoAnswer);
+    service->setFormHeader(document);
+    if (isDenied(*document))
+        co_return FormHeaderAccessDenied{};
+
+    std::shared_ptr<FormHeader> loaded = required(co_await service->getFormHeaderData(), kNoAnswer);
+    std::shared_ptr<FormHeader> afterHook = co_await service->javaScriptValidation(loaded, JsCallPoint::afterGet);
+    loaded = required(std::move(afterHook), kNoAnswer);
+    const std::shared_ptr<FormHeader> current = required(service->formHeader(), kNoDocument);
+    if (isDenied(*current))
+        co_return FormHeaderAccessDenied{};
+    co_return FormHeaderLoaded{loaded};
+}
+
+QCoro::Task<FormHeaderState> FormHeaderBloc::saveStep(std::shared_ptr<FormHeaderServiceInterface> service)
+{
+    std::shared_ptr<FormHeader> document = required(service->formHeader(), kNoDocument);
+    const bool isNew = document->formViewMode == FormViewMode::create;
+    std::shared_ptr<FormHeader> checked =
+        co_await service->javaScriptValidation(document, isNew ? JsCallPoint::beforePost : JsCallPoint::beforePatch);
+    document = required(std::move(checked), kNoAnswer);
+    service->setFormHeader(document);
+    if (isDenied(*document))
+        co_return deniedSave(*document);
+
+    // The second hook runs before the save, not after it.
+    const bool stillNew = document->formViewMode == FormViewMode::create;
+    checked =
+        co_await service->javaScriptValidation(document, stillNew ? JsCallPoint::afterPost : JsCallPoint::afterPatch);
+    document = required(std::move(checked), kNoAnswer);
+    service->setFormHeader(document);
+    if (isDenied(*document))
+        co_return deniedSave(*document);
+
+    std::shared_ptr<FormHeader> saved = co_await service->saveFormHeaderData();
+    GlobalStates::state().showProgress = false;
+    saved = required(std::move(saved), kNoAnswer);
+    if (isDenied(*saved))
+        co_return deniedSave(*saved);
+    co_return FormHeaderUpdated{saved};
+}
