@@ -62,6 +62,7 @@ RestResponse RestResponse::fromRaw(const RawReply &raw)
     RestResponse response;
     response.statusCode = raw.statusCode;
     response.body = QString::fromUtf8(raw.body);
+    response.bytes = raw.body;
     for (const auto &[key, value] : raw.headers) {
         QString &slot = response.headers[QString::fromLatin1(key)];
         if (!slot.isEmpty())

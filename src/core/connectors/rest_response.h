@@ -51,6 +51,8 @@ struct RestResponse {
     int statusCode = 0;
     QString body;
     QMap<QString, QString> headers;
+    // The body exactly as received (a download is written from it, never from the text).
+    QByteArray bytes;
 
     [[nodiscard]] bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
     [[nodiscard]] static RestResponse fromRaw(const RawReply &raw);

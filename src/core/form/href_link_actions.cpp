@@ -1,0 +1,476 @@
+#include "core/form/href_link_actions.h"
+
+#include "core/connectors/app_instance_view.h"
+#include "core/connectors/origin.h"
+#include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/form/form_header.h"
+#include "core/form/form_header_utils.h"
+#include "core/foundation/file_utils.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/state/global_states.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSettings>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcLinkActions, "pontum.form.links")
+
+namespace {
+
+LinkActionNotices *g_defaultNotices = nullptr;
+
+const QString kActionDone = QStringLiteral("Action is successfully completed ");
+const QString kFileSaved = QStringLiteral("File is saved to ");
+
+bool isSapKind(std::optional<EntityType> kind)
+{
+    return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
+}
+
+bool isDynamicsKind(std::optional<EntityType> kind)
+{
+    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness;
+}
+
+std::optional<EntityType> kindOf(const FormHeader &document)
+{
+    return document.entityDefinition ? document.entityDefinition->entityType : std::nullopt;
+}
+
+// "Action Message : <body> " as the back end worded it; the status when it said nothing.
+QString actionMessage(const RestResponse &response)
+{
+    const QString text = response.body.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(response.statusCode)
+                                                           : response.body;
+    return QStringLiteral("Action Message : ") + text + QLatin1Char(' ');
+}
+
+bool isFailure(const RestResponse &response)
+{
+    return response.statusCode >= 400;
+}
+
+// An absolute address goes out only to the instance's own host or the definition's alternate
+// host: the connector attaches the instance's credentials to whatever it is given.
+bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &instance, const FormHeader &document)
+{
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return true; // not an address the connectors send anywhere
+    const std::optional<QString> host = AppInstanceView(instance).hostAddress();
+    if (host && connectors::sameOrigin(url, *host))
+        return true;
+    const EntityDefinition *definition = document.entityDefinition.get();
+    if (definition && definition->alternateHost && connectors::sameOrigin(url, *definition->alternateHost))
+        return true;
+    qCWarning(lcLinkActions) << "link to another host not followed:" << url.host();
+    return false;
+}
+
+QString withoutControls(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QString();
+    }
+    return text;
+}
+
+// RFC 8187 ext-value: charset'language'percent-encoded.
+std::optional<QString> decodeExtValue(const QString &value)
+{
+    const qsizetype first = value.indexOf(QLatin1Char('\''));
+    const qsizetype second = first < 0 ? -1 : value.indexOf(QLatin1Char('\''), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    const QString charset = value.left(first).trimmed().toLower();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(value.mid(second + 1).toLatin1());
+    if (charset == QLatin1String("utf-8"))
+        return QString::fromUtf8(bytes);
+    if (charset == QLatin1String("iso-8859-1"))
+        return QString::fromLatin1(bytes);
+    return std::nullopt;
+}
+
+// Splits "attachment; filename=\"a;b.pdf\"; x=y" into its parameters, keeping quoted text whole.
+QList<std::pair<QString, QString>> dispositionParameters(const QString &header)
+{
+    QList<std::pair<QString, QString>> parameters;
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QChar c = header.at(i);
+        if (quoted && c == QLatin1Char('\\') && i + 1 < header.size()) {
+            current += c;
+            current += header.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(';') && !quoted) {
+            parts.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts.append(current);
+    for (const QString &part : parts) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QString value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+            QString unquoted;
+            for (qsizetype i = 1; i < value.size() - 1; ++i) {
+                if (value.at(i) == QLatin1Char('\\') && i + 1 < value.size() - 1)
+                    ++i;
+                unquoted += value.at(i);
+            }
+            value = unquoted;
+        }
+        parameters.append({part.left(eq).trimmed().toLower(), value});
+    }
+    return parameters;
+}
+
+QString fallbackFileName()
+{
+    using namespace std::chrono;
+    return QStringLiteral("zandoro_")
+        + QString::number(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+Value objectEntriesOf(const Value &list)
+{
+    Value merged = Value::object();
+    for (const Value &element : list) {
+        if (!element.is_object())
+            continue;
+        for (const auto &[key, v] : element.items())
+            merged[key] = v;
+    }
+    return merged;
+}
+
+QString textOf(const FormHeader &document, const char *key)
+{
+    const Value *found = document.formData ? value::find(*document.formData, key) : nullptr;
+    if (!found || !found->is_string())
+        throw std::invalid_argument(std::string("the document has no text under \"") + key + "\"");
+    return value::toQString(*found);
+}
+
+} // namespace
+
+HrefLinkActions::HrefLinkActions(FileUtils &files, LinkActionNotices *notices) : m_files(&files), m_notices(notices) {}
+
+HrefLinkActions::HrefLinkActions() : HrefLinkActions(FileUtils::instance(), g_defaultNotices) {}
+
+LinkActionNotices *HrefLinkActions::setDefaultNotices(LinkActionNotices *notices)
+{
+    LinkActionNotices *previous = g_defaultNotices;
+    g_defaultNotices = notices;
+    return previous;
+}
+
+QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObject *context, QString link,
+                                                                          std::shared_ptr<AppInstance> appInstance,
+                                                                          std::shared_ptr<FormHeader> formHeader,
+                                                                          std::optional<HrefLinkAction> hrefLinkAction,
+                                                                          std::optional<HrefLinkType> hrefLinkType)
+{
+    // This object may be a temporary: everything used after a suspension lives in the frame.
+    FileUtils &files = *m_files;
+    LinkActionNotices *notices = m_notices;
+    const QPointer<QObject> screen(context);
+    if (!formHeader)
+        throw std::invalid_argument("a link action needs the record's document");
+
+    Value result = Value::object();
+    if (!appInstance) {
+        if (!formHeader->entityDefinition)
+            throw std::invalid_argument("a link action needs an instance or an entity definition");
+        appInstance = documentInstance(*formHeader);
+    }
+    const HrefLinkAction action = hrefLinkAction.value_or(HrefLinkAction::get);
+    const std::optional<EntityType> kind = kindOf(*formHeader);
+
+    if (action == HrefLinkAction::localUpdate) {
+        updateLocalVariables(link, *formHeader);
+        co_return result;
+    }
+    if (action == HrefLinkAction::localGet) {
+        const std::optional<std::vector<Value>> rows = getLocalData(link);
+        if (!rows)
+            co_return std::nullopt;
+        co_return Value(*rows);
+    }
+
+    if (isSapKind(kind)) {
+        const std::shared_ptr<RestService> service = RestService::init(appInstance);
+        if (!mayFollow(link, appInstance, *formHeader))
+            co_return result;
+        // The status of this request's own reply: the connector's last reply may be another's.
+        const std::optional<RestResponse> response = co_await service->get(link);
+        if (response && response->statusCode == 200) {
+            const std::optional<Value> decoded = value::parse(response->body);
+            const Value *d = decoded ? value::find(*decoded, "d") : nullptr;
+            if (!d || !d->is_object())
+                throw std::runtime_error("the SAP answer holds no \"d\" object");
+            const Value *results = value::find(*d, "results");
+            result["items"] = results ? *results : *d;
+        }
+        co_return result;
+    }
+
+    if (hrefLinkType == HrefLinkType::action) {
+        try {
+            Value body = Value::object();
+            const EntityDefinition *definition = formHeader->entityDefinition.get();
+            if (definition && definition->enableSingleFormSubmission == 1)
+                body = FormHeaderUtils(formHeader).mergeChangedDataForSingleFormSubmission();
+            const QString actionName = link.section(QLatin1Char('/'), -1);
+            QString address = link;
+            HrefLinkAction method = action;
+            if (isDynamicsKind(kind)) {
+                if (!formHeader->fullEntityPath)
+                    throw std::invalid_argument("the record has no address for its bound action");
+                address = *formHeader->fullEntityPath + QStringLiteral("/Microsoft.NAV.") + link;
+                method = HrefLinkAction::post;
+            } else if (kind == EntityType::oracleCloudSimilar) {
+                body["action"] = toStd(actionName);
+                body["formData"] = formHeader->formData ? *formHeader->formData : Value(nullptr);
+            } else {
+                body["name"] = toStd(actionName);
+                // An action link is the record's address, "/action/" and the name: the request
+                // goes to the record. Any other link is sent as it is.
+                const QString suffix = QStringLiteral("/action/") + actionName;
+                if (!actionName.isEmpty() && link.endsWith(suffix))
+                    address = link.left(link.size() - suffix.size());
+            }
+            if (!mayFollow(address, appInstance, *formHeader))
+                co_return std::nullopt;
+
+            const std::shared_ptr<RestService> service = RestService::init(appInstance);
+            std::optional<RestResponse> response;
+            if (method == HrefLinkAction::get)
+                response = co_await service->get(address);
+            else if (method == HrefLinkAction::delete_)
+                response = co_await service->delete_(address);
+            else if (method == HrefLinkAction::patch)
+                response = co_await service->patch(address, body);
+            else
+                response = co_await service->post(address, body, hrefLinkType);
+            if (!response)
+                co_return std::nullopt;
+            if (response->body.isEmpty()) {
+                if (isFailure(*response))
+                    result["error"] = toStd(actionMessage(*response));
+                else
+                    result["message"] = toStd(kActionDone);
+                co_return result;
+            }
+            if (const std::optional<Value> decoded = value::parse(response->body)) {
+                if (decoded->is_object())
+                    result = *decoded;
+                else if (decoded->is_array())
+                    result = objectEntriesOf(*decoded);
+            }
+            if (isFailure(*response))
+                result["error"] = toStd(actionMessage(*response));
+        } catch (const std::exception &e) {
+            qCWarning(lcLinkActions) << "link action failed:" << e.what();
+        }
+        co_return result;
+    }
+
+    try {
+        if (!mayFollow(link, appInstance, *formHeader))
+            co_return result;
+        const std::shared_ptr<RestService> service = RestService::init(appInstance);
+        const std::optional<RestResponse> response = co_await service->get(link);
+        if (!response)
+            co_return result;
+        // An error page is neither a list nor a file to keep.
+        if (isFailure(*response)) {
+            result["error"] = toStd(actionMessage(*response));
+            co_return result;
+        }
+        if (checkIfFileData(response->headers)) {
+            const QString name =
+                downloadFileName(response->headers.value(QStringLiteral("content-disposition")))
+                    .value_or(fallbackFileName());
+            const QString path = HrefLinkActions(files).downLoadFile(response->bytes, name);
+            const QString message = kFileSaved + path;
+            if (notices) {
+                FileSavedNotice notice{.message = message, .path = path};
+                co_await notices->showFileSaved(screen.data(), std::move(notice));
+            }
+            result["message"] = toStd(message);
+            co_return result;
+        }
+        if (const std::optional<Value> decoded = value::parse(response->body)) {
+            if (decoded->is_object() && decoded->contains("items"))
+                result = *decoded;
+            else if (decoded->is_object() || decoded->is_array())
+                result["items"] = *decoded;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcLinkActions) << "link read failed:" << e.what();
+    }
+    co_return result;
+}
+
+bool HrefLinkActions::checkIfFileData(const QMap<QString, QString> &headers)
+{
+    const auto type = headers.constFind(QStringLiteral("content-type"));
+    if (type != headers.constEnd() && type->contains(QLatin1String("file_download")))
+        return true;
+    const auto disposition = headers.constFind(QStringLiteral("content-disposition"));
+    return disposition != headers.constEnd() && disposition->contains(QLatin1String("attachment"));
+}
+
+std::optional<QString> HrefLinkActions::downloadFileName(const QString &contentDisposition)
+{
+    std::optional<QString> extended;
+    std::optional<QString> plain;
+    for (const auto &[name, value] : dispositionParameters(contentDisposition)) {
+        if (name == QLatin1String("filename*") && !extended)
+            extended = decodeExtValue(value);
+        else if (name == QLatin1String("filename") && !plain)
+            plain = value;
+    }
+    for (const std::optional<QString> &candidate : {extended, plain}) {
+        if (!candidate)
+            continue;
+        const QString clean = withoutControls(*candidate).trimmed();
+        if (clean.isEmpty())
+            continue;
+        if (std::optional<QString> base = FileUtils::baseName(clean))
+            return base;
+    }
+    return std::nullopt;
+}
+
+QString HrefLinkActions::downLoadFile(const QByteArray &bytes, const QString &fileName)
+{
+    const std::optional<QString> path = m_files->createFile(FilePurpose::SaveFile, fileName, bytes);
+    if (!path)
+        throw std::runtime_error("the downloaded file could not be written");
+    return *path;
+}
+
+std::optional<std::vector<Value>> HrefLinkActions::getLocalData(const QString &link)
+{
+    if (link.isEmpty())
+        return std::nullopt;
+    const QStringList segments = link.split(QLatin1Char('/'));
+    if ((segments.size() - 1) % 2 != 0)
+        throw std::invalid_argument("a local link needs a value for every column");
+    DbConnection &connection = DbConnection::instance();
+    Database &db = connection.database();
+    const QString table = segments.first();
+    QString sql = QStringLiteral("SELECT * FROM ") + connection.schema().quotedTable(db, table);
+    QStringList conditions;
+    SqlParams params;
+    for (qsizetype i = 1; i + 1 < segments.size(); i += 2) {
+        params.push_back(toStd(segments.at(i + 1)));
+        conditions.append(connection.schema().quotedColumn(db, table, segments.at(i))
+                          + QStringLiteral(" = ?%1").arg(params.size()));
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return LocalDataRepository::runSQL(sql, params);
+}
+
+void HrefLinkActions::updateLocalVariables(const QString &key, const FormHeader &formHeader)
+{
+    GlobalStates::State &s = GlobalStates::state();
+    if (key == QLatin1String("D365bcCompanyName")) {
+        s.d365bcCompanyName = textOf(formHeader, "name");
+        if (s.prefs)
+            s.prefs->setValue(key, *s.d365bcCompanyName);
+    } else if (key == QLatin1String("D365bcCompanyId")) {
+        s.d365bcCompanyId = textOf(formHeader, "id");
+        if (s.prefs)
+            s.prefs->setValue(key, *s.d365bcCompanyId);
+    }
+}
+
+bool HrefLinkActions::checkCreateNewEnabled(bool, const FormHeader &formHeader)
+{
+    const EntityDefinition *definition = formHeader.entityDefinition.get();
+    if (!definition)
+        return false;
+    if (definition->entityType == EntityType::local)
+        return true;
+    return !(definition->allowPost == 0 && definition->allowPatch == 0);
+}
+
+void HrefLinkActions::getFieldTypeForRowListForFormLines(MenuFormField &field, std::shared_ptr<Value> selectList)
+{
+    static const QStringList flagColumns{
+        QStringLiteral("isReadonly"),      QStringLiteral("isHidden"),          QStringLiteral("isRequired"),
+        QStringLiteral("allow_get"),       QStringLiteral("allow_post"),        QStringLiteral("allow_delete"),
+        QStringLiteral("allow_patch"),     QStringLiteral("isConfirmationRequired"), QStringLiteral("isNotPosted"),
+        QStringLiteral("isNotCopied"),     QStringLiteral("isPostedOnPatch"),   QStringLiteral("isRequiredInSearch"),
+        QStringLiteral("isPrimaryKey"),    QStringLiteral("isIntransient"),     QStringLiteral("isNotSelectable"),
+        QStringLiteral("isUniqueKey"),     QStringLiteral("isForeignKey"),      QStringLiteral("isReadonlyAfterInsert"),
+        QStringLiteral("isDisabled"),      QStringLiteral("isPrintable")};
+    const bool givenList = selectList && !selectList->empty();
+    if (field.selectList || givenList) {
+        if (givenList)
+            field.selectList = std::move(selectList);
+        field.inputType = InputType::select;
+        return;
+    }
+    const QString name = field.name.value_or(QString());
+    const QString lower = name.toLower();
+    if (name.size() > 4 && lower.endsWith(QLatin1String("date")))
+        field.inputType = InputType::date;
+    else if (name.size() > 8 && lower.endsWith(QLatin1String("datetime")))
+        field.inputType = InputType::dateTime;
+    else if (flagColumns.contains(name.trimmed()) || (name.size() > 4 && lower.endsWith(QLatin1String("flag"))))
+        field.inputType = InputType::checkBox;
+    else
+        field.inputType = InputType::textField;
+}
+
+std::shared_ptr<AppInstance> HrefLinkActions::documentInstance(const FormHeader &formHeader)
+{
+    const EntityDefinition *definition = formHeader.entityDefinition.get();
+    if (!definition)
+        return nullptr;
+    const GlobalStates::State &s = GlobalStates::state();
+    if (definition->entityInstanceCode) {
+        for (const std::shared_ptr<AppInstance> &instance : s.activeSessions) {
+            // The definition carries the menu path's instance name; codes are matched too.
+            if (instance
+                && (instance->instanceName == definition->entityInstanceCode
+                    || instance->instanceCode == definition->entityInstanceCode))
+                return instance;
+        }
+    }
+    // Without its own instance signed in, only an unambiguous one of the same kind will do.
+    std::shared_ptr<AppInstance> only;
+    for (const std::shared_ptr<AppInstance> &instance : s.activeSessions) {
+        if (!instance || instance->type != definition->entityType)
+            continue;
+        if (only && only.get() != instance.get())
+            return nullptr;
+        only = instance;
+    }
+    return only;
+}
