@@ -3,7 +3,6 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/state/text_controller.h"
 
 #include <stdexcept>
 

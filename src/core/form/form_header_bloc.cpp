@@ -1,6 +1,6 @@
 #include "core/form/form_header_bloc.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/task.h"

@@ -1,6 +1,6 @@
 #include "core/form/form_header_state.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 
 #include <QHash>
 

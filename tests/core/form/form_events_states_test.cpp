@@ -1,4 +1,4 @@
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_state.h"
 #include "support/printers.h"

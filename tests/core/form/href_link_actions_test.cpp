@@ -1,7 +1,7 @@
 #include "core/loader/backend_fixture.h"
 
 #include "core/db/db_error.h"
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/form/href_link_actions.h"
 #include "core/foundation/file_utils.h"
 #include "core/metadata/entity_definition.h"

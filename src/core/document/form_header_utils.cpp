@@ -1,6 +1,6 @@
-#include "core/form/form_header_utils.h"
+#include "core/document/form_header_utils.h"
 
-#include "core/form/form_header.h"
+#include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
