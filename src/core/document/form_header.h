@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/enums.h"
+#include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
 
 #include <QCoro/QCoroTask>

@@ -29,10 +29,6 @@ PONTUM_ENUM(FormOverrideTransactionType, operationTransactions, resourceTransact
 PONTUM_ENUM(InputType, textField, checkBox, select, button, textWoScan, json, date, dateTime, time, number,
             searchField, switchField, defferedSelect, text)
 PONTUM_ENUM(FormViewMode, create, update, readOnly, noFormReadOnly)
-// What a user invokes on forms, lines and search results, and the formula triggers.
-PONTUM_ENUM(FormAction, add, addHeader, save, delete_, duplicate, duplicateHeader, print, share, export_, pinToDock,
-            navigateToPost, onChange, onDuplicate, onPrint, edit, hide, navigate, view, fetch, read, updateEntity,
-            resetEntity, post, sync)
 PONTUM_ENUM(FormHeaderStatus, loadingFailed, loaded, updated, updateFailed, accessDenied, refreshed,
             validationFailedForSave)
 PONTUM_ENUM(FormRefreshStatus, inactive, inProgress, completed, refresh)

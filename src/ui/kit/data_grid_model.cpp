@@ -285,7 +285,7 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     // The edit belongs to this row's own line, whatever the filter left on screen.
     if (const auto line = lineOf(given)) {
         if (!line->formData || !line->formData->is_object())
-            line->formData = Value::object();
+            line->formData = std::make_shared<Value>(Value::object());
         (*line->formData)[key.toStdString()] = text.toStdString();
     }
     Q_EMIT dataChanged(index, index);

@@ -201,10 +201,10 @@ TEST_F(DataGrid, FilteredRowKeepsItsRecordLineAndActionView)
         co_return;
     });
     auto header = std::make_shared<FormHeader>();
-    header->formLines.emplace();
+    header->formLines = std::make_shared<FormHeader::Lines>();
     for (int i = 0; i < 3; ++i) {
         auto line = std::make_shared<FormHeader>();
-        line->formData = Value{{"line", i}};
+        line->formData = std::make_shared<Value>(Value{{"line", i}});
         header->formLines->push_back(line);
     }
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("purchaseOrders"), std::nullopt,
