@@ -5,7 +5,7 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/state/text_controller.h"
+#include "core/foundation/text_controller.h"
 #include "support/printers.h"
 #include "support/value_keys.h"
 

@@ -2,7 +2,7 @@
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/foundation/task.h"
-#include "core/state/global_states.h"
+#include "core/session/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 

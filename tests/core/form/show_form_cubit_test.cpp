@@ -1,8 +1,8 @@
 #include "core/document/form_header.h"
 #include "core/form/show_form_cubit.h"
 #include "core/metadata/menu_path.h"
-#include "core/state/device_details.h"
-#include "core/state/global_states.h"
+#include "core/shell/device_details.h"
+#include "core/session/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
