@@ -1,8 +1,8 @@
+#include "core/foundation/error_report.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
-#include "core/foundation/error_report.h"
-#include "core/session/global_states.h"
 #include "core/session/local_app_instance_source.h"
+#include "core/session/settings_state.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/stand_in_pages.h"
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Pontum"));
 
     try {
-        GlobalStates::state().prefs = openPreferences();
+        SettingsState::instance().prefs = openPreferences();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Pontum cannot start: %s\n", e.what());
         return 1;

@@ -1,8 +1,7 @@
 #include "core/connectors/rest_service.h"
 
 #include "core/connectors/app_instance_view.h"
-#include "core/session/connector_environment.h"
-#include "core/session/connector_instance.h"
+#include "core/connectors/basic_auth_rest.h"
 #include "core/connectors/external_rest.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/ms_dynamics_rest.h"
@@ -12,8 +11,9 @@
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
-#include "core/connectors/basic_auth_rest.h"
 #include "core/net/path_params.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 
 #include <map>
 
@@ -187,6 +187,12 @@ std::shared_ptr<OAuthClient> RestService::getClientForRest() const
 
 ConnectorEnvironment &RestService::env() { return ConnectorEnvironment::current(); }
 
+RestClient &RestService::httpClient()
+{
+    RestClient *client = env().httpClient();
+    return client ? *client : RestClient::shared();
+}
+
 RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                      std::optional<QByteArray> body)
 {
@@ -205,7 +211,7 @@ QByteArray RestService::jsonBody(const Value &payload)
 
 QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
 {
-    co_return co_await env().httpClient().sendForResponse(std::move(request));
+    co_return co_await httpClient().sendForResponse(std::move(request));
 }
 
 QCoro::Task<RestResponse> RestService::sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const

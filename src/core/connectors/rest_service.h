@@ -94,6 +94,8 @@ public:
 
 protected:
     [[nodiscard]] static ConnectorEnvironment &env();
+    // The HTTP client of the environment, else the shared one.
+    [[nodiscard]] static RestClient &httpClient();
     [[nodiscard]] static RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                                  std::optional<QByteArray> body = std::nullopt);
     [[nodiscard]] static QByteArray jsonBody(const Value &payload);

@@ -1,14 +1,15 @@
 #include "core/db/db_connection.h"
 
 #include "core/db/db_error.h"
-#include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
-#include "core/metadata/app_instance_secrets.h"
+#include "core/foundation/gzip_codec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -174,11 +175,32 @@ void DbConnection::initTable(const QString &createSql)
     m_loadDb = true;
 }
 
+namespace {
+
+DbConnection::RowProtector &installedRowProtector()
+{
+    static DbConnection::RowProtector protector;
+    return protector;
+}
+
+void protectRow(const QString &table, Value &row)
+{
+    if (const DbConnection::RowProtector &protector = installedRowProtector())
+        protector(table, row);
+}
+
+} // namespace
+
+DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
+{
+    return std::exchange(installedRowProtector(), std::move(protector));
+}
+
 qint64 DbConnection::insertObject(const QString &table, Value &row)
 {
     Database &db = database();
     convertBooleans(row);
-    AppInstanceSecrets::protectRow(table, row);
+    protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList columns;
     QStringList marks;
@@ -202,7 +224,7 @@ int DbConnection::updateObject(const QString &table, Value &row, qint64 id)
 {
     Database &db = database();
     convertBooleans(row);
-    AppInstanceSecrets::protectRow(table, row);
+    protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList sets;
     SqlParams params;

@@ -2,8 +2,8 @@
 
 #include "core/connectors/rest_service.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/net/rest_result.h"
-#include "core/session/global_states.h"
 
 #include <stdexcept>
 
@@ -20,6 +20,6 @@ QCoro::Task<std::optional<Value>> RestProvider::getData(QString address, std::sh
             throw std::runtime_error("the reply is not JSON");
         rows = CommonUtils::getDataFromRestResult(*decoded, type)["items"];
     }
-    GlobalStates::state().genericDataCacheWithUrl.insert(address, rows);
+    CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return rows.is_null() ? std::nullopt : std::optional<Value>(rows);
 }

@@ -11,7 +11,7 @@
 class AppInstance;
 
 // A small GET helper on top of the instance's connector: the rows of a reply, cached by address in
-// GlobalStates::genericDataCacheWithUrl. It holds no state; any instance serves.
+// CacheState::genericDataCacheWithUrl. It holds no state; any instance serves.
 class RestProvider {
 public:
     [[nodiscard]] static RestProvider shared() { return {}; }

@@ -12,8 +12,8 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
+#include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
-#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -287,7 +287,7 @@ QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest 
             table = request.lovMenuPath->restTableName.value_or(request.lovMenuPath->pathCode.value_or(QString()));
         data.rows = LovPickerQuery::localPage(table, request.conditions, request.pageIndex);
     } else {
-        auto instance = request.instance ? request.instance : GlobalStates::getAppInstance(request.kind);
+        auto instance = request.instance ? request.instance : SessionState::getAppInstance(request.kind);
         QString address = request.lovPath;
         if (!address.startsWith(QLatin1String("http")))
             address = CommonUtils::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());

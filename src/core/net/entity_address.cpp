@@ -7,7 +7,7 @@
 #include "core/metadata/zandoro_application.h"
 #include "core/session/host_address.h"
 #include "core/net/url_encoding.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <QRegularExpression>
 
@@ -36,7 +36,7 @@ QString quickBooksCompany(const AppInstance *instance)
         if (realm && !realm->is_null())
             return value::toQString(*realm);
     }
-    return GlobalStates::state().quickBookDefaultCompany;
+    return SettingsState::instance().quickBookDefaultCompany;
 }
 
 std::optional<QString> entityPathOf(const EntityDefinition *definition, const FullEntityUrlOptions &options)
@@ -249,7 +249,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
     const QString entity = definition.initialEntityPath.value_or(QString());
     if (entity == QStringLiteral("companies") || entity == QStringLiteral("company"))
         return entity + QLatin1Char('(') + encodedId() + QLatin1Char(')');
-    const QString company = UrlEncoding::encodeComponent(GlobalStates::state().d365bcCompanyId.value_or(QString()));
+    const QString company = UrlEncoding::encodeComponent(SettingsState::instance().d365bcCompanyId.value_or(QString()));
     return QStringLiteral("companies(") + company + QStringLiteral(")/") + entity + QLatin1Char('(') + encodedId() +
            QLatin1Char(')');
 }

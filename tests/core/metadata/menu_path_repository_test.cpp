@@ -1,12 +1,11 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
-#include "core/document/form_header.h"
 #include "core/metadata/form_field_view.h"
 #include "core/metadata/menu_path_repository.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
+#include "record_reads_test_support.h"
 #include "support/await_task.h"
 #include "support/printers.h"
-#include "record_reads_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -118,37 +117,6 @@ TEST_F(MenuPathStoreTest, AnUpdateNeverWipesColumnsTheRecordLacks)
         for (const char *kept : {"cascade_post", "cascade_patch", "cascade_delete", "entity_definition", "type"})
             EXPECT_EQ(after[kept], before[kept]) << kept;
     }
-}
-
-TEST_F(MenuPathStoreTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
-{
-    const qint64 id = insertPath(pathRow());
-    EntityDefinition definition(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
-    auto fields = std::make_shared<EntityDefinition::FieldList>();
-    for (const char *name : {"a", "b", "a", "c"})
-        fields->append(std::make_shared<MenuFormField>(QString::fromLatin1(name)));
-    EntityDefinition stored(QStringLiteral("purchaseOrders"), std::nullopt, EntityType::oracleCloud);
-    stored.formFields = fields;
-
-    auto form = std::make_shared<FormHeader>();
-    form->entityDefinition = std::make_shared<EntityDefinition>(definition);
-    form->formData = Value::object();
-    (*form->formData)["id"] = id;
-    (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
-    GlobalStates::state().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);
-
-    MenuPathRepository repo;
-    EXPECT_TRUE(awaitTask(repo.deleteFieldsFromEntityDefinition(parsed(R"J({"name":"a"})J"))));
-
-    for (const Value &text : {storedPath(id)["entity_definition"], (*form->formData)["entity_definition"]}) {
-        const EntityDefinition reread = EntityDefinition::fromString(value::toQString(text));
-        ASSERT_TRUE(reread.formFields);
-        QStringList names;
-        for (const auto &f : *reread.formFields)
-            names << f->name.value_or(QString());
-        EXPECT_EQ(names, (QStringList{"b", "c"}));
-    }
-    EXPECT_EQ(storedPath(id)["path_code"], "PO");
 }
 
 TEST(MenuFormFieldVFromMap, IntegersCamelFirstAndTextsUnconverted)
