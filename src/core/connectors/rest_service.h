@@ -14,6 +14,7 @@
 class AppInstance;
 class ConnectorEnvironment;
 class ConnectorInstance;
+class RestClient;
 class OAuthClient;
 
 // An address as callers hand it over: text, an already parsed address, or nothing.

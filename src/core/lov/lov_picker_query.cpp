@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
 #include "core/session/session_state.h"
@@ -261,7 +262,7 @@ std::optional<LovSource> findSource(const MenuFormField *field, std::optional<En
         return std::nullopt;
     LovSource source;
     source.menuPath = std::make_shared<MenuPath>(std::move(paths.front()));
-    if (const auto fields = LocalDataRepository::getMenuFields(source.menuPath->id)) {
+    if (const auto fields = MenuPathRepository::getMenuFields(source.menuPath->id)) {
         for (const MenuFormField &f : *fields) {
             if (!f.name)
                 continue;

@@ -2,6 +2,7 @@
 
 #include "core/db/record_registry.h"
 #include "core/metadata/saved_search_result.h"
+#include "core/metadata/tab_content.h"
 
 namespace {
 
