@@ -2,9 +2,9 @@
 // files (Base64, gzip and JSON decoding and tuple reading included), beside a plain prepared
 // insert of the same rows in one transaction. The load should stay within 1.5 times the insert.
 #include "core/db/db_connection.h"
-#include "core/db/initial_database.h"
 #include "core/login/home_screen_service.h"
 #include "core/login/standard_config_file.h"
+#include "core/metadata/initial_database.h"
 #include "support/standard_config_fixture.h"
 
 #include <QTemporaryDir>

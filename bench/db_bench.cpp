@@ -1,8 +1,8 @@
 // Loading 50,000 point-of-sale products: the facade's bulk insert and the generic per-row save,
 // each beside a plain prepared-statement insert of the same rows in one transaction.
 #include "core/db/db_connection.h"
-#include "core/db/initial_database.h"
 #include "core/db/local_data_repository.h"
+#include "core/metadata/initial_database.h"
 
 #include <QTemporaryDir>
 

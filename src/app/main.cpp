@@ -1,9 +1,9 @@
 #include "core/db/db_connection.h"
+#include "core/foundation/error_report.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
-#include "core/foundation/error_report.h"
-#include "core/session/global_states.h"
 #include "core/session/local_app_instance_source.h"
+#include "core/session/settings_state.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/stand_in_pages.h"
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
 
     QString dataFolder;
     try {
-        GlobalStates::state().prefs = openPreferences();
+        SettingsState::instance().prefs = openPreferences();
         dataFolder = writableDataFolder();
     } catch (const std::exception &e) {
         return cannotStart(QString::fromUtf8(e.what()));

@@ -10,11 +10,12 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/net/entity_address.h"
-#include "core/session/host_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/paging_params.h"
 #include "core/net/url_encoding.h"
-#include "core/session/global_states.h"
+#include "core/session/host_address.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
 
 #include "support/await_task.h"
 #include "support/printers.h"
@@ -116,7 +117,7 @@ protected:
         m_instance->authorizationType = AuthorizationType::basic;
         m_instance->userName = QStringLiteral("clerk");
         m_instance->password = QStringLiteral("clerk-secret");
-        GlobalStates::state().activeSessionsMap[GetParam().kind] = {QStringLiteral("clerk"), QStringLiteral("clerk-secret"),
+        SessionState::instance().activeSessionsMap[GetParam().kind] = {QStringLiteral("clerk"), QStringLiteral("clerk-secret"),
                                                                      m_instance};
     }
     void TearDown() override

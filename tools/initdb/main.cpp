@@ -2,8 +2,8 @@
 // definition file taken from it (assets/init/db_config.txt) into the folder given as argument.
 #include "core/db/db_connection.h"
 #include "core/db/db_definition_file.h"
-#include "core/db/initial_database.h"
 #include "core/db/local_db_service.h"
+#include "core/metadata/initial_database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/connectors/connector_sessions.h"
 
+#include "core/connectors/rest_service.h"
 #include "core/session/connector_environment.h"
 #include "core/session/connector_instance.h"
-#include "core/connectors/rest_service.h"
 
 namespace ConnectorSessions {
 

@@ -13,12 +13,6 @@ namespace connectors {
 
 namespace {
 
-std::map<std::optional<qint64>, QStringList> &alternates()
-{
-    static std::map<std::optional<qint64>, QStringList> hosts;
-    return hosts;
-}
-
 QString originText(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
@@ -76,23 +70,5 @@ void refuseBrokenHeaders(const RestRequest &request)
             QStringLiteral("The header \"%1\" holds a line break or NUL character; the request was not sent").arg(shown));
     }
 }
-
-void allowAlternateHost(std::optional<qint64> instanceId, const QString &host)
-{
-    const QString trimmed = host.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    QStringList &hosts = alternates()[instanceId];
-    if (!hosts.contains(trimmed))
-        hosts.append(trimmed);
-}
-
-QStringList alternateHosts(std::optional<qint64> instanceId)
-{
-    const auto found = alternates().find(instanceId);
-    return found == alternates().end() ? QStringList() : found->second;
-}
-
-void forgetAlternateHosts(std::optional<qint64> instanceId) { alternates().erase(instanceId); }
 
 } // namespace connectors

@@ -31,10 +31,4 @@ void logWithheld(const QUrl &url, const QString &what);
 // a value would end the header and start another one of the sender's choosing.
 void refuseBrokenHeaders(const RestRequest &request);
 
-// The alternate hosts an instance's entity definitions send requests to: they are the instance's
-// origins too. Recorded when an address is built on such a host for the instance.
-void allowAlternateHost(std::optional<qint64> instanceId, const QString &host);
-[[nodiscard]] QStringList alternateHosts(std::optional<qint64> instanceId);
-void forgetAlternateHosts(std::optional<qint64> instanceId);
-
 } // namespace connectors

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/header_map.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -10,9 +12,6 @@
 #include <optional>
 #include <utility>
 
-// Request headers as name -> value. Names are kept as given: the back ends' header maps are a
-// shared format whose letter case is part of it.
-using HeaderMap = QMap<QString, QString>;
 using RawHeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // One HTTP request as a connector prepares it. Header names compare without regard to case, as

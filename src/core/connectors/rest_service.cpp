@@ -1,9 +1,8 @@
 #include "core/connectors/rest_service.h"
 
 #include "core/connectors/app_instance_view.h"
+#include "core/connectors/basic_auth_rest.h"
 #include "core/connectors/credential_gate.h"
-#include "core/session/connector_environment.h"
-#include "core/session/connector_instance.h"
 #include "core/connectors/external_rest.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/ms_dynamics_rest.h"
@@ -13,8 +12,10 @@
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
-#include "core/connectors/basic_auth_rest.h"
 #include "core/net/path_params.h"
+#include "core/session/alternate_hosts.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 
 #include <QUrlQuery>
 
@@ -195,8 +196,14 @@ QStringList RestService::credentialOrigins() const
     QStringList origins;
     if (const auto host = m_instance->hostAddress())
         origins.append(*host);
-    origins.append(connectors::alternateHosts(m_instance->id()));
+    origins.append(AlternateHosts::of(m_instance->id()));
     return origins;
+}
+
+RestClient &RestService::httpClient()
+{
+    RestClient *client = env().httpClient();
+    return client ? *client : RestClient::shared();
 }
 
 RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
@@ -218,7 +225,7 @@ QByteArray RestService::jsonBody(const Value &payload)
 
 QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
 {
-    co_return co_await env().httpClient().sendForResponse(std::move(request));
+    co_return co_await httpClient().sendForResponse(std::move(request));
 }
 
 QCoro::Task<RestResponse> RestService::sendThroughOAuth(std::shared_ptr<OAuthClient> client, RestRequest request) const

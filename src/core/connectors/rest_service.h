@@ -14,6 +14,7 @@
 class AppInstance;
 class ConnectorEnvironment;
 class ConnectorInstance;
+class RestClient;
 class OAuthClient;
 
 // An address as callers hand it over: text, an already parsed address, or nothing.
@@ -100,6 +101,8 @@ protected:
     // The instance's host and the alternate hosts its entity definitions address: the only
     // origins its credentials, tokens and OAuth client are used for.
     [[nodiscard]] QStringList credentialOrigins() const;
+    // The HTTP client of the environment, else the shared one.
+    [[nodiscard]] static RestClient &httpClient();
     [[nodiscard]] static QByteArray jsonBody(const Value &payload);
     // A one-shot request with the platform HTTP client.
     static QCoro::Task<RestResponse> sendOneShot(RestRequest request);

@@ -42,7 +42,7 @@ HeaderMap SapCloudRest::loginHeadersFor(const QUrl &url, bool isPostOrPatch)
 
 QCoro::Task<RestResponse> SapCloudRest::completeRequest(RestRequest request)
 {
-    const RawReply raw = co_await env().httpClient().send(std::move(request));
+    const RawReply raw = co_await httpClient().send(std::move(request));
     m_serverResponse = raw;
     m_responseHeaders = raw.headerLists();
     RestResponse response = RestResponse::fromRaw(raw);
@@ -139,7 +139,7 @@ QCoro::Task<SapCsrfExchange> SapCloudRest::fetchSession(QUrl url, QList<QByteArr
     if (!cookies.isEmpty())
         request.setHeader(QByteArray("cookie"), earlier.cookieHeader());
     // This reply only hands out the session: it is not kept on the connector.
-    const RawReply reply = co_await env().httpClient().send(std::move(request));
+    const RawReply reply = co_await httpClient().send(std::move(request));
     SapCsrfExchange session = SapCsrfExchange::fromReply(reply);
     if (session.cookies.isEmpty())
         session.cookies = std::move(cookies);
@@ -175,7 +175,7 @@ QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString
         // No loaded version: read the record's current tag, and the session with it in one request.
         RestRequest read = makeRequest("GET", url, loginHeadersFor(url, false));
         read.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
-        const RawReply reply = co_await env().httpClient().send(std::move(read));
+        const RawReply reply = co_await httpClient().send(std::move(read));
         session = SapCsrfExchange::fromReply(reply);
         const QList<QByteArray> tags = reply.headerValues("etag");
         const std::optional<QString> header =

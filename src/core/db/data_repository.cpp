@@ -2,7 +2,6 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/local_schema.h"
-#include "core/db/object_maps.h"
 #include "core/db/record_registry.h"
 
 TableBinding TableBinding::forClass(const QString &className)
@@ -55,8 +54,6 @@ Value DataRepository::toObjectMapFromRowMap(const Value &row) const
         const RecordRegistry::Entry *entry = RecordRegistry::find(*m_entityClassName);
         if (entry && entry->toObjectMap)
             return entry->toObjectMap(row);
-        if (std::optional<Value> objects = ObjectMaps::forClass(*m_entityClassName, row))
-            return *objects;
     }
     return row;
 }

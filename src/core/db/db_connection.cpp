@@ -1,12 +1,9 @@
 #include "core/db/db_connection.h"
 
 #include "core/db/db_error.h"
-#include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
-#include "core/metadata/app_instance.h"
-#include "core/metadata/app_instance_secrets.h"
-#include "core/metadata/secret_box.h"
+#include "core/foundation/gzip_codec.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 // Diagnostics of the local database are developer output: off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcDb, "pontum.db", QtInfoMsg)
@@ -227,16 +225,32 @@ void DbConnection::schemaMayHaveChanged()
     m_statements.clear();
 }
 
+namespace {
+
+DbConnection::GuardedColumns &installedGuardedColumns()
+{
+    static DbConnection::GuardedColumns guarded;
+    return guarded;
+}
+
+} // namespace
+
+void DbConnection::setGuardedColumns(GuardedColumns guarded)
+{
+    installedGuardedColumns() = std::move(guarded);
+}
+
 void DbConnection::guardSecretColumns(Database &db)
 {
-    const QString table = AppInstance().entityTableName().value_or(QString());
-    const QString prefix = SecretBox::prefix();
+    const GuardedColumns &guarded = installedGuardedColumns();
+    const QString &table = guarded.table;
+    const QString &prefix = guarded.prefix;
     QStringList clear;
     QStringList columns;
     m_schema.forget();
-    if (!m_schema.hasTable(db, table))
+    if (table.isEmpty() || !m_schema.hasTable(db, table))
         return;
-    for (const QString &column : AppInstance::secretColumnNames()) {
+    for (const QString &column : guarded.columns) {
         if (!m_schema.hasColumn(db, table, column))
             continue;
         const QString c = QStringLiteral("NEW.") + quoteIdentifier(column);
@@ -273,11 +287,32 @@ void DbConnection::initTable(const QString &createSql)
     m_loadDb = true;
 }
 
+namespace {
+
+DbConnection::RowProtector &installedRowProtector()
+{
+    static DbConnection::RowProtector protector;
+    return protector;
+}
+
+void protectRow(const QString &table, Value &row)
+{
+    if (const DbConnection::RowProtector &protector = installedRowProtector())
+        protector(table, row);
+}
+
+} // namespace
+
+DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
+{
+    return std::exchange(installedRowProtector(), std::move(protector));
+}
+
 qint64 DbConnection::insertObject(const QString &table, Value &row)
 {
     Database &db = database();
     convertBooleans(row);
-    AppInstanceSecrets::protectRow(table, row);
+    protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList columns;
     QStringList marks;
@@ -301,7 +336,7 @@ int DbConnection::updateObject(const QString &table, Value &row, qint64 id)
 {
     Database &db = database();
     convertBooleans(row);
-    AppInstanceSecrets::protectRow(table, row);
+    protectRow(table, row);
     const QString quotedTable = m_schema.quotedTable(db, table);
     QStringList sets;
     SqlParams params;

@@ -58,8 +58,24 @@ public:
     // Creates a table from its creation statement; a failure is logged, not passed on.
     void initTable(const QString &createSql);
 
-    // Booleans of the row become 1 and 0 in the caller's map, and credentials of an
-    // app_instance row are protected (AppInstanceSecrets). Answers the new row id.
+    // Changes a row on its way into a table, in the caller's map (the layer that knows which
+    // columns hold secrets installs one, so that credentials never reach a row in the clear).
+    using RowProtector = std::function<void(const QString &table, Value &row)>;
+    // Installs the protector every insert and update passes through; answers the previous one.
+    static RowProtector setRowProtector(RowProtector protector);
+
+    // Columns of one table that may hold only protected text (starting with `prefix`). The database
+    // itself refuses a clear value in them, whatever code writes the row; the layer that knows
+    // the secret columns installs them before the database is opened.
+    struct GuardedColumns {
+        QString table;
+        QStringList columns;
+        QString prefix;
+    };
+    static void setGuardedColumns(GuardedColumns guarded);
+
+    // Booleans of the row become 1 and 0 in the caller's map, and the row passes the installed
+    // protector. Answers the new row id.
     qint64 insertObject(const QString &table, Value &row);
     // Sets every column of the row on the row whose column id equals `id`; answers the count.
     int updateObject(const QString &table, Value &row, qint64 id);

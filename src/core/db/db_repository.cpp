@@ -266,3 +266,28 @@ void DbRepository::executeSQL(const QString &sql, const SqlParams &params)
 {
     connection().execute(sql, params);
 }
+
+// Saves only the entries that name columns of the table, then copies what the save changed
+// (new id, tracking columns) back into the caller's row.
+Value DbRepository::saveFormRow(Value &row, std::optional<bool> isNewEntity)
+{
+    const QString &table = requireTable();
+    DbConnection &db = connection();
+    Value written = Value::object();
+    for (const auto &entry : row.items()) {
+        if (db.schema().hasColumn(db.database(), table, QString::fromStdString(entry.key())))
+            written[entry.key()] = entry.value();
+    }
+    const Value result = saveEntity(written, isNewEntity);
+    if (!result.contains("error")) {
+        for (const auto &entry : written.items())
+            row[entry.key()] = entry.value();
+    }
+    return result;
+}
+
+void DbRepository::bindToTable(const QString &table, const QString &primaryId)
+{
+    m_binding.tableName = table;
+    m_binding.primaryId = primaryId;
+}

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class FormHeader;
 
 // The generic repository of one local table: saves, finds, searches and deletes rows through
 // the process-wide connection. Every table repository of the metadata model is one of these,
@@ -75,27 +74,17 @@ public:
     [[nodiscard]] std::optional<std::vector<Value>> runSQL(const QString &sql, const SqlParams &params = {});
     void executeSQL(const QString &sql, const SqlParams &params = {});
 
-    // Deletes the row of a form's own table named by its formData "id"; throws DbError for a
-    // form without entity definition or data.
-    bool newDeleteEntity(const FormHeader &form);
-
-    // Writes a document into the bound table. Header mode (no non-empty "items" list): one row
-    // of formData's values with the user's changed fields laid over it. Lines mode: one row per
-    // element of formData["items"], each with its line document's changed fields, all in one
-    // transaction; the answer is {"items": [line results]}. Only columns of the table are
-    // written. A document in create mode always inserts. The line maps inside formData get
-    // their new ids and tracking columns. Throws DbError for a malformed document.
-    Value saveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity);
-    // The same after binding to the table of the form's entity definition.
-    Value newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity);
+    // Binds the repository to a table by name, with that key column.
+    void bindToTable(const QString &table, const QString &primaryId);
+    // Saves only the entries of the row that name columns of the bound table, then copies what
+    // the save changed (new id, tracking columns) back into the caller's row.
+    Value saveFormRow(Value &row, std::optional<bool> isNewEntity);
 
 protected:
     [[nodiscard]] const QString &requireTable() const;
     Value createNewEntity(Value &row, const QString &table);
     Value updateExistingEntity(Value &row, const QString &table);
     std::vector<std::unique_ptr<GenericEntity>> convertAll(const std::vector<Value> &rows, bool ownFromMap) const;
-    void bindToFormTable(const FormHeader &form);
-    Value saveFormRow(Value &row, std::optional<bool> isNewEntity);
 };
 
 // A repository bound to nothing; the facade binds one per call.

@@ -1,7 +1,6 @@
 #include "core/db/local_data_repository.h"
 
 #include "core/foundation/string_extension.h"
-#include "core/metadata/entity_definition.h"
 
 #include <algorithm>
 
@@ -48,27 +47,6 @@ std::optional<Value> LocalDataRepository::newSaveEntity(Value &row)
     return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
         return std::optional<Value>(repo.newSaveEntity(row, true, QStringLiteral("pos_product")));
     });
-}
-
-std::optional<Value> LocalDataRepository::saveWithFormHeaderOfClass(const QString &className, FormHeader &form,
-                                                                   std::optional<bool> isNewEntity)
-{
-    DbRepository repo = bound(className);
-    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt,
-                                         [&] { return std::optional<Value>(repo.saveWithFormHeader(form, isNewEntity)); });
-}
-
-std::optional<Value> LocalDataRepository::newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
-{
-    DbRepository repo = getClientRepository();
-    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt,
-                                         [&] { return std::optional<Value>(repo.newSaveWithFormHeader(form, isNewEntity)); });
-}
-
-std::optional<bool> LocalDataRepository::newDeleteEntity(const FormHeader &form)
-{
-    DbRepository repo = getClientRepository();
-    return guarded<std::optional<bool>>("deleteEntity error  ", std::nullopt, [&] { return std::optional<bool>(repo.newDeleteEntity(form)); });
 }
 
 std::optional<bool> LocalDataRepository::deleteEntityOfClass(const QString &className, const Value &row)
@@ -129,22 +107,6 @@ std::vector<Value> LocalDataRepository::executeSQL(const QString &sql, const Sql
         return 0;
     });
     return {};
-}
-
-std::vector<MenuPath> LocalDataRepository::getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params)
-{
-    return getRecordsAsObjectsFromSQL<MenuPath>(sql, params);
-}
-
-std::optional<std::vector<MenuFormField>> LocalDataRepository::getMenuFields(std::optional<qint64> menuPathId)
-{
-    return getMenuFields<MenuFormField>(menuPathId);
-}
-
-std::vector<MenuPath> LocalDataRepository::getChildMenus(const MenuPath &menuPath)
-{
-    return getChildMenus<MenuPath>(EntityDefinition::getEntityTypeAsString(menuPath.type), menuPath.parentPathCode,
-                                   menuPath.parentPathUrl);
 }
 
 QString LocalDataRepository::childMenusSql(const std::optional<QString> &typeText, const std::optional<QString> &parentPathCode,

@@ -3,8 +3,6 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
 #include "core/db/record_registry.h"
-#include "core/metadata/menu_form_field.h"
-#include "core/metadata/menu_path.h"
 
 #include <QString>
 
@@ -86,17 +84,6 @@ public:
     static Value findObjectByDataOfClass(const QString &className, const Value &data);
     static Value newFindObjectByData(const Value &data, const QString &tableName);
 
-    // Writes an open document into the table of T (see DbRepository::saveWithFormHeader).
-    template <RecordClass T>
-    static std::optional<Value> saveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
-    {
-        return saveWithFormHeaderOfClass(QString::fromLatin1(T::kClassName), form, isNewEntity);
-    }
-    static std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form,
-                                                          std::optional<bool> isNewEntity);
-    // The same into the table that the form's entity definition names.
-    static std::optional<Value> newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity);
-    static std::optional<bool> newDeleteEntity(const FormHeader &form);
 
     // Rows of the named table (whatever T is) as maps the caller may change.
     static std::vector<Value> searchRecords(const Value &values, const QString &tableName,
@@ -163,11 +150,6 @@ public:
         const QString sql = childMenusSql(typeText, parentPathCode, parentPathUrl, params);
         return getRecordsAsObjectsFromSQL<T>(sql, params);
     }
-
-    // The same three reads for the app's own menu-path and form-field records.
-    static std::vector<MenuPath> getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params = {});
-    static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
-    static std::vector<MenuPath> getChildMenus(const MenuPath &menuPath);
 
     // Rows of a query as maps the caller may change; empty after a failure.
     static std::vector<Value> runSQL(const QString &sql, const SqlParams &params = {});

@@ -5,7 +5,8 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
+#include "core/shell/screen_state.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -111,7 +112,7 @@ void FormHeaderBloc::keepScreenHolder() const
         definition = CommonUtils::ScreenKeyDefinition{
             d.entityType ? std::optional(toFullText(*d.entityType)) : std::nullopt, d.entityPath};
     }
-    (void)GlobalStates::getEntityScreen(CommonUtils::getScreenMapKey(m_service->instanceCode(), definition));
+    (void)CacheState::getEntityScreen(CommonUtils::getScreenMapKey(m_service->instanceCode(), definition));
 }
 
 // Runs in the bloc's frame only up to its first suspension; after each one it touches the bloc
@@ -219,7 +220,7 @@ QCoro::Task<FormHeaderState> FormHeaderBloc::saveStep(std::shared_ptr<FormHeader
         co_return deniedSave(*document);
 
     std::shared_ptr<FormHeader> saved = co_await service->saveFormHeaderData();
-    GlobalStates::state().showProgress = false;
+    ScreenState::instance().showProgress = false;
     saved = required(std::move(saved), kNoAnswer);
     if (isDenied(*saved))
         co_return deniedSave(*saved);

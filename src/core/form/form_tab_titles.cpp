@@ -1,6 +1,6 @@
 #include "core/form/form_tab_titles.h"
 
-#include "core/session/global_states.h"
+#include "core/shell/screen_state.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ std::shared_ptr<FormTabTitle> addFormTabTitle(const QString &title, std::optiona
         shown = title.mid(title.lastIndexOf(QLatin1Char('-')) + 1);
 
     auto tab = std::make_shared<FormTabTitle>(FormTabTitle{shown, title, formTabType});
-    auto &tabs = GlobalStates::state().currentFormTabTitles;
+    auto &tabs = ScreenState::instance().currentFormTabTitles;
     const bool known = std::any_of(tabs.cbegin(), tabs.cend(),
                                    [&shown](const auto &existing) { return existing && existing->title == shown; });
     if (!known)
@@ -27,7 +27,7 @@ void resetFormTabTitle()
 {
     // A fresh list rather than clear(): a copy taken before keeps its elements either way with
     // QList's implicit sharing, and this states the intent.
-    GlobalStates::state().currentFormTabTitles = {};
+    ScreenState::instance().currentFormTabTitles = {};
 }
 
 } // namespace CommonUtils

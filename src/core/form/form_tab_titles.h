@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/foundation/enums.h"
 #include "core/document/form_tab_title.h"
+#include "core/foundation/enums.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-// The tab titles of the form being built, kept in GlobalStates::currentFormTabTitles.
+// The tab titles of the form being built, kept in ScreenState::currentFormTabTitles.
 namespace CommonUtils {
 
 // A tab shown under the part of the title after its last "_" (else after its last "-", else the

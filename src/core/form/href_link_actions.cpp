@@ -1,5 +1,7 @@
 #include "core/form/href_link_actions.h"
 
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 #include "core/connectors/app_instance_view.h"
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_service.h"
@@ -11,7 +13,6 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -397,7 +398,7 @@ std::optional<std::vector<Value>> HrefLinkActions::getLocalData(const QString &l
 
 void HrefLinkActions::updateLocalVariables(const QString &key, const FormHeader &formHeader)
 {
-    GlobalStates::State &s = GlobalStates::state();
+    SettingsState &s = SettingsState::instance();
     if (key == QLatin1String("D365bcCompanyName")) {
         s.d365bcCompanyName = textOf(formHeader, "name");
         if (s.prefs)
@@ -453,7 +454,7 @@ std::shared_ptr<AppInstance> HrefLinkActions::documentInstance(const FormHeader 
     const EntityDefinition *definition = formHeader.entityDefinition.get();
     if (!definition)
         return nullptr;
-    const GlobalStates::State &s = GlobalStates::state();
+    const SessionState &s = SessionState::instance();
     if (definition->entityInstanceCode) {
         for (const std::shared_ptr<AppInstance> &instance : s.activeSessions) {
             // The definition carries the menu path's instance name; codes are matched too.

@@ -1,6 +1,6 @@
 #include "core/form/pending_values.h"
 
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
 
 #include <exception>
 
@@ -28,7 +28,7 @@ QCoro::Task<> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Valu
     for (const auto &[key, result] : results) {
         if (key == QStringLiteral("transactionTypeData") && result.is_object()) {
             for (const auto &[name, unused] : result.items())
-                GlobalStates::state().inventoryTransactionTypes.append(fromStd(name));
+                CacheState::instance().inventoryTransactionTypes.append(fromStd(name));
         }
     }
     if (selectValue && selectValue->is_object() && !selectValue->empty()) {

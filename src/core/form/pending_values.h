@@ -12,7 +12,7 @@ namespace CommonUtils {
 
 // Waits for every pending value (all already started) and then:
 //  - appends the keys of a non-empty "transactionTypeData" map to
-//    GlobalStates::inventoryTransactionTypes, in order;
+//    CacheState::inventoryTransactionTypes, in order;
 //  - when selectValue is a non-empty map, sets selectValue[key] for every non-null result.
 // When any value fails, the first failure (in the given order) is rethrown after all finished,
 // and nothing is written.

@@ -2,7 +2,8 @@
 
 #include "core/document/form_header.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
+#include "core/shell/screen_state.h"
 
 #include <stdexcept>
 #include <type_traits>
@@ -53,7 +54,7 @@ ShowFormCubit::ShowFormCubit(Setup setup, TabBodyFactory &bodies, ChildTabLoader
 
 ShowFormState ShowFormCubit::initialStateFor(bool formIsRefreshed)
 {
-    GlobalStates::State &s = GlobalStates::state();
+    ScreenState &s = ScreenState::instance();
     if (formIsRefreshed && s.isFormRefreshed == FormRefreshStatus::refresh) {
         s.isFormRefreshed = FormRefreshStatus::inProgress;
         return ShowFormRefresh{};
@@ -104,7 +105,7 @@ QCoro::Task<void> ShowFormCubit::loadChildTab()
         parentCopy->childForms = std::make_shared<ChildForms>();
         child->parentFormCopy = std::move(parentCopy);
     }
-    GlobalStates::state().allActiveOpenForms.insert(tab.title, child);
+    CacheState::instance().allActiveOpenForms.insert(tab.title, child);
     m_setup.formHeader = std::move(child);
 }
 
@@ -131,7 +132,7 @@ QObject *ShowFormCubit::getFormWidget(bool)
         if (!m_formView)
             throw std::runtime_error("no tab body was made");
     }
-    GlobalStates::state().cachedWidget.insert(document->entityPath.value_or(QString()), m_formView);
+    ScreenState::instance().cachedWidget.insert(document->entityPath.value_or(QString()), m_formView);
     document->isDataReloaded = false;
     return m_formView;
 }

@@ -1,7 +1,7 @@
 #include "core/foundation/db_zip_file.h"
 
-#include "core/foundation/gzip_codec.h"
 #include "core/foundation/file_utils.h"
+#include "core/foundation/gzip_codec.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "core/connectors/rest_response.h"
 #include "core/db/database.h"
 #include "core/db/schema_inspector.h"
+#include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
 #include "core/loader/form_data_shaping.h"
 #include "core/loader/rest_cloud_gateway.h"
-#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -15,7 +15,7 @@
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
 #include "core/net/rest_result.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
 
 #include <QLoggingCategory>
 
@@ -117,7 +117,7 @@ QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap()
     if (!m_appInstance) {
         const std::optional<QString> applicationCode =
             m_formHeader->menuPath ? m_formHeader->menuPath->applicationCode : std::nullopt;
-        const auto &loaded = GlobalStates::state().loadedAppInstanceList;
+        const auto &loaded = SessionState::instance().loadedAppInstanceList;
         if (loaded) {
             for (const std::shared_ptr<AppInstance> &instance : *loaded) {
                 if (instance && instance->applicationCode == applicationCode)
@@ -244,7 +244,7 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
     if (kind != EntityType::local) {
         instance = m_appInstance;
         if (!instance)
-            instance = GlobalStates::getAppInstance(lineEntity ? lineEntity->entityType : std::nullopt);
+            instance = SessionState::getAppInstance(lineEntity ? lineEntity->entityType : std::nullopt);
     }
 
     if (kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar)
@@ -276,7 +276,7 @@ QCoro::Task<Value> RestCloud::getFormDataFromAddress(QString address)
 QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, std::shared_ptr<AppInstance> instance)
 {
     if (!instance)
-        instance = GlobalStates::getAppInstance(parentKind());
+        instance = SessionState::getAppInstance(parentKind());
     if (!startsWithHttp(address)) {
         const std::shared_ptr<EntityDefinition> &childDefinition = child().entityDefinition;
         address = childDefinition ? childDefinition->entityPath : std::nullopt;
@@ -303,7 +303,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QSt
 {
     try {
         if (!instance)
-            instance = GlobalStates::getAppInstance(parentKind());
+            instance = SessionState::getAppInstance(parentKind());
         if (!startsWithHttp(address))
             address = CommonUtils::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
         const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));

@@ -11,7 +11,6 @@
 #include "core/metadata/menu_path.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
-#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -95,7 +94,7 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     const QUrl url(address.trimmed());
     if (!url.isValid() || url.isRelative())
         throw std::invalid_argument("not an absolute address");
-    GlobalStates::HeaderMap headers;
+    HeaderMap headers;
     // The session's credentials go only to the session's own host; elsewhere the request carries
     // the content type alone.
     const std::optional<QString> sessionHost = GlobalStates::getHostDetails(EntityType::oracleCloud);

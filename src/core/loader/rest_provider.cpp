@@ -2,8 +2,8 @@
 
 #include "core/connectors/rest_service.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/net/rest_result.h"
-#include "core/session/global_states.h"
 
 QCoro::Task<RestRows> RestProvider::getData(QString address, std::shared_ptr<AppInstance> instance) const
 {
@@ -22,6 +22,6 @@ QCoro::Task<RestRows> RestProvider::getData(QString address, std::shared_ptr<App
         if (decoded && decoded->is_object() && decoded->contains("items"))
             rows = (*decoded)["items"];
     }
-    GlobalStates::state().genericDataCacheWithUrl.insert(address, rows);
+    CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return RestRows{rows.is_null() ? std::nullopt : std::optional<Value>(rows), std::nullopt};
 }

@@ -20,7 +20,7 @@ struct [[gnu::abi_tag("cxx11")]] RestRows {
 };
 
 // A small GET helper on top of the instance's connector: the rows of a reply, cached by address in
-// GlobalStates::genericDataCacheWithUrl. It holds no state; any instance serves.
+// CacheState::genericDataCacheWithUrl. It holds no state; any instance serves.
 class RestProvider {
 public:
     [[nodiscard]] static RestProvider shared() { return {}; }

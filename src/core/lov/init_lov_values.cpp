@@ -4,9 +4,9 @@
 #include "core/foundation/task.h"
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cloud.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/session/global_states.h"
 
 InitLovValues::InitLovValues(std::shared_ptr<FormHeader> formHeader) : m_formHeader(std::move(formHeader)) {}
 
@@ -53,7 +53,7 @@ QCoro::Task<void> InitLovValues::checkListElements(std::shared_ptr<EntityDefinit
 QCoro::Task<void> InitLovValues::lookUp(std::shared_ptr<EntityDefinition> definition, QString name,
                                         bool withEntityType)
 {
-    if (!GlobalStates::state().lovFieldNames.contains(name) || LovCache::hasNonEmptyList(name))
+    if (!CacheState::instance().lovFieldNames.contains(name) || LovCache::hasNonEmptyList(name))
         co_return;
     const std::optional<QString> entityPath = definition ? definition->entityPath : std::nullopt;
     const std::optional<EntityType> entityType = withEntityType && definition ? definition->entityType : std::nullopt;

@@ -5,10 +5,10 @@
 #include "core/lov/lov_gateway.h"
 #include "core/lov/material_icons.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_path.h"
-#include "core/session/global_states.h"
 
 #include <map>
 
@@ -77,7 +77,7 @@ QCoro::Task<void> LocalScheduleProgram::getCommonLovsForEntities(std::shared_ptr
 
 QCoro::Task<void> LocalScheduleProgram::indexListOfValues()
 {
-    GlobalStates::State &states = GlobalStates::state();
+    CacheState &states = CacheState::instance();
     if (!states.lovMapValues.contains(kIconKey))
         states.lovMapValues.insert(kIconKey, MaterialIcons::iconNameLov());
     // A second start-up while the first is still reading would append every row twice.
@@ -87,7 +87,7 @@ QCoro::Task<void> LocalScheduleProgram::indexListOfValues()
     try {
         const QList<std::shared_ptr<ListOfValue>> rows = LovGateway::allListOfValues();
         for (const std::shared_ptr<ListOfValue> &row : rows) {
-            GlobalStates::State &current = GlobalStates::state();
+            CacheState &current = CacheState::instance();
             current.lovFieldNames.append(row->formFieldName.value_or(QString()));
             current.lovList.append(row);
         }

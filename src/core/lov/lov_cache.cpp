@@ -1,12 +1,12 @@
 #include "core/lov/lov_cache.h"
 
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
 
 namespace LovCache {
 
 std::optional<Value> find(const QString &key)
 {
-    const auto &cache = GlobalStates::state().lovMapValues;
+    const auto &cache = CacheState::instance().lovMapValues;
     const auto it = cache.constFind(key);
     if (it == cache.cend())
         return std::nullopt;
@@ -21,7 +21,7 @@ bool hasNonEmptyList(const QString &key)
 
 void store(const QString &key, const Value &listOrNull)
 {
-    GlobalStates::state().lovMapValues.insert(key, listOrNull);
+    CacheState::instance().lovMapValues.insert(key, listOrNull);
 }
 
 } // namespace LovCache

@@ -9,12 +9,12 @@
 #include "core/lov/lov_rest_rows.h"
 #include "core/lov/static_lov_values.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 #include "core/net/paging_params.h"
-#include "core/session/global_states.h"
 
 #include <QStringList>
 
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<Value>> LovCloud::fromPathCodeIn(LovCloud self, QStrin
 
 QCoro::Task<std::optional<Value>> LovCloud::getLovValueForOthers(OthersQuery query)
 {
-    const GlobalStates::State &states = GlobalStates::state();
+    const CacheState &states = CacheState::instance();
     if (!query.searchFromPathCode && states.lovFieldNames.contains(query.fieldName)) {
         for (const std::shared_ptr<ListOfValue> &row : states.lovList) {
             if (row && row->formFieldName == query.fieldName) {

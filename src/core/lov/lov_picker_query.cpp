@@ -10,10 +10,11 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
+#include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
-#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -261,7 +262,7 @@ std::optional<LovSource> findSource(const MenuFormField *field, std::optional<En
         return std::nullopt;
     LovSource source;
     source.menuPath = std::make_shared<MenuPath>(std::move(paths.front()));
-    if (const auto fields = LocalDataRepository::getMenuFields(source.menuPath->id)) {
+    if (const auto fields = MenuPathRepository::getMenuFields(source.menuPath->id)) {
         for (const MenuFormField &f : *fields) {
             if (!f.name)
                 continue;
@@ -287,7 +288,7 @@ QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest 
             table = request.lovMenuPath->restTableName.value_or(request.lovMenuPath->pathCode.value_or(QString()));
         data.rows = LovPickerQuery::localPage(table, request.conditions, request.pageIndex);
     } else {
-        auto instance = request.instance ? request.instance : GlobalStates::getAppInstance(request.kind);
+        auto instance = request.instance ? request.instance : SessionState::getAppInstance(request.kind);
         QString address = request.lovPath;
         if (!address.startsWith(QLatin1String("http")))
             address = CommonUtils::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());

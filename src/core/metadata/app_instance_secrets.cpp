@@ -1,5 +1,6 @@
 #include "core/metadata/app_instance_secrets.h"
 
+#include "core/db/db_connection.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/secret_box.h"
 #include "core/metadata/secret_box_key_store.h"
@@ -121,6 +122,13 @@ void protectRow(const QString &table, Value &row)
     }
 }
 
+void installRowProtector()
+{
+    DbConnection::setRowProtector(&protectRow);
+    DbConnection::setGuardedColumns({AppInstance().entityTableName().value_or(QString()),
+                                     AppInstance::secretColumnNames(), SecretBox::prefix()});
+}
+
 std::optional<QString> reveal(const std::optional<QString> &stored)
 {
     if (!stored || !SecretBox::isProtected(*stored))
@@ -129,3 +137,8 @@ std::optional<QString> reveal(const std::optional<QString> &stored)
 }
 
 } // namespace AppInstanceSecrets
+
+namespace {
+// Linked wherever instance records are, so no program writes an instance row unprotected.
+const bool rowProtectorInstalled = (AppInstanceSecrets::installRowProtector(), true);
+} // namespace

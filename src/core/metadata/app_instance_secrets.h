@@ -13,8 +13,8 @@ class CredentialStore;
 
 // Keeps the instance password, OAuth client secret and API key (login_key) out of app_instance
 // rows in the clear.
-// Every write of an app_instance row through the connection passes protectRow; the record
-// reader (AppInstance::fromMap) restores the clear values with reveal.
+// Every write of an app_instance row through the connection passes protectRow (installed into
+// DbConnection); the record reader (AppInstance::fromMap) restores the clear values with reveal.
 //
 // The key is loaded once at start (SecretKeyStore) and held for the run. Without a key, a
 // write that carries a clear secret and a read of a protected one fail with SecretError rather
@@ -42,6 +42,10 @@ void setKey(const QByteArray &key);
 void clearKey();
 [[nodiscard]] bool hasKey();
 
+// Makes every insert and update of the local database pass protectRow, and has the database refuse
+// a clear value in the secret columns. Done when this code is linked, and again by
+// registerRecordClasses at start.
+void installRowProtector();
 // Protects the secret columns (AppInstance::secretColumnNames) of a row written to `table` (only
 // app_instance). Values that open with the key, empty and null values are left as they are.
 void protectRow(const QString &table, Value &row);

@@ -1,4 +1,5 @@
 #include "core/metadata/config_record_repository.h"
+#include "core/metadata/definition_object_maps.h"
 
 #include "core/db/record_registry.h"
 #include "core/metadata/action_header.h"
@@ -23,4 +24,5 @@ void registerConfigRecords()
     RecordRegistry::ensure<ActionHeader>();
     RecordRegistry::ensure<ActionAssignment>();
     RecordRegistry::ensure<ZandoroApplication>();
+    registerDefinitionObjectMaps();
 }

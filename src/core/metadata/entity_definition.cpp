@@ -1,12 +1,12 @@
 #include "core/metadata/entity_definition.h"
 
 #include "core/foundation/capital_words.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/foundation/str_to_enum.h"
 #include "core/foundation/string_extension.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
-#include "core/session/global_states.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -496,7 +496,7 @@ Value EntityDefinition::getPostUrlMap(const QStringList &inventoryTransactionTyp
 
 Value EntityDefinition::getPostUrlMap()
 {
-    const GlobalStates::State &state = GlobalStates::state();
+    const CacheState &state = CacheState::instance();
     return getPostUrlMap(state.inventoryTransactionTypes, state.ebsInventoryTransactionTypes);
 }
 

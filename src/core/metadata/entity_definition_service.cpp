@@ -1,10 +1,10 @@
 #include "core/metadata/entity_definition_service.h"
 
 #include "core/foundation/capital_words.h"
-#include "core/metadata/menu_path_lookup.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_lookup.h"
 
 namespace {
 

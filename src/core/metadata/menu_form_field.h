@@ -2,9 +2,9 @@
 
 #include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
+#include "core/foundation/text_controller.h"
 #include "core/foundation/value.h"
 #include "core/metadata/control_field.h"
-#include "core/foundation/text_controller.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/session/global_states.h"
 
 // The pre-update hook is part of the system SQLite's API but is declared only on request.
 #ifndef SQLITE_ENABLE_PREUPDATE_HOOK
@@ -31,12 +31,12 @@ void onRowChanged(void *, sqlite3 *, int, const char *, const char *table, sqlit
     // The pre-update hook rather than the update hook: with the latter installed SQLite still
     // empties a table by a DELETE without a condition in one step and reports no row.
     if (std::strcmp(table, "menu_path") == 0 || std::strcmp(table, "menu_form_field") == 0)
-        GlobalStates::state().cachedMenuPaths.clear();
+        CacheState::instance().cachedMenuPaths.clear();
 }
 
 std::shared_ptr<MenuPath> cached(const QString &key)
 {
-    const auto &cache = GlobalStates::state().cachedMenuPaths;
+    const auto &cache = CacheState::instance().cachedMenuPaths;
     const auto found = cache.find(key);
     return found == cache.end() ? nullptr : found->second;
 }
@@ -59,7 +59,7 @@ void watchMenuPathEdits()
         // Installing answers the previous hook's tag: anything but ours means a connection we have
         // not watched (a new or re-created database), whose menu paths we cannot vouch for.
         if (sqlite3_preupdate_hook(handle, &onRowChanged, &hookTag) != &hookTag)
-            GlobalStates::state().cachedMenuPaths.clear();
+            CacheState::instance().cachedMenuPaths.clear();
     } catch (const std::exception &) {
         // No database: the search that follows reports nothing, and nothing is cached.
     }
@@ -80,7 +80,7 @@ QCoro::Task<std::shared_ptr<MenuPath>> getLocalMenuPath(QString entityPath)
     if (!menuPath)
         co_return std::shared_ptr<MenuPath>();
 
-    GlobalStates::state().cachedMenuPaths[key] = menuPath;
+    CacheState::instance().cachedMenuPaths[key] = menuPath;
     MenuPath::FieldList fields;
     if (auto rows = LocalDataRepository::getMenuFields<MenuFormField>(menuPath->id)) {
         for (MenuFormField &field : *rows)
@@ -112,7 +112,7 @@ QCoro::Task<std::shared_ptr<MenuPath>> getChatMenuPath()
     values["path_code"] = "chart_header";
     std::shared_ptr<MenuPath> menuPath = firstMenuPath(values, std::nullopt);
     if (menuPath)
-        GlobalStates::state().cachedMenuPaths[key] = menuPath;
+        CacheState::instance().cachedMenuPaths[key] = menuPath;
     co_return menuPath;
 }
 

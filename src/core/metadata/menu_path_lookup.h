@@ -11,7 +11,7 @@
 class MenuPath;
 
 // Menu paths of local tables, of the chart headers and of result rows, kept in
-// GlobalStates::cachedMenuPaths. Every cached menu path is dropped when a menu_path or
+// CacheState::cachedMenuPaths. Every cached menu path is dropped when a menu_path or
 // menu_form_field row is written or deleted, so an administrator's edit shows without a restart.
 namespace CommonUtils {
 

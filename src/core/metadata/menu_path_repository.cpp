@@ -1,11 +1,9 @@
 #include "core/metadata/menu_path_repository.h"
 
 #include "core/db/local_data_repository.h"
-#include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_reads.h"
-#include "core/session/global_states.h"
 
 #include <QLoggingCategory>
 
@@ -38,16 +36,6 @@ std::optional<QString> textColumn(const Value &row, const char *column)
 {
     const Value *v = at(row, column);
     return v ? textValue(*v, column) : std::nullopt;
-}
-
-// A stored definition arrives as its JSON text, or already decoded in a form's values.
-EntityDefinition definitionOf(const Value &stored)
-{
-    if (stored.is_object()) {
-        const Value *entity = value::find(stored, "entity");
-        return entity ? EntityDefinition::fromMap(*entity) : EntityDefinition::fromMap(stored);
-    }
-    return EntityDefinition::fromString(stored.is_string() ? std::optional(value::toQString(stored)) : std::nullopt);
 }
 
 } // namespace
@@ -166,48 +154,20 @@ Value MenuPathRepository::toMapFromRecord(const MenuPath &path)
     return row;
 }
 
-QCoro::Task<bool> MenuPathRepository::deleteFieldsFromEntityDefinition(Value formFieldRow)
+std::vector<MenuPath> MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params)
 {
-    const Value *nameValue = value::find(formFieldRow, "name");
-    const std::optional<QString> name =
-        nameValue && nameValue->is_string() ? std::optional(value::toQString(*nameValue)) : std::nullopt;
-    // A snapshot: forms opened or closed meanwhile do not disturb the walk.
-    const QList<std::shared_ptr<FormHeader>> forms = GlobalStates::state().allActiveOpenForms.values();
-    for (const std::shared_ptr<FormHeader> &form : forms) {
-        if (!form || !form->entityDefinition || form->entityDefinition->entityPath != QStringLiteral("menu_path")
-            || !form->formData)
-            continue;
-        Value &values = *form->formData;
-        const Value *stored = value::find(values, "entity_definition");
-        const Value *id = value::find(values, "id");
-        if (!stored || stored->is_null())
-            continue;
-        if (!id || !id->is_number_integer())
-            throw RecordTypeError("an open menu_path form has no integer id");
+    return LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(sql, params);
+}
 
-        EntityDefinition definition = definitionOf(*stored);
-        auto kept = std::make_shared<EntityDefinition::FieldList>();
-        QStringList names;
-        if (definition.formFields) {
-            for (const auto &field : *definition.formFields) {
-                if (!field || field->name == name || (field->name && names.contains(*field->name)))
-                    continue;
-                names << field->name.value_or(QString());
-                kept->append(field);
-            }
-        }
-        definition.formFields = kept;
-        const QString text = definition.entityForDb();
-        // Only the definition column is written, so nothing else of the path changes.
-        Value row = Value::object();
-        row["id"] = *id;
-        row["entity_definition"] = text.toStdString();
-        if (!LocalDataRepository::saveEntity<MenuPath>(row))
-            qCWarning(lcMenuPathRepository) << "the reduced field list of menu path" << id->dump().c_str()
-                                            << "was not stored";
-        values["entity_definition"] = stored->is_string() ? Value(text.toStdString()) : value::parse(text).value_or(Value());
-    }
-    co_return true;
+std::optional<std::vector<MenuFormField>> MenuPathRepository::getMenuFields(std::optional<qint64> menuPathId)
+{
+    return LocalDataRepository::getMenuFields<MenuFormField>(menuPathId);
+}
+
+std::vector<MenuPath> MenuPathRepository::getChildMenus(const MenuPath &menuPath)
+{
+    return LocalDataRepository::getChildMenus<MenuPath>(EntityDefinition::getEntityTypeAsString(menuPath.type),
+                                                        menuPath.parentPathCode, menuPath.parentPathUrl);
 }
 
 AppInstanceRepository::AppInstanceRepository()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 
 #include <QCoro/QCoroTask>
@@ -20,9 +21,13 @@ public:
     // RecordTypeError for a path without an entity definition.
     [[nodiscard]] static Value toMapFromRecord(const MenuPath &path);
 
-    // Removes the form field named by the row's "name" from the stored entity definitions of the
-    // menu paths open in menu_path forms, and from those forms' values. Answers true.
-    [[nodiscard]] QCoro::Task<bool> deleteFieldsFromEntityDefinition(Value formFieldRow);
+    // Menu paths of a query with bound values, read by class name; empty after a failure.
+    [[nodiscard]] static std::vector<MenuPath> getRecordsAsObjectsFromSQLForMenu(const QString &sql,
+                                                                                const SqlParams &params = {});
+    // The form fields of a menu path by ascending sequence; absent for an absent id.
+    [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
+    // The menu paths that share a parent with the given one (see LocalDataRepository::getChildMenus).
+    [[nodiscard]] static std::vector<MenuPath> getChildMenus(const MenuPath &menuPath);
 };
 
 // The table repository of app_instance; used to empty the table. Rows written through it are

@@ -1,14 +1,14 @@
 #include "core/net/entity_address.h"
 
-#include "core/connectors/credential_gate.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/zandoro_application.h"
+#include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
 #include "core/net/url_encoding.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <QRegularExpression>
 
@@ -37,7 +37,7 @@ QString quickBooksCompany(const AppInstance *instance)
         if (realm && !realm->is_null())
             return value::toQString(*realm);
     }
-    return GlobalStates::state().quickBookDefaultCompany;
+    return SettingsState::instance().quickBookDefaultCompany;
 }
 
 std::optional<QString> entityPathOf(const EntityDefinition *definition, const FullEntityUrlOptions &options)
@@ -57,7 +57,7 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
         definition->entityType != EntityType::serviceNow) {
         // The configuration sends this instance's entity there: its credentials may follow.
         if (instance)
-            connectors::allowAlternateHost(instance->id, *definition->alternateHost);
+            AlternateHosts::allow(instance->id, *definition->alternateHost);
         return withSlash(*definition->alternateHost);
     }
     // The one host rule of every address: a port held apart from the host name is never dropped.
@@ -259,7 +259,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
     const QString entity = definition.initialEntityPath.value_or(QString());
     if (entity == QStringLiteral("companies") || entity == QStringLiteral("company"))
         return entity + QLatin1Char('(') + encodedId() + QLatin1Char(')');
-    const QString company = UrlEncoding::odataKeyValue(GlobalStates::state().d365bcCompanyId.value_or(QString()));
+    const QString company = UrlEncoding::odataKeyValue(SettingsState::instance().d365bcCompanyId.value_or(QString()));
     return QStringLiteral("companies(") + company + QStringLiteral(")/") + entity + QLatin1Char('(') + encodedId() +
            QLatin1Char(')');
 }

@@ -2,7 +2,8 @@
 
 #include "core/metadata/app_instance.h"
 #include "core/metadata/zandoro_application.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 #include "core/session/stored_settings.h"
 
 #include <QLoggingCategory>
@@ -17,7 +18,7 @@ AppInstanceSource *g_source = nullptr;
 // named in co_return, which would empty the state's own list.
 std::optional<QList<std::shared_ptr<AppInstance>>> loadedList()
 {
-    return state().loadedAppInstanceList;
+    return SessionState::instance().loadedAppInstanceList;
 }
 } // namespace
 
@@ -33,7 +34,7 @@ AppInstanceSource *appInstanceSource()
 
 QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstances(std::optional<bool> reload)
 {
-    State &s = state();
+    SessionState &s = SessionState::instance();
     if (reload != true && s.allAplications && !s.allAplications->isEmpty())
         co_return loadedList();
     AppInstanceSource *source = g_source;
@@ -43,13 +44,13 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstanc
     const QList<std::shared_ptr<AppInstance>> instances = co_await source->findExistingAppInstanceRecords();
     try {
         QList<std::shared_ptr<ZandoroApplication>> applications = co_await source->allApplications();
-        state().allAplications = std::move(applications);
+        SessionState::instance().allAplications = std::move(applications);
     } catch (const std::exception &e) {
         // The applications keep their previous value; the instances read above still count.
         qCWarning(lcStartup) << "reading the applications failed:" << e.what();
     }
 
-    State &after = state(); // taken again: the wait may have let other tasks run
+    SessionState &after = SessionState::instance(); // taken again: the wait may have let other tasks run
     if (!after.allAplications || after.allAplications->isEmpty()) {
         after.loadedAppInstanceList = instances;
         co_return loadedList();
@@ -71,10 +72,10 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstanc
 
 QCoro::Task<bool> futureTasks()
 {
-    if (const auto prefs = state().prefs)
+    if (const auto prefs = SettingsState::instance().prefs)
         getSetPreferences(*prefs);
     co_await setAppAndInstances(true);
-    const auto &list = state().loadedAppInstanceList;
+    const auto &list = SessionState::instance().loadedAppInstanceList;
     co_return list && !list->isEmpty();
 }
 

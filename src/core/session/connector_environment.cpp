@@ -1,13 +1,12 @@
 #include "core/session/connector_environment.h"
 
-#include "core/session/connector_instance.h"
-#include "core/connectors/http_error.h"
-#include "core/connectors/oauth_client.h"
-#include "core/connectors/rest_client.h"
 #include "core/document/form_header.h"
+#include "core/metadata/cache_state.h"
+#include "core/session/connector_instance.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 
 namespace {
 
@@ -50,20 +49,20 @@ public:
 
     std::shared_ptr<OAuthClient> registeredOAuthClient(std::optional<qint64> instanceId) override
     {
-        const auto &clients = GlobalStates::state().oAuthValues;
+        const auto &clients = SessionState::instance().oAuthValues;
         const auto found = clients.find(instanceId);
         return found == clients.end() ? nullptr : found->second;
     }
 
-    void setCurrentCsrfToken(const QString &token) override { GlobalStates::state().currentCSRFToken = token; }
+    void setCurrentCsrfToken(const QString &token) override { SessionState::instance().currentCSRFToken = token; }
 
-    std::optional<QString> d365bcCompanyName() override { return GlobalStates::state().d365bcCompanyName; }
+    std::optional<QString> d365bcCompanyName() override { return SettingsState::instance().d365bcCompanyName; }
 
     // Kept as documents in the loaded-documents map, so they go with the other caches at each
     // login; a full request address never meets the entity paths the form service keys by.
     std::optional<Value> cachedEntityDetails(const QString &url) override
     {
-        const std::shared_ptr<FormHeader> document = GlobalStates::state().formHeaderMap.value(url);
+        const std::shared_ptr<FormHeader> document = CacheState::instance().formHeaderMap.value(url);
         if (!document || !document->formData)
             return std::nullopt;
         return *document->formData;
@@ -73,7 +72,7 @@ public:
     {
         auto document = std::make_shared<FormHeader>();
         document->formData = std::make_shared<Value>(data);
-        GlobalStates::state().formHeaderMap.insert(url, std::move(document));
+        CacheState::instance().formHeaderMap.insert(url, std::move(document));
     }
 
     void rebuildLoginHeaders(EntityType kind) override
@@ -86,7 +85,7 @@ public:
 
     void forgetSession(const ConnectorInstance &instance) override
     {
-        auto &state = GlobalStates::state();
+        SessionState &state = SessionState::instance();
         if (const auto id = instance.id())
             state.jwsToken.erase(id);
         state.oAuthValues.erase(instance.id());
@@ -103,12 +102,10 @@ public:
         }
     }
 
-    RestClient &httpClient() override { return RestClient::shared(); }
-
 private:
     static void clearLoginMap(EntityType kind)
     {
-        auto &state = GlobalStates::state();
+        SessionState &state = SessionState::instance();
         if (kind == EntityType::oracleCloud)
             state.oracleCloudLoginMapData.clear();
         else if (kind == EntityType::sapHanaCloud)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/connectors/rest_response.h"
 #include "core/foundation/enums.h"
+#include "core/foundation/header_map.h"
 #include "core/foundation/value.h"
 
 #include <memory>
@@ -50,7 +50,8 @@ public:
     virtual void forgetSession(const ConnectorInstance &instance) = 0;
 
     // The HTTP client one-shot requests go through.
-    [[nodiscard]] virtual RestClient &httpClient() = 0;
+    // Null (the default): the connectors' shared client. Tests answer one of their own.
+    [[nodiscard]] virtual RestClient *httpClient() { return nullptr; }
 
     // The environment the connectors use; the application's own until one is installed.
     static ConnectorEnvironment &current();

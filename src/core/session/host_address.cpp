@@ -1,7 +1,7 @@
 #include "core/session/host_address.h"
 
 #include "core/metadata/app_instance.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
 
 namespace GlobalStates {
 
@@ -9,7 +9,7 @@ namespace {
 
 const AppInstance *sessionInstance(EntityType type)
 {
-    const State &s = state();
+    const SessionState &s = SessionState::instance();
     const auto session = s.activeSessionsMap.find(type);
     return session == s.activeSessionsMap.end() ? nullptr : session->second.instance.get();
 }

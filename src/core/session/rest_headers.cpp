@@ -1,11 +1,13 @@
 #include "core/session/rest_headers.h"
 
 #include "core/metadata/app_instance.h"
-#include "core/net/net_logging.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcSessionHeaders, "pontum.session")
 
 namespace GlobalStates {
 
@@ -36,7 +38,7 @@ void warnOnPlainHttp(const AppInstance *instance)
     const QUrl url(instance->hostName->trimmed());
     if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0 || isLoopback(url.host()))
         return;
-    qCWarning(lcNet).noquote() << "Basic credentials of instance" << instance->instanceCode.value_or(QString())
+    qCWarning(lcSessionHeaders).noquote() << "Basic credentials of instance" << instance->instanceCode.value_or(QString())
                                << "are sent over plain http to" << url.host();
 }
 
@@ -51,7 +53,7 @@ QString basicCredentials(const QString &user, const QString &password)
 
 void setLoginMapData(EntityType type)
 {
-    State &s = state();
+    SessionState &s = SessionState::instance();
     const auto session = s.activeSessionsMap.find(type);
     if (session == s.activeSessionsMap.end())
         return;
@@ -64,7 +66,7 @@ void setLoginMapData(EntityType type)
         s.oracleCloudLoginMapData = {{QStringLiteral("authorization"), basicCredentials(user, password)},
                                      {kContentType, kJson}};
     } else if (type == EntityType::sapHanaCloud) {
-        QMap<QString, std::optional<QString>> map{{QStringLiteral("Accept"), kJson}};
+        OrderedMap<QString, std::optional<QString>> map{{QStringLiteral("Accept"), kJson}};
         if (instance && instance->loginKey) {
             map.insert(QStringLiteral("APIKey"), instance->loginKey);
         } else {
@@ -77,12 +79,12 @@ void setLoginMapData(EntityType type)
 
 void updateContentTypeAsPerLinkType(std::optional<HrefLinkType> linkType)
 {
-    state().oracleCloudLoginMapData.insert(kContentType, contentTypeFor(linkType));
+    SessionState::instance().oracleCloudLoginMapData.insert(kContentType, contentTypeFor(linkType));
 }
 
 HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions &options)
 {
-    State &s = state();
+    SessionState &s = SessionState::instance();
     if (useOracleCloudLogin && options.entityType != EntityType::oracleCloudSimilar) {
         if (s.oracleCloudLoginMapData.size() < 2)
             setLoginMapData(EntityType::oracleCloud);
@@ -125,7 +127,7 @@ HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions
 
 HeaderMap getRESTHeaderForSAP(bool isPostOrPatch)
 {
-    State &s = state();
+    SessionState &s = SessionState::instance();
     if (s.sapCloudLoginMapData.size() < 2)
         setLoginMapData(EntityType::sapHanaCloud);
     if (isPostOrPatch)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/enums.h"
+#include "core/foundation/header_map.h"
 
 #include <QMap>
 #include <QString>
@@ -17,7 +18,6 @@ class AppInstance;
 // the content type or CSRF value that a later request set. Header values are never logged.
 namespace GlobalStates {
 
-using HeaderMap = QMap<QString, QString>;
 
 struct RestHeaderOptions {
     // When given, its id, instance code, access token and authorisation type replace the ones below.

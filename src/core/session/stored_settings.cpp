@@ -1,7 +1,7 @@
 #include "core/session/stored_settings.h"
 
 #include "core/foundation/common_utils_values.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
 
@@ -76,7 +76,7 @@ void readText(const QSettings &prefs, const char *key, std::optional<QString> &t
 bool getSetPreferences(const QSettings &prefs)
 {
     using namespace StoredSettings;
-    State &s = state();
+    SettingsState &s = SettingsState::instance();
 
     readKey(prefs, "PathSyncStatus", [&](const QVariant &v) {
         if (!s.dataSyncStatus)
@@ -122,7 +122,7 @@ bool getSetPreferences(const QSettings &prefs)
 
 void setGlobalStateValues(const QString &key, const QString &value)
 {
-    State &s = state();
+    SettingsState &s = SettingsState::instance();
     if (key == QStringLiteral("searchResultDisplayType")) {
         s.searchResultDisplayType = CommonUtils::getSearchResultDisplayType(value);
     } else if (key == QStringLiteral("PerPage")) {

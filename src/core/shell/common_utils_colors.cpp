@@ -1,7 +1,7 @@
 #include "core/shell/common_utils_colors.h"
 
 #include "core/session/color_schemes.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +79,7 @@ namespace CommonUtils {
 
 BoxDecoration bgDecoration(std::optional<QColor> color, std::optional<QString> imgPath, std::optional<double> opacity)
 {
-    if (GlobalStates::state().showBackGroundImage)
+    if (SettingsState::instance().showBackGroundImage)
         return {std::nullopt, imgPath.value_or(bodyImageAsset), opacity.value_or(0.2)};
     return {color, std::nullopt, 1.0};
 }

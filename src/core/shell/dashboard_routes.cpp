@@ -4,7 +4,7 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/dashboard_tab.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 namespace GlobalStates {
 namespace {
@@ -42,7 +42,7 @@ std::optional<DashboardRoute> dashboardRouteFor(const std::shared_ptr<AppInstanc
             return DashboardRoute{{.page = PageNames::userDashboard, .instance = instance, .userDashboard = dashboard}};
     }
     if (!instance || !instance->type) {
-        const QString chosen = state().defaultMainDashboard.value_or(QString());
+        const QString chosen = SettingsState::instance().defaultMainDashboard.value_or(QString());
         if (chosen == PageNames::defaultDashboardSap)
             return DashboardRoute{{.page = PageNames::defaultDashboardSap, .instance = instance}};
         if (chosen == PageNames::defaultDashboardOracle)

@@ -1,6 +1,6 @@
 #include "core/shell/device_details.h"
 
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <cmath>
 #include <limits>
@@ -47,7 +47,7 @@ TextStyle style(std::optional<QColor> color, double factor, int weight, bool ita
 
 std::optional<QColor> schemeKey(const QString &key)
 {
-    return GlobalStates::selectedColorScheme().color(key);
+    return SettingsState::selectedColorScheme().color(key);
 }
 
 void setFontSizes()

@@ -1,7 +1,7 @@
 #include "core/shell/navigation_helpers.h"
 
 #include "core/session/color_schemes.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
 
@@ -85,7 +85,7 @@ void navigateToDefaultOracleDashboard(QObject *context)
 void showBottomSheet(QObject *context, const QString &text, std::optional<QColor> color, bool hideCloseButton,
                      bool showLoading)
 {
-    QColor shown = color.value_or(schemeColor(ColorSchemes::headerBg));
+    QColor shown = color.value_or(SettingsState::schemeColor(ColorSchemes::headerBg));
     if (!color)
         shown.setAlphaF(0.8f);
     sheet(context, {.text = text, .color = shown, .hideCloseButton = hideCloseButton, .showLoading = showLoading});

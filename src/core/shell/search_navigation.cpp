@@ -5,7 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
 #include "core/shell/shell_services.h"
 
 #include <QLoggingCategory>
@@ -64,7 +64,7 @@ bool navigateToSearchScreenFromPathId(QObject *context, qint64 id)
     if (!menuPath)
         return false;
     std::shared_ptr<AppInstance> instance;
-    if (const auto &loaded = state().loadedAppInstanceList) {
+    if (const auto &loaded = SessionState::instance().loadedAppInstanceList) {
         for (const auto &candidate : *loaded) {
             if (candidate && candidate->applicationCode == menuPath->applicationCode)
                 instance = candidate;

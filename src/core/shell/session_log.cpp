@@ -2,7 +2,7 @@
 
 #include "core/foundation/value.h"
 #include "core/shell/change_notifiers.h"
-#include "core/session/global_states.h"
+#include "core/shell/screen_state.h"
 
 #include <chrono>
 
@@ -33,15 +33,15 @@ namespace CommonUtils {
 
 void updateSessionLog(const QString &message, const std::optional<QColor> &, const std::optional<QString> &url)
 {
-    GlobalStates::state().sessionLog[toStd(GlobalStates::getSessionLogKey(url))] = toStd(message);
+    ScreenState::instance().sessionLog[toStd(GlobalStates::getSessionLogKey(url))] = toStd(message);
 }
 
 void showLastSessionLog()
 {
-    const Value &log = GlobalStates::state().sessionLog;
+    const Value &log = ScreenState::instance().sessionLog;
     if (log.empty())
         return;
-    GlobalStates::notifiers().setFormMessage(value::toQString(log.back()));
+    ScreenState::changeNotifiers().setFormMessage(value::toQString(log.back()));
 }
 
 } // namespace CommonUtils

@@ -1,9 +1,9 @@
 #include "ui/kit/full_page_card.h"
 
 #include "core/foundation/string_extension.h"
+#include "core/session/settings_state.h"
 #include "core/shell/common_utils_colors.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/material_icon.h"
@@ -123,8 +123,8 @@ FullPageCardWithScaffold::FullPageCardWithScaffold(std::optional<QString> title,
     setObjectName(QStringLiteral("fullPageCardWithScaffold"));
     options.colorIndex.reset();
     const QString shown = title && StringExtension::isNotNull(*title) ? *title : QStringLiteral("ZanDoro Pontum");
-    m_appBar = new AppBar(shown, GlobalStates::schemeColor(QStringLiteral("headerBg"), QColor::fromRgba(0xFF312D2A)),
-                          GlobalStates::schemeColor(QStringLiteral("headerText"), Qt::white));
+    m_appBar = new AppBar(shown, SettingsState::schemeColor(QStringLiteral("headerBg"), QColor::fromRgba(0xFF312D2A)),
+                          SettingsState::schemeColor(QStringLiteral("headerText"), Qt::white));
     m_appBar->setFixedHeight(qRound(5 * DeviceDetails::defaultFontSize()));
     m_card = new FullPageCard(std::move(options));
     auto *page = new Page(m_appBar, m_card, this);

@@ -1,8 +1,8 @@
 #include "ui/kit/header_background.h"
 
 #include "core/session/color_schemes.h"
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,9 +65,9 @@ QWidget *headerBackGround(std::optional<double> height, QWidget *parent)
 {
     const double h = height.value_or(2 * DeviceDetails::defaultFontSize());
     BoxDecoration decoration;
-    decoration.color = GlobalStates::schemeColor(ColorSchemes::headerBg, QColor::fromRgba(0xFF312D2A));
+    decoration.color = SettingsState::schemeColor(ColorSchemes::headerBg, QColor::fromRgba(0xFF312D2A));
     // Without the shipped image the header keeps its colour rather than going blank.
-    if (GlobalStates::state().showBackGroundImage && assetPath(headerImageAsset))
+    if (SettingsState::instance().showBackGroundImage && assetPath(headerImageAsset))
         decoration.imagePath = headerImageAsset;
     auto *box = new DecoratedBox(decoration, parent);
     box->setFixedHeight(qRound(h));

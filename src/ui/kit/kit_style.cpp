@@ -1,6 +1,6 @@
 #include "ui/kit/kit_style.h"
 
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 #include "ui/kit/app_bar.h"
 
 #include <QLabel>
@@ -10,12 +10,12 @@ namespace KitStyle {
 
 QColor headerBg()
 {
-    return GlobalStates::schemeColor(QStringLiteral("headerBg"), QColor::fromRgba(0xFF312D2A));
+    return SettingsState::schemeColor(QStringLiteral("headerBg"), QColor::fromRgba(0xFF312D2A));
 }
 
 QColor headerText()
 {
-    return GlobalStates::schemeColor(QStringLiteral("headerText"), Qt::white);
+    return SettingsState::schemeColor(QStringLiteral("headerText"), Qt::white);
 }
 
 QString rgba(const QColor &color)

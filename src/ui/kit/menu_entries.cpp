@@ -2,8 +2,8 @@
 
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
 #include "ui/kit/material_icon.h"
 
 #include <QAction>
@@ -12,7 +12,7 @@
 QAction *PopUpMenuItemData::addTo(QMenu *menu) const
 {
     const int size = qRound(DeviceDetails::defaultFontSize());
-    auto *entry = menu->addAction(QIcon(MaterialIcon::pixmap(icon, size, GlobalStates::state().primaryColor)), label);
+    auto *entry = menu->addAction(QIcon(MaterialIcon::pixmap(icon, size, SettingsState::instance().primaryColor)), label);
     entry->setData(static_cast<int>(action));
     entry->setEnabled(enabled);
     entry->setObjectName(QStringLiteral("menuEntry_") + toValue(action));

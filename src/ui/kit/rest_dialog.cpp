@@ -8,8 +8,8 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/session/session_state.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/full_page_card.h"
@@ -375,8 +375,8 @@ QCoro::Task<> RestDialog::runQuery(std::vector<SearchCriteria> conditions, int p
     request.instance = m_request.instance;
     request.kind = m_kind;
     // A field of another application is looked up on the first configured instance of it.
-    if (m_request.field && m_request.field->applicationCode && GlobalStates::state().loadedAppInstanceList) {
-        for (const auto &instance : *GlobalStates::state().loadedAppInstanceList) {
+    if (m_request.field && m_request.field->applicationCode && SessionState::instance().loadedAppInstanceList) {
+        for (const auto &instance : *SessionState::instance().loadedAppInstanceList) {
             if (instance && instance->applicationCode &&
                 instance->applicationCode->compare(*m_request.field->applicationCode, Qt::CaseInsensitive) == 0) {
                 request.instance = instance;

@@ -1,9 +1,9 @@
 #include "ui/kit/small_widgets.h"
 
 #include "core/foundation/task.h"
+#include "core/session/session_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
-#include "core/session/global_states.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -127,7 +127,7 @@ ScreenTitleActions ScreenTitle::setActions(ScreenTitleActions actions)
 }
 
 ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> instance, QWidget *parent)
-    : QWidget(parent), m_instance(instance ? std::move(instance) : GlobalStates::defaultLocalInstance())
+    : QWidget(parent), m_instance(instance ? std::move(instance) : SessionState::defaultLocalInstance())
 {
     setObjectName(QStringLiteral("screenTitle"));
     const double width = deviceWidth();

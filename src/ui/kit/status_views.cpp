@@ -1,7 +1,7 @@
 #include "ui/kit/status_views.h"
 
+#include "core/session/settings_state.h"
 #include "core/shell/common_utils_colors.h"
-#include "core/session/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/full_page_card.h"
@@ -31,7 +31,7 @@ void applyStyle(QLabel *label, const TextStyle &style)
 
 QColor scheme(const QString &key, QColor fallback = Qt::black)
 {
-    return GlobalStates::schemeColor(key, fallback);
+    return SettingsState::schemeColor(key, fallback);
 }
 
 QWidget *centred(QWidget *child)

@@ -1,10 +1,10 @@
 #include "ui/kit/tiles_panels.h"
 
 #include "core/foundation/task.h"
+#include "core/session/settings_state.h"
 #include "core/shell/common_utils_colors.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
-#include "core/session/global_states.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
@@ -57,7 +57,7 @@ void snack(QObject *context, const QString &text, const QColor &color = KitStyle
 RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("roundedBox"));
-    const auto &state = GlobalStates::state();
+    const SettingsState &state = SettingsState::instance();
     m_color = state.useMultiColorTheme && m_options.index ? CommonUtils::getTextColor(*m_options.index)
                                                           : KitStyle::headerBg();
     const QColor border = state.showBackGroundImage ? withAlpha(m_color, 0.5) : m_color;
@@ -278,7 +278,7 @@ ZanExpansionTile::ZanExpansionTile(Options options, QWidget *parent)
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double factor = v.toDouble();
         m_body->setMaximumHeight(qRound(factor * m_body->sizeHint().height()));
-        const QColor color = factor > 0.5 ? GlobalStates::state().primaryColor : QColor(0, 0, 0, 138);
+        const QColor color = factor > 0.5 ? SettingsState::instance().primaryColor : QColor(0, 0, 0, 138);
         QTransform turn;
         turn.rotate(180 * factor);
         m_arrow->setPixmap(MaterialIcon::pixmap(QStringLiteral("expand_more"), 12, color).transformed(turn));
@@ -319,7 +319,7 @@ void ZanExpansionTile::applyExpanded(bool animate)
     QTransform turn;
     turn.rotate(180 * end);
     m_arrow->setPixmap(MaterialIcon::pixmap(QStringLiteral("expand_more"), 12,
-                                            m_expanded ? GlobalStates::state().primaryColor : QColor(0, 0, 0, 138))
+                                            m_expanded ? SettingsState::instance().primaryColor : QColor(0, 0, 0, 138))
                            .transformed(turn));
 }
 

@@ -1,8 +1,8 @@
 #include "ui/shell/error_page.h"
 
-#include "core/session/color_schemes.h"
 #include "core/foundation/error_report.h"
-#include "core/session/global_states.h"
+#include "core/session/color_schemes.h"
+#include "core/session/settings_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 
@@ -22,7 +22,7 @@ ErrorPage::ErrorPage(QString reportText, QWidget *parent)
     auto *waiting = new QWidget;
     auto *waitLayout = new QVBoxLayout(waiting);
     waitLayout->addStretch(1);
-    waitLayout->addWidget(new CircularProgress(GlobalStates::schemeColor(ColorSchemes::icon), 20), 0,
+    waitLayout->addWidget(new CircularProgress(SettingsState::schemeColor(ColorSchemes::icon), 20), 0,
                           Qt::AlignHCenter);
     waitLayout->addStretch(1);
     m_states->addWidget(waiting);
@@ -49,8 +49,8 @@ ErrorPage::ErrorPage(QString reportText, QWidget *parent)
     scroll->setWidget(messageBox);
     m_states->addWidget(scroll);
 
-    auto *bar = new AppBar(QStringLiteral("Error"), GlobalStates::schemeColor(ColorSchemes::headerBg),
-                           GlobalStates::schemeColor(ColorSchemes::headerText, Qt::white));
+    auto *bar = new AppBar(QStringLiteral("Error"), SettingsState::schemeColor(ColorSchemes::headerBg),
+                           SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new Page(bar, states));

@@ -1,8 +1,9 @@
 #include "ui/shell/notices.h"
 
 #include "core/session/color_schemes.h"
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/shell/screen_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/material_icon.h"
@@ -38,12 +39,12 @@ QWidget *showProgressIndicator(bool flag)
         empty->setFixedSize(0, 0);
         return empty;
     }
-    return new CircularProgress(schemeColor(ColorSchemes::headerBg), 15, Qt::white);
+    return new CircularProgress(SettingsState::schemeColor(ColorSchemes::headerBg), 15, Qt::white);
 }
 
 QWidget *showProgressIcon(const QColor &color)
 {
-    if (state().showProgress)
+    if (ScreenState::instance().showProgress)
         return new CircularProgress(color);
     QLabel *icon = MaterialIcon::label(QStringLiteral("navigate_next"), 32, color);
     icon->setObjectName(QStringLiteral("navigateNextIcon"));
@@ -88,7 +89,7 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
     f.setPixelSize(16);
     label->setFont(f);
     label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(css(GlobalStates::schemeColor(ColorSchemes::headerText, Qt::white))));
+        QStringLiteral("color: %1;").arg(css(SettingsState::schemeColor(ColorSchemes::headerText, Qt::white))));
     column->addWidget(label);
     column->addSpacing(16);
     if (!hideCloseButton) {
@@ -99,7 +100,7 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                             " border-radius: 4px; padding: 8px 16px; }")
-                                 .arg(css(GlobalStates::schemeColor(ColorSchemes::icon))));
+                                 .arg(css(SettingsState::schemeColor(ColorSchemes::icon))));
         column->addWidget(close, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

@@ -1,6 +1,6 @@
 #include "ui/shell/root_widget.h"
 
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
@@ -88,7 +88,7 @@ bool RestartWidget::restartApp(QObject *context)
 }
 
 ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
-    : QWidget(parent), m_controller(new ThemeController(GlobalStates::state().prefs, this)), m_navigator(nullptr)
+    : QWidget(parent), m_controller(new ThemeController(SettingsState::instance().prefs, this)), m_navigator(nullptr)
 {
     setObjectName(QStringLiteral("applicationFrame"));
     setWindowTitle(appTitle());

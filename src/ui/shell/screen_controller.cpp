@@ -3,7 +3,7 @@
 #include "core/foundation/task.h"
 #include "core/session/app_instance_source.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/device_metrics.h"
 #include "ui/kit/full_page_card.h"
@@ -88,6 +88,6 @@ QWidget *MainScreenController::getDashBoardWidget(std::optional<bool> hasInstanc
     if (!*hasInstances)
         return PageRegistry::create({.page = PageNames::applicationList});
     QWidget *home = PageRegistry::create({.page = PageNames::homePage, .title = QStringLiteral("HomePage")});
-    GlobalStates::setMainTab(QStringLiteral("HomePage"), home);
+    ScreenState::setMainTab(QStringLiteral("HomePage"), home);
     return PageRegistry::create({.page = PageNames::applicationTab});
 }

@@ -2,7 +2,8 @@
 
 #include "core/foundation/value.h"
 #include "core/session/color_schemes.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
+#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
@@ -17,8 +18,8 @@ namespace {
 
 AppBar *schemeBar(const QString &title)
 {
-    return new AppBar(title, GlobalStates::schemeColor(ColorSchemes::headerBg),
-                      GlobalStates::schemeColor(ColorSchemes::headerText, Qt::white));
+    return new AppBar(title, SettingsState::schemeColor(ColorSchemes::headerBg),
+                      SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));
 }
 
 QWidget *standIn(const QString &name, const QString &title, const QString &icon, const QString &message)
@@ -26,7 +27,7 @@ QWidget *standIn(const QString &name, const QString &title, const QString &icon,
     auto *card = new FullPageCard({.message = message,
                                    .icon = icon,
                                    // The icon colour reads well on both the light and the dark theme.
-                                   .color = GlobalStates::schemeColor(ColorSchemes::icon),
+                                   .color = SettingsState::schemeColor(ColorSchemes::icon),
                                    .withoutBackground = true});
     auto *page = new Page(title.isEmpty() ? nullptr : schemeBar(title), card);
     page->setObjectName(name);
@@ -44,7 +45,7 @@ void addStandIn(const QString &name, const QString &title, const QString &icon, 
 
 QWidget *sessionLogPage(const PageRequest &)
 {
-    const Value &log = GlobalStates::state().sessionLog;
+    const Value &log = ScreenState::instance().sessionLog;
     QWidget *body = nullptr;
     if (log.empty()) {
         auto *label = new QLabel(QStringLiteral("No session log found"));
@@ -71,7 +72,7 @@ QWidget *applicationTabs(const PageRequest &)
     auto *tabs = new QTabWidget;
     tabs->setObjectName(PageNames::applicationTab);
     tabs->setDocumentMode(true);
-    for (const auto &[name, page] : GlobalStates::state().mainTabs) {
+    for (const auto &[name, page] : ScreenState::instance().mainTabs) {
         if (auto *w = qobject_cast<QWidget *>(page.data()))
             tabs->addTab(w, name);
     }

@@ -1,7 +1,7 @@
 #include "ui/shell/theme.h"
 
 #include "core/session/color_schemes.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -133,9 +133,9 @@ ThemeController::ThemeController(std::shared_ptr<QSettings> prefs, QObject *pare
 const ThemeData &buildCurrentTheme(const ThemeController &controller)
 {
     const ColorScheme scheme = ColorSchemes::findOrDefault(controller.schemeName());
-    GlobalStates::state().primaryColor = scheme.colorOr(ColorSchemes::headerBg, QColor::fromRgba(0xFF0D3B53));
+    SettingsState::instance().primaryColor = scheme.colorOr(ColorSchemes::headerBg, QColor::fromRgba(0xFF0D3B53));
     const ThemeData &theme = GlobalStates::findTheme(controller.schemeName());
-    GlobalStates::setSelectedColorScheme(scheme);
+    SettingsState::setSelectedColorScheme(scheme);
     return theme;
 }
 

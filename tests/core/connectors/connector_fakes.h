@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/session/connector_environment.h"
-#include "core/session/connector_instance.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
+#include "core/session/connector_environment.h"
+#include "core/session/connector_instance.h"
 
 #include "support/fake_http_server.h"
 
@@ -91,7 +91,7 @@ public:
     void cacheEntityDetails(const QString &url, const Value &data) override { entityDetails[url] = data; }
     void rebuildLoginHeaders(EntityType) override {}
     void forgetSession(const ConnectorInstance &) override {}
-    RestClient &httpClient() override { return client; }
+    RestClient *httpClient() override { return &client; }
 };
 
 // An authorised OAuth client that sends through a real HTTP client and counts its requests.

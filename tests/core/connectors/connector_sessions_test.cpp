@@ -1,13 +1,14 @@
 #include "core/connectors/app_instance_view.h"
-#include "core/session/connector_environment.h"
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
-#include "core/session/global_states.h"
-#include "core/session/rest_headers.h"
+#include "core/metadata/cache_state.h"
+#include "core/session/connector_environment.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
 
 #include "support/printers.h"
 
@@ -61,7 +62,7 @@ TEST_F(ConnectorSessionsTest, ConnectorOfAnInstanceRecordReadsItsLoginStateLive)
 TEST_F(ConnectorSessionsTest, EndedSessionLeavesNoCredentialForTheNextUser)
 {
     auto first = oracleInstance(1, QStringLiteral("FA1"));
-    auto &state = GlobalStates::state();
+    SessionState &state = SessionState::instance();
     state.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("pw"), first};
     state.oracleCloudLoginMapData = {{QStringLiteral("authorization"), QStringLiteral("Basic ann")},
                                      {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
@@ -88,7 +89,7 @@ TEST_F(ConnectorSessionsTest, EndedSessionLeavesNoCredentialForTheNextUser)
 
 TEST_F(ConnectorSessionsTest, LoginMapIsRebuiltAtEachLoginOfItsKindOnly)
 {
-    auto &state = GlobalStates::state();
+    SessionState &state = SessionState::instance();
     state.oracleCloudLoginMapData = {{QStringLiteral("authorization"), QStringLiteral("Basic first-user")},
                                      {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
     state.sapCloudLoginMapData = {{QStringLiteral("Accept"), QStringLiteral("application/json")},
@@ -108,7 +109,7 @@ TEST_F(ConnectorSessionsTest, EntityDetailsCacheGoesWithTheOtherCaches)
     const QString url = QStringLiteral("https://fa.example/fscmRestApi/resources/11/itemsV2?q=x");
     env.cacheEntityDetails(url, Value::parse(R"({"items":[1]})"));
     ASSERT_TRUE(env.cachedEntityDetails(url).has_value());
-    EXPECT_EQ(*GlobalStates::state().formHeaderMap.value(url)->formData, Value::parse(R"({"items":[1]})"));
-    GlobalStates::clearAllCaches();
+    EXPECT_EQ(*CacheState::instance().formHeaderMap.value(url)->formData, Value::parse(R"({"items":[1]})"));
+    CacheState::clearAllCaches();
     EXPECT_FALSE(env.cachedEntityDetails(url).has_value());
 }

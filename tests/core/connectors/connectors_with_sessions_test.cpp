@@ -5,7 +5,8 @@
 #include "core/connectors/rest_service.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/metadata/app_instance.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -41,7 +42,7 @@ protected:
     // What the login road leaves behind for a session of a kind.
     void logIn(const std::shared_ptr<AppInstance> &instance, const QString &user, const QString &password)
     {
-        GlobalStates::state().activeSessionsMap[instance->type] = {user, password, instance};
+        SessionState::instance().activeSessionsMap[instance->type] = {user, password, instance};
         ConnectorSessions::loggedIn(*instance->type);
     }
 
@@ -73,7 +74,7 @@ TEST_F(ConnectorsWithSessions, OracleLoginGoesToTheOracleHostAndASecondUserSends
     ConnectorSessions::loggedOut(view);
     awaitTask(RestService::init(fusion)->get(RestAddress(address)));
     EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
-    EXPECT_TRUE(GlobalStates::state().oracleCloudLoginMapData.value(QStringLiteral("authorization")).isEmpty());
+    EXPECT_TRUE(SessionState::instance().oracleCloudLoginMapData.value(QStringLiteral("authorization")).isEmpty());
 
     auto again = makeInstance(1, EntityType::oracleCloud, server);
     logIn(again, QStringLiteral("bob"), QStringLiteral("pw2"));
@@ -86,7 +87,7 @@ TEST_F(ConnectorsWithSessions, JwtOfTheInstanceCodeAndBasicOfTheInstance)
     server.route("POST", "/ext", FakeResponse::json("{}", 201));
     server.route("GET", "/sn", FakeResponse::json("{}"));
     server.route("GET", "/d365", FakeResponse::json("{}"));
-    GlobalStates::state().jwsToken[3] = QStringLiteral("jwt-three");
+    SessionState::instance().jwsToken[3] = QStringLiteral("jwt-three");
     awaitTask(RestService::init(makeInstance(3, EntityType::externalREST, server, AuthorizationType::JWT))
                   ->post(server.url(QStringLiteral("/ext")).toString(), Value::parse(R"({"a":1})")));
     EXPECT_EQ(server.requests().back().header("authorization"), "Bearer jwt-three");
@@ -117,7 +118,7 @@ TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteCarriesTheSessionA
     const QString address = server.url(QStringLiteral("/sap/A_Item")).toString();
 
     awaitTask(sap->get(RestAddress(address)));
-    EXPECT_EQ(GlobalStates::state().currentCSRFToken, QStringLiteral("tok"));
+    EXPECT_EQ(SessionState::instance().currentCSRFToken, QStringLiteral("tok"));
     EXPECT_EQ(server.requests().back().header("apikey"), "api-key-6");
 
     awaitTask(sap->post(address, Value::parse(R"({"Name":"A"})")));

@@ -3,6 +3,7 @@
 #include "connector_fakes.h"
 
 #include "core/connectors/credential_gate.h"
+#include "core/session/alternate_hosts.h"
 #include "core/connectors/http_error.h"
 
 #include "support/await_task.h"
@@ -171,10 +172,10 @@ TEST_F(ConnectorTest, AnAlternateHostOfTheInstanceIsItsOriginToo)
     (void)awaitTask(connector->get(RestAddress(alternate.url(QStringLiteral("/r")))));
     EXPECT_FALSE(alternate.requests().back().hasHeader("authorization"));
 
-    connectors::allowAlternateHost(6, alternate.url().toString(QUrl::StripTrailingSlash));
+    AlternateHosts::allow(6, alternate.url().toString(QUrl::StripTrailingSlash));
     (void)awaitTask(connector->get(RestAddress(alternate.url(QStringLiteral("/r")))));
     EXPECT_TRUE(alternate.requests().back().hasHeader("authorization"));
-    connectors::forgetAlternateHosts(6);
+    AlternateHosts::forget(6);
 }
 
 TEST_F(ConnectorTest, AHostWithoutSchemeNeverReceivesCredentials)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/db_connection.h"
-#include "core/db/initial_database.h"
+#include "core/metadata/initial_database.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

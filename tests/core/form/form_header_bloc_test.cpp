@@ -2,7 +2,8 @@
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/foundation/task.h"
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
+#include "core/shell/screen_state.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -116,7 +117,7 @@ TEST_F(FormHeaderBlocTest, LoadRunsTheHooksAroundTheLoadAndAnswersTheLoadedDocum
     ASSERT_TRUE(service->event);
     EXPECT_TRUE(std::holds_alternative<GetFormHeaderEvent>(*service->event)) << "the service knows what it loads for";
     EXPECT_NE(last<FormHeaderLoaded>().formHeader, service->document) << "the loaded document, not the one before";
-    EXPECT_TRUE(GlobalStates::state().entityScreens.contains(QStringLiteral("ORA_")));
+    EXPECT_TRUE(CacheState::instance().entityScreens.contains(QStringLiteral("ORA_")));
 }
 
 TEST_F(FormHeaderBlocTest, EveryLoadingEventSharesTheLoadStep)
@@ -155,12 +156,12 @@ TEST_F(FormHeaderBlocTest, SaveRunsBothHooksOfTheModeBeforeTheSave)
         states.clear();
         service->calls.clear();
         service->document->formViewMode = c.mode;
-        GlobalStates::state().showProgress = true;
+        ScreenState::instance().showProgress = true;
         run({UpdateFormHeaderEvent{}});
         EXPECT_EQ(service->calls, c.calls);
         EXPECT_EQ(names(), (QStringList{"FormHeaderLoading", "FormHeaderUpdated"}));
         EXPECT_EQ(last<FormHeaderUpdated>().formHeader->status, FormHeaderStatus::updated);
-        EXPECT_FALSE(GlobalStates::state().showProgress);
+        EXPECT_FALSE(ScreenState::instance().showProgress);
     }
 }
 

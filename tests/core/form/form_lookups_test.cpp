@@ -1,10 +1,12 @@
-#include "core/foundation/capital_words.h"
-#include "core/metadata/entity_definition_service.h"
 #include "core/form/form_tab_titles.h"
 #include "core/form/pending_values.h"
+#include "core/foundation/capital_words.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/entity_definition_service.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -27,7 +29,7 @@ protected:
     static QStringList shownTitles()
     {
         QStringList titles;
-        for (const auto &tab : GlobalStates::state().currentFormTabTitles)
+        for (const auto &tab : ScreenState::instance().currentFormTabTitles)
             titles.append(tab->title);
         return titles;
     }
@@ -46,21 +48,21 @@ TEST_F(FormLookups, TabTitlesAreShownByTheirLastPartAndKeptOnce)
                             {"Attachments", "Attachments", true},
                             {"trailing_", "", true}};
     for (const Case &c : cases) {
-        const qsizetype before = GlobalStates::state().currentFormTabTitles.size();
+        const qsizetype before = ScreenState::instance().currentFormTabTitles.size();
         const auto tab = addFormTabTitle(c.title, FormTabType::child);
         EXPECT_EQ(tab->title, c.shown) << c.title.toStdString();
         EXPECT_EQ(tab->key, c.title);
         EXPECT_EQ(tab->formTabType, FormTabType::child);
-        EXPECT_EQ(GlobalStates::state().currentFormTabTitles.size(), before + (c.appended ? 1 : 0))
+        EXPECT_EQ(ScreenState::instance().currentFormTabTitles.size(), before + (c.appended ? 1 : 0))
             << c.title.toStdString();
     }
     EXPECT_EQ(shownTitles(), (QStringList{"Lines", "c", "Attachments", ""}));
     // The kept tab is the first one, with its own key.
-    EXPECT_EQ(GlobalStates::state().currentFormTabTitles.front()->key, QStringLiteral("PurchaseOrder_Lines"));
+    EXPECT_EQ(ScreenState::instance().currentFormTabTitles.front()->key, QStringLiteral("PurchaseOrder_Lines"));
 
-    const auto handedOut = GlobalStates::state().currentFormTabTitles;
+    const auto handedOut = ScreenState::instance().currentFormTabTitles;
     resetFormTabTitle();
-    EXPECT_TRUE(GlobalStates::state().currentFormTabTitles.isEmpty());
+    EXPECT_TRUE(ScreenState::instance().currentFormTabTitles.isEmpty());
     EXPECT_EQ(handedOut.size(), 4);
 }
 
@@ -128,7 +130,7 @@ TEST_F(FormLookups, PendingValuesAreWrittenBackAfterAllArrive)
     pending.emplace_back("none", later(Value(), 1));
     awaitTask(getAllFutureValues(std::move(pending), &selectValue));
 
-    EXPECT_EQ(GlobalStates::state().inventoryTransactionTypes, (QStringList{"Receipt", "Issue"}));
+    EXPECT_EQ(CacheState::instance().inventoryTransactionTypes, (QStringList{"Receipt", "Issue"}));
     EXPECT_EQ(selectValue["uom"], Value({{"EA", "Each"}}));
     EXPECT_EQ(selectValue["untouched"], 1);
     EXPECT_FALSE(selectValue.contains("none"));

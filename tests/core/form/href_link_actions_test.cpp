@@ -1,3 +1,5 @@
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 #include "core/loader/backend_fixture.h"
 
 #include "core/db/db_error.h"
@@ -49,7 +51,7 @@ protected:
     // Signs an instance in, as the login road does.
     static void signIn(const std::shared_ptr<AppInstance> &instance)
     {
-        GlobalStates::state().activeSessions.append(instance);
+        SessionState::instance().activeSessions.append(instance);
     }
     std::optional<Value> press(QString link, std::shared_ptr<FormHeader> document,
                                std::optional<HrefLinkAction> action = {}, std::optional<HrefLinkType> type = {},
@@ -324,17 +326,17 @@ TEST_F(HrefLinkActionsTest, LocalLinksReadOnlyRealTablesAndColumnsWithBoundValue
 
 TEST_F(HrefLinkActionsTest, LocalSettingsTakeTheCompanyFromTheDocument)
 {
-    GlobalStates::state().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     const auto company = documentOf(EntityType::msDynamicsBusiness, Value{{"id", "c-42"}, {"name", "CRONUS"}});
     EXPECT_EQ(dump(press(QStringLiteral("D365bcCompanyName"), company, HrefLinkAction::localUpdate)), QStringLiteral("{}"));
     press(QStringLiteral("D365bcCompanyId"), company, HrefLinkAction::localUpdate);
-    EXPECT_EQ(GlobalStates::state().d365bcCompanyName, QStringLiteral("CRONUS"));
-    EXPECT_EQ(GlobalStates::state().d365bcCompanyId, QStringLiteral("c-42"));
-    EXPECT_EQ(GlobalStates::state().prefs->value(QStringLiteral("D365bcCompanyName")).toString(), QStringLiteral("CRONUS"));
+    EXPECT_EQ(SettingsState::instance().d365bcCompanyName, QStringLiteral("CRONUS"));
+    EXPECT_EQ(SettingsState::instance().d365bcCompanyId, QStringLiteral("c-42"));
+    EXPECT_EQ(SettingsState::instance().prefs->value(QStringLiteral("D365bcCompanyName")).toString(), QStringLiteral("CRONUS"));
 
     const auto nameless = documentOf(EntityType::msDynamicsBusiness, Value{{"name", 7}});
     EXPECT_THROW(press(QStringLiteral("D365bcCompanyName"), nameless, HrefLinkAction::localUpdate), std::invalid_argument);
-    EXPECT_EQ(GlobalStates::state().d365bcCompanyName, QStringLiteral("CRONUS"));
+    EXPECT_EQ(SettingsState::instance().d365bcCompanyName, QStringLiteral("CRONUS"));
 }
 
 TEST(LineRules, NewLinesFollowTheAllowedOperations)

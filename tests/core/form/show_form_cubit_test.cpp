@@ -2,7 +2,9 @@
 #include "core/form/show_form_cubit.h"
 #include "core/metadata/menu_path.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/metadata/cache_state.h"
+#include "core/shell/screen_state.h"
+#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -103,7 +105,7 @@ TEST_F(ShowFormCubitTest, TheLastBuiltBodyIsCachedByEntityPath)
     auto tab = cubit(QStringLiteral("Basics"));
     awaitTask(tab->loadForm(false));
     ASSERT_TRUE(tab->formView());
-    EXPECT_EQ(GlobalStates::state().cachedWidget.value(QStringLiteral("purchaseOrders")).data(), tab->formView());
+    EXPECT_EQ(ScreenState::instance().cachedWidget.value(QStringLiteral("purchaseOrders")).data(), tab->formView());
     EXPECT_EQ(std::get<ShowFormLoaded>(tab->state()).formView.data(), tab->formView());
 }
 
@@ -120,7 +122,7 @@ TEST_F(ShowFormCubitTest, AChildTabGetsItsDocumentBoundToACopyOfTheParent)
     EXPECT_EQ(*copy->formData, *document->formData);
     EXPECT_TRUE(copy->childForms && copy->childForms->empty()) << "the copy carries no child forms";
     EXPECT_FALSE(document->childForms->empty()) << "the parent keeps its own";
-    EXPECT_EQ(GlobalStates::state().allActiveOpenForms.value(QStringLiteral("lines")), childTabs.child);
+    EXPECT_EQ(CacheState::instance().allActiveOpenForms.value(QStringLiteral("lines")), childTabs.child);
     EXPECT_EQ(bodies.requests.back().formHeader, childTabs.child);
 
     // A child that already has a parent copy with values keeps it.
@@ -190,11 +192,11 @@ TEST_F(ShowFormCubitTest, AStateThatShowsABodyNeedsOne)
 
 TEST_F(ShowFormCubitTest, ATabOfARefreshedFormStartsByRefreshingOnce)
 {
-    GlobalStates::state().isFormRefreshed = FormRefreshStatus::refresh;
+    ScreenState::instance().isFormRefreshed = FormRefreshStatus::refresh;
     EXPECT_EQ(stateName(ShowFormCubit::initialStateFor(true)), QStringLiteral("ShowFormRefresh"));
-    EXPECT_EQ(GlobalStates::state().isFormRefreshed, FormRefreshStatus::inProgress);
+    EXPECT_EQ(ScreenState::instance().isFormRefreshed, FormRefreshStatus::inProgress);
     EXPECT_EQ(stateName(ShowFormCubit::initialStateFor(true)), QStringLiteral("ShowFormInitial"));
-    GlobalStates::state().isFormRefreshed = FormRefreshStatus::refresh;
+    ScreenState::instance().isFormRefreshed = FormRefreshStatus::refresh;
     EXPECT_EQ(stateName(ShowFormCubit::initialStateFor(false)), QStringLiteral("ShowFormInitial"));
 }
 

@@ -1,5 +1,5 @@
-#include "core/foundation/gzip_codec.h"
 #include "core/foundation/db_zip_file.h"
+#include "core/foundation/gzip_codec.h"
 #include "support/file_bytes.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"

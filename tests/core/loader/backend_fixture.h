@@ -2,9 +2,9 @@
 
 #include "core/connectors/connector_fakes.h"
 #include "core/db/db_connection.h"
-#include "core/db/initial_database.h"
 #include "core/metadata/app_instance.h"
-#include "core/session/global_states.h"
+#include "core/metadata/initial_database.h"
+#include "core/shell/global_states.h"
 #include "support/temp_dir.h"
 
 // A local database in a temporary folder, a fake back end with the connectors' fake session

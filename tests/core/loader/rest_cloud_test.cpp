@@ -1,4 +1,5 @@
 #include "core/loader/backend_fixture.h"
+#include "core/session/session_state.h"
 
 #include "core/document/form_header.h"
 #include "core/loader/rest_cloud.h"
@@ -200,7 +201,7 @@ TEST_F(RestCloudTest, AbsoluteAddressCarriesTheOracleSessionOnlyToItsHost)
 {
     server.route("GET", "/lines", FakeResponse::json(R"({"items":[{"a":1}],"count":1})"));
     auto session = instanceOf(EntityType::oracleCloud);
-    GlobalStates::State &states = GlobalStates::state();
+    SessionState &states = SessionState::instance();
     states.activeSessions.append(session);
     states.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("secret"), session};
 

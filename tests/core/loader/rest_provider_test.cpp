@@ -1,7 +1,8 @@
 #include "core/connectors/rest_service.h"
-#include "core/metadata/app_instance.h"
 #include "core/loader/rest_provider.h"
-#include "core/session/global_states.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
 #include "support/printers.h"
@@ -27,7 +28,7 @@ protected:
     }
 
     [[nodiscard]] QString address(const QString &path) const { return server.url(path).toString(); }
-    [[nodiscard]] const QMap<QString, Value> &cache() const { return GlobalStates::state().genericDataCacheWithUrl; }
+    [[nodiscard]] const QMap<QString, Value> &cache() const { return CacheState::instance().genericDataCacheWithUrl; }
 
     FakeHttpServer server;
     std::shared_ptr<AppInstance> instance;

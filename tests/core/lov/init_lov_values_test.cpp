@@ -1,9 +1,10 @@
 #include "core/document/form_header.h"
 #include "core/lov/init_lov_values.h"
 #include "core/lov/lov_cache.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ protected:
     {
         GlobalStates::reset();
         // Fields that have a configured list; none of them can reach a back end from here.
-        GlobalStates::state().lovFieldNames = {QStringLiteral("DispatchState"), QStringLiteral("Picked"),
+        CacheState::instance().lovFieldNames = {QStringLiteral("DispatchState"), QStringLiteral("Picked"),
                                                QStringLiteral("Cached"),        QStringLiteral("ActionCode"),
                                                QStringLiteral("ReceiptSourceCode")};
     }
@@ -81,7 +82,7 @@ TEST_F(InitLovValuesTest, NothingWithoutDefinitionOrData)
     InitLovValues(nullptr).set();
     InitLovValues(document(nullptr, std::nullopt)).set();
     InitLovValues(document(nullptr, Value::object())).set();
-    EXPECT_TRUE(GlobalStates::state().lovMapValues.isEmpty());
+    EXPECT_TRUE(CacheState::instance().lovMapValues.isEmpty());
 }
 
 } // namespace

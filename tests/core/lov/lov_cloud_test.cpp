@@ -2,9 +2,10 @@
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -37,8 +38,8 @@ protected:
         row->formFieldName = field;
         row->entityPath = entityPath;
         row->dbFieldName = dbField;
-        GlobalStates::state().lovFieldNames.append(field);
-        GlobalStates::state().lovList.append(row);
+        CacheState::instance().lovFieldNames.append(field);
+        CacheState::instance().lovList.append(row);
     }
 
     std::optional<Value> find(LovCloud &lov, const QString &field, std::optional<QString> labels = {},
@@ -171,7 +172,7 @@ TEST_F(LovCloudTest, NoRequestWithoutInstanceOrKind)
     EXPECT_FALSE(awaitTask(withoutInstance.getLovValueFromPathCode(QStringLiteral("Code"), QStringLiteral("items"), {},
                                                                    QStringLiteral("Item"), QStringLiteral("ORA"))));
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_TRUE(GlobalStates::state().lovMapValues.isEmpty());
+    EXPECT_TRUE(CacheState::instance().lovMapValues.isEmpty());
 }
 
 TEST_F(LovCloudTest, PathCodeLookUpUsesTheGivenEntityAndKey)

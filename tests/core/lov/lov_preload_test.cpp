@@ -2,8 +2,8 @@
 #include "core/lov/local_schedule_program.h"
 #include "core/lov/lov_cache.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/list_of_value.h"
-#include "core/session/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -60,17 +60,17 @@ TEST_F(LovPreloadTest, StartUpIndexesTheTableOnceAndKeepsAnIconList)
 {
     LocalScheduleProgram &program = LocalScheduleProgram::instance();
     awaitTask(program.indexListOfValues());
-    EXPECT_EQ(GlobalStates::state().lovFieldNames,
+    EXPECT_EQ(CacheState::instance().lovFieldNames,
               (QStringList{"Uom", "Carrier", "Similar", "NoCode", "Ghost", "Bc"}));
-    ASSERT_EQ(GlobalStates::state().lovList.size(), 6);
-    EXPECT_EQ(GlobalStates::state().lovList.at(1)->entityPath, QStringLiteral("carriers"));
+    ASSERT_EQ(CacheState::instance().lovList.size(), 6);
+    EXPECT_EQ(CacheState::instance().lovList.at(1)->entityPath, QStringLiteral("carriers"));
     EXPECT_TRUE(LovCache::hasNonEmptyList(kIconKey));
 
     // A later start-up reads nothing again and leaves a replaced icon list alone.
     addList("Later", "oracleCloud", "L", "later", "Code");
     LovCache::store(kIconKey, Value{{"home", "home"}});
     awaitTask(program.indexListOfValues());
-    EXPECT_EQ(GlobalStates::state().lovFieldNames.size(), 6);
+    EXPECT_EQ(CacheState::instance().lovFieldNames.size(), 6);
     EXPECT_EQ(LovCache::find(kIconKey), (Value{{"home", "home"}}));
 }
 

@@ -1,9 +1,10 @@
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 
-#include "support/printers.h"
 #include "record_reads_test_support.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST(EntityDefinitionOperations, PostAddressMap)
 
 TEST(EntityDefinitionOperations, PostAddressMapUsesTheSessionTransactionTypes)
 {
-    GlobalStates::state().inventoryTransactionTypes = QStringList{"Issue"};
+    CacheState::instance().inventoryTransactionTypes = QStringList{"Issue"};
     EntityDefinition d(QStringLiteral("p"), std::nullopt, std::nullopt);
     d.postUrl = QStringLiteral("inventoryTransactions-transactionLines");
     EXPECT_EQ(value::dump(d.getPostUrlMap()), QStringLiteral(R"({"Issue":"Issue"})"));

@@ -1,11 +1,12 @@
-#include "core/db/local_data_repository.h"
 #include "core/db/db_fixture.h"
-#include "core/metadata/entity_definition_service.h"
-#include "core/metadata/menu_path_lookup.h"
+#include "core/db/local_data_repository.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/entity_definition_service.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/session/global_states.h"
+#include "core/metadata/menu_path_lookup.h"
+#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -63,7 +64,7 @@ TEST_F(MenuPathLookup, LocalMenuPathComesWithFieldsAndIsReadOnce)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->pathUrl, QStringLiteral("menu_path"));
     EXPECT_EQ(fieldNames(*first), (QStringList{"path_url", "label"}));
-    EXPECT_EQ(GlobalStates::state().cachedMenuPaths.at(QStringLiteral("local_menu_path")), first);
+    EXPECT_EQ(CacheState::instance().cachedMenuPaths.at(QStringLiteral("local_menu_path")), first);
 
     // The second call is served from the cache: the same object, even with the table gone.
     database().exec("ALTER TABLE menu_path RENAME TO menu_path_away");
@@ -76,7 +77,7 @@ TEST_F(MenuPathLookup, OnlyAnExactLocalMatchIsFound)
     addPath("tab_header_x", "tab_header", "local");
     EXPECT_FALSE(awaitTask(getAppDefaultMenuPath()));
     EXPECT_FALSE(awaitTask(getTabHeaderMenuPath()));
-    EXPECT_TRUE(GlobalStates::state().cachedMenuPaths.empty());
+    EXPECT_TRUE(CacheState::instance().cachedMenuPaths.empty());
 
     addPath("message_box", "message_box", "local");
     EXPECT_TRUE(awaitTask(getMessageBoxMenuPath()));
@@ -132,7 +133,7 @@ TEST_F(MenuPathLookup, ChartMenuPathMatchesByContainingText)
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->pathUrl, QStringLiteral("zz/chart_header/v1"));
     EXPECT_TRUE(chart->formFields.isEmpty());
-    EXPECT_EQ(GlobalStates::state().cachedMenuPaths.at(QStringLiteral("local_chart_header")), chart);
+    EXPECT_EQ(CacheState::instance().cachedMenuPaths.at(QStringLiteral("local_chart_header")), chart);
 }
 
 TEST_F(MenuPathLookup, MenusOfARowSearchTrimmedContainedValues)
@@ -147,7 +148,7 @@ TEST_F(MenuPathLookup, MenusOfARowSearchTrimmedContainedValues)
     EXPECT_EQ(found[0]->pathCode, QStringLiteral("PO"));
     EXPECT_EQ(found[1]->pathCode, QStringLiteral("PO_LINES"));
     EXPECT_EQ(awaitTask(getMenusFromRowData(Value::object())).size(), 3);
-    EXPECT_TRUE(GlobalStates::state().cachedMenuPaths.empty());
+    EXPECT_TRUE(CacheState::instance().cachedMenuPaths.empty());
     // A value that looks like SQL is only ever a value.
     EXPECT_TRUE(awaitTask(getMenusFromRowData({{"path_url", "x' OR '1'='1"}})).isEmpty());
 }

@@ -1,12 +1,12 @@
+#include "core/metadata/cache_state.h"
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
-#include "core/document/form_header.h"
 #include "core/metadata/form_field_view.h"
 #include "core/metadata/menu_path_repository.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
+#include "record_reads_test_support.h"
 #include "support/await_task.h"
 #include "support/printers.h"
-#include "record_reads_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F(MenuPathStoreTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
     form->formData = std::make_shared<Value>(Value::object());
     (*form->formData)["id"] = id;
     (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
-    GlobalStates::state().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);
+    CacheState::instance().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);
 
     MenuPathRepository repo;
     EXPECT_TRUE(awaitTask(repo.deleteFieldsFromEntityDefinition(parsed(R"J({"name":"a"})J"))));

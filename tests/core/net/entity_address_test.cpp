@@ -3,7 +3,8 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/net/entity_address.h"
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
+#include "core/shell/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(EntityAddress, AddressWithoutInstance)
     EXPECT_EQ(getFullEntityUrl(nullptr, &oracle), QStringLiteral("https://h/items"));
     const EntityDefinition books = Definition{EntityType::quickBooks, "item", "v3", {}, "https://qb"}.make();
     EXPECT_EQ(getFullEntityUrl(nullptr, &books),
-              QStringLiteral("https://qb/v3/company/") + GlobalStates::state().quickBookDefaultCompany + "/item");
+              QStringLiteral("https://qb/v3/company/") + SettingsState::instance().quickBookDefaultCompany + "/item");
     const EntityDefinition noHost = Definition{EntityType::zanREST, "items", std::nullopt}.make();
     EXPECT_EQ(getFullEntityUrl(nullptr, &noHost), std::nullopt);
 }
@@ -172,7 +173,7 @@ TEST_F(EntityAddress, SearchAndListAddressesUseTheQueryResource)
               H + "services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+Contact");
     const EntityDefinition books = Definition{EntityType::quickBooks, "customer", "v3"}.make();
     EXPECT_EQ(getLovSearchUrl(instance.get(), &books, QStringLiteral("Vendor")),
-              H + "v3/company/" + GlobalStates::state().quickBookDefaultCompany + "/Vendor?q=SELECT+*+from+Vendor");
+              H + "v3/company/" + SettingsState::instance().quickBookDefaultCompany + "/Vendor?q=SELECT+*+from+Vendor");
     const EntityDefinition oracle = Definition{EntityType::oracleCloud, "items", "fscmRestApi"}.make();
     EXPECT_EQ(getEntitySearchUrl(instance.get(), &oracle), H + "fscmRestApi/resources/11.13.18.05/items");
     // The entity name stands bare in the query: only an identifier gets an address.
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EntityAddress, BusinessCentralKeyPath)
 {
     const QString company = QStringLiteral("c0ffee00-1111-2222-3333-444455556666");
-    GlobalStates::state().d365bcCompanyId = company;
+    SettingsState::instance().d365bcCompanyId = company;
     EntityDefinition orders(QStringLiteral("salesOrders"), std::nullopt, EntityType::msDynamicsBusiness);
     orders.initialEntityPath = QStringLiteral("salesOrders");
     // Ids are GUIDs and stand bare; anything else is a quoted literal, so it cannot close the
@@ -248,7 +249,7 @@ TEST_F(EntityAddress, BusinessCentralKeyPath)
               QStringLiteral("companies(%1)/salesOrders('1%29%2Fcompanies%282')").arg(company));
     EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":"o'k"})")),
               QStringLiteral("companies(%1)/salesOrders('o%27%27k')").arg(company));
-    GlobalStates::state().d365bcCompanyId = QStringLiteral("CRONUS) x");
+    SettingsState::instance().d365bcCompanyId = QStringLiteral("CRONUS) x");
     EXPECT_EQ(getLinkForDynamics(orders, Value::parse(R"({"id":42})")),
               QStringLiteral("companies('CRONUS%29%20x')/salesOrders(42)"));
     orders.initialEntityPath = QStringLiteral("companies");

@@ -1,7 +1,9 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/app_instance_source.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"
 
@@ -82,7 +84,7 @@ TEST_F(LoadingInstances, KeepsInstancesOfInstalledApplicationsOncePerMatchingApp
     m_source.applications = {{application("ORA", 1), application("SAP", 0), application("ORA", 1)}};
     const auto loaded = awaitTask(GlobalStates::setAppAndInstances(true));
     EXPECT_EQ(codes(loaded), QStringList({"A", "A"}));
-    EXPECT_EQ(codes(GlobalStates::state().loadedAppInstanceList), QStringList({"A", "A"}));
+    EXPECT_EQ(codes(SessionState::instance().loadedAppInstanceList), QStringList({"A", "A"}));
 }
 
 TEST_F(LoadingInstances, WithoutApplicationRecordsEveryInstanceCounts)
@@ -94,18 +96,18 @@ TEST_F(LoadingInstances, WithoutApplicationRecordsEveryInstanceCounts)
 
 TEST_F(LoadingInstances, AFailedApplicationReadKeepsThePreviousApplications)
 {
-    GlobalStates::state().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("SAP", 1)};
+    SessionState::instance().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("SAP", 1)};
     m_source.instances = {instance("A", "ORA"), instance("B", "SAP")};
     m_source.applications.reset();
     EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(true))), QStringList({"B"}));
-    ASSERT_TRUE(GlobalStates::state().allAplications);
-    EXPECT_EQ(GlobalStates::state().allAplications->size(), 1);
+    ASSERT_TRUE(SessionState::instance().allAplications);
+    EXPECT_EQ(SessionState::instance().allAplications->size(), 1);
 }
 
 TEST_F(LoadingInstances, WithoutReloadLoadedApplicationsAreNotReadAgain)
 {
-    GlobalStates::state().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
-    GlobalStates::state().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{instance("kept", "ORA")};
+    SessionState::instance().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{instance("kept", "ORA")};
     m_source.instances = {instance("new", "ORA")};
     EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(std::nullopt))), QStringList({"kept"}));
     EXPECT_EQ(m_source.instanceReads, 0);
@@ -122,10 +124,10 @@ TEST_F(LoadingInstances, StartUpTasksAnswerWhetherAnyInstanceIsConfigured)
 {
     auto prefs = std::make_shared<QSettings>(m_dir.filePath("s.ini"), QSettings::IniFormat);
     prefs->setValue("NoOfElementsOnTitle", "5");
-    GlobalStates::state().prefs = prefs;
+    SettingsState::instance().prefs = prefs;
     m_source.applications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
     EXPECT_FALSE(awaitTask(GlobalStates::futureTasks()));
-    EXPECT_EQ(GlobalStates::state().noOfElementsOnTitle, 5);
+    EXPECT_EQ(SettingsState::instance().noOfElementsOnTitle, 5);
     m_source.instances = {instance("A", "ORA")};
     EXPECT_TRUE(awaitTask(GlobalStates::futureTasks()));
 }

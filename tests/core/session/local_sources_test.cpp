@@ -1,16 +1,18 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/dashboard_tab.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/rest_type.h"
 #include "core/metadata/zandoro_application.h"
-#include "core/metadata/dashboard_tab.h"
 #include "core/session/app_config_model.h"
-#include "core/shell/dashboard_routes.h"
-#include "core/session/global_states.h"
 #include "core/session/local_app_instance_source.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+#include "core/shell/dashboard_routes.h"
+#include "core/shell/global_states.h"
 #include "core/shell/search_navigation.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
@@ -100,7 +102,7 @@ TEST_F(LocalSources, StartUpLoadsOnlyInstancesOfInstalledApplications)
     GlobalStates::setAppInstanceSource(&source);
     EXPECT_TRUE(awaitTask(GlobalStates::futureTasks()));
     GlobalStates::setAppInstanceSource(nullptr);
-    const auto &loaded = GlobalStates::state().loadedAppInstanceList;
+    const auto &loaded = SessionState::instance().loadedAppInstanceList;
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1);
     EXPECT_EQ(loaded->at(0)->instanceCode, "ERP1");
@@ -143,7 +145,7 @@ TEST_F(LocalSources, SearchByIdTakesTheLastLoadedInstanceOfTheApplication)
     second->applicationCode = "ORA";
     auto other = std::make_shared<AppInstance>();
     other->applicationCode = "SAP";
-    GlobalStates::state().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{first, second, other};
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{first, second, other};
     ASSERT_TRUE(GlobalStates::navigateToSearchScreenFromPathId(nullptr, id));
     ASSERT_EQ(m_navigation.pushed.size(), 1);
     EXPECT_EQ(m_navigation.pushed[0].instance, second);
@@ -183,7 +185,7 @@ TEST_F(LocalSources, DashboardRouteByNameThenKindThenDefaultSetting)
         {"noKindOther", make(std::nullopt, std::nullopt), std::nullopt, PageNames::mainDashboard, false, false},
     };
     for (const auto &c : cases) {
-        GlobalStates::state().defaultMainDashboard = c.defaultDashboard;
+        SettingsState::instance().defaultMainDashboard = c.defaultDashboard;
         const auto route = GlobalStates::dashboardRouteFor(c.instance);
         if (!c.page) {
             EXPECT_FALSE(route) << c.name;

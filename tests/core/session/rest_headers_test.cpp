@@ -1,14 +1,14 @@
 #include "core/metadata/app_instance.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
 
 #include <QLoggingCategory>
 
-using GlobalStates::HeaderMap;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::shared_ptr<AppInstance> instance(const QString &host, std::optional<int> po
 void startSession(EntityType type, std::shared_ptr<AppInstance> instance, const QString &user = QStringLiteral(" ann "),
                   const QString &password = QStringLiteral("s3cret "))
 {
-    GlobalStates::state().activeSessionsMap[type] = {user, password, std::move(instance)};
+    SessionState::instance().activeSessionsMap[type] = {user, password, std::move(instance)};
 }
 
 class SessionHeaders : public testing::Test {
@@ -63,7 +63,7 @@ TEST_P(RequestHeaders, HoldContentTypeAndTheInstancesAuthorisation)
     erp->accessToken = c.accessToken;
     erp->idToken = c.idToken;
     if (c.storedJwt)
-        GlobalStates::state().jwsToken[41] = QStringLiteral("jwt-from-login");
+        SessionState::instance().jwsToken[41] = QStringLiteral("jwt-from-login");
 
     EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .linkType = c.linkType}),
               c.expected);
@@ -103,7 +103,7 @@ TEST_F(SessionHeaders, BasicWithEmptyPasswordKeepsTheColon)
 
 TEST_F(SessionHeaders, StoredTokenIsFoundByInstanceIdNeverByCode)
 {
-    GlobalStates::state().jwsToken[7] = QStringLiteral("tok");
+    SessionState::instance().jwsToken[7] = QStringLiteral("tok");
     EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
     EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 8}), (HeaderMap{{"Content-Type", kJson}}));
@@ -130,7 +130,7 @@ TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
     EXPECT_EQ(plain.value(QStringLiteral("Content-Type")), kJson);
     // The earlier request keeps the content type it was built with.
     EXPECT_EQ(action.value(QStringLiteral("Content-Type")), kAction);
-    EXPECT_EQ(GlobalStates::state().oracleCloudLoginMapData.value(QStringLiteral("Content-Type")), kJson);
+    EXPECT_EQ(SessionState::instance().oracleCloudLoginMapData.value(QStringLiteral("Content-Type")), kJson);
 
     // A second login of the kind does not leak into the map until it is rebuilt.
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")), "bob", "pw");
@@ -146,7 +146,7 @@ TEST_F(SessionHeaders, OracleSimilarTakesThePerRequestRoad)
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
     const HeaderMap headers = GlobalStates::getRESTHeaderForJson(true, {.entityType = EntityType::oracleCloudSimilar});
     EXPECT_EQ(headers, (HeaderMap{{"Content-Type", kJson}}));
-    EXPECT_TRUE(GlobalStates::state().oracleCloudLoginMapData.isEmpty());
+    EXPECT_TRUE(SessionState::instance().oracleCloudLoginMapData.isEmpty());
 }
 
 TEST_F(SessionHeaders, WithoutSessionTheOracleMapHoldsOnlyTheContentType)
@@ -164,13 +164,13 @@ TEST_F(SessionHeaders, SapMapKeepsBothCsrfEntriesAndAnswersCopies)
     const HeaderMap read = GlobalStates::getRESTHeaderForSAP();
     EXPECT_EQ(read, (HeaderMap{{"Accept", kJson}, {"Authorization", "Basic YW5uOnMzY3JldA=="}, {"x-csrf-token", "fetch"}}));
 
-    GlobalStates::state().currentCSRFToken = QStringLiteral("tok-1");
+    SessionState::instance().currentCSRFToken = QStringLiteral("tok-1");
     const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
     EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
     EXPECT_EQ(write.value(QStringLiteral("x-csrf-token")), QStringLiteral("fetch"));
     EXPECT_FALSE(read.contains(QStringLiteral("X-CSRF-Token")));
 
-    GlobalStates::state().currentCSRFToken = QStringLiteral("tok-2");
+    SessionState::instance().currentCSRFToken = QStringLiteral("tok-2");
     (void)GlobalStates::getRESTHeaderForSAP(true);
     EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
 }
@@ -180,7 +180,7 @@ TEST_F(SessionHeaders, SapTokenNotYetReceivedIsNotSent)
     startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap")));
     const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
     EXPECT_FALSE(write.contains(QStringLiteral("X-CSRF-Token")));
-    EXPECT_TRUE(GlobalStates::state().sapCloudLoginMapData.contains(QStringLiteral("X-CSRF-Token")));
+    EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.contains(QStringLiteral("X-CSRF-Token")));
 }
 
 TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
@@ -189,19 +189,19 @@ TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
     sap->loginKey = QStringLiteral("key-123");
     startSession(EntityType::sapHanaCloud, sap);
     GlobalStates::setLoginMapData(EntityType::sapHanaCloud);
-    const auto &map = GlobalStates::state().sapCloudLoginMapData;
+    const auto &map = SessionState::instance().sapCloudLoginMapData;
     EXPECT_EQ(map.value(QStringLiteral("APIKey")), QStringLiteral("key-123"));
     EXPECT_FALSE(map.contains(QStringLiteral("Authorization")));
 }
 
 TEST_F(SessionHeaders, LoginMapsOfOtherKindsOrWithoutSessionStayAsTheyWere)
 {
-    GlobalStates::state().oracleCloudLoginMapData = {{QStringLiteral("x"), QStringLiteral("y")}};
+    SessionState::instance().oracleCloudLoginMapData = {{QStringLiteral("x"), QStringLiteral("y")}};
     GlobalStates::setLoginMapData(EntityType::oracleCloud);
     startSession(EntityType::sapHana, instance(QStringLiteral("https://onprem")));
     GlobalStates::setLoginMapData(EntityType::sapHana);
-    EXPECT_EQ(GlobalStates::state().oracleCloudLoginMapData, (HeaderMap{{"x", "y"}}));
-    EXPECT_TRUE(GlobalStates::state().sapCloudLoginMapData.isEmpty());
+    EXPECT_EQ(SessionState::instance().oracleCloudLoginMapData, (HeaderMap{{"x", "y"}}));
+    EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.isEmpty());
 }
 
 // Basic credentials over plain http to another machine are announced, never shown.
@@ -219,7 +219,7 @@ TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
     const QList<Case> cases{{"http://erp.example.com", true},   {"HTTP://erp.example.com:8080/x", true},
                             {"https://erp.example.com", false}, {"http://127.0.0.1:8080", false},
                             {"http://localhost", false},        {"http://[::1]:9000", false}};
-    QLoggingCategory::setFilterRules(QStringLiteral("pontum.net.warning=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("pontum.session.warning=true"));
     for (const Case &c : cases) {
         CapturedLog::lines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&CapturedLog::handler);

@@ -1,6 +1,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +24,35 @@ protected:
 
 TEST_F(SessionsAndTitles, InstanceCodeDecidesWhenGivenWhateverTheKind)
 {
-    auto &s = GlobalStates::state();
+    SessionState &s = SessionState::instance();
     auto oracle = instance("ORA1", EntityType::oracleCloud);
     s.activeSessions = {oracle};
     s.activeSessionsMap[EntityType::oracleCloud] = {"user", "secret", oracle};
 
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::oracleCloud, QStringLiteral("ORA1")), oracle);
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::oracleCloud, QStringLiteral("OTHER")), nullptr);
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::oracleCloud), oracle);
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::sapHana), nullptr);
-    EXPECT_EQ(GlobalStates::getAppInstance(std::nullopt), nullptr);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::oracleCloud, QStringLiteral("ORA1")), oracle);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::oracleCloud, QStringLiteral("OTHER")), nullptr);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::oracleCloud), oracle);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::sapHana), nullptr);
+    EXPECT_EQ(SessionState::getAppInstance(std::nullopt), nullptr);
 }
 
 TEST_F(SessionsAndTitles, WithoutActiveSessionsThereIsNoInstance)
 {
-    auto &s = GlobalStates::state();
+    SessionState &s = SessionState::instance();
     s.activeSessionsMap[EntityType::oracleCloud] = {"user", "secret", instance("ORA1", EntityType::oracleCloud)};
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::oracleCloud), nullptr);
-    EXPECT_EQ(GlobalStates::getAppInstance(EntityType::oracleCloud, QStringLiteral("ORA1")), nullptr);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::oracleCloud), nullptr);
+    EXPECT_EQ(SessionState::getAppInstance(EntityType::oracleCloud, QStringLiteral("ORA1")), nullptr);
 }
 
 TEST_F(SessionsAndTitles, DefaultLocalInstanceIsMadeOnce)
 {
-    const auto local = GlobalStates::defaultLocalInstance();
+    const auto local = SessionState::defaultLocalInstance();
     EXPECT_EQ(local->id, 999);
     EXPECT_EQ(local->instanceCode, "local");
     EXPECT_EQ(local->instanceName, "Local");
     EXPECT_EQ(local->authorizationType, AuthorizationType::basic);
     EXPECT_EQ(local->type, EntityType::local);
-    EXPECT_EQ(GlobalStates::defaultLocalInstance(), local);
+    EXPECT_EQ(SessionState::defaultLocalInstance(), local);
 }
 
 TEST_F(SessionsAndTitles, DocTitleFromNameOrPathWithSapServicePathsCut)
@@ -72,9 +74,9 @@ TEST_F(SessionsAndTitles, DocTitleFromNameOrPathWithSapServicePathsCut)
         definition.entityType = c.type;
         definition.entityName = c.name;
         definition.entityPath = c.path;
-        GlobalStates::setDocTitle(definition);
-        ASSERT_TRUE(GlobalStates::state().docTitle);
-        EXPECT_EQ(GlobalStates::state().docTitle->trimmed(), c.expected);
+        ScreenState::setDocTitle(definition);
+        ASSERT_TRUE(ScreenState::instance().docTitle);
+        EXPECT_EQ(ScreenState::instance().docTitle->trimmed(), c.expected);
     }
 }
 

@@ -1,5 +1,6 @@
-#include "core/session/global_states.h"
+#include "core/session/settings_state.h"
 #include "core/session/stored_settings.h"
+#include "core/shell/global_states.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ protected:
 
 TEST_F(StoredSettingsCopy, EmptyStoreKeepsStartValuesAndDefaultsTheScheme)
 {
-    GlobalStates::state().selectedColorSchemeName.reset();
+    SettingsState::instance().selectedColorSchemeName.reset();
     EXPECT_FALSE(GlobalStates::getSetPreferences(m_prefs));
-    const auto &s = GlobalStates::state();
+    const SettingsState &s = SettingsState::instance();
     EXPECT_EQ(s.perPage, 10);
     EXPECT_EQ(s.noOfElementsOnTitle, 3);
     EXPECT_EQ(s.posTerminalId, 0);
@@ -59,7 +60,7 @@ TEST_F(StoredSettingsCopy, EveryCopiedKeyReachesItsField)
     m_prefs.setValue("SelectedColorSchemeName", "Purple");
 
     EXPECT_TRUE(GlobalStates::getSetPreferences(reopened()));
-    const auto &s = GlobalStates::state();
+    const SettingsState &s = SettingsState::instance();
     EXPECT_TRUE(s.dataSyncStatus);
     EXPECT_EQ(s.perPage, 25);
     EXPECT_EQ(s.noOfElementsOnTitle, 4);
@@ -92,7 +93,7 @@ TEST_P(StoredNumbers, AreCopiedOnlyWhenUsable)
     const auto &c = GetParam();
     m_prefs.setValue(c.key, c.stored);
     GlobalStates::getSetPreferences(m_prefs);
-    const auto &s = GlobalStates::state();
+    const SettingsState &s = SettingsState::instance();
     const QString key = QString::fromLatin1(c.key);
     const int actual = key == "SearchResultLimit" ? s.perPage
                        : key == "NoOfElementsOnTitle" ? s.noOfElementsOnTitle
@@ -112,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoredSettingsCopy, PathSyncStaysTrueOnceSet)
 {
-    GlobalStates::state().dataSyncStatus = true;
+    SettingsState::instance().dataSyncStatus = true;
     m_prefs.setValue("PathSyncStatus", false);
     EXPECT_TRUE(GlobalStates::getSetPreferences(m_prefs));
-    EXPECT_TRUE(GlobalStates::state().dataSyncStatus);
+    EXPECT_TRUE(SettingsState::instance().dataSyncStatus);
 }
 
 TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
@@ -123,26 +124,26 @@ TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
     m_prefs.setValue("JavaScriptUrl", 42);
     m_prefs.setValue("DefaultMainDashboard", QStringList{"a", "b"});
     m_prefs.setValue("DefaultEmployeeName", "Ann");
-    GlobalStates::state().javaScriptUrl = "kept";
+    SettingsState::instance().javaScriptUrl = "kept";
     GlobalStates::getSetPreferences(m_prefs);
-    EXPECT_EQ(GlobalStates::state().javaScriptUrl, "kept");
-    EXPECT_FALSE(GlobalStates::state().defaultMainDashboard);
-    EXPECT_EQ(GlobalStates::state().defaultEmployeeName, "Ann");
+    EXPECT_EQ(SettingsState::instance().javaScriptUrl, "kept");
+    EXPECT_FALSE(SettingsState::instance().defaultMainDashboard);
+    EXPECT_EQ(SettingsState::instance().defaultEmployeeName, "Ann");
 }
 
 TEST_F(StoredSettingsCopy, SearchFormChangesReachTheState)
 {
     GlobalStates::setGlobalStateValues("searchResultDisplayType", "TABLE");
-    EXPECT_EQ(GlobalStates::state().searchResultDisplayType, SearchResultDisplayType::TABLE);
+    EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::TABLE);
     GlobalStates::setGlobalStateValues("searchResultDisplayType", "whatever");
-    EXPECT_EQ(GlobalStates::state().searchResultDisplayType, SearchResultDisplayType::LIST);
+    EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::LIST);
     GlobalStates::setGlobalStateValues("PerPage", "30");
-    EXPECT_EQ(GlobalStates::state().perPage, 30);
+    EXPECT_EQ(SettingsState::instance().perPage, 30);
     // A page size that is not an integer changes nothing and throws nothing.
     EXPECT_NO_THROW(GlobalStates::setGlobalStateValues("PerPage", "thirty"));
-    EXPECT_EQ(GlobalStates::state().perPage, 30);
+    EXPECT_EQ(SettingsState::instance().perPage, 30);
     GlobalStates::setGlobalStateValues("SomethingElse", "5");
-    EXPECT_EQ(GlobalStates::state().perPage, 30);
+    EXPECT_EQ(SettingsState::instance().perPage, 30);
 }
 
 } // namespace

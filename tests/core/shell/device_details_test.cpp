@@ -1,5 +1,6 @@
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(TextStyles, FollowTheBaseSizeAndTheSchemeAtEachComputation)
 {
-    GlobalStates::state().selectedColorSchemeName = QStringLiteral("White");
+    SettingsState::instance().selectedColorSchemeName = QStringLiteral("White");
     DeviceDetails::setAll(QSizeF(3840, 2160));
     EXPECT_NEAR(DeviceDetails::normalText().size, 23.04, 1e-9);
     EXPECT_TRUE(DeviceDetails::normalText().ellipsis);
@@ -118,7 +119,7 @@ TEST_F(TextStyles, FirstValuesBeforeAnyComputationAreHeavierAndPlain)
 
 TEST_F(TextStyles, SchemeWithoutAKeyLeavesTheStyleUncoloured)
 {
-    GlobalStates::setSelectedColorScheme(ColorScheme({{ColorSchemes::headerText, QColor(Qt::red)}}));
+    SettingsState::setSelectedColorScheme(ColorScheme({{ColorSchemes::headerText, QColor(Qt::red)}}));
     DeviceDetails::setAll(QSizeF(1366, 768));
     EXPECT_EQ(DeviceDetails::headerText().color, QColor(Qt::red));
     EXPECT_FALSE(DeviceDetails::headerTextWithBgColor().color.has_value());

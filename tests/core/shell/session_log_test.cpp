@@ -1,5 +1,6 @@
 #include "core/shell/change_notifiers.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
 #include "core/shell/session_log.h"
 
 #include <QRegularExpression>
@@ -32,14 +33,14 @@ TEST_F(SessionLog, StampCarriesMicrosecondsOnlyWhenThereAreAny)
 
 TEST_F(SessionLog, LastMessageBecomesTheFormMessage)
 {
-    GlobalStates::notifiers().setFormMessage("before");
+    ScreenState::changeNotifiers().setFormMessage("before");
     CommonUtils::showLastSessionLog();
-    EXPECT_EQ(GlobalStates::notifiers().formMessage(), "before");
+    EXPECT_EQ(ScreenState::changeNotifiers().formMessage(), "before");
 
     CommonUtils::updateSessionLog("first");
     CommonUtils::updateSessionLog("second", std::nullopt, QStringLiteral("Receipts"));
     CommonUtils::showLastSessionLog();
-    EXPECT_EQ(GlobalStates::notifiers().formMessage(), "second");
+    EXPECT_EQ(ScreenState::changeNotifiers().formMessage(), "second");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 #include "support/printers.h"
 #include "ui/kit/dialog_overlay.h"
 

@@ -1,3 +1,4 @@
+#include "core/session/session_state.h"
 #include "kit_fixture.h"
 
 #include "core/metadata/app_instance.h"
@@ -182,7 +183,7 @@ TEST_F(KitWidgets, ScreenTitleFormFollowsTheWidth)
         DeviceDetails::setAll(QSizeF(c.width, 800));
         ScreenTitle title(QStringLiteral("Purchase Orders"));
         EXPECT_EQ(title.form(), c.form) << c.width;
-        EXPECT_EQ(title.appInstance(), GlobalStates::defaultLocalInstance()) << "without an instance: the local one";
+        EXPECT_EQ(title.appInstance(), SessionState::defaultLocalInstance()) << "without an instance: the local one";
     }
 }
 

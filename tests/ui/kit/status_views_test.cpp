@@ -1,7 +1,8 @@
 #include "core/session/color_schemes.h"
+#include "core/session/settings_state.h"
 #include "core/shell/common_utils_colors.h"
 #include "core/shell/device_details.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/device_metrics.h"
@@ -111,7 +112,7 @@ TEST_F(KitViews, StatusTexts)
 
 TEST_F(KitViews, LoadingPageHasItsOwnTitleBarOnTheHeaderColour)
 {
-    GlobalStates::setSelectedColorScheme(*ColorSchemes::find("Orange"));
+    SettingsState::setSelectedColorScheme(*ColorSchemes::find("Orange"));
     CircularProgressIndicatorWithScaffold page;
     auto *bar = page.findChild<AppBar *>();
     ASSERT_TRUE(bar);
@@ -129,7 +130,7 @@ TEST_F(KitViews, ProgressViewsWithAndWithoutMessage)
     ShowCircularProgressIndicator bare;
     auto *card = bare.findChild<FullPageCard *>();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->cardColor(), GlobalStates::schemeColor(ColorSchemes::icon));
+    EXPECT_EQ(card->cardColor(), SettingsState::schemeColor(ColorSchemes::icon));
 
     ShowCircularProgressIndicator withMessage(QStringLiteral("Rendering"));
     EXPECT_FALSE(withMessage.findChild<FullPageCard *>());
@@ -154,10 +155,10 @@ TEST_F(KitViews, ShowTextUsesItsStyleOrAFaintDefault)
 
 TEST_F(KitViews, HeaderBackgroundKeepsItsColourWithoutTheImage)
 {
-    GlobalStates::state().showBackGroundImage = true; // no image is shipped in the test run
+    SettingsState::instance().showBackGroundImage = true; // no image is shipped in the test run
     std::unique_ptr<QWidget> header(CommonUtils::headerBackGround());
     EXPECT_EQ(header->height(), 28);
-    GlobalStates::setSelectedColorScheme(ColorScheme());
+    SettingsState::setSelectedColorScheme(ColorScheme());
     std::unique_ptr<QWidget> tall(CommonUtils::headerBackGround(70));
     EXPECT_EQ(tall->height(), 70);
     const QImage image = tall->grab().toImage();
@@ -182,7 +183,7 @@ TEST_F(KitViews, BodyDecorationFollowsTheBackgroundImageSetting)
 {
     EXPECT_EQ(CommonUtils::bgDecoration(QColor(Qt::red)), (CommonUtils::BoxDecoration{QColor(Qt::red), {}, 1.0}));
     EXPECT_EQ(CommonUtils::bgDecoration(), CommonUtils::BoxDecoration{});
-    GlobalStates::state().showBackGroundImage = true;
+    SettingsState::instance().showBackGroundImage = true;
     EXPECT_EQ(CommonUtils::bgDecoration(QColor(Qt::red)),
               (CommonUtils::BoxDecoration{std::nullopt, CommonUtils::bodyImageAsset, 0.2}));
     EXPECT_EQ(CommonUtils::bgDecoration(std::nullopt, QStringLiteral("x.jpg"), 0.5),

@@ -1,3 +1,5 @@
+#include "core/session/settings_state.h"
+#include "core/shell/screen_state.h"
 #include "shell_fixture.h"
 
 #include "core/session/color_schemes.h"
@@ -126,7 +128,7 @@ TEST_F(Navigation, PersistentSheetWithLoadingAndNoButtonOnTheHeaderColour)
     EXPECT_EQ(sheet->content()->height(), 200);
     EXPECT_TRUE(sheet->findChild<CircularProgress *>("sheetProgress"));
     EXPECT_FALSE(sheet->findChild<QPushButton *>("closeMessageBtn"));
-    QColor expected = GlobalStates::schemeColor(ColorSchemes::headerBg);
+    QColor expected = SettingsState::schemeColor(ColorSchemes::headerBg);
     expected.setAlphaF(0.8f);
     EXPECT_TRUE(sheet->content()->styleSheet().contains(expected.name(QColor::HexArgb)));
     EXPECT_EQ(sheet->findChild<QLabel *>("sheetText")->text(), "Saving...");
@@ -171,7 +173,7 @@ TEST_F(Navigation, ProgressHelpersFollowTheirFlags)
 
     std::unique_ptr<QWidget> idle(GlobalStates::showProgressIcon(Qt::red));
     EXPECT_EQ(idle->objectName(), "navigateNextIcon");
-    GlobalStates::state().showProgress = true;
+    ScreenState::instance().showProgress = true;
     std::unique_ptr<QWidget> busy(GlobalStates::showProgressIcon(Qt::red));
     ASSERT_TRUE(qobject_cast<CircularProgress *>(busy.get()));
     EXPECT_EQ(qobject_cast<CircularProgress *>(busy.get())->color(), QColor(Qt::red));

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/foundation/error_report.h"
 #include "core/foundation/file_utils.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/app_instance_source.h"
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/foundation/error_report.h"
-#include "core/session/global_states.h"
+#include "core/shell/global_states.h"
 #include "support/temp_dir.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/stand_in_pages.h"
@@ -70,7 +71,7 @@ protected:
         DeviceDetails::reset();
         ErrorHandler::resetForTests();
         m_prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
-        GlobalStates::state().prefs = m_prefs;
+        SettingsState::instance().prefs = m_prefs;
         FileLocations locations;
         locations.road = FileLocations::Road::desktop;
         const QString logs = m_dir.subdir("logs");

@@ -1,3 +1,5 @@
+#include "core/session/settings_state.h"
+#include "core/shell/screen_state.h"
 #include "shell_fixture.h"
 
 #include "core/session/color_schemes.h"
@@ -58,8 +60,8 @@ TEST_F(StartUp, WithInstancesTheFirstScreenHoldsTheHomePageTab)
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), "HomePage");
     EXPECT_EQ(tabs->widget(0)->objectName(), PageNames::homePage);
-    ASSERT_EQ(GlobalStates::state().mainTabs.size(), 1);
-    EXPECT_EQ(GlobalStates::state().mainTabs[0].first, "HomePage");
+    ASSERT_EQ(ScreenState::instance().mainTabs.size(), 1);
+    EXPECT_EQ(ScreenState::instance().mainTabs[0].first, "HomePage");
 }
 
 TEST_F(StartUp, FailingTasksShowTheNothingFoundCard)
@@ -100,8 +102,8 @@ TEST_F(StartUp, StoredSettingsReachTheStateBeforeTheFirstScreen)
     MainWindow window;
     window.show();
     ASSERT_TRUE(firstScreen(window));
-    EXPECT_EQ(GlobalStates::state().perPage, 25);
-    EXPECT_EQ(GlobalStates::state().selectedColorSchemeName, "Green");
+    EXPECT_EQ(SettingsState::instance().perPage, 25);
+    EXPECT_EQ(SettingsState::instance().selectedColorSchemeName, "Green");
 }
 
 TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
@@ -109,8 +111,8 @@ TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
     MainWindow window;
     window.show();
     ASSERT_TRUE(firstScreen(window));
-    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF0D3B54u);
-    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(SettingsState::instance().primaryColor.rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(SettingsState::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
 
     // Something typed and a page opened below the root must be gone after the restart.
     ZanAnimatedBuilder *before = window.root()->frame();
@@ -130,8 +132,8 @@ TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
     EXPECT_EQ(after->navigator()->depth(), 1);
     EXPECT_FALSE(window.findChild<QLineEdit *>("typedField"));
     EXPECT_EQ(after->themeController()->schemeName(), "Black");
-    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF000000u);
-    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerText).rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(SettingsState::instance().primaryColor.rgba(), 0xFF000000u);
+    EXPECT_EQ(SettingsState::schemeColor(ColorSchemes::headerText).rgba(), 0xFFFFFFFFu);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF121212u);
     ASSERT_TRUE(firstScreen(window));
     grab(&window, "first_screen_black");
@@ -143,8 +145,8 @@ TEST_F(StartUp, UnknownStoredSchemeStillColoursTheScreens)
     MainWindow window;
     window.show();
     ASSERT_TRUE(firstScreen(window));
-    EXPECT_EQ(GlobalStates::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
-    EXPECT_EQ(GlobalStates::state().primaryColor.rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(SettingsState::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
+    EXPECT_EQ(SettingsState::instance().primaryColor.rgba(), 0xFF0D3B54u);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "core/db/object_maps.h"
+#include "core/metadata/definition_object_maps.h"
 
-#include "core/metadata/dashboard_tab.h"
+#include "core/db/record_registry.h"
 #include "core/metadata/saved_search_result.h"
 #include "core/metadata/tab_content.h"
 
@@ -57,19 +57,10 @@ Value reportDefinition(const Value &row)
 
 } // namespace
 
-namespace ObjectMaps {
-
-std::optional<Value> forClass(const QString &className, const Value &row)
+void registerDefinitionObjectMaps()
 {
-    if (className == QLatin1String("DashboardTab"))
-        return dashboardTabObjectMap(row);
-    if (className == QLatin1String("ChartDefinition"))
-        return chartDefinition(row);
-    if (className == QLatin1String("ReportDefinition"))
-        return reportDefinition(row);
-    if (className == QLatin1String("SavedSearchResult"))
-        return savedSearchResultObjectMap(row);
-    return std::nullopt;
+    // Chart and report definitions have no record class: their rows are read as maps, with the
+    // JSON columns decoded.
+    RecordRegistry::add(QStringLiteral("ChartDefinition"), {.fromMap = {}, .toObjectMap = chartDefinition});
+    RecordRegistry::add(QStringLiteral("ReportDefinition"), {.fromMap = {}, .toObjectMap = reportDefinition});
 }
-
-} // namespace ObjectMaps

@@ -1,8 +1,9 @@
 #include "core/db/db_definition_file.h"
+#include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/db/local_db_service.h"
 #include "core/db/local_schema.h"
-#include "db_fixture.h"
+#include "core/metadata/menu_path_repository.h"
 #include "support/printers.h"
 
 class InitialDatabaseTest : public DbFixture
@@ -45,11 +46,11 @@ TEST_F(InitialDatabaseTest, IsUpToDateWithTheDefinitionTakenFromIt)
 
 TEST_F(InitialDatabaseTest, ShippedMenusReadAsTheAppsOwnRecords)
 {
-    const auto paths = LocalDataRepository::getRecordsAsObjectsFromSQLForMenu(
+    const auto paths = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
         QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1"), {Value("module")});
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].type, EntityType::local);
-    const auto fields = LocalDataRepository::getMenuFields(paths[0].id);
+    const auto fields = MenuPathRepository::getMenuFields(paths[0].id);
     ASSERT_TRUE(fields);
     std::vector<QString> names;
     for (const MenuFormField &f : *fields)

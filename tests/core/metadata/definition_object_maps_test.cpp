@@ -1,10 +1,18 @@
+#include "core/db/db_fixture.h"
 #include "core/db/db_repository.h"
-#include "db_fixture.h"
+#include "core/metadata/record_classes.h"
 #include "support/printers.h"
 
 class ObjectMapsTest : public DbFixture
 {
 protected:
+    // As at the app's start: the record classes and object-map forms are known by name.
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        registerRecordClasses();
+    }
+
     // The object map of a row just stored in the table of the class.
     Value objectMap(const QString &className, Value row)
     {

@@ -1,9 +1,16 @@
 // Writing an open document into its local table.
+#include "core/form/form_table_repository.h"
+
 #include "core/db/db_connection.h"
+#include "core/db/db_error.h"
 #include "core/db/db_repository.h"
 #include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
 namespace {
 
@@ -30,53 +37,53 @@ bool isLineList(const Value &formData)
     return items && items->is_array();
 }
 
-} // namespace
 
-void DbRepository::bindToFormTable(const FormHeader &form)
+
+// Binds the repository to the table of the form's own entity definition.
+void bindToFormTable(DbRepository &repository, const FormHeader &form)
 {
     if (!form.entityDefinition)
         throw DbError(QStringLiteral("the form has no entity definition"));
-    m_binding.tableName = form.entityDefinition->getTableName();
-    m_binding.primaryId = QStringLiteral("id");
+    repository.bindToTable(form.entityDefinition->getTableName(), QStringLiteral("id"));
 }
 
-bool DbRepository::newDeleteEntity(const FormHeader &form)
+template <class R, class F>
+R guarded(const char *text, R fallback, F &&body)
 {
-    bindToFormTable(form);
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        // DbError texts name statements with placeholders, never bound values or credentials.
+        qCWarning(lcFormTable).noquote() << text << e.what();
+        return fallback;
+    }
+}
+
+} // namespace
+
+namespace FormTableRepository {
+
+bool newDeleteEntity(DbRepository &repository, const FormHeader &form)
+{
+    bindToFormTable(repository, form);
     if (!form.formData)
         throw DbError(QStringLiteral("the form has no data"));
-    return deleteEntity(*form.formData);
+    return repository.deleteEntity(*form.formData);
 }
 
-Value DbRepository::newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
+Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity)
 {
-    bindToFormTable(form);
-    return saveWithFormHeader(form, isNewEntity);
+    bindToFormTable(repository, form);
+    return saveWithFormHeader(repository, form, isNewEntity);
 }
 
-// Saves only the entries that name columns of the table, then copies what the save changed
-// (new id, tracking columns) back into the caller's row.
-Value DbRepository::saveFormRow(Value &row, std::optional<bool> isNewEntity)
+Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity)
 {
-    const QString &table = requireTable();
-    DbConnection &db = connection();
-    Value written = Value::object();
-    for (const auto &entry : row.items()) {
-        if (db.schema().hasColumn(db.database(), table, QString::fromStdString(entry.key())))
-            written[entry.key()] = entry.value();
-    }
-    const Value result = saveEntity(written, isNewEntity);
-    if (!result.contains("error")) {
-        for (const auto &entry : written.items())
-            row[entry.key()] = entry.value();
-    }
-    return result;
-}
-
-Value DbRepository::saveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
-{
-    const QString table = requireTable();
-    if (!connection().schema().hasTable(connection().database(), table))
+    const QString table = repository.tableName().value_or(QString());
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("the repository is bound to no table"));
+    DbConnection &db = DbConnection::instance();
+    if (!db.schema().hasTable(db.database(), table))
         throw DbError(QStringLiteral("no such table: %1").arg(table));
     if (form.formViewMode == FormViewMode::create)
         isNewEntity = true;
@@ -89,7 +96,7 @@ Value DbRepository::saveWithFormHeader(FormHeader &form, std::optional<bool> isN
             const Value before = items;
             Value results = Value::array();
             bool failed = false;
-            Transaction tx(connection().database());
+            Transaction tx(db.database());
             try {
                 for (size_t i = 0; i < items.size(); ++i) {
                     Value &line = items[i];
@@ -101,7 +108,7 @@ Value DbRepository::saveWithFormHeader(FormHeader &form, std::optional<bool> isN
                             throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
                         applyChangedValues(line, lineForm->formFields);
                     }
-                    Value result = saveFormRow(line, isNewEntity);
+                    Value result = repository.saveFormRow(line, isNewEntity);
                     failed = failed || result.contains("error");
                     results.push_back(std::move(result));
                 }
@@ -130,5 +137,31 @@ Value DbRepository::saveWithFormHeader(FormHeader &form, std::optional<bool> isN
         row = *form.formData;
     }
     applyChangedValues(row, form.formFields);
-    return saveFormRow(row, isNewEntity);
+    return repository.saveFormRow(row, isNewEntity);
 }
+
+std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity)
+{
+    DbRepository repository;
+    repository.initEntity(className);
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
+        return std::optional<Value>(saveWithFormHeader(repository, form, isNewEntity));
+    });
+}
+
+std::optional<Value> newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
+{
+    DbRepository repository;
+    return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
+        return std::optional<Value>(newSaveWithFormHeader(repository, form, isNewEntity));
+    });
+}
+
+std::optional<bool> newDeleteEntity(const FormHeader &form)
+{
+    DbRepository repository;
+    return guarded<std::optional<bool>>("deleteEntity error  ", std::nullopt,
+                                        [&] { return std::optional<bool>(newDeleteEntity(repository, form)); });
+}
+
+} // namespace FormTableRepository

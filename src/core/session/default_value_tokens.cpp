@@ -1,6 +1,6 @@
-#include "core/foundation/default_value_tokens.h"
+#include "core/session/default_value_tokens.h"
 
-#include "core/session/global_states.h"
+#include "core/session/session_state.h"
 
 #include <QRegularExpression>
 
@@ -16,11 +16,11 @@ qint64 DefaultValueSource::microsecondsSinceEpoch() const
 
 QLocale DefaultValueSource::locale() const { return QLocale(QLocale::English, QLocale::UnitedStates); }
 
-qint64 AppDefaultValueSource::nextUniqueId() { return GlobalStates::getNextUniqueId(); }
+qint64 AppDefaultValueSource::nextUniqueId() { return SessionState::getNextUniqueId(); }
 
 Value AppDefaultValueSource::userDetails(const QString &instanceCode) const
 {
-    const auto &details = GlobalStates::state().userDetailsFormServer;
+    const auto &details = SessionState::instance().userDetailsFormServer;
     const auto it = details.find(instanceCode);
     return it == details.end() ? Value(nullptr) : it->second;
 }

@@ -1,8 +1,8 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
+#include "core/form/menu_path_integrator.h"
 #include "core/foundation/capital_words.h"
-#include "core/metadata/menu_path_integrator.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 

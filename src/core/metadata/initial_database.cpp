@@ -1,10 +1,10 @@
-#include "core/db/initial_database.h"
+#include "core/metadata/initial_database.h"
 
 #include "core/db/database.h"
 #include "core/db/db_error.h"
-#include "core/foundation/gzip_codec.h"
 #include "core/db/local_schema.h"
 #include "core/db/timestamp_text.h"
+#include "core/foundation/gzip_codec.h"
 
 #include "core/foundation/capital_words.h"
 #include "core/metadata/menu_form_field.h"

@@ -1,8 +1,9 @@
+#include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
+#include "core/form/form_table_repository.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "db_fixture.h"
 #include "support/printers.h"
 
 namespace {
@@ -38,7 +39,7 @@ class FormTableSaveTest : public DbFixture
 protected:
     std::optional<Value> save(FormHeader &f, std::optional<bool> isNew = false)
     {
-        return LocalDataRepository::newSaveWithFormHeader(f, isNew);
+        return FormTableRepository::newSaveWithFormHeader(f, isNew);
     }
 };
 
@@ -167,11 +168,11 @@ TEST_F(FormTableSaveTest, DocumentsThatCannotBeSavedAnswerAbsent)
 TEST_F(FormTableSaveTest, SaveByRecordClassAndDeleteByForm)
 {
     auto f = form(QStringLiteral("ignored"), Value{{"group_name", "g"}, {"group_code", "G"}}, FormViewMode::create);
-    const auto saved = LocalDataRepository::saveWithFormHeaderOfClass(QStringLiteral("NavigationGroup"), *f, false);
+    const auto saved = FormTableRepository::saveWithFormHeaderOfClass(QStringLiteral("NavigationGroup"), *f, false);
     ASSERT_TRUE(saved && !isError(saved));
     auto toDelete = form(QStringLiteral("navigation_group"), Value{{"id", (*saved)["id"]}});
-    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), true);
-    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), false);
+    EXPECT_EQ(FormTableRepository::newDeleteEntity(*toDelete), true);
+    EXPECT_EQ(FormTableRepository::newDeleteEntity(*toDelete), false);
     toDelete->formData.reset();
-    EXPECT_EQ(LocalDataRepository::newDeleteEntity(*toDelete), std::nullopt);
+    EXPECT_EQ(FormTableRepository::newDeleteEntity(*toDelete), std::nullopt);
 }

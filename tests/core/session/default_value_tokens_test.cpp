@@ -1,5 +1,6 @@
-#include "core/foundation/default_value_tokens.h"
-#include "core/session/global_states.h"
+#include "core/session/default_value_tokens.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST(DefaultValueTokens, UserDetailsOfTheInstanceLogin)
 TEST(DefaultValueTokens, AppSourceReadsTheProcessWideState)
 {
     GlobalStates::reset();
-    GlobalStates::state().userDetailsFormServer[QStringLiteral("EBS1")] = Value::parse(R"({"USER_ID":1015})");
+    SessionState::instance().userDetailsFormServer[QStringLiteral("EBS1")] = Value::parse(R"({"USER_ID":1015})");
     EXPECT_EQ(getUserDetailsFromServerData(QStringLiteral("USER_ID"), QStringLiteral("EBS1")), QStringLiteral("1015"));
     const auto first = getDefaultValueOverride(QStringLiteral("QV_UNIQUE_ID"));
     const auto second = getDefaultValueOverride(QStringLiteral("QV_UNIQUE_ID"));

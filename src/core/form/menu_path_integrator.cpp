@@ -1,4 +1,4 @@
-#include "core/metadata/menu_path_integrator.h"
+#include "core/form/menu_path_integrator.h"
 
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcMenuPathIntegrator, "pontum.metadata.integrator")
+Q_LOGGING_CATEGORY(lcMenuPathIntegrator, "pontum.form.integrator")
 
 namespace {
 

@@ -1,0 +1,44 @@
+#include "core/metadata/cache_state.h"
+
+namespace {
+
+std::unique_ptr<CacheState> &current()
+{
+    static std::unique_ptr<CacheState> caches;
+    return caches;
+}
+
+} // namespace
+
+CacheState &CacheState::instance()
+{
+    if (!current())
+        current() = std::make_unique<CacheState>();
+    return *current();
+}
+
+void CacheState::reset()
+{
+    current() = std::make_unique<CacheState>();
+}
+
+void CacheState::clearAllCaches()
+{
+    CacheState &s = instance();
+    s.formHeaderMap.clear();
+    s.entityDefinitionMap.clear();
+    s.searchResultMap.clear();
+    s.changedFormData = Value::object();
+    s.allActiveOpenForms.clear();
+    s.formData = Value::object();
+    s.genericDataCacheWithUrl.clear();
+}
+
+std::shared_ptr<EntityScreen> CacheState::getEntityScreen(const QString &key)
+{
+    auto &screens = instance().entityScreens;
+    auto it = screens.find(key);
+    if (it == screens.end())
+        it = screens.insert(key, std::make_shared<EntityScreen>());
+    return it.value();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/foundation/ordered_map.h"
+#include "core/foundation/value.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class EntityDefinition;
+class FormHeader;
+class ListOfValue;
+class MenuPath;
+class NavigationGroup;
+class PrintTemplate;
+class SearchResult;
+
+// Empty holder kept per loaded document key; only ever grows.
+struct EntityScreen {};
+
+// What the run has read and keeps to read again: documents and the forms open on them,
+// definitions, menu paths, search results, select lists and other loaded lists. The records are
+// held through shared_ptr, so this header needs none of their definitions. Used on the UI thread
+// only.
+struct CacheState {
+    OrderedMap<QString, std::shared_ptr<FormHeader>> formHeaderMap;
+    OrderedMap<QString, std::shared_ptr<FormHeader>> allActiveOpenForms;
+    Value changedFormData = Value::object();
+    Value formData = Value::object();
+    QMap<QString, std::shared_ptr<EntityDefinition>> entityDefinitionMap;
+    std::map<std::optional<qint64>, std::shared_ptr<EntityDefinition>> cachedEntityDefinition;
+    std::map<std::optional<QString>, std::shared_ptr<MenuPath>> cachedMenuPaths;
+    QMap<QString, std::shared_ptr<SearchResult>> searchResultMap;
+    QMap<QString, Value> genericDataCacheWithUrl;
+    std::map<std::optional<qint64>, Value> cachedMessageData;
+    QMap<QString, QMap<QString, QList<std::shared_ptr<MenuPath>>>> groupedMenusForModules;
+    QList<std::shared_ptr<NavigationGroup>> allNavGroups;
+    std::optional<QList<std::shared_ptr<PrintTemplate>>> printTemplatesCache;
+    QList<std::shared_ptr<ListOfValue>> lovList;
+    QStringList lovFieldNames;
+    QMap<QString, Value> lovMapValues;
+    QStringList lovValueElements;
+    QStringList inventoryTransactionTypes;
+    std::optional<QStringList> ebsInventoryTransactionTypes;
+    Value savedSearchResultList = Value::array();
+    QMap<QString, std::shared_ptr<EntityScreen>> entityScreens;
+
+    // The caches of the run, made on first use.
+    [[nodiscard]] static CacheState &instance();
+    // Everything empty, as in a new process (tests).
+    static void reset();
+
+    // Empties the document and data caches (at the start of every instance login): documents,
+    // open forms and their data, definitions, search results and data read by address.
+    static void clearAllCaches();
+    // The holder kept for key, made on first use.
+    static std::shared_ptr<EntityScreen> getEntityScreen(const QString &key);
+};

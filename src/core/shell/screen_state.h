@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/ordered_map.h"
+#include "core/foundation/value.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class ChangeNotifiers;
+class EntityDefinition;
+class FormTabTitle;
+class TextController;
+
+// What the screens share while they are shown: the form being built, progress and list flags,
+// pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
+// held as QPointer<QObject>: the core never sees widget types, and a destroyed page leaves a null
+// pointer instead of a dangling one. Used on the UI thread only.
+struct ScreenState {
+    ScreenState();
+    ~ScreenState();
+    ScreenState(const ScreenState &) = delete;
+    ScreenState &operator=(const ScreenState &) = delete;
+
+    std::unique_ptr<TextController> perPageController; // the page-size field; text "10" at start
+    std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
+    QMap<QString, QPointer<QObject>> cachedWidget;
+    QMap<QString, std::shared_ptr<TextController>> textEditingControllers;
+
+    // The form being built
+    std::optional<QString> docTitle;
+    QList<std::shared_ptr<FormTabTitle>> currentFormTabTitles;
+    QList<std::optional<int>> formLinesOnceExpanded;
+    FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;
+    bool isNewForm = false;
+    bool showProgress = false;
+    int showProgressIndex = 99999; // matches no navigation element
+    bool showSearchList = false;
+    bool showGoToButton = false;
+    std::optional<int> expnadedListIndex;
+    std::optional<int> currentPage;
+
+    // Windows and tabs
+    OrderedMap<QString, QPointer<QObject>> openEntityForms; // key: pinned-window count, "_", form name
+    QList<std::pair<QString, QPointer<QObject>>> mainTabs;  // tab name -> page, in tab order
+    std::optional<QString> module;
+    Value sessionLog = Value::object(); // key text -> message, insertion order kept
+
+    // The four change notifiers that screens listen to.
+    std::unique_ptr<ChangeNotifiers> notifiers;
+
+    // The screen state of the run, made on first use.
+    [[nodiscard]] static ScreenState &instance();
+    // Back to the start, as in a new process (tests). The notifier object is kept (its values go
+    // back to their start values) so connections made before stay valid.
+    static void reset();
+
+    [[nodiscard]] static ChangeNotifiers &changeNotifiers();
+    // Height of single-line input fields: 2.6 times the base font size, fixed at first read.
+    [[nodiscard]] static double inputFieldHeight();
+    // Page size for searches: the page-size field when it holds a number, else the perPage setting.
+    [[nodiscard]] static int getPerPage();
+    // Sets docTitle from a definition: its name (else its path) in capital words; for the SAP
+    // kinds only the part after the last "/" and without its first "A ".
+    static void setDocTitle(const EntityDefinition &definition);
+    // Puts a tab of the application frame, replacing a tab of the same name in place.
+    static void setMainTab(const QString &name, QObject *page);
+};

@@ -1,0 +1,2 @@
+#include "core/foundation/plain.h"
+#include <QString>

@@ -1,0 +1,1 @@
+#include "core/helpers/address_helper.h"
