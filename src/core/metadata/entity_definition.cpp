@@ -1,5 +1,6 @@
 #include "core/metadata/entity_definition.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/str_to_enum.h"
 #include "core/foundation/string_extension.h"
@@ -335,14 +336,14 @@ std::optional<EntityType> EntityDefinition::getEntityTypeFromString(const std::o
     if (!text || !isNotNull(*text))
         return std::nullopt;
     const auto type = parseEnum<EntityType>(text->trimmed());
-    if (!type || *type == EntityType::scan || *type == EntityType::modulePath)
+    if (!type || backend::profile(*type).menuEntryOnly)
         return std::nullopt;
     return type;
 }
 
 std::optional<QString> EntityDefinition::getEntityTypeAsString(std::optional<EntityType> type)
 {
-    if (!type || *type == EntityType::scan || *type == EntityType::modulePath)
+    if (!type || backend::profile(*type).menuEntryOnly)
         return std::nullopt;
     return toValue(*type);
 }

@@ -1,5 +1,6 @@
 #include "core/metadata/menu_path.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/str_to_enum.h"
 #include "core/db/record_registry.h"
@@ -89,7 +90,7 @@ Value lookUp(const Value &map, const char *column)
 bool isMenuEntryKind(const QString &text)
 {
     const auto kind = parseEnum<EntityType>(text.trimmed());
-    return kind == EntityType::scan || kind == EntityType::modulePath;
+    return kind && backend::profile(*kind).menuEntryOnly;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/document/form_header.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
@@ -100,10 +101,17 @@ private:
     static void clearLoginMap(EntityType kind)
     {
         auto &state = GlobalStates::state();
-        if (kind == EntityType::oracleCloud)
+        switch (backend::profile(kind).session) {
+        case backend::SessionRule::oracleCloudLogin:
             state.oracleCloudLoginMapData.clear();
-        else if (kind == EntityType::sapHanaCloud)
+            return;
+        case backend::SessionRule::sapCloudLogin:
             state.sapCloudLoginMapData.clear();
+            return;
+        case backend::SessionRule::instanceAuthorisation:
+        case backend::SessionRule::ownInstanceOnly:
+            return;
+        }
     }
 
 private:
