@@ -96,6 +96,9 @@ protected:
     [[nodiscard]] static ConnectorEnvironment &env();
     [[nodiscard]] static RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                                  std::optional<QByteArray> body = std::nullopt);
+    // Without headers of its own: the way most requests start.
+    [[nodiscard]] static RestRequest makeRequest(QByteArray method, QUrl url,
+                                                 std::optional<QByteArray> body = std::nullopt);
     [[nodiscard]] static QByteArray jsonBody(const Value &payload);
     // A one-shot request with the platform HTTP client.
     static QCoro::Task<RestResponse> sendOneShot(RestRequest request);
