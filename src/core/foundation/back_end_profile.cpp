@@ -18,6 +18,7 @@ constexpr Profile oracle(Profile p)
 constexpr Profile sap(Profile p)
 {
     p.family = Family::sap;
+    p.followsServerPaging = true;
     p.pageSizeParameter = "$top";
     p.offsetParameter = "$skip";
     p.orderByParameter = "$orderby";
@@ -31,6 +32,7 @@ constexpr Profile sap(Profile p)
 constexpr Profile dynamics(Profile p)
 {
     p.family = Family::dynamics;
+    p.followsServerPaging = true;
     p.pageSizeParameter = "$top";
     p.offsetParameter = "$skip";
     p.orderByParameter = "$orderby";
@@ -48,28 +50,33 @@ constexpr Profile profileOf(EntityType kind)
     case EntityType::oracleCloud:
         return oracle({.address = AddressShape::oracleResources,
                        .defaultModule = "fscmRestApi",
-                       .session = SessionRule::oracleCloudLogin});
+                       .session = SessionRule::oracleCloudLogin,
+                       .application = ApplicationType::Oracle});
     case EntityType::oracleEBS:
         return oracle({});
     case EntityType::oracleCloudSimilar:
         return oracle({.pathPrefix = PathPrefix::definitionOrApplication,
                        .tabRead = TabRead::oracleSimilar,
                        .session = SessionRule::ownInstanceOnly,
-                       .connector = Connector::oracleCloudSimilar});
+                       .connector = Connector::oracleCloudSimilar,
+                       .application = ApplicationType::EBS,
+                       .needsStoredApplicationType = true});
     case EntityType::sapHana:
-    case EntityType::sapHanaCloudSimilar:
         return sap({});
+    case EntityType::sapHanaCloudSimilar:
+        return sap({.application = ApplicationType::SAP, .needsStoredApplicationType = true});
     case EntityType::sapHanaCloud:
         return sap({.address = AddressShape::sapService,
                     .pathPrefix = PathPrefix::definitionAsIs,
                     .listRepliesAlwaysJson = true,
                     .listsAtServiceRoot = true,
                     .session = SessionRule::sapCloudLogin,
-                    .connector = Connector::sapCloud});
+                    .connector = Connector::sapCloud,
+                    .application = ApplicationType::SAP});
     case EntityType::msDynamics:
-        return dynamics({.pathPrefix = PathPrefix::dataFolder});
+        return dynamics({.pathPrefix = PathPrefix::dataFolder, .application = ApplicationType::D365});
     case EntityType::msDynamicsBusiness:
-        return dynamics({.companyScoped = true});
+        return dynamics({.companyScoped = true, .application = ApplicationType::D365BC});
     case EntityType::serviceNow:
         return {.pageSizeParameter = "sysparm_limit",
                 .offsetParameter = "sysparm_offset",
@@ -78,6 +85,7 @@ constexpr Profile profileOf(EntityType kind)
                 .rowsAt = RowsAt::result,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::serviceNow,
+                .application = ApplicationType::ServiceNow,
                 .hasRestData = true};
     case EntityType::salesForce:
         return {.pageSizeParameter = "LIMIT ",
@@ -89,6 +97,7 @@ constexpr Profile profileOf(EntityType kind)
                 .rowsAt = RowsAt::records,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::salesForce,
+                .application = ApplicationType::SalesForce,
                 .hasRestData = true};
     case EntityType::quickBooks:
         return {.pageSizeParameter = "MAXRESULTS ",
@@ -99,6 +108,7 @@ constexpr Profile profileOf(EntityType kind)
                 .rowsAt = RowsAt::queryResponse,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::quickBooks,
+                .application = ApplicationType::QuickBooks,
                 .hasRestData = true};
     case EntityType::externalREST:
         return {.connector = Connector::external};
@@ -106,6 +116,7 @@ constexpr Profile profileOf(EntityType kind)
         return {.childAddressAsIs = true,
                 .address = AddressShape::tableName,
                 .tabRead = TabRead::localTable,
+                .application = ApplicationType::Local,
                 .hasRestData = true};
     case EntityType::zanREST:
     case EntityType::Others:

@@ -87,12 +87,18 @@ struct Profile {
 
     // Replies.
     RowsAt rowsAt = RowsAt::wholeReply;
+    bool followsServerPaging = false;    // collections continue at the server's next link
     TabRead tabRead = TabRead::byAddress;
     bool listRepliesAlwaysJson = false;  // a list reply is decoded whatever its status: errors come as JSON
     bool listsAtServiceRoot = false;     // lists asked for outside a menu path live at the service root
 
     SessionRule session = SessionRule::instanceAuthorisation;
     Connector connector = Connector::oracleCloud;
+
+    // The application the kind stands for, when one does; a similar kind stands for an application
+    // of the customer's own that resembles it, so the installed application's stored type decides.
+    std::optional<ApplicationType> application;
+    bool needsStoredApplicationType = false;
 
     bool hasRestData = false;    // forms of the kind hold data read over REST (or from local tables)
     bool menuEntryOnly = false;  // names a menu entry, never an entity

@@ -20,47 +20,48 @@ struct KindRow {
     Connector connector;
     TabRead tabRead;
     bool hasRestData;
+    std::optional<ApplicationType> application;
 };
 
 void PrintTo(const KindRow &row, std::ostream *os) { *os << toValue(row.kind).toStdString(); }
 
 const KindRow kRows[] = {
     {EntityType::oracleCloud, Family::oracle, "limit", RowsAt::items, AddressShape::oracleResources,
-     SessionRule::oracleCloudLogin, Connector::oracleCloud, TabRead::byAddress, true},
+     SessionRule::oracleCloudLogin, Connector::oracleCloud, TabRead::byAddress, true, ApplicationType::Oracle},
     {EntityType::oracleEBS, Family::oracle, "limit", RowsAt::items, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, true},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, true, std::nullopt},
     {EntityType::oracleCloudSimilar, Family::oracle, "limit", RowsAt::items, AddressShape::hostAndPath,
-     SessionRule::ownInstanceOnly, Connector::oracleCloudSimilar, TabRead::oracleSimilar, true},
+     SessionRule::ownInstanceOnly, Connector::oracleCloudSimilar, TabRead::oracleSimilar, true, ApplicationType::EBS},
     {EntityType::sapHana, Family::sap, "$top", RowsAt::sapData, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::sapService, true},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::sapService, true, std::nullopt},
     {EntityType::sapHanaCloud, Family::sap, "$top", RowsAt::sapData, AddressShape::sapService,
-     SessionRule::sapCloudLogin, Connector::sapCloud, TabRead::sapService, true},
+     SessionRule::sapCloudLogin, Connector::sapCloud, TabRead::sapService, true, ApplicationType::SAP},
     {EntityType::sapHanaCloudSimilar, Family::sap, "$top", RowsAt::sapData, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::sapService, true},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::sapService, true, ApplicationType::SAP},
     {EntityType::msDynamics, Family::dynamics, "$top", RowsAt::value, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::msDynamics, TabRead::rowsInReply, true},
+     SessionRule::instanceAuthorisation, Connector::msDynamics, TabRead::rowsInReply, true, ApplicationType::D365},
     {EntityType::msDynamicsBusiness, Family::dynamics, "$top", RowsAt::value, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::msDynamics, TabRead::rowsInReply, true},
+     SessionRule::instanceAuthorisation, Connector::msDynamics, TabRead::rowsInReply, true, ApplicationType::D365BC},
     {EntityType::serviceNow, Family::other, "sysparm_limit", RowsAt::result, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::serviceNow, TabRead::rowsInReply, true},
+     SessionRule::instanceAuthorisation, Connector::serviceNow, TabRead::rowsInReply, true, ApplicationType::ServiceNow},
     {EntityType::salesForce, Family::other, "LIMIT ", RowsAt::records, AddressShape::salesForceObjects,
-     SessionRule::instanceAuthorisation, Connector::salesForce, TabRead::rowsInReply, true},
+     SessionRule::instanceAuthorisation, Connector::salesForce, TabRead::rowsInReply, true, ApplicationType::SalesForce},
     {EntityType::zanREST, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false, std::nullopt},
     {EntityType::externalREST, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::external, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::external, TabRead::byAddress, false, std::nullopt},
     {EntityType::quickBooks, Family::other, "MAXRESULTS ", RowsAt::queryResponse, AddressShape::quickBooksCompany,
-     SessionRule::instanceAuthorisation, Connector::quickBooks, TabRead::rowsInReply, true},
+     SessionRule::instanceAuthorisation, Connector::quickBooks, TabRead::rowsInReply, true, ApplicationType::QuickBooks},
     {EntityType::local, Family::other, "limit", RowsAt::wholeReply, AddressShape::tableName,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::localTable, true},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::localTable, true, ApplicationType::Local},
     {EntityType::Others, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false, std::nullopt},
     {EntityType::chart, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false, std::nullopt},
     {EntityType::scan, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false, std::nullopt},
     {EntityType::modulePath, Family::other, "limit", RowsAt::wholeReply, AddressShape::hostAndPath,
-     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false},
+     SessionRule::instanceAuthorisation, Connector::oracleCloud, TabRead::byAddress, false, std::nullopt},
 };
 
 class ProfileByKind : public testing::TestWithParam<KindRow> {};
@@ -77,6 +78,7 @@ TEST_P(ProfileByKind, RoutesAndReadsAsItsBackEnd)
     EXPECT_EQ(p.connector, row.connector);
     EXPECT_EQ(p.tabRead, row.tabRead);
     EXPECT_EQ(p.hasRestData, row.hasRestData);
+    EXPECT_EQ(p.application, row.application);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProfileByKind, testing::ValuesIn(kRows),
@@ -116,6 +118,11 @@ TEST(BackEndProfile, FieldsAgreeAcrossKinds)
         EXPECT_EQ(p.address == AddressShape::tableName, p.tabRead == TabRead::localTable) << name;
         if (p.menuEntryOnly)
             EXPECT_FALSE(p.hasRestData) << name;
+        // A similar kind falls back on the application it resembles.
+        if (p.needsStoredApplicationType)
+            EXPECT_TRUE(p.application) << name;
+        // Only OData servers answer next links.
+        EXPECT_EQ(p.followsServerPaging, p.pageSizeParameter == std::string("$top")) << name;
         if (p.session != SessionRule::instanceAuthorisation)
             ++sharedSessionHolders[p.session];
     }
