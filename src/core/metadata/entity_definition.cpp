@@ -92,12 +92,7 @@ std::shared_ptr<EntityDefinition::FieldList> formFieldsOf(const Value &v)
     return fields;
 }
 
-QString printed(const std::optional<QString> &text) { return text.value_or(QStringLiteral("null")); }
-template <typename N>
-QString printedNumber(const std::optional<N> &n)
-{
-    return n ? QString::number(*n) : QStringLiteral("null");
-}
+using record::printed;
 QString printed(const std::shared_ptr<Value> &v) { return v ? value::dump(*v) : QStringLiteral("null"); }
 QString printed(const std::shared_ptr<QStringList> &list)
 {
@@ -539,7 +534,7 @@ QString EntityDefinition::toString() const
         + QStringLiteral(",  entityModule: ") + printed(entityModule) + QStringLiteral(", postUrl: ")
         + printed(postUrl) + QStringLiteral(", links: ") + printed(links) + QStringLiteral(", entityType: ")
         + (entityType ? toFullText(*entityType) : QStringLiteral("null")) + QStringLiteral(", elementCount: ")
-        + printedNumber(elementCount) + QStringLiteral(", entityName: ") + printed(entityName)
+        + printed(elementCount) + QStringLiteral(", entityName: ") + printed(entityName)
         + QStringLiteral(", formFields: ") + printed(formFields) + QStringLiteral(", elementNames: ")
         + printed(elementNames) + QStringLiteral(", boolElements: ") + printed(boolElements)
         + QStringLiteral(", selectElements: ") + printed(selectElements) + QStringLiteral(", elementValues: ")

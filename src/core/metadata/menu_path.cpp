@@ -120,12 +120,12 @@ MenuPath MenuPath::fromMap(const Value &map)
     }
 
     for (const TextColumn &text : kTextColumns) {
-        path.*text.member = textValue(lookUp(map, text.column), text.column);
+        path.*text.member = textOrNull(lookUp(map, text.column), text.column);
     }
     path.sequence = intOf(lookUp(map, "sequence")).value_or(9999);
 
     {
-        const auto text = textValue(lookUp(map, "type"), "type");
+        const auto text = textOrNull(lookUp(map, "type"), "type");
         path.type = EntityDefinition::getEntityTypeFromString(text);
         if (!path.type && text && isMenuEntryKind(*text))
             path.storedMenuKind = text;

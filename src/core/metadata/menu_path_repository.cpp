@@ -37,7 +37,7 @@ std::optional<int> smallIntegerColumn(const Value &row, const char *column)
 std::optional<QString> textColumn(const Value &row, const char *column)
 {
     const Value *v = at(row, column);
-    return v ? textValue(*v, column) : std::nullopt;
+    return v ? textOrNull(*v, column) : std::nullopt;
 }
 
 // A stored definition arrives as its JSON text, or already decoded in a form's values.
