@@ -145,24 +145,39 @@ QStringList secretColumnNames(const std::vector<ConfigField<R>> &fields)
     return names;
 }
 
-// Row map in the order of the given fields; an absent id is written as -1 (a row not yet stored).
+// The row value of one field; an absent id is written as -1 (a row not yet stored).
+template <typename R>
+Value rowValue(const R &record, const ConfigField<R> &field)
+{
+    if (field.text)
+        return record::optionalValue(record.*field.text);
+    if (field.flag)
+        return record.*field.flag ? Value(*(record.*field.flag)) : Value(nullptr);
+    if (field.enumText)
+        return record::optionalValue(field.enumText(record));
+    if (std::string_view(field.column) == "id")
+        return record::idValue(record.*field.integer);
+    return record::optionalValue(record.*field.integer);
+}
+
+// Row map in the order of the given fields.
 template <typename R>
 Value writeRow(const R &record, const std::vector<ConfigField<R>> &fields)
 {
     Value row = Value::object();
-    for (const ConfigField<R> &field : fields) {
-        if (field.text)
-            row[field.column] = record::optionalValue(record.*field.text);
-        else if (field.flag)
-            row[field.column] = record.*field.flag ? Value(*(record.*field.flag)) : Value(nullptr);
-        else if (field.enumText)
-            row[field.column] = record::optionalValue(field.enumText(record));
-        else if (std::string_view(field.column) == "id")
-            row[field.column] = record::idValue(record.*field.integer);
-        else
-            row[field.column] = record::optionalValue(record.*field.integer);
-    }
+    for (const ConfigField<R> &field : fields)
+        row[field.column] = rowValue(record, field);
     return row;
+}
+
+// The field of a column; nullptr when the table has none.
+template <typename R>
+const ConfigField<R> *fieldOf(const std::vector<ConfigField<R>> &fields, std::string_view column)
+{
+    for (const ConfigField<R> &field : fields)
+        if (column == field.column)
+            return &field;
+    return nullptr;
 }
 
 // Columns of a field table, in its order.
