@@ -13,20 +13,20 @@ QCoro::Task<std::optional<RestResponse>> ExternalRest::get(RestAddress address)
 QCoro::Task<RestResponse> ExternalRest::post(QString address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
-    co_return co_await sendAuthorised(makeRequest("POST", RestAddress(address).toUrl(), {}, jsonBody(cleaned)), true);
+    co_return co_await sendAuthorised(makeRequest("POST", RestAddress(address).toUrl(), jsonBody(cleaned)), true);
 }
 
 QCoro::Task<std::optional<RestResponse>> ExternalRest::put(QString address, Value payload, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)), false);
+    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), false);
 }
 
 QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(QString address, Value payload, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)), false);
+    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), false);
 }
 
 QCoro::Task<RestResponse> ExternalRest::delete_(QString address, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl(), {}), true);
+    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
 }

@@ -5,12 +5,13 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/net/odata_reply.h"
 
 QString MsDynamicsRest::updateUrlWithCompany(const QString &address, std::optional<EntityType> kind,
                                              const std::optional<QString> &companyName)
 {
-    if (kind != EntityType::msDynamicsBusiness || !companyName || companyName->isEmpty())
+    if (!backend::profile(kind).companyScoped || !companyName || companyName->isEmpty())
         return address;
     if (address.contains(QLatin1String("company")) || address.contains(QLatin1String("companies")))
         return address;
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::get(RestAddress address
         co_return std::nullopt;
     std::shared_ptr<OAuthClient> client = getClientForRest();
     const QString withCompany = updateUrlWithCompany(address.text(), appInstance().type(), env().d365bcCompanyName());
-    co_return co_await send(makeRequest("GET", RestAddress(withCompany).toUrl(), {}), client);
+    co_return co_await send(makeRequest("GET", RestAddress(withCompany).toUrl()), client);
 }
 
 QCoro::Task<RestResponse> MsDynamicsRest::post(QString address, Value payload, std::optional<HrefLinkType>)
@@ -59,7 +60,7 @@ QCoro::Task<RestResponse> MsDynamicsRest::post(QString address, Value payload, s
     std::optional<QByteArray> body;
     if (client || !cleaned.empty())
         body = jsonBody(cleaned);
-    co_return co_await send(makeRequest("POST", RestAddress(withCompany).toUrl(), {}, body), client);
+    co_return co_await send(makeRequest("POST", RestAddress(withCompany).toUrl(), body), client);
 }
 
 QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(QString address)
@@ -82,7 +83,7 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray metho
     if (!tag)
         co_return std::nullopt;
     // The change goes to the address as given: the company parameter belongs to reads and creations.
-    RestRequest request = makeRequest(method, RestAddress(address).toUrl(), {}, jsonBody(payload));
+    RestRequest request = makeRequest(method, RestAddress(address).toUrl(), jsonBody(payload));
     request.setHeader(QByteArray("If-Match"), tag->toUtf8());
     const RestResponse response = co_await send(std::move(request), client);
     ensureNotStale(response);
@@ -107,7 +108,7 @@ QCoro::Task<RestResponse> MsDynamicsRest::delete_(QString address, std::optional
     std::optional<QString> tag = std::move(entityTag);
     if (!tag)
         tag = co_await readEntityTag(address);
-    RestRequest request = makeRequest("DELETE", RestAddress(address).toUrl(), {});
+    RestRequest request = makeRequest("DELETE", RestAddress(address).toUrl());
     // Without a tag there is no version to protect; "*" asks for the record whatever its version.
     request.setHeader(QByteArray("If-Match"), tag.value_or(QStringLiteral("*")).toUtf8());
     const RestResponse response = co_await send(std::move(request), client);

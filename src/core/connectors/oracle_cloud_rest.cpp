@@ -10,7 +10,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::get(RestAddress addres
         co_return std::nullopt;
     const QUrl url = address.toUrl();
     if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+        co_return co_await sendThroughOAuth(client, makeRequest("GET", url));
     co_return co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
 }
 
@@ -22,7 +22,7 @@ QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, QStrin
     const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
     const QUrl url = RestAddress(address).toUrl();
     if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, makeRequest(method, url, {}, body));
+        co_return co_await sendThroughOAuth(client, makeRequest(method, url, body));
     co_return co_await sendOneShot(makeRequest(method, url, oracleLoginHeadersFor(url, linkType), body));
 }
 
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(QString address, V
 QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address, Value payload, std::optional<QString>)
 {
     const QUrl url = RestAddress(address).toUrl();
-    RestRequest request = makeRequest("PATCH", url, {}, jsonBody(payload));
+    RestRequest request = makeRequest("PATCH", url, jsonBody(payload));
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
     request.addHeaders(oracleLoginHeadersFor(url, std::nullopt));
@@ -50,7 +50,7 @@ QCoro::Task<RestResponse> OracleCloudRest::delete_(QString address, std::optiona
 {
     const QUrl url = RestAddress(address).toUrl();
     if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("DELETE", url, {}));
+        co_return co_await sendThroughOAuth(client, makeRequest("DELETE", url));
     co_return co_await sendOneShot(makeRequest("DELETE", url, env().instanceHeaders(appInstance())));
 }
 

@@ -22,7 +22,7 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     const QUrl url = RestAddress(address).toUrl();
-    RestRequest request = makeRequest("POST", url, {}, jsonBody(cleaned));
+    RestRequest request = makeRequest("POST", url, jsonBody(cleaned));
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
     request.addHeaders(env().instanceHeaders(appInstance()));
@@ -36,18 +36,18 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload,
                                                                       std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
+    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), true);
 }
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload,
                                                                         std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), {}, jsonBody(payload)), true);
+    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), true);
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl(), {}), true);
+    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
 }
 
 QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QString entityModule, QString path,

@@ -12,6 +12,7 @@
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/net/path_params.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/connector_environment.h"
@@ -39,37 +40,23 @@ QString cacheKey(const ConnectorInstance &instance)
 
 std::shared_ptr<RestService> makeConnector(std::shared_ptr<ConnectorInstance> instance)
 {
-    const std::optional<EntityType> kind = instance->type();
-    if (!kind)
+    switch (backend::profile(instance->type()).connector) {
+    case backend::Connector::oracleCloud:
         return std::make_shared<OracleCloudRest>(std::move(instance));
-    switch (*kind) {
-    case EntityType::oracleCloud:
-        return std::make_shared<OracleCloudRest>(std::move(instance));
-    case EntityType::sapHanaCloud:
+    case backend::Connector::sapCloud:
         return std::make_shared<SapCloudRest>(std::move(instance));
-    case EntityType::oracleCloudSimilar:
+    case backend::Connector::oracleCloudSimilar:
         return std::make_shared<OracleCloudSimilarRest>(std::move(instance));
-    case EntityType::serviceNow:
+    case backend::Connector::serviceNow:
         return std::make_shared<ServiceNowRest>(std::move(instance));
-    case EntityType::salesForce:
+    case backend::Connector::salesForce:
         return std::make_shared<SalesForceRest>(std::move(instance));
-    case EntityType::quickBooks:
+    case backend::Connector::quickBooks:
         return std::make_shared<QuickBooksRest>(std::move(instance));
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness:
+    case backend::Connector::msDynamics:
         return std::make_shared<MsDynamicsRest>(std::move(instance));
-    case EntityType::externalREST:
+    case backend::Connector::external:
         return std::make_shared<ExternalRest>(std::move(instance));
-    case EntityType::oracleEBS:
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloudSimilar:
-    case EntityType::zanREST:
-    case EntityType::local:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath:
-        return std::make_shared<OracleCloudRest>(std::move(instance));
     }
     return std::make_shared<OracleCloudRest>(std::move(instance));
 }
@@ -218,6 +205,11 @@ RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMa
     return request;
 }
 
+RestRequest RestService::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body)
+{
+    return makeRequest(std::move(method), std::move(url), HeaderMap(), std::move(body));
+}
+
 QByteArray RestService::jsonBody(const Value &payload)
 {
     return QByteArray::fromStdString(payload.dump());
@@ -257,7 +249,7 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
 {
     if (address.isAbsent() || !address.text().trimmed().startsWith(QLatin1String("http")))
         co_return std::nullopt;
-    RestRequest request = makeRequest("GET", address.toUrl(), {});
+    RestRequest request = makeRequest("GET", address.toUrl());
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
     if (withInstanceHeaders)

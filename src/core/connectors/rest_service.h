@@ -98,6 +98,9 @@ protected:
     // A request whose credentials belong to this connector's instance (credentialOrigins()).
     [[nodiscard]] RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                           std::optional<QByteArray> body = std::nullopt) const;
+    // Without headers of its own: the way most requests start.
+    [[nodiscard]] RestRequest makeRequest(QByteArray method, QUrl url,
+                                          std::optional<QByteArray> body = std::nullopt) const;
     // The instance's host and the alternate hosts its entity definitions address: the only
     // origins its credentials, tokens and OAuth client are used for.
     [[nodiscard]] QStringList credentialOrigins() const;

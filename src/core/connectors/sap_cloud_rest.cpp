@@ -55,7 +55,7 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::get(RestAddress address)
     const std::shared_ptr<OAuthClient> client = chooseClient();
     const QUrl url = address.toUrl();
     if (client)
-        co_return co_await sendThroughOAuth(client, makeRequest("GET", url, {}));
+        co_return co_await sendThroughOAuth(client, makeRequest("GET", url));
 
     RestRequest request = makeRequest("GET", url, loginHeadersFor(url, false));
     request.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
@@ -72,14 +72,12 @@ QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient
 {
     const QUrl url = RestAddress(address).toUrl();
     if (!entityTag && method != "POST") {
-        // Named first: g++ 12 may destroy a braced temporary inside a co_await expression twice.
-        RestRequest readRequest = makeRequest("GET", url, {});
-        const RestResponse read = co_await sendThroughOAuth(client, std::move(readRequest));
+        const RestResponse read = co_await sendThroughOAuth(client, makeRequest("GET", url));
         const auto header = read.headers.constFind(QStringLiteral("etag"));
         entityTag = ODataReply::entityTag(header == read.headers.cend() ? std::nullopt : std::optional(*header),
                                           value::parse(read.body).value_or(Value()));
     }
-    RestRequest request = makeRequest(method, url, {}, payload ? std::optional(jsonBody(*payload)) : std::nullopt);
+    RestRequest request = makeRequest(method, url, payload ? std::optional(jsonBody(*payload)) : std::nullopt);
     if (entityTag)
         request.setHeader(QByteArray("if-match"), entityTag->toUtf8());
     const RestResponse response = co_await sendThroughOAuth(client, std::move(request));
@@ -182,7 +180,8 @@ QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString
             tags.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(tags.first()));
         entityTag = ODataReply::entityTag(header, value::parse(reply.body).value_or(Value()));
     } else {
-        session = co_await fetchSession(url, {});
+        const QList<QByteArray> noCookies;
+        session = co_await fetchSession(url, noCookies);
     }
 
     RestResponse response = co_await sendChange(method, url, payload, session, entityTag);

@@ -44,6 +44,15 @@ bool readFlag(const Value &map, std::string_view key)
     return v && CommonUtils::isTrue(*v);
 }
 
+std::optional<QString> textOrNull(const Value &value, std::string_view key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    throw RecordTypeError("type error: the field " + std::string(key) + " holds " + value.type_name() + ", not text");
+}
+
 void readTexts(const Value &map, std::initializer_list<TextField> fields)
 {
     if (!map.is_object())
@@ -62,13 +71,7 @@ void readTexts(const Value &map, std::initializer_list<TextField> fields)
         for (const Named &n : named) {
             if (key != n.snake && key != n.camel)
                 continue;
-            if (it->is_null())
-                *n.target = std::nullopt;
-            else if (it->is_string())
-                *n.target = QString::fromStdString(it->get<std::string>());
-            else
-                throw RecordTypeError("type error: the field " + key + " holds " + it->type_name()
-                                      + ", not text");
+            *n.target = textOrNull(*it, key);
             break;
         }
     }
@@ -89,12 +92,19 @@ Value optionalValue(const std::optional<qint64> &number)
     return number ? Value(*number) : Value(nullptr);
 }
 
+QString printed(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
+
+QString printed(const std::optional<QStringList> &list)
+{
+    return list ? QLatin1Char('[') + list->join(QStringLiteral(", ")) + QLatin1Char(']') : QStringLiteral("null");
+}
+
 QString printFields(const QString &className,
                     std::initializer_list<std::pair<const char *, std::optional<QString>>> fields)
 {
     QStringList entries;
     for (const auto &[name, text] : fields)
-        entries << QString::fromLatin1(name) + QStringLiteral(": ") + text.value_or(QStringLiteral("null"));
+        entries << QString::fromLatin1(name) + QStringLiteral(": ") + printed(text);
     return className + QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 

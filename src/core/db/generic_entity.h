@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 // The base of every record kept in a local table (one class per table).
@@ -92,6 +93,10 @@ namespace record {
 // A flag kept as a boolean, read under the one key given.
 [[nodiscard]] bool readFlag(const Value &map, std::string_view key);
 
+// The one reading of a text member: text, or null for absent; any other value is a
+// RecordTypeError naming the key.
+[[nodiscard]] std::optional<QString> textOrNull(const Value &value, std::string_view key);
+
 struct TextField {
     std::string_view column; // snake_case name; the camelCase form is accepted too
     std::optional<QString> *target;
@@ -105,6 +110,16 @@ void readTexts(const Value &map, std::initializer_list<TextField> fields);
 [[nodiscard]] Value idValue(const std::optional<qint64> &id);
 [[nodiscard]] Value optionalValue(const std::optional<QString> &text);
 [[nodiscard]] Value optionalValue(const std::optional<qint64> &number);
+
+// Values as every record prints them: absent as "null", lists as "[a, b]".
+[[nodiscard]] QString printed(const std::optional<QString> &text);
+[[nodiscard]] QString printed(const std::optional<QStringList> &list);
+template <typename N>
+    requires std::is_arithmetic_v<N>
+[[nodiscard]] QString printed(const std::optional<N> &number)
+{
+    return number ? QString::number(*number) : QStringLiteral("null");
+}
 
 // "Name{field: value, other: null}".
 [[nodiscard]] QString printFields(const QString &className,

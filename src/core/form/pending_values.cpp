@@ -6,17 +6,15 @@
 
 namespace CommonUtils {
 
-QCoro::Task<> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending, Value *selectValue)
+QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending)
 {
-    if (pending.empty())
-        co_return;
-
-    std::vector<std::pair<QString, Value>> results;
-    results.reserve(pending.size());
+    Value arrived = Value::object();
     std::exception_ptr failure;
     for (auto &[key, task] : pending) {
         try {
-            results.emplace_back(key, co_await std::move(task));
+            Value result = co_await std::move(task);
+            if (!result.is_null())
+                arrived[toStd(key)] = std::move(result);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -25,18 +23,19 @@ QCoro::Task<> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Valu
     if (failure)
         std::rethrow_exception(failure);
 
-    for (const auto &[key, result] : results) {
-        if (key == QStringLiteral("transactionTypeData") && result.is_object()) {
-            for (const auto &[name, unused] : result.items())
-                CacheState::instance().inventoryTransactionTypes.append(fromStd(name));
-        }
+    if (const Value *types = value::find(arrived, "transactionTypeData"); types && types->is_object()) {
+        for (const auto &[name, unused] : types->items())
+            CacheState::instance().inventoryTransactionTypes.append(fromStd(name));
     }
-    if (selectValue && selectValue->is_object() && !selectValue->empty()) {
-        for (const auto &[key, result] : results) {
-            if (!result.is_null())
-                (*selectValue)[toStd(key)] = result;
-        }
-    }
+    co_return arrived;
+}
+
+void putFutureValues(Value &selectValue, const Value &arrived)
+{
+    if (!selectValue.is_object() || selectValue.empty())
+        return;
+    for (const auto &[key, result] : arrived.items())
+        selectValue[key] = result;
 }
 
 } // namespace CommonUtils

@@ -10,13 +10,14 @@
 
 namespace CommonUtils {
 
-// Waits for every pending value (all already started) and then:
-//  - appends the keys of a non-empty "transactionTypeData" map to
-//    CacheState::inventoryTransactionTypes, in order;
-//  - when selectValue is a non-empty map, sets selectValue[key] for every non-null result.
-// When any value fails, the first failure (in the given order) is rethrown after all finished,
-// and nothing is written.
-QCoro::Task<> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending,
-                                 Value *selectValue = nullptr);
+// Waits for every pending value (all already started), appends the keys of a non-empty
+// "transactionTypeData" map to CacheState::inventoryTransactionTypes, in order, and answers the
+// non-null values by key, in the given order. When any value fails, the first failure (in the
+// given order) is rethrown after all finished, and nothing is written.
+// The answer is handed back rather than written into a form: the form may be gone by then.
+QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending);
+
+// Puts the arrived values into selectValue when it is a non-empty map.
+void putFutureValues(Value &selectValue, const Value &arrived);
 
 } // namespace CommonUtils

@@ -1,5 +1,6 @@
 #include "core/foundation/common_utils_values.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 
@@ -252,39 +253,10 @@ QString getFormFieldGroup(const QString &fieldName)
 
 bool hideField(const QString &fieldName, std::optional<EntityType> documentEntityType)
 {
-    return fieldName == QLatin1String("__metadata") &&
-           (documentEntityType == EntityType::sapHana || documentEntityType == EntityType::sapHanaCloud ||
-            documentEntityType == EntityType::sapHanaCloudSimilar);
+    return fieldName == QLatin1String("__metadata") && backend::profile(documentEntityType).family == backend::Family::sap;
 }
 
-bool entityHasRestData(std::optional<EntityType> type)
-{
-    if (!type)
-        return false;
-    switch (*type) {
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
-    case EntityType::oracleCloud:
-    case EntityType::oracleCloudSimilar:
-    case EntityType::oracleEBS:
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness:
-    case EntityType::serviceNow:
-    case EntityType::salesForce:
-    case EntityType::quickBooks:
-    case EntityType::local:
-        return true;
-    case EntityType::zanREST:
-    case EntityType::externalREST:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath:
-        return false;
-    }
-    return false;
-}
+bool entityHasRestData(std::optional<EntityType> type) { return type && backend::profile(*type).hasRestData; }
 
 QString getScreenMapKey(const std::optional<QString> &instanceCode, const std::optional<ScreenKeyDefinition> &definition)
 {

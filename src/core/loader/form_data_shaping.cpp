@@ -1,5 +1,6 @@
 #include "core/loader/form_data_shaping.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/net/paging_params.h"
 
 #include <stdexcept>
@@ -108,7 +109,7 @@ Value objectOrItems(Value decoded)
 
 QString childPathWithLimit(const QString &entityPath, std::optional<EntityType> childType)
 {
-    if (childType == EntityType::salesForce || childType == EntityType::local)
+    if (backend::profile(childType).childAddressAsIs)
         return entityPath;
     const QChar joiner = entityPath.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     return entityPath + joiner + CommonUtils::getQueryLimit(childType) + QStringLiteral("=1000");

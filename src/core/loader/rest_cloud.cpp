@@ -5,6 +5,7 @@
 #include "core/db/schema_inspector.h"
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/loader/form_data_shaping.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/metadata/app_instance.h"
@@ -109,7 +110,14 @@ std::optional<EntityType> RestCloud::parentKind() const
     return m_formHeader->entityDefinition ? m_formHeader->entityDefinition->entityType : std::nullopt;
 }
 
-QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap()
+QCoro::Task<Value> RestCloud::getAndSetCloudEntityDataAsMap() const { return loadIn(*this); }
+
+QCoro::Task<Value> RestCloud::loadIn(RestCloud self)
+{
+    co_return co_await self.load();
+}
+
+QCoro::Task<Value> RestCloud::load()
 {
     if (m_childFormHeader)
         m_childFormHeader->isDataReloaded = true;
@@ -239,25 +247,28 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
             childDocument.menuPath = rows.first();
     }
 
-    const std::optional<EntityType> kind = parentKind();
+    const backend::TabRead road = backend::profile(parentKind()).tabRead;
     std::shared_ptr<AppInstance> instance;
-    if (kind != EntityType::local) {
+    if (road != backend::TabRead::localTable) {
         instance = m_appInstance;
         if (!instance)
             instance = SessionState::getAppInstance(lineEntity ? lineEntity->entityType : std::nullopt);
     }
 
-    if (kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar)
+    switch (road) {
+    case backend::TabRead::sapService:
         co_return co_await getFormDataForSAP(address, instance);
-    if (kind == EntityType::oracleCloudSimilar)
+    case backend::TabRead::oracleSimilar:
         co_return co_await getFormDataForOracleCloudSimilar(address, lineEntity, instance);
-    if (kind == EntityType::serviceNow || kind == EntityType::salesForce || kind == EntityType::quickBooks
-        || kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness)
+    case backend::TabRead::rowsInReply:
         co_return co_await getFormDataForOthers(address, instance, lineEntity);
-    if (kind == EntityType::local)
+    case backend::TabRead::localTable:
         co_return address ? getFormDataForLocal(*address) : Value::object();
-    if (startsWithHttp(address))
-        co_return co_await getFormDataFromAddress(*address);
+    case backend::TabRead::byAddress:
+        if (startsWithHttp(address))
+            co_return co_await getFormDataFromAddress(*address);
+        co_return Value::object();
+    }
     co_return Value::object();
 }
 
@@ -453,7 +464,7 @@ Value RestCloud::updateEntityDefinition(Value data)
 
 void RestCloud::updateChildFormEntityPath(const Value &data)
 {
-    if (parentKind() != EntityType::oracleCloudSimilar || !m_childFormHeader)
+    if (backend::profile(parentKind()).tabRead != backend::TabRead::oracleSimilar || !m_childFormHeader)
         return;
     if (const std::optional<QString> self = FormDataShaping::selfLinkOfSingleLine(data))
         m_childFormHeader->entityPath = *self;

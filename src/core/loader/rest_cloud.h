@@ -36,8 +36,9 @@ public:
 
     // The form data map of the tab. Each reading road absorbs its own failures (answering what it
     // had, usually the empty map); without a child document (outside the form-only road) and on
-    // an SAP reply without "d" it fails.
-    QCoro::Task<Value> getAndSetCloudEntityDataAsMap();
+    // an SAP reply without "d" it fails. The load runs on a copy of this object held by its own
+    // frame, so the caller may drop this one while it runs.
+    [[nodiscard]] QCoro::Task<Value> getAndSetCloudEntityDataAsMap() const;
 
     // The local query of a link "table" or "table?q=col=value;...": the table and every column
     // must exist (else DbError), values are bound. Throws std::invalid_argument for a condition
@@ -47,6 +48,8 @@ public:
     [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_appInstance; }
 
 private:
+    static QCoro::Task<Value> loadIn(RestCloud self);
+    QCoro::Task<Value> load();
     QCoro::Task<std::shared_ptr<EntityDefinition>> getFormLineEntity();
     [[nodiscard]] std::optional<QString> getPathLinkForChildData(const std::shared_ptr<EntityDefinition> &lineEntity) const;
     QCoro::Task<Value> getFormData(std::optional<QString> address, std::shared_ptr<EntityDefinition> lineEntity);

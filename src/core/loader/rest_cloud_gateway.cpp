@@ -5,6 +5,7 @@
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/loader/rest_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -61,18 +62,8 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    switch (instance->type.value_or(EntityType::Others)) {
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness:
-        if (address)
-            co_return co_await ODataPaging::getAllPages(connector, *address);
-        break;
-    default:
-        break;
-    }
+    if (address && backend::profile(instance->type).followsServerPaging)
+        co_return co_await ODataPaging::getAllPages(connector, *address);
     co_return co_await connector->get(RestAddress(address));
 }
 

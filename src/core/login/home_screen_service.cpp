@@ -4,6 +4,7 @@
 #include "core/connectors/rest_client.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/login/standard_config_file.h"
 
@@ -330,37 +331,7 @@ std::optional<ApplicationType> HomeScreenService::getApplicationTypeFromEntityTy
 {
     if (!type)
         return std::nullopt;
-    switch (*type) {
-    case EntityType::oracleCloud:
-        return ApplicationType::Oracle;
-    case EntityType::oracleCloudSimilar:
-        return ApplicationType::EBS;
-    case EntityType::msDynamics:
-        return ApplicationType::D365;
-    case EntityType::msDynamicsBusiness:
-        return ApplicationType::D365BC;
-    case EntityType::salesForce:
-        return ApplicationType::SalesForce;
-    case EntityType::quickBooks:
-        return ApplicationType::QuickBooks;
-    case EntityType::serviceNow:
-        return ApplicationType::ServiceNow;
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
-        return ApplicationType::SAP;
-    case EntityType::local:
-        return ApplicationType::Local;
-    case EntityType::oracleEBS:
-    case EntityType::sapHana:
-    case EntityType::zanREST:
-    case EntityType::externalREST:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath:
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return backend::profile(*type).application;
 }
 
 std::vector<StandardConfigFileRef> HomeScreenService::standardSet(ApplicationType type)
@@ -428,8 +399,7 @@ HomeScreenService::completeInitialDataLoad(std::optional<ApplicationType> applic
             co_return failureMessage(gathered.problems);
         co_return failureMessage(applyFiles(gathered.files, entityType));
     }
-    if (!stored->applicationType
-        && (entityType == EntityType::sapHanaCloudSimilar || entityType == EntityType::oracleCloudSimilar))
+    if (!stored->applicationType && entityType && backend::profile(*entityType).needsStoredApplicationType)
         co_return kMissingTypeMessage;
 
     const std::optional<ApplicationType> type = applicationType ? applicationType : getApplicationTypeFromEntityType(entityType);

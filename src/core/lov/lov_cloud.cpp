@@ -3,6 +3,8 @@
 #include "core/connectors/http_error.h"
 
 #include "core/connectors/rest_response.h"
+#include "core/foundation/back_end_profile.h"
+#include "core/foundation/shared_task.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cache_keys.h"
@@ -41,6 +43,12 @@ Value decodeOrThrow(const QString &body)
     if (!decoded)
         throw std::runtime_error("the list of values reply is not JSON");
     return std::move(*decoded);
+}
+
+task::SharedLoads<QString, std::optional<Value>> &listReads()
+{
+    static task::SharedLoads<QString, std::optional<Value>> reads;
+    return reads;
 }
 
 } // namespace
@@ -143,15 +151,26 @@ QCoro::Task<std::optional<Value>> LovCloud::getLovValueForOthers(OthersQuery que
             co_return answerOf(*cached);
     }
 
-    std::optional<Value> list;
-    if (const std::optional<QString> address = listAddress(entityPathOfLov, dbFieldName)) {
-        if (const std::optional<Value> data = co_await fetchListData(*address))
-            list = findLovValuesFromRestData(query.labelColumns, dbFieldName, m_appInstance->type, *data);
-    }
-
     const QString writeKey = query.instanceCode
                                  ? LovCacheKeys::forInstanceAndPath(query.instanceCode, entityPathOfLov, query.fieldName)
                                  : LovCacheKeys::forPath(entityPathOfLov, query.fieldName);
+    // A list being read for one field is awaited by every other caller that asks for it meanwhile.
+    // The task is named first: g++ 12 destroys a copying lambda inside a co_await expression twice.
+    QCoro::Task<std::optional<Value>> read =
+        listReads().run(writeKey, [reader = *this, query, entityPathOfLov, dbFieldName, writeKey] {
+            return readAndStore(reader, query, entityPathOfLov, dbFieldName, writeKey);
+        });
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::optional<Value>> LovCloud::readAndStore(LovCloud self, OthersQuery query, QString entityPathOfLov,
+                                                         QString dbFieldName, QString writeKey)
+{
+    std::optional<Value> list;
+    if (const std::optional<QString> address = self.listAddress(entityPathOfLov, dbFieldName)) {
+        if (const std::optional<Value> data = co_await self.fetchListData(*address))
+            list = self.findLovValuesFromRestData(query.labelColumns, dbFieldName, self.m_appInstance->type, *data);
+    }
     LovCache::store(writeKey, list ? *list : Value(nullptr));
     if (!query.searchFromPathCode)
         addExtraLovValues(query.fieldName);
@@ -161,13 +180,13 @@ QCoro::Task<std::optional<Value>> LovCloud::getLovValueForOthers(OthersQuery que
 std::optional<QString> LovCloud::listAddress(const QString &entityPathOfLov, const QString &dbFieldName) const
 {
     const std::optional<EntityType> instanceType = m_appInstance->type;
+    const backend::Profile &profile = backend::profile(instanceType);
     std::optional<QString> module;
     if (m_entityDefinition && m_entityDefinition->entityModule)
         module = m_entityDefinition->entityModule;
-    else if (instanceType == EntityType::oracleCloud)
-        module = QStringLiteral("fscmRestApi");
-    // SAP Cloud lists asked for outside a menu path live at the service root.
-    const bool dontUseEntityModule = instanceType == EntityType::sapHanaCloud && !m_menuPath;
+    else if (profile.defaultModule)
+        module = QString::fromLatin1(profile.defaultModule);
+    const bool dontUseEntityModule = profile.listsAtServiceRoot && !m_menuPath;
     const std::optional<QString> address =
         CommonUtils::getFullEntityUrl(m_appInstance.get(), m_entityDefinition.get(),
                                       {.dontUseEntityModule = dontUseEntityModule,
@@ -184,8 +203,8 @@ QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)
     const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(m_appInstance, address);
     if (!reply)
         co_return std::nullopt;
-    if (m_appInstance->type == EntityType::sapHanaCloud) {
-        // An SAP error reply is JSON too: read as a list it would be cached as an empty one and
+    if (backend::profile(m_appInstance->type).listRepliesAlwaysJson) {
+        // Such an error reply is JSON too: read as a list it would be cached as an empty one and
         // never asked again. It fails instead, and nothing is cached.
         if (!reply->isSuccess())
             throw HttpError::fromResponse(*reply);

@@ -1,5 +1,7 @@
 #include "core/lov/lov_rest_rows.h"
 
+#include "core/foundation/back_end_profile.h"
+
 #include <QStringList>
 
 namespace {
@@ -22,31 +24,21 @@ Value rowsOf(const Value &reply, std::optional<EntityType> kind)
     auto listOrEmpty = [](const Value &candidate) { return candidate.is_array() ? candidate : Value::array(); };
     if (!kind)
         return listOrEmpty(memberOrNull(reply, "items"));
-    switch (*kind) {
-    case EntityType::oracleCloud:
-    case EntityType::oracleEBS:
-    case EntityType::oracleCloudSimilar:
+    switch (backend::profile(*kind).rowsAt) {
+    case backend::RowsAt::items:
         return listOrEmpty(memberOrNull(reply, "items"));
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
+    case backend::RowsAt::sapData:
         if (reply.contains("d"))
             return listOrEmpty(memberOrNull(reply["d"], "results"));
         return listOrEmpty(memberOrNull(reply, "value"));
-    case EntityType::serviceNow:
+    case backend::RowsAt::result:
         return listOrEmpty(memberOrNull(reply, "result"));
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness:
+    case backend::RowsAt::value:
         return listOrEmpty(memberOrNull(reply, "value"));
-    case EntityType::salesForce:
-    case EntityType::zanREST:
-    case EntityType::externalREST:
-    case EntityType::quickBooks:
-    case EntityType::local:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath:
+    // Other kinds answer no rows for a list of values.
+    case backend::RowsAt::records:
+    case backend::RowsAt::queryResponse:
+    case backend::RowsAt::wholeReply:
         return Value::array();
     }
     return Value::array();

@@ -5,11 +5,8 @@
 #include "core/metadata/entity_definition.h"
 #include "core/db/record_registry.h"
 #include "core/foundation/common_utils_values.h"
-#include "core/metadata/record_reads.h"
 
-#include <array>
-
-using namespace record_reads;
+using namespace config_record;
 
 namespace AppInstanceIntegrator {
 
@@ -22,42 +19,15 @@ std::optional<AuthorizationType> getAuthorizationTypeFromString(const std::optio
 
 namespace {
 
-struct TextKey {
-    const char *snake;
-    const char *camel;
-    std::optional<QString> AppInstance::*member;
-};
-
-const std::array<TextKey, 20> kTexts{{
-    {"instance_name", "instanceName", &AppInstance::instanceName},
-    {"instance_code", "instanceCode", &AppInstance::instanceCode},
-    {"rest_type_code", "restTypeCode", &AppInstance::restTypeCode},
-    {"icon", "icon", &AppInstance::icon},
-    {"description", "description", &AppInstance::description},
-    {"host_name", "hostName", &AppInstance::hostName},
-    {"base_api", "baseApi", &AppInstance::baseApi},
-    {"user_name", "userName", &AppInstance::userName},
-    {"password", "password", &AppInstance::password},
-    {"login_key", "loginKey", &AppInstance::loginKey},
-    {"login_url", "loginUrl", &AppInstance::loginUrl},
-    {"authorization_end_point", "authorizationEndPoint", &AppInstance::authorizationEndPoint},
-    {"token_end_point", "tokenEndPoint", &AppInstance::tokenEndPoint},
-    {"identifier", "identifier", &AppInstance::identifier},
-    {"secret", "secret", &AppInstance::secret},
-    {"redirect_url", "redirectUrl", &AppInstance::redirectUrl},
-    {"application_code", "applicationCode", &AppInstance::applicationCode},
-    {"dashboard_name", "dashboardName", &AppInstance::dashboardName},
-    {"auth_scopes", "authScopes", &AppInstance::authScopes},
-    {"desktop_redirect_url", "desktopRedirectUrl", &AppInstance::desktopRedirectUrl},
-}};
-
-std::optional<qint64> integerOf(const Value *v)
+std::optional<QString> authorizationText(std::optional<AuthorizationType> type)
 {
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    return numericInt(v);
+    return type ? std::optional(toValue(*type)) : std::nullopt;
+}
+
+ConfigField<AppInstance> columnKeyFirst(ConfigField<AppInstance> field)
+{
+    field.columnKeyFirst = true;
+    return field;
 }
 
 } // namespace
@@ -72,64 +42,67 @@ AppInstance::AppInstance(std::optional<qint64> id_, std::optional<EntityType> ty
 {
 }
 
+const std::vector<ConfigField<AppInstance>> &AppInstance::fields()
+{
+    static const std::vector<ConfigField<AppInstance>> list{
+        intField("id", "id", &AppInstance::id),
+        enumField<AppInstance, EntityType, &AppInstance::type, &EntityDefinition::getEntityTypeFromString,
+                  &EntityDefinition::getEntityTypeAsString>("type", "type"),
+        textField("instance_name", "instanceName", &AppInstance::instanceName),
+        textField("instance_code", "instanceCode", &AppInstance::instanceCode),
+        textField("rest_type_code", "restTypeCode", &AppInstance::restTypeCode),
+        intField("sequence", "sequence", &AppInstance::sequence),
+        textField("icon", "icon", &AppInstance::icon),
+        textField("description", "description", &AppInstance::description),
+        textField("host_name", "hostName", &AppInstance::hostName),
+        textField("base_api", "baseApi", &AppInstance::baseApi),
+        enumField<AppInstance, AuthorizationType, &AppInstance::authorizationType,
+                  &AppInstanceIntegrator::getAuthorizationTypeFromString, &authorizationText>("authorization_type",
+                                                                                            "authorizationType"),
+        textField("user_name", "userName", &AppInstance::userName),
+        secretField("password", "password", &AppInstance::password),
+        secretField("login_key", "loginKey", &AppInstance::loginKey),
+        textField("login_url", "loginUrl", &AppInstance::loginUrl),
+        textField("authorization_end_point", "authorizationEndPoint", &AppInstance::authorizationEndPoint),
+        textField("token_end_point", "tokenEndPoint", &AppInstance::tokenEndPoint),
+        textField("identifier", "identifier", &AppInstance::identifier),
+        secretField("secret", "secret", &AppInstance::secret),
+        columnKeyFirst(intField("host_port", "hostPort", &AppInstance::hostPort)),
+        textField("redirect_url", "redirectUrl", &AppInstance::redirectUrl),
+        textField("application_code", "applicationCode", &AppInstance::applicationCode),
+        textField("dashboard_name", "dashboardName", &AppInstance::dashboardName),
+        textField("auth_scopes", "authScopes", &AppInstance::authScopes),
+        textField("desktop_redirect_url", "desktopRedirectUrl", &AppInstance::desktopRedirectUrl),
+    };
+    return list;
+}
+
 const QStringList &AppInstance::entityColumnNames()
 {
-    static const QStringList names{"id", "type", "instance_name", "instance_code", "rest_type_code", "sequence",
-                                   "icon", "description", "host_name", "base_api", "authorization_type",
-                                   "user_name", "password", "login_key", "login_url", "authorization_end_point",
-                                   "token_end_point", "identifier", "secret", "host_port", "redirect_url",
-                                   "application_code", "dashboard_name", "auth_scopes", "desktop_redirect_url"};
+    static const QStringList names = columnNames(fields());
+    return names;
+}
+
+const QStringList &AppInstance::secretColumnNames()
+{
+    static const QStringList names = config_record::secretColumnNames(fields());
     return names;
 }
 
 AppInstance AppInstance::fromMap(const Value &map)
 {
-    AppInstance instance;
-    const std::optional<qint64> id = integerOf(at(map, "id"));
-    std::optional<qint64> port = integerOf(at(map, "hostPort"));
-    if (const auto snakePort = integerOf(at(map, "host_port")))
-        port = snakePort;
-
-    // The snake_case key decides whenever it is present, even holding null.
-    std::optional<AuthorizationType> authorization;
-    if (const Value *v = at(map, "authorization_type"))
-        authorization = AppInstanceIntegrator::getAuthorizationTypeFromString(textValue(*v, "authorization_type"));
-    else if (const Value *camel = at(map, "authorizationType"))
-        authorization = AppInstanceIntegrator::getAuthorizationTypeFromString(textValue(*camel, "authorizationType"));
-
-    std::optional<EntityType> type;
-    if (const Value *v = at(map, "type"))
-        type = EntityDefinition::getEntityTypeFromString(textValue(*v, "type"));
-
-    if (!map.is_object())
-        return instance;
-    for (const auto &[key, v] : map.items()) {
-        if (key == "id") {
-            instance.id = id;
-        } else if (key == "type") {
-            instance.type = type;
-        } else if (key == "authorization_type" || key == "authorizationType") {
-            instance.authorizationType = authorization;
-        } else if (key == "host_port" || key == "hostPort") {
-            instance.hostPort = port ? std::optional<int>(static_cast<int>(*port)) : std::nullopt;
-        } else {
-            for (const TextKey &text : kTexts) {
-                if (key == text.snake || key == text.camel) {
-                    instance.*text.member = textValue(v, key);
-                    break;
-                }
-            }
-        }
-    }
+    AppInstance instance = build<AppInstance>(map);
     try {
-        instance.password = AppInstanceSecrets::reveal(instance.password);
-        instance.secret = AppInstanceSecrets::reveal(instance.secret);
-        instance.loginKey = AppInstanceSecrets::reveal(instance.loginKey);
+        for (const ConfigField<AppInstance> &field : fields()) {
+            if (field.secret)
+                instance.*field.text = AppInstanceSecrets::reveal(instance.*field.text);
+        }
     } catch (const SecretError &) {
         // One row that does not open must not hide the others, nor lend a half-opened secret.
-        instance.password.reset();
-        instance.secret.reset();
-        instance.loginKey.reset();
+        for (const ConfigField<AppInstance> &field : fields()) {
+            if (field.secret)
+                (instance.*field.text).reset();
+        }
         instance.secretsLocked = true;
     }
     return instance;

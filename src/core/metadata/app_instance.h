@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/metadata/config_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,17 +48,16 @@ public:
         return {QStringLiteral("id"),       QStringLiteral("type"),          QStringLiteral("instance_name"),
                 QStringLiteral("instance_code"), QStringLiteral("sequence"), QStringLiteral("host_name")};
     }
-    // The columns that hold credentials; rows keep them protected.
-    [[nodiscard]] static QStringList secretColumnNames()
-    {
-        return {QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("login_key")};
-    }
+    // The columns that hold credentials (the fields marked secret); rows keep them protected.
+    [[nodiscard]] static const QStringList &secretColumnNames();
+    static const std::vector<config_record::ConfigField<AppInstance>> &fields();
 
     std::optional<qint64> id;
     std::optional<EntityType> type;
     std::optional<QString> instanceName;
     std::optional<QString> instanceCode;
     std::optional<QString> restTypeCode;
+    std::optional<qint64> sequence;
     std::optional<QString> icon;
     std::optional<QString> description;
     std::optional<QString> hostName;
@@ -72,7 +71,7 @@ public:
     std::optional<QString> tokenEndPoint;
     std::optional<QString> identifier;
     std::optional<QString> secret;
-    std::optional<int> hostPort;
+    std::optional<qint64> hostPort;
     std::optional<QString> redirectUrl;
     std::optional<QString> applicationCode;
     std::optional<QString> dashboardName;

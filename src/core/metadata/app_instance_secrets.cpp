@@ -1,11 +1,11 @@
 #include "core/metadata/app_instance_secrets.h"
 
 #include "core/db/db_connection.h"
+#include "core/foundation/shared_task.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/secret_box.h"
 #include "core/metadata/secret_box_key_store.h"
 
-#include <QCoroTimer>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -44,7 +44,6 @@ namespace {
 struct KeyLocation {
     QString dataFolder;
     std::shared_ptr<CredentialStore> store;
-    bool loading = false;
 };
 
 std::optional<KeyLocation> &location()
@@ -59,6 +58,24 @@ std::optional<QString> &keyProblemText()
     return text;
 }
 
+// Two loads could each make a key on first start: a caller that comes while one runs awaits it.
+task::SharedLoad<void> &keyLoad()
+{
+    static task::SharedLoad<void> load;
+    return load;
+}
+
+QCoro::Task<void> loadAtLocation(KeyLocation where)
+{
+    try {
+        co_await loadKey(std::move(where.dataFolder), std::move(where.store));
+        keyProblemText().reset();
+    } catch (const std::exception &e) {
+        keyProblemText() = QString::fromUtf8(e.what());
+        qCWarning(lcInstanceSecrets) << "the instance secrets key could not be loaded:" << e.what();
+    }
+}
+
 } // namespace
 
 void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store)
@@ -66,29 +83,17 @@ void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store)
     if (dataFolder.isEmpty())
         location().reset();
     else
-        location() = KeyLocation{std::move(dataFolder), std::move(store), false};
+        location() = KeyLocation{std::move(dataFolder), std::move(store)};
 }
 
 QCoro::Task<void> ensureKey()
 {
     if (hasKey() || !location())
         co_return;
-    if (location()->loading) {
-        // Another caller is loading it: two loads could each make a key on first start.
-        while (location() && location()->loading)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_return;
-    }
-    location()->loading = true;
-    try {
-        co_await loadKey(location()->dataFolder, location()->store);
-        keyProblemText().reset();
-    } catch (const std::exception &e) {
-        keyProblemText() = QString::fromUtf8(e.what());
-        qCWarning(lcInstanceSecrets) << "the instance secrets key could not be loaded:" << e.what();
-    }
-    if (location())
-        location()->loading = false;
+    const KeyLocation where = *location();
+    // Named first: g++ 12 destroys a copying lambda inside a co_await expression twice.
+    QCoro::Task<void> load = keyLoad().run([where] { return loadAtLocation(where); });
+    co_await std::move(load);
 }
 
 std::optional<QString> keyProblem() { return keyProblemText(); }

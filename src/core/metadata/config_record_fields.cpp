@@ -1,34 +1,23 @@
 #include "core/metadata/config_record_fields.h"
 
 #include "core/db/local_schema.h"
+#include "core/foundation/common_utils_values.h"
 
 namespace config_record {
 
-std::optional<QString> textValue(const Value &value, std::string_view key)
+std::optional<qint64> integerOf(const Value *value)
 {
-    if (value.is_null())
+    if (!value || !CommonUtils::isNumeric(*value))
         return std::nullopt;
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    throw RecordTypeError("type error: the field " + std::string(key) + " holds " + value.type_name() + ", not text");
+    return CommonUtils::getInt(*value);
 }
+
+bool isTrueValue(const Value &value) { return CommonUtils::isTrue(value); }
 
 std::optional<QString> createTableSqlOf(const QString &tableName)
 {
     const TableSchema *table = LocalSchema::byTableName(tableName);
     return table ? std::optional(table->createSql) : std::nullopt;
-}
-
-QString printed(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
-
-QString printed(const std::optional<qint64> &number)
-{
-    return number ? QString::number(*number) : QStringLiteral("null");
-}
-
-QString printed(const std::optional<QStringList> &list)
-{
-    return list ? QLatin1Char('[') + list->join(QStringLiteral(", ")) + QLatin1Char(']') : QStringLiteral("null");
 }
 
 QString printedMetadata(const RecordMetadata &m)

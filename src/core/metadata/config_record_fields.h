@@ -9,14 +9,19 @@
 #include <optional>
 #include <vector>
 
-// The configuration records (modules, tabs, saved searches, defaults, ...) are GenericEntity
-// classes of optional texts and optional integers. Each one describes its columns once, as a table
-// of ConfigField, and the functions below read and write every record by that table with the
-// shared record rules (core/db/generic_entity.h):
+// The records (modules, tabs, saved searches, defaults, instances, form-field rows, ...) are
+// GenericEntity classes of optional texts, integers, flags and enumerations. Each one describes its
+// columns once, as a table of ConfigField, and the functions below read and write every record by
+// that table with the shared record rules (core/db/generic_entity.h):
 //   - an integer is taken from the camelCase key when that holds a number, else from the column
-//     key (a text such as "12.7" counts and is truncated); otherwise it is absent.
+//     key (a text such as "12.7" counts and is truncated); otherwise it is absent. A field marked
+//     columnKeyFirst asks the column key first.
 //   - a text is taken from whichever of its two keys comes later in the map; it must be a text or
 //     null, anything else is a RecordTypeError naming the key.
+//   - a flag is true when either key holds a true value (true, 1, "1", "true"), false when a key
+//     is present otherwise, and keeps its prior value when neither key is present.
+//   - an enumeration is read from its stored text (text or null, as a text field) under the column
+//     key whenever that is present, else under the camelCase key; its parser decides the value.
 //   - keys that name no field are ignored.
 
 namespace config_record {
@@ -27,12 +32,26 @@ struct ConfigField {
     const char *key;          // camelCase key; the same text as column when the name is one word
     std::optional<QString> R::*text = nullptr;
     std::optional<qint64> R::*integer = nullptr;
+    std::optional<bool> R::*flag = nullptr;
+    // An enumeration: sets the member from the stored text, and gives the text to store.
+    void (*readEnum)(R &, const std::optional<QString> &) = nullptr;
+    std::optional<QString> (*enumText)(const R &) = nullptr;
+    bool columnKeyFirst = false;
+    bool secret = false; // a credential: rows keep it protected, memory holds it in the clear
 };
 
 template <typename R>
 ConfigField<R> textField(const char *column, const char *key, std::optional<QString> R::*member)
 {
-    return {column, key, member, nullptr};
+    return {column, key, member};
+}
+
+template <typename R>
+ConfigField<R> secretField(const char *column, const char *key, std::optional<QString> R::*member)
+{
+    ConfigField<R> field{column, key, member};
+    field.secret = true;
+    return field;
 }
 
 template <typename R>
@@ -41,21 +60,65 @@ ConfigField<R> intField(const char *column, const char *key, std::optional<qint6
     return {column, key, nullptr, member};
 }
 
-// A text value or null; anything else is a RecordTypeError naming the key.
-[[nodiscard]] std::optional<QString> textValue(const Value &value, std::string_view key);
+template <typename R>
+ConfigField<R> flagField(const char *column, const char *key, std::optional<bool> R::*member)
+{
+    return {column, key, nullptr, nullptr, member};
+}
+
+// An enumeration member read by Parse (stored text -> value) and written by Format (value -> text).
+template <typename R, typename E, std::optional<E> R::*Member, auto Parse, auto Format>
+ConfigField<R> enumField(const char *column, const char *key)
+{
+    ConfigField<R> field{column, key};
+    field.readEnum = [](R &record, const std::optional<QString> &text) { record.*Member = Parse(text); };
+    field.enumText = [](const R &record) -> std::optional<QString> { return Format(record.*Member); };
+    return field;
+}
+
+// The value under the first of the two keys that the map holds, in the field's key order.
+template <typename R>
+const Value *firstPresent(const Value &map, const ConfigField<R> &field)
+{
+    const char *first = field.columnKeyFirst ? field.column : field.key;
+    const char *second = field.columnKeyFirst ? field.key : field.column;
+    if (const Value *v = value::find(map, first))
+        return v;
+    return value::find(map, second);
+}
+
+[[nodiscard]] std::optional<qint64> integerOf(const Value *value);
+[[nodiscard]] bool isTrueValue(const Value &value);
 
 template <typename R>
 void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &fields)
 {
-    for (const ConfigField<R> &field : fields)
-        if (field.integer)
-            record.*field.integer = record::readInteger(map, field.column);
+    for (const ConfigField<R> &field : fields) {
+        if (field.integer) {
+            if (!field.columnKeyFirst) {
+                record.*field.integer = record::readInteger(map, field.column);
+            } else {
+                std::optional<qint64> number = integerOf(value::find(map, field.column));
+                record.*field.integer = number ? number : integerOf(value::find(map, field.key));
+            }
+        } else if (field.flag) {
+            const Value *column = value::find(map, field.column);
+            const Value *key = value::find(map, field.key);
+            if (column || key)
+                record.*field.flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
+        } else if (field.readEnum) {
+            if (const Value *v = value::find(map, field.column))
+                field.readEnum(record, record::textOrNull(*v, field.column));
+            else if (const Value *camel = value::find(map, field.key))
+                field.readEnum(record, record::textOrNull(*camel, field.key));
+        }
+    }
     if (!map.is_object())
         return;
     for (const auto &[key, entry] : map.items()) {
         for (const ConfigField<R> &field : fields) {
             if (field.text && (key == field.column || key == field.key)) {
-                record.*field.text = textValue(entry, key);
+                record.*field.text = record::textOrNull(entry, key);
                 break;
             }
         }
@@ -71,20 +134,50 @@ R build(const Value &map)
     return record;
 }
 
-// Row map in the order of the given fields; an absent id is written as -1 (a row not yet stored).
+// The columns of a table whose fields are credentials.
+template <typename R>
+QStringList secretColumnNames(const std::vector<ConfigField<R>> &fields)
+{
+    QStringList names;
+    for (const ConfigField<R> &field : fields)
+        if (field.secret)
+            names.append(QString::fromLatin1(field.column));
+    return names;
+}
+
+// The row value of one field; an absent id is written as -1 (a row not yet stored).
+template <typename R>
+Value rowValue(const R &record, const ConfigField<R> &field)
+{
+    if (field.text)
+        return record::optionalValue(record.*field.text);
+    if (field.flag)
+        return record.*field.flag ? Value(*(record.*field.flag)) : Value(nullptr);
+    if (field.enumText)
+        return record::optionalValue(field.enumText(record));
+    if (std::string_view(field.column) == "id")
+        return record::idValue(record.*field.integer);
+    return record::optionalValue(record.*field.integer);
+}
+
+// Row map in the order of the given fields.
 template <typename R>
 Value writeRow(const R &record, const std::vector<ConfigField<R>> &fields)
 {
     Value row = Value::object();
-    for (const ConfigField<R> &field : fields) {
-        if (field.text)
-            row[field.column] = record::optionalValue(record.*field.text);
-        else if (std::string_view(field.column) == "id")
-            row[field.column] = record::idValue(record.*field.integer);
-        else
-            row[field.column] = record::optionalValue(record.*field.integer);
-    }
+    for (const ConfigField<R> &field : fields)
+        row[field.column] = rowValue(record, field);
     return row;
+}
+
+// The field of a column; nullptr when the table has none.
+template <typename R>
+const ConfigField<R> *fieldOf(const std::vector<ConfigField<R>> &fields, std::string_view column)
+{
+    for (const ConfigField<R> &field : fields)
+        if (column == field.column)
+            return &field;
+    return nullptr;
 }
 
 // Columns of a field table, in its order.
@@ -97,10 +190,19 @@ QStringList columnNames(const std::vector<ConfigField<R>> &fields)
     return names;
 }
 
-// Values as the records print them: absent as "null", lists as "[a, b]".
-[[nodiscard]] QString printed(const std::optional<QString> &text);
-[[nodiscard]] QString printed(const std::optional<qint64> &number);
-[[nodiscard]] QString printed(const std::optional<QStringList> &list);
+using record::printed;
+
+template <typename R>
+QString printedValue(const R &record, const ConfigField<R> &field)
+{
+    if (field.text)
+        return printed(record.*field.text);
+    if (field.flag)
+        return record.*field.flag ? QString::fromLatin1(*(record.*field.flag) ? "true" : "false") : QStringLiteral("null");
+    if (field.enumText)
+        return printed(field.enumText(record));
+    return printed(record.*field.integer);
+}
 
 // "Class{id: 1, field: value, other: null" (no closing brace: callers may add entries).
 template <typename R>
@@ -108,8 +210,7 @@ QString printedRecord(const QString &className, const R &record, const std::vect
 {
     QStringList entries;
     for (const ConfigField<R> &field : fields)
-        entries.append(QString::fromLatin1(field.key) + QStringLiteral(": ")
-                       + (field.text ? printed(record.*field.text) : printed(record.*field.integer)));
+        entries.append(QString::fromLatin1(field.key) + QStringLiteral(": ") + printedValue(record, field));
     return className + QLatin1Char('{') + entries.join(QStringLiteral(", "));
 }
 

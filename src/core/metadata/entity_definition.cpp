@@ -1,5 +1,6 @@
 #include "core/metadata/entity_definition.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/str_to_enum.h"
@@ -91,12 +92,7 @@ std::shared_ptr<EntityDefinition::FieldList> formFieldsOf(const Value &v)
     return fields;
 }
 
-QString printed(const std::optional<QString> &text) { return text.value_or(QStringLiteral("null")); }
-template <typename N>
-QString printedNumber(const std::optional<N> &n)
-{
-    return n ? QString::number(*n) : QStringLiteral("null");
-}
+using record::printed;
 QString printed(const std::shared_ptr<Value> &v) { return v ? value::dump(*v) : QStringLiteral("null"); }
 QString printed(const std::shared_ptr<QStringList> &list)
 {
@@ -335,14 +331,14 @@ std::optional<EntityType> EntityDefinition::getEntityTypeFromString(const std::o
     if (!text || !isNotNull(*text))
         return std::nullopt;
     const auto type = parseEnum<EntityType>(text->trimmed());
-    if (!type || *type == EntityType::scan || *type == EntityType::modulePath)
+    if (!type || backend::profile(*type).menuEntryOnly)
         return std::nullopt;
     return type;
 }
 
 std::optional<QString> EntityDefinition::getEntityTypeAsString(std::optional<EntityType> type)
 {
-    if (!type || *type == EntityType::scan || *type == EntityType::modulePath)
+    if (!type || backend::profile(*type).menuEntryOnly)
         return std::nullopt;
     return toValue(*type);
 }
@@ -538,7 +534,7 @@ QString EntityDefinition::toString() const
         + QStringLiteral(",  entityModule: ") + printed(entityModule) + QStringLiteral(", postUrl: ")
         + printed(postUrl) + QStringLiteral(", links: ") + printed(links) + QStringLiteral(", entityType: ")
         + (entityType ? toFullText(*entityType) : QStringLiteral("null")) + QStringLiteral(", elementCount: ")
-        + printedNumber(elementCount) + QStringLiteral(", entityName: ") + printed(entityName)
+        + printed(elementCount) + QStringLiteral(", entityName: ") + printed(entityName)
         + QStringLiteral(", formFields: ") + printed(formFields) + QStringLiteral(", elementNames: ")
         + printed(elementNames) + QStringLiteral(", boolElements: ") + printed(boolElements)
         + QStringLiteral(", selectElements: ") + printed(selectElements) + QStringLiteral(", elementValues: ")

@@ -1,114 +1,70 @@
 #include "core/metadata/form_field_view.h"
 
 #include "core/db/record_registry.h"
-#include "core/metadata/record_reads.h"
 
-#include <array>
+using namespace config_record;
 
-using namespace record_reads;
-
-namespace {
-
-struct IntKey {
-    const char *snake;
-    const char *camel;
-    std::optional<qint64> MenuFormFieldV::*member;
-};
-
-const std::array<IntKey, 17> kIntegers{{
-    {"menu_path_id", "menuPathId", &MenuFormFieldV::menuPathId},
-    {"is_readonly", "isReadonly", &MenuFormFieldV::isReadonly},
-    {"is_hidden", "isHidden", &MenuFormFieldV::isHidden},
-    {"is_primary_key", "isPrimaryKey", &MenuFormFieldV::isPrimaryKey},
-    {"is_intransient", "isIntransient", &MenuFormFieldV::isIntransient},
-    {"is_foreign_key", "isForeignKey", &MenuFormFieldV::isForeignKey},
-    {"is_readonly_after_insert", "isReadonlyAfterInsert", &MenuFormFieldV::isReadonlyAfterInsert},
-    {"is_printable", "isPrintable", &MenuFormFieldV::isPrintable},
-    {"is_disabled", "isDisabled", &MenuFormFieldV::isDisabled},
-    {"is_not_selectable", "isNotSelectable", &MenuFormFieldV::isNotSelectable},
-    {"is_unique_key", "isUniqueKey", &MenuFormFieldV::isUniqueKey},
-    {"is_required", "isRequired", &MenuFormFieldV::isRequired},
-    {"is_not_posted", "isNotPosted", &MenuFormFieldV::isNotPosted},
-    {"is_posted_on_patch", "isPostedOnPatch", &MenuFormFieldV::isPostedOnPatch},
-    {"is_not_copied", "isNotCopied", &MenuFormFieldV::isNotCopied},
-    {"is_confirmation_required", "isConfirmationRequired", &MenuFormFieldV::isConfirmationRequired},
-    {"is_required_in_search", "isRequiredInSearch", &MenuFormFieldV::isRequiredInSearch},
-}};
-
-struct TextKey {
-    const char *snake;
-    const char *camel; // nullptr: the column name only
-    std::optional<QString> MenuFormFieldV::*member;
-};
-
-const std::array<TextKey, 28> kTexts{{
-    {"name", nullptr, &MenuFormFieldV::name},
-    {"parent_field_name", "parentFieldName", &MenuFormFieldV::parentFieldName},
-    {"label", nullptr, &MenuFormFieldV::label},
-    {"title", nullptr, &MenuFormFieldV::title},
-    {"field_group", "fieldGroup", &MenuFormFieldV::fieldGroup},
-    {"description", nullptr, &MenuFormFieldV::description},
-    {"input_type", "inputType", &MenuFormFieldV::inputType},
-    {"default_value", "defaultValue", &MenuFormFieldV::defaultValue},
-    {"max_length", "maxLength", &MenuFormFieldV::maxLength},
-    {"field_formula", "fieldFormula", &MenuFormFieldV::fieldFormula},
-    {"validation_formula", "validationFormula", &MenuFormFieldV::validationFormula},
-    {"java_script_function", "javaScriptFunction", &MenuFormFieldV::javaScriptFunction},
-    {"button_path", "buttonPath", &MenuFormFieldV::buttonPath},
-    {"button_function", "buttonFunction", &MenuFormFieldV::buttonFunction},
-    {"button_function_name", "buttonFunctionName", &MenuFormFieldV::buttonFunctionName},
-    {"source_field_name", "sourceFieldName", &MenuFormFieldV::sourceFieldName},
-    {"select_path_code", "selectPathCode", &MenuFormFieldV::selectPathCode},
-    {"select_path_code_field_name", "selectPathCodeFieldName", &MenuFormFieldV::selectPathCodeFieldName},
-    {"lov_href_path", "lovHrefPath", &MenuFormFieldV::lovHrefPath},
-    {"select_path_code_field_label", "selectPathCodeFieldLabel", &MenuFormFieldV::selectPathCodeFieldLabel},
-    {"sequence", nullptr, &MenuFormFieldV::sequence},
-    {"select_list", "selectList", &MenuFormFieldV::selectList},
-    {"select_other_field_mappings", "selectOtherFieldMappings", &MenuFormFieldV::selectOtherFieldMappings},
-    {"control_field", "controlField", &MenuFormFieldV::controlField},
-    {"path_code", "pathCode", &MenuFormFieldV::pathCode},
-    {"path_url", "pathUrl", &MenuFormFieldV::pathUrl},
-    {"type", nullptr, &MenuFormFieldV::type},
-    {"instance_name", "instanceName", &MenuFormFieldV::instanceName},
-}};
-
-} // namespace
+const std::vector<ConfigField<MenuFormFieldV>> &MenuFormFieldV::fields()
+{
+    // Flags stay the stored integers here: the view is read, never edited.
+    static const std::vector<ConfigField<MenuFormFieldV>> list{
+        intField("id", "id", &MenuFormFieldV::id),
+        intField("menu_path_id", "menuPathId", &MenuFormFieldV::menuPathId),
+        textField("name", "name", &MenuFormFieldV::name),
+        textField("parent_field_name", "parentFieldName", &MenuFormFieldV::parentFieldName),
+        textField("label", "label", &MenuFormFieldV::label),
+        textField("title", "title", &MenuFormFieldV::title),
+        textField("field_group", "fieldGroup", &MenuFormFieldV::fieldGroup),
+        textField("description", "description", &MenuFormFieldV::description),
+        textField("input_type", "inputType", &MenuFormFieldV::inputType),
+        textField("default_value", "defaultValue", &MenuFormFieldV::defaultValue),
+        textField("max_length", "maxLength", &MenuFormFieldV::maxLength),
+        intField("is_readonly", "isReadonly", &MenuFormFieldV::isReadonly),
+        intField("is_hidden", "isHidden", &MenuFormFieldV::isHidden),
+        intField("is_primary_key", "isPrimaryKey", &MenuFormFieldV::isPrimaryKey),
+        intField("is_intransient", "isIntransient", &MenuFormFieldV::isIntransient),
+        intField("is_foreign_key", "isForeignKey", &MenuFormFieldV::isForeignKey),
+        textField("field_formula", "fieldFormula", &MenuFormFieldV::fieldFormula),
+        intField("is_readonly_after_insert", "isReadonlyAfterInsert", &MenuFormFieldV::isReadonlyAfterInsert),
+        intField("is_printable", "isPrintable", &MenuFormFieldV::isPrintable),
+        intField("is_disabled", "isDisabled", &MenuFormFieldV::isDisabled),
+        textField("validation_formula", "validationFormula", &MenuFormFieldV::validationFormula),
+        textField("java_script_function", "javaScriptFunction", &MenuFormFieldV::javaScriptFunction),
+        intField("is_not_selectable", "isNotSelectable", &MenuFormFieldV::isNotSelectable),
+        intField("is_unique_key", "isUniqueKey", &MenuFormFieldV::isUniqueKey),
+        intField("is_required", "isRequired", &MenuFormFieldV::isRequired),
+        intField("is_not_posted", "isNotPosted", &MenuFormFieldV::isNotPosted),
+        intField("is_posted_on_patch", "isPostedOnPatch", &MenuFormFieldV::isPostedOnPatch),
+        intField("is_not_copied", "isNotCopied", &MenuFormFieldV::isNotCopied),
+        intField("is_confirmation_required", "isConfirmationRequired", &MenuFormFieldV::isConfirmationRequired),
+        intField("is_required_in_search", "isRequiredInSearch", &MenuFormFieldV::isRequiredInSearch),
+        textField("button_path", "buttonPath", &MenuFormFieldV::buttonPath),
+        textField("button_function", "buttonFunction", &MenuFormFieldV::buttonFunction),
+        textField("button_function_name", "buttonFunctionName", &MenuFormFieldV::buttonFunctionName),
+        textField("source_field_name", "sourceFieldName", &MenuFormFieldV::sourceFieldName),
+        textField("select_path_code", "selectPathCode", &MenuFormFieldV::selectPathCode),
+        textField("select_path_code_field_name", "selectPathCodeFieldName", &MenuFormFieldV::selectPathCodeFieldName),
+        textField("lov_href_path", "lovHrefPath", &MenuFormFieldV::lovHrefPath),
+        textField("select_path_code_field_label", "selectPathCodeFieldLabel", &MenuFormFieldV::selectPathCodeFieldLabel),
+        textField("sequence", "sequence", &MenuFormFieldV::sequence),
+        textField("select_list", "selectList", &MenuFormFieldV::selectList),
+        textField("select_other_field_mappings", "selectOtherFieldMappings", &MenuFormFieldV::selectOtherFieldMappings),
+        textField("control_field", "controlField", &MenuFormFieldV::controlField),
+        textField("path_code", "pathCode", &MenuFormFieldV::pathCode),
+        textField("path_url", "pathUrl", &MenuFormFieldV::pathUrl),
+        textField("type", "type", &MenuFormFieldV::type),
+        textField("instance_name", "instanceName", &MenuFormFieldV::instanceName),
+    };
+    return list;
+}
 
 const QStringList &MenuFormFieldV::entityColumnNames()
 {
-    static const QStringList names{
-        "id", "menu_path_id", "name", "parent_field_name", "label", "title", "field_group", "description",
-        "input_type", "default_value", "max_length", "is_readonly", "is_hidden", "is_primary_key", "is_intransient",
-        "is_foreign_key", "field_formula", "is_readonly_after_insert", "is_printable", "is_disabled",
-        "validation_formula", "java_script_function", "is_not_selectable", "is_unique_key", "is_required",
-        "is_not_posted", "is_posted_on_patch", "is_not_copied", "is_confirmation_required", "is_required_in_search",
-        "button_path", "button_function", "button_function_name", "source_field_name", "select_path_code",
-        "select_path_code_field_name", "lov_href_path", "select_path_code_field_label", "sequence", "select_list",
-        "select_other_field_mappings", "control_field", "path_code", "path_url", "type", "instance_name"};
+    static const QStringList names = columnNames(fields());
     return names;
 }
 
-MenuFormFieldV MenuFormFieldV::fromMap(const Value &map)
-{
-    MenuFormFieldV row;
-    row.id = intAt(map, "id");
-    // Integers: the camelCase key wins when it holds a number; flags are not read as booleans.
-    for (const IntKey &key : kIntegers) {
-        const auto camel = intAt(map, key.camel);
-        row.*key.member = camel ? camel : intAt(map, key.snake);
-    }
-    if (!map.is_object())
-        return row;
-    for (const auto &[key, v] : map.items()) {
-        for (const TextKey &text : kTexts) {
-            if ((key == text.snake || (text.camel && key == text.camel))) {
-                row.*text.member = textValue(v, key);
-                break;
-            }
-        }
-    }
-    return row;
-}
+MenuFormFieldV MenuFormFieldV::fromMap(const Value &map) { return build<MenuFormFieldV>(map); }
 
 MenuFormFieldVRepository::MenuFormFieldVRepository()
     : DbRepository(TableBinding::forClass(QString::fromLatin1(MenuFormFieldV::kClassName)))

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/db/db_repository.h"
-#include "core/db/generic_entity.h"
 #include "core/foundation/value.h"
+#include "core/metadata/config_record_fields.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +21,7 @@ public:
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
     [[nodiscard]] static const QStringList &entityColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames() { return {QStringLiteral("id"), QStringLiteral("menu_path_id")}; }
+    static const std::vector<config_record::ConfigField<MenuFormFieldV>> &fields();
 
     std::optional<qint64> id;
     std::optional<qint64> menuPathId;

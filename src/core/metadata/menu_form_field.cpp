@@ -8,6 +8,7 @@
 #include <array>
 
 using namespace record_reads;
+using namespace config_record;
 using StringExtension::isNotNull;
 
 namespace MenuFormFieldIntegrator {
@@ -71,60 +72,6 @@ QString getInputTypeAsString(std::optional<InputType> type)
 
 namespace {
 
-struct FlagMember {
-    const char *snake;
-    const char *camel;
-    std::optional<bool> MenuFormField::*member;
-};
-
-// Row order of the flags; the JSON order differs and is spelled out in toMapForDb.
-const std::array<FlagMember, 16> kFlags{{
-    {"is_readonly", "isReadonly", &MenuFormField::isReadonly},
-    {"is_hidden", "isHidden", &MenuFormField::isHidden},
-    {"is_primary_key", "isPrimaryKey", &MenuFormField::isPrimaryKey},
-    {"is_intransient", "isIntransient", &MenuFormField::isIntransient},
-    {"is_foreign_key", "isForeignKey", &MenuFormField::isForeignKey},
-    {"is_readonly_after_insert", "isReadonlyAfterInsert", &MenuFormField::isReadonlyAfterInsert},
-    {"is_printable", "isPrintable", &MenuFormField::isPrintable},
-    {"is_disabled", "isDisabled", &MenuFormField::isDisabled},
-    {"is_not_selectable", "isNotSelectable", &MenuFormField::isNotSelectable},
-    {"is_unique_key", "isUniqueKey", &MenuFormField::isUniqueKey},
-    {"is_required", "isRequired", &MenuFormField::isRequired},
-    {"is_not_posted", "isNotPosted", &MenuFormField::isNotPosted},
-    {"is_posted_on_patch", "isPostedOnPatch", &MenuFormField::isPostedOnPatch},
-    {"is_not_copied", "isNotCopied", &MenuFormField::isNotCopied},
-    {"is_confirmation_required", "isConfirmationRequired", &MenuFormField::isConfirmationRequired},
-    {"is_required_in_search", "isRequiredInSearch", &MenuFormField::isRequiredInSearch},
-}};
-
-struct TextMember {
-    const char *snake;
-    const char *camel;
-    std::optional<QString> MenuFormField::*member;
-};
-
-const std::array<TextMember, 19> kTexts{{
-    {"name", "name", &MenuFormField::name},
-    {"parent_field_name", "parentFieldName", &MenuFormField::parentFieldName},
-    {"application_code", "applicationCode", &MenuFormField::applicationCode},
-    {"label", "label", &MenuFormField::label},
-    {"title", "title", &MenuFormField::title},
-    {"field_group", "fieldGroup", &MenuFormField::fieldGroup},
-    {"description", "description", &MenuFormField::description},
-    {"default_value", "defaultValue", &MenuFormField::defaultValue},
-    {"field_formula", "fieldFormula", &MenuFormField::fieldFormula},
-    {"validation_formula", "validationFormula", &MenuFormField::validationFormula},
-    {"java_script_function", "javaScriptFunction", &MenuFormField::javaScriptFunction},
-    {"button_path", "buttonPath", &MenuFormField::buttonPath},
-    {"button_function_name", "buttonFunctionName", &MenuFormField::buttonFunctionName},
-    {"source_field_name", "sourceFieldName", &MenuFormField::sourceFieldName},
-    {"select_path_code", "selectPathCode", &MenuFormField::selectPathCode},
-    {"select_path_code_field_name", "selectPathCodeFieldName", &MenuFormField::selectPathCodeFieldName},
-    {"lov_href_path", "lovHrefPath", &MenuFormField::lovHrefPath},
-    {"select_path_code_field_label", "selectPathCodeFieldLabel", &MenuFormField::selectPathCodeFieldLabel},
-    {"db_column_name", "dbColumnName", &MenuFormField::dbColumnName},
-}};
-
 // A select list stored as text: a JSON object, or else "k:v, k2:v2" pairs (older rows).
 Value readPairs(const QString &text)
 {
@@ -181,6 +128,52 @@ std::optional<int> optionalIntFromText(const Value &v)
 
 } // namespace
 
+// The plain columns; input type, lengths, sequence, select lists and the control field have
+// readings of their own in fromMap. Flags are read as booleans.
+const std::vector<ConfigField<MenuFormField>> &MenuFormField::fields()
+{
+    static const std::vector<ConfigField<MenuFormField>> list{
+        intField("id", "id", &MenuFormField::id),
+        intField("menu_path_id", "menuPathId", &MenuFormField::menuPathId),
+        textField("name", "name", &MenuFormField::name),
+        textField("parent_field_name", "parentFieldName", &MenuFormField::parentFieldName),
+        textField("application_code", "applicationCode", &MenuFormField::applicationCode),
+        textField("label", "label", &MenuFormField::label),
+        textField("title", "title", &MenuFormField::title),
+        textField("field_group", "fieldGroup", &MenuFormField::fieldGroup),
+        textField("description", "description", &MenuFormField::description),
+        textField("default_value", "defaultValue", &MenuFormField::defaultValue),
+        textField("field_formula", "fieldFormula", &MenuFormField::fieldFormula),
+        textField("validation_formula", "validationFormula", &MenuFormField::validationFormula),
+        textField("java_script_function", "javaScriptFunction", &MenuFormField::javaScriptFunction),
+        textField("button_path", "buttonPath", &MenuFormField::buttonPath),
+        textField("button_function_name", "buttonFunctionName", &MenuFormField::buttonFunctionName),
+        textField("source_field_name", "sourceFieldName", &MenuFormField::sourceFieldName),
+        textField("select_path_code", "selectPathCode", &MenuFormField::selectPathCode),
+        textField("select_path_code_field_name", "selectPathCodeFieldName", &MenuFormField::selectPathCodeFieldName),
+        textField("lov_href_path", "lovHrefPath", &MenuFormField::lovHrefPath),
+        textField("select_path_code_field_label", "selectPathCodeFieldLabel", &MenuFormField::selectPathCodeFieldLabel),
+        textField("db_column_name", "dbColumnName", &MenuFormField::dbColumnName),
+        flagField("is_readonly", "isReadonly", &MenuFormField::isReadonly),
+        flagField("is_hidden", "isHidden", &MenuFormField::isHidden),
+        flagField("is_primary_key", "isPrimaryKey", &MenuFormField::isPrimaryKey),
+        flagField("is_intransient", "isIntransient", &MenuFormField::isIntransient),
+        flagField("is_foreign_key", "isForeignKey", &MenuFormField::isForeignKey),
+        flagField("is_readonly_after_insert", "isReadonlyAfterInsert", &MenuFormField::isReadonlyAfterInsert),
+        flagField("is_printable", "isPrintable", &MenuFormField::isPrintable),
+        flagField("is_disabled", "isDisabled", &MenuFormField::isDisabled),
+        flagField("is_not_selectable", "isNotSelectable", &MenuFormField::isNotSelectable),
+        flagField("is_unique_key", "isUniqueKey", &MenuFormField::isUniqueKey),
+        flagField("is_required", "isRequired", &MenuFormField::isRequired),
+        flagField("is_not_posted", "isNotPosted", &MenuFormField::isNotPosted),
+        flagField("is_posted_on_patch", "isPostedOnPatch", &MenuFormField::isPostedOnPatch),
+        flagField("is_not_copied", "isNotCopied", &MenuFormField::isNotCopied),
+        flagField("is_confirmation_required", "isConfirmationRequired", &MenuFormField::isConfirmationRequired),
+        flagField("is_required_in_search", "isRequiredInSearch", &MenuFormField::isRequiredInSearch),
+    };
+    return list;
+}
+
 const QStringList &MenuFormField::entityColumnNames()
 {
     static const QStringList names{
@@ -199,14 +192,13 @@ const QStringList &MenuFormField::entityColumnNames()
 MenuFormField MenuFormField::fromMap(const Value &map)
 {
     MenuFormField field;
-    for (const FlagMember &flag : kFlags)
-        field.*flag.member = false;
+    for (const ConfigField<MenuFormField> &column : fields()) {
+        if (column.flag)
+            field.*column.flag = false;
+    }
     field.isPrintable = true;
+    readFields(field, map, fields());
 
-    const std::optional<qint64> id = intAt(map, "id");
-    std::optional<qint64> menuPathId = intAt(map, "menuPathId");
-    if (!menuPathId)
-        menuPathId = intAt(map, "menu_path_id");
     std::shared_ptr<ControlField> controlField;
     if (const Value *v = at(map, "control_field"); v && isNotNull(textForm(*v)))
         controlField = std::make_shared<ControlField>(ControlField::fromString(*v));
@@ -214,16 +206,8 @@ MenuFormField MenuFormField::fromMap(const Value &map)
     if (!map.is_object())
         return field;
     for (const auto &[key, v] : map.items()) {
-        if (key == "id") {
-            field.id = id;
-            continue;
-        }
-        if (key == "menu_path_id" || key == "menuPathId") {
-            field.menuPathId = menuPathId;
-            continue;
-        }
         if (key == "input_type" || key == "inputType") {
-            if (const auto text = textValue(v, key))
+            if (const auto text = textOrNull(v, key))
                 field.inputType = MenuFormFieldIntegrator::getInputTypeFromString(*text);
             continue;
         }
@@ -251,27 +235,6 @@ MenuFormField MenuFormField::fromMap(const Value &map)
         }
         if (key == "controlField") {
             field.controlField = readEmbeddedControlField(v);
-            continue;
-        }
-        if (key == "button_function" || key == "buttonFunction")
-            continue;
-        bool handled = false;
-        for (const FlagMember &flag : kFlags) {
-            if (key == flag.snake || key == flag.camel) {
-                const Value *snake = at(map, flag.snake);
-                const Value *camel = at(map, flag.camel);
-                field.*flag.member = (snake && CommonUtils::isTrue(*snake)) || (camel && CommonUtils::isTrue(*camel));
-                handled = true;
-                break;
-            }
-        }
-        if (handled)
-            continue;
-        for (const TextMember &text : kTexts) {
-            if (key == text.snake || key == text.camel) {
-                field.*text.member = textValue(v, key);
-                break;
-            }
         }
     }
     field.textEditingController = std::make_unique<TextController>(field.defaultValue.value_or(QString()));
@@ -292,8 +255,10 @@ MenuFormField MenuFormField::withCopy(const MenuFormField &source)
     copy.inputType = source.inputType;
     copy.defaultValue = source.defaultValue;
     copy.maxLength = source.maxLength;
-    for (const FlagMember &flag : kFlags)
-        copy.*flag.member = source.*flag.member;
+    for (const ConfigField<MenuFormField> &column : fields()) {
+        if (column.flag)
+            copy.*column.flag = source.*column.flag;
+    }
     copy.fieldFormula = source.fieldFormula;
     copy.validationFormula = source.validationFormula;
     copy.javaScriptFunction = source.javaScriptFunction;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/text_controller.h"
 #include "core/foundation/value.h"
+#include "core/metadata/config_record_fields.h"
 #include "core/metadata/control_field.h"
 
 #include <QString>
@@ -60,6 +60,8 @@ public:
     // The columns as the metadata generators list them; "control_field" stands twice on purpose
     // (their INSERT column lists are built from this list unchanged).
     [[nodiscard]] static const QStringList &entityColumnNames();
+    // The plain columns (ids, texts, flags) as one field table, read by config_record::readFields.
+    static const std::vector<config_record::ConfigField<MenuFormField>> &fields();
     [[nodiscard]] static QStringList requiredColumnNames() { return {QStringLiteral("id"), QStringLiteral("menu_path_id")}; }
 
     // The current text of the field in an open form; empty when the field has no holder.

@@ -1,5 +1,6 @@
 #include "core/metadata/menu_path.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/str_to_enum.h"
 #include "core/db/record_registry.h"
@@ -9,68 +10,9 @@
 #include <array>
 
 using namespace record_reads;
+using namespace config_record;
 
 namespace {
-
-struct TextColumn {
-    const char *column;
-    std::optional<QString> MenuPath::*member;
-};
-
-// Text columns in table order.
-const std::array<TextColumn, 34> kTextColumns{{
-    {"path_url", &MenuPath::pathUrl},
-    {"application_code", &MenuPath::applicationCode},
-    {"path_code", &MenuPath::pathCode},
-    {"module_name", &MenuPath::moduleName},
-    {"module_api", &MenuPath::moduleApi},
-    {"parent_path_url", &MenuPath::parentPathUrl},
-    {"parent_path_code", &MenuPath::parentPathCode},
-    {"post_path_code", &MenuPath::postPathCode},
-    {"label", &MenuPath::label},
-    {"icon", &MenuPath::icon},
-    {"description", &MenuPath::description},
-    {"instance_name", &MenuPath::instanceName},
-    {"post_url", &MenuPath::postUrl},
-    {"default_trnx", &MenuPath::defaultTrnx},
-    {"result_display", &MenuPath::resultDisplay},
-    {"path_type", &MenuPath::pathType},
-    {"navigation_group", &MenuPath::navigationGroup},
-    {"path_url_as_child", &MenuPath::pathUrlAsChild},
-    {"alternate_host", &MenuPath::alternateHost},
-    {"path_pre_fix", &MenuPath::pathPreFix},
-    {"before_get", &MenuPath::beforeGet},
-    {"after_get", &MenuPath::afterGet},
-    {"before_patch", &MenuPath::beforePatch},
-    {"after_patch", &MenuPath::afterPatch},
-    {"before_post", &MenuPath::beforePost},
-    {"after_post", &MenuPath::afterPost},
-    {"before_delete", &MenuPath::beforeDelete},
-    {"after_delete", &MenuPath::afterDelete},
-    {"rest_table_name", &MenuPath::restTableName},
-    {"print_template_code", &MenuPath::printTemplateCode},
-    {"base_table_name", &MenuPath::baseTableName},
-    {"data_source_path_code", &MenuPath::dataSourcePathCode},
-    {"data_source_instance_code", &MenuPath::dataSourceInstanceCode},
-    {"data_source_path_url", &MenuPath::dataSourcePathUrl},
-}};
-
-struct FlagColumn {
-    const char *column;
-    const char *key;
-    std::optional<int> MenuPath::*member;
-};
-
-const std::array<FlagColumn, 8> kFlagColumns{{
-    {"allow_get", "allowGet", &MenuPath::allowGet},
-    {"allow_post", "allowPost", &MenuPath::allowPost},
-    {"allow_patch", "allowPatch", &MenuPath::allowPatch},
-    {"allow_delete", "allowDelete", &MenuPath::allowDelete},
-    {"use_path_from_data_to_post", "usePathFromDataToPost", &MenuPath::usePathFromDataToPost},
-    {"enable_single_form_submission", "enableSingleFormSubmission", &MenuPath::enableSingleFormSubmission},
-    {"single_entity_for_post", "singleEntityForPost", &MenuPath::singleEntityForPost},
-    {"as_child_show_in_main", "asChildShowInMain", &MenuPath::asChildShowInMain},
-}};
 
 std::optional<int> intOf(const Value &v)
 {
@@ -89,10 +31,63 @@ Value lookUp(const Value &map, const char *column)
 bool isMenuEntryKind(const QString &text)
 {
     const auto kind = parseEnum<EntityType>(text.trimmed());
-    return kind == EntityType::scan || kind == EntityType::modulePath;
+    return kind && backend::profile(*kind).menuEntryOnly;
 }
 
 } // namespace
+
+// The plain columns. Kind, sequence, post path codes and default display have readings of their
+// own; texts are read under their column name in any letter case, integers under the camelCase
+// key first.
+const std::vector<ConfigField<MenuPath>> &MenuPath::fields()
+{
+    static const std::vector<ConfigField<MenuPath>> list{
+        intField("id", "id", &MenuPath::id),
+        textField("path_url", "path_url", &MenuPath::pathUrl),
+        textField("application_code", "application_code", &MenuPath::applicationCode),
+        textField("path_code", "path_code", &MenuPath::pathCode),
+        textField("module_name", "module_name", &MenuPath::moduleName),
+        textField("module_api", "module_api", &MenuPath::moduleApi),
+        textField("parent_path_url", "parent_path_url", &MenuPath::parentPathUrl),
+        textField("parent_path_code", "parent_path_code", &MenuPath::parentPathCode),
+        textField("post_path_code", "post_path_code", &MenuPath::postPathCode),
+        textField("label", "label", &MenuPath::label),
+        textField("icon", "icon", &MenuPath::icon),
+        textField("description", "description", &MenuPath::description),
+        textField("instance_name", "instance_name", &MenuPath::instanceName),
+        textField("post_url", "post_url", &MenuPath::postUrl),
+        textField("default_trnx", "default_trnx", &MenuPath::defaultTrnx),
+        textField("result_display", "result_display", &MenuPath::resultDisplay),
+        textField("path_type", "path_type", &MenuPath::pathType),
+        textField("navigation_group", "navigation_group", &MenuPath::navigationGroup),
+        textField("path_url_as_child", "path_url_as_child", &MenuPath::pathUrlAsChild),
+        textField("alternate_host", "alternate_host", &MenuPath::alternateHost),
+        textField("path_pre_fix", "path_pre_fix", &MenuPath::pathPreFix),
+        textField("before_get", "before_get", &MenuPath::beforeGet),
+        textField("after_get", "after_get", &MenuPath::afterGet),
+        textField("before_patch", "before_patch", &MenuPath::beforePatch),
+        textField("after_patch", "after_patch", &MenuPath::afterPatch),
+        textField("before_post", "before_post", &MenuPath::beforePost),
+        textField("after_post", "after_post", &MenuPath::afterPost),
+        textField("before_delete", "before_delete", &MenuPath::beforeDelete),
+        textField("after_delete", "after_delete", &MenuPath::afterDelete),
+        textField("rest_table_name", "rest_table_name", &MenuPath::restTableName),
+        textField("print_template_code", "print_template_code", &MenuPath::printTemplateCode),
+        textField("base_table_name", "base_table_name", &MenuPath::baseTableName),
+        textField("data_source_path_code", "data_source_path_code", &MenuPath::dataSourcePathCode),
+        textField("data_source_instance_code", "data_source_instance_code", &MenuPath::dataSourceInstanceCode),
+        textField("data_source_path_url", "data_source_path_url", &MenuPath::dataSourcePathUrl),
+        intField("allow_get", "allowGet", &MenuPath::allowGet),
+        intField("allow_post", "allowPost", &MenuPath::allowPost),
+        intField("allow_patch", "allowPatch", &MenuPath::allowPatch),
+        intField("allow_delete", "allowDelete", &MenuPath::allowDelete),
+        intField("use_path_from_data_to_post", "usePathFromDataToPost", &MenuPath::usePathFromDataToPost),
+        intField("enable_single_form_submission", "enableSingleFormSubmission", &MenuPath::enableSingleFormSubmission),
+        intField("single_entity_for_post", "singleEntityForPost", &MenuPath::singleEntityForPost),
+        intField("as_child_show_in_main", "asChildShowInMain", &MenuPath::asChildShowInMain),
+    };
+    return list;
+}
 
 const QStringList &MenuPath::entityColumnNames()
 {
@@ -112,19 +107,16 @@ const QStringList &MenuPath::entityColumnNames()
 MenuPath MenuPath::fromMap(const Value &map)
 {
     MenuPath path;
-    path.id = intAt(map, "id");
-    for (const FlagColumn &flag : kFlagColumns) {
-        std::optional<int> v = intOf(at(map, flag.key));
-        path.*flag.member = v ? v : intOf(at(map, flag.column));
-    }
-
-    for (const TextColumn &text : kTextColumns) {
-        path.*text.member = textValue(lookUp(map, text.column), text.column);
+    for (const ConfigField<MenuPath> &field : fields()) {
+        if (field.text)
+            path.*field.text = record::textOrNull(lookUp(map, field.column), field.column);
+        else
+            path.*field.integer = record::readInteger(map, field.column);
     }
     path.sequence = intOf(lookUp(map, "sequence")).value_or(9999);
 
     {
-        const auto text = textValue(lookUp(map, "type"), "type");
+        const auto text = textOrNull(lookUp(map, "type"), "type");
         path.type = EntityDefinition::getEntityTypeFromString(text);
         if (!path.type && text && isMenuEntryKind(*text))
             path.storedMenuKind = text;
@@ -213,21 +205,8 @@ Value MenuPath::toMapFromEntity() const
             row[key] = defaultDisplay ? toFullText(*defaultDisplay).toStdString() : std::string("null");
         } else if (key == "sequence") {
             row[key] = optionalNumber(sequence);
-        } else {
-            bool done = false;
-            for (const FlagColumn &flag : kFlagColumns) {
-                if (key == flag.column) {
-                    row[key] = optionalNumber(this->*flag.member);
-                    done = true;
-                    break;
-                }
-            }
-            for (const TextColumn &text : kTextColumns) {
-                if (!done && key == text.column) {
-                    row[key] = optionalText(this->*text.member);
-                    break;
-                }
-            }
+        } else if (const ConfigField<MenuPath> *field = fieldOf(fields(), key)) {
+            row[key] = rowValue(*this, *field);
         }
     }
     return row;

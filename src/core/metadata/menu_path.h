@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/db/generic_entity.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/metadata/config_record_fields.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
@@ -47,6 +47,7 @@ public:
     [[nodiscard]] std::optional<QString> entityTableName() const override { return QStringLiteral("menu_path"); }
 
     [[nodiscard]] static const QStringList &entityColumnNames();
+    static const std::vector<config_record::ConfigField<MenuPath>> &fields();
     [[nodiscard]] static QStringList requiredColumnNames()
     {
         return {QStringLiteral("path_url"), QStringLiteral("module_name"), QStringLiteral("module_api")};
@@ -72,12 +73,12 @@ public:
     std::optional<QString> pathType;
     std::shared_ptr<EntityDefinition> entityDefinition;
     std::optional<QString> navigationGroup;
-    std::optional<int> allowGet;
-    std::optional<int> allowPost;
-    std::optional<int> allowPatch;
-    std::optional<int> allowDelete;
-    std::optional<int> usePathFromDataToPost;
-    std::optional<int> enableSingleFormSubmission;
+    std::optional<qint64> allowGet;
+    std::optional<qint64> allowPost;
+    std::optional<qint64> allowPatch;
+    std::optional<qint64> allowDelete;
+    std::optional<qint64> usePathFromDataToPost;
+    std::optional<qint64> enableSingleFormSubmission;
     std::optional<int> sequence;
     std::optional<QString> pathUrlAsChild;
     std::optional<QString> alternateHost;
@@ -92,8 +93,8 @@ public:
     std::optional<QString> afterDelete;
     std::optional<QString> restTableName;
     std::optional<Value> postPathCodes; // JSON object
-    std::optional<int> singleEntityForPost;
-    std::optional<int> asChildShowInMain;
+    std::optional<qint64> singleEntityForPost;
+    std::optional<qint64> asChildShowInMain;
     std::optional<QString> printTemplateCode;
     std::optional<QString> baseTableName;
     std::optional<FormDisplayType> defaultDisplay;

@@ -35,7 +35,7 @@ std::optional<int> smallIntegerColumn(const Value &row, const char *column)
 std::optional<QString> textColumn(const Value &row, const char *column)
 {
     const Value *v = at(row, column);
-    return v ? textValue(*v, column) : std::nullopt;
+    return v ? textOrNull(*v, column) : std::nullopt;
 }
 
 } // namespace

@@ -58,7 +58,7 @@ NavigationGroup navigationGroupFromRow(const Value &row)
     }
     const auto text = [&row](const char *column) -> std::optional<QString> {
         const Value *found = value::find(row, column);
-        return found ? textValue(*found, column) : std::nullopt;
+        return found ? record::textOrNull(*found, column) : std::nullopt;
     };
     group.groupName = text("group_name");
     group.groupCode = text("group_code");

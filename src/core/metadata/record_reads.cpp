@@ -15,14 +15,4 @@ std::optional<qint64> numericInt(const Value *v)
     return CommonUtils::getInt(*v);
 }
 
-std::optional<QString> textValue(const Value &v, std::string_view key)
-{
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_string())
-        throw RecordTypeError("type error: the field " + std::string(key) + " holds " + v.type_name()
-                              + ", not text");
-    return value::toQString(v);
-}
-
 } // namespace record_reads

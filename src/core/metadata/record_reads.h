@@ -22,8 +22,7 @@ namespace record_reads {
 {
     return numericInt(at(map, key));
 }
-// A value that must be text or null; anything else throws RecordTypeError naming the key.
-[[nodiscard]] std::optional<QString> textValue(const Value &v, std::string_view key);
+using record::textOrNull;
 
 [[nodiscard]] inline Value optionalText(const std::optional<QString> &text)
 {

@@ -57,7 +57,7 @@ void TabContentList::readStored(const Value &stored)
         const std::string key = m_enabledKey.toStdString();
         for (const auto &[member, entry] : inner->items()) {
             if (member == "tabName") {
-                readName = config_record::textValue(entry, member);
+                readName = record::textOrNull(entry, member);
             } else if (member == key && !entry.is_null()) {
                 if (!entry.is_object())
                     throw std::invalid_argument(key + " is not an object");
@@ -97,9 +97,9 @@ QString TabContentList::toStringForDb() const
 QString TabContentList::toString() const
 {
     // All three kinds print their map under the label "enabledButtons".
-    return m_className + QStringLiteral("{tabName: ") + config_record::printed(tabName)
+    return m_className + QStringLiteral("{tabName: ") + record::printed(tabName)
         + QStringLiteral(", enabledButtons: ") + printedEntries(enabled) + QStringLiteral(", name: ")
-        + config_record::printed(name) + QStringLiteral(", sequence: ") + config_record::printed(sequence)
+        + record::printed(name) + QStringLiteral(", sequence: ") + record::printed(sequence)
         + QStringLiteral(", enableFlag: ")
         + (enableFlag ? (*enableFlag ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null"))
         + QLatin1Char('}');
@@ -175,7 +175,7 @@ CloudLinks CloudLinks::fromMap(const Value &link)
 
 QString CloudLinks::toString() const
 {
-    using config_record::printed;
+    using record::printed;
     return QStringLiteral("CloudLinks{_rel: ") + printed(rel) + QStringLiteral(", _href: ") + printed(href)
         + QStringLiteral(", _name: ") + printed(name) + QStringLiteral(", _kind: ") + printed(kind)
         + QLatin1Char('}');

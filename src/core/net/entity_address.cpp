@@ -1,5 +1,6 @@
 #include "core/net/entity_address.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -54,7 +55,7 @@ std::optional<QString> entityPathOf(const EntityDefinition *definition, const Fu
 std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinition *definition)
 {
     if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost) &&
-        definition->entityType != EntityType::serviceNow) {
+        !backend::profile(definition->entityType).ignoresAlternateHost) {
         // The configuration sends this instance's entity there: its credentials may follow.
         if (instance)
             AlternateHosts::allow(instance->id, *definition->alternateHost);
@@ -71,21 +72,24 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
 std::optional<QString> moduleBase(EntityType kind, const QString &host, const QString &module,
                                   const AppInstance *instance)
 {
-    switch (kind) {
-    case EntityType::oracleCloud:
+    switch (backend::profile(kind).address) {
+    case backend::AddressShape::oracleResources:
         if (!instance)
             return std::nullopt;
         return host + module + QStringLiteral("/resources/") + instance->baseApi.value_or(QString()) +
                QLatin1Char('/');
-    case EntityType::salesForce:
+    case backend::AddressShape::salesForceObjects:
         return host + module + QStringLiteral("/sobjects/");
-    case EntityType::quickBooks:
+    case backend::AddressShape::quickBooksCompany:
         // The company arrives with the OAuth redirect: one path segment, whatever it holds.
         return host + module + QStringLiteral("/company/") + UrlEncoding::encodeComponent(quickBooksCompany(instance)) +
                QLatin1Char('/');
-    default:
+    case backend::AddressShape::hostAndPath:
+    case backend::AddressShape::tableName:
+    case backend::AddressShape::sapService:
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 const EntityDefinition::FieldList &keyFieldsOf(EntityDefinition &definition)
@@ -132,28 +136,32 @@ QString getPathPreFix(const EntityDefinition *definition, const AppInstance *app
         return base ? *base + QLatin1Char('/') : QString();
     }
     const std::optional<QString> &prefix = definition->pathPreFix;
-    switch (definition->entityType.value_or(EntityType::Others)) {
-    case EntityType::msDynamics:
+    switch (backend::profile(definition->entityType).pathPrefix) {
+    case backend::PathPrefix::none:
+        return {};
+    case backend::PathPrefix::dataFolder:
         return QStringLiteral("data/");
-    case EntityType::serviceNow:
+    case backend::PathPrefix::definitionFolder:
         return hasText(prefix) ? withSlash(*prefix) : QString();
-    case EntityType::oracleCloudSimilar: {
+    case backend::PathPrefix::definitionOrApplication: {
         if (hasText(prefix))
             return withSlash(*prefix);
         const std::optional<QString> base = applicationBasePath(appInstance);
         return base ? *base + QLatin1Char('/') : QStringLiteral("ebs/");
     }
-    case EntityType::sapHanaCloud:
+    case backend::PathPrefix::definitionAsIs:
         return prefix.value_or(QString());
-    default:
-        return {};
     }
+    return {};
 }
 
 std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const EntityDefinition *definition,
                                         const FullEntityUrlOptions &options)
 {
-    if ((definition && definition->entityType == EntityType::local) || options.entityType == EntityType::local)
+    const auto namesTable = [](std::optional<EntityType> kind) {
+        return kind && backend::profile(*kind).address == backend::AddressShape::tableName;
+    };
+    if ((definition && namesTable(definition->entityType)) || namesTable(options.entityType))
         return options.entityPath;
 
     const std::optional<QString> host = hostOf(appInstance, definition);
@@ -165,7 +173,7 @@ std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const En
         !options.dontUseEntityModule) {
         const EntityType kind = definition->entityType.value_or(EntityType::Others);
         const QString prefix = getPathPreFix(definition);
-        if (kind == EntityType::sapHanaCloud)
+        if (backend::profile(kind).address == backend::AddressShape::sapService)
             return *host + prefix + *path;
         if (const auto base = moduleBase(kind, *host, *definition->entityModule, appInstance))
             return *base + prefix + *path;
@@ -177,7 +185,7 @@ std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const En
 
     const QString prefix = getPathPreFix(definition);
     // The host already ends with "/", so this road's address holds "//" after it.
-    if (*options.entityType == EntityType::sapHanaCloud)
+    if (backend::profile(*options.entityType).address == backend::AddressShape::sapService)
         return *host + QLatin1Char('/') + prefix + *path;
     if (const auto base = moduleBase(*options.entityType, *host, *options.entityModule, appInstance))
         return *base + prefix + *path;
@@ -190,7 +198,7 @@ std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance, const 
     std::optional<QString> url = getFullEntityUrl(appInstance, definition, {.entityPath = entityPath});
     if (!url || !definition)
         return url;
-    if (definition->entityType == EntityType::salesForce || definition->entityType == EntityType::quickBooks) {
+    if (backend::profile(definition->entityType).selectAllQuery) {
         const QString entity = entityPath ? *entityPath : definition->entityPath.value_or(QString());
         return replaceQueryResource(*url, entity);
     }
@@ -203,17 +211,15 @@ std::optional<QString> getLovSearchUrl(const AppInstance *appInstance, const Ent
     const std::optional<QString> url = getFullEntityUrl(appInstance, definition, {.entityPath = entityName});
     if (!url || !definition)
         return url;
-    const QString entity = UrlEncoding::encodeComponent(entityName);
+    const char *selectAll = backend::profile(definition->entityType).selectAllQuery;
+    if (!selectAll)
+        return url;
     // The entity name stands bare in the query text: only an identifier may.
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    if ((definition->entityType == EntityType::salesForce || definition->entityType == EntityType::quickBooks)
-        && !identifier.match(entityName).hasMatch())
+    if (!identifier.match(entityName).hasMatch())
         return std::nullopt;
-    if (definition->entityType == EntityType::salesForce)
-        return replaceQueryResource(*url, entityName) + QStringLiteral("?q=SELECT+FIELDS(ALL)+from+") + entity;
-    if (definition->entityType == EntityType::quickBooks)
-        return replaceQueryResource(*url, entityName) + QStringLiteral("?q=SELECT+*+from+") + entity;
-    return url;
+    return replaceQueryResource(*url, entityName) + QStringLiteral("?q=") + QLatin1String(selectAll) +
+           UrlEncoding::encodeComponent(entityName);
 }
 
 std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record)
@@ -235,7 +241,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
         return UrlEncoding::odataKeyValue(id ? value::toQString(*id) : QString());
     };
 
-    if (definition.entityType == EntityType::msDynamics) {
+    if (!backend::profile(definition.entityType).companyScoped) {
         QStringList pairs;
         for (const auto &field : keyFieldsOf(definition)) {
             if (!field || !field->name)

@@ -1,18 +1,10 @@
 #include "core/net/rest_result.h"
 
+#include "core/foundation/back_end_profile.h"
+
 namespace CommonUtils {
 
 namespace {
-
-bool isSapKind(std::optional<EntityType> type)
-{
-    return type == EntityType::sapHana || type == EntityType::sapHanaCloud || type == EntityType::sapHanaCloudSimilar;
-}
-
-bool isOracleKind(std::optional<EntityType> type)
-{
-    return type == EntityType::oracleCloud || type == EntityType::oracleEBS || type == EntityType::oracleCloudSimilar;
-}
 
 Value quickBooksRows(const Value &queryResponse, const std::optional<QString> &entity)
 {
@@ -45,24 +37,32 @@ Value sapRows(const Value &reply)
     return reply;
 }
 
+// The member under key when the reply has it, else the reply itself.
+Value memberOrReply(const Value &reply, const char *key)
+{
+    return reply.contains(key) ? reply[key] : reply;
+}
+
 Value rowsOf(const Value &reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
 {
     if (!reply.is_object())
         return reply;
-    if (type == EntityType::oracleCloudSimilar && reply.contains("items"))
-        return reply["items"];
-    if (isSapKind(type))
+    switch (backend::profile(type).rowsAt) {
+    case backend::RowsAt::wholeReply:
+        return reply;
+    case backend::RowsAt::items:
+        return memberOrReply(reply, "items");
+    case backend::RowsAt::sapData:
         return sapRows(reply);
-    if (type == EntityType::serviceNow && reply.contains("result"))
-        return reply["result"];
-    if (type == EntityType::quickBooks && reply.contains("QueryResponse"))
-        return quickBooksRows(reply["QueryResponse"], quickBooksEntity);
-    if (type == EntityType::salesForce && reply.contains("records"))
-        return reply["records"];
-    if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && reply.contains("value"))
-        return reply["value"];
-    if (isOracleKind(type) && reply.contains("items"))
-        return reply["items"];
+    case backend::RowsAt::result:
+        return memberOrReply(reply, "result");
+    case backend::RowsAt::records:
+        return memberOrReply(reply, "records");
+    case backend::RowsAt::value:
+        return memberOrReply(reply, "value");
+    case backend::RowsAt::queryResponse:
+        return reply.contains("QueryResponse") ? quickBooksRows(reply["QueryResponse"], quickBooksEntity) : reply;
+    }
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #include "core/session/connector_environment.h"
 
 #include "core/document/form_header.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/metadata/cache_state.h"
 #include "core/session/connector_instance.h"
 #include "core/session/host_address.h"
@@ -106,10 +107,17 @@ private:
     static void clearLoginMap(EntityType kind)
     {
         SessionState &state = SessionState::instance();
-        if (kind == EntityType::oracleCloud)
+        switch (backend::profile(kind).session) {
+        case backend::SessionRule::oracleCloudLogin:
             state.oracleCloudLoginMapData.clear();
-        else if (kind == EntityType::sapHanaCloud)
+            return;
+        case backend::SessionRule::sapCloudLogin:
             state.sapCloudLoginMapData.clear();
+            return;
+        case backend::SessionRule::instanceAuthorisation:
+        case backend::SessionRule::ownInstanceOnly:
+            return;
+        }
     }
 
 private:

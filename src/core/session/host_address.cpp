@@ -1,5 +1,6 @@
 #include "core/session/host_address.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/metadata/app_instance.h"
 #include "core/session/session_state.h"
 
@@ -52,15 +53,20 @@ std::optional<QString> getEntityFullURLForSAP(const std::optional<QString> &modu
 std::optional<QString> getEntityFullURL(const std::optional<QString> &module, const QString &path,
                                         std::optional<EntityType> type)
 {
-    if (type == EntityType::oracleCloudSimilar) {
-        const std::optional<QString> host = getHostDetails(EntityType::oracleCloudSimilar);
+    switch (backend::profile(type).session) {
+    case backend::SessionRule::ownInstanceOnly: {
+        const std::optional<QString> host = getHostDetails(*type);
         if (!host)
             return std::nullopt;
         return withSlash(*host) + path;
     }
-    if (type == EntityType::sapHanaCloud)
+    case backend::SessionRule::sapCloudLogin:
         return getEntityFullURLForSAP(module, path);
-
+    case backend::SessionRule::instanceAuthorisation:
+    case backend::SessionRule::oracleCloudLogin:
+        break;
+    }
+    // Every other kind reads through the Oracle Cloud session.
     const std::optional<QString> host = getHostDetails(EntityType::oracleCloud);
     const std::optional<QString> baseApi = getOracleCloudBaseApi();
     if (!host || !baseApi)

@@ -1,5 +1,6 @@
 #include "core/session/rest_headers.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/metadata/app_instance.h"
 #include "core/session/session_state.h"
 
@@ -61,11 +62,13 @@ void setLoginMapData(EntityType type)
     const QString password = sessionText(session->second.password);
     const AppInstance *instance = session->second.instance.get();
 
-    if (type == EntityType::oracleCloud) {
+    switch (backend::profile(type).session) {
+    case backend::SessionRule::oracleCloudLogin:
         warnOnPlainHttp(instance);
         s.oracleCloudLoginMapData = {{QStringLiteral("authorization"), basicCredentials(user, password)},
                                      {kContentType, kJson}};
-    } else if (type == EntityType::sapHanaCloud) {
+        return;
+    case backend::SessionRule::sapCloudLogin: {
         OrderedMap<QString, std::optional<QString>> map{{QStringLiteral("Accept"), kJson}};
         if (instance && instance->loginKey) {
             map.insert(QStringLiteral("APIKey"), instance->loginKey);
@@ -74,6 +77,11 @@ void setLoginMapData(EntityType type)
             map.insert(QStringLiteral("Authorization"), basicCredentials(user, password));
         }
         s.sapCloudLoginMapData = std::move(map);
+        return;
+    }
+    case backend::SessionRule::instanceAuthorisation:
+    case backend::SessionRule::ownInstanceOnly:
+        return;
     }
 }
 
@@ -85,7 +93,7 @@ void updateContentTypeAsPerLinkType(std::optional<HrefLinkType> linkType)
 HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions &options)
 {
     SessionState &s = SessionState::instance();
-    if (useOracleCloudLogin && options.entityType != EntityType::oracleCloudSimilar) {
+    if (useOracleCloudLogin && backend::profile(options.entityType).session != backend::SessionRule::ownInstanceOnly) {
         if (s.oracleCloudLoginMapData.size() < 2)
             setLoginMapData(EntityType::oracleCloud);
         updateContentTypeAsPerLinkType(options.linkType);

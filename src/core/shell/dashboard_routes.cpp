@@ -2,6 +2,7 @@
 
 #include "core/db/local_data_repository.h"
 #include "core/foundation/string_extension.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/dashboard_tab.h"
 #include "core/session/settings_state.h"
@@ -18,19 +19,11 @@ std::shared_ptr<UserDashboard> userDashboardNamed(const QString &name)
     return std::make_shared<UserDashboard>(std::move(found.front()));
 }
 
+// Oracle and SAP instances open their own dashboards.
 bool hasKindSpecificDashboard(EntityType type)
 {
-    switch (type) {
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
-    case EntityType::oracleCloud:
-    case EntityType::oracleEBS:
-    case EntityType::oracleCloudSimilar:
-        return true;
-    default:
-        return false;
-    }
+    const backend::Family family = backend::profile(type).family;
+    return family == backend::Family::oracle || family == backend::Family::sap;
 }
 
 } // namespace

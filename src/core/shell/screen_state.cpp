@@ -1,5 +1,6 @@
 #include "core/shell/screen_state.h"
 
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
@@ -74,9 +75,7 @@ int ScreenState::getPerPage()
 void ScreenState::setDocTitle(const EntityDefinition &definition)
 {
     std::optional<QString> text = definition.entityName ? definition.entityName : definition.entityPath;
-    const auto type = definition.entityType;
-    const bool sap =
-        type == EntityType::sapHana || type == EntityType::sapHanaCloud || type == EntityType::sapHanaCloudSimilar;
+    const bool sap = backend::profile(definition.entityType).family == backend::Family::sap;
     // SAP names carry their service path: keep the entity, without the article of its label.
     if (sap && text && text->contains(QLatin1Char('/'))) {
         text = text->mid(text->lastIndexOf(QLatin1Char('/')) + 1);

@@ -128,7 +128,7 @@ TEST_F(FormLookups, PendingValuesAreWrittenBackAfterAllArrive)
     pending.emplace_back("transactionTypeData", later({{"Receipt", 1}, {"Issue", 2}}, 20));
     pending.emplace_back("uom", later({{"EA", "Each"}}, 5));
     pending.emplace_back("none", later(Value(), 1));
-    awaitTask(getAllFutureValues(std::move(pending), &selectValue));
+    putFutureValues(selectValue, awaitTask(getAllFutureValues(std::move(pending))));
 
     EXPECT_EQ(CacheState::instance().inventoryTransactionTypes, (QStringList{"Receipt", "Issue"}));
     EXPECT_EQ(selectValue["uom"], Value({{"EA", "Each"}}));
@@ -142,17 +142,16 @@ TEST_F(FormLookups, EmptySelectValueGetsNothingAndAFailureFailsTheWait)
     Value empty = Value::object();
     std::vector<std::pair<QString, QCoro::Task<Value>>> pending;
     pending.emplace_back("a", later(1, 1));
-    awaitTask(getAllFutureValues(std::move(pending), &empty));
+    putFutureValues(empty, awaitTask(getAllFutureValues(std::move(pending))));
     EXPECT_TRUE(empty.empty());
 
     Value selectValue = {{"a", 0}};
     std::vector<std::pair<QString, QCoro::Task<Value>>> failingSet;
     failingSet.emplace_back("a", later(1, 1));
     failingSet.emplace_back("b", failing(5));
-    EXPECT_THROW(awaitTask(getAllFutureValues(std::move(failingSet), &selectValue)), std::runtime_error);
-    EXPECT_EQ(selectValue["a"], 0);
+    EXPECT_THROW(awaitTask(getAllFutureValues(std::move(failingSet))), std::runtime_error);
 
-    awaitTask(getAllFutureValues({}, &selectValue));
+    EXPECT_TRUE(awaitTask(getAllFutureValues({})).empty());
 }
 
 } // namespace

@@ -73,6 +73,31 @@ TEST_F(LovCloudTest, FetchesTheConfiguredEntityOnceAndCachesIt)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+QCoro::Task<std::pair<std::optional<Value>, std::optional<Value>>> bothLists(QCoro::Task<std::optional<Value>> first,
+                                                                              QCoro::Task<std::optional<Value>> second)
+{
+    std::optional<Value> a = co_await std::move(first);
+    std::optional<Value> b = co_await std::move(second);
+    co_return std::pair{std::move(a), std::move(b)};
+}
+
+TEST_F(LovCloudTest, ListAskedForWhileItIsReadIsReadOnce)
+{
+    FakeResponse slow = FakeResponse::json(R"({"items":[{"UOMCode":"EA"}]})");
+    slow.delayMs = 50;
+    server.route("GET", kUomPath, slow);
+    // Two fields of two forms ask at once, each through its own short-lived look-up.
+    QCoro::Task<std::optional<Value>> first = LovCloud(m_instance).findLOVValue(
+        QStringLiteral("UomCode"), QStringLiteral("receiptLines"), std::nullopt, EntityType::oracleCloud);
+    QCoro::Task<std::optional<Value>> second = LovCloud(m_instance).findLOVValue(
+        QStringLiteral("UomCode"), QStringLiteral("shipments"), std::nullopt, EntityType::oracleCloud);
+    const auto [a, b] = awaitTask(bothLists(std::move(first), std::move(second)));
+    EXPECT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(value::dump(*a), QStringLiteral(R"({"EA":"EA"})"));
+    EXPECT_EQ(a, b);
+}
+
 struct EmptyReplyCase {
     const char *name;
     FakeResponse response;

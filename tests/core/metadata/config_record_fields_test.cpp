@@ -267,4 +267,99 @@ TEST(TextReading, UnknownKeysChangeNothing)
     EXPECT_EQ(TabHeader::fromMap(plain), TabHeader::fromMap(extra));
 }
 
+// A small record with every kind of field the tables know, to show the flag, enumeration, key-order
+// and secret rules on their own.
+struct Sample {
+    std::optional<QString> name;
+    std::optional<bool> isShown;
+    std::optional<AuthorizationType> authorization;
+    std::optional<qint64> port;
+    std::optional<QString> password;
+
+    static std::optional<QString> authorizationText(std::optional<AuthorizationType> type)
+    {
+        return type ? std::optional(toValue(*type)) : std::nullopt;
+    }
+    static std::optional<AuthorizationType> authorizationOf(const std::optional<QString> &text)
+    {
+        return parseEnum<AuthorizationType>(text);
+    }
+    static const std::vector<config_record::ConfigField<Sample>> &fields()
+    {
+        using namespace config_record;
+        static const std::vector<ConfigField<Sample>> list = [] {
+            ConfigField<Sample> port = intField("port_number", "portNumber", &Sample::port);
+            port.columnKeyFirst = true;
+            return std::vector<ConfigField<Sample>>{
+                textField("name", "name", &Sample::name),
+                flagField("is_shown", "isShown", &Sample::isShown),
+                enumField<Sample, AuthorizationType, &Sample::authorization, &Sample::authorizationOf,
+                          &Sample::authorizationText>("authorization_type", "authorizationType"),
+                port,
+                secretField("password", "password", &Sample::password)};
+        }();
+        return list;
+    }
+};
+
+Sample sampleOf(const char *json) { return config_record::build<Sample>(*value::parse(QByteArray(json))); }
+
+struct FlagCase {
+    const char *name;
+    const char *json;
+    std::optional<bool> expected;
+};
+
+void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.name; }
+
+class FlagReading : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagReading, TrueWhenEitherKeyHoldsATrueValue)
+{
+    EXPECT_EQ(sampleOf(GetParam().json).isShown, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlagReading,
+    testing::Values(FlagCase{"Absent", R"({"name":"a"})", std::nullopt},
+                    FlagCase{"OneFromTheColumn", R"({"is_shown":1})", true},
+                    FlagCase{"TrueTextUnderTheKey", R"({"isShown":"true"})", true},
+                    FlagCase{"EitherKeyIsEnough", R"({"is_shown":0,"isShown":true})", true},
+                    FlagCase{"ZeroIsFalse", R"({"is_shown":0})", false},
+                    FlagCase{"NullIsFalse", R"({"isShown":null})", false}),
+    [](const testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.name); });
+
+TEST(EnumerationReading, ColumnKeyDecidesWheneverPresentEvenNull)
+{
+    EXPECT_EQ(sampleOf(R"({"authorizationType":"basic"})").authorization, AuthorizationType::basic);
+    EXPECT_EQ(sampleOf(R"({"authorizationType":"basic","authorization_type":"OAuth2"})").authorization,
+              AuthorizationType::OAuth2);
+    EXPECT_EQ(sampleOf(R"({"authorization_type":null,"authorizationType":"basic"})").authorization, std::nullopt);
+    EXPECT_EQ(sampleOf(R"({"authorization_type":"AuthorizationType.JWT"})").authorization, AuthorizationType::JWT);
+    EXPECT_EQ(sampleOf(R"({"authorization_type":"unknown"})").authorization, std::nullopt);
+    EXPECT_THROW(sampleOf(R"({"authorization_type":3})"), RecordTypeError);
+}
+
+TEST(EnumerationReading, WrittenAndPrintedAsItsStoredText)
+{
+    const Sample sample = sampleOf(R"({"name":"n","is_shown":1,"authorization_type":"basic","port_number":8})");
+    const Value row = config_record::writeRow(sample, Sample::fields());
+    EXPECT_EQ(value::dump(row),
+              QStringLiteral(R"({"name":"n","is_shown":true,"authorization_type":"basic","port_number":8,)"
+                             R"("password":null})"));
+    EXPECT_EQ(config_record::printedRecord(QStringLiteral("Sample"), sample, Sample::fields()),
+              QStringLiteral("Sample{name: n, isShown: true, authorizationType: basic, portNumber: 8, password: null"));
+}
+
+TEST(IntegerReading, ColumnKeyFirstWhenTheFieldSaysSo)
+{
+    EXPECT_EQ(sampleOf(R"({"portNumber":443,"port_number":8443})").port, 8443);
+    EXPECT_EQ(sampleOf(R"({"portNumber":443,"port_number":"x"})").port, 443);
+}
+
+TEST(SecretFields, AreTheSecretColumnsOfTheTable)
+{
+    EXPECT_EQ(config_record::secretColumnNames(Sample::fields()), QStringList{QStringLiteral("password")});
+}
+
 } // namespace
