@@ -6,6 +6,7 @@
 #include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/color_opacity.h"
 #include "ui/kit/material_icon.h"
 
 #include <QLabel>
@@ -21,12 +22,6 @@ QColor chooseColor(const FullPageCardOptions &options)
         return *options.color;
     const int index = options.colorIndex ? *options.colorIndex : QRandomGenerator::global()->bounded(8);
     return CommonUtils::getBackGroundColor(index);
-}
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
 }
 
 } // namespace

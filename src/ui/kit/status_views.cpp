@@ -4,6 +4,7 @@
 #include "core/shell/common_utils_colors.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/color_opacity.h"
 #include "ui/kit/full_page_card.h"
 
 #include <QLinearGradient>
@@ -12,12 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
 
 void applyStyle(QLabel *label, const TextStyle &style)
 {

@@ -1,0 +1,73 @@
+# Clean-build cost: precompiled headers for the heavy third-party headers, unity batches for our own
+# sources, and ccache set up so that it still hits with both.
+#
+#   PONTUM_PCH=OFF    compile every file on its own headers (e.g. to check a file's includes)
+#   PONTUM_UNITY=OFF  compile every .cpp as its own translation unit
+#
+# A file that cannot share a unity batch (a clash of file-local names that renaming would not fix)
+# is left out with:
+#   set_source_files_properties(path/to/file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+option(PONTUM_PCH "Precompile the third-party headers" ON)
+option(PONTUM_UNITY "Compile our sources in unity batches" ON)
+set(PONTUM_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# ccache: precompiled headers are only cacheable with this sloppiness, and the compile must emit
+# the PCH marker instead of the header text when ccache preprocesses. Set on the launcher, so a
+# fresh machine needs no ccache configuration of its own.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(PONTUM_LAUNCHER ${CCACHE_PROGRAM})
+  if(PONTUM_PCH)
+    set(PONTUM_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${PONTUM_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PONTUM_LAUNCHER})
+endif()
+
+# Third-party headers that almost every file of a layer pulls in. Only headers from outside the
+# project go here: our own headers change too often, and every change would rebuild everything.
+set(PONTUM_PCH_CORE_HEADERS
+  <algorithm> <array> <chrono> <functional> <map> <memory> <optional> <stdexcept> <string>
+  <string_view> <utility> <variant> <vector>
+  <QByteArray> <QColor> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QLoggingCategory> <QMap> <QObject> <QPointer> <QRegularExpression> <QSettings> <QStandardPaths>
+  <QString> <QStringList> <QTimer> <QUrl> <QVariant>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <QCoro/QCoroTask> <QCoro/QCoroNetworkReply>
+  <nlohmann/json.hpp>)
+set(PONTUM_PCH_WIDGET_HEADERS
+  <QApplication> <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton>)
+set(PONTUM_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+
+# pontum_speed_up(<target> [PCH <header list var>...] [REUSE_PCH <target>])
+# Gives <target> its own precompiled header made of the listed header sets, or reuses the one of
+# another target compiled with the same flags, and puts its sources in unity batches.
+function(pontum_speed_up target)
+  cmake_parse_arguments(ARG "" "REUSE_PCH" "PCH" ${ARGN})
+  if(PONTUM_PCH)
+    if(ARG_REUSE_PCH)
+      target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_PCH})
+    elseif(ARG_PCH)
+      set(headers)
+      foreach(set_name ${ARG_PCH})
+        list(APPEND headers ${${set_name}})
+      endforeach()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
+    # A PCH that does not fit the compile is silently ignored by g++; say so instead.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    if(CCACHE_PROGRAM)
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
+  if(PONTUM_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${PONTUM_UNITY_BATCH_SIZE})
+    # In a batch our .cpp files are included files, so g++ flags every coroutine frame that holds
+    # a file-local type (a logging category, a lambda), which it accepts in a main file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
