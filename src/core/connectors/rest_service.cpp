@@ -205,7 +205,7 @@ RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMa
     return request;
 }
 
-RestRequest RestService::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body)
+RestRequest RestService::makeRequest(QByteArray method, QUrl url, std::optional<QByteArray> body) const
 {
     return makeRequest(std::move(method), std::move(url), HeaderMap(), std::move(body));
 }

@@ -4,7 +4,6 @@
 
 #include "core/connectors/rest_response.h"
 #include "core/foundation/back_end_profile.h"
-#include "core/foundation/shared_task.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cache_keys.h"
@@ -43,12 +42,6 @@ Value decodeOrThrow(const QString &body)
     if (!decoded)
         throw std::runtime_error("the list of values reply is not JSON");
     return std::move(*decoded);
-}
-
-task::SharedLoads<QString, std::optional<Value>> &listReads()
-{
-    static task::SharedLoads<QString, std::optional<Value>> reads;
-    return reads;
 }
 
 } // namespace
@@ -151,26 +144,15 @@ QCoro::Task<std::optional<Value>> LovCloud::getLovValueForOthers(OthersQuery que
             co_return answerOf(*cached);
     }
 
+    std::optional<Value> list;
+    if (const std::optional<QString> address = listAddress(entityPathOfLov, dbFieldName)) {
+        if (const std::optional<Value> data = co_await fetchListData(*address))
+            list = findLovValuesFromRestData(query.labelColumns, dbFieldName, m_appInstance->type, *data);
+    }
+
     const QString writeKey = query.instanceCode
                                  ? LovCacheKeys::forInstanceAndPath(query.instanceCode, entityPathOfLov, query.fieldName)
                                  : LovCacheKeys::forPath(entityPathOfLov, query.fieldName);
-    // A list being read for one field is awaited by every other caller that asks for it meanwhile.
-    // The task is named first: g++ 12 destroys a copying lambda inside a co_await expression twice.
-    QCoro::Task<std::optional<Value>> read =
-        listReads().run(writeKey, [reader = *this, query, entityPathOfLov, dbFieldName, writeKey] {
-            return readAndStore(reader, query, entityPathOfLov, dbFieldName, writeKey);
-        });
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<std::optional<Value>> LovCloud::readAndStore(LovCloud self, OthersQuery query, QString entityPathOfLov,
-                                                         QString dbFieldName, QString writeKey)
-{
-    std::optional<Value> list;
-    if (const std::optional<QString> address = self.listAddress(entityPathOfLov, dbFieldName)) {
-        if (const std::optional<Value> data = co_await self.fetchListData(*address))
-            list = self.findLovValuesFromRestData(query.labelColumns, dbFieldName, self.m_appInstance->type, *data);
-    }
     LovCache::store(writeKey, list ? *list : Value(nullptr));
     if (!query.searchFromPathCode)
         addExtraLovValues(query.fieldName);

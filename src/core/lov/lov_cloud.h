@@ -66,9 +66,6 @@ private:
     };
 
     QCoro::Task<std::optional<Value>> getLovValueForOthers(OthersQuery query);
-    // Reads the list from the back end and caches it under writeKey, "nothing" included.
-    static QCoro::Task<std::optional<Value>> readAndStore(LovCloud self, OthersQuery query, QString entityPathOfLov,
-                                                          QString dbFieldName, QString writeKey);
     [[nodiscard]] std::optional<QString> listAddress(const QString &entityPathOfLov, const QString &dbFieldName) const;
     // The decoded data of the reply to a list GET, or absent when the reply carries none.
     QCoro::Task<std::optional<Value>> fetchListData(QString address);

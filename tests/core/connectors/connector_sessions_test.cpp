@@ -1,3 +1,4 @@
+#include "core/session/rest_headers.h"
 #include "core/connectors/app_instance_view.h"
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/oauth_client.h"

@@ -1,3 +1,4 @@
+#include "core/shell/global_states.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"

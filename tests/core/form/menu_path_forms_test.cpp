@@ -54,7 +54,7 @@ TEST_F(MenuPathFormsTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
 
     auto form = std::make_shared<FormHeader>();
     form->entityDefinition = std::make_shared<EntityDefinition>(definition);
-    form->formData = Value::object();
+    form->formData = std::make_shared<Value>(Value::object());
     (*form->formData)["id"] = id;
     (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
     CacheState::instance().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);

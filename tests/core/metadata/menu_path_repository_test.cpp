@@ -120,37 +120,6 @@ TEST_F(MenuPathStoreTest, AnUpdateNeverWipesColumnsTheRecordLacks)
     }
 }
 
-TEST_F(MenuPathStoreTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
-{
-    const qint64 id = insertPath(pathRow());
-    EntityDefinition definition(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
-    auto fields = std::make_shared<EntityDefinition::FieldList>();
-    for (const char *name : {"a", "b", "a", "c"})
-        fields->append(std::make_shared<MenuFormField>(QString::fromLatin1(name)));
-    EntityDefinition stored(QStringLiteral("purchaseOrders"), std::nullopt, EntityType::oracleCloud);
-    stored.formFields = fields;
-
-    auto form = std::make_shared<FormHeader>();
-    form->entityDefinition = std::make_shared<EntityDefinition>(definition);
-    form->formData = std::make_shared<Value>(Value::object());
-    (*form->formData)["id"] = id;
-    (*form->formData)["entity_definition"] = stored.entityForDb().toStdString();
-    CacheState::instance().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), form);
-
-    MenuPathRepository repo;
-    EXPECT_TRUE(awaitTask(repo.deleteFieldsFromEntityDefinition(parsed(R"J({"name":"a"})J"))));
-
-    for (const Value &text : {storedPath(id)["entity_definition"], (*form->formData)["entity_definition"]}) {
-        const EntityDefinition reread = EntityDefinition::fromString(value::toQString(text));
-        ASSERT_TRUE(reread.formFields);
-        QStringList names;
-        for (const auto &f : *reread.formFields)
-            names << f->name.value_or(QString());
-        EXPECT_EQ(names, (QStringList{"b", "c"}));
-    }
-    EXPECT_EQ(storedPath(id)["path_code"], "PO");
-}
-
 TEST(MenuFormFieldVFromMap, IntegersCamelFirstAndTextsUnconverted)
 {
     const MenuFormFieldV row = MenuFormFieldV::fromMap(parsed(

@@ -1,7 +1,7 @@
 #include "kit_fixture.h"
 
 #include "core/db/db_connection.h"
-#include "core/db/initial_database.h"
+#include "core/metadata/initial_database.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
