@@ -298,7 +298,8 @@ void Statement::fail(int code) const
 Transaction::Transaction(Database &db)
     : m_db(db)
 {
-    m_db.exec("BEGIN");
+    m_nested = sqlite3_get_autocommit(m_db.handle()) == 0;
+    m_db.exec(m_nested ? "SAVEPOINT pontum_nested" : "BEGIN");
 }
 
 Transaction::~Transaction()
@@ -306,7 +307,10 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        m_db.exec("ROLLBACK");
+        if (m_nested)
+            m_db.exec("ROLLBACK TO pontum_nested; RELEASE pontum_nested");
+        else
+            m_db.exec("ROLLBACK");
     } catch (...) {
         // A failed statement may already have ended the transaction; nothing more to undo.
     }
@@ -314,7 +318,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.exec(m_nested ? "RELEASE pontum_nested" : "COMMIT");
     m_done = true;
 }
 

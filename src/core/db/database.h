@@ -94,7 +94,10 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
 };
 
-// BEGIN on construction; ROLLBACK on destruction unless commit() ran.
+// BEGIN on construction; ROLLBACK on destruction unless commit() ran. Inside a transaction that
+// is already open it becomes a savepoint, so a save that wraps several writes in one transaction
+// can call repository operations that open their own: the inner one releases into the outer one,
+// and rolling back the outer one undoes both.
 class Transaction
 {
 public:
@@ -108,6 +111,7 @@ public:
 private:
     Database &m_db;
     bool m_done = false;
+    bool m_nested = false;
 };
 
 // Quotes an identifier for SQL text. Only for names already checked against the schema.

@@ -4,4 +4,5 @@
 
 // The actions a user invokes on forms, lines and search results (menus, buttons, row actions).
 PONTUM_ENUM(FormAction, add, addHeader, save, delete_, duplicate, duplicateHeader, print, share, export_, pinToDock,
-            navigateToPost, onChange, view, fetch, read, resetEntity, updateEntity, navigate, syncRestApiWithServer)
+            navigateToPost, onChange, view, fetch, read, resetEntity, updateEntity, navigate, syncRestApiWithServer,
+            onDuplicate, onPrint)

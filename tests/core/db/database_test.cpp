@@ -74,6 +74,35 @@ TEST(DatabaseTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(s.count("t"), 1);
 }
 
+TEST(DatabaseTest, TransactionInsideATransactionIsUndoneWithTheOuterOne)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (v INTEGER NOT NULL)");
+    {
+        Transaction outer(s.db);
+        s.db.exec("INSERT INTO t VALUES (1)");
+        {
+            Transaction inner(s.db);
+            s.db.exec("INSERT INTO t VALUES (2)");
+            inner.commit();
+        }
+        {
+            Transaction failed(s.db); // rolled back alone: the outer one goes on
+            s.db.exec("INSERT INTO t VALUES (3)");
+        }
+        EXPECT_EQ(s.count("t"), 2);
+    } // the outer one is not committed: the released inner rows go with it
+    EXPECT_EQ(s.count("t"), 0);
+    {
+        Transaction outer(s.db);
+        Transaction inner(s.db);
+        s.db.exec("INSERT INTO t VALUES (4)");
+        inner.commit();
+        outer.commit();
+    }
+    EXPECT_EQ(s.count("t"), 1);
+}
+
 TEST(DatabaseTest, StatementRefusesASecondStatementAndSurplusValues)
 {
     ScratchDb s;

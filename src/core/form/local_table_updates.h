@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class FormHeader;
+class MenuFormField;
+
+// The chart data of a chart definition as a form holds it: a JSON object with the twenty labels
+// "field1" ... "field20" (texts) and the twenty values "value1" ... "value20" (numbers or null),
+// stored as its compact JSON text in chart_definition.chart_data.
+namespace LocalChartData {
+
+// The chart data held by a value: the object itself, or the object a JSON text decodes to; a
+// value that is neither gives an object without pairs.
+[[nodiscard]] Value fromValue(const Value &stored);
+// The text stored in the chart_data column.
+[[nodiscard]] QString chartForDb(const Value &chartData);
+// Twenty fields "field1" ... "field20" and twenty "value1" ... "value20" holding the chart data's
+// values as defaults: selects over selectList when it is not empty, text fields otherwise.
+[[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> getFormFieldsFromChartData(const Value &chartData,
+                                                                                    const Value &selectList);
+
+} // namespace LocalChartData
+
+// Values some configuration records derive from what the user typed, worked out on the document
+// just before the local store writes it. Each operation changes only the document's formData.
+class FormLocalUpdates {
+public:
+    FormLocalUpdates() = delete;
+
+    // chart_code from chart_name for a new chart (no id, "null" or "-1": a copied chart is new);
+    // then the label and value pairs edited on the chart data tab. The chart data is put back
+    // into formData as an object; the store turns it into its text. A value column holding
+    // something that is neither a number, a numeric text, an empty text nor null throws
+    // std::invalid_argument after the code was derived.
+    static void updateFieldValuesForChartDefinition(FormHeader &document);
+    // tab_code from tab_name; tab_content from the rows enabled and disabled on the tab content
+    // tab, by the tab's content type.
+    static void updateFieldValuesForDashboardTab(FormHeader &document);
+    static void updateFieldValuesForDashboardTabWithNavigationList(FormHeader &document,
+                                                                   const std::shared_ptr<FormHeader> &tabContent);
+    static void updateFieldValuesForDashboardTabWithSavedQuery(FormHeader &document,
+                                                               const std::shared_ptr<FormHeader> &tabContent);
+    static void updateFieldValuesForDashboardTabWithChartList(FormHeader &document,
+                                                              const std::shared_ptr<FormHeader> &tabContent);
+    // instance_code from instance_name (also while the code still reads "INSTANCE_CODE").
+    static void updateFieldValuesForAppInstance(FormHeader &document);
+    // group_code from group_name.
+    static void updateFieldValuesForNavigationGroup(FormHeader &document);
+
+    // "Sales Orders" -> "SALES_ORDERS".
+    [[nodiscard]] static QString codeFromName(const QString &name);
+};

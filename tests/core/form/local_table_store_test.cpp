@@ -1,0 +1,277 @@
+#include "core/db/db_fixture.h"
+#include "core/document/form_header.h"
+#include "core/form/local_table_store.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<EntityDefinition> definitionOf(const QString &path, const QStringList &fieldNames = {})
+{
+    auto definition = std::make_shared<EntityDefinition>(path, std::nullopt, EntityType::local);
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>();
+    for (const QString &name : fieldNames)
+        definition->formFields->append(std::make_shared<MenuFormField>(name));
+    return definition;
+}
+
+std::shared_ptr<MenuFormField> shownField(const QString &name, const QString &text, bool edited = false)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->textEditingController = std::make_unique<TextController>(text);
+    field->isValueChanged = edited;
+    return field;
+}
+
+std::shared_ptr<FormHeader> document(const QString &path, Value values, FormViewMode mode = FormViewMode::update)
+{
+    auto doc = FormHeader::withData(std::make_shared<Value>(std::move(values)), definitionOf(path));
+    doc->formViewMode = mode;
+    return doc;
+}
+
+class LocalTableStore : public DbFixture {
+protected:
+    // The rows of a table that a condition picks (the initial database brings rows of its own).
+    std::vector<Value> rowsWhere(const char *table, const char *condition)
+    {
+        Statement st(database(), std::string("SELECT * FROM ") + table + " WHERE " + condition + " ORDER BY rowid");
+        return st.allRows();
+    }
+
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        // A table of no record class: it takes the generic road.
+        database().exec("CREATE TABLE shop_note (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, done INTEGER)");
+    }
+};
+
+TEST_F(LocalTableStore, CreatesThenUpdatesTheSameRowAndDerivesTheCode)
+{
+    auto group = document(QStringLiteral("navigation_group"),
+                          Value{{"id", nullptr}, {"group_name", "Stock Control"}, {"group_code", nullptr}, {"sequence", 1}},
+                          FormViewMode::create);
+    FormHeaderRepositoryLocal::saveLocalEntity(group);
+    EXPECT_EQ(group->status, FormHeaderStatus::updated);
+    ASSERT_EQ(rowsWhere("navigation_group", "group_name = 'Stock Control'").size(), 1u);
+    EXPECT_EQ(rowsWhere("navigation_group", "group_name = 'Stock Control'")[0]["group_code"], Value("STOCK_CONTROL"));
+    ASSERT_TRUE((*group->formData)["id"].is_string()) << group->formData->dump();
+    EXPECT_EQ(group->formViewMode, FormViewMode::update) << "an inserted row is a record from now on";
+
+    // The user renames it on the screen and saves again: the row is updated, its code kept.
+    group->formFields->push_back(shownField(QStringLiteral("group_name"), QStringLiteral("Stock Control EU"), true));
+    FormHeaderRepositoryLocal::saveLocalEntity(group);
+    EXPECT_TRUE(rowsWhere("navigation_group", "group_name = 'Stock Control'").empty());
+    const std::vector<Value> rows = rowsWhere("navigation_group", "group_code = 'STOCK_CONTROL'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["group_name"], Value("Stock Control EU"));
+    EXPECT_EQ(rows[0]["group_code"], Value("STOCK_CONTROL"));
+}
+
+TEST_F(LocalTableStore, TwoQuickSavesOfANewDocumentInsertOnce)
+{
+    auto note = document(QStringLiteral("shop_note"), Value{{"title", "Count shelf 4"}}, FormViewMode::create);
+    FormHeaderRepositoryLocal::saveLocalEntity(note);
+    FormHeaderRepositoryLocal::saveLocalEntity(note);
+    EXPECT_EQ(countOf(QStringLiteral("shop_note")), 1);
+    EXPECT_EQ(note->status, FormHeaderStatus::updated);
+}
+
+TEST_F(LocalTableStore, ARefusedSaveKeepsTheUsersValuesAndSaysWhy)
+{
+    auto note = document(QStringLiteral("shop_note"), Value{{"title", nullptr}, {"done", "true"}}, FormViewMode::create);
+    note->formFields->push_back(shownField(QStringLiteral("done"), QStringLiteral("true"), true));
+    FormHeaderRepositoryLocal::saveLocalEntity(note);
+    EXPECT_EQ(note->status, FormHeaderStatus::updateFailed);
+    ASSERT_TRUE(note->statusMessage);
+    EXPECT_FALSE(note->statusMessage->isEmpty());
+    EXPECT_FALSE(note->formData->contains("error")) << note->formData->dump();
+    EXPECT_EQ((*note->formData)["done"], Value("true")) << "the user's value, as typed";
+    EXPECT_EQ(note->formViewMode, FormViewMode::create);
+    EXPECT_EQ(countOf(QStringLiteral("shop_note")), 0);
+}
+
+TEST_F(LocalTableStore, AFailingChildUndoesTheWholeSave)
+{
+    auto group = document(QStringLiteral("navigation_group"),
+                          Value{{"group_name", "Receiving"}, {"group_code", "RCV"}, {"sequence", 2}}, FormViewMode::create);
+    // A new line of the form-field tab without the menu path it belongs to: the table refuses it.
+    auto line = document(QStringLiteral("menu_form_field"), Value{{"name", "qty"}, {"qvIsNewElement", "true"}});
+    line->entityDefinition = definitionOf(QStringLiteral("menu_form_field"), {"name", "menu_path_id"});
+    (*line->changedData)["name"] = "qty";
+    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(QStringLiteral("fields")));
+    tab->formLines->push_back(line);
+    group->childForms->insert(QStringLiteral("menu_form_field"), tab);
+
+    FormHeaderRepositoryLocal::saveLocalEntity(group);
+    EXPECT_EQ(group->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(rowsWhere("navigation_group", "group_code = 'RCV'").empty()) << "the header row goes with the failed child";
+    EXPECT_FALSE(group->formData->contains("id")) << "no id of a row that is not there";
+    EXPECT_EQ((*group->formData)["group_name"], Value("Receiving"));
+    EXPECT_EQ((*line->formData)["qvIsNewElement"], Value("true")) << "the line is given back whole";
+}
+
+TEST_F(LocalTableStore, NewAndChangedChildLinesAreWrittenOthersNot)
+{
+    database().exec("INSERT INTO menu_path (id, path_url, module_name, module_api) VALUES (90005, 'orders', 'INV', 'inv')");
+    database().exec("INSERT INTO menu_form_field (id, menu_path_id, name, label) VALUES (90070, 90005, 'qty', 'Qty')");
+    auto header = document(QStringLiteral("menu_path"), Value{{"id", 90005}, {"path_url", "orders"}, {"module_name", "INV"},
+                                                              {"module_api", "inv"}});
+    const auto lineDefinition = [] { return definitionOf(QStringLiteral("menu_form_field"), {"id", "menu_path_id", "name", "label"}); };
+
+    auto added = document(QStringLiteral("x"), Value{{"menu_path_id", 90005}, {"name", "price"}, {"qvIsNewElement", "true"}});
+    added->entityDefinition = lineDefinition();
+    (*added->changedData)["label"] = "Price"; // not in formData: not written
+    (*added->changedData)["name"] = "unit_price";
+    auto changed = document(QStringLiteral("x"), Value{{"id", 90070}, {"menu_path_id", 90005}, {"name", "qty"}, {"label", "Qty"},
+                                                       {"colour", "red"}});
+    changed->entityDefinition = lineDefinition();
+    (*changed->changedData)["label"] = "Quantity";
+    (*changed->changedData)["colour"] = "blue"; // no element name: never written
+    auto untouched = document(QStringLiteral("x"), Value{{"id", 90071}, {"menu_path_id", 90005}, {"name", "gone"}});
+    untouched->entityDefinition = lineDefinition();
+
+    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(QStringLiteral("t")));
+    *tab->formLines = {added, changed, untouched};
+    header->childForms->insert(QStringLiteral("menu_path__menu_form_field"), tab);
+
+    FormHeaderRepositoryLocal::saveLocalEntity(header);
+    ASSERT_EQ(header->status, FormHeaderStatus::updated) << header->statusMessage.value_or(QString()).toStdString();
+    const std::vector<Value> rows = rowsWhere("menu_form_field", "menu_path_id = 90005");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["label"], Value("Quantity"));
+    EXPECT_EQ(rows[1]["name"], Value("unit_price"));
+    EXPECT_TRUE(rows[1]["label"].is_null());
+    EXPECT_TRUE((*added->formData)["id"].is_string()) << "the new line learns its id";
+    EXPECT_EQ(added->formViewMode, FormViewMode::update);
+    EXPECT_EQ(added->entityDefinition->entityPath, QStringLiteral("menu_path__menu_form_field"));
+
+    // Saved again at once: the new line is updated, not inserted a second time.
+    FormHeaderRepositoryLocal::saveLocalEntity(header);
+    EXPECT_EQ(rowsWhere("menu_form_field", "menu_path_id = 90005").size(), 2u);
+}
+
+TEST_F(LocalTableStore, ATabOfSeveralRowsWritesItsFirstRow)
+{
+    database().exec("INSERT INTO shop_note (id, title) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    auto header = document(QStringLiteral("shop_note"), Value{{"id", 1}, {"title", "a"}});
+    auto tab = FormHeader::withData(
+        std::make_shared<Value>(Value{{"items", {{{"id", 2}, {"title", "b"}}, {{"id", 3}, {"title", "c"}}}}}),
+        definitionOf(QStringLiteral("shop_note"), {"id", "title"}));
+    (*tab->changedData)["title"] = "B!";
+    header->childForms->insert(QStringLiteral("shop_note"), tab);
+    FormHeaderRepositoryLocal::saveLocalEntity(header);
+    const std::vector<Value> rows = rowsOf(QStringLiteral("shop_note"));
+    EXPECT_EQ(rows[1]["title"], Value("B!"));
+    EXPECT_EQ(rows[2]["title"], Value("c"));
+}
+
+TEST_F(LocalTableStore, OneTableRuleForSaveFindAndDelete)
+{
+    EXPECT_EQ(FormHeaderRepositoryLocal::tableNameOf(QStringLiteral("menu_path__menu_form_field?q=menu_path_id=5")),
+              QStringLiteral("menu_form_field"));
+    EXPECT_EQ(FormHeaderRepositoryLocal::tableNameOf(QStringLiteral("shop_note")), QStringLiteral("shop_note"));
+    EXPECT_EQ(FormHeaderRepositoryLocal::recordClassOf(QStringLiteral("menu_form_field_v")), QStringLiteral("MenuFormFieldV"));
+    EXPECT_FALSE(FormHeaderRepositoryLocal::recordClassOf(QStringLiteral("shop_note")));
+
+    database().exec("INSERT INTO menu_form_field (id, menu_path_id, name) VALUES (90009, 1, 'qty')");
+    const QString path = QStringLiteral("menu_path__menu_form_field?q=menu_path_id=1");
+    auto field = document(path, Value{{"id", 90009}});
+    EXPECT_EQ(FormHeaderRepositoryLocal::findLocalEntity(field)["name"], Value("qty"));
+    EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(field), std::optional<bool>(true));
+    EXPECT_TRUE(rowsWhere("menu_form_field", "id = 90009").empty());
+
+    database().exec("INSERT INTO shop_note (id, title) VALUES (4, 'x')");
+    auto note = document(QStringLiteral("shop_note?q=id=4"), Value{{"id", "4"}});
+    EXPECT_EQ(FormHeaderRepositoryLocal::findLocalEntity(note)["title"], Value("x"));
+    EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(note), std::optional<bool>(true));
+}
+
+TEST_F(LocalTableStore, TableNamesOutsideTheSchemaAreRefused)
+{
+    for (const QString &path : {QStringLiteral("no_such_table"), QStringLiteral("shop_note; DROP TABLE menu_path"),
+                                QStringLiteral("related_actions")}) {
+        auto doc = document(path, Value{{"id", 1}, {"title", "x"}}, FormViewMode::create);
+        FormHeaderRepositoryLocal::saveLocalEntity(doc);
+        EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed) << path.toStdString();
+        EXPECT_TRUE(FormHeaderRepositoryLocal::findLocalEntity(doc).empty());
+        EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(doc), std::nullopt);
+    }
+    EXPECT_NO_THROW((void)countOf(QStringLiteral("menu_path"))) << "menu_path is still there";
+}
+
+TEST_F(LocalTableStore, DeletesOnlyByAUsableIdAndOnlyThatRow)
+{
+    database().exec("INSERT INTO shop_note (id, title) VALUES (1, 'a')");
+    for (const Value &id : {Value("0"), Value(""), Value("abc"), Value(nullptr), Value(-3)}) {
+        auto doc = document(QStringLiteral("shop_note"), Value{{"id", id}});
+        EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(doc), std::optional<bool>(false)) << id.dump();
+    }
+    EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(document(QStringLiteral("shop_note"), Value::object())),
+              std::optional<bool>(false));
+
+    database().exec("INSERT INTO menu_path (id, path_url, module_name, module_api) VALUES (90003, 'p', 'M', 'm')");
+    database().exec("INSERT INTO menu_form_field (menu_path_id, name) VALUES (90003, 'a')");
+    EXPECT_EQ(FormHeaderRepositoryLocal::deleteLocalEntity(document(QStringLiteral("menu_path"), Value{{"id", 90003}})),
+              std::optional<bool>(true));
+    EXPECT_EQ(rowsWhere("menu_form_field", "menu_path_id = 90003").size(), 1u) << "its fields stay";
+}
+
+TEST_F(LocalTableStore, ReadsAMenuPathWithItsFieldActions)
+{
+    database().exec("INSERT INTO menu_path (id, path_url, module_name, module_api) VALUES (90003, 'p', 'M', 'm')");
+    const Value found = FormHeaderRepositoryLocal::findLocalEntity(document(QStringLiteral("menu_path"), Value{{"id", 90003}}));
+    EXPECT_EQ(found["path_url"], Value("p"));
+    EXPECT_TRUE(found.contains("EntityFormFieldAction"));
+    EXPECT_TRUE(FormHeaderRepositoryLocal::findLocalEntity(document(QStringLiteral("menu_path"), Value{{"path_url", "p"}})).empty());
+    auto noData = document(QStringLiteral("menu_path"), Value::object());
+    noData->formData.reset();
+    EXPECT_TRUE(FormHeaderRepositoryLocal::findLocalEntity(noData).empty());
+}
+
+TEST_F(LocalTableStore, CheckBoxAndSwitchValuesAreWrittenAsOneAndZero)
+{
+    struct Case {
+        Value given;
+        Value written;
+    };
+    const Case cases[] = {{Value("true"), Value(1)}, {Value("1"), Value(1)}, {Value(1), Value(1)}, {Value(true), Value(1)},
+                          {Value("false"), Value(0)}, {Value("0"), Value(0)}, {Value("yes"), Value(0)},
+                          {Value(false), Value(0)}, {Value(nullptr), Value(nullptr)}};
+    for (const Case &c : cases) {
+        auto doc = document(QStringLiteral("shop_note"), Value{{"done", c.given}, {"other", "true"}});
+        auto box = std::make_shared<MenuFormField>(QStringLiteral("done"));
+        box->inputType = InputType::checkBox;
+        auto absent = std::make_shared<MenuFormField>(QStringLiteral("missing"));
+        absent->inputType = InputType::switchField;
+        *doc->formFields = {box, absent};
+        FormHeaderRepositoryLocal::updateBooleanValues(*doc);
+        EXPECT_EQ((*doc->formData)["done"], c.written) << c.given.dump();
+        EXPECT_EQ((*doc->formData)["other"], Value("true"));
+        EXPECT_FALSE(doc->formData->contains("missing"));
+    }
+}
+
+TEST_F(LocalTableStore, AnItemsDocumentIsWrittenAsItsFirstRowWithTheEdits)
+{
+    auto doc = document(QStringLiteral("shop_note"),
+                        Value{{"items", {{{"title", "first"}}, {{"title", "second"}}, {{"title", "third"}}}}},
+                        FormViewMode::create);
+    doc->formFields->push_back(shownField(QStringLiteral("title"), QStringLiteral("edited"), true));
+    doc->formFields->push_back(shownField(QStringLiteral("done"), QStringLiteral("1")));
+    FormHeaderRepositoryLocal::saveLocalEntity(doc);
+    const std::vector<Value> rows = rowsOf(QStringLiteral("shop_note"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["title"], Value("edited"));
+    EXPECT_TRUE(rows[0]["done"].is_null()) << "an unchanged field is not gathered";
+
+    auto empty = document(QStringLiteral("shop_note"), Value{{"items", Value::array()}}, FormViewMode::create);
+    empty->formFields->push_back(shownField(QStringLiteral("title"), QStringLiteral("x"), true));
+    FormHeaderRepositoryLocal::saveLocalEntity(empty);
+    EXPECT_EQ(empty->status, FormHeaderStatus::updateFailed);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "core/document/form_header.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/rules/js_device_config.h"
+#include "core/rules/js_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <chrono>
+
+namespace {
+
+// Collects the warnings of the app's log while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    [[nodiscard]] QString all() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class JsHooks : public testing::Test {
+protected:
+    void SetUp() override { JsDeviceConfig::reset(); }
+    void TearDown() override { JsDeviceConfig::reset(); }
+    JsDeviceConfig &js() { return createJsBase(); }
+};
+
+TEST_F(JsHooks, AnswersTheLastExpressionAsDataAndKeepsGlobals)
+{
+    const Value answer = js().run(QStringLiteral(R"({"formData":{"qty":2},"name":"PO"})"),
+                                  QStringLiteral("var seen = data.name; ({total: data.formData.qty * 1.5, tags: ['a', 1, true], none: null})"));
+    EXPECT_EQ(answer, (Value{{"total", 3.0}, {"tags", {"a", 1, true}}, {"none", nullptr}}));
+
+    // The one runtime keeps what an earlier run defined; data is assigned afresh.
+    EXPECT_EQ(js().run(QStringLiteral(R"({"name":"SO"})"), QStringLiteral("seen + '/' + data.name")), Value("PO/SO"));
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("var n = (typeof n === 'number' ? n : 0) + 1; n")), Value(1));
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("n = n + 1; n")), Value(2));
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("(function () {})")), Value(nullptr));
+    EXPECT_EQ(&createJsBase(), &JsClient());
+}
+
+TEST_F(JsHooks, DataIsDecodedNeverRunAsSource)
+{
+    EXPECT_THROW((void)js().run(QStringLiteral("1; globalThis.injected = true"), QStringLiteral("1")), std::invalid_argument);
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("typeof injected")), Value("undefined"));
+    // A text that would close a string literal and run code when pasted into source stays a text.
+    const Value answer = js().run(QStringLiteral(R"({"note":"\"; globalThis.injected = true; \""})"),
+                                  QStringLiteral("typeof injected + ':' + data.note.length"));
+    EXPECT_EQ(answer, Value("undefined:32"));
+    EXPECT_THROW((void)js().run(QStringLiteral("{}"), QStringLiteral("  ")), std::invalid_argument);
+}
+
+TEST_F(JsHooks, AnEndlessLoopIsStoppedAndLoggedWithTheHookName)
+{
+    js().setLimits({.deadline = std::chrono::milliseconds(150)});
+    LogCapture log;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("while (true) {}"), QStringLiteral("afterGet of items")),
+              Value(nullptr));
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(log.all().contains(QStringLiteral("afterGet of items"))) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains(QStringLiteral("stopped"))) << log.all().toStdString();
+    // The runtime goes on working after the interruption.
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("6 * 7")), Value(42));
+}
+
+TEST_F(JsHooks, AnExceptionIsLoggedWithTheHookNameAndAnswersNothing)
+{
+    LogCapture log;
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("throw new Error('boom')"), QStringLiteral("beforePost of orders")),
+              Value(nullptr));
+    EXPECT_TRUE(log.all().contains(QStringLiteral("beforePost of orders"))) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains(QStringLiteral("boom"))) << log.all().toStdString();
+}
+
+TEST_F(JsHooks, AScriptReachesNoFileProcessOrNetwork)
+{
+    EXPECT_EQ(js().run(QStringLiteral("{}"),
+                       QStringLiteral("[typeof std, typeof os, typeof fetch, typeof require, typeof XMLHttpRequest, "
+                                      "typeof scriptArgs, typeof print].join()")),
+              Value("undefined,undefined,undefined,undefined,undefined,undefined,undefined"));
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("import * as os from 'os'; os.exec(['ls'])")), Value(nullptr));
+    // A dynamic import has no module loader to find 'std'.
+    EXPECT_EQ(js().run(QStringLiteral("{}"),
+                       QStringLiteral("var failed = 'pending'; import('std').then(() => failed = 'no', () => failed = 'yes'); 1")),
+              Value(1));
+}
+
+TEST_F(JsHooks, MemoryBeyondTheLimitEndsTheScriptNotTheApplication)
+{
+    js().setLimits({.memoryBytes = std::size_t(16) * 1024 * 1024, .deadline = std::chrono::milliseconds(5000)});
+    LogCapture log;
+    EXPECT_EQ(js().run(QStringLiteral("{}"),
+                       QStringLiteral("var hoard = []; while (true) hoard.push(new Array(100000).fill(1.5));"),
+                       QStringLiteral("afterGet of hoard")),
+              Value(nullptr));
+    EXPECT_TRUE(log.all().contains(QStringLiteral("afterGet of hoard"))) << log.all().toStdString();
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("hoard = null; 'ok'")), Value("ok"));
+}
+
+TEST_F(JsHooks, MessagesOnTheConsoleChannelReachItsHandler)
+{
+    QStringList received;
+    js().setMessageHandler(QStringLiteral("consoleLog"), [&received](const QString &m) { received << m; });
+    js().run(QStringLiteral("{}"), QStringLiteral("console.log('qty', 3); sendMessage('consoleLog', 'done'); "
+                                                  "sendMessage('other', 'ignored'); 0"));
+    EXPECT_EQ(received, (QStringList{"qty 3", "done"}));
+}
+
+std::shared_ptr<FormHeader> documentWithHook(const std::optional<QString> &afterGet)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), std::nullopt, EntityType::local);
+    auto document = FormHeader::withData(std::make_shared<Value>(Value{{"items", {{{"qty", 9}}}}, {"status", "open"}}),
+                                         definition);
+    document->menuPath = std::make_shared<MenuPath>();
+    document->menuPath->pathUrl = QStringLiteral("orders");
+    document->menuPath->afterGet = afterGet;
+    return document;
+}
+
+TEST_F(JsHooks, RunJavaScriptsTakesTheAnswerBackIntoTheDocument)
+{
+    for (const std::optional<QString> &none : {std::optional<QString>(), std::optional<QString>(""), std::optional<QString>("null")}) {
+        auto document = documentWithHook(none);
+        JsService::runJavaScripts(document);
+        EXPECT_EQ(document->formViewMode, FormViewMode::update);
+    }
+
+    auto readOnly = documentWithHook(QStringLiteral("({formViewMode: data.formData.status === 'open' ? 'readOnly' : 'update'})"));
+    const Value before = *readOnly->formData;
+    JsService::runJavaScripts(readOnly);
+    EXPECT_EQ(readOnly->formViewMode, FormViewMode::readOnly);
+    EXPECT_EQ(*readOnly->formData, before);
+
+    auto lines = documentWithHook(QStringLiteral("({formData: {items: [{qty: 1}, 5]}})"));
+    JsService::runJavaScripts(lines);
+    EXPECT_EQ((*lines->formData)["items"], (Value{{{"qty", 1}}}));
+    EXPECT_EQ((*lines->formData)["status"], Value("open"));
+
+    auto document = documentWithHook(QStringLiteral("1"));
+    JsService::updateFormHeaderWithNewData(Value{{"formViewMode", "FormViewMode.create"}}, *document);
+    EXPECT_EQ(document->formViewMode, FormViewMode::create);
+    JsService::updateFormHeaderWithNewData(Value{{"formViewMode", "edit"}, {"formData", {{"items", Value::array()}}}}, *document);
+    EXPECT_EQ(document->formViewMode, FormViewMode::create);
+    EXPECT_EQ((*document->formData)["items"], (Value{{{"qty", 9}}})) << "an empty list leaves the lines";
+    JsService::updateFormHeaderWithNewData(Value("text"), *document);
+    EXPECT_EQ(document->formViewMode, FormViewMode::create);
+}
+
+TEST_F(JsHooks, ANewDefinitionKeepsTheTextControlsTheScreenShows)
+{
+    auto document = documentWithHook(QStringLiteral("1"));
+    auto shown = std::make_shared<MenuFormField>(QStringLiteral("qty"));
+    shown->textEditingController = std::make_unique<TextController>(QStringLiteral("12"));
+    TextController *control = shown->textEditingController.get();
+    document->formFields->push_back(shown);
+    document->entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{shown});
+
+    // The script hands the definition back with a relabelled field and one field more.
+    document->menuPath->afterGet = QStringLiteral(
+        "var d = data.entityDefinition; var f = JSON.parse(d.formFields).fieldData; f[0].label = 'Quantity'; "
+        "f.push({name: 'note', label: 'Note'}); d.formFields = JSON.stringify({fieldData: f}); ({entityDefinition: d})");
+    JsService::runJavaScripts(document);
+
+    ASSERT_EQ(document->formFields->size(), 2u);
+    const auto &qty = (*document->formFields)[0];
+    EXPECT_EQ(qty->label, QStringLiteral("Quantity"));
+    EXPECT_EQ(qty->textEditingController.get(), control) << "the control on the screen moves to the new field";
+    EXPECT_EQ(qty->currentText(), QStringLiteral("12"));
+    EXPECT_EQ((*document->formFields)[1]->name, QStringLiteral("note"));
+    EXPECT_EQ(document->entityDefinition->entityPath, QStringLiteral("orders"));
+}
+
+} // namespace
