@@ -1,5 +1,7 @@
 #include "core/form/local_table_store.h"
 
+#include "core/form/form_table_repository.h"
+
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
@@ -189,10 +191,10 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
 
     std::optional<Value> answer;
     if (recordClass) {
-        answer = LocalDataRepository::saveWithFormHeaderOfClass(*recordClass, document, create);
+        answer = FormTableRepository::saveWithFormHeaderOfClass(*recordClass, document, create);
     } else {
         TableDefinitionScope scope(document, table);
-        answer = LocalDataRepository::newSaveWithFormHeader(document, create);
+        answer = FormTableRepository::newSaveWithFormHeader(document, create);
     }
     if (!answer)
         throw LocalSaveError("The record could not be saved in the local database.");
@@ -482,5 +484,5 @@ std::optional<bool> FormHeaderRepositoryLocal::deleteLocalEntity(const std::shar
     if (const std::optional<QString> recordClass = recordClassOf(table))
         return LocalDataRepository::deleteEntityOfClass(*recordClass, formData);
     TableDefinitionScope scope(*document, table);
-    return LocalDataRepository::newDeleteEntity(*document);
+    return FormTableRepository::newDeleteEntity(*document);
 }

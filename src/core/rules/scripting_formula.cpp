@@ -2,7 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/foundation/common_utils_values.h"
-#include "core/foundation/default_value_tokens.h"
+#include "core/session/default_value_tokens.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"
 
