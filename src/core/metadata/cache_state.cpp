@@ -2,7 +2,7 @@
 
 namespace {
 
-std::unique_ptr<CacheState> &current()
+std::unique_ptr<CacheState> &currentCaches()
 {
     static std::unique_ptr<CacheState> caches;
     return caches;
@@ -12,14 +12,14 @@ std::unique_ptr<CacheState> &current()
 
 CacheState &CacheState::instance()
 {
-    if (!current())
-        current() = std::make_unique<CacheState>();
-    return *current();
+    if (!currentCaches())
+        currentCaches() = std::make_unique<CacheState>();
+    return *currentCaches();
 }
 
 void CacheState::reset()
 {
-    current() = std::make_unique<CacheState>();
+    currentCaches() = std::make_unique<CacheState>();
 }
 
 void CacheState::clearAllCaches()

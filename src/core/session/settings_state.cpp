@@ -2,7 +2,7 @@
 
 namespace {
 
-std::unique_ptr<SettingsState> &current()
+std::unique_ptr<SettingsState> &currentSettings()
 {
     static std::unique_ptr<SettingsState> settings;
     return settings;
@@ -12,14 +12,14 @@ std::unique_ptr<SettingsState> &current()
 
 SettingsState &SettingsState::instance()
 {
-    if (!current())
-        current() = std::make_unique<SettingsState>();
-    return *current();
+    if (!currentSettings())
+        currentSettings() = std::make_unique<SettingsState>();
+    return *currentSettings();
 }
 
 void SettingsState::reset()
 {
-    current() = std::make_unique<SettingsState>();
+    currentSettings() = std::make_unique<SettingsState>();
 }
 
 const ColorScheme &SettingsState::selectedColorScheme()

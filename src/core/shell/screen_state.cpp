@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<ScreenState> &current()
+std::unique_ptr<ScreenState> &currentScreen()
 {
     static std::unique_ptr<ScreenState> screen;
     return screen;
@@ -32,20 +32,20 @@ ScreenState::~ScreenState() = default;
 
 ScreenState &ScreenState::instance()
 {
-    if (!current())
-        current() = std::make_unique<ScreenState>();
-    return *current();
+    if (!currentScreen())
+        currentScreen() = std::make_unique<ScreenState>();
+    return *currentScreen();
 }
 
 void ScreenState::reset()
 {
     std::unique_ptr<ChangeNotifiers> keptNotifiers;
-    if (current())
-        keptNotifiers = std::move(current()->notifiers);
-    current() = std::make_unique<ScreenState>();
+    if (currentScreen())
+        keptNotifiers = std::move(currentScreen()->notifiers);
+    currentScreen() = std::make_unique<ScreenState>();
     if (keptNotifiers) {
         keptNotifiers->resetValues();
-        current()->notifiers = std::move(keptNotifiers);
+        currentScreen()->notifiers = std::move(keptNotifiers);
     }
 }
 

@@ -175,10 +175,12 @@ TEST_F(DbRepositoryTest, FindingRecordsAndObjectMaps)
         m_repo.getRecordsAsObjectsFromSQL(QStringLiteral("SELECT * FROM module WHERE module_code = ?1"), {Value("B")}));
     ASSERT_EQ(viaSql.size(), 1u);
 
-    // A class nobody registered converts no row.
-    DbRepository tabs;
-    tabs.initEntity(QStringLiteral("TabLine"));
-    EXPECT_FALSE(tabs.findEntityById(1));
+    // A class nobody registered converts no row, even where its table holds one. (A schema class
+    // would do only until some test of this program registers the record classes.)
+    DbRepository unknown;
+    unknown.initEntity(QStringLiteral("NeverRegisteredRecord"));
+    unknown.bindToTable(QStringLiteral("module"), QStringLiteral("id"));
+    EXPECT_FALSE(unknown.findEntityById(id));
 }
 
 TEST_F(DbRepositoryTest, SearchesUseTheTableTheyAreGiven)

@@ -1,3 +1,4 @@
+#include "core/metadata/record_reads_test_support.h"
 #include "core/metadata/action_header.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/user_favourite.h"
@@ -6,11 +7,10 @@
 
 namespace {
 
-Value json(const char *text) { return *value::parse(QByteArray(text)); }
 
 TEST(RecordPrinting, ListOfValuePrintsFieldsThenItsMetadata)
 {
-    const ListOfValue lov = ListOfValue::fromMap(json(R"({"id":3,"form_field_name":"itemId","lov_type":"REST"})"));
+    const ListOfValue lov = ListOfValue::fromMap(parsed(R"({"id":3,"form_field_name":"itemId","lov_type":"REST"})"));
     const QString text = lov.toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral(
         "ListOfValue{id: 3, formFieldName: itemId, formFieldLabel: null, description: null, dbFieldName: null, "
@@ -28,7 +28,7 @@ TEST(RecordPrinting, ListOfValuePrintsFieldsThenItsMetadata)
 TEST(RecordPrinting, ActionAssignmentAndUserFavourite)
 {
     const ActionAssignment assignment =
-        ActionAssignment::fromMap(json(R"({"action_header_id":"2","menu_path_code":"PO","menuPathId":9})"));
+        ActionAssignment::fromMap(parsed(R"({"action_header_id":"2","menu_path_code":"PO","menuPathId":9})"));
     const QString text = assignment.toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral(
         "ActionAssignment{id: null, actionHeaderId: 2, menuPathCode: PO, menuPathId: 9, description: null, "
@@ -39,15 +39,15 @@ TEST(RecordPrinting, ActionAssignmentAndUserFavourite)
                                              "null, readOnlyColumnNames: null, requiredColumnNames: [id, "
                                              "action_header_id, menu_path_code]}")));
 
-    const UserFavourite favourite = UserFavourite::fromMap(json(R"({"id":-1,"link_name":"POs","path_id":12})"));
+    const UserFavourite favourite = UserFavourite::fromMap(parsed(R"({"id":-1,"link_name":"POs","path_id":12})"));
     EXPECT_EQ(favourite.toString(),
               QStringLiteral("UserFavourite{id: -1, linkName: POs, description: null, pathId: 12, icon: null}"));
-    EXPECT_EQ(UserFavourite::fromMap(json(R"({"link_name":"x"})")).pathId, std::nullopt);
+    EXPECT_EQ(UserFavourite::fromMap(parsed(R"({"link_name":"x"})")).pathId, std::nullopt);
 }
 
 TEST(ActionHeader, BecomesAnActionLinkOfTheForm)
 {
-    const ActionHeader action = ActionHeader::fromMap(json(
+    const ActionHeader action = ActionHeader::fromMap(parsed(
         R"({"action_name":"Approve","action_code":"APR","action_path":"/po/{{id}}/approve","action_type":"REST",)"
         R"("action_method":"POST"})"));
     EXPECT_EQ(value::dump(action.toLink()),

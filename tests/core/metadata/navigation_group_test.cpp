@@ -1,3 +1,4 @@
+#include "core/metadata/record_reads_test_support.h"
 #include "core/metadata/module_group.h"
 #include "core/metadata/navigation_group.h"
 
@@ -5,18 +6,17 @@
 
 namespace {
 
-Value json(const char *text) { return *value::parse(QByteArray(text)); }
 
 TEST(NavigationGroup, FromMapReadsLooseNumbersAndPrintsAllSixFields)
 {
-    const NavigationGroup group = NavigationGroup::fromMap(json(R"({"id":4,"sequence":"7","groupName":"Inventory"})"));
+    const NavigationGroup group = NavigationGroup::fromMap(parsed(R"({"id":4,"sequence":"7","groupName":"Inventory"})"));
     EXPECT_EQ(group.id, 4);
     EXPECT_EQ(group.sequence, 7);
     EXPECT_EQ(group.groupName, QStringLiteral("Inventory"));
     EXPECT_EQ(group.toString(),
               QStringLiteral("NavigationGroup{id: 4, groupName: Inventory, groupCode: null, description: null, "
                              "sequence: 7, icon: null}"));
-    EXPECT_EQ(NavigationGroup::fromMap(json(R"({"id":"four"})")).id, std::nullopt);
+    EXPECT_EQ(NavigationGroup::fromMap(parsed(R"({"id":"four"})")).id, std::nullopt);
 }
 
 struct RowCase {
@@ -31,7 +31,7 @@ class NavigationGroupRow : public testing::TestWithParam<RowCase> {};
 
 TEST_P(NavigationGroupRow, ReadsColumnKeysWithSequenceDefault)
 {
-    const NavigationGroup group = navigationGroupFromRow(json(GetParam().row));
+    const NavigationGroup group = navigationGroupFromRow(parsed(GetParam().row));
     EXPECT_EQ(group.id, GetParam().id);
     EXPECT_EQ(group.sequence, GetParam().sequence);
     EXPECT_EQ(group.groupName, GetParam().groupName);
@@ -50,10 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NavigationGroupRow, RejectsAFractionalSequenceAndATextId)
 {
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":"7.5"})")), RecordTypeError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"sequence":2.5})")), RecordTypeError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"id":"4"})")), RecordTypeError);
-    EXPECT_THROW((void)navigationGroupFromRow(json(R"({"group_code":7})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(parsed(R"({"sequence":"7.5"})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(parsed(R"({"sequence":2.5})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(parsed(R"({"id":"4"})")), RecordTypeError);
+    EXPECT_THROW((void)navigationGroupFromRow(parsed(R"({"group_code":7})")), RecordTypeError);
 }
 
 TEST(ModuleGroupIntegrator, ReadsExactBareOrQualifiedTextsAndWritesBareNames)
