@@ -58,6 +58,16 @@ void writeLocalMenus(Database &db)
     }
 }
 
+// The sample instance (id 0): a new user signs in to it without any server and reaches its
+// dashboard. Its data stays on this device, and it has no credentials of its own.
+void writeSampleInstance(Database &db)
+{
+    db.exec("INSERT INTO app_instance (id, type, instance_name, instance_code, rest_type_code, sequence, description, "
+            "host_name, authorization_type, application_code) "
+            "VALUES (0, 'local', 'Sample', 'SAMPLE', '', 0, 'Sample instance: its data stays on this device', '', "
+            "'noAuth', 'Local')");
+}
+
 } // namespace
 
 namespace InitialDatabase {
@@ -75,6 +85,7 @@ void write(const QString &path)
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     writeLocalMenus(db);
+    writeSampleInstance(db);
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }

@@ -5,7 +5,8 @@
 
 // The database shipped with the app: every table of the local schema, the upgrade log with its
 // first version row, the terminal table, and the menu entries and form fields through which a
-// new user opens and edits the local configuration tables.
+// new user opens and edits the local configuration tables, and the sample instance (id 0), to
+// which a new user signs in without any server.
 namespace InitialDatabase {
 
 // Writes a new database file at path (replacing any file there); throws DbError on failure.
