@@ -72,7 +72,7 @@ void writeSampleInstance(Database &db)
 
 namespace InitialDatabase {
 
-void write(const QString &path)
+void write(const QString &path, Contents contents)
 {
     QFile::remove(path);
     Database db = Database::open(path, true);
@@ -85,18 +85,19 @@ void write(const QString &path)
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     writeLocalMenus(db);
-    writeSampleInstance(db);
+    if (contents == Contents::shipped)
+        writeSampleInstance(db);
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }
 
-QByteArray gzipped()
+QByteArray gzipped(Contents contents)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         throw DbError(QStringLiteral("cannot create a temporary folder"));
     const QString path = dir.filePath(QStringLiteral("initial.db"));
-    write(path);
+    write(path, contents);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("cannot read %1").arg(path));

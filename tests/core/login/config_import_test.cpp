@@ -138,15 +138,7 @@ TEST_F(ConfigImportTest, InstanceCredentialsAreStoredProtectedAndReferencesFollo
     const ConfigImportReport report = import(map);
 
     EXPECT_EQ(report.added, 3);
-    // Found by code: the shipped database holds the sample instance too.
-    const auto rowOf = [this](const char *code) {
-        for (const Value &row : rowsOf(QStringLiteral("app_instance"))) {
-            if (row["instance_code"] == code)
-                return row;
-        }
-        return Value();
-    };
-    const Value imported = rowOf("IMP");
+    const Value imported = rowsOf(QStringLiteral("app_instance"))[1];
     ASSERT_EQ(imported["instance_code"], "IMP");
     for (const char *column : {"password", "secret"}) {
         const QString stored = QString::fromStdString(imported[column].get<std::string>());
@@ -154,7 +146,7 @@ TEST_F(ConfigImportTest, InstanceCredentialsAreStoredProtectedAndReferencesFollo
     }
     EXPECT_EQ(AppInstanceSecrets::reveal(QString::fromStdString(imported["password"].get<std::string>())), QStringLiteral("pw-1"));
     // A password protected by another installation cannot be opened here: it is left out.
-    EXPECT_TRUE(rowOf("FOR")["password"].is_null());
+    EXPECT_TRUE(rowsOf(QStringLiteral("app_instance"))[2]["password"].is_null());
     EXPECT_TRUE(report.warnings.join('|').contains(QStringLiteral("protected by another installation")));
     EXPECT_EQ(rowsOf(QStringLiteral("saved_search_result")).front()["app_instance_id"], imported["id"]);
 }

@@ -67,7 +67,7 @@ protected:
         SettingsState::instance().isDatabaseUpToDate = true;
         GlobalStates::setAppInstanceSource(&m_source);
         // The shipped database in a folder of the test's own, never the user's.
-        static const QByteArray initial = InitialDatabase::gzipped();
+        static const QByteArray initial = InitialDatabase::gzipped(InitialDatabase::Contents::shipped);
         DbConnection &db = DbConnection::instance();
         db.setSupportFolder(m_dir.subdir("support"));
         db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
