@@ -30,14 +30,14 @@
 
 namespace {
 
-QColor iconColor()
+QColor loginIconColor()
 {
     return SettingsState::schemeColor(ColorSchemes::icon, QColor(0x0D, 0x3B, 0x53));
 }
 
-QIcon materialIcon(const QString &name, int size = 24)
+QIcon loginIcon(const QString &name, int size = 24)
 {
-    return QIcon(MaterialIcon::pixmap(name, size, iconColor()));
+    return QIcon(MaterialIcon::pixmap(name, size, loginIconColor()));
 }
 
 // The form's fields as the login road sees them; nothing to check once the form is gone.
@@ -136,7 +136,7 @@ void LoginForm::buildCard()
     auto *row = new QHBoxLayout(instanceRow);
     row->setContentsMargins(0, 0, 0, 0);
     if (screenWidth > 300) {
-        QLabel *link = MaterialIcon::label(QStringLiteral("link"), 30, iconColor());
+        QLabel *link = MaterialIcon::label(QStringLiteral("link"), 30, loginIconColor());
         link->setObjectName(QStringLiteral("instanceIcon"));
         row->addWidget(link);
     }
@@ -148,7 +148,7 @@ void LoginForm::buildCard()
     refresh->setObjectName(QStringLiteral("refreshList"));
     refresh->setAccessibleName(QStringLiteral("Refresh List"));
     refresh->setToolTip(QStringLiteral("Refresh List"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
+    refresh->setIcon(loginIcon(QStringLiteral("refresh")));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, [this] { task::detach(m_cubit->init()); });
     row->addWidget(refresh);
@@ -157,7 +157,7 @@ void LoginForm::buildCard()
     m_userName = new QLineEdit;
     m_userName->setObjectName(QStringLiteral("userName"));
     m_userName->setPlaceholderText(QStringLiteral("Enter your user name"));
-    m_userName->addAction(materialIcon(QStringLiteral("person")), QLineEdit::LeadingPosition);
+    m_userName->addAction(loginIcon(QStringLiteral("person")), QLineEdit::LeadingPosition);
     m_userError = new QLabel;
     m_userError->setObjectName(QStringLiteral("userNameError"));
     m_userRow = fieldRow(QStringLiteral("User Name"), m_userName, m_userError);
@@ -171,8 +171,8 @@ void LoginForm::buildCard()
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
     m_password->setDragEnabled(false);
     m_password->setAcceptDrops(false);
-    m_password->addAction(materialIcon(QStringLiteral("vpn_key")), QLineEdit::LeadingPosition);
-    m_reveal = m_password->addAction(materialIcon(QStringLiteral("visibility")), QLineEdit::TrailingPosition);
+    m_password->addAction(loginIcon(QStringLiteral("vpn_key")), QLineEdit::LeadingPosition);
+    m_reveal = m_password->addAction(loginIcon(QStringLiteral("visibility")), QLineEdit::TrailingPosition);
     m_reveal->setObjectName(QStringLiteral("passwordReveal"));
     connect(m_reveal, &QAction::triggered, m_model, &LoginFormModel::togglePasswordHidden);
     m_password->installEventFilter(this);
@@ -278,7 +278,7 @@ void LoginForm::renderPasswordHidden()
     const bool hidden = m_model->passwordHidden();
     m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     // An open eye offers to show the text; a crossed-out one to hide it again.
-    m_reveal->setIcon(materialIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
+    m_reveal->setIcon(loginIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
     m_reveal->setEnabled(m_model->canRevealPassword());
     m_reveal->setToolTip(m_model->canRevealPassword() ? (hidden ? QStringLiteral("Show password")
                                                                 : QStringLiteral("Hide password"))
