@@ -4,14 +4,17 @@
 #include "core/metadata/record_classes.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
+#include "ui/login/home_page.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -51,6 +54,30 @@ QString writableDataFolder()
     return folder;
 }
 
+// The start-up measurement (bench/startup.sh) starts the app with PONTUM_STARTUP_PROBE set: once
+// the first screen (the login card, or the Applications screen without instances) is painted,
+// the app says so on its standard output and quits.
+class StartUpProbe : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen
+            && (watched->objectName() == QLatin1String("loginCard")
+                || watched->objectName() == QLatin1String("ApplicationListScreen"))) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("first-screen\n", stdout);
+                std::fflush(stdout);
+                QApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,6 +98,10 @@ int main(int argc, char **argv)
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     registerStandInPages();
+    registerLoginScreens();
+    StartUpProbe probe;
+    if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
+        app.installEventFilter(&probe);
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.

@@ -34,7 +34,7 @@ int main(int argc, char **argv)
         const QDir out(QString::fromLocal8Bit(argv[1]));
         if (!out.mkpath(QStringLiteral(".")))
             throw std::runtime_error("cannot create the output folder");
-        const QByteArray initial = InitialDatabase::gzipped();
+        const QByteArray initial = InitialDatabase::gzipped(InitialDatabase::Contents::shipped);
 
         // The definition is the snapshot of exactly the database that ships.
         QTemporaryDir support;

@@ -58,11 +58,21 @@ void writeLocalMenus(Database &db)
     }
 }
 
+// The sample instance (id 0): a new user signs in to it without any server and reaches its
+// dashboard. Its data stays on this device, and it has no credentials of its own.
+void writeSampleInstance(Database &db)
+{
+    db.exec("INSERT INTO app_instance (id, type, instance_name, instance_code, rest_type_code, sequence, description, "
+            "host_name, authorization_type, application_code) "
+            "VALUES (0, 'local', 'Sample', 'SAMPLE', '', 0, 'Sample instance: its data stays on this device', '', "
+            "'noAuth', 'Local')");
+}
+
 } // namespace
 
 namespace InitialDatabase {
 
-void write(const QString &path)
+void write(const QString &path, Contents contents)
 {
     QFile::remove(path);
     Database db = Database::open(path, true);
@@ -75,17 +85,19 @@ void write(const QString &path)
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     writeLocalMenus(db);
+    if (contents == Contents::shipped)
+        writeSampleInstance(db);
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }
 
-QByteArray gzipped()
+QByteArray gzipped(Contents contents)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         throw DbError(QStringLiteral("cannot create a temporary folder"));
     const QString path = dir.filePath(QStringLiteral("initial.db"));
-    write(path);
+    write(path, contents);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("cannot read %1").arg(path));

@@ -5,12 +5,17 @@
 
 // The database shipped with the app: every table of the local schema, the upgrade log with its
 // first version row, the terminal table, and the menu entries and form fields through which a
-// new user opens and edits the local configuration tables.
+// new user opens and edits the local configuration tables. The shipped file also holds the sample
+// instance (id 0), to which a new user signs in without any server.
 namespace InitialDatabase {
 
+// schema: the tables and the local menus only (what tests build on); shipped: with the sample
+// instance as well.
+enum class Contents { schema, shipped };
+
 // Writes a new database file at path (replacing any file there); throws DbError on failure.
-void write(const QString &path);
+void write(const QString &path, Contents contents = Contents::schema);
 // The same database as gzip bytes, the form in which the app ships it.
-[[nodiscard]] QByteArray gzipped();
+[[nodiscard]] QByteArray gzipped(Contents contents = Contents::schema);
 
 } // namespace InitialDatabase

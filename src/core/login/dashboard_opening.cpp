@@ -1,0 +1,42 @@
+#include "core/login/dashboard_opening.h"
+
+#include "core/lov/local_schedule_program.h"
+#include "core/metadata/app_instance.h"
+#include "core/shell/dashboard_routes.h"
+
+namespace {
+
+// The kinds whose dashboard is built from their module groups.
+GlobalStates::DashboardRoute moduleGroupRoute(const std::shared_ptr<AppInstance> &instance)
+{
+    QString page = PageNames::defaultDashboardOracle;
+    switch (*instance->type) {
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloud:
+    case EntityType::sapHanaCloudSimilar:
+        page = PageNames::defaultDashboardSap;
+        break;
+    case EntityType::oracleEBS:
+        page = PageNames::defaultDashboardEbs;
+        break;
+    default:
+        break;
+    }
+    return {{.page = page, .instance = instance}};
+}
+
+} // namespace
+
+namespace CommonUtils {
+
+void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context)
+{
+    if (instance)
+        LocalScheduleProgram::instance().addRequest(Request::forInstance(instance));
+    std::optional<GlobalStates::DashboardRoute> route = GlobalStates::dashboardRouteFor(instance);
+    if (!route)
+        route = moduleGroupRoute(instance);
+    GlobalStates::openDashboardRoute(context, *route);
+}
+
+} // namespace CommonUtils

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class AppInstance;
+
+namespace CommonUtils {
+
+// Queues the preload of the select lists of the instance's kind, then shows the instance's
+// dashboard in place of every page: its user dashboard when it names one, else the dashboard of
+// its kind. context: the widget on whose behalf it opens.
+void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context);
+
+} // namespace CommonUtils

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class DbStatus;
+class InstanceListWidget;
+class LoginButton;
+class LoginCubit;
+class LoginFormModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+
+// The login card of the start screen: the instance drop-down, the user name and password (hidden
+// for instances that need none), "Sign in" and the database status. It loads the instances
+// through its LoginCubit and shows "Fetching all data" until they are there.
+class LoginForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginForm(QWidget *parent = nullptr);
+    ~LoginForm() override;
+
+    [[nodiscard]] LoginFormModel *model() const { return m_model; }
+    [[nodiscard]] LoginCubit *cubit() const { return m_cubit; }
+    // The checks of the visible fields, showing each message under its field.
+    bool validate();
+
+Q_SIGNALS:
+    // The card with the loaded instances has been painted for the first time.
+    void cardPainted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onState();
+    void buildCard();
+    void onInstanceChosen(std::optional<qint64> id);
+    void renderFields();
+    void renderPasswordHidden();
+
+    LoginFormModel *m_model;
+    LoginCubit *m_cubit;
+    QStackedLayout *m_stack;
+    QWidget *m_progress = nullptr;
+    QPointer<QWidget> m_card;
+    QWidget *m_cardFrame = nullptr;
+    InstanceListWidget *m_instances = nullptr;
+    QWidget *m_userRow = nullptr;
+    QWidget *m_passwordRow = nullptr;
+    QLineEdit *m_userName = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLabel *m_userError = nullptr;
+    QLabel *m_passwordError = nullptr;
+    QAction *m_reveal = nullptr;
+    LoginButton *m_button = nullptr;
+    DbStatus *m_dbStatus = nullptr;
+    bool m_cardPainted = false;
+};

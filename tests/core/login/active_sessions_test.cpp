@@ -1,0 +1,94 @@
+// The sessions list: its rows, and what ending a session takes away.
+#include "login_fixture.h"
+
+#include "core/connectors/oauth_client.h"
+#include "core/login/active_sessions.h"
+#include "core/session/rest_headers.h"
+#include "core/session/user_session.h"
+
+#include "support/printers.h"
+
+namespace {
+
+class ActiveSessionsTest : public LoginTest {
+protected:
+    void addSession(const std::shared_ptr<AppInstance> &made)
+    {
+        SessionState::instance().userSessionMap.insert(made->instanceCode.value_or(QString()),
+                                                       std::make_shared<UserSession>(UserSession{made}));
+    }
+};
+
+TEST_F(ActiveSessionsTest, RowsAndHeading)
+{
+    EXPECT_EQ(ActiveSessions::heading(), "No active sessions found");
+    EXPECT_TRUE(ActiveSessions::rows().isEmpty());
+
+    auto named = instance(1, EntityType::oracleCloud, AuthorizationType::basic);
+    named->description = QStringLiteral("Production");
+    auto bare = instance(2, EntityType::oracleCloud, AuthorizationType::basic);
+    bare->instanceName.reset();
+    addSession(named);
+    addSession(bare);
+    // Only the second Oracle Cloud instance is active, yet both sessions are listed.
+    SessionState::instance().activeSessions = {bare};
+
+    EXPECT_EQ(ActiveSessions::heading(), "Active Sessions");
+    const QList<SessionRow> rows = ActiveSessions::rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].name, "Instance 1");
+    EXPECT_EQ(rows[0].subtitle, "Production");
+    EXPECT_EQ(rows[1].name, "Instance 1") << "an instance without a name";
+    EXPECT_EQ(rows[1].subtitle, "C2") << "an instance without a description shows its code";
+}
+
+TEST_F(ActiveSessionsTest, EndingASessionTakesEveryCredentialOfItAway)
+{
+    auto fusion = instance(1, EntityType::oracleCloud, AuthorizationType::JWT, QStringLiteral("https://fusion.example.com"));
+    auto other = instance(2, EntityType::oracleCloudSimilar, AuthorizationType::basic);
+    SessionState &session = SessionState::instance();
+    addSession(fusion);
+    addSession(other);
+    fusion->accessToken = QStringLiteral("T-1");
+    fusion->idToken = QStringLiteral("ID-1");
+    session.jwsToken[fusion->id] = QStringLiteral("T-1");
+    session.oAuthValues[fusion->id] = std::make_shared<BearerOAuthClient>(QStringLiteral("O-1"));
+    session.oAuthValues[other->id] = std::make_shared<BearerOAuthClient>(QStringLiteral("O-2"));
+    session.activeSessions = {fusion, other};
+    session.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("pw-ann"), fusion};
+    (void)GlobalStates::getRESTHeaderForJson(true); // builds the Oracle login map from Ann's session
+    ASSERT_FALSE(session.oracleCloudLoginMapData.isEmpty());
+
+    ActiveSessions::removeSession(QStringLiteral("C1"));
+
+    EXPECT_EQ(session.userSessionMap.keys(), QList<QString>({"C2"}));
+    EXPECT_FALSE(fusion->accessToken);
+    EXPECT_FALSE(fusion->idToken);
+    EXPECT_TRUE(session.jwsToken.empty());
+    EXPECT_FALSE(session.oAuthValues.contains(fusion->id));
+    EXPECT_TRUE(session.oAuthValues.contains(other->id));
+    EXPECT_FALSE(session.activeSessionsMap.contains(EntityType::oracleCloud));
+    const auto headers = GlobalStates::getRESTHeaderForJson(true);
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        EXPECT_FALSE(it.value().contains(QByteArray("ann:pw-ann").toBase64())) << it.key().toStdString();
+    // Removing a code that has no session changes nothing.
+    ActiveSessions::removeSession(QStringLiteral("nope"));
+    EXPECT_EQ(session.userSessionMap.size(), 1);
+}
+
+TEST_F(ActiveSessionsTest, ARemovedSessionMayLogInAgain)
+{
+    auto erp = instance(3, EntityType::msDynamics, AuthorizationType::basic, QStringLiteral("https://d365.example.com"));
+    load({erp});
+    auto first = road(erp, QStringLiteral("ann"), QStringLiteral("pw"));
+    QCoro::waitFor(first->press());
+    QCoro::waitFor(first->press());
+    EXPECT_TRUE(m_effects->events.contains("sheet: An active session exists for the instance. Exit the session to re-login"));
+    ActiveSessions::removeSession(QStringLiteral("C3"));
+    m_effects->events.clear();
+    QCoro::waitFor(first->press());
+    EXPECT_TRUE(m_effects->events.contains("dashboard: C3"));
+    EXPECT_EQ(SessionState::instance().userSessionMap.size(), 1);
+}
+
+} // namespace
