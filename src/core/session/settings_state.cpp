@@ -2,7 +2,7 @@
 
 namespace {
 
-std::unique_ptr<SettingsState> &current()
+std::unique_ptr<SettingsState> &currentSettingsState()
 {
     static std::unique_ptr<SettingsState> settings;
     return settings;
@@ -12,14 +12,14 @@ std::unique_ptr<SettingsState> &current()
 
 SettingsState &SettingsState::instance()
 {
-    if (!current())
-        current() = std::make_unique<SettingsState>();
-    return *current();
+    if (!currentSettingsState())
+        currentSettingsState() = std::make_unique<SettingsState>();
+    return *currentSettingsState();
 }
 
 void SettingsState::reset()
 {
-    current() = std::make_unique<SettingsState>();
+    currentSettingsState() = std::make_unique<SettingsState>();
 }
 
 const ColorScheme &SettingsState::selectedColorScheme()
