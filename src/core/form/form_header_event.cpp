@@ -7,7 +7,7 @@
 namespace {
 
 template <typename T>
-constexpr const char *nameOf()
+constexpr const char *eventNameOf()
 {
     if constexpr (std::is_same_v<T, RefreshFormHeaderEvent>)
         return "RefreshFormHeaderEvent";
@@ -41,7 +41,7 @@ constexpr const char *nameOf()
 
 QString eventName(const FormHeaderEvent &event)
 {
-    return std::visit([](const auto &e) { return QString::fromLatin1(nameOf<std::decay_t<decltype(e)>>()); }, event);
+    return std::visit([](const auto &e) { return QString::fromLatin1(eventNameOf<std::decay_t<decltype(e)>>()); }, event);
 }
 
 QString toText(const FormHeaderEvent &event)

@@ -9,7 +9,7 @@
 namespace {
 
 template <typename T>
-constexpr const char *nameOf()
+constexpr const char *stateNameOf()
 {
     if constexpr (std::is_same_v<T, FormHeaderInitial>)
         return "FormHeaderInitial";
@@ -66,7 +66,7 @@ bool operator==(const FormHeaderUpdated &a, const FormHeaderUpdated &b)
 
 QString stateName(const FormHeaderState &state)
 {
-    return std::visit([](const auto &s) { return QString::fromLatin1(nameOf<std::decay_t<decltype(s)>>()); }, state);
+    return std::visit([](const auto &s) { return QString::fromLatin1(stateNameOf<std::decay_t<decltype(s)>>()); }, state);
 }
 
 QString toText(const FormHeaderState &state)
