@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder);
-    LocalAppInstanceSource instances;
+    LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     GlobalStates::setAppInstanceSource(&instances);
 
     std::unique_ptr<MainWindow> window;

@@ -11,7 +11,7 @@
 namespace {
 
 template <typename T>
-constexpr const char *nameOf()
+constexpr const char *showFormNameOf()
 {
     if constexpr (std::is_same_v<T, ShowFormInitial>)
         return "ShowFormInitial";
@@ -43,7 +43,7 @@ bool isDocumentsOwnTab(const FormTabTitle &tab, const FormHeader *document)
 
 QString stateName(const ShowFormState &state)
 {
-    return std::visit([](const auto &s) { return QString::fromLatin1(nameOf<std::decay_t<decltype(s)>>()); }, state);
+    return std::visit([](const auto &s) { return QString::fromLatin1(showFormNameOf<std::decay_t<decltype(s)>>()); }, state);
 }
 
 ShowFormCubit::ShowFormCubit(Setup setup, TabBodyFactory &bodies, ChildTabLoader &childTabs, QObject *parent)

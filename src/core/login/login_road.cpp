@@ -8,6 +8,7 @@
 #include "core/login/after_login.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
+#include "core/session/local_app_instance_source.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/session/user_session.h"
@@ -96,6 +97,11 @@ QCoro::Task<void> LoginRoad::press()
     const std::shared_ptr<AppInstance> instance = m_instance;
     if (!instance)
         co_return;
+    // A start that deferred the secrets key may not have opened this instance's secrets yet.
+    if (instance->secretsLocked) {
+        QList<std::shared_ptr<AppInstance>> locked{instance}; // named: g++ 12 mishandles a braced temporary here
+        co_await LocalAppInstanceSource::openLockedSecrets(std::move(locked));
+    }
     if (instance->id == 0) {
         // The sample instance has no server; its two settings are empty unless someone sets them.
         if (m_userName)

@@ -6,6 +6,8 @@
 #include "core/metadata/rest_type.h"
 #include "core/metadata/zandoro_application.h"
 
+#include <utility>
+
 namespace {
 
 template <typename T>
@@ -26,7 +28,10 @@ bool sameCode(const std::optional<QString> &a, const std::optional<QString> &b)
 
 QCoro::Task<QList<std::shared_ptr<AppInstance>>> LocalAppInstanceSource::findExistingAppInstanceRecords()
 {
-    co_await AppInstanceSecrets::ensureKey(); // stored secrets open only with it
+    // The first read of a start that defers the key leaves the secrets it cannot open locked.
+    const bool deferKey = std::exchange(m_keyAfterFirstRead, false) && !AppInstanceSecrets::hasKey();
+    if (!deferKey)
+        co_await AppInstanceSecrets::ensureKey(); // stored secrets open only with it
     auto instances = shared(LocalDataRepository::getAllRecordsAsObjects<AppInstance>());
     const auto applications = shared(LocalDataRepository::getAllRecordsAsObjects<ZandoroApplication>());
     const auto restTypes = shared(LocalDataRepository::getAllRecordsAsObjects<RestType>());
@@ -45,6 +50,28 @@ QCoro::Task<QList<std::shared_ptr<AppInstance>>> LocalAppInstanceSource::findExi
         }
     }
     co_return instances;
+}
+
+QCoro::Task<void> LocalAppInstanceSource::openLockedSecrets(QList<std::shared_ptr<AppInstance>> instances)
+{
+    bool anyLocked = false;
+    for (const auto &instance : instances)
+        anyLocked = anyLocked || (instance && instance->secretsLocked);
+    co_await AppInstanceSecrets::ensureKey();
+    if (!anyLocked || !AppInstanceSecrets::hasKey())
+        co_return;
+    for (const auto &instance : instances) {
+        if (!instance || !instance->secretsLocked || !instance->id)
+            continue;
+        const std::vector<AppInstance> stored = LocalDataRepository::getRecordsAsObjectsFromSQL<AppInstance>(
+            QStringLiteral("SELECT * FROM app_instance WHERE id = ?1"), {Value(*instance->id)});
+        if (stored.empty() || stored.front().secretsLocked)
+            continue;
+        instance->password = stored.front().password;
+        instance->secret = stored.front().secret;
+        instance->loginKey = stored.front().loginKey;
+        instance->secretsLocked = false;
+    }
 }
 
 QCoro::Task<QList<std::shared_ptr<ZandoroApplication>>> LocalAppInstanceSource::allApplications()

@@ -9,7 +9,7 @@ namespace {
 // Ids remembered before the list is started afresh.
 constexpr qsizetype kRememberedIds = 1000;
 
-std::unique_ptr<SessionState> &currentSession()
+std::unique_ptr<SessionState> &currentSessionState()
 {
     static std::unique_ptr<SessionState> sessions;
     return sessions;
@@ -19,14 +19,14 @@ std::unique_ptr<SessionState> &currentSession()
 
 SessionState &SessionState::instance()
 {
-    if (!currentSession())
-        currentSession() = std::make_unique<SessionState>();
-    return *currentSession();
+    if (!currentSessionState())
+        currentSessionState() = std::make_unique<SessionState>();
+    return *currentSessionState();
 }
 
 void SessionState::reset()
 {
-    currentSession() = std::make_unique<SessionState>();
+    currentSessionState() = std::make_unique<SessionState>();
 }
 
 qint64 SessionState::getNextUniqueId(std::optional<qint64> startingUniqueId)

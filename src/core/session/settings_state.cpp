@@ -2,7 +2,7 @@
 
 namespace {
 
-std::unique_ptr<SettingsState> &currentSettings()
+std::unique_ptr<SettingsState> &currentSettingsState()
 {
     static std::unique_ptr<SettingsState> settings;
     return settings;
@@ -12,14 +12,14 @@ std::unique_ptr<SettingsState> &currentSettings()
 
 SettingsState &SettingsState::instance()
 {
-    if (!currentSettings())
-        currentSettings() = std::make_unique<SettingsState>();
-    return *currentSettings();
+    if (!currentSettingsState())
+        currentSettingsState() = std::make_unique<SettingsState>();
+    return *currentSettingsState();
 }
 
 void SettingsState::reset()
 {
-    currentSettings() = std::make_unique<SettingsState>();
+    currentSettingsState() = std::make_unique<SettingsState>();
 }
 
 const ColorScheme &SettingsState::selectedColorScheme()

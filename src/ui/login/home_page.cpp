@@ -14,6 +14,7 @@
 #include "ui/login/login_form.h"
 #include "ui/shell/navigator.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -32,9 +33,17 @@ bool hasLoadedInstances()
 HomePage::HomePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(PageNames::homePage);
-    // The list-of-values index is not needed for the first screen: it starts once that is up.
-    QTimer::singleShot(0, this, [] { LocalScheduleProgram::instance().initPrograms(); });
     buildHomeScreen();
+    // The list-of-values index (and the icon-name list it builds) is not needed for the first
+    // screen: it starts once the login card is on screen, or at once without one.
+    auto *form = qobject_cast<LoginForm *>(m_body);
+    if (!form) {
+        QTimer::singleShot(0, this, [] { LocalScheduleProgram::instance().initPrograms(); });
+        return;
+    }
+    connect(form, &LoginForm::cardPainted, this, [] {
+        QTimer::singleShot(0, qApp, [] { LocalScheduleProgram::instance().initPrograms(); });
+    }, Qt::SingleShotConnection);
 }
 
 void HomePage::buildHomeScreen()

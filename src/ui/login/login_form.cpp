@@ -5,6 +5,8 @@
 #include "core/login/login_form_model.h"
 #include "core/login/login_road.h"
 #include "core/session/color_schemes.h"
+#include "core/metadata/app_instance.h"
+#include "core/session/local_app_instance_source.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
@@ -90,9 +92,17 @@ LoginForm::LoginForm(QWidget *parent)
       m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("loginForm"));
+    // A load that ends at once (the instances are usually loaded already) shows no spinner: it
+    // would only flash, and painting it delays the card.
+    m_waiting = new QWidget;
+    m_stack->addWidget(m_waiting);
     m_progress = new ShowCircularProgressIndicator(QStringLiteral("Fetching all data"));
     m_progress->setObjectName(QStringLiteral("loginProgress"));
     m_stack->addWidget(m_progress);
+    QTimer::singleShot(kSpinnerDelayMs, this, [this] {
+        if (m_cubit->state() == LoginCubit::State::LoginInitial)
+            m_stack->setCurrentWidget(m_progress);
+    });
     connect(m_cubit, &LoginCubit::stateChanged, this, &LoginForm::onState);
     connect(m_model, &LoginFormModel::changed, this, &LoginForm::renderFields);
     connect(m_model, &LoginFormModel::passwordHiddenChanged, this, &LoginForm::renderPasswordHidden);
@@ -105,7 +115,6 @@ void LoginForm::onState()
 {
     switch (m_cubit->state()) {
     case LoginCubit::State::LoginInitial:
-        m_stack->setCurrentWidget(m_progress);
         task::detach(m_cubit->init());
         break;
     case LoginCubit::State::LoginLoaded:
@@ -221,6 +230,21 @@ void LoginForm::buildCard()
     renderFields();
 }
 
+void LoginForm::openLockedSecrets()
+{
+    const auto &loaded = SessionState::instance().loadedAppInstanceList;
+    if (!loaded)
+        return;
+    task::detach([](QPointer<LoginForm> form, QList<std::shared_ptr<AppInstance>> instances) -> QCoro::Task<void> {
+        const std::shared_ptr<AppInstance> chosen = form ? form->m_model->selectedInstance() : nullptr;
+        const bool chosenWasLocked = chosen && chosen->secretsLocked;
+        co_await LocalAppInstanceSource::openLockedSecrets(instances);
+        // A choice made before the secrets opened is made again with them.
+        if (form && chosenWasLocked && !chosen->secretsLocked && form->m_model->selectedInstance() == chosen)
+            form->onInstanceChosen(chosen->id);
+    }(this, *loaded));
+}
+
 void LoginForm::onInstanceChosen(std::optional<qint64> id)
 {
     m_model->setInstanceValue(id);
@@ -301,6 +325,7 @@ bool LoginForm::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, [this] {
             if (m_dbStatus)
                 m_dbStatus->refresh();
+            openLockedSecrets();
             Q_EMIT cardPainted();
         });
     }

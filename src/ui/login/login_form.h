@@ -40,12 +40,16 @@ private:
     void onState();
     void buildCard();
     void onInstanceChosen(std::optional<qint64> id);
+    // Opens the stored secrets that the start left locked, after the first screen is up.
+    void openLockedSecrets();
     void renderFields();
     void renderPasswordHidden();
 
     LoginFormModel *m_model;
     LoginCubit *m_cubit;
     QStackedLayout *m_stack;
+    static constexpr int kSpinnerDelayMs = 150;
+    QWidget *m_waiting = nullptr;
     QWidget *m_progress = nullptr;
     QPointer<QWidget> m_card;
     QWidget *m_cardFrame = nullptr;

@@ -1,0 +1,315 @@
+#include "core/form/cloud_sender.h"
+
+#include "core/connectors/http_error.h"
+#include "core/connectors/origin.h"
+#include "core/connectors/rest_service.h"
+#include "core/document/form_header.h"
+#include "core/form/business_errors.h"
+#include "core/form/cloud_save_logging.h"
+#include "core/form/save_payload.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/rest_type.h"
+#include "core/net/entity_address.h"
+#include "core/net/odata_reply.h"
+#include "core/net/rest_messages.h"
+#include "core/session/alternate_hosts.h"
+#include "core/session/host_address.h"
+#include "core/session/session_state.h"
+#include "core/shell/session_log.h"
+
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kNeverDecoded = QStringLiteral("Error when processing resource");
+
+bool isHttpAddressText(const std::optional<QString> &text) { return text && text->startsWith(QLatin1String("http")); }
+
+QString joinedAddress(const QString &host, const QString &prefix, const QString &path)
+{
+    QString out = host;
+    if (!out.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    out += prefix;
+    if (out.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out + path;
+}
+
+bool sendsWithPut(const AppInstance *instance)
+{
+    return instance && instance->restType && instance->restType->updateType
+           && instance->restType->updateType->toLower() == QLatin1String("put");
+}
+
+bool onAnyOrigin(const QUrl &url, const QStringList &origins)
+{
+    for (const QString &origin : origins) {
+        if (connectors::sameOrigin(url, origin))
+            return true;
+    }
+    return false;
+}
+
+// A failure of this entry that the back end never judged: the document says so and the session
+// log keeps it.
+void reportSendFailure(FormHeader &document, QString message, const QString &text, const std::optional<QString> &path,
+                       FormHeaderStatus status = FormHeaderStatus::updateFailed)
+{
+    message += text;
+    document.status = status;
+    document.statusMessage = message;
+    CommonUtils::updateSessionLog(message, std::nullopt, path);
+    CommonUtils::showLastSessionLog();
+}
+
+Value decodedAnswer(const QString &body)
+{
+    if (body.isEmpty() || body == kNeverDecoded)
+        return Value::object();
+    const std::optional<Value> decoded = value::parse(body);
+    if (decoded && decoded->is_object())
+        return *decoded;
+    if (decoded && decoded->is_array() && !decoded->empty() && decoded->front().is_object())
+        return decoded->front();
+    qCDebug(lcCloudSavePayload).noquote() << "Unable to jsonDecode response.body.toString()  responseMap:" << body;
+    return Value::object();
+}
+
+struct SentReply {
+    std::optional<RestResponse> response;
+    bool answered = false;
+};
+
+QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::optional<QString> entityPath,
+                              std::shared_ptr<FormHeader> document)
+{
+    // Held here: the document may be given another definition while a request is out.
+    const std::shared_ptr<EntityDefinition> definitionHeld = document->entityDefinition;
+    const EntityDefinition &definition = *definitionHeld;
+    const QString listKey = SavePayload::itemKeyFor(*document);
+    const QStringList origins = FormHeaderRepositoryCloud::credentialOrigins(instance.get(), *document);
+
+    // The entries as they stand now; each is taken out of changedData once it was sent.
+    const Value entries = document->changedData ? *document->changedData : Value::object();
+    std::vector<std::string> keys;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        keys.push_back(it.key());
+    std::optional<QString> path = std::move(entityPath);
+    for (const std::string &key : keys) {
+        const QString entryKey = QString::fromStdString(key);
+        const Value &entryChanges = entries.at(key);
+        if (!path)
+            path = entryKey;
+        Value changes = entryChanges;
+        if (changes.is_array()) {
+            Value wrapped = Value::object();
+            wrapped[toStd(listKey)] = std::move(changes);
+            changes = std::move(wrapped);
+        }
+        if (!changes.is_object()) {
+            document->changedData->erase(key);
+            reportSendFailure(*document, QStringLiteral("Action Message : "),
+                              QStringLiteral("The record was not saved: its changes are not a record or a list of records."),
+                              path, FormHeaderStatus::validationFailedForSave);
+            co_return;
+        }
+        QString message = QStringLiteral("Action Message : ");
+        const bool create = document->formViewMode == FormViewMode::create;
+
+        std::optional<QString> address;
+        if (isHttpAddressText(path))
+            address = path;
+        else if (document->fullEntityPath && StringExtension::isNotNull(*document->fullEntityPath))
+            address = document->fullEntityPath;
+        else
+            address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
+        if (create)
+            address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
+        if (address && definition.pathType == QLatin1String("VIEW") && definition.postUrl
+            && StringExtension::isNotNull(*definition.postUrl) && definition.initialEntityPath
+            && !definition.initialEntityPath->isEmpty())
+            address->replace(*definition.initialEntityPath, *definition.postUrl);
+
+        if (!address) {
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: no address to send it to could be worked out."),
+                              path);
+            continue;
+        }
+        const QUrl url(*address);
+        if (!onAnyOrigin(url, origins)) {
+            qCWarning(lcCloudSave) << "a save to" << url.host() << "was refused: not a host of the instance";
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: its address is on %1, which is not a server "
+                                             "of this instance.")
+                                  .arg(url.host()),
+                              path);
+            continue;
+        }
+
+        SentReply sent;
+        try {
+            const std::shared_ptr<RestService> connector = RestService::init(instance);
+            if (create) {
+                Value body = SavePayload::mergeChangedAndFormData(changes, *document, listKey);
+                SavePayload::updateQVConstants(body);
+                for (auto it = body.begin(); it != body.end();) {
+                    if (QString::fromStdString(it.key()).toLower() == QLatin1String("links"))
+                        it = body.erase(it);
+                    else
+                        ++it;
+                }
+                qCDebug(lcCloudSave) << "POST" << url.host() << url.path();
+                qCDebug(lcCloudSavePayload).noquote() << "dataToBePosted at _saveDataUsingRest" << *address << "and"
+                                                      << value::dump(body);
+                RestResponse response = co_await connector->post(*address, std::move(body));
+                sent.response = std::move(response);
+            } else {
+                SavePayload::updateTopLevelQVConstants(changes);
+                const std::optional<QString> tag = FormHeaderRepositoryCloud::loadedEntityTag(*document);
+                if (sendsWithPut(instance.get())) {
+                    SavePayload::updateChangedData(*document, changes);
+                    qCDebug(lcCloudSave) << "PUT" << url.host() << url.path();
+                    qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
+                                                          << "and" << value::dump(changes);
+                    sent.response = co_await connector->put(*address, std::move(changes), tag);
+                } else {
+                    qCDebug(lcCloudSave) << "PATCH" << url.host() << url.path();
+                    qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
+                                                          << "and" << value::dump(changes);
+                    sent.response = co_await connector->patch(*address, std::move(changes), tag);
+                }
+            }
+            sent.answered = true;
+        } catch (const StaleRecordError &) {
+            document->changedData->erase(key);
+            reportSendFailure(*document, message, StaleRecordError::message, path);
+            continue;
+        } catch (const std::exception &e) {
+            qCWarning(lcCloudSave) << "a save request failed:" << e.what();
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: ") + QString::fromUtf8(e.what()), path);
+            continue;
+        }
+        document->changedData->erase(key);
+        if (!sent.response) {
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: the server gave no answer."), path);
+            continue;
+        }
+
+        const RestResponse &response = *sent.response;
+        if (!create && response.statusCode == 200) {
+            document->entityPath = address;
+            document->fullEntityPath = address;
+        }
+        const Value answer = decodedAnswer(response.body);
+        const RestMessages::StatusMeaning meaning = RestMessages::findStatusMeaning(response.statusCode);
+        message += meaning.title + QStringLiteral(" : ") + meaning.explanation;
+        message += BusinessErrors::logBusinessErrorFromRestReturn(*document, answer, response.statusCode, path,
+                                                                  response.body, origins);
+        document->statusMessage = message;
+    }
+}
+
+QCoro::Task<QString> sendCloudDocument(std::shared_ptr<AppInstance> instance, std::shared_ptr<FormHeader> document)
+{
+    if (document && document->entityDefinition) {
+        const std::optional<QString> entityPath = document->entityPath;
+        co_await saveRestData(std::move(instance), entityPath, document);
+    }
+    co_return QString();
+}
+
+} // namespace
+
+FormHeaderRepositoryCloud::FormHeaderRepositoryCloud(std::shared_ptr<AppInstance> appInstance_,
+                                                     std::shared_ptr<FormHeader> formHeader_)
+    : appInstance(std::move(appInstance_)), formHeader(std::move(formHeader_))
+{
+}
+
+QCoro::Task<QString> FormHeaderRepositoryCloud::saveCloudEntityChangedData() const
+{
+    return sendCloudDocument(appInstance, formHeader);
+}
+
+std::optional<QString> FormHeaderRepositoryCloud::getFullUrl(const AppInstance *appInstance, const FormHeader &document)
+{
+    const EntityDefinition *definition = document.entityDefinition.get();
+    if (!definition)
+        return std::nullopt;
+    const std::optional<EntityType> kind = definition->entityType;
+    CommonUtils::FullEntityUrlOptions byEntityPath;
+    byEntityPath.entityPath = definition->entityPath;
+    if (kind == EntityType::salesForce || kind == EntityType::quickBooks)
+        return CommonUtils::getFullEntityUrl(appInstance, definition, byEntityPath);
+    if (kind == EntityType::oracleCloud) {
+        if (isHttpAddressText(document.entityPath))
+            return document.entityPath;
+        if (isHttpAddressText(document.fullEntityPath))
+            return document.fullEntityPath;
+        return CommonUtils::getFullEntityUrl(appInstance, definition, byEntityPath);
+    }
+    if (!appInstance || !appInstance->hostName)
+        return std::nullopt;
+    const QString host =
+        GlobalStates::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance).value_or(*appInstance->hostName);
+    const QString prefix = CommonUtils::getPathPreFix(definition, appInstance);
+    const QString base = definition->initialEntityPath.value_or(QString());
+    if (kind == EntityType::oracleCloudSimilar) {
+        if (definition->postUrl && StringExtension::isNotNull(*definition->postUrl))
+            return joinedAddress(host, prefix, *definition->postUrl);
+        return joinedAddress(host, prefix, base.section(QLatin1Char('('), 0, 0));
+    }
+    return joinedAddress(host, prefix, base);
+}
+
+QStringList FormHeaderRepositoryCloud::credentialOrigins(const AppInstance *appInstance, const FormHeader &document)
+{
+    QStringList origins;
+    if (appInstance) {
+        if (appInstance->hostName)
+            origins.append(*appInstance->hostName);
+        if (const auto host = GlobalStates::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance))
+            origins.append(*host);
+        origins.append(AlternateHosts::of(appInstance->id));
+        const EntityDefinition *definition = document.entityDefinition.get();
+        if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost))
+            origins.append(*definition->alternateHost);
+    }
+    origins.removeDuplicates();
+    return origins;
+}
+
+std::optional<QString> FormHeaderRepositoryCloud::loadedEntityTag(const FormHeader &document)
+{
+    if (document.formData) {
+        if (auto tag = ODataReply::entityTagOfRecord(*document.formData))
+            return tag;
+    }
+    if (document.formHeaderData)
+        return ODataReply::entityTagOfRecord(*document.formHeaderData);
+    return std::nullopt;
+}
+
+QCoro::Task<void> saveRestData(std::shared_ptr<AppInstance> appInstance, std::optional<QString> entityPath,
+                               std::shared_ptr<FormHeader> document)
+{
+    if (!document || !document->entityDefinition)
+        co_return;
+    if (!appInstance)
+        appInstance = SessionState::getAppInstance(document->entityDefinition->entityType);
+    const bool hasChanges = document->changedData && document->changedData->is_object() && !document->changedData->empty();
+    if (hasChanges || document->formViewMode == FormViewMode::create)
+        co_await sendEntries(std::move(appInstance), std::move(entityPath), std::move(document));
+}

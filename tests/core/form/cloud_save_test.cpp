@@ -1,0 +1,403 @@
+#include "cloud_save_fixture.h"
+
+#include "core/connectors/http_error.h"
+#include "core/form/cloud_sender.h"
+
+#include "support/value_keys.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+QByteArray compactJson(const QByteArray &json) { return Value::parse(json.toStdString()).dump().c_str(); }
+
+} // namespace
+
+TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheAnswerBack)
+{
+    struct Case {
+        EntityType kind;
+        const char *entityPath;
+        const char *pathPreFix;
+        const char *postPath;
+    };
+    for (const Case &c : {Case{EntityType::oracleCloud, "purchaseOrders", nullptr,
+                               "/fscmRestApi/resources/11.13.18.05/purchaseOrders"},
+                          Case{EntityType::oracleCloudSimilar, "receipts(headerId)", nullptr, "/ebs/receipts"},
+                          Case{EntityType::msDynamics, "PurchaseOrders", nullptr, "/data/PurchaseOrders"},
+                          Case{EntityType::serviceNow, "incident", "api/now/table", "/api/now/table/incident"},
+                          Case{EntityType::sapHanaCloud, "A_PurchaseOrder", nullptr, "/A_PurchaseOrder"}}) {
+        SCOPED_TRACE(c.postPath);
+        server.clearRequests();
+        server.clearRoutes();
+        const QByteArray self = server.url(QStringLiteral("/records/9")).toString().toUtf8();
+        server.route("POST", c.postPath,
+                     FakeResponse::json(R"({"PONumber":"PO9","Qty":"4","links":[{"rel":"self","href":")" + self + R"("}]})",
+                                        201));
+        auto d = cloudDefinition(c.kind, QString::fromUtf8(c.entityPath),
+                            {QStringLiteral("PONumber"), QStringLiteral("Supplier"), QStringLiteral("Qty")});
+        if (c.pathPreFix)
+            d->pathPreFix = QString::fromUtf8(c.pathPreFix);
+        auto doc = cloudDocument(d, Value::parse(R"({"PONumber":"","Supplier":"ACME","Qty":3,"links":[{"rel":"x"}]})"),
+                            FormViewMode::create);
+        doc->entityPath.reset();
+        doc->formFields->push_back(cloudField(QStringLiteral("PONumber")));
+        cloudEdit(*doc, QStringLiteral("Qty"), QStringLiteral("4"));
+
+        save(doc, instanceOf(c.kind));
+
+        const auto sent = writes();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, "POST");
+        EXPECT_EQ(sent[0].path(), c.postPath);
+        EXPECT_EQ(compactJson(sent[0].body), R"({"Supplier":"ACME","Qty":"4"})");
+        EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+        EXPECT_EQ(doc->formViewMode, FormViewMode::update);
+        EXPECT_EQ(doc->entityPath, QString::fromUtf8(self));
+        EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("PO9"));
+        EXPECT_TRUE(doc->changedData->empty());
+        EXPECT_TRUE(doc->statusMessage->startsWith(QStringLiteral("Action Message : Created : ")));
+    }
+}
+
+TEST_F(CloudSaveTest, UpdateSendsOnlyTheEditedFieldsWithTheEntityTagTheRecordWasLoadedWith)
+{
+    struct Case {
+        EntityType kind;
+        const char *ifMatch; // the connector sends the tag where its back end checks it
+    };
+    for (const Case &c : {Case{EntityType::sapHanaCloud, "W/\"7\""}, Case{EntityType::msDynamics, "W/\"7\""},
+                          Case{EntityType::oracleCloud, ""}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        server.clearRequests();
+        server.clearRoutes();
+        server.route("PATCH", "/svc/PurchaseOrders(5)", FakeResponse::text("", 204));
+        auto doc = cloudDocument(cloudDefinition(c.kind, QStringLiteral("PurchaseOrders")),
+                            Value::parse(R"({"Id":5,"Status":"OPEN","Note":"n","@odata.etag":"W/\"7\""})"));
+        doc->entityPath = url(QStringLiteral("/svc/PurchaseOrders(5)"));
+        doc->formFields->push_back(cloudField(QStringLiteral("Note"), QStringLiteral("n")));
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(c.kind));
+
+        const auto sent = writes();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, "PATCH");
+        EXPECT_EQ(sent[0].path(), "/svc/PurchaseOrders(5)");
+        EXPECT_EQ(compactJson(sent[0].body), R"({"Status":"CLOSED"})");
+        EXPECT_EQ(sent[0].header("if-match"), QByteArray(c.ifMatch));
+        EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+    }
+}
+
+TEST_F(CloudSaveTest, AnInstanceThatUpdatesByPutSendsTheWholeRecord)
+{
+    server.route("PUT", "/svc/orders/5", FakeResponse::json("{}", 200));
+    auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
+                        Value::parse(R"({"Id":5,"Status":"OPEN","Empty":"","Code":"QV_USER_ID"})"));
+    doc->entityPath = url(QStringLiteral("/svc/orders/5"));
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+    doc->changedData = std::make_shared<Value>(Value::parse(R"({"Stamp":"QV_USER_ID"})"));
+
+    save(doc, instanceOf(EntityType::oracleCloud, QStringLiteral("PUT")));
+
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "PUT");
+    // The changes with their tokens replaced, then the unchanged filled values as loaded.
+    EXPECT_EQ(compactJson(sent[0].body), R"({"Status":"CLOSED","Stamp":"1","Id":5,"Code":"QV_USER_ID"})");
+    EXPECT_EQ(doc->status, FormHeaderStatus::updated);
+}
+
+TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWhenChanged)
+{
+    server.route("PATCH", "/o/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/o/1/notes/3", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/o/1/lines/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/o/1/lines/2", FakeResponse::json("{}", 200));
+    auto kind = EntityType::oracleCloud;
+    auto header = cloudDocument(cloudDefinition(kind, QStringLiteral("orders")), Value::parse(R"({"Id":1,"Status":"OPEN"})"));
+    header->entityPath = url(QStringLiteral("/o/1"));
+    header->formFields->push_back(cloudField(QStringLiteral("Status"), QStringLiteral("OPEN")));
+    auto note = cloudDocument(cloudDefinition(kind, QStringLiteral("notes")), Value::parse(R"({"Id":3,"Text":"a"})"));
+    note->entityPath = url(QStringLiteral("/o/1/notes/3"));
+    cloudEdit(*note, QStringLiteral("Text"), QStringLiteral("b"));
+    header->childForms->insert(QStringLiteral("Order_notes"), note);
+    for (int i : {1, 2}) {
+        auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":1})"));
+        line->entityPath = url(QStringLiteral("/o/1/lines/%1").arg(i));
+        line->formFields->push_back(cloudField(QStringLiteral("Qty"), QStringLiteral("1")));
+        if (i == 2)
+            cloudEdit(*line, QStringLiteral("Qty"), QStringLiteral("6"));
+        header->formLines->push_back(line);
+    }
+
+    save(header, instanceOf(kind));
+
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].path(), "/o/1/notes/3");
+    EXPECT_EQ(compactJson(sent[0].body), R"({"Text":"b"})");
+    EXPECT_EQ(sent[1].path(), "/o/1/lines/2");
+    EXPECT_EQ(compactJson(sent[1].body), R"({"Qty":"6"})");
+    EXPECT_EQ(header->status, FormHeaderStatus::updated);
+}
+
+TEST_F(CloudSaveTest, EveryAnswerBecomesTheDocumentsStatusAndMessageAndEditsStayOnFailure)
+{
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+        FormHeaderStatus expected;
+        const char *messageEnd;
+    };
+    const QString stale = StaleRecordError::message;
+    for (const Case &c : {
+             Case{"200", 200, "{}", FormHeaderStatus::updated, "\n{}"},
+             Case{"201 message", 201, R"({"message":"Created","lastInsertId":42})", FormHeaderStatus::updated,
+                  "\nCreated\nlastInsertId is42"},
+             Case{"204", 204, "", FormHeaderStatus::updated, "\n{}"},
+             Case{"200 flag text", 200, R"({"ErrorsExistFlag":"true","ErrorExplanation":"Quantity missing"})",
+                  FormHeaderStatus::updateFailed,
+                  "\nTransaction failed because of wrong data. Check the logMessage for details.\nQuantity missing"},
+             Case{"200 flag boolean", 200, R"({"ErrorsExistFlag":true})", FormHeaderStatus::updateFailed,
+                  "Check the logMessage for details."},
+             Case{"201 return status", 201, R"({"ReturnStatus":"ERROR","rows":[{"ErrorMessages":"E1"},{"ErrorMessages":"E2"}]})",
+                  FormHeaderStatus::updateFailed, "details.\nE1\nE2"},
+             Case{"200 error object", 200, R"({"error":{"message":{"value":"Order locked"}}})",
+                  FormHeaderStatus::updateFailed, "\nOrder locked"},
+             Case{"400", 400, R"({"error":"bad"})", FormHeaderStatus::updateFailed, R"( {"error":"bad"})"},
+             Case{"401", 401, "denied", FormHeaderStatus::updateFailed, " denied"},
+             Case{"405", 405, R"({"message":"not here"})", FormHeaderStatus::updateFailed, "\nnot here"},
+             Case{"412", 412, "", FormHeaderStatus::updateFailed, nullptr},
+             Case{"500", 500, "boom", FormHeaderStatus::updateFailed, " boom"},
+         }) {
+        SCOPED_TRACE(c.name);
+        server.clearRoutes();
+        server.route("PATCH", "/o/1", FakeResponse::text(c.body, c.status));
+        auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
+                            Value::parse(R"({"Id":1,"Status":"OPEN"})"));
+        doc->entityPath = url(QStringLiteral("/o/1"));
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(EntityType::oracleCloud));
+
+        EXPECT_EQ(doc->status, c.expected);
+        const QString message = doc->statusMessage.value_or(QString());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Action Message : "))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(c.messageEnd ? QString::fromUtf8(c.messageEnd) : stale)) << message.toStdString();
+        EXPECT_FALSE(lastSessionLog().isEmpty());
+        EXPECT_TRUE(message.endsWith(lastSessionLog()));
+        // Whatever the answer, the edit is still on screen and in the record.
+        EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+        EXPECT_EQ((*doc->formData)["Status"], Value("CLOSED"));
+        if (c.expected == FormHeaderStatus::updateFailed) {
+            // A failed answer is never folded back into the document.
+            EXPECT_EQ(doc->formViewMode, FormViewMode::update);
+            EXPECT_EQ(doc->entityPath, url(QStringLiteral("/o/1")));
+        }
+    }
+}
+
+TEST_F(CloudSaveTest, ARefusedConnectionIsAFailureWithAMessage)
+{
+    QString deadHost;
+    {
+        FakeHttpServer gone;
+        deadHost = gone.url().toString(QUrl::StripTrailingSlash);
+    }
+    auto instance = instanceOf(EntityType::oracleCloud);
+    instance->hostName = deadHost;
+    auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")), Value::parse(R"({"Id":1})"));
+    doc->entityPath = deadHost + QStringLiteral("/o/1");
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+    save(doc, instance);
+
+    EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(doc->statusMessage->startsWith(QStringLiteral("Action Message : The record was not saved: ")))
+        << doc->statusMessage->toStdString();
+    EXPECT_EQ(lastSessionLog(), *doc->statusMessage);
+    EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+}
+
+TEST_F(CloudSaveTest, ASaveAfterAFailedSaveResendsThePendingChangesAndNoAddressNamedMember)
+{
+    server.routeSequence("PATCH", "/o/1", {FakeResponse::text("down", 500), FakeResponse::json("{}", 200)});
+    auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
+                        Value::parse(R"({"Id":1,"Status":"OPEN"})"));
+    doc->entityPath = url(QStringLiteral("/o/1"));
+    doc->changedData = std::make_shared<Value>(Value::parse(R"({"Note":"from a formula"})"));
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+    save(doc, instanceOf(EntityType::oracleCloud));
+    ASSERT_EQ(doc->status, FormHeaderStatus::updateFailed);
+    EXPECT_EQ(value::dump(*doc->changedData), R"({"Note":"from a formula"})");
+
+    save(doc, instanceOf(EntityType::oracleCloud));
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(compactJson(sent[0].body), R"({"Status":"CLOSED","Note":"from a formula"})");
+    EXPECT_EQ(compactJson(sent[1].body), compactJson(sent[0].body));
+    EXPECT_EQ(doc->status, FormHeaderStatus::updated);
+    EXPECT_TRUE(doc->changedData->empty());
+}
+
+TEST_F(CloudSaveTest, AStaleRecordIsRefusedWithTheReloadMessageAndTheEditsStay)
+{
+    server.route("PATCH", "/svc/Orders(1)", FakeResponse::text("", 412));
+    auto doc = cloudDocument(cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders")),
+                        Value::parse(R"({"Id":1,"Status":"OPEN","@odata.etag":"W/\"old\""})"));
+    doc->entityPath = url(QStringLiteral("/svc/Orders(1)"));
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+    save(doc, instanceOf(EntityType::msDynamics));
+
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(writes()[0].header("if-match"), "W/\"old\"");
+    EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(doc->statusMessage->endsWith(StaleRecordError::message));
+    EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+    EXPECT_EQ((*doc->formData)["Status"], Value("CLOSED"));
+}
+
+TEST_F(CloudSaveTest, ADocumentOrLinkOnAForeignHostGetsNothing)
+{
+    FakeHttpServer foreign;
+    foreign.route("PATCH", "/o/1", FakeResponse::json("{}", 200));
+    auto instance = instanceOf(EntityType::oracleCloud);
+    auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")), Value::parse(R"({"Id":1})"));
+    doc->entityPath = foreign.url(QStringLiteral("/o/1")).toString();
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+    save(doc, instance);
+
+    EXPECT_TRUE(foreign.requests().empty());
+    EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(doc->statusMessage->contains(QStringLiteral("not a server of this instance")));
+
+    // A created record whose answer links to another host keeps no address there.
+    server.route("POST", "/fscmRestApi/resources/11.13.18.05/orders",
+                 FakeResponse::json(R"({"links":[{"rel":"self","href":")" + foreign.url(QStringLiteral("/o/2")).toString().toUtf8()
+                                    + R"("}]})", 201));
+    auto created = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")), Value::parse(R"({"A":"1"})"),
+                            FormViewMode::create);
+    created->entityPath.reset();
+    save(created, instance);
+    EXPECT_EQ(created->status, FormHeaderStatus::updated);
+    EXPECT_FALSE(created->entityPath.has_value());
+    EXPECT_TRUE(foreign.requests().empty());
+}
+
+TEST_F(CloudSaveTest, AnOperationTheEntityDoesNotAllowIsNotSentAndSaysSo)
+{
+    auto kind = EntityType::oracleCloud;
+    server.route("POST", "/fscmRestApi/resources/11.13.18.05/orders", FakeResponse::json("{}", 201));
+    auto forbidCreate = cloudDefinition(kind, QStringLiteral("orders"));
+    forbidCreate->allowPost = 0;
+    // A line added on the screen is a new record even in an update form: the refusal applies.
+    auto added = cloudDocument(forbidCreate, Value::parse(R"({"A":"1","qvIsNewElement":"true"})"));
+    auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Q":1})"));
+    cloudEdit(*line, QStringLiteral("Q"), QStringLiteral("2"));
+    added->formLines->push_back(line);
+    save(added, instanceOf(kind));
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(added->formViewMode, FormViewMode::create);
+    EXPECT_EQ(added->status, FormHeaderStatus::validationFailedForSave);
+    EXPECT_EQ(*added->statusMessage, QStringLiteral("This record was not saved: new records of orders are not allowed."));
+    EXPECT_EQ(lastSessionLog(), *added->statusMessage);
+
+    // Changes forbidden, but the record is new: it is posted.
+    auto forbidChange = cloudDefinition(kind, QStringLiteral("orders"));
+    forbidChange->allowPatch = 0;
+    auto fresh = cloudDocument(forbidChange, Value::parse(R"({"A":"1","qvIsNewElement":true})"));
+    save(fresh, instanceOf(kind));
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(compactJson(writes()[0].body), R"({"A":"1"})");
+    EXPECT_EQ(fresh->status, FormHeaderStatus::updated);
+}
+
+TEST_F(CloudSaveTest, SingleFormSubmissionSendsOneNestedPayloadAndLeavesTheLinesAsTheyWere)
+{
+    server.route("PATCH", "/o/1", FakeResponse::json("{}", 200));
+    auto kind = EntityType::oracleCloud;
+    auto d = cloudDefinition(kind, QStringLiteral("orders"), {QStringLiteral("Status"), QStringLiteral("Comment"),
+                                                         QStringLiteral("Supplier")});
+    d->enableSingleFormSubmission = 1;
+    auto header = cloudDocument(d, Value::parse(R"({"Id":7,"Status":"OPEN","Comment":"","links":[],"Supplier":{"Id":3}})"));
+    header->entityPath = url(QStringLiteral("/o/1"));
+    auto child = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"items":[]})"));
+    for (const char *qty : {"1", "2"}) {
+        auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":0,"Uom":"EA"})"));
+        line->formData = std::make_shared<Value>(Value::parse(R"({"Qty":0,"Uom":"EA"})"));
+        cloudEdit(*line, QStringLiteral("Qty"), QString::fromUtf8(qty));
+        auto sub = cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")),
+                            Value::parse(R"({"items":[{"Pct":60},{"Pct":40}]})"));
+        sub->formLines->push_back(cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")), Value::object()));
+        line->childForms->insert(QStringLiteral("distributions(1)"), sub);
+        child->formLines->push_back(line);
+    }
+    header->childForms->insert(QStringLiteral("Order_lines"), child);
+    header->childForms->insert(QStringLiteral("ShipmentTransactionRequests Errors"),
+                               cloudDocument(cloudDefinition(kind, QStringLiteral("errors")), Value::object()));
+
+    save(header, instanceOf(kind));
+
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(compactJson(sent[0].body),
+              R"({"Status":"OPEN","Supplier":{"Id":3},"lines":[{"Qty":"1","Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]},)"
+              R"({"Qty":"2","Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]}]})");
+    for (const auto &line : *child->formLines)
+        EXPECT_EQ(line->formViewMode, FormViewMode::update);
+    EXPECT_EQ(header->status, FormHeaderStatus::updated);
+}
+
+TEST_F(CloudSaveTest, ACleanUpThatLeavesNothingSendsNothingAndSaysWhy)
+{
+    auto d = cloudDefinition(EntityType::oracleCloudSimilar, QStringLiteral("MtlSerialNumbersInterfaceInvQveo"),
+                        {QStringLiteral("transactionInterfaceId"), QStringLiteral("fmSerialNumber")});
+    auto row = cloudDocument(d, Value::parse(R"({"transactionInterfaceId":4,"fmSerialNumber":""})"), FormViewMode::create);
+    row->childForms->insert(QStringLiteral("x"), cloudDocument(cloudDefinition(EntityType::oracleCloudSimilar, QStringLiteral("x")),
+                                                          Value::object()));
+
+    save(row, instanceOf(EntityType::oracleCloudSimilar));
+
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(row->status, FormHeaderStatus::validationFailedForSave);
+    EXPECT_EQ(*row->statusMessage,
+              QStringLiteral("Nothing was sent for MtlSerialNumbersInterfaceInvQveo: the row has no serial number."));
+}
+
+TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFailureFailsTheSave)
+{
+    server.route("PATCH", "/dist/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/l/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/l/2", FakeResponse::text("no", 400));
+    auto kind = EntityType::oracleCloud;
+    auto header = cloudDocument(cloudDefinition(kind, QStringLiteral("orders")), Value::parse(R"({"Id":1})"));
+    auto child = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::object());
+    auto shared = cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")), Value::parse(R"({"Pct":1})"));
+    shared->entityPath = url(QStringLiteral("/dist/1"));
+    cloudEdit(*shared, QStringLiteral("Pct"), QStringLiteral("5"));
+    child->childForms->insert(QStringLiteral("distributions"), shared);
+    for (int i : {1, 2}) {
+        auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":1})"));
+        line->entityPath = url(QStringLiteral("/l/%1").arg(i));
+        cloudEdit(*line, QStringLiteral("Qty"), QStringLiteral("3"));
+        line->childForms->insert(QStringLiteral("distributions"),
+                                 cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")), Value::object()));
+        child->formLines->push_back(line);
+    }
+    header->childForms->insert(QStringLiteral("Order_lines"), child);
+
+    save(header, instanceOf(kind));
+
+    EXPECT_EQ(server.requestsTo("/dist/1").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/l/1").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/l/2").size(), 1u);
+    EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(header->statusMessage->endsWith(QStringLiteral(" no")));
+}
