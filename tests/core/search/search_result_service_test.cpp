@@ -3,6 +3,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/search/search_paging.h"
 #include "core/search/search_result.h"
@@ -190,6 +191,24 @@ TEST_F(SearchPages, AFinderAsksTheEntitysOwnInstance)
     EXPECT_EQ(other.requests().size(), 1u);
     EXPECT_TRUE(server.requests().empty()) << "the session of another instance of the kind gets nothing";
     EXPECT_NE(elsewhere, own);
+}
+
+TEST_F(SearchPages, TheLaterSessionOfTheMenuPathsApplicationIsAsked)
+{
+    FakeHttpServer later;
+    signIn(EntityType::serviceNow, 4);
+    auto second = instanceOf(EntityType::serviceNow, 5);
+    second->hostName = later.url().toString(QUrl::StripTrailingSlash);
+    SessionState::instance().activeSessions.append(second);
+    later.route("GET", "/rows", FakeResponse::json(R"({"result":[{"id":"x"}]})"));
+    auto menu = std::make_shared<MenuPath>();
+    menu->applicationCode = QStringLiteral("APP");
+    auto service = pageOf(EntityType::serviceNow, QStringLiteral("/rows"));
+    service->searchResult->fullSearchUrl = later.url(QStringLiteral("/rows")).toString();
+    awaitTask(service->getSearchResult(std::nullopt, menu));
+    EXPECT_EQ(service->appInstance, second);
+    EXPECT_EQ(later.requests().size(), 1u);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SearchPages, WithoutASessionNothingIsSentAndTheUserIsTold)
