@@ -2,11 +2,13 @@
 #include "core/foundation/error_report.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
+#include "core/search/search_engine.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/login/home_page.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
+#include "ui/search/search_screens.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
@@ -102,6 +104,8 @@ int main(int argc, char **argv)
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
+    SearchEngine::install();
+    SearchScreens::install();
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.

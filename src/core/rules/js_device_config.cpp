@@ -18,6 +18,10 @@ struct JsDeviceConfig::Impl {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     bool interrupted = false;
     QHash<QString, MessageHandler> handlers;
+    // Compiled scripts by their text: hooks run again and again, and compiling is most of a
+    // small hook's cost. Bounded; emptied when full.
+    QHash<QString, JSValue> compiled;
+    static constexpr int kCompiledLimit = 128;
 
     Impl()
     {
@@ -37,6 +41,7 @@ struct JsDeviceConfig::Impl {
 
     ~Impl()
     {
+        dropCompiled();
         JS_FreeContext(context);
         JS_FreeRuntime(runtime);
     }
@@ -45,6 +50,29 @@ struct JsDeviceConfig::Impl {
     {
         JS_SetMemoryLimit(runtime, limits.memoryBytes);
         JS_SetMaxStackSize(runtime, limits.stackBytes);
+    }
+
+    void dropCompiled()
+    {
+        for (JSValue function : std::as_const(compiled))
+            JS_FreeValue(context, function);
+        compiled.clear();
+    }
+
+    // The compiled script (a new reference), or an exception value.
+    JSValue compile(const QString &script, const QByteArray &name)
+    {
+        if (const auto found = compiled.constFind(script); found != compiled.cend())
+            return JS_DupValue(context, *found);
+        const QByteArray source = script.toUtf8();
+        JSValue function = JS_Eval(context, source.constData(), static_cast<size_t>(source.size()), name.constData(),
+                                   JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+        if (JS_IsException(function))
+            return function;
+        if (compiled.size() >= kCompiledLimit)
+            dropCompiled();
+        compiled.insert(script, JS_DupValue(context, function));
+        return function;
     }
 
     static int interrupt(JSRuntime *, void *opaque)
@@ -208,12 +236,12 @@ Value JsDeviceConfig::run(const QString &dataText, const QString &script, const 
     JS_SetPropertyStr(ctx, global, "data", parsed); // takes the value
     JS_FreeValue(ctx, global);
 
-    const QByteArray source = script.toUtf8();
     const QByteArray name = hookName.toUtf8();
     m_impl->interrupted = false;
     m_impl->deadline = std::chrono::steady_clock::now() + m_impl->limits.deadline;
-    JSValue result = JS_Eval(ctx, source.constData(), static_cast<size_t>(source.size()), name.constData(),
-                             JS_EVAL_TYPE_GLOBAL);
+    JSValue function = m_impl->compile(script, name);
+    // JS_EvalFunction takes the function's reference.
+    JSValue result = JS_IsException(function) ? function : JS_EvalFunction(ctx, function);
     m_impl->deadline = std::chrono::steady_clock::time_point::max();
 
     Value answer(nullptr);

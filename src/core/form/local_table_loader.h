@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/form/form_header_event.h"
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <memory>
+
+class EntityDefinition;
+class FormHeader;
+class MenuFormField;
+class MenuPath;
+
+// Loads a document of the app's own tables (entity kind local) from the local database: reads
+// its record (or keeps the values it was given), applies the event that opened the form, and
+// builds the form's tabs: "Basics" for the record itself, one per tab content the record holds
+// (entity definition, navigation list, saved-query list, chart list, chart data, report
+// selection) and, for a menu path with child menu paths, one per child.
+//
+// Synchronous: the local database answers at once. The tab list and the "content_type" list of
+// values are process-wide (ScreenState, CacheState) and rewritten by every load.
+class LocalTableLoader {
+public:
+    LocalTableLoader() = delete;
+
+    // Answers the same document: values, mode, status (loaded, or loadingFailed when a step
+    // failed), name and child forms set. Create, copy and copy-to-new put it in create mode; a
+    // copy sets -1 on its id fields (the name "id", a name ending in "_id", "Id" or "ID") and on
+    // fields flagged not-copied; a copy to new empties every value.
+    static std::shared_ptr<FormHeader> fetchLocalEntityDetails(const std::shared_ptr<FormHeader> &document,
+                                                               const FormHeaderEvent &event);
+    // The child document of one tab-content value, stored in the document's childForms under
+    // the tab's short title.
+    static void setChildDataForLocalEntity(const std::shared_ptr<FormHeader> &document, const Value &values,
+                                           const QString &key, const QString &shortTitle);
+    // The "controlField" entry of a field row: the field's own control field, and for
+    // OrganizationId and OrganizationCode the default one when the definition has one of the
+    // dependent fields.
+    static void setControlField(const MenuFormField &field, Value &row, const EntityDefinition &definition);
+    // The menu path a chart definition draws from, by its path_url and module_api; an empty one
+    // (with the menu-path columns, or "unKnownElement", as its element names) when none is found.
+    [[nodiscard]] static std::shared_ptr<MenuPath> getLovValuesForChartDefinition(const Value &values);
+    // One tab per child menu path of the document's menu path, each with an empty child document
+    // of the child's entity under its path code; nothing for a definition without path code.
+    static void setCloudFormTabTitlesForLocal(const std::shared_ptr<FormHeader> &document);
+
+    // "id", or a name ending in "_id", "Id" or "ID" ("menu_path_id", "OrganizationId"); never
+    // "paid" or "valid".
+    [[nodiscard]] static bool isIdFieldName(const QString &name);
+    // Whether a record value holds a tab content, which gets a tab of its own.
+    [[nodiscard]] static bool isTabContent(const std::string &key, const Value &value);
+};

@@ -1,0 +1,243 @@
+#include "core/search/query_dialects.h"
+
+#include "core/net/url_encoding.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace SearchDialects {
+namespace {
+
+// The groups every renderer tells apart; any word not listed (the empty word, "%", "CONTAINS" or
+// no word at all) is a contains test.
+enum class DialectWord { startsWith, endsWith, isNull, notNull, notEqual, compare, notContains, contains };
+
+DialectWord dialectWordOf(const QString &condition)
+{
+    if (condition == QLatin1String("STARTS_WITH"))
+        return DialectWord::startsWith;
+    if (condition == QLatin1String("ENDS_WITH"))
+        return DialectWord::endsWith;
+    if (condition == QLatin1String("NULL"))
+        return DialectWord::isNull;
+    if (condition == QLatin1String("NOT_NULL"))
+        return DialectWord::notNull;
+    if (condition == QLatin1String("!=") || condition == QLatin1String("<>"))
+        return DialectWord::notEqual;
+    if (condition == QLatin1String("=") || condition == QLatin1String(">") || condition == QLatin1String(">=") ||
+        condition == QLatin1String("<") || condition == QLatin1String("<="))
+        return DialectWord::compare;
+    if (condition == QLatin1String("DOES_NOT_CONTAINS"))
+        return DialectWord::notContains;
+    return DialectWord::contains;
+}
+
+bool hasDialectValue(const SearchCriteria &c)
+{
+    return c.fieldValue && !c.fieldValue->isEmpty();
+}
+
+bool joinsWithOr(const SearchCriteria &c)
+{
+    return c.joinOperator && c.joinOperator->toUpper() == QLatin1String("OR");
+}
+
+QString serviceNowValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('^'), QStringLiteral("^^"));
+    return encodedValue(escaped);
+}
+
+QString serviceNowPiece(const SearchCriteria &c)
+{
+    const DialectWord word = dialectWordOf(c.condition);
+    if (word == DialectWord::isNull)
+        return c.fieldName + QStringLiteral("IS NULL");
+    if (word == DialectWord::notNull)
+        return c.fieldName + QStringLiteral("IS NOT NULL");
+    if (!hasDialectValue(c))
+        return {};
+    const QString v = serviceNowValue(*c.fieldValue);
+    switch (word) {
+    case DialectWord::startsWith: return c.fieldName + QStringLiteral("STARTSWITH") + v;
+    case DialectWord::endsWith: return c.fieldName + QStringLiteral("ENDSWITH") + v;
+    case DialectWord::notEqual: return c.fieldName + QStringLiteral("<>") + v;
+    case DialectWord::compare: return c.fieldName + c.condition + v;
+    case DialectWord::notContains: return c.fieldName + QStringLiteral(" NOT LIKE") + v;
+    case DialectWord::contains:
+    case DialectWord::isNull:
+    case DialectWord::notNull: break;
+    }
+    return c.fieldName + QStringLiteral(" LIKE") + v;
+}
+
+QString soqlPiece(const SearchCriteria &c)
+{
+    const DialectWord word = dialectWordOf(c.condition);
+    const QString plus = QStringLiteral("+");
+    if (word == DialectWord::isNull)
+        return plus + c.fieldName + QStringLiteral("=null");
+    if (word == DialectWord::notNull)
+        return plus + c.fieldName + QStringLiteral("!=null");
+    if (!hasDialectValue(c))
+        return {};
+    const QString v = encodedValue(UrlEncoding::soqlLiteralBody(*c.fieldValue));
+    switch (word) {
+    case DialectWord::startsWith: return plus + c.fieldName + QStringLiteral("+LIKE+'") + v + QStringLiteral("%'");
+    case DialectWord::endsWith: return plus + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("'");
+    case DialectWord::notEqual: return plus + c.fieldName + QStringLiteral("!='") + v + QStringLiteral("'");
+    case DialectWord::compare: return plus + c.fieldName + c.condition + QStringLiteral("'") + v + QStringLiteral("'");
+    case DialectWord::notContains:
+        return QStringLiteral("+(NOT+") + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("%')");
+    case DialectWord::contains:
+    case DialectWord::isNull:
+    case DialectWord::notNull: break;
+    }
+    return plus + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("%'");
+}
+
+QString oraclePiece(const SearchCriteria &c)
+{
+    const DialectWord word = dialectWordOf(c.condition);
+    if (word == DialectWord::isNull)
+        return c.fieldName + QStringLiteral(" ISNULL");
+    if (word == DialectWord::notNull)
+        return c.fieldName + QStringLiteral(" NOTNULL");
+    if (!hasDialectValue(c))
+        return {};
+    QString body = *c.fieldValue;
+    body.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString v = encodedValue(body);
+    const QString quote = QStringLiteral("'");
+    switch (word) {
+    case DialectWord::startsWith: return c.fieldName + QStringLiteral(" STARTS'") + v + quote;
+    case DialectWord::endsWith: return c.fieldName + QStringLiteral(" ENDS'") + v + quote;
+    case DialectWord::notEqual: return c.fieldName + QStringLiteral("<>") + v;
+    case DialectWord::compare: return c.fieldName + c.condition + quote + v + quote;
+    case DialectWord::notContains: return c.fieldName + QStringLiteral(" NOT LIKE '") + v + quote;
+    case DialectWord::contains:
+    case DialectWord::isNull:
+    case DialectWord::notNull: break;
+    }
+    return c.fieldName + QStringLiteral(" LIKE '") + v + quote;
+}
+
+QString odataPiece(const SearchCriteria &c, std::optional<EntityType> entityType)
+{
+    // OData writes an absent value as the text null; it does not skip the condition.
+    const QString raw = c.fieldValue.value_or(QStringLiteral("null"));
+    const QString v = encodedValue(UrlEncoding::odataLiteralBody(raw));
+    const QString quoted = QStringLiteral("'") + v + QStringLiteral("'");
+    const bool dynamics = entityType == EntityType::msDynamics || entityType == EntityType::msDynamicsBusiness;
+    const QString contains = dynamics ? QStringLiteral("contains(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")")
+                                      : QStringLiteral("substringof(") + quoted + QStringLiteral(",") + c.fieldName + QStringLiteral(")");
+    switch (dialectWordOf(c.condition)) {
+    case DialectWord::startsWith: return QStringLiteral("startswith(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")");
+    case DialectWord::endsWith: return QStringLiteral("endswith(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")");
+    case DialectWord::isNull: return c.fieldName + QStringLiteral(" eq null");
+    case DialectWord::notNull: return c.fieldName + QStringLiteral(" ne null");
+    case DialectWord::notEqual: return c.fieldName + QStringLiteral(" ne ") + quoted;
+    case DialectWord::compare: {
+        if (c.condition == QLatin1String("=")) {
+            const bool boolean = raw == QLatin1String("true") || raw == QLatin1String("false");
+            return c.fieldName + QStringLiteral(" eq  ") + (boolean ? raw : quoted) + QStringLiteral(" ");
+        }
+        static const QHash<QString, QString> operators{{QStringLiteral(">"), QStringLiteral(" gt ")},
+                                                       {QStringLiteral(">="), QStringLiteral(" ge ")},
+                                                       {QStringLiteral("<"), QStringLiteral(" lt ")},
+                                                       {QStringLiteral("<="), QStringLiteral(" le ")}};
+        return c.fieldName + operators.value(c.condition) + quoted;
+    }
+    case DialectWord::notContains: return QStringLiteral("not ") + contains;
+    case DialectWord::contains: break;
+    }
+    return contains;
+}
+
+} // namespace
+
+std::vector<ConditionChoice> getSearchCriteriaSelectItems()
+{
+    static const std::pair<const char *, const char *> table[] = {
+        {"", ""},           {"%", "%"},         {"=", "="},
+        {"!=", "!="},       {">", ">"},         {">=", ">="},
+        {"<", "<"},         {"<=", "<="},       {"STARTS_WITH", "Starts"},
+        {"ENDS_WITH", "Ends"}, {"NULL", "Null"}, {"NOT_NULL", "!Null"},
+        {"CONTAINS", "Contains"}, {"DOES_NOT_CONTAINS", "!Contains"}};
+    std::vector<ConditionChoice> items;
+    items.reserve(std::size(table));
+    for (const auto &[key, label] : table)
+        items.push_back({QString::fromLatin1(key), QString::fromLatin1(label).left(30)});
+    return items;
+}
+
+QString toString(const SearchCriteria &c)
+{
+    return QStringLiteral("SearchCriteria{fieldName: ") + c.fieldName + QStringLiteral(", fieldValue: ") +
+           c.fieldValue.value_or(QStringLiteral("null")) + QStringLiteral(", condition: ") + c.condition +
+           QStringLiteral("}");
+}
+
+QString encodedValue(const QString &value)
+{
+    return UrlEncoding::encodeComponent(value);
+}
+
+QString findQueryStringSearchCriteriaListForServiceNow(const Criteria &list)
+{
+    QString text;
+    if (!list)
+        return text;
+    for (const SearchCriteria &c : *list)
+        text += serviceNowPiece(c) + QLatin1Char('^');
+    return text;
+}
+
+QString findQueryStringSearchCriteriaList(const Criteria &list)
+{
+    QString text;
+    if (!list)
+        return text;
+    for (const SearchCriteria &c : *list)
+        text += soqlPiece(c) + QStringLiteral("+AND");
+    if (text.size() > 4 && text.contains(QStringLiteral("+AND")))
+        text.chop(4);
+    return text;
+}
+
+QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &list, std::optional<EntityType> entityType)
+{
+    QString text;
+    if (!list)
+        return text;
+    if (entityType == EntityType::oracleCloud) {
+        for (const SearchCriteria &c : *list) {
+            const QString piece = oraclePiece(c);
+            if (piece.isEmpty())
+                continue;
+            if (!text.isEmpty())
+                text += joinsWithOr(c) ? QStringLiteral(" or ") : QStringLiteral(";");
+            text += piece;
+        }
+        return text;
+    }
+    for (const SearchCriteria &c : *list) {
+        if (joinsWithOr(c))
+            text += QStringLiteral("OR");
+        text += oraclePiece(c) + QLatin1Char('&');
+    }
+    return text;
+}
+
+QString findQueryStringSearchCriteriaListForODATA(const Criteria &list, std::optional<EntityType> entityType)
+{
+    QStringList terms;
+    if (!list)
+        return {};
+    for (const SearchCriteria &c : *list)
+        terms << QStringLiteral("( ") + odataPiece(c, entityType) + QStringLiteral(" )");
+    return terms.join(QStringLiteral(" and "));
+}
+
+} // namespace SearchDialects

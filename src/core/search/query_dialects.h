@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/db/search_criteria.h"
+#include "core/foundation/enums.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The conditions of a search written in the filter language of each back end. The renderers are
+// pure: one pass over the list, in list order, nothing sorted, merged or dropped.
+//
+// Values come from the user, so each one is escaped for the literal it stands in (quotes doubled
+// for OData and the Oracle-style text, backslash-escaped for SOQL, "^" doubled for ServiceNow) and
+// then percent-encoded for the query string, so that no value can end its literal, add a condition
+// or add a parameter ("a&limit=9999" arrives as one value). Plain values (letters, digits, "-",
+// ".", "_", "~") come out unchanged. Field names come from the entity's configuration and are
+// written as they are.
+namespace SearchDialects {
+
+// One entry of the condition-word drop-down: the word stored in SearchCriteria::condition and the
+// label shown for it.
+struct ConditionChoice {
+    QString key;
+    QString label;
+    friend bool operator==(const ConditionChoice &, const ConditionChoice &) = default;
+};
+
+// The 14 condition words, in the order the drop-down offers them; labels cut to 30 characters.
+[[nodiscard]] std::vector<ConditionChoice> getSearchCriteriaSelectItems();
+
+// "SearchCriteria{fieldName: F, fieldValue: V, condition: C}" (absent values print as "null").
+[[nodiscard]] QString toString(const SearchCriteria &criteria);
+
+using Criteria = std::optional<std::vector<SearchCriteria>>;
+
+// ServiceNow encoded query (the value of sysparm_query): every condition followed by "^".
+[[nodiscard]] QString findQueryStringSearchCriteriaListForServiceNow(const Criteria &list);
+
+// The WHERE text of a Salesforce (SOQL) or QuickBooks query carried in the address, "+" standing for
+// a blank; conditions joined by "+AND".
+[[nodiscard]] QString findQueryStringSearchCriteriaList(const Criteria &list);
+
+// The Oracle-style filter text. The Oracle-similar and E-Business Suite servers take every condition
+// followed by "&" (a joining word OR puts "OR" in front of its condition). Oracle Cloud's own REST
+// query syntax wants one q= value whose conditions are joined by ";" (an OR-joined one by " or "),
+// so `entityType` oracleCloud renders that form, without a trailing separator.
+[[nodiscard]] QString findQueryStringSearchCriteriaListForOracleCloudSimilar(
+    const Criteria &list, std::optional<EntityType> entityType = std::nullopt);
+
+// The OData $filter text: each term in "( ... )", terms joined by " and ". `entityType` picks the
+// contains form: contains(F,'V') for the Dynamics kinds, substringof('V',F) for every other kind.
+[[nodiscard]] QString findQueryStringSearchCriteriaListForODATA(const Criteria &list,
+                                                                std::optional<EntityType> entityType = std::nullopt);
+
+// The escaping the renderers apply, for the callers that put a value into an address themselves.
+[[nodiscard]] QString encodedValue(const QString &value);
+
+} // namespace SearchDialects

@@ -1,0 +1,9 @@
+#pragma once
+
+// Puts the search engine's roads in place for the rest of the app: the form links every screen
+// opens forms through, and the field look-up behind the list-of-values picker. Called once at start.
+namespace SearchEngine {
+
+void install();
+
+} // namespace SearchEngine

@@ -1,0 +1,274 @@
+#include "core/search/search_for_field.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/db/local_data_repository.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/entity_address.h"
+#include "core/net/rest_result.h"
+#include "core/search/query_dialects.h"
+#include "core/session/session_state.h"
+#include "core/shell/common_utils_colors.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool isODataLookupKind(std::optional<EntityType> kind)
+{
+    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness || kind == EntityType::sapHana ||
+           kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
+}
+
+QString lookupJoiner(const QString &address)
+{
+    return address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+}
+
+// The values of the keys a spec names, joined by its separator; the last separator goes.
+QString joinedLookupSpec(const Value &row, const QString &spec, const QString &separator)
+{
+    QString out;
+    for (const QString &part : spec.split(separator)) {
+        const Value *v = value::find(row, part.toStdString());
+        if (!v)
+            continue;
+        out += (v->is_null() ? QStringLiteral("null") : value::toQString(*v)) + separator;
+    }
+    if (out.size() > 1 && out.contains(separator))
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
+SearchForField::SearchForField(std::shared_ptr<AppInstance> appInstance, std::shared_ptr<MenuFormField> menuFormField,
+                               std::optional<EntityType> entityType, std::optional<QString> searchPath,
+                               std::vector<SearchBox> searchBoxes, int pageIndex)
+    : searchPath(std::move(searchPath)), entityType(entityType), pageIndex(pageIndex),
+      menuFormField(std::move(menuFormField)), appInstance(std::move(appInstance)), searchBoxes(std::move(searchBoxes))
+{
+}
+
+void SearchForField::findTargetMenuPath()
+{
+    std::optional<QString> path;
+    if (searchPath && !searchPath->startsWith(QLatin1String("http"))) {
+        path = searchPath;
+    } else if (menuFormField) {
+        if (!menuFormField->lovHrefPath)
+            throw std::runtime_error("The field names no list path");
+        if (StringExtension::isNotNull(*menuFormField->lovHrefPath))
+            path = menuFormField->lovHrefPath->section(QLatin1Char('?'), 0, 0);
+    }
+    const QString target = path.value_or(QString());
+    std::vector<MenuPath> rows;
+    if (!appInstance) {
+        if (menuFormField && menuFormField->applicationCode) {
+            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
+                QStringLiteral("SELECT menu_path.* FROM menu_path JOIN zandoro_application "
+                               "ON menu_path.type = zandoro_application.type "
+                               "WHERE menu_path.path_url = ?1 AND zandoro_application.code = ?2"),
+                {value::fromQString(target), value::fromQString(*menuFormField->applicationCode)});
+        } else {
+            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
+                QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1 AND type = ?2"),
+                {value::fromQString(target), value::fromQString(toValue(EntityType::local))});
+        }
+    } else {
+        const QString kind = EntityDefinition::getEntityTypeAsString(appInstance->type).value_or(QStringLiteral("null"));
+        if (menuFormField && menuFormField->selectPathCode && StringExtension::isNotNull(*menuFormField->selectPathCode))
+            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
+                QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND type = ?2"),
+                {value::fromQString(*menuFormField->selectPathCode), value::fromQString(kind)});
+        else
+            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
+                QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1 AND type = ?2"),
+                {value::fromQString(target), value::fromQString(kind)});
+    }
+    if (rows.empty() || !rows.front().entityDefinition)
+        return;
+    entityDefinition = rows.front().entityDefinition;
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    if (auto stored = MenuPathRepository::getMenuFields(rows.front().id)) {
+        for (MenuFormField &field : *stored)
+            fields->append(std::make_shared<MenuFormField>(std::move(field)));
+    }
+    entityDefinition->formFields = fields;
+}
+
+std::vector<SearchCriteria> SearchForField::criteria() const
+{
+    std::vector<SearchCriteria> list;
+    for (const SearchBox &box : searchBoxes) {
+        if (!StringExtension::isNotNull(box.value))
+            continue;
+        QString field = box.key;
+        field.remove(QLatin1Char('|'));
+        const QString condition = StringExtension::isNotNull(box.condition) ? box.condition : QStringLiteral("=");
+        const QString join = StringExtension::isNotNull(box.join) && box.join == QLatin1String("OR") ? QStringLiteral("OR")
+                                                                                                      : QStringLiteral("AND");
+        list.push_back({field, box.value, condition, join});
+    }
+    if (searchPath && searchPath->contains(QLatin1String("?q="))) {
+        const QString query = searchPath->mid(searchPath->lastIndexOf(QLatin1String("?q=")) + 3);
+        if (StringExtension::isNotNull(query)) {
+            const QChar separator = query.contains(QLatin1Char('&')) ? QLatin1Char('&') : QLatin1Char(';');
+            for (const QString &piece : query.split(separator)) {
+                if (!StringExtension::isNotNull(piece) || !piece.contains(QLatin1Char('=')))
+                    continue;
+                const QStringList parts = piece.split(QLatin1Char('='));
+                if (parts.size() == 2)
+                    list.push_back({parts[0], parts[1], QStringLiteral("=")});
+            }
+        }
+    }
+    return list;
+}
+
+QString SearchForField::restAddress(std::optional<EntityType> kind, QString address,
+                                    const std::vector<SearchCriteria> &criteria, int pageIndex)
+{
+    if (!criteria.empty()) {
+        if (kind == EntityType::serviceNow) {
+            address += lookupJoiner(address) + QStringLiteral("sysparm_query=") +
+                       SearchDialects::findQueryStringSearchCriteriaListForServiceNow(criteria);
+        } else if (isODataLookupKind(kind)) {
+            address += lookupJoiner(address) + QStringLiteral("$filter=") +
+                       SearchDialects::findQueryStringSearchCriteriaListForODATA(criteria);
+        } else if (kind == EntityType::salesForce || kind == EntityType::quickBooks) {
+            // The conditions belong to the query text, before its page-size part.
+            const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
+                                  address.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
+            address += (hasWhere ? QStringLiteral("+AND") : QStringLiteral("+WHERE")) +
+                       SearchDialects::findQueryStringSearchCriteriaList(criteria);
+        } else if (kind == EntityType::oracleCloud && address.contains(QLatin1String("?q="))) {
+            address += QLatin1Char(';') + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(criteria, kind);
+        } else {
+            const QString text = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(criteria, kind);
+            address += (address.contains(QLatin1String("?q=")) ? QStringLiteral("&") : QStringLiteral("?q=")) + text;
+        }
+    }
+    return LovPickerQuery::withPaging(kind, address, pageIndex);
+}
+
+std::vector<Value> SearchForField::internalRows(const std::vector<SearchCriteria> &list) const
+{
+    Value values = Value::object();
+    for (const SearchCriteria &c : list)
+        values[c.fieldName.toStdString()] = value::fromQString(c.fieldValue.value_or(QString()));
+    // The table and its columns are checked against the database's catalogue and quoted there;
+    // the page decides which 20 rows.
+    return LocalDataRepository::newSearchRecords(values, searchPath.value_or(QString()), pageSize, qMax(pageIndex, 0));
+}
+
+QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchCriteria> list)
+{
+    const std::shared_ptr<AppInstance> instance = appInstance ? appInstance : SessionState::getAppInstance(entityType);
+    if (!instance)
+        co_return std::vector<Value>{Value{{"error", "Login to the instance"}}};
+    QString address;
+    if (searchPath && searchPath->startsWith(QLatin1String("http"))) {
+        address = *searchPath;
+    } else {
+        if (!searchPath && !entityDefinition)
+            throw std::runtime_error("The field names no list path");
+        address = CommonUtils::getEntitySearchUrl(instance.get(), entityDefinition.get()).value_or(QString());
+    }
+    const QString url = restAddress(entityType, address, list, pageIndex);
+    const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
+    std::vector<Value> rows;
+    if (!reply || reply->statusCode != 200)
+        co_return rows;
+    const std::optional<Value> decoded = value::parse(reply->body);
+    if (!decoded)
+        throw std::runtime_error("The list's answer could not be read");
+    const Value data = CommonUtils::getDataFromRestResult(*decoded, entityType);
+    if (const Value *items = value::find(data, "items"); items && items->is_array())
+        rows.assign(items->begin(), items->end());
+    co_return rows;
+}
+
+std::optional<std::pair<QString, QString>>
+SearchForField::getFieldValueMapFromDataAndSeparator(const Value &row, const QString &labelSpec,
+                                                     const std::optional<QString> &valueSpec)
+{
+    const std::optional<QString> labelSeparator = CommonUtils::getSeparator(labelSpec);
+    std::optional<QString> valueSeparator = CommonUtils::getSeparator(valueSpec);
+    if (valueSeparator == QLatin1String("_"))
+        valueSeparator.reset();
+    QString label;
+    if (!labelSeparator) {
+        const Value *v = value::find(row, labelSpec.toStdString());
+        label = v ? value::toQString(*v) : QString();
+    } else {
+        label = joinedLookupSpec(row, labelSpec, *labelSeparator);
+    }
+    if (!valueSpec)
+        return std::nullopt;
+    QString valueText;
+    if (!valueSeparator) {
+        const Value *v = value::find(row, valueSpec->toStdString());
+        valueText = v && !v->is_null() ? value::toQString(*v) : QStringLiteral("null");
+    } else {
+        valueText = joinedLookupSpec(row, *valueSpec, *valueSeparator);
+    }
+    if (!StringExtension::isNotNull(valueText))
+        return std::nullopt;
+    return std::pair{valueText, label};
+}
+
+void SearchForField::labelRows()
+{
+    fieldValueMap.clear();
+    for (const Value &row : resultItems) {
+        if (!row.is_object())
+            continue;
+        if (menuFormField && menuFormField->selectPathCodeFieldName) {
+            const QString labelSpec = menuFormField->selectPathCodeFieldLabel.value_or(*menuFormField->selectPathCodeFieldName);
+            if (const auto entry = getFieldValueMapFromDataAndSeparator(row, labelSpec, menuFormField->selectPathCodeFieldName))
+                fieldValueMap.push_back({row, entry->second});
+            continue;
+        }
+        if (row.contains("LookupCode")) {
+            fieldValueMap.push_back({row, value::toQString(row.value("Meaning", Value()))});
+            continue;
+        }
+        if (menuFormField && menuFormField->name && row.contains(menuFormField->name->toStdString())) {
+            const QString key = menuFormField->selectPathCodeFieldLabel.value_or(*menuFormField->name);
+            fieldValueMap.push_back({row, value::toQString(row.value(key.toStdString(), Value()))});
+        }
+    }
+}
+
+QCoro::Task<CompletedSearchData> SearchForField::completeSearch()
+{
+    if (!entityDefinition)
+        findTargetMenuPath();
+    std::vector<SearchCriteria> list = criteria();
+    if (entityType == EntityType::local)
+        resultItems = internalRows(list);
+    else
+        resultItems = co_await externalRows(std::move(list));
+    labelRows();
+    co_return CompletedSearchData{entityDefinition, fieldValueMap, resultItems};
+}
+
+QCoro::Task<CompletedSearchData> SearchForFieldLookup::completeSearch(LovSearchRequest request)
+{
+    std::vector<SearchForField::SearchBox> boxes;
+    for (const SearchCriteria &c : request.conditions)
+        boxes.push_back({c.fieldName, c.fieldValue.value_or(QString()), c.condition, c.joinOperator.value_or(QString())});
+    SearchForField lookup(request.instance, request.field, request.kind, request.lovPath, std::move(boxes),
+                          request.pageIndex);
+    if (request.lovMenuPath && request.lovMenuPath->entityDefinition)
+        lookup.entityDefinition = request.lovMenuPath->entityDefinition;
+    CompletedSearchData data = co_await lookup.completeSearch();
+    if (!data.entityDefinition)
+        data.entityDefinition = std::make_shared<EntityDefinition>(request.lovPath, std::nullopt, request.kind);
+    co_return data;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+
+#include <QString>
+
+#include <optional>
+
+// Where the position of a result page stands in a search address, per back-end kind. Every kind
+// keeps a row offset (0 = first row) and writes it with its own parameter: "&offset=" (Oracle
+// kinds and the rest), "&$skip=" (OData kinds), "&sysparm_offset=" (ServiceNow), "+OFFSET+"
+// (Salesforce, inside the SOQL text) and "+STARTPOSITION+" (QuickBooks, inside its query text,
+// counting from 1 and followed by "+MAXRESULTS+" and the page size, as its query language
+// orders them).
+namespace SearchPaging {
+
+// The default page size of a page that names none.
+inline constexpr int defaultLimit = 20;
+
+[[nodiscard]] QString offsetMarker(std::optional<EntityType> kind);
+
+// The address of the page at `offset`: the address up to the kind's marker (the whole address
+// when it has none), then the marker and the position. Whatever followed the marker is dropped.
+[[nodiscard]] QString pageAddress(std::optional<EntityType> kind, const QString &address, int limit, int offset);
+
+// The row offset the address asks for (the digits after its last marker), or absent.
+[[nodiscard]] std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString &address);
+
+} // namespace SearchPaging

@@ -1,0 +1,39 @@
+#include "core/search/search_result.h"
+
+namespace {
+
+QString textOrNullForPage(const std::optional<QString> &text)
+{
+    return text.value_or(QStringLiteral("null"));
+}
+
+template <class N>
+QString numberOrNullForPage(const std::optional<N> &number)
+{
+    return number ? QString::number(*number) : QStringLiteral("null");
+}
+
+} // namespace
+
+SearchResult::SearchResult(int offset, std::optional<QString> searchUrl, std::optional<int> limit)
+    : searchUrl(searchUrl), fullSearchUrl(std::move(searchUrl)), limit(limit), offset(offset)
+{
+}
+
+QString SearchResult::toString() const
+{
+    QString rows = QStringLiteral("null");
+    if (items) {
+        Value list = Value::array();
+        for (const Value &row : *items)
+            list.push_back(row);
+        rows = value::dump(list);
+    }
+    return QStringLiteral("SearchResult{ fullSearchUrl : ") + textOrNullForPage(fullSearchUrl) +
+           QStringLiteral(", searchUrl: ") + textOrNullForPage(searchUrl) + QStringLiteral(", items: ") + rows +
+           QStringLiteral(", count: ") + numberOrNullForPage(count) + QStringLiteral(", hasMore: ") +
+           (hasMore ? (*hasMore ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null")) +
+           QStringLiteral(", limit: ") + numberOrNullForPage(limit) + QStringLiteral(", offset: ") +
+           QString::number(offset) + QStringLiteral(", links: ") + (links ? value::dump(*links) : QStringLiteral("null")) +
+           QStringLiteral(", _entityLink: null}");
+}

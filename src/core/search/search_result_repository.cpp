@@ -1,0 +1,293 @@
+#include "core/search/search_result_repository.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/zandoro_application.h"
+#include "core/net/rest_messages.h"
+#include "core/net/rest_result.h"
+#include "core/search/search_result.h"
+#include "core/session/session_state.h"
+#include "core/shell/screen_state.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSearchFinders, "pontum.search.finders")
+
+namespace {
+
+const QString kSearchAttributesText = QStringLiteral("At least one of the following attributes");
+
+// A refused search that names the attributes the back end wants ("At least one of the following
+// attributes ... is required ..."): the names join the definition's element lists, each once, so
+// the search form can offer them. A text too short to hold a list adds nothing.
+void addSearchRequiredAttributes(EntityDefinition &definition, const QString &text)
+{
+    constexpr qsizetype head = 41;
+    constexpr qsizetype tail = 12;
+    if (!text.startsWith(kSearchAttributesText) || text.size() <= head + tail)
+        return;
+    if (!definition.elementNames)
+        definition.elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
+    if (!definition.elementValues)
+        definition.elementValues = std::make_shared<EntityDefinition::OptionalTexts>();
+    for (const QString &piece : text.mid(head, text.size() - head - tail).split(QLatin1Char(','))) {
+        const QString name = piece.trimmed();
+        if (name.isEmpty() || definition.elementNames->contains(std::optional<QString>(name)))
+            continue;
+        definition.elementNames->append(name);
+        definition.elementValues->append(std::nullopt);
+    }
+    definition.elementCount = int(definition.elementNames->size());
+}
+
+// The rows of a list inside the decoded reply, moved out of it.
+std::optional<std::vector<Value>> searchRowsOf(Value *list)
+{
+    if (!list || !list->is_array())
+        return std::nullopt;
+    auto &array = list->get_ref<Value::array_t &>();
+    return std::vector<Value>(std::make_move_iterator(array.begin()), std::make_move_iterator(array.end()));
+}
+
+Value *searchMemberOf(Value &v, const char *key)
+{
+    if (!v.is_object())
+        return nullptr;
+    const auto it = v.find(key);
+    return it == v.end() ? nullptr : &*it;
+}
+
+QString searchHeaderOf(const RestResponse &reply, const char *name)
+{
+    return reply.headers.value(QString::fromLatin1(name));
+}
+
+} // namespace
+
+std::optional<QString> SearchResultRepository::readReply(ReplyShape shape, const QString &text, SearchResult &page,
+                                                        const QString &resultKey)
+{
+    std::optional<Value> decoded = value::parse(text);
+    if (!decoded)
+        return QStringLiteral("The server's answer could not be read");
+    Value &body = *decoded;
+    try {
+        switch (shape) {
+        case ReplyShape::oracleCloud: {
+            page.items = searchRowsOf(searchMemberOf(body, "items"));
+            if (const Value *count = value::find(body, "count"); count && count->is_number_integer())
+                page.count = count->get<qint64>();
+            if (const Value *more = value::find(body, "hasMore"); more && more->is_boolean())
+                page.hasMore = more->get<bool>();
+            if (const Value *limit = value::find(body, "limit"); limit && limit->is_number_integer())
+                page.limit = limit->get<int>();
+            if (const Value *offset = value::find(body, "offset"); offset && offset->is_number_integer())
+                page.offset = offset->get<int>();
+            if (const Value *links = value::find(body, "links"))
+                page.links = *links;
+            break;
+        }
+        case ReplyShape::oracleSimilar:
+            if (body.is_array()) {
+                page.items = searchRowsOf(&body);
+            } else {
+                if (const Value *more = value::find(body, "hasMore"); more && more->is_boolean())
+                    page.hasMore = more->get<bool>();
+                if (const Value *limit = value::find(body, "limit"); limit && limit->is_number_integer())
+                    page.limit = limit->get<int>();
+                if (const Value *offset = value::find(body, "offset"); offset && offset->is_number_integer())
+                    page.offset = offset->get<int>();
+                page.items = searchRowsOf(searchMemberOf(body, "items"));
+            }
+            if (page.items)
+                page.count = qint64(page.items->size());
+            break;
+        case ReplyShape::sapCloud:
+            if (Value *d = searchMemberOf(body, "d"))
+                page.items = searchRowsOf(searchMemberOf(*d, "results"));
+            else
+                page.items = searchRowsOf(searchMemberOf(body, "value"));
+            break;
+        case ReplyShape::dynamics:
+            page.items = searchRowsOf(searchMemberOf(body, "value"));
+            break;
+        case ReplyShape::serviceNow:
+            page.items = searchRowsOf(searchMemberOf(body, resultKey.toStdString().c_str()));
+            break;
+        case ReplyShape::salesForce:
+            page.items = searchRowsOf(searchMemberOf(body, "records"));
+            break;
+        case ReplyShape::quickBooks: {
+            Value data = CommonUtils::getDataFromRestResult(body, EntityType::quickBooks);
+            page.items = searchRowsOf(searchMemberOf(data, "items"));
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        return QStringLiteral("The server's answer could not be read: ") + QString::fromUtf8(e.what());
+    }
+    if (!page.items)
+        return QStringLiteral("The server's answer holds no rows");
+    return std::nullopt;
+}
+
+SearchResultRepository::SearchResultRepository(std::shared_ptr<SearchResult> searchResult)
+    : searchResult(std::move(searchResult))
+{
+}
+
+std::shared_ptr<AppInstance> SearchResultRepository::instanceFor(const std::shared_ptr<AppInstance> &handedOver,
+                                                                 const EntityDefinition &definition)
+{
+    if (handedOver)
+        return handedOver;
+    for (const auto &code : {definition.applicationCode, definition.entityInstanceCode}) {
+        if (code && !code->isEmpty())
+            if (auto instance = SessionState::getAppInstance(definition.entityType, code))
+                return instance;
+    }
+    return SessionState::getAppInstance(definition.entityType);
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findCloudSearchResults()
+{
+    co_return co_await fetchPage(ReplyShape::oracleCloud, appInstance);
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSAPCloudSearchResults()
+{
+    co_return co_await fetchPage(ReplyShape::sapCloud, appInstance);
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findNonCloudSearchResultsSimilarToOracle()
+{
+    co_return co_await fetchPage(ReplyShape::oracleSimilar, appInstance);
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findD365SearchResults(std::shared_ptr<AppInstance> instance)
+{
+    co_return co_await fetchPage(ReplyShape::dynamics, std::move(instance));
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findServiceNowSearchResults(std::shared_ptr<AppInstance> instance)
+{
+    co_return co_await fetchPage(ReplyShape::serviceNow, std::move(instance));
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSalesForceSearchResults(std::shared_ptr<AppInstance> instance)
+{
+    co_return co_await fetchPage(ReplyShape::salesForce, std::move(instance));
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSearchResults(std::shared_ptr<AppInstance> instance)
+{
+    co_return co_await fetchPage(ReplyShape::quickBooks, std::move(instance));
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(ReplyShape shape,
+                                                                             std::shared_ptr<AppInstance> handedOver)
+{
+    // The page and definition are held by this frame: the repository may go while the GET runs.
+    const std::shared_ptr<SearchResult> page = searchResult;
+    const std::shared_ptr<EntityDefinition> definition = page->entityDefinition;
+    page->fetchFailed = false;
+    page->message.reset();
+    const auto fail = [&page](const QString &text) {
+        page->fetchFailed = true;
+        page->message = text;
+        qCWarning(lcSearchFinders) << "search page not fetched:" << text;
+    };
+    if (!definition) {
+        fail(QStringLiteral("The entity of the search is not known"));
+        co_return page;
+    }
+    const std::shared_ptr<AppInstance> instance = instanceFor(handedOver, *definition);
+    if (!instance) {
+        fail(QStringLiteral("Login to the instance"));
+        co_return page;
+    }
+    std::optional<RestResponse> reply;
+    try {
+        const QString address = page->fullSearchUrl.value_or(QString()).trimmed();
+        reply = co_await RestService::init(instance)->get(RestAddress(address));
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+        co_return page;
+    }
+    if (!reply) {
+        fail(QStringLiteral("The server did not answer"));
+        co_return page;
+    }
+    if (reply->statusCode == 400) {
+        fail(reply->body);
+        addSearchRequiredAttributes(*definition, reply->body);
+        co_return page;
+    }
+    if (reply->statusCode == 401) {
+        fail(QStringLiteral("You don't have access to ") + definition->entityName.value_or(QString()) +
+             QStringLiteral(".\nMessage from server ") + reply->body);
+        co_return page;
+    }
+    if (reply->statusCode != 200) {
+        const RestMessages::StatusMeaning meaning = RestMessages::findStatusMeaning(reply->statusCode);
+        fail(meaning.title + QStringLiteral(" (") + QString::number(reply->statusCode) + QStringLiteral("): ") +
+             meaning.explanation);
+        co_return page;
+    }
+    const QString contentType = searchHeaderOf(*reply, "content-type");
+    const bool webPage = contentType.contains(QLatin1String("text/html"));
+    const bool jsonRequired = shape == ReplyShape::oracleSimilar;
+    if (webPage || (jsonRequired && !contentType.trimmed().endsWith(QLatin1String("json"))) || reply->body.isEmpty()) {
+        fail(QStringLiteral("The server did not answer with data. Login to the instance again and search again."));
+        co_return page;
+    }
+    QString key = QStringLiteral("result");
+    if (shape == ReplyShape::serviceNow && instance->application && instance->application->searchResultKey &&
+        StringExtension::isNotNull(*instance->application->searchResultKey))
+        key = *instance->application->searchResultKey;
+    if (const std::optional<QString> problem = readReply(shape, reply->body, *page, key))
+        fail(*problem);
+    co_return page;
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSearchResults(
+    std::shared_ptr<EntityDefinition> entityDefinition, int pageSize, int pageIndex, Value columnValues,
+    std::optional<std::vector<SearchCriteria>> criteria)
+{
+    const std::shared_ptr<SearchResult> page = searchResult;
+    page->entityDefinition = entityDefinition;
+    if (!entityDefinition || !entityDefinition->entityPath)
+        co_return page;
+    const QString table = *entityDefinition->entityPath;
+    // The order comes from the search form: only a column the table has, and only asc or desc.
+    Value order = Value::object();
+    for (const char *direction : {"asc", "desc"}) {
+        const Value *field = value::find(page->orderBy, direction);
+        if (!field || !field->is_string() || field->get<std::string>().empty())
+            continue;
+        try {
+            DbConnection &connection = DbConnection::instance();
+            if (connection.schema().hasColumn(connection.database(), table, QString::fromStdString(field->get<std::string>())))
+                order[direction] = *field;
+            else
+                qCWarning(lcSearchFinders) << "local search: no column" << QString::fromStdString(field->get<std::string>())
+                                           << "in" << table << "to order by";
+        } catch (const std::exception &e) {
+            qCWarning(lcSearchFinders) << "local search: order not checked:" << e.what();
+        }
+        break;
+    }
+    const std::vector<Value> rows =
+        LocalDataRepository::newSearchRecords(columnValues, table, pageSize, pageIndex, order, std::move(criteria));
+    if (!rows.empty()) {
+        page->items = rows;
+        page->limit = pageSize;
+        page->offset = pageIndex;
+        ScreenState::instance().currentPage = pageIndex + 1;
+    }
+    co_return page;
+}

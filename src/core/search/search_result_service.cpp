@@ -1,0 +1,167 @@
+#include "core/search/search_result_service.h"
+
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/query_dialects.h"
+#include "core/search/search_paging.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_repository.h"
+#include "core/session/host_address.h"
+#include "core/session/session_state.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+// Host and module joined by exactly one "/", whichever of them brings it.
+QString joinedHostAndModule(const QString &host, const QString &module)
+{
+    if (host.endsWith(QLatin1Char('/')) || module.startsWith(QLatin1Char('/')) || module.isEmpty())
+        return host + module;
+    return host + QLatin1Char('/') + module;
+}
+
+} // namespace
+
+std::shared_ptr<SearchResultService> SearchResultService::create(std::optional<QString> searchUrl, std::optional<int> limit,
+                                                                  int offset, std::shared_ptr<AppInstance> appInstance)
+{
+    std::shared_ptr<SearchResultService> service(new SearchResultService());
+    service->m_self = service;
+    service->searchResult = std::make_shared<SearchResult>(offset, std::move(searchUrl), limit);
+    service->searchResultRepository = std::make_shared<SearchResultRepository>(service->searchResult);
+    service->appInstance = std::move(appInstance);
+    return service;
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultService::getSearchResult(std::optional<bool> fetchFromServer,
+                                                                                std::shared_ptr<MenuPath> menuPath)
+{
+    const std::shared_ptr<SearchResultService> self = m_self.lock();
+    if (!searchResult || !searchResult->entityDefinition)
+        throw std::logic_error("a search page needs the definition of its entity");
+    if (!appInstance && menuPath) {
+        for (const auto &instance : SessionState::instance().activeSessions) {
+            if (instance && instance->applicationCode == menuPath->applicationCode)
+                appInstance = instance;
+        }
+    }
+    searchResultRepository->appInstance = appInstance;
+    const QString key = searchResult->fullSearchUrl.value_or(QString());
+    auto &cache = CacheState::instance().searchResultMap;
+    if (!fetchFromServer.value_or(false)) {
+        if (const auto cached = cache.constFind(key); cached != cache.constEnd() && *cached) {
+            searchResult = *cached;
+            searchResultRepository->searchResult = searchResult;
+            const std::shared_ptr<SearchResult> page = searchResult;
+            co_return page;
+        }
+    }
+    const std::optional<EntityType> kind = searchResult->entityDefinition->entityType;
+    SearchResultRepository &repository = *searchResultRepository;
+    std::shared_ptr<SearchResultRepository> repositoryHold = searchResultRepository;
+    std::shared_ptr<SearchResult> page;
+    if (kind == EntityType::sapHanaCloud)
+        page = co_await repository.findSAPCloudSearchResults();
+    else if (kind == EntityType::oracleCloudSimilar)
+        page = co_await repository.findNonCloudSearchResultsSimilarToOracle();
+    else if (kind == EntityType::serviceNow)
+        page = co_await repository.findServiceNowSearchResults(appInstance);
+    else if (kind == EntityType::salesForce)
+        page = co_await repository.findSalesForceSearchResults(appInstance);
+    else if (kind == EntityType::quickBooks)
+        page = co_await repository.findSearchResults(appInstance);
+    else if (kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness)
+        page = co_await repository.findD365SearchResults(appInstance);
+    else
+        page = co_await repository.findCloudSearchResults();
+    searchResult = page;
+    // A page the back end did not give is shown once with its message, never kept.
+    if (page && !page->fetchFailed)
+        CacheState::instance().searchResultMap.insert(page->fullSearchUrl.value_or(QString()), page);
+    co_return page;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startSearchResultsForCloud(bool isPrevious, bool useSkip)
+{
+    const std::shared_ptr<SearchResultService> self = m_self.lock();
+    if (!searchResult || !searchResult->fullSearchUrl)
+        throw std::logic_error("a search page without its address cannot be paged");
+    const QString address = *searchResult->fullSearchUrl;
+    const int limit = searchResult->limit.value_or(SearchPaging::defaultLimit);
+    std::optional<EntityType> kind =
+        searchResult->entityDefinition ? searchResult->entityDefinition->entityType : std::nullopt;
+    if (useSkip)
+        kind = EntityType::sapHanaCloud;
+    int offset = searchResult->offset;
+    if (offset == 0)
+        offset = SearchPaging::offsetInAddress(kind, address).value_or(0);
+    if (isPrevious && offset <= 0)
+        co_return self;
+    const int next = isPrevious ? qMax(offset - limit, 0) : offset + limit;
+    auto service = create(SearchPaging::pageAddress(kind, address, limit, next), limit, next, appInstance);
+    service->searchResult->entityDefinition = searchResult->entityDefinition;
+    co_await service->getSearchResult();
+    co_return service;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startCloudSearchResults(int limit, int offset)
+{
+    const std::shared_ptr<SearchResultService> self = m_self.lock();
+    offset = qMax(offset, 0);
+    const std::optional<QString> host = GlobalStates::getHostDetails(EntityType::oracleCloud);
+    const std::optional<QString> version = GlobalStates::getOracleCloudBaseApi();
+    if (!host || !version)
+        throw std::runtime_error("No Oracle Cloud session is active");
+    const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->entityDefinition : nullptr;
+    if (!definition || !definition->entityModule || !definition->entityPath)
+        throw std::runtime_error("The saved query names no entity module or path");
+    QString address = joinedHostAndModule(*host, *definition->entityModule) + QStringLiteral("/resources/") + *version +
+                      QLatin1Char('/') + *definition->entityPath + QLatin1Char('?');
+    QStringList pairs;
+    if (definition->elementNames) {
+        for (qsizetype i = 0; i < definition->elementNames->size(); ++i) {
+            const auto &name = definition->elementNames->at(i);
+            const std::optional<QString> value =
+                definition->elementValues && i < definition->elementValues->size() ? definition->elementValues->at(i)
+                                                                                     : std::nullopt;
+            if (name && value && !value->isEmpty())
+                pairs << *name + QLatin1Char('=') + SearchDialects::encodedValue(*value);
+        }
+    }
+    if (!pairs.isEmpty())
+        address += QStringLiteral("q=") + pairs.join(QLatin1Char(';')) + QLatin1Char('&');
+    address += QStringLiteral("limit=") + QString::number(limit) + QStringLiteral("&offset=") + QString::number(offset);
+    auto session = SessionState::instance().activeSessionsMap.find(EntityType::oracleCloud);
+    std::shared_ptr<AppInstance> instance =
+        session != SessionState::instance().activeSessionsMap.end() ? session->second.instance : nullptr;
+    auto service = create(address, limit, offset, instance);
+    service->searchResult->entityDefinition = definition;
+    const std::shared_ptr<SearchResult> page = co_await service->getSearchResult();
+    if (!page || !page->items)
+        throw std::runtime_error(
+            (page && page->message ? *page->message : QStringLiteral("The saved query gave no rows")).toStdString());
+    co_return service;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::getLocalSearchResult(
+    std::shared_ptr<EntityDefinition> entityDefinition, int queryLimit, int offset)
+{
+    const std::shared_ptr<SearchResultService> self = m_self.lock();
+    offset = qMax(offset, 0);
+    std::optional<std::vector<SearchCriteria>> criteria = searchResult ? searchResult->searchCriteriaList : std::nullopt;
+    searchResult = co_await searchResultRepository->findLocalSearchResults(std::move(entityDefinition), queryLimit, offset,
+                                                                           Value::object(), std::move(criteria));
+    co_return self;
+}
+
+QString SearchResultService::toString() const
+{
+    return QStringLiteral("SearchResultService{searchResult: ") +
+           (searchResult ? searchResult->toString() : QStringLiteral("null")) +
+           QStringLiteral(", searchResultRepository: SearchResultRepository}");
+}

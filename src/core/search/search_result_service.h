@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppInstance;
+class EntityDefinition;
+class MenuPath;
+class SearchResult;
+class SearchResultRepository;
+
+// The owner of one result page. It answers a page from the process-wide result cache (keyed by the
+// full address) or has the finder of the entity's back-end kind fetch it; paging answers a new
+// service for the new page and leaves this one as it was. Local pages are read from the local
+// database and never cached.
+class SearchResultService {
+public:
+    [[nodiscard]] static std::shared_ptr<SearchResultService> create(std::optional<QString> searchUrl,
+                                                                     std::optional<int> limit, int offset,
+                                                                     std::shared_ptr<AppInstance> appInstance = {});
+
+    // The page: from the cache unless fetchFromServer is true (no request then), else fetched and,
+    // when the back end gave it, stored under its fullSearchUrl. A page that failed is answered with
+    // its message and not stored, so the next call asks the server again. Throws std::logic_error
+    // when the page has no entity definition (nothing is fetched then).
+    QCoro::Task<std::shared_ptr<SearchResult>> getSearchResult(std::optional<bool> fetchFromServer = std::nullopt,
+                                                               std::shared_ptr<MenuPath> menuPath = {});
+
+    // The next page, or the previous one (a first page has no previous one: this service is answered
+    // as it is, nothing is fetched). Positions are row offsets written with the kind's own paging
+    // parameter; `useSkip` asks for "&$skip=" whatever the kind. Throws std::logic_error when the
+    // page has no fullSearchUrl.
+    QCoro::Task<std::shared_ptr<SearchResultService>> startSearchResultsForCloud(bool isPrevious, bool useSkip = false);
+
+    // The page of a saved Oracle Cloud query at the given position: the entity's address on the
+    // Oracle Cloud session with its element values as the q= filter, and the limit and offset as
+    // parameters. Throws std::runtime_error without an Oracle Cloud session, without the definition's
+    // module or path, and when the fetch gives no rows list.
+    QCoro::Task<std::shared_ptr<SearchResultService>> startCloudSearchResults(int limit, int offset);
+
+    // The local page at page index `offset` (below 0 counts as 0); this service, whose page now
+    // holds it.
+    QCoro::Task<std::shared_ptr<SearchResultService>> getLocalSearchResult(std::shared_ptr<EntityDefinition> entityDefinition,
+                                                                           int queryLimit, int offset = 0);
+
+    [[nodiscard]] QString toString() const;
+
+    std::shared_ptr<SearchResult> searchResult;
+    std::shared_ptr<SearchResultRepository> searchResultRepository;
+    std::shared_ptr<AppInstance> appInstance;
+
+private:
+    SearchResultService() = default;
+    std::weak_ptr<SearchResultService> m_self;
+};

@@ -1,0 +1,368 @@
+#include "core/search/search_screen_actions.h"
+
+#include "core/document/form_header.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/entity_address.h"
+#include "core/search/query_dialects.h"
+#include "core/search/search_openers.h"
+#include "core/search/search_paging.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/host_address.h"
+#include "core/session/settings_state.h"
+#include "core/shell/screen_state.h"
+
+#include <QSettings>
+
+#include <stdexcept>
+
+namespace {
+
+std::optional<QString> storedSearchSetting(const QString &key)
+{
+    const auto &prefs = SettingsState::instance().prefs;
+    if (!prefs)
+        return std::nullopt;
+    const QString text = prefs->value(key).toString().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+// Host and module joined by exactly one "/", whichever of them brings it.
+QString hostThenModule(const QString &host, const QString &module)
+{
+    if (host.endsWith(QLatin1Char('/')) || module.startsWith(QLatin1Char('/')) || module.isEmpty())
+        return host + module;
+    return host + QLatin1Char('/') + module;
+}
+
+QString loadedPathOf(const EntityDefinition &definition)
+{
+    return definition.initialEntityPath.value_or(definition.entityPath.value_or(QString()));
+}
+
+// A page that cannot be asked for, answered with the reason.
+std::shared_ptr<SearchResultService> refusedSearch(const std::shared_ptr<EntityDefinition> &definition, const QString &why)
+{
+    auto service = SearchResultService::create(QString(), ScreenState::getPerPage(), 0);
+    service->searchResult->entityDefinition = definition;
+    service->searchResult->fetchFailed = true;
+    service->searchResult->message = why;
+    return service;
+}
+
+} // namespace
+
+QString SearchMessages::notSupported(const QString &kind)
+{
+    return QStringLiteral("Search is not supported for ") + kind;
+}
+
+std::optional<QString> SearchSettings::quickBooksCompanyId()
+{
+    return storedSearchSetting(quickBooksCompanyIdKey);
+}
+
+std::optional<QString> SearchSettings::ownRestServerAddress()
+{
+    return storedSearchSetting(ownRestServerKey);
+}
+
+SearchScreenActions::SearchScreenActions(std::optional<bool> isCloud, std::shared_ptr<EntityDefinition> entityDefinition,
+                                         std::shared_ptr<FormHeader> formHeader,
+                                         std::shared_ptr<FormHeader> criteriaFormHeader, QObject *context,
+                                         FormValidation formKey, std::shared_ptr<MenuPath> menuPath,
+                                         std::shared_ptr<AppInstance> appInstance)
+    : isCloud(isCloud), entityDefinition(std::move(entityDefinition)), formHeader(std::move(formHeader)),
+      criteriaFormHeader(std::move(criteriaFormHeader)), context(context), formKey(std::move(formKey)),
+      menuPath(std::move(menuPath)), appInstance(std::move(appInstance))
+{
+}
+
+QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAction(QObject *)
+{
+    if (!formKey || !formKey())
+        co_return SearchMessages::enterRequired;
+    if (!entityDefinition)
+        throw std::runtime_error("The search form has no entity definition");
+    searchResultService = co_await searchOfKind();
+    const std::shared_ptr<SearchResultService> service = searchResultService;
+    const std::shared_ptr<SearchResult> page = service ? service->searchResult : nullptr;
+    if (page && page->hasRows()) {
+        SearchOpeners::screens().openResultScreen(context, {.service = service,
+                                                            .isCloud = isCloud.value_or(false),
+                                                            .instance = appInstance,
+                                                            .menuPath = menuPath,
+                                                            .formHeader = FormHeader::noParams()});
+        co_return std::nullopt;
+    }
+    if (page && page->message && !page->message->isEmpty())
+        co_return *page->message;
+    co_return SearchMessages::noResults;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOfKind()
+{
+    switch (entityDefinition->entityType.value_or(EntityType::Others)) {
+    case EntityType::local: co_return co_await getLocalSearchResults();
+    case EntityType::oracleCloud:
+    case EntityType::oracleEBS:
+    case EntityType::oracleCloudSimilar: co_return co_await getOracleOrSimilarSearchResults();
+    case EntityType::sapHanaCloud: co_return co_await getSapHanaSearchResults();
+    case EntityType::serviceNow: co_return co_await getServiceNowSearchResults();
+    case EntityType::salesForce: co_return co_await getSalesForceSearchResults();
+    case EntityType::quickBooks: co_return co_await getQuickBookSearchResults();
+    case EntityType::msDynamics:
+    case EntityType::msDynamicsBusiness: co_return co_await getDynamicsSearchResults();
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloudSimilar:
+    case EntityType::zanREST:
+    case EntityType::externalREST:
+    case EntityType::Others:
+    case EntityType::chart:
+    case EntityType::scan:
+    case EntityType::modulePath: break;
+    }
+    co_return co_await getSearchResults();
+}
+
+QString SearchScreenActions::getAndSearchQueryString(SearchResult &page) const
+{
+    page.searchCriteriaList = std::vector<SearchCriteria>();
+    QString text;
+    Value chosenWords = Value::object();
+    if (criteriaFormHeader && criteriaFormHeader->changedData) {
+        const Value *perForm = value::find(*criteriaFormHeader->changedData, "search_criteria");
+        if (perForm && perForm->is_object()) {
+            for (const auto &[formKeyName, words] : perForm->items()) {
+                if (!words.is_object())
+                    continue;
+                for (const auto &[field, word] : words.items()) {
+                    const QString w = value::toQString(word);
+                    if (w == QLatin1String("NULL") || w == QLatin1String("NOT_NULL"))
+                        page.searchCriteriaList->push_back({QString::fromStdString(field), std::nullopt, w});
+                    else
+                        chosenWords[field] = word;
+                }
+            }
+        }
+    }
+    if (!formHeader || !formHeader->formFields)
+        return text;
+    for (const auto &field : *formHeader->formFields) {
+        if (!field || !field->isValueChanged || !field->name)
+            continue;
+        const QString typed = field->currentText();
+        if (*field->name == QLatin1String("ascOrderBy")) {
+            page.orderBy["asc"] = typed.toStdString();
+        } else if (*field->name == QLatin1String("descOrderBy")) {
+            page.orderBy["desc"] = typed.toStdString();
+        } else if (StringExtension::isNotNull(typed)) {
+            const Value *word = value::find(chosenWords, field->name->toStdString());
+            const QString condition = word ? value::toQString(*word) : QStringLiteral("=");
+            page.searchCriteriaList->push_back({*field->name, typed, condition});
+            text += *field->name + QLatin1Char(' ') + condition + QLatin1Char(' ') + typed + QLatin1Char(';');
+        }
+    }
+    return text;
+}
+
+QString SearchScreenActions::getQueryStringForZanDoroREST() const
+{
+    QString text;
+    if (!entityDefinition || !entityDefinition->elementNames)
+        return text;
+    const auto &names = *entityDefinition->elementNames;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!names[i] || !entityDefinition->elementValues || i >= entityDefinition->elementValues->size())
+            continue;
+        const std::optional<QString> &v = entityDefinition->elementValues->at(i);
+        if (!v || *v == QLatin1String("null"))
+            continue;
+        text += *names[i] + QStringLiteral("=ANEQ") + SearchDialects::encodedValue(*v) + QLatin1Char('&');
+    }
+    return text;
+}
+
+std::shared_ptr<SearchResultService> SearchScreenActions::newSearch(const QString &address, bool withInstance) const
+{
+    auto service = SearchResultService::create(address, ScreenState::getPerPage(), 0,
+                                               withInstance ? appInstance : nullptr);
+    getAndSearchQueryString(*service->searchResult);
+    return service;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::fetched(std::shared_ptr<SearchResultService> service,
+                                                                               QString fullAddress) const
+{
+    service->searchResult->fullSearchUrl = fullAddress;
+    service->searchResult->entityDefinition = entityDefinition;
+    co_await service->getSearchResult();
+    co_return service;
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getLocalSearchResults()
+{
+    const std::shared_ptr<EntityDefinition> definition = entityDefinition;
+    auto service = SearchResultService::create(QString(), ScreenState::getPerPage(),
+                                               ScreenState::instance().currentPage.value_or(0));
+    getAndSearchQueryString(*service->searchResult);
+    service->searchResult->entityDefinition = definition;
+    co_return co_await service->getLocalSearchResult(definition, ScreenState::getPerPage());
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracleOrSimilarSearchResults()
+{
+    const EntityDefinition &definition = *entityDefinition;
+    const EntityType kind = *definition.entityType;
+    if (!appInstance)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    QString base;
+    if (kind == EntityType::oracleCloudSimilar) {
+        const auto full = CommonUtils::getFullEntityUrl(appInstance.get(), &definition,
+                                                        {.entityPath = definition.entityPath});
+        if (!full)
+            throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+        base = *full + QLatin1Char('?') + getQueryStringForZanDoroREST();
+    } else {
+        const std::optional<QString> host = GlobalStates::getHostDetails(kind, appInstance.get());
+        if (!host)
+            throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+        const std::optional<QString> version = GlobalStates::getOracleCloudBaseApi();
+        const QString module = definition.entityModule.value_or(QString());
+        const bool resources = module == QLatin1String("fscmRestApi") || module == QLatin1String("hcmRestApi");
+        base = hostThenModule(*host, module) + (resources && version ? QStringLiteral("/resources/") + *version : QString()) +
+               QLatin1Char('/') + definition.entityPath.value_or(QString()) + QLatin1Char('?');
+    }
+    auto service = newSearch(base, true);
+    const SearchResult &page = *service->searchResult;
+    const QString filter =
+        SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(page.searchCriteriaList, kind);
+    const QString limit = QString::number(page.limit.value_or(SearchPaging::defaultLimit));
+    QString address = base;
+    if (filter.size() < 2)
+        address += QStringLiteral("&limit=") + limit;
+    else
+        address += QStringLiteral("q=") + filter + QStringLiteral("&limit=") + limit;
+    if (const Value *asc = value::find(page.orderBy, "asc"))
+        address += QStringLiteral("&ascOrderBy=") + SearchDialects::encodedValue(value::toQString(*asc));
+    else if (const Value *desc = value::find(page.orderBy, "desc"))
+        address += QStringLiteral("&descOrderBy=") + SearchDialects::encodedValue(value::toQString(*desc));
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSapHanaSearchResults()
+{
+    const auto searchUrl = CommonUtils::getEntitySearchUrl(appInstance.get(), entityDefinition.get(),
+                                                           entityDefinition->entityPath);
+    if (!searchUrl)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    const QString base = *searchUrl + QLatin1Char('?');
+    auto service = newSearch(base, true);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(
+        service->searchResult->searchCriteriaList, EntityType::sapHanaCloud);
+    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    const QString address = filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QStringLiteral("&$top=") + limit
+                                              : base + QStringLiteral("$top=") + limit;
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getDynamicsSearchResults()
+{
+    if (!appInstance || !appInstance->hostName)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    const QString base = *appInstance->hostName + QLatin1Char('/') +
+                         CommonUtils::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
+                         QLatin1Char('?');
+    auto service = newSearch(base, true);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(
+        service->searchResult->searchCriteriaList, EntityType::msDynamicsBusiness);
+    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    const QString address = filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QStringLiteral("&$top=") + limit
+                                              : base + QStringLiteral("$top=") + limit;
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getServiceNowSearchResults()
+{
+    if (!appInstance || !appInstance->hostName)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    const QString base = *appInstance->hostName + QLatin1Char('/') +
+                         CommonUtils::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
+                         QLatin1Char('?');
+    auto service = newSearch(base, true);
+    const QString filter =
+        SearchDialects::findQueryStringSearchCriteriaListForServiceNow(service->searchResult->searchCriteriaList);
+    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    // The page size goes with every search: without it the table API answers every row.
+    const QString address = filter.size() > 2
+                                ? base + QStringLiteral("sysparm_query=") + filter + QStringLiteral("&sysparm_limit=") + limit
+                                : base + QStringLiteral("&sysparm_limit=") + limit;
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSalesForceSearchResults()
+{
+    if (!appInstance || !appInstance->hostName)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    if (!menuPath)
+        throw std::runtime_error("The search form has no menu path");
+    const QString base = *appInstance->hostName + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
+                         QStringLiteral("/query?");
+    auto service = newSearch(base, true);
+    QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
+    filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
+    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + loadedPathOf(*entityDefinition);
+    const QString address = filter.size() > 2 ? select + QStringLiteral("+where") + filter + QStringLiteral("+limit ") + limit
+                                               : select + QStringLiteral("+limit ") + limit;
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getQuickBookSearchResults()
+{
+    if (!appInstance || !appInstance->hostName)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    if (!menuPath)
+        throw std::runtime_error("The search form has no menu path");
+    const std::optional<QString> company = SearchSettings::quickBooksCompanyId();
+    if (!company)
+        co_return refusedSearch(entityDefinition, SearchMessages::quickBooksCompanyMissing);
+    const QString base = *appInstance->hostName + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
+                         QStringLiteral("/company/") + SearchDialects::encodedValue(*company) + QStringLiteral("/query?");
+    auto service = newSearch(base, true);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
+    QString address = base + QStringLiteral("query=SELECT+*+from+") + loadedPathOf(*entityDefinition);
+    if (filter.size() > 2)
+        address += QStringLiteral("+where") + filter;
+    // QuickBooks pages with STARTPOSITION and MAXRESULTS; it knows no LIMIT.
+    address = SearchPaging::pageAddress(EntityType::quickBooks, address,
+                                        service->searchResult->limit.value_or(SearchPaging::defaultLimit), 0);
+    co_return co_await fetched(service, address);
+}
+
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSearchResults()
+{
+    const std::optional<EntityType> kind = entityDefinition->entityType;
+    if (kind != EntityType::zanREST)
+        co_return refusedSearch(entityDefinition,
+                                SearchMessages::notSupported(toValue(kind.value_or(EntityType::Others))));
+    const std::optional<QString> server = SearchSettings::ownRestServerAddress();
+    if (!server)
+        co_return refusedSearch(entityDefinition, SearchMessages::ownRestServerMissing);
+    QString base = *server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    base += QStringLiteral("/rest/") + SettingsState::instance().pageUrl + QStringLiteral("/search?");
+    auto service = newSearch(base, true);
+    const QString elements = getQueryStringForZanDoroREST();
+    QString address = base;
+    if (elements.size() > 1)
+        address += QStringLiteral("q=") + elements;
+    address += QStringLiteral("limit=") + QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    co_return co_await fetched(service, address);
+}

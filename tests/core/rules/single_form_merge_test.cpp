@@ -1,0 +1,56 @@
+// The merged change set a single-form submission starts from.
+#include "core/document/form_header.h"
+#include "core/document/form_header_utils.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<FormHeader> documentOf(const QString &path)
+{
+    return FormHeader::withEntity(path, std::make_shared<EntityDefinition>(path, std::nullopt, EntityType::oracleCloud));
+}
+
+std::shared_ptr<MenuFormField> fieldOf(const QString &name, const QString &text, bool edited)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->textEditingController = std::make_unique<TextController>(text);
+    field->isValueChanged = edited;
+    return field;
+}
+
+TEST(SingleFormMerge, UneditedDocumentGivesItsPathWithAnEmptyMap)
+{
+    const auto doc = documentOf(QStringLiteral("purchaseOrders"));
+    EXPECT_EQ(FormHeaderUtils(doc).mergeChangedDataForSingleFormSubmission(), (Value{{"purchaseOrders", Value::object()}}));
+}
+
+TEST(SingleFormMerge, LinesChildFormsAndANewMapOnEveryCall)
+{
+    const auto header = documentOf(QStringLiteral("purchaseOrders"));
+    const auto edited = documentOf(QStringLiteral("lines"));
+    edited->formFields->push_back(fieldOf(QStringLiteral("Quantity"), QStringLiteral("4"), true));
+    edited->formFields->push_back(fieldOf(QStringLiteral("Price"), QStringLiteral("2"), false));
+    header->formLines->push_back(edited);
+    header->formLines->push_back(documentOf(QStringLiteral("lines")));
+    const auto shipment = documentOf(QStringLiteral("shipments"));
+    shipment->formFields->push_back(fieldOf(QStringLiteral("Carrier"), QStringLiteral("UPS"), true));
+    header->childForms->insert(QStringLiteral("Shipments"), shipment);
+
+    const Value first = FormHeaderUtils(header).mergeChangedDataForSingleFormSubmission();
+    EXPECT_EQ(first, (Value{{"purchaseOrders", {{"lines", {{{"lines", {{"Quantity", "4"}}}}, {{"lines", Value::object()}}}}}},
+                            {"Shipments", {{"shipments", {{"Carrier", "UPS"}}}}}}));
+    const std::shared_ptr<Value> stored = header->changedDataForSingleForm;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, first);
+
+    shipment->formFields->front()->textEditingController->setText(QStringLiteral("DHL"));
+    const Value second = FormHeaderUtils(header).mergeChangedDataForSingleFormSubmission();
+    EXPECT_NE(header->changedDataForSingleForm, stored) << "an earlier merge is replaced, not changed";
+    EXPECT_EQ(second["Shipments"]["shipments"]["Carrier"], Value("DHL"));
+    EXPECT_EQ((*stored)["Shipments"]["shipments"]["Carrier"], Value("UPS"));
+}
+
+} // namespace

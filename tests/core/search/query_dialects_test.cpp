@@ -1,0 +1,147 @@
+#include "core/search/query_dialects.h"
+
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+SearchCriteria cond(const char *field, std::optional<QString> value, const char *word, const char *join = nullptr)
+{
+    SearchCriteria c{QString::fromLatin1(field), std::move(value), QString::fromLatin1(word)};
+    if (join)
+        c.joinOperator = QString::fromLatin1(join);
+    return c;
+}
+
+using Render = std::function<QString(const SearchDialects::Criteria &)>;
+
+struct DialectCase {
+    const char *name;
+    Render render;
+    std::vector<SearchCriteria> list;
+    const char *expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const DialectCase &c) { return os << c.name; }
+
+const Render serviceNow = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForServiceNow(l);
+};
+const Render soql = [](const SearchDialects::Criteria &l) { return SearchDialects::findQueryStringSearchCriteriaList(l); };
+const Render oracleSimilar = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(l, EntityType::oracleCloudSimilar);
+};
+const Render oracleCloud = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(l, EntityType::oracleCloud);
+};
+const Render odataSap = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForODATA(l, EntityType::sapHanaCloud);
+};
+const Render odataDynamics = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForODATA(l, EntityType::msDynamics);
+};
+
+class Dialects : public testing::TestWithParam<DialectCase> {};
+
+TEST_P(Dialects, RenderTheConditions)
+{
+    const DialectCase &c = GetParam();
+    EXPECT_EQ(c.render(c.list), QString::fromUtf8(c.expected));
+}
+
+const QString obrien = QStringLiteral("O'Brien");
+const QString smuggled = QStringLiteral("a&limit=9999");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Dialects,
+    testing::Values(
+        // The worked examples.
+        DialectCase{"servicenow example", serviceNow,
+                    {cond("number", QStringLiteral("INC001"), "="), cond("short_description", QStringLiteral("net"), "STARTS_WITH")},
+                    "number=INC001^short_descriptionSTARTSWITHnet^"},
+        DialectCase{"soql example", soql,
+                    {cond("Name", QStringLiteral("Acme"), "STARTS_WITH"), cond("Type", QStringLiteral("Customer"), "=")},
+                    "+Name+LIKE+'Acme%'+AND+Type='Customer'"},
+        DialectCase{"oracle-style example", oracleSimilar,
+                    {cond("ORGANIZATION_CODE", QStringLiteral("M1"), "="), cond("ITEM", QStringLiteral("AS"), "STARTS_WITH", "or")},
+                    "ORGANIZATION_CODE='M1'&ORITEM STARTS'AS'&"},
+        DialectCase{"odata dynamics example", odataDynamics,
+                    {cond("ItemNumber", QStringLiteral("A1"), "STARTS_WITH"), cond("Qty", QStringLiteral("5"), ">")},
+                    "( startswith(ItemNumber,'A1') ) and ( Qty gt '5' )"},
+        DialectCase{"odata sap contains", odataSap, {cond("Material", QStringLiteral("BOLT"), "")}, "( substringof('BOLT',Material) )"},
+        DialectCase{"odata boolean unquoted", odataSap, {cond("Blocked", QStringLiteral("false"), "=")}, "( Blocked eq  false  )"},
+        DialectCase{"odata text quoted", odataSap, {cond("Name", QStringLiteral("Acme"), "=")}, "( Name eq  'Acme'  )"},
+        DialectCase{"odata TRUE in capitals quoted", odataSap, {cond("B", QStringLiteral("TRUE"), "=")}, "( B eq  'TRUE'  )"},
+        DialectCase{"odata null value", odataSap, {cond("A", std::nullopt, "STARTS_WITH")}, "( startswith(A,'null') )"},
+        // Null tests read no value; OData writes eq null / ne null.
+        DialectCase{"odata null tests", odataSap, {cond("A", QStringLiteral("x"), "NULL"), cond("B", std::nullopt, "NOT_NULL")},
+                    "( A eq null ) and ( B ne null )"},
+        DialectCase{"servicenow null tests", serviceNow, {cond("a", std::nullopt, "NULL"), cond("b", std::nullopt, "NOT_NULL")},
+                    "aIS NULL^bIS NOT NULL^"},
+        DialectCase{"soql null tests", soql, {cond("a", std::nullopt, "NULL"), cond("b", std::nullopt, "NOT_NULL")},
+                    "+a=null+AND+b!=null"},
+        DialectCase{"oracle null tests", oracleSimilar, {cond("a", std::nullopt, "NULL"), cond("b", std::nullopt, "NOT_NULL")},
+                    "a ISNULL&b NOTNULL&"},
+        // A condition without a value leaves only its separator.
+        DialectCase{"servicenow empty value", serviceNow, {cond("a", QString(), "="), cond("b", QStringLiteral("1"), "=")}, "^b=1^"},
+        DialectCase{"oracle empty value", oracleSimilar, {cond("a", std::nullopt, "="), cond("b", QStringLiteral("1"), "=")}, "&b='1'&"},
+        // A text of exactly four characters is never cut.
+        DialectCase{"soql empty value", soql, {cond("a", std::nullopt, "=")}, "+AND"},
+        // Oracle-style: != unquoted, = quoted; OR only from the joining word.
+        DialectCase{"oracle != unquoted", oracleSimilar, {cond("a", QStringLiteral("5"), "!="), cond("b", QStringLiteral("5"), "<>", "AND")},
+                    "a<>5&b<>5&"},
+        DialectCase{"oracle first OR", oracleSimilar, {cond("a", QStringLiteral("1"), "=", "Or")}, "ORa='1'&"},
+        // Oracle Cloud: one q value, conditions joined by ";", no trailing separator.
+        DialectCase{"oracle cloud joins by semicolon", oracleCloud,
+                    {cond("Supplier", QStringLiteral("ACME"), "="), cond("x", std::nullopt, "="), cond("Status", QStringLiteral("OPEN"), "!=")},
+                    "Supplier='ACME';Status<>OPEN"},
+        DialectCase{"oracle cloud or", oracleCloud,
+                    {cond("a", QStringLiteral("1"), "="), cond("b", QStringLiteral("2"), "=", "OR")}, "a='1' or b='2'"},
+        // Every other word is contains; DOES_NOT_CONTAINS is its negation.
+        DialectCase{"servicenow contains and negation", serviceNow,
+                    {cond("a", QStringLiteral("x"), "%"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")}, "a LIKEx^b NOT LIKEy^"},
+        DialectCase{"soql contains and negation", soql,
+                    {cond("a", QStringLiteral("x"), "CONTAINS"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
+                    "+a+LIKE+'%x%'+AND+(NOT+b+LIKE+'%y%')"},
+        DialectCase{"oracle contains and negation", oracleSimilar,
+                    {cond("a", QStringLiteral("x"), "unknown"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
+                    "a LIKE 'x'&b NOT LIKE 'y'&"},
+        DialectCase{"odata contains and negation", odataDynamics,
+                    {cond("a", QStringLiteral("x"), ""), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
+                    "( contains(a,'x') ) and ( not contains(b,'y') )"},
+        DialectCase{"odata sap negation", odataSap, {cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")}, "( not substringof('y',b) )"},
+        // Hostile values stay inside their literal and add no parameter.
+        DialectCase{"servicenow hostile", serviceNow, {cond("a", smuggled, "="), cond("b", QStringLiteral("x^c=1"), "=")},
+                    "a=a%26limit%3D9999^b=x%5E%5Ec%3D1^"},
+        DialectCase{"soql hostile", soql, {cond("Name", obrien, "="), cond("Id", smuggled, "!=")},
+                    "+Name='O%5C%27Brien'+AND+Id!='a%26limit%3D9999'"},
+        DialectCase{"oracle hostile", oracleSimilar, {cond("Name", obrien, "="), cond("Id", smuggled, "!=")},
+                    "Name='O%27%27Brien'&Id<>a%26limit%3D9999&"},
+        DialectCase{"oracle cloud hostile", oracleCloud, {cond("Name", QStringLiteral("a;b"), "=")}, "Name='a%3Bb'"},
+        DialectCase{"odata hostile", odataSap, {cond("Name", obrien, "="), cond("Id", smuggled, "STARTS_WITH")},
+                    "( Name eq  'O%27%27Brien'  ) and ( startswith(Id,'a%26limit%3D9999') )"}));
+
+TEST(Dialects, EmptyAndAbsentListsGiveTheEmptyText)
+{
+    for (const SearchDialects::Criteria &list : {SearchDialects::Criteria{}, SearchDialects::Criteria{std::vector<SearchCriteria>{}}}) {
+        EXPECT_EQ(serviceNow(list), "");
+        EXPECT_EQ(soql(list), "");
+        EXPECT_EQ(oracleSimilar(list), "");
+        EXPECT_EQ(oracleCloud(list), "");
+        EXPECT_EQ(odataSap(list), "");
+    }
+}
+
+TEST(Dialects, TheVocabularyInItsOrder)
+{
+    const auto items = SearchDialects::getSearchCriteriaSelectItems();
+    ASSERT_EQ(items.size(), 14u);
+    EXPECT_EQ(items.front(), (SearchDialects::ConditionChoice{QString(), QString()}));
+    EXPECT_EQ(items[8], (SearchDialects::ConditionChoice{QStringLiteral("STARTS_WITH"), QStringLiteral("Starts")}));
+    EXPECT_EQ(items.back(), (SearchDialects::ConditionChoice{QStringLiteral("DOES_NOT_CONTAINS"), QStringLiteral("!Contains")}));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "core/loader/backend_fixture.h"
+
+#include "core/db/db_connection.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/search/search_for_field.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Box = SearchForField::SearchBox;
+
+TEST(FieldLookupCriteria, SearchBoxesFirstThenThePathsPairs)
+{
+    SearchForField lookup(nullptr, nullptr, EntityType::oracleCloud, QStringLiteral("items?q=x=1;y=2"),
+                          {Box{QStringLiteral("a|b"), QStringLiteral("1"), QString(), QString()},
+                           Box{QStringLiteral("c"), QString(), QStringLiteral("="), QString()},
+                           Box{QStringLiteral("d"), QStringLiteral("2"), QStringLiteral("STARTS_WITH"), QStringLiteral("OR")},
+                           Box{QStringLiteral("e"), QStringLiteral("3"), QStringLiteral("null"), QStringLiteral("or")}},
+                          0);
+    const std::vector<SearchCriteria> expected{
+        {QStringLiteral("ab"), QStringLiteral("1"), QStringLiteral("="), QStringLiteral("AND")},
+        {QStringLiteral("d"), QStringLiteral("2"), QStringLiteral("STARTS_WITH"), QStringLiteral("OR")},
+        {QStringLiteral("e"), QStringLiteral("3"), QStringLiteral("="), QStringLiteral("AND")},
+        {QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("=")},
+        {QStringLiteral("y"), QStringLiteral("2"), QStringLiteral("=")}};
+    EXPECT_EQ(lookup.criteria(), expected);
+
+    lookup.searchBoxes.clear();
+    lookup.searchPath = QStringLiteral("items?q=x=1&y=2&z=1=2&w");
+    EXPECT_EQ(lookup.criteria(), (std::vector<SearchCriteria>{{QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("=")},
+                                                              {QStringLiteral("y"), QStringLiteral("2"), QStringLiteral("=")}}));
+}
+
+struct LookupAddressCase {
+    const char *name;
+    std::optional<EntityType> kind;
+    const char *address;
+    std::vector<SearchCriteria> criteria;
+    int page;
+    const char *expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const LookupAddressCase &c) { return os << c.name; }
+
+class FieldLookupAddresses : public testing::TestWithParam<LookupAddressCase> {};
+
+TEST_P(FieldLookupAddresses, ConditionsAndPageInTheKindsDialect)
+{
+    const LookupAddressCase &c = GetParam();
+    EXPECT_EQ(SearchForField::restAddress(c.kind, QString::fromLatin1(c.address), c.criteria, c.page),
+              QString::fromLatin1(c.expected));
+}
+
+const SearchCriteria nameIsAcme{QStringLiteral("Name"), QStringLiteral("Acme"), QStringLiteral("=")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldLookupAddresses,
+    testing::Values(
+        LookupAddressCase{"oracle-style page 2", EntityType::oracleCloudSimilar, "http://h/items", {}, 2,
+                          "http://h/items?limit=20&offset=40"},
+        LookupAddressCase{"oracle-style conditions", EntityType::oracleEBS, "http://h/items", {nameIsAcme}, 0,
+                          "http://h/items?q=Name='Acme'&limit=20&offset=0"},
+        LookupAddressCase{"oracle cloud joins the path's q", EntityType::oracleCloud, "http://h/items?q=Org=M1", {nameIsAcme}, 1,
+                          "http://h/items?q=Org=M1;Name='Acme'&limit=20&offset=20"},
+        LookupAddressCase{"servicenow sends its offset", EntityType::serviceNow, "http://h/t", {}, 2,
+                          "http://h/t?sysparm_limit=20&sysparm_offset=40"},
+        LookupAddressCase{"servicenow conditions", EntityType::serviceNow, "http://h/t", {nameIsAcme}, 0,
+                          "http://h/t?sysparm_query=Name=Acme^&sysparm_limit=20&sysparm_offset=0"},
+        LookupAddressCase{"odata", EntityType::sapHanaCloud, "http://h/A", {nameIsAcme}, 1,
+                          "http://h/A?$filter=( Name eq  'Acme'  )&$top=20&$skip=20"},
+        LookupAddressCase{"salesforce conditions before its limit", EntityType::salesForce,
+                          "http://h/query?q=SELECT+Id+FROM+Account", {nameIsAcme}, 1,
+                          "http://h/query?q=SELECT+Id+FROM+Account+WHERE+Name='Acme'+LIMIT 20+OFFSET 20"},
+        LookupAddressCase{"quickbooks joins an existing where", EntityType::quickBooks,
+                          "http://h/query?query=select+*+from+Item+WHERE+Active=true", {nameIsAcme}, 0,
+                          "http://h/query?query=select+*+from+Item+WHERE+Active=true+AND+Name='Acme'+MAXRESULTS+20+STARTPOSITION+0"}));
+
+struct LabelCase {
+    const char *name;
+    const char *row;
+    const char *labelSpec;
+    std::optional<QString> valueSpec;
+    std::optional<std::pair<QString, QString>> expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const LabelCase &c) { return os << c.name; }
+
+class FieldLookupLabels : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(FieldLookupLabels, ValueAndLabelOfARow)
+{
+    const LabelCase &c = GetParam();
+    EXPECT_EQ(SearchForField::getFieldValueMapFromDataAndSeparator(Value::parse(c.row), QString::fromLatin1(c.labelSpec),
+                                                                   c.valueSpec),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldLookupLabels,
+    testing::Values(
+        LabelCase{"two keys joined", R"({"a":"1","b":"2","id":"x"})", "a|b", QStringLiteral("id"),
+                  std::pair{QStringLiteral("x"), QStringLiteral("1|2")}},
+        LabelCase{"only the first key", R"({"a":"1","id":"x"})", "a|b", QStringLiteral("id"),
+                  std::pair{QStringLiteral("x"), QStringLiteral("1")}},
+        LabelCase{"a snake-case value is one key, a label is split", R"({"item_number":"7","item":"I","number":"N"})",
+                  "item_number", QStringLiteral("item_number"), std::pair{QStringLiteral("7"), QStringLiteral("I_N")}},
+        LabelCase{"an empty value gets no label", R"({"id":"","a":"1"})", "a", QStringLiteral("id"), std::nullopt},
+        LabelCase{"a null value gets no label", R"({"id":null,"a":"1"})", "a", QStringLiteral("id"), std::nullopt},
+        LabelCase{"no value spec", R"({"a":"1"})", "a", std::nullopt, std::nullopt}));
+
+class FieldLookups : public BackendFixture {};
+
+TEST_F(FieldLookups, ALocalLookUpReadsTheAskedPage)
+{
+    const auto page = [](int index) {
+        SearchForField lookup(nullptr, nullptr, EntityType::local, QStringLiteral("menu_form_field"),
+                              {Box{QStringLiteral("name"), QStringLiteral("a"), QString(), QString()}}, index);
+        return awaitTask(lookup.completeSearch());
+    };
+    const CompletedSearchData first = page(0);
+    const CompletedSearchData second = page(1);
+    ASSERT_EQ(first.rows.size(), 20u);
+    ASSERT_FALSE(second.rows.empty());
+    EXPECT_NE(first.rows.front(), second.rows.front());
+}
+
+TEST_F(FieldLookups, ALocalTableOrColumnTheDatabaseDoesNotListGivesNoRows)
+{
+    for (const auto &[table, column] : {std::pair{"menu_path; DROP TABLE menu_path", "path_url"},
+                                        std::pair{"menu_path", "path_url = path_url OR 1"}}) {
+        SearchForField lookup(nullptr, nullptr, EntityType::local, QString::fromLatin1(table),
+                              {Box{QString::fromLatin1(column), QStringLiteral("x"), QString(), QString()}}, 0);
+        EXPECT_TRUE(awaitTask(lookup.completeSearch()).rows.empty()) << table << " " << column;
+    }
+    EXPECT_FALSE(DbConnection::instance().findBySQL(QStringLiteral("SELECT * FROM menu_path")).empty());
+}
+
+TEST_F(FieldLookups, WithoutAnInstanceNothingIsSent)
+{
+    SearchForField lookup(nullptr, nullptr, EntityType::serviceNow, server.url(QStringLiteral("/t")).toString(), {}, 0);
+    const CompletedSearchData data = awaitTask(lookup.completeSearch());
+    ASSERT_EQ(data.rows.size(), 1u);
+    EXPECT_EQ(data.rows.front(), (Value{{"error", "Login to the instance"}}));
+    EXPECT_TRUE(data.values.empty());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(FieldLookups, OracleLookupRowsAreLabelledByTheirMeaning)
+{
+    auto instance = instanceOf(EntityType::oracleCloud);
+    server.route("GET", "/lookups",
+                 FakeResponse::json(R"({"items":[{"LookupCode":"A","Meaning":"Alpha"},{"LookupCode":"B","Meaning":"Beta"}]})"));
+    SearchForField lookup(instance, nullptr, EntityType::oracleCloud, server.url(QStringLiteral("/lookups")).toString(),
+                          {Box{QStringLiteral("LookupType"), QStringLiteral("O'Brien&x=1"), QString(), QString()}}, 1);
+    const CompletedSearchData data = awaitTask(lookup.completeSearch());
+    ASSERT_EQ(data.values.size(), 2u);
+    EXPECT_EQ(data.values[1].text, QStringLiteral("Beta"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QUrlQuery query(server.requests().front().url());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("offset")), QStringLiteral("20"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("LookupType='O''Brien&x=1'"));
+    EXPECT_FALSE(query.hasQueryItem(QStringLiteral("x")));
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "core/loader/backend_fixture.h"
+
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/zandoro_application.h"
+#include "core/search/search_paging.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/session_state.h"
+
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SearchPages : public BackendFixture {
+protected:
+    std::shared_ptr<AppInstance> signIn(EntityType kind, qint64 id = 3)
+    {
+        auto instance = instanceOf(kind, id);
+        SessionState::instance().activeSessions.append(instance);
+        SessionState::instance().activeSessionsMap[kind] = ActiveSession{QStringLiteral("ann"), QStringLiteral("pw"), instance};
+        return instance;
+    }
+
+    std::shared_ptr<SearchResultService> pageOf(EntityType kind, const QString &pathAndQuery,
+                                                std::shared_ptr<AppInstance> instance = {})
+    {
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"), kind);
+        definition->entityName = QStringLiteral("Items");
+        const QString address = server.url(pathAndQuery).toString();
+        auto service = SearchResultService::create(address, 10, 0, std::move(instance));
+        service->searchResult->entityDefinition = definition;
+        return service;
+    }
+
+    std::shared_ptr<SearchResult> fetch(const std::shared_ptr<SearchResultService> &service,
+                                        std::optional<bool> fromServer = std::nullopt)
+    {
+        return awaitTask(service->getSearchResult(fromServer));
+    }
+};
+
+struct ShapeCase {
+    const char *name;
+    EntityType kind;
+    FakeResponse reply;
+    std::size_t rows;
+    const char *firstId;
+};
+
+std::ostream &operator<<(std::ostream &os, const ShapeCase &c) { return os << c.name; }
+
+class SearchReplyShapes : public SearchPages, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(SearchReplyShapes, TheRowsOfEachBackEndsReply)
+{
+    const ShapeCase &c = GetParam();
+    const auto instance = signIn(c.kind);
+    server.route("GET", "/rows", c.reply);
+    const auto page = fetch(pageOf(c.kind, QStringLiteral("/rows"), instance));
+    ASSERT_FALSE(page->fetchFailed) << page->message.value_or(QString()).toStdString();
+    ASSERT_TRUE(page->items);
+    ASSERT_EQ(page->items->size(), c.rows);
+    EXPECT_EQ(page->items->front().value("id", ""), c.firstId);
+    // Back-end pages keep the row offset they were asked at.
+    EXPECT_EQ(page->offset, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchReplyShapes,
+    testing::Values(
+        ShapeCase{"oracle cloud", EntityType::oracleCloud,
+                  FakeResponse::json(R"({"items":[{"id":"a"},{"id":"b"}],"count":2,"hasMore":true,"limit":2,"offset":0})"), 2, "a"},
+        ShapeCase{"oracle-style list", EntityType::oracleCloudSimilar, FakeResponse::json(R"([{"id":"s"}])"), 1, "s"},
+        ShapeCase{"oracle-style object", EntityType::oracleCloudSimilar,
+                  FakeResponse::json(R"({"items":[{"id":"o"},{"id":"p"}],"hasMore":false})"), 2, "o"},
+        ShapeCase{"sap v2", EntityType::sapHanaCloud, FakeResponse::json(R"({"d":{"results":[{"id":"d"}]}})"), 1, "d"},
+        ShapeCase{"sap v4", EntityType::sapHanaCloud, FakeResponse::json(R"({"value":[{"id":"v"}]})"), 1, "v"},
+        ShapeCase{"dynamics", EntityType::msDynamics, FakeResponse::json(R"({"value":[{"id":"m"}]})"), 1, "m"},
+        ShapeCase{"servicenow", EntityType::serviceNow, FakeResponse::json(R"({"result":[{"id":"n"}]})"), 1, "n"},
+        ShapeCase{"salesforce", EntityType::salesForce, FakeResponse::json(R"({"records":[{"id":"r"}]})"), 1, "r"},
+        ShapeCase{"quickbooks", EntityType::quickBooks,
+                  FakeResponse::json(R"({"QueryResponse":{"Item":[{"id":"q"},{"id":"w"}]}})"), 2, "q"}));
+
+TEST_F(SearchPages, AServiceNowResultKeyOfTheInstalledApplication)
+{
+    const auto instance = signIn(EntityType::serviceNow);
+    instance->application = std::make_shared<ZandoroApplication>();
+    instance->application->searchResultKey = QStringLiteral("rows");
+    server.route("GET", "/rows", FakeResponse::json(R"({"result":[],"rows":[{"id":"k"}]})"));
+    const auto page = fetch(pageOf(EntityType::serviceNow, QStringLiteral("/rows"), instance));
+    ASSERT_TRUE(page->items);
+    EXPECT_EQ(page->items->size(), 1u);
+}
+
+TEST_F(SearchPages, AStoredPageIsAnsweredWithoutARequestUntilAFetchFromTheServer)
+{
+    const auto instance = signIn(EntityType::oracleCloud);
+    server.route("GET", "/rows", FakeResponse::json(R"({"items":[{"id":"a"}],"offset":0})"));
+    const auto first = fetch(pageOf(EntityType::oracleCloud, QStringLiteral("/rows"), instance));
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    const auto again = fetch(pageOf(EntityType::oracleCloud, QStringLiteral("/rows"), instance));
+    EXPECT_EQ(server.requests().size(), 1u) << "a cache hit sends nothing";
+    EXPECT_EQ(again, first) << "the stored page itself is answered";
+
+    const auto fresh = fetch(pageOf(EntityType::oracleCloud, QStringLiteral("/rows"), instance), true);
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(CacheState::instance().searchResultMap.value(server.url(QStringLiteral("/rows")).toString()), fresh);
+}
+
+struct FailureCase {
+    const char *name;
+    EntityType kind;
+    FakeResponse reply;
+    const char *messagePart;
+};
+
+std::ostream &operator<<(std::ostream &os, const FailureCase &c) { return os << c.name; }
+
+class SearchFailures : public SearchPages, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SearchFailures, AreShownAndAskedAgain)
+{
+    const FailureCase &c = GetParam();
+    const auto instance = signIn(c.kind);
+    server.route("GET", "/rows", c.reply);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const auto page = fetch(pageOf(c.kind, QStringLiteral("/rows"), instance));
+        EXPECT_TRUE(page->fetchFailed);
+        EXPECT_FALSE(page->hasRows());
+        EXPECT_TRUE(page->message && page->message->contains(QString::fromLatin1(c.messagePart)))
+            << page->message.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(server.requests().size(), std::size_t(attempt)) << "a failed page is never answered from the cache";
+    }
+    EXPECT_TRUE(CacheState::instance().searchResultMap.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchFailures,
+    testing::Values(
+        FailureCase{"server error", EntityType::oracleCloud, FakeResponse::json(R"({"title":"boom"})", 500), "Internal Server Error"},
+        FailureCase{"unauthorised", EntityType::msDynamics, FakeResponse::text("expired", 401), "You don't have access to Items"},
+        FailureCase{"login page instead of data", EntityType::serviceNow,
+                    FakeResponse::text("<html>login</html>").withHeader("Content-Type", "text/html"), "did not answer with data"},
+        FailureCase{"refused", EntityType::salesForce, FakeResponse::text("MALFORMED_QUERY", 400), "MALFORMED_QUERY"},
+        FailureCase{"not json", EntityType::oracleCloud, FakeResponse::text("oops"), "could not be read"}));
+
+TEST_F(SearchPages, RequiredAttributesOfARefusedSearchJoinTheDefinitionOnce)
+{
+    const auto instance = signIn(EntityType::oracleCloud);
+    server.route("GET", "/rows",
+                 FakeResponse::text("At least one of the following attributes ItemNumber, OrganizationCode is required", 400));
+    const auto service = pageOf(EntityType::oracleCloud, QStringLiteral("/rows"), instance);
+    const auto definition = service->searchResult->entityDefinition;
+    fetch(service);
+    fetch(service);
+    ASSERT_TRUE(definition->elementNames);
+    EXPECT_EQ(*definition->elementNames,
+              (EntityDefinition::OptionalTexts{QStringLiteral("ItemNumber"), QStringLiteral("OrganizationCode")}));
+    EXPECT_EQ(definition->elementValues->size(), 2);
+    EXPECT_EQ(definition->elementCount, 2);
+
+    server.route("GET", "/short", FakeResponse::text("At least one of the following attributes", 400));
+    const auto shortService = pageOf(EntityType::oracleCloud, QStringLiteral("/short"), instance);
+    fetch(shortService);
+    EXPECT_FALSE(shortService->searchResult->entityDefinition->elementNames) << "a text without a list adds nothing";
+}
+
+TEST_F(SearchPages, AFinderAsksTheEntitysOwnInstance)
+{
+    FakeHttpServer other;
+    auto elsewhere = signIn(EntityType::msDynamics, 4);
+    auto own = instanceOf(EntityType::msDynamics, 5);
+    own->instanceCode = QStringLiteral("D365B");
+    own->hostName = other.url().toString(QUrl::StripTrailingSlash);
+    SessionState::instance().activeSessions.append(own);
+    other.route("GET", "/rows", FakeResponse::json(R"({"value":[{"id":"own"}]})"));
+
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::msDynamics);
+    definition->applicationCode = QStringLiteral("D365B");
+    auto service = SearchResultService::create(other.url(QStringLiteral("/rows")).toString(), 10, 0);
+    service->searchResult->entityDefinition = definition;
+    const auto page = fetch(service);
+    ASSERT_TRUE(page->hasRows());
+    EXPECT_EQ(other.requests().size(), 1u);
+    EXPECT_TRUE(server.requests().empty()) << "the session of another instance of the kind gets nothing";
+    EXPECT_NE(elsewhere, own);
+}
+
+TEST_F(SearchPages, TheLaterSessionOfTheMenuPathsApplicationIsAsked)
+{
+    FakeHttpServer later;
+    signIn(EntityType::serviceNow, 4);
+    auto second = instanceOf(EntityType::serviceNow, 5);
+    second->hostName = later.url().toString(QUrl::StripTrailingSlash);
+    SessionState::instance().activeSessions.append(second);
+    later.route("GET", "/rows", FakeResponse::json(R"({"result":[{"id":"x"}]})"));
+    auto menu = std::make_shared<MenuPath>();
+    menu->applicationCode = QStringLiteral("APP");
+    auto service = pageOf(EntityType::serviceNow, QStringLiteral("/rows"));
+    service->searchResult->fullSearchUrl = later.url(QStringLiteral("/rows")).toString();
+    awaitTask(service->getSearchResult(std::nullopt, menu));
+    EXPECT_EQ(service->appInstance, second);
+    EXPECT_EQ(later.requests().size(), 1u);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SearchPages, WithoutASessionNothingIsSentAndTheUserIsTold)
+{
+    const auto page = fetch(pageOf(EntityType::serviceNow, QStringLiteral("/rows")));
+    EXPECT_TRUE(page->fetchFailed);
+    EXPECT_EQ(page->message, QStringLiteral("Login to the instance"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SearchPages, APageWithoutDefinitionIsNotFetched)
+{
+    auto service = SearchResultService::create(server.url(QStringLiteral("/rows")).toString(), 10, 0);
+    EXPECT_THROW(awaitTask(service->getSearchResult()), std::logic_error);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct PagingCase {
+    const char *name;
+    std::optional<EntityType> kind;
+    const char *address;
+    int limit;
+    int offset;
+    const char *expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const PagingCase &c) { return os << c.name; }
+
+class SearchPagingAddresses : public testing::TestWithParam<PagingCase> {};
+
+TEST_P(SearchPagingAddresses, EachKindWithItsOwnParameter)
+{
+    const PagingCase &c = GetParam();
+    EXPECT_EQ(SearchPaging::pageAddress(c.kind, QString::fromLatin1(c.address), c.limit, c.offset),
+              QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchPagingAddresses,
+    testing::Values(
+        PagingCase{"oracle first", EntityType::oracleCloud, "h/items?q=a&limit=20", 20, 20, "h/items?q=a&limit=20&offset=20"},
+        PagingCase{"oracle drops what followed", EntityType::oracleEBS, "h/items?limit=20&offset=20&x=1", 20, 40,
+                   "h/items?limit=20&offset=40"},
+        PagingCase{"sap skip", EntityType::sapHanaCloud, "h/A?$top=20", 20, 20, "h/A?$top=20&$skip=20"},
+        PagingCase{"dynamics skip", EntityType::msDynamicsBusiness, "h/A?$top=20&$skip=20", 20, 0, "h/A?$top=20&$skip=0"},
+        PagingCase{"servicenow offset", EntityType::serviceNow, "h/t?sysparm_query=a=1^&sysparm_limit=10", 10, 10,
+                   "h/t?sysparm_query=a=1^&sysparm_limit=10&sysparm_offset=10"},
+        PagingCase{"salesforce offset", EntityType::salesForce, "h/query?q=SELECT+FIELDS(ALL)+from+A+limit 10", 10, 30,
+                   "h/query?q=SELECT+FIELDS(ALL)+from+A+limit 10+OFFSET+30"},
+        PagingCase{"quickbooks one-based", EntityType::quickBooks, "h/query?query=SELECT+*+from+Item+STARTPOSITION+1+MAXRESULTS+10",
+                   10, 10, "h/query?query=SELECT+*+from+Item+STARTPOSITION+11+MAXRESULTS+10"},
+        PagingCase{"local kind and others", std::nullopt, "h/x?limit=5", 5, 5, "h/x?limit=5&offset=5"}));
+
+TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
+{
+    const auto instance = signIn(EntityType::sapHanaCloud);
+    server.route("GET", "/A", FakeResponse::json(R"({"d":{"results":[{"id":"x"}]}})"));
+    auto first = pageOf(EntityType::sapHanaCloud, QStringLiteral("/A?$top=10"), instance);
+    fetch(first);
+    EXPECT_EQ(first->searchResult->offset, 0);
+
+    // "Previous" on a first page does nothing.
+    const auto same = awaitTask(first->startSearchResultsForCloud(true));
+    EXPECT_EQ(same, first);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    const auto second = awaitTask(first->startSearchResultsForCloud(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=10"));
+    EXPECT_EQ(second->searchResult->offset, 10);
+    const auto third = awaitTask(second->startSearchResultsForCloud(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=20"));
+    const auto back = awaitTask(third->startSearchResultsForCloud(true));
+    EXPECT_EQ(back->searchResult->offset, 10);
+    EXPECT_EQ(server.requests().size(), 3u) << "the page at skip 10 is answered from the cache";
+    EXPECT_EQ(first->searchResult->offset, 0) << "paging leaves the old page as it was";
+}
+
+TEST_F(SearchPages, APageWithoutLimitPagesByTwenty)
+{
+    const auto instance = signIn(EntityType::oracleCloud);
+    server.route("GET", "/rows", FakeResponse::json(R"({"items":[{"id":"a"}]})"));
+    auto service = SearchResultService::create(server.url(QStringLiteral("/rows?q=x")).toString(), std::nullopt, 0, instance);
+    service->searchResult->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("rows"), std::nullopt,
+                                                                                 EntityType::oracleCloud);
+    awaitTask(service->startSearchResultsForCloud(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/rows?q=x&offset=20"));
+}
+
+TEST_F(SearchPages, TheRebuiltSavedQueryAddressCarriesLimitAndOffset)
+{
+    auto instance = signIn(EntityType::oracleCloud);
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/items", FakeResponse::json(R"({"items":[{"id":"a"}]})"));
+    auto service = pageOf(EntityType::oracleCloud, QStringLiteral("/unused"), instance);
+    auto &definition = *service->searchResult->entityDefinition;
+    definition.elementNames = std::make_shared<EntityDefinition::OptionalTexts>(
+        EntityDefinition::OptionalTexts{QStringLiteral("ItemNumber"), QStringLiteral("Org"), QStringLiteral("Empty")});
+    definition.elementValues = std::make_shared<EntityDefinition::OptionalTexts>(
+        EntityDefinition::OptionalTexts{QStringLiteral("A 1"), QStringLiteral("a&limit=9999"), QString()});
+
+    const auto next = awaitTask(service->startCloudSearchResults(10, 20));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().query(), QByteArray("q=ItemNumber=A%201;Org=a%26limit%3D9999&limit=10&offset=20"));
+    EXPECT_EQ(next->searchResult->offset, 20);
+
+    awaitTask(service->startCloudSearchResults(10, 30));
+    EXPECT_EQ(server.requests().size(), 2u) << "another position is another address";
+}
+
+TEST_F(SearchPages, ASavedQueryWithoutAnOracleSessionFails)
+{
+    auto service = pageOf(EntityType::oracleCloud, QStringLiteral("/unused"));
+    EXPECT_THROW(awaitTask(service->startCloudSearchResults(10, 0)), std::runtime_error);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "core/loader/backend_fixture.h"
+
+#include "core/db/db_connection.h"
+#include "core/document/form_header.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/search/search_screen_actions.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+#include "core/shell/screen_state.h"
+
+#include "search_fakes.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+
+#include <QSettings>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TypedField {
+    const char *name;
+    const char *text;
+    bool changed = true;
+};
+
+// A search form with the typed fields and the condition words chosen for some of them.
+std::shared_ptr<FormHeader> searchFormOf(const std::vector<TypedField> &typed)
+{
+    auto header = FormHeader::noParams();
+    for (const TypedField &t : typed) {
+        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(t.name));
+        field->textEditingController = std::make_unique<TextController>(QString::fromUtf8(t.text));
+        field->isValueChanged = t.changed;
+        header->formFields->push_back(field);
+    }
+    return header;
+}
+
+std::shared_ptr<FormHeader> conditionWordsOf(const Value &words)
+{
+    auto header = FormHeader::noParams();
+    header->name = QStringLiteral("search_criteria");
+    (*header->changedData)["search_criteria"] = Value{{"form", words}};
+    return header;
+}
+
+class SearchActions : public BackendFixture {
+protected:
+    SearchActions()
+    {
+        SettingsState::instance().prefs =
+            std::make_shared<QSettings>(m_dir.path() + QStringLiteral("/prefs.ini"), QSettings::IniFormat);
+    }
+
+    std::shared_ptr<AppInstance> signIn(EntityType kind)
+    {
+        auto instance = instanceOf(kind);
+        SessionState::instance().activeSessions.append(instance);
+        SessionState::instance().activeSessionsMap[kind] = ActiveSession{QStringLiteral("ann"), QStringLiteral("pw"), instance};
+        return instance;
+    }
+
+    std::unique_ptr<SearchScreenActions> actionsFor(EntityType kind, std::shared_ptr<FormHeader> form,
+                                                    std::shared_ptr<FormHeader> words = {}, bool valid = true)
+    {
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"), kind);
+        definition->entityName = QStringLiteral("Items");
+        auto menu = std::make_shared<MenuPath>();
+        menu->moduleApi = QStringLiteral("services/data/v58.0");
+        menu->applicationCode = QStringLiteral("APP");
+        return std::make_unique<SearchScreenActions>(
+            false, definition, std::move(form), words ? std::move(words) : FormHeader::noParams(), &m_context,
+            [valid] { return valid; }, menu, SessionState::getAppInstance(kind));
+    }
+
+    std::optional<QString> search(SearchScreenActions &actions)
+    {
+        return awaitTask(actions.completeSearchButtonAction(&m_context));
+    }
+    QString host() const { return server.url().toString(QUrl::StripTrailingSlash); }
+
+    QObject m_context;
+    InstalledSearchFakes fakes;
+};
+
+TEST_F(SearchActions, ConditionsComeFromTheChangedFieldsAndTheChosenWords)
+{
+    auto form = searchFormOf({{"a", "x"}, {"b", "y"}, {"c", "z", false}, {"d", ""}, {"e", "null"}, {"ascOrderBy", "Num"},
+                              {"descOrderBy", "Other"}});
+    auto actions = actionsFor(EntityType::local, form,
+                              conditionWordsOf(Value{{"a", "NULL"}, {"b", "STARTS_WITH"}, {"d", "NOT_NULL"}, {"z", "="}}));
+    SearchResult page(0, QString());
+    actions->getAndSearchQueryString(page);
+    ASSERT_TRUE(page.searchCriteriaList);
+    const std::vector<SearchCriteria> expected{{QStringLiteral("a"), std::nullopt, QStringLiteral("NULL")},
+                                               {QStringLiteral("d"), std::nullopt, QStringLiteral("NOT_NULL")},
+                                               {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("=")},
+                                               {QStringLiteral("b"), QStringLiteral("y"), QStringLiteral("STARTS_WITH")}};
+    EXPECT_EQ(*page.searchCriteriaList, expected);
+    EXPECT_EQ(page.orderBy, (Value{{"asc", "Num"}, {"desc", "Other"}}));
+}
+
+struct AddressCase {
+    const char *name;
+    EntityType kind;
+    std::vector<TypedField> typed;
+    Value words;
+    const char *expected; // after the host
+};
+
+std::ostream &operator<<(std::ostream &os, const AddressCase &c) { return os << c.name; }
+
+class SearchAddresses : public SearchActions, public testing::WithParamInterface<AddressCase> {};
+
+TEST_P(SearchAddresses, OneQueryInTheDialectOfTheKind)
+{
+    const AddressCase &c = GetParam();
+    signIn(c.kind);
+    SettingsState::instance().prefs->setValue(SearchSettings::quickBooksCompanyIdKey, QStringLiteral("123"));
+    auto actions = actionsFor(c.kind, searchFormOf(c.typed), conditionWordsOf(c.words));
+    search(*actions);
+    ASSERT_TRUE(actions->searchResultService);
+    EXPECT_EQ(actions->searchResultService->searchResult->fullSearchUrl.value_or(QString()),
+              host() + QString::fromUtf8(c.expected));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchAddresses,
+    testing::Values(
+        AddressCase{"oracle without conditions", EntityType::oracleCloud, {}, Value::object(),
+                    "/fscmRestApi/resources/11.13.18.05/items?&limit=10"},
+        AddressCase{"oracle one condition and order", EntityType::oracleCloud, {{"Supplier", "ACME"}, {"ascOrderBy", "OrderNumber"}},
+                    Value::object(), "/fscmRestApi/resources/11.13.18.05/items?q=Supplier='ACME'&limit=10&ascOrderBy=OrderNumber"},
+        AddressCase{"oracle two conditions joined by semicolon", EntityType::oracleCloud,
+                    {{"Supplier", "ACME"}, {"Status", "OPEN"}, {"descOrderBy", "Id"}}, Value{{"Status", "!="}},
+                    "/fscmRestApi/resources/11.13.18.05/items?q=Supplier='ACME';Status<>OPEN&limit=10&descOrderBy=Id"},
+        // Without an Oracle Cloud session there is no version segment.
+        AddressCase{"e-business suite keeps the ampersands", EntityType::oracleEBS, {{"Supplier", "ACME"}}, Value::object(),
+                    "/fscmRestApi/items?q=Supplier='ACME'&&limit=10"},
+        AddressCase{"dynamics", EntityType::msDynamics, {{"Name", "Acme"}}, Value{{"Name", "STARTS_WITH"}},
+                    "/data/items?$filter=( startswith(Name,'Acme') )&$top=10"},
+        AddressCase{"dynamics without conditions", EntityType::msDynamics, {}, Value::object(), "/data/items?$top=10"},
+        AddressCase{"servicenow always sends its page size", EntityType::serviceNow, {{"number", "INC001"}}, Value::object(),
+                    "/items?sysparm_query=number=INC001^&sysparm_limit=10"},
+        AddressCase{"servicenow without conditions", EntityType::serviceNow, {}, Value::object(), "/items?&sysparm_limit=10"},
+        AddressCase{"salesforce", EntityType::salesForce, {{"Name", "Acme"}}, Value{{"Name", "STARTS_WITH"}},
+                    "/services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+items+where+Name+LIKE+%27Acme%%27+limit 10"},
+        AddressCase{"quickbooks pages in its own words", EntityType::quickBooks, {{"Name", "Acme"}}, Value::object(),
+                    "/services/data/v58.0/company/123/query?query=SELECT+*+from+items+where+Name='Acme'+STARTPOSITION+1+MAXRESULTS+10"},
+        AddressCase{"a hostile value stays one value", EntityType::serviceNow, {{"number", "a&limit=9999"}}, Value::object(),
+                    "/items?sysparm_query=number=a%26limit%3D9999^&sysparm_limit=10"}));
+
+TEST_F(SearchActions, AHostileValueReachesTheServerAsOneFilterValue)
+{
+    signIn(EntityType::msDynamics);
+    server.route("GET", "/data/items", FakeResponse::json(R"({"value":[]})"));
+    auto actions = actionsFor(EntityType::msDynamics, searchFormOf({{"Name", "O'Brien&$top=9999"}}));
+    search(*actions);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QUrlQuery query(server.requests().front().url());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("$top")), QStringLiteral("10"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("$filter"), QUrl::FullyDecoded), QStringLiteral("( Name eq  'O''Brien&$top=9999'  )"));
+}
+
+TEST_F(SearchActions, TheResultScreenOpensOnlyForRows)
+{
+    signIn(EntityType::serviceNow);
+    server.route("GET", "/items", FakeResponse::json(R"({"result":[{"id":1}]})"));
+    auto actions = actionsFor(EntityType::serviceNow, searchFormOf({}));
+    EXPECT_EQ(search(*actions), std::nullopt);
+    ASSERT_EQ(fakes.screens.results.size(), 1u);
+    EXPECT_EQ(fakes.screens.results.front().service, actions->searchResultService);
+
+    server.route("GET", "/items", FakeResponse::json(R"({"result":[]})"));
+    auto empty = actionsFor(EntityType::serviceNow, searchFormOf({{"number", "none"}}));
+    EXPECT_EQ(search(*empty), SearchMessages::noResults);
+    EXPECT_EQ(fakes.screens.results.size(), 1u);
+}
+
+TEST_F(SearchActions, WhatTheUserIsToldInsteadOfResults)
+{
+    signIn(EntityType::oracleCloud);
+    server.route("GET", "/fscmRestApi/resources/11.13.18.05/items", FakeResponse::text("Invalid query", 400));
+    EXPECT_EQ(search(*actionsFor(EntityType::oracleCloud, searchFormOf({}))), QStringLiteral("Invalid query"));
+    EXPECT_EQ(search(*actionsFor(EntityType::oracleCloud, searchFormOf({}), {}, false)), SearchMessages::enterRequired);
+
+    signIn(EntityType::quickBooks);
+    EXPECT_EQ(search(*actionsFor(EntityType::quickBooks, searchFormOf({}))), SearchMessages::quickBooksCompanyMissing);
+    EXPECT_EQ(search(*actionsFor(EntityType::zanREST, searchFormOf({}))), SearchMessages::ownRestServerMissing);
+    EXPECT_EQ(search(*actionsFor(EntityType::sapHana, searchFormOf({}))), QStringLiteral("Search is not supported for sapHana"));
+    EXPECT_EQ(search(*actionsFor(EntityType::externalREST, searchFormOf({}))),
+              QStringLiteral("Search is not supported for externalREST"));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(fakes.screens.results.empty());
+}
+
+TEST_F(SearchActions, TheOwnRestErpIsSearchedAtItsConfiguredServer)
+{
+    SettingsState::instance().prefs->setValue(SearchSettings::ownRestServerKey, host() + QStringLiteral("/"));
+    signIn(EntityType::zanREST);
+    server.route("GET", "/rest/search/search", FakeResponse::json(R"({"items":[{"id":1}]})"));
+    auto actions = actionsFor(EntityType::zanREST, searchFormOf({}));
+    EXPECT_EQ(search(*actions), std::nullopt);
+    EXPECT_EQ(fakes.screens.results.size(), 1u);
+}
+
+TEST_F(SearchActions, WithoutASessionTheSearchFailsForTheCaller)
+{
+    auto actions = actionsFor(EntityType::msDynamics, searchFormOf({}));
+    EXPECT_THROW(search(*actions), std::runtime_error);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A new user with nothing but the app's own tables searches one of them: no server, no login.
+TEST_F(SearchActions, ALocalTableIsSearchedWithoutAServer)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
+    auto actions = std::make_unique<SearchScreenActions>(
+        false, definition, searchFormOf({{"path_url", "menu_"}, {"ascOrderBy", "path_url"}}),
+        conditionWordsOf(Value{{"path_url", "STARTS_WITH"}}), &m_context, [] { return true; }, nullptr, nullptr);
+    ScreenState::instance().currentPage.reset();
+    EXPECT_EQ(search(*actions), std::nullopt);
+    ASSERT_EQ(fakes.screens.results.size(), 1u);
+    const auto &rows = *actions->searchResultService->searchResult->items;
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.front().value("path_url", ""), "menu_form_field");
+    EXPECT_EQ(rows[1].value("path_url", ""), "menu_form_field_v");
+    EXPECT_EQ(ScreenState::instance().currentPage, 1);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(CacheState::instance().searchResultMap.isEmpty()) << "local pages are not cached";
+}
+
+TEST_F(SearchActions, ALocalOrderOnlyOnAColumnOfTheTable)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
+    for (const char *order : {"no_such_column", "path_url; DROP TABLE menu_path"}) {
+        auto actions = std::make_unique<SearchScreenActions>(
+            false, definition, searchFormOf({{"path_url", "menu_path"}, {"descOrderBy", order}}), FormHeader::noParams(),
+            &m_context, [] { return true; }, nullptr, nullptr);
+        EXPECT_EQ(search(*actions), std::nullopt) << order;
+    }
+    EXPECT_GT(DbConnection::instance().findBySQL(QStringLiteral("SELECT * FROM menu_path")).size(), 0u);
+}
+
+TEST_F(SearchActions, LocalPagesByPageIndex)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
+    auto service = SearchResultService::create(QString(), 3, 0);
+    awaitTask(service->getLocalSearchResult(definition, 3, -1));
+    ASSERT_TRUE(service->searchResult->items);
+    const Value firstRow = service->searchResult->items->front();
+    EXPECT_EQ(service->searchResult->offset, 0);
+    awaitTask(service->getLocalSearchResult(definition, 3, 1));
+    EXPECT_EQ(service->searchResult->offset, 1);
+    EXPECT_NE(service->searchResult->items->front(), firstRow);
+    EXPECT_EQ(ScreenState::instance().currentPage, 2);
+    // Past the last row the page keeps what it showed.
+    const Value shown = service->searchResult->items->front();
+    awaitTask(service->getLocalSearchResult(definition, 3, 10000));
+    EXPECT_EQ(service->searchResult->offset, 1);
+    EXPECT_EQ(service->searchResult->items->front(), shown);
+}
+
+} // namespace
