@@ -243,7 +243,8 @@ QCoro::Task<void> FormOverrideController::mtlCcEntriesInterfaceInvQveoForEbs()
     Value line = Value::object();
     if (items)
         line["ccEntryInterfaceId"] = firstItemValue(reply, "INTERFACE_ID");
-    for (const auto &[key, v] : camelCaseRow().items())
+    const Value selected = camelCaseRow(); // items() must not outlive the map it walks
+    for (const auto &[key, v] : selected.items())
         line[key] = v;
     const std::string date = toStd(formattedDateForTrnx());
     const std::string userId = toStd(ebsUserId());
@@ -308,7 +309,8 @@ QCoro::Task<void> FormOverrideController::ebsRcvHeadersInterface(bool delivery)
                 if (hasGroups)
                     line["groupId"] = firstItemValue(groupReply, "GROUP_ID");
             }
-            for (const auto &[key, v] : camelCaseRow().items())
+            const Value selected = camelCaseRow(); // items() must not outlive the map it walks
+            for (const auto &[key, v] : selected.items())
                 line[key] = v;
             const std::optional<Value> transactionReply = co_await fetch(EntityType::oracleCloudSimilar, *transactions);
             if (transactionReply && transactionReply->contains("items"))

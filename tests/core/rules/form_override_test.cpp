@@ -44,6 +44,7 @@ protected:
                                                       AuthorizationType::basic, std::nullopt);
         instance->baseApi = QStringLiteral("11.13.18.05");
         SessionState::instance().activeSessionsMap[kind] = {QStringLiteral("ann"), QStringLiteral("pw"), instance};
+        SessionState::instance().activeSessions.append(instance); // as the login road leaves it
     }
 
     // A controller for a target entity, its validations recorded instead of checked.
