@@ -8,7 +8,7 @@
 
 namespace {
 
-std::shared_ptr<EntityDefinition> definitionOf(const QString &path, const QStringList &fieldNames = {})
+std::shared_ptr<EntityDefinition> storeDefinitionOf(const QString &path, const QStringList &fieldNames = {})
 {
     auto definition = std::make_shared<EntityDefinition>(path, std::nullopt, EntityType::local);
     definition->formFields = std::make_shared<EntityDefinition::FieldList>();
@@ -27,7 +27,7 @@ std::shared_ptr<MenuFormField> shownField(const QString &name, const QString &te
 
 std::shared_ptr<FormHeader> document(const QString &path, Value values, FormViewMode mode = FormViewMode::update)
 {
-    auto doc = FormHeader::withData(std::make_shared<Value>(std::move(values)), definitionOf(path));
+    auto doc = FormHeader::withData(std::make_shared<Value>(std::move(values)), storeDefinitionOf(path));
     doc->formViewMode = mode;
     return doc;
 }
@@ -100,9 +100,9 @@ TEST_F(LocalTableStore, AFailingChildUndoesTheWholeSave)
                           Value{{"group_name", "Receiving"}, {"group_code", "RCV"}, {"sequence", 2}}, FormViewMode::create);
     // A new line of the form-field tab without the menu path it belongs to: the table refuses it.
     auto line = document(QStringLiteral("menu_form_field"), Value{{"name", "qty"}, {"qvIsNewElement", "true"}});
-    line->entityDefinition = definitionOf(QStringLiteral("menu_form_field"), {"name", "menu_path_id"});
+    line->entityDefinition = storeDefinitionOf(QStringLiteral("menu_form_field"), {"name", "menu_path_id"});
     (*line->changedData)["name"] = "qty";
-    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(QStringLiteral("fields")));
+    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), storeDefinitionOf(QStringLiteral("fields")));
     tab->formLines->push_back(line);
     group->childForms->insert(QStringLiteral("menu_form_field"), tab);
 
@@ -120,7 +120,7 @@ TEST_F(LocalTableStore, NewAndChangedChildLinesAreWrittenOthersNot)
     database().exec("INSERT INTO menu_form_field (id, menu_path_id, name, label) VALUES (90070, 90005, 'qty', 'Qty')");
     auto header = document(QStringLiteral("menu_path"), Value{{"id", 90005}, {"path_url", "orders"}, {"module_name", "INV"},
                                                               {"module_api", "inv"}});
-    const auto lineDefinition = [] { return definitionOf(QStringLiteral("menu_form_field"), {"id", "menu_path_id", "name", "label"}); };
+    const auto lineDefinition = [] { return storeDefinitionOf(QStringLiteral("menu_form_field"), {"id", "menu_path_id", "name", "label"}); };
 
     auto added = document(QStringLiteral("x"), Value{{"menu_path_id", 90005}, {"name", "price"}, {"qvIsNewElement", "true"}});
     added->entityDefinition = lineDefinition();
@@ -134,7 +134,7 @@ TEST_F(LocalTableStore, NewAndChangedChildLinesAreWrittenOthersNot)
     auto untouched = document(QStringLiteral("x"), Value{{"id", 90071}, {"menu_path_id", 90005}, {"name", "gone"}});
     untouched->entityDefinition = lineDefinition();
 
-    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(QStringLiteral("t")));
+    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), storeDefinitionOf(QStringLiteral("t")));
     *tab->formLines = {added, changed, untouched};
     header->childForms->insert(QStringLiteral("menu_path__menu_form_field"), tab);
 
@@ -160,7 +160,7 @@ TEST_F(LocalTableStore, ATabOfSeveralRowsWritesItsFirstRow)
     auto header = document(QStringLiteral("shop_note"), Value{{"id", 1}, {"title", "a"}});
     auto tab = FormHeader::withData(
         std::make_shared<Value>(Value{{"items", {{{"id", 2}, {"title", "b"}}, {{"id", 3}, {"title", "c"}}}}}),
-        definitionOf(QStringLiteral("shop_note"), {"id", "title"}));
+        storeDefinitionOf(QStringLiteral("shop_note"), {"id", "title"}));
     (*tab->changedData)["title"] = "B!";
     header->childForms->insert(QStringLiteral("shop_note"), tab);
     FormHeaderRepositoryLocal::saveLocalEntity(header);
