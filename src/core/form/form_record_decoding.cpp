@@ -1,0 +1,329 @@
+#include "core/form/form_record_decoding.h"
+
+#include "core/document/form_header.h"
+#include "core/form/form_record_tabs.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/task.h"
+#include "core/foundation/text_controller.h"
+#include "core/lov/lov_cloud.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/net/odata_reply.h"
+#include "core/shell/screen_state.h"
+
+#include <QStringList>
+
+namespace FormRecordDecoding {
+
+namespace {
+
+bool isSapKind(std::optional<EntityType> kind)
+{
+    return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
+}
+
+bool isDynamicsKind(std::optional<EntityType> kind)
+{
+    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness;
+}
+
+[[noreturn]] void noRecord(const QString &why) { throw RecordLoadError(why); }
+
+// The first record of a list: it must be an object; an empty list holds no record.
+Value firstRecordOf(const Value &list, const QString &where)
+{
+    if (list.empty())
+        noRecord(QStringLiteral("The server found no record (%1 is empty).").arg(where));
+    if (!list.front().is_object())
+        noRecord(QStringLiteral("The server's answer holds no record (%1 does not list records).").arg(where));
+    return list.front();
+}
+
+// A member holding a record or a list of records; absent when the member is missing.
+std::optional<Value> recordUnder(const Value &reply, const char *key)
+{
+    const Value *member = value::find(reply, key);
+    if (!member)
+        return std::nullopt;
+    if (member->is_array())
+        return firstRecordOf(*member, QString::fromLatin1(key));
+    if (!member->is_object())
+        noRecord(QStringLiteral("The server's answer holds no record under \"%1\".").arg(QString::fromLatin1(key)));
+    return *member;
+}
+
+Value sapRecordOf(const Value &reply)
+{
+    if (const Value *d = value::find(reply, "d")) {
+        if (!d->is_object())
+            noRecord(QStringLiteral("The server's answer holds no record under \"d\"."));
+        if (std::optional<Value> inner = recordUnder(*d, "results"))
+            return *inner;
+        return *d;
+    }
+    // An OData V4 service of the same system: a collection page or the entity itself.
+    if (std::optional<Value> row = recordUnder(reply, "value"))
+        return *row;
+    if (reply.contains("@odata.context") || reply.contains("@odata.etag"))
+        return reply;
+    noRecord(QStringLiteral("The server's answer holds no SAP record (no \"d\")."));
+}
+
+Value quickBooksRecordOf(const Value &reply, const EntityDefinition &definition)
+{
+    const std::string entity = toStd(definition.entityName.value_or(QString()));
+    if (const Value *query = value::find(reply, "QueryResponse")) {
+        if (!entity.empty()) {
+            if (const Value *rows = value::find(*query, entity); rows && rows->is_array())
+                return firstRecordOf(*rows, QStringLiteral("QueryResponse"));
+        }
+        if (query->is_object()) {
+            for (const auto &member : query->items()) {
+                if (member.value().is_array())
+                    return firstRecordOf(member.value(), QStringLiteral("QueryResponse"));
+            }
+        }
+        noRecord(QStringLiteral("The server found no record (QueryResponse is empty)."));
+    }
+    // A read by id answers {"<Entity>": {...}, "time": ...}.
+    if (!entity.empty()) {
+        if (const Value *one = value::find(reply, entity); one && one->is_object())
+            return *one;
+    }
+    return reply;
+}
+
+bool isTrueMarker(const Value *marker)
+{
+    const Value *readonly = marker ? value::find(*marker, "readonly") : nullptr;
+    if (!readonly)
+        return false;
+    const QString text = value::toQString(*readonly);
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+bool isCopy(const std::optional<FormHeaderEvent> &event)
+{
+    return event && std::holds_alternative<CopyFormHeaderEvent>(*event);
+}
+
+bool isCopyToNew(const std::optional<FormHeaderEvent> &event)
+{
+    return event && std::holds_alternative<CopyToNewFormHeaderEvent>(*event);
+}
+
+bool hasFilledList(const QString &name)
+{
+    const QMap<QString, Value> &lists = CacheState::instance().lovMapValues;
+    const auto found = lists.constFind(name);
+    return found != lists.cend() && !found->is_null() && !found->empty();
+}
+
+bool hasList(const QString &name)
+{
+    const QMap<QString, Value> &lists = CacheState::instance().lovMapValues;
+    const auto found = lists.constFind(name);
+    return found != lists.cend() && !found->is_null();
+}
+
+} // namespace
+
+Value recordOf(const QString &body, const EntityDefinition &definition)
+{
+    const std::optional<Value> decoded = value::parse(body);
+    if (!decoded)
+        noRecord(QStringLiteral("The server's answer is not a record (it is not JSON)."));
+    Value record;
+    if (decoded->is_object())
+        record = *decoded;
+    else if (decoded->is_array())
+        record = firstRecordOf(*decoded, QStringLiteral("the answer"));
+    else
+        noRecord(QStringLiteral("The server's answer holds no record."));
+
+    const std::optional<EntityType> kind = definition.entityType;
+    if (isSapKind(kind))
+        return sapRecordOf(record);
+    if (kind == EntityType::serviceNow) {
+        if (std::optional<Value> inner = recordUnder(record, "result"))
+            return *inner;
+        return record;
+    }
+    if (isDynamicsKind(kind)) {
+        if (std::optional<Value> row = recordUnder(record, "value"))
+            return *row;
+        return record;
+    }
+    if (kind == EntityType::salesForce) {
+        if (std::optional<Value> row = recordUnder(record, "records"))
+            return *row;
+        return record;
+    }
+    if (kind == EntityType::quickBooks)
+        return quickBooksRecordOf(record, definition);
+    return record;
+}
+
+std::optional<QString> entityNameForOracle(const Value &formData)
+{
+    const Value *links = value::find(formData, "links");
+    if (!links || !links->is_array())
+        return std::nullopt;
+    std::optional<QString> name;
+    for (const Value &link : *links) {
+        const Value *rel = value::find(link, "rel");
+        if (rel && rel->is_string() && rel->get<std::string>() == "self") {
+            const Value *linkName = value::find(link, "name");
+            name = linkName ? value::toOptionalQString(*linkName) : std::nullopt;
+        }
+    }
+    return name;
+}
+
+std::optional<QString> entityNameForSap(const EntityDefinition &definition, const Value &formData)
+{
+    if (definition.entityName)
+        return definition.entityName;
+    const Value *metadata = value::find(formData, "__metadata");
+    const Value *type = metadata ? value::find(*metadata, "type") : nullptr;
+    return type ? value::toOptionalQString(*type) : std::nullopt;
+}
+
+void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent> &event)
+{
+    const EntityDefinition *definition = document.entityDefinition.get();
+    const bool copying = isCopy(event) || isCopyToNew(event);
+    if (document.formFields && definition && definition->formFields &&
+        static_cast<qsizetype>(document.formFields->size()) >= definition->formFields->size() && !copying)
+        return;
+    if (!definition || !definition->formFields || definition->formFields->isEmpty())
+        return;
+
+    document.formFields = std::make_shared<FormHeader::Fields>();
+    if (!document.formData || !document.formData->is_object())
+        document.formData = std::make_shared<Value>(Value::object());
+    Value &data = *document.formData;
+
+    Value markers = Value::object();
+    if (const Value *given = value::find(data, "dataDefinition"); given && given->is_object())
+        markers = *given;
+    if (isTrueMarker(value::find(markers, "entityObject")))
+        document.formViewMode = FormViewMode::readOnly;
+
+    for (const std::shared_ptr<MenuFormField> &field : std::as_const(*definition->formFields)) {
+        if (!field)
+            continue;
+        auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+        if (!copy->textEditingController)
+            copy->textEditingController = std::make_unique<TextController>();
+        const std::string name = toStd(field->name.value_or(QString()));
+        if (field->name && data.contains(name)) {
+            if (isCopyToNew(event) || (isCopy(event) && field->isNotCopied.value_or(false))) {
+                copy->textEditingController->clear();
+                data[name] = nullptr;
+            } else {
+                copy->textEditingController->setText(value::toQString(data[name]));
+            }
+        }
+        if (field->name && isTrueMarker(value::find(markers, name))) {
+            copy->isDisabled = true;
+            copy->isReadonly = true;
+        }
+        document.formFields->push_back(std::move(copy));
+    }
+}
+
+QCoro::Task<void> lookUpLovValue(QString fieldName, std::shared_ptr<AppInstance> instance,
+                                 std::shared_ptr<EntityDefinition> definition)
+{
+    const QString name = fieldName.trimmed();
+    if (!CacheState::instance().lovFieldNames.contains(name) || hasFilledList(name))
+        co_return;
+    const std::optional<QString> entityPath = definition ? definition->entityPath : std::nullopt;
+    const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
+    const std::optional<QString> noLabel;
+    LovCloud resolver(instance, definition);
+    QCoro::Task<std::optional<Value>> lookUp = resolver.findLOVValue(name, entityPath, noLabel, kind);
+    const std::optional<Value> answer = co_await std::move(lookUp);
+    // Another form may have stored the list while this one waited: the first list stays.
+    if (!hasList(name))
+        CacheState::instance().lovMapValues.insert(name, answer.value_or(Value()));
+}
+
+QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::shared_ptr<AppInstance> instance)
+{
+    if (!document)
+        co_return;
+    const std::shared_ptr<EntityDefinition> definition = document->entityDefinition;
+    if (definition && definition->formFields && !definition->formFields->isEmpty()) {
+        // The list is walked on a copy: a look-up waits, and the definition may change meanwhile.
+        const EntityDefinition::FieldList fields = *definition->formFields;
+        for (const std::shared_ptr<MenuFormField> &field : fields) {
+            if (!field || field->selectPathCode || !field->name)
+                continue;
+            QCoro::Task<void> lookUp = lookUpLovValue(*field->name, instance, definition);
+            co_await std::move(lookUp);
+        }
+        co_return;
+    }
+    if (!document->formData || !document->formData->is_object())
+        co_return;
+    QStringList keys;
+    for (const auto &entry : document->formData->items())
+        keys << QString::fromStdString(entry.key());
+    for (const QString &key : std::as_const(keys))
+        task::detach(lookUpLovValue(key, instance, definition));
+}
+
+QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
+                                                                      QMap<QString, QString> headers, QString body,
+                                                                      std::optional<FormHeaderEvent> event,
+                                                                      std::shared_ptr<AppInstance> instance)
+{
+    if (!document)
+        throw RecordLoadError(QStringLiteral("There is no document to load the record into."));
+    const std::shared_ptr<EntityDefinition> definition = document->entityDefinition;
+    if (!definition)
+        throw RecordLoadError(QStringLiteral("The form has no entity definition, so its record cannot be read."));
+
+    Value record = recordOf(body, *definition);
+    const std::optional<EntityType> kind = definition->entityType;
+    std::optional<QString> derivedName;
+    if (isSapKind(kind))
+        derivedName = entityNameForSap(*definition, record);
+    else if (kind == EntityType::serviceNow || kind == EntityType::salesForce || kind == EntityType::quickBooks ||
+             isDynamicsKind(kind))
+        derivedName = definition->entityPathCode;
+    else
+        derivedName = entityNameForOracle(record);
+
+    // The version read: the header wins over the record's own tag. OData records carry it on, so a
+    // later save sends it back even when only the header named it.
+    const auto etagHeader = headers.constFind(QStringLiteral("etag"));
+    const std::optional<QString> entityTag = ODataReply::entityTag(
+        etagHeader == headers.cend() ? std::nullopt : std::optional(*etagHeader), record);
+    if (entityTag && (isSapKind(kind) || isDynamicsKind(kind)) && !ODataReply::entityTagOfRecord(record))
+        record["@odata.etag"] = toStd(*entityTag);
+
+    document->formData = std::make_shared<Value>(std::move(record));
+    if (!document->name || !StringExtension::isNotNull(*document->name))
+        document->name = derivedName;
+    Value headerMap = Value::object();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        headerMap[toStd(it.key())] = toStd(it.value());
+    document->formHeaderData = std::make_shared<Value>(std::move(headerMap));
+    document->status = FormHeaderStatus::loaded;
+    ScreenState::instance().docTitle = GlobalStates::getCapitalWords(document->name);
+
+    QCoro::Task<void> tabs = FormRecordTabs::getChildFormsAndSetFormTabTitles(document, instance);
+    co_await std::move(tabs);
+    QCoro::Task<void> lists = getAndSetLovValues(document, instance);
+    co_await std::move(lists);
+    updateFormFields(*document, event);
+    co_return entityTag;
+}
+
+} // namespace FormRecordDecoding

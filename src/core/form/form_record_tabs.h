@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppInstance;
+class FormHeader;
+class MenuPath;
+
+// The tabs and child forms of a loaded (or new) cloud document. The tabs are the process-wide list
+// of the form being built (ScreenState::currentFormTabTitles): "Basics" first, "Actions" last, a
+// tab per child between them. The child forms go into the document's childForms, one per child,
+// each with a definition of its own that the tab loaders later fill. Oracle replies also give the
+// record's actions.
+//
+// The local database answers at once, so the builders wait for nothing but each other. A child
+// menu path without entity definition (or without its entity path) fails the builder.
+namespace FormRecordTabs {
+
+// Chooses the builder by the document's kind (SAP, local, Oracle, every other kind); nothing for
+// a document without definition or kind.
+QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> document,
+                                                   std::shared_ptr<AppInstance> instance);
+
+// Kinds other than Oracle, SAP and local: the configured child menu paths, then the record's
+// list-valued entries.
+void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &document,
+                                           const std::shared_ptr<AppInstance> &instance);
+// One tab and child form (its lines the list) per list-valued entry of the record.
+void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document);
+
+// The menu path whose address (else code) contains the name and whose parent address contains
+// the parent path; an empty one (no id) when there is none.
+[[nodiscard]] std::shared_ptr<MenuPath> findChildMenuPath(const QString &name, const QString &parentPath);
+// The menu path whose address and parent address are exactly these; an empty one when none.
+[[nodiscard]] std::shared_ptr<MenuPath> findChildMenuPathForSap(const QString &path, const QString &parentPath);
+
+// Oracle kinds: configured children, else the reply's child links; then "Actions".
+void setCloudFormTabTitlesForOracle(const std::shared_ptr<FormHeader> &document);
+// A tab and child form per child link of the reply ("links", "rel" "child"); with onlyDefined, or
+// under a DATA definition, only links that have a menu path. Action links become record actions.
+void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document, bool onlyDefined);
+// A child form (and, unless shown in the main tab, a tab) per configured child menu path other
+// than the document's own entity.
+void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &document);
+// The "href" of the reply's child link of that name (lower case); records the action links seen.
+[[nodiscard]] std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document,
+                                                                        const QString &lowerName);
+// Every action link of the reply as a record action, once per name.
+void recordActions(FormHeader &document);
+// One link element as a record action, unless an action of that name (trimmed, any case) is there.
+void recordAction(FormHeader &document, const Value &link);
+
+// SAP kinds: a tab per navigation property ("to_..." holding "__deferred"), started without
+// waiting, then the configured children and "Actions".
+void setCloudFormTabTitlesForSap(const std::shared_ptr<FormHeader> &document);
+// The tab and child form of one navigation property. Its failure never reaches the load: it is
+// reported to the handler of unawaited tasks and the tab's child form carries it as its status.
+QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QString key, Value value);
+
+} // namespace FormRecordTabs

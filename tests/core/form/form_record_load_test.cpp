@@ -1,0 +1,566 @@
+#include "form_record_fixture.h"
+
+#include "core/form/form_entity_action.h"
+#include "core/form/form_record_decoding.h"
+#include "core/form/form_record_fetch.h"
+#include "core/metadata/cache_state.h"
+#include "core/net/entity_address.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+#include "core/foundation/text_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// One back-end road: how a document of the kind is opened and which fetch reads it.
+struct LoadRoad {
+    const char *name;
+    EntityType kind;
+    // The document, the instance given to the fetch and the path the request must reach.
+    std::function<std::shared_ptr<FormHeader>(const QString &host)> document;
+    QByteArray requestPath;
+    std::function<QCoro::Task<std::shared_ptr<FormHeader>>(FormHeaderRepository &, std::shared_ptr<AppInstance>)> fetch;
+};
+
+std::shared_ptr<EntityDefinition> recordsDefinition(EntityType kind, const QString &path)
+{
+    auto definition = std::make_shared<EntityDefinition>(path, QStringLiteral("scm"), kind);
+    definition->entityPathCode = QStringLiteral("CODE_") + path;
+    return definition;
+}
+
+std::vector<LoadRoad> loadRoads()
+{
+    std::vector<LoadRoad> roads;
+    roads.push_back({"Oracle Cloud", EntityType::oracleCloud,
+                     [](const QString &host) {
+                         return FormHeader::withEntity(host + QStringLiteral("/fscm/purchaseOrders/300"),
+                                                       recordsDefinition(EntityType::oracleCloud, "purchaseOrders"));
+                     },
+                     "/fscm/purchaseOrders/300",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchOracleCloudEntityDetails(); }});
+    roads.push_back({"SAP", EntityType::sapHanaCloud,
+                     [](const QString &host) {
+                         return FormHeader::withEntity(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"),
+                                                       recordsDefinition(EntityType::sapHanaCloud, "A_PurchaseOrder"));
+                     },
+                     "/sap/API_PO/A_PurchaseOrder('4500')",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchSAPCloudEntityDetails(); }});
+    roads.push_back({"Dynamics", EntityType::msDynamics,
+                     [](const QString &) {
+                         return FormHeader::withEntity(QStringLiteral("SalesOrders('SO-1')"),
+                                                       recordsDefinition(EntityType::msDynamics, "SalesOrders"));
+                     },
+                     "/data/SalesOrders('SO-1')",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchD365EntityDetails(i); }});
+    roads.push_back({"ServiceNow", EntityType::serviceNow,
+                     [](const QString &) {
+                         auto definition = recordsDefinition(EntityType::serviceNow, "incident");
+                         definition->pathPreFix = QStringLiteral("api/now/table/");
+                         auto doc = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "abc1"}}), definition);
+                         return doc;
+                     },
+                     "/api/now/table/incident/abc1",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchServiceNowEntityDetails(i); }});
+    roads.push_back({"Salesforce", EntityType::salesForce,
+                     [](const QString &host) {
+                         return FormHeader::withEntity(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
+                                                       recordsDefinition(EntityType::salesForce, "Account"));
+                     },
+                     "/services/data/v58.0/sobjects/Account/001",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchEntityDetails(i); }});
+    roads.push_back({"own REST ERP", EntityType::zanREST,
+                     [](const QString &host) {
+                         return FormHeader::withEntity(host + QStringLiteral("/erp/items/5"),
+                                                       recordsDefinition(EntityType::zanREST, "items"));
+                     },
+                     "/erp/items/5",
+                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchNonCloudEntityDetails(); }});
+    return roads;
+}
+
+// A body every kind reads as a record.
+QByteArray plainRecordFor(EntityType kind)
+{
+    if (kind == EntityType::sapHanaCloud)
+        return R"({"d":{"__metadata":{"type":"API_PO.A_PurchaseOrderType"},"PurchaseOrder":"4500"}})";
+    if (kind == EntityType::serviceNow)
+        return R"({"result":{"sys_id":"abc1","number":"INC1"}})";
+    return R"({"Id":"5","Name":"Hammer"})";
+}
+
+} // namespace
+
+// Only a 2xx reply that is no web page is a record; every other outcome marks the document as not
+// loaded, says why, and fails the fetch, on every road.
+TEST_F(RecordLoadTest, OnlyASuccessfulReplyIsALoadedRecord)
+{
+    struct Outcome {
+        int status;
+        bool html;
+        bool loaded;
+        const char *says;
+    };
+    const Outcome outcomes[] = {
+        {200, false, true, ""},       {401, false, false, "(401)"}, {403, false, false, "(403)"},
+        {404, false, false, "(404)"}, {500, false, false, "(500)"}, {200, true, false, "web page"},
+    };
+    for (const LoadRoad &road : loadRoads()) {
+        for (const Outcome &outcome : outcomes) {
+            SCOPED_TRACE(std::string(road.name) + " status " + std::to_string(outcome.status) +
+                         (outcome.html ? " html" : ""));
+            GlobalStates::reset();
+            server.clearRoutes();
+            FakeResponse reply = outcome.html
+                ? FakeResponse::text("<html><body>Sign in</body></html>", outcome.status)
+                      .withHeader("Content-Type", "text/html; charset=utf-8")
+                : FakeResponse::json(outcome.status == 200 ? plainRecordFor(road.kind) : R"({"title":"refused"})",
+                                     outcome.status);
+            server.route("GET", road.requestPath, reply);
+            const QString host = server.url().toString(QUrl::StripTrailingSlash);
+            auto document = road.document(host);
+            auto instance = instanceOf(road.kind);
+            FormHeaderRepository repository(document, GetFormHeaderEvent{}, instance);
+            if (outcome.loaded) {
+                const auto loaded = awaitTask(road.fetch(repository, instance));
+                EXPECT_EQ(loaded, document);
+                EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+                EXPECT_FALSE(document->statusMessage);
+            } else {
+                EXPECT_THROW(awaitTask(road.fetch(repository, instance)), RecordLoadError);
+                EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
+                EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(QLatin1String(outcome.says)))
+                    << document->statusMessage.value_or(QString()).toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(RecordLoadTest, ARefusedConnectionIsNoRecord)
+{
+    // A port on which nothing listens: the connection is refused.
+    QString closedHost;
+    {
+        FakeHttpServer gone;
+        closedHost = gone.url().toString(QUrl::StripTrailingSlash);
+    }
+    for (const LoadRoad &road : loadRoads()) {
+        SCOPED_TRACE(road.name);
+        GlobalStates::reset();
+        auto document = road.document(closedHost);
+        auto instance = instanceOf(road.kind);
+        instance->hostName = closedHost;
+        FormHeaderRepository repository(document, GetFormHeaderEvent{}, instance);
+        EXPECT_THROW(awaitTask(road.fetch(repository, instance)), RecordLoadError);
+        EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
+        EXPECT_TRUE(document->statusMessage && !document->statusMessage->isEmpty());
+    }
+}
+
+TEST_F(RecordLoadTest, ADocumentWithoutDefinitionFailsInsteadOfCrashing)
+{
+    server.route("GET", "/erp/items/5", FakeResponse::json(R"({"Id":"5"})"));
+    auto document = FormHeader::path(server.url(QStringLiteral("/erp/items/5")).toString());
+    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::zanREST));
+    EXPECT_THROW(awaitTask(repository.fetchNonCloudEntityDetails()), RecordLoadError);
+    EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
+
+    auto empty = FormHeader::path(QStringLiteral("x"));
+    FormHeaderRepository decoding(empty, GetFormHeaderEvent{}, nullptr);
+    EXPECT_THROW(awaitTask(decoding.fetchCloudEntityDetailsForSuccess({}, QStringLiteral("{}"))), RecordLoadError);
+}
+
+// Replies of each kind, decoded into the record, its name, its tabs and its fields.
+TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
+{
+    const QString host = server.url().toString(QUrl::StripTrailingSlash);
+    const QByteArray body = QStringLiteral(R"({"POHeaderId":300,"OrderNumber":"PO-1","links":[
+        {"rel":"self","href":"%1/fscm/purchaseOrders/300","name":"purchaseOrders","kind":"item"},
+        {"rel":"child","href":"%1/fscm/purchaseOrders/300/child/lines","name":"lines","kind":"collection"},
+        {"rel":"child","href":"%1/fscm/purchaseOrders/300/child/DFF","name":"DFF","kind":"collection"},
+        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/submit","name":"submit","kind":"other"},
+        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/submit2","name":" SUBMIT ","kind":"other"},
+        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/close","name":"close","kind":"other","actionType":"POST"},
+        {"rel":"child","href":"%1/ignored","name":"nokind"}]})").arg(host).toUtf8();
+    server.route("GET", "/fscm/purchaseOrders/300", FakeResponse::json(body));
+    auto definition = definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders"),
+                                   {QStringLiteral("OrderNumber"), QStringLiteral("POHeaderId"), QStringLiteral("Missing")});
+    auto document = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
+    FormHeaderRepository repository(document, FetchFormHeaderEvent{}, instanceOf(EntityType::oracleCloud));
+    awaitTask(repository.fetchOracleCloudEntityDetails());
+
+    EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+    EXPECT_EQ(document->name, QStringLiteral("purchaseOrders"));
+    EXPECT_EQ(ScreenState::instance().docTitle, QStringLiteral("Purchase Orders "));
+    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "lines", "DFF", "Actions"}));
+    ASSERT_TRUE(document->childForms->contains(QStringLiteral("lines")));
+    EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityPath,
+              host + QStringLiteral("/fscm/purchaseOrders/300/child/lines"));
+    EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityDefinition->entityHierarchyType,
+              EntityHierarchyType::child);
+    ASSERT_EQ(document->formEntityActions->size(), 2u);
+    EXPECT_EQ(document->formEntityActions->at(0)->name, QStringLiteral("submit"));
+    EXPECT_FALSE(document->formEntityActions->at(0)->actionType);
+    EXPECT_EQ(document->formEntityActions->at(1)->actionType, QStringLiteral("POST"));
+    EXPECT_EQ(fieldText(*document, QStringLiteral("OrderNumber")), QStringLiteral("PO-1"));
+    EXPECT_EQ(fieldText(*document, QStringLiteral("POHeaderId")), QStringLiteral("300"));
+    EXPECT_EQ(fieldText(*document, QStringLiteral("Missing")), QString());
+
+    // Only child links that have a menu path, when the setting asks for that.
+    SettingsState::instance().showOnlyDefinedTabsForOracle = true;
+    auto again = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
+    FormHeaderRepository second(again, FetchFormHeaderEvent{}, instanceOf(EntityType::oracleCloud));
+    awaitTask(second.fetchOracleCloudEntityDetails());
+    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "Actions"}));
+    EXPECT_TRUE(again->childForms->empty());
+    EXPECT_EQ(again->formEntityActions->size(), 2u);
+}
+
+TEST_F(RecordLoadTest, SapV2RecordGivesNavigationTabsNameAndEntityTag)
+{
+    const QString host = server.url().toString(QUrl::StripTrailingSlash);
+    const QByteArray body = QStringLiteral(R"({"d":{"__metadata":{"type":"API_PO.A_PurchaseOrderType","etag":"W/\"20240101\""},
+        "PurchaseOrder":"4500","Supplier":"S1",
+        "to_PurchaseOrderItem":{"__deferred":{"uri":"%1/sap/API_PO/A_PurchaseOrder('4500')/to_PurchaseOrderItem"}},
+        "to_Notes":{"results":[]}}})").arg(host).toUtf8();
+    server.route("GET", "/sap/API_PO/A_PurchaseOrder('4500')", FakeResponse::json(body));
+    auto definition = definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"),
+                                   {QStringLiteral("PurchaseOrder"), QStringLiteral("Supplier")});
+    auto document = documentAt(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"), definition);
+    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::sapHanaCloud));
+    awaitTask(repository.fetchSAPCloudEntityDetails());
+
+    EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+    EXPECT_EQ(document->name, QStringLiteral("API_PO.A_PurchaseOrderType"));
+    EXPECT_EQ((*document->formData)["PurchaseOrder"], Value("4500"));
+    EXPECT_EQ(repository.loadedEntityTag(), QStringLiteral("W/\"20240101\""));
+    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "PurchaseOrderItem", "Actions"}));
+    ASSERT_TRUE(document->childForms->contains(QStringLiteral("PurchaseOrderItem")));
+    const auto items = document->childForms->value(QStringLiteral("PurchaseOrderItem"));
+    EXPECT_EQ(items->entityPath, host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')/to_PurchaseOrderItem"));
+    EXPECT_EQ(items->entityDefinition->entityName, QStringLiteral("PurchaseOrderItem"));
+    EXPECT_FALSE(document->childForms->contains(QStringLiteral("Notes")));
+    EXPECT_EQ(fieldText(*document, QStringLiteral("Supplier")), QStringLiteral("S1"));
+}
+
+// Records as the other kinds wrap them, and the tag of the version read.
+TEST_F(RecordLoadTest, EachKindsEnvelopeGivesTheRecordItsNameAndTag)
+{
+    struct Case {
+        const char *name;
+        EntityType kind;
+        const char *body;
+        const char *etagHeader;
+        const char *key;
+        const char *value;
+        const char *expectedName; // null: the definition's path code
+        const char *tag;
+    };
+    const Case cases[] = {
+        {"SAP V2 results", EntityType::sapHanaCloud,
+         R"({"d":{"results":[{"__metadata":{"type":"API.T","etag":"W/\"r1\""},"Id":"7"}]}})", nullptr, "Id", "7",
+         "API.T", "W/\"r1\""},
+        {"SAP V4 value", EntityType::sapHanaCloud,
+         R"({"@odata.context":"$metadata#X","value":[{"@odata.etag":"W/\"v4\"","Id":"8"}]})", nullptr, "Id", "8",
+         nullptr, "W/\"v4\""},
+        {"Dynamics header tag", EntityType::msDynamics, R"({"@odata.etag":"W/\"body\"","SalesOrderNumber":"SO-1"})",
+         "W/\"header\"", "SalesOrderNumber", "SO-1", nullptr, "W/\"header\""},
+        {"Dynamics collection", EntityType::msDynamicsBusiness, R"({"value":[{"number":"1001"}]})", "W/\"h2\"",
+         "number", "1001", nullptr, "W/\"h2\""},
+        {"ServiceNow result", EntityType::serviceNow, R"({"result":{"sys_id":"abc1","number":"INC1"}})", nullptr,
+         "number", "INC1", nullptr, nullptr},
+        {"ServiceNow bare", EntityType::serviceNow, R"({"sys_id":"abc1","number":"INC2"})", nullptr, "number", "INC2",
+         nullptr, nullptr},
+        {"Salesforce query", EntityType::salesForce, R"({"totalSize":1,"records":[{"Id":"001","Name":"Acme"}]})",
+         nullptr, "Name", "Acme", nullptr, nullptr},
+        {"QuickBooks query", EntityType::quickBooks,
+         R"({"QueryResponse":{"Item":[{"Id":"5","Name":"Hammer"}],"startPosition":1},"time":"t"})", nullptr, "Name",
+         "Hammer", nullptr, nullptr},
+        {"QuickBooks read", EntityType::quickBooks, R"({"Item":{"Id":"5","Name":"Saw"},"time":"t"})", nullptr, "Name",
+         "Saw", nullptr, nullptr},
+        {"array of one", EntityType::externalREST, R"([{"Id":"9"}])", nullptr, "Id", "9", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalStates::reset();
+        auto definition = definitionOf(c.kind, QStringLiteral("Entity"));
+        definition->entityName = c.kind == EntityType::quickBooks ? std::optional<QString>(QStringLiteral("Item"))
+                                                                  : std::nullopt;
+        auto document = documentAt(QStringLiteral("x"), definition);
+        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+        QMap<QString, QString> headers{{QStringLiteral("content-type"), QStringLiteral("application/json")}};
+        if (c.etagHeader)
+            headers.insert(QStringLiteral("etag"), QString::fromUtf8(c.etagHeader));
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess(headers, QString::fromUtf8(c.body)));
+        EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+        EXPECT_EQ((*document->formData)[c.key], Value(c.value));
+        if (c.kind == EntityType::quickBooks && c.expectedName == nullptr)
+            EXPECT_EQ(document->name, QStringLiteral("CODE_Entity"));
+        else if (c.expectedName)
+            EXPECT_EQ(document->name, QString::fromUtf8(c.expectedName));
+        EXPECT_EQ(repository.loadedEntityTag(), c.tag ? std::optional(QString::fromUtf8(c.tag)) : std::nullopt);
+        EXPECT_EQ((*document->formHeaderData)["content-type"], Value("application/json"));
+    }
+}
+
+TEST_F(RecordLoadTest, RepliesWithoutARecordFailTheDecoding)
+{
+    const std::pair<EntityType, const char *> cases[] = {
+        {EntityType::oracleCloud, "not json"},
+        {EntityType::oracleCloud, "[]"},
+        {EntityType::oracleCloud, "[1]"},
+        {EntityType::oracleCloud, "null"},
+        {EntityType::sapHanaCloud, R"({"error":{"code":"x"}})"},
+        {EntityType::sapHanaCloud, R"({"d":"text"})"},
+        {EntityType::sapHanaCloud, R"({"d":{"results":[]}})"},
+        {EntityType::serviceNow, R"({"result":[]})"},
+        {EntityType::msDynamics, R"({"value":[]})"},
+        {EntityType::quickBooks, R"({"QueryResponse":{}})"},
+    };
+    for (const auto &[kind, body] : cases) {
+        SCOPED_TRACE(body);
+        auto document = documentAt(QStringLiteral("x"), definitionOf(kind, QStringLiteral("E")));
+        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+        EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QString::fromUtf8(body))),
+                     RecordLoadError);
+        EXPECT_NE(document->status, FormHeaderStatus::loaded);
+    }
+}
+
+TEST_F(RecordLoadTest, AGivenNameStaysAndANullNameIsReplaced)
+{
+    const QByteArray body = R"({"links":[{"rel":"self","name":"fromReply","kind":"item"}]})";
+    for (const auto &[given, expected] : std::vector<std::pair<std::optional<QString>, QString>>{
+             {QStringLiteral("Given"), QStringLiteral("Given")},
+             {QStringLiteral("null"), QStringLiteral("fromReply")},
+             {QStringLiteral("{}"), QStringLiteral("fromReply")},
+             {std::nullopt, QStringLiteral("fromReply")}}) {
+        auto document = documentAt(QStringLiteral("x"), definitionOf(EntityType::zanREST, QStringLiteral("E")));
+        document->name = given;
+        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QString::fromUtf8(body)));
+        EXPECT_EQ(document->name, expected);
+    }
+}
+
+// The address each road requests, and what it records as the record's address.
+TEST_F(RecordLoadTest, AddressesOfTheRoads)
+{
+    const QString host = server.url().toString(QUrl::StripTrailingSlash);
+    const QByteArray record = R"({"Id":"1"})";
+
+    // Dynamics Finance and Operations: host, "data/", key path.
+    server.route("GET", "/data/SalesOrders('SO-1')", FakeResponse::json(record));
+    auto dynamics = documentAt(QStringLiteral("SalesOrders('SO-1')"),
+                               definitionOf(EntityType::msDynamics, QStringLiteral("SalesOrders")));
+    auto d365 = instanceOf(EntityType::msDynamics);
+    FormHeaderRepository dynamicsRepository(dynamics, GetFormHeaderEvent{}, nullptr);
+    awaitTask(dynamicsRepository.fetchD365EntityDetails(d365));
+    EXPECT_EQ(dynamics->fullEntityPath, host + QStringLiteral("/data/SalesOrders('SO-1')"));
+    EXPECT_EQ(dynamicsRepository.appInstance(), nullptr); // the argument is used for this read only
+
+    // ServiceNow from an absolute address, and built from the table and sys_id.
+    server.route("GET", "/api/now/table/incident/a%2Fb", FakeResponse::json(R"({"result":{"sys_id":"a/b"}})"));
+    auto definition = definitionOf(EntityType::serviceNow, QStringLiteral("incident"));
+    definition->pathPreFix = QStringLiteral("api/now/table/");
+    auto built = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "a/b"}}), definition);
+    FormHeaderRepository builtRepository(built, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
+    awaitTask(builtRepository.fetchServiceNowEntityDetails(nullptr));
+    EXPECT_EQ(built->fullEntityPath, host + QStringLiteral("/api/now/table/incident/a%2Fb"));
+
+    server.route("GET", "/elsewhere/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
+    auto absolute = documentAt(host + QStringLiteral("/elsewhere/incident/1"), definition);
+    FormHeaderRepository absoluteRepository(absolute, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
+    awaitTask(absoluteRepository.fetchServiceNowEntityDetails(nullptr));
+    EXPECT_EQ(absolute->status, FormHeaderStatus::loaded);
+
+    // Without a sys_id there is nothing to read.
+    auto keyless = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
+    FormHeaderRepository keylessRepository(keyless, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
+    EXPECT_THROW(awaitTask(keylessRepository.fetchServiceNowEntityDetails(nullptr)), RecordLoadError);
+    EXPECT_EQ(keyless->status, FormHeaderStatus::loadingFailed);
+
+    // Salesforce keeps the address it was given.
+    server.route("GET", "/services/data/v58.0/sobjects/Account/001", FakeResponse::json(record));
+    auto account = documentAt(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
+                              definitionOf(EntityType::salesForce, QStringLiteral("Account")));
+    FormHeaderRepository accountRepository(account, GetFormHeaderEvent{}, instanceOf(EntityType::salesForce));
+    awaitTask(accountRepository.fetchEntityDetails(nullptr));
+    EXPECT_EQ(account->fullEntityPath, account->entityPath);
+}
+
+TEST_F(RecordLoadTest, ARecordWithoutAddressIsReadByItsKey)
+{
+    auto instance = instanceOf(EntityType::externalREST);
+    auto definition = definitionOf(EntityType::externalREST, QStringLiteral("headers"),
+                                   {QStringLiteral("HeaderId"), QStringLiteral("OrgId"), QStringLiteral("Note")});
+    (*definition->formFields)[0]->isPrimaryKey = true;
+    (*definition->formFields)[1]->isPrimaryKey = true;
+    auto keyed = FormHeader::withData(std::make_shared<Value>(Value{{"HeaderId", 5}, {"OrgId", "A B"}}), definition);
+    keyed->entityPath = std::nullopt;
+    EXPECT_EQ(FormRecordFetch::getPrimaryKeyStrForEbs(*keyed), QStringLiteral("(HeaderId=5,OrgId=A%20B,)"));
+
+    auto plain = definitionOf(EntityType::externalREST, QStringLiteral("headers"), {QStringLiteral("Note")});
+    const std::pair<Value, QString> fallbacks[] = {
+        {Value{{"rowid", "AAB"}, {"id", 3}}, QStringLiteral("(Rowid=AAB)")},
+        {Value{{"Id", 4}}, QStringLiteral("(Id=4)")},
+        {Value{{"id", 3}}, QStringLiteral("(id=3)")},
+        {Value{{"Note", "x"}}, QStringLiteral("()")},
+    };
+    for (const auto &[data, expected] : fallbacks) {
+        auto doc = FormHeader::withData(std::make_shared<Value>(data), plain);
+        EXPECT_EQ(FormRecordFetch::getPrimaryKeyStrForEbs(*doc), expected);
+    }
+
+    const std::optional<QString> entity = CommonUtils::getFullEntityUrl(instance.get(), definition.get());
+    ASSERT_TRUE(entity);
+    const QString address = *entity + QStringLiteral("(HeaderId=5,OrgId=A%20B,)");
+    server.route("GET", QUrl(address).path(QUrl::FullyEncoded).toUtf8(), FakeResponse::json(R"({"HeaderId":5})"));
+    FormHeaderRepository repository(keyed, GetFormHeaderEvent{}, instance);
+    awaitTask(repository.fetchNonCloudEntityDetails());
+    EXPECT_EQ(keyed->status, FormHeaderStatus::loaded);
+}
+
+// The document's own instance is asked; without one, the kind's only signed-in instance.
+TEST_F(RecordLoadTest, TheInstanceAskedIsTheDocumentsOwnOrTheKindsOnlySession)
+{
+    server.route("GET", "/erp/items/5", FakeResponse::json(R"({"Id":"5"})"));
+    const QString address = server.url(QStringLiteral("/erp/items/5")).toString();
+    auto own = instanceOf(EntityType::zanREST, 41);
+
+    SessionState &sessions = SessionState::instance();
+    auto only = instanceOf(EntityType::zanREST, 42);
+    sessions.activeSessions.append(only);
+    auto document = documentAt(address, definitionOf(EntityType::zanREST, QStringLiteral("items")));
+    FormHeaderRepository fallback(document, GetFormHeaderEvent{}, nullptr);
+    awaitTask(fallback.fetchNonCloudEntityDetails());
+    EXPECT_EQ(fallback.appInstance(), only); // the road that keeps the instance it picked
+
+    FormHeaderRepository owned(documentAt(address, definitionOf(EntityType::zanREST, QStringLiteral("items"))),
+                               GetFormHeaderEvent{}, own);
+    awaitTask(owned.fetchNonCloudEntityDetails());
+    EXPECT_EQ(owned.appInstance(), own);
+
+    // Two signed-in instances of the kind and none of the document's own: which one holds the
+    // record is unknown, so nothing is read.
+    sessions.activeSessions.append(instanceOf(EntityType::zanREST, 43));
+    EXPECT_EQ(FormRecordFetch::instanceFor(nullptr, EntityType::zanREST), nullptr);
+    auto ambiguous = documentAt(std::nullopt, definitionOf(EntityType::zanREST, QStringLiteral("items")));
+    FormHeaderRepository none(ambiguous, GetFormHeaderEvent{}, nullptr);
+    EXPECT_THROW(awaitTask(none.fetchNonCloudEntityDetails()), RecordLoadError);
+    EXPECT_EQ(ambiguous->status, FormHeaderStatus::loadingFailed);
+}
+
+// Credentials go with the request only to the instance's own host.
+TEST_F(RecordLoadTest, CredentialsReachOnlyTheInstancesHost)
+{
+    FakeHttpServer foreign;
+    server.route("GET", "/api/now/table/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
+    foreign.route("GET", "/api/now/table/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
+    auto definition = definitionOf(EntityType::serviceNow, QStringLiteral("incident"));
+    auto instance = instanceOf(EntityType::serviceNow);
+
+    auto home = documentAt(server.url(QStringLiteral("/api/now/table/incident/1")).toString(), definition);
+    FormHeaderRepository homeRepository(home, GetFormHeaderEvent{}, instance);
+    awaitTask(homeRepository.fetchServiceNowEntityDetails(instance));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests().front().hasHeader("authorization"));
+
+    auto away = documentAt(foreign.url(QStringLiteral("/api/now/table/incident/1")).toString(), definition);
+    FormHeaderRepository awayRepository(away, GetFormHeaderEvent{}, instance);
+    awaitTask(awayRepository.fetchServiceNowEntityDetails(instance));
+    ASSERT_EQ(foreign.requests().size(), 1u);
+    EXPECT_FALSE(foreign.requests().front().hasHeader("authorization"));
+}
+
+// Working copies of the fields: values, copies, read-only markers.
+TEST_F(RecordLoadTest, FieldsAreFilledAndCopiesClearWhatTheyMust)
+{
+    const QString body = QStringLiteral(R"({"OrderNumber":"PO-1","Supplier":"S1","Amount":12.5,
+        "dataDefinition":{"entityObject":{"readonly":"1"},"Supplier":{"readonly":true}}})");
+    auto definitionWithFlags = [] {
+        auto definition = definitionOf(EntityType::zanREST, QStringLiteral("orders"),
+                                       {QStringLiteral("OrderNumber"), QStringLiteral("Supplier"),
+                                        QStringLiteral("Amount"), QStringLiteral("Absent")});
+        (*definition->formFields)[0]->isNotCopied = true;
+        (*definition->formFields)[3]->textEditingController = std::make_unique<TextController>(QStringLiteral("kept"));
+        return definition;
+    };
+    struct Case {
+        FormHeaderEvent event;
+        QString order;
+        QString supplier;
+        bool orderNull;
+        bool supplierNull;
+    };
+    const Case cases[] = {
+        {GetFormHeaderEvent{}, QStringLiteral("PO-1"), QStringLiteral("S1"), false, false},
+        {CopyFormHeaderEvent{}, QString(), QStringLiteral("S1"), true, false},
+        {CopyToNewFormHeaderEvent{}, QString(), QString(), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(eventName(c.event).toStdString());
+        auto document = documentAt(QStringLiteral("x"), definitionWithFlags());
+        FormHeaderRepository repository(document, c.event, nullptr);
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+        ASSERT_EQ(document->formFields->size(), 4u);
+        EXPECT_EQ(fieldText(*document, QStringLiteral("OrderNumber")), c.order);
+        EXPECT_EQ(fieldText(*document, QStringLiteral("Supplier")), c.supplier);
+        EXPECT_EQ(fieldText(*document, QStringLiteral("Amount")),
+                  c.event.index() == FormHeaderEvent(CopyToNewFormHeaderEvent{}).index() ? QString() : QStringLiteral("12.5"));
+        EXPECT_EQ(fieldText(*document, QStringLiteral("Absent")), QStringLiteral("kept"));
+        EXPECT_EQ((*document->formData)["OrderNumber"].is_null(), c.orderNull);
+        EXPECT_EQ((*document->formData)["Supplier"].is_null(), c.supplierNull);
+        EXPECT_EQ(document->formViewMode, FormViewMode::readOnly);
+        EXPECT_TRUE((*document->formFields)[1]->isReadonly.value_or(false));
+        EXPECT_TRUE((*document->formFields)[1]->isDisabled.value_or(false));
+        EXPECT_FALSE((*document->formFields)[0]->isReadonly.value_or(false));
+    }
+
+    // A second load (no copy) keeps the prepared fields; a copy rebuilds them.
+    auto document = documentAt(QStringLiteral("x"), definitionWithFlags());
+    FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    const auto prepared = document->formFields;
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    EXPECT_EQ(document->formFields, prepared);
+    repository.setEvent(CopyFormHeaderEvent{});
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    EXPECT_NE(document->formFields, prepared);
+}
+
+// Lists of values: looked up for defined fields that have one, never twice, never over a list
+// another form stored meanwhile.
+TEST_F(RecordLoadTest, ListsOfValuesOfTheLoadedFields)
+{
+    CacheState &cache = CacheState::instance();
+    cache.lovFieldNames = QStringList{QStringLiteral("Status"), QStringLiteral("Kind")};
+    cache.lovMapValues.insert(QStringLiteral("Kind"), Value{{"A", "Alpha"}});
+    auto definition = definitionOf(EntityType::zanREST, QStringLiteral("orders"),
+                                   {QStringLiteral("Status"), QStringLiteral("Kind"), QStringLiteral("Other")});
+    auto document = documentAt(QStringLiteral("x"), definition);
+    FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QStringLiteral(R"({"Status":"O"})")));
+    // Without an instance the resolver asks no server; the answer (none) is stored once.
+    EXPECT_TRUE(cache.lovMapValues.contains(QStringLiteral("Status")));
+    EXPECT_EQ(cache.lovMapValues.value(QStringLiteral("Kind")), (Value{{"A", "Alpha"}}));
+    EXPECT_FALSE(cache.lovMapValues.contains(QStringLiteral("Other")));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RecordLoadTest, RepositoryDelegatesAndDescribesItself)
+{
+    auto document = documentAt(QStringLiteral("orders"), definitionOf(EntityType::zanREST, QStringLiteral("orders")));
+    std::unique_ptr<FormHeaderRepositoryInterface> made = FormHeaderRepository::make(document, std::nullopt, nullptr);
+    FormHeaderRepositoryFactory factory = &FormHeaderRepository::make;
+    EXPECT_NE(factory, nullptr);
+    EXPECT_EQ(made->formHeader(), document);
+    EXPECT_FALSE(made->loadedEntityTag());
+    EXPECT_TRUE(made->toString().startsWith(QStringLiteral("FormHeaderRepository{action: null, formHeader: ")));
+    auto other = FormHeader::noParams();
+    made->setFormHeader(other);
+    EXPECT_EQ(made->formHeader(), other);
+}
