@@ -12,11 +12,9 @@
 
 namespace {
 
-using FormRecordFetch::Road;
-
 // The coroutines below own everything they touch: the repository may be gone when they resume.
 
-QCoro::Task<std::shared_ptr<FormHeader>> loadAndKeepTag(Road road, std::shared_ptr<FormHeader> document,
+QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadKeepingTag(FormRecordFetch::Road road, std::shared_ptr<FormHeader> document,
                                                         std::optional<FormHeaderEvent> event,
                                                         std::shared_ptr<AppInstance> instance,
                                                         std::shared_ptr<std::optional<QString>> tagSlot)
@@ -27,26 +25,26 @@ QCoro::Task<std::shared_ptr<FormHeader>> loadAndKeepTag(Road road, std::shared_p
     co_return loaded.document;
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> loadLocal(std::shared_ptr<FormHeader> document, FormHeaderEvent event)
+QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadLocal(std::shared_ptr<FormHeader> document, FormHeaderEvent event)
 {
     if (!document)
         throw RecordLoadError(QStringLiteral("There is no document to load the record into."));
     co_return LocalTableLoader::fetchLocalEntityDetails(document, event);
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> saveLocal(std::shared_ptr<FormHeader> document)
+QCoro::Task<std::shared_ptr<FormHeader>> repositorySaveLocal(std::shared_ptr<FormHeader> document)
 {
     co_return FormHeaderRepositoryLocal::saveLocalEntity(document);
 }
 
-QCoro::Task<std::optional<bool>> deleteLocal(std::shared_ptr<FormHeader> document)
+QCoro::Task<std::optional<bool>> repositoryDeleteLocal(std::shared_ptr<FormHeader> document)
 {
     if (!document)
         co_return std::nullopt;
     co_return FormHeaderRepositoryLocal::deleteLocalEntity(document);
 }
 
-QCoro::Task<void> decodeAndKeepTag(std::shared_ptr<FormHeader> document, QMap<QString, QString> headers, QString body,
+QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormHeader> document, QMap<QString, QString> headers, QString body,
                                    std::optional<FormHeaderEvent> event, std::shared_ptr<AppInstance> instance,
                                    std::shared_ptr<std::optional<QString>> tagSlot)
 {
@@ -56,7 +54,7 @@ QCoro::Task<void> decodeAndKeepTag(std::shared_ptr<FormHeader> document, QMap<QS
     *tagSlot = std::move(tag);
 }
 
-QCoro::Task<bool> storeDefinition(std::shared_ptr<FormHeader> document)
+QCoro::Task<bool> repositoryStoreDefinition(std::shared_ptr<FormHeader> document)
 {
     if (!document)
         throw RecordLoadError(QStringLiteral("There is no document whose definition could be stored."));
@@ -92,16 +90,16 @@ void FormHeaderRepository::setFormHeader(std::shared_ptr<FormHeader> formHeader)
     m_formHeader = std::move(formHeader);
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::loadOn(Road road, std::shared_ptr<AppInstance> instance)
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::loadOn(FormRecordFetch::Road road, std::shared_ptr<AppInstance> instance)
 {
     // A new slot per load: a load that finishes late never overwrites the tag of a later one.
     m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return loadAndKeepTag(road, m_formHeader, m_event, std::move(instance), m_loadedEntityTag);
+    return repositoryLoadKeepingTag(road, m_formHeader, m_event, std::move(instance), m_loadedEntityTag);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchLocalEntityDetails(std::optional<FormHeaderEvent> event)
 {
-    return loadLocal(m_formHeader, event.value_or(FormHeaderEvent(FetchFormHeaderEvent{})));
+    return repositoryLoadLocal(m_formHeader, event.value_or(FormHeaderEvent(FetchFormHeaderEvent{})));
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchNonCloudEntityDetails()
@@ -109,38 +107,38 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchNonCloudEnti
     // The one road that keeps the instance it picked.
     if (!m_appInstance && m_formHeader && m_formHeader->entityDefinition)
         m_appInstance = FormRecordFetch::instanceFor(nullptr, m_formHeader->entityDefinition->entityType);
-    return loadOn(Road::nonCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::nonCloud, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchOracleCloudEntityDetails()
 {
-    return loadOn(Road::oracleCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::oracleCloud, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchD365EntityDetails(std::shared_ptr<AppInstance> appInstance)
 {
-    return loadOn(Road::dynamics, appInstance ? std::move(appInstance) : m_appInstance);
+    return loadOn(FormRecordFetch::Road::dynamics, appInstance ? std::move(appInstance) : m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>>
 FormHeaderRepository::fetchServiceNowEntityDetails(std::shared_ptr<AppInstance> appInstance)
 {
-    return loadOn(Road::serviceNow, appInstance ? std::move(appInstance) : m_appInstance);
+    return loadOn(FormRecordFetch::Road::serviceNow, appInstance ? std::move(appInstance) : m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchEntityDetails(std::shared_ptr<AppInstance> appInstance)
 {
-    return loadOn(Road::queryKinds, appInstance ? std::move(appInstance) : m_appInstance);
+    return loadOn(FormRecordFetch::Road::queryKinds, appInstance ? std::move(appInstance) : m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchSAPCloudEntityDetails()
 {
-    return loadOn(Road::sapCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::sapCloud, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveLocalEntityDetails()
 {
-    return saveLocal(m_formHeader);
+    return repositorySaveLocal(m_formHeader);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveCloudEntityDetails()
@@ -150,18 +148,18 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveCloudEntityDe
 
 QCoro::Task<std::optional<bool>> FormHeaderRepository::deleteLocalEntityDetails()
 {
-    return deleteLocal(m_formHeader);
+    return repositoryDeleteLocal(m_formHeader);
 }
 
 QCoro::Task<bool> FormHeaderRepository::updateEntityDefinition()
 {
-    return storeDefinition(m_formHeader);
+    return repositoryStoreDefinition(m_formHeader);
 }
 
 QCoro::Task<void> FormHeaderRepository::fetchCloudEntityDetailsForSuccess(QMap<QString, QString> headers, QString body)
 {
     m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return decodeAndKeepTag(m_formHeader, std::move(headers), std::move(body), m_event, m_appInstance,
+    return repositoryDecodeKeepingTag(m_formHeader, std::move(headers), std::move(body), m_event, m_appInstance,
                             m_loadedEntityTag);
 }
 

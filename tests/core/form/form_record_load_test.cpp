@@ -16,7 +16,7 @@
 namespace {
 
 // One back-end road: how a document of the kind is opened and which fetch reads it.
-struct LoadRoad {
+struct RecordLoadRoad {
     const char *name;
     EntityType kind;
     // The document, the instance given to the fetch and the path the request must reach.
@@ -25,40 +25,40 @@ struct LoadRoad {
     std::function<QCoro::Task<std::shared_ptr<FormHeader>>(FormHeaderRepository &, std::shared_ptr<AppInstance>)> fetch;
 };
 
-std::shared_ptr<EntityDefinition> recordsDefinition(EntityType kind, const QString &path)
+std::shared_ptr<EntityDefinition> recordLoadDefinition(EntityType kind, const QString &path)
 {
     auto definition = std::make_shared<EntityDefinition>(path, QStringLiteral("scm"), kind);
     definition->entityPathCode = QStringLiteral("CODE_") + path;
     return definition;
 }
 
-std::vector<LoadRoad> loadRoads()
+std::vector<RecordLoadRoad> recordLoadRoads()
 {
-    std::vector<LoadRoad> roads;
+    std::vector<RecordLoadRoad> roads;
     roads.push_back({"Oracle Cloud", EntityType::oracleCloud,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/fscm/purchaseOrders/300"),
-                                                       recordsDefinition(EntityType::oracleCloud, "purchaseOrders"));
+                                                       recordLoadDefinition(EntityType::oracleCloud, "purchaseOrders"));
                      },
                      "/fscm/purchaseOrders/300",
                      [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchOracleCloudEntityDetails(); }});
     roads.push_back({"SAP", EntityType::sapHanaCloud,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"),
-                                                       recordsDefinition(EntityType::sapHanaCloud, "A_PurchaseOrder"));
+                                                       recordLoadDefinition(EntityType::sapHanaCloud, "A_PurchaseOrder"));
                      },
                      "/sap/API_PO/A_PurchaseOrder('4500')",
                      [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchSAPCloudEntityDetails(); }});
     roads.push_back({"Dynamics", EntityType::msDynamics,
                      [](const QString &) {
                          return FormHeader::withEntity(QStringLiteral("SalesOrders('SO-1')"),
-                                                       recordsDefinition(EntityType::msDynamics, "SalesOrders"));
+                                                       recordLoadDefinition(EntityType::msDynamics, "SalesOrders"));
                      },
                      "/data/SalesOrders('SO-1')",
                      [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchD365EntityDetails(i); }});
     roads.push_back({"ServiceNow", EntityType::serviceNow,
                      [](const QString &) {
-                         auto definition = recordsDefinition(EntityType::serviceNow, "incident");
+                         auto definition = recordLoadDefinition(EntityType::serviceNow, "incident");
                          definition->pathPreFix = QStringLiteral("api/now/table/");
                          auto doc = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "abc1"}}), definition);
                          return doc;
@@ -68,14 +68,14 @@ std::vector<LoadRoad> loadRoads()
     roads.push_back({"Salesforce", EntityType::salesForce,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
-                                                       recordsDefinition(EntityType::salesForce, "Account"));
+                                                       recordLoadDefinition(EntityType::salesForce, "Account"));
                      },
                      "/services/data/v58.0/sobjects/Account/001",
                      [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchEntityDetails(i); }});
     roads.push_back({"own REST ERP", EntityType::zanREST,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/erp/items/5"),
-                                                       recordsDefinition(EntityType::zanREST, "items"));
+                                                       recordLoadDefinition(EntityType::zanREST, "items"));
                      },
                      "/erp/items/5",
                      [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchNonCloudEntityDetails(); }});
@@ -83,7 +83,7 @@ std::vector<LoadRoad> loadRoads()
 }
 
 // A body every kind reads as a record.
-QByteArray plainRecordFor(EntityType kind)
+QByteArray recordLoadPlainBody(EntityType kind)
 {
     if (kind == EntityType::sapHanaCloud)
         return R"({"d":{"__metadata":{"type":"API_PO.A_PurchaseOrderType"},"PurchaseOrder":"4500"}})";
@@ -108,7 +108,7 @@ TEST_F(RecordLoadTest, OnlyASuccessfulReplyIsALoadedRecord)
         {200, false, true, ""},       {401, false, false, "(401)"}, {403, false, false, "(403)"},
         {404, false, false, "(404)"}, {500, false, false, "(500)"}, {200, true, false, "web page"},
     };
-    for (const LoadRoad &road : loadRoads()) {
+    for (const RecordLoadRoad &road : recordLoadRoads()) {
         for (const Outcome &outcome : outcomes) {
             SCOPED_TRACE(std::string(road.name) + " status " + std::to_string(outcome.status) +
                          (outcome.html ? " html" : ""));
@@ -117,7 +117,7 @@ TEST_F(RecordLoadTest, OnlyASuccessfulReplyIsALoadedRecord)
             FakeResponse reply = outcome.html
                 ? FakeResponse::text("<html><body>Sign in</body></html>", outcome.status)
                       .withHeader("Content-Type", "text/html; charset=utf-8")
-                : FakeResponse::json(outcome.status == 200 ? plainRecordFor(road.kind) : R"({"title":"refused"})",
+                : FakeResponse::json(outcome.status == 200 ? recordLoadPlainBody(road.kind) : R"({"title":"refused"})",
                                      outcome.status);
             server.route("GET", road.requestPath, reply);
             const QString host = server.url().toString(QUrl::StripTrailingSlash);
@@ -147,7 +147,7 @@ TEST_F(RecordLoadTest, ARefusedConnectionIsNoRecord)
         FakeHttpServer gone;
         closedHost = gone.url().toString(QUrl::StripTrailingSlash);
     }
-    for (const LoadRoad &road : loadRoads()) {
+    for (const RecordLoadRoad &road : recordLoadRoads()) {
         SCOPED_TRACE(road.name);
         GlobalStates::reset();
         auto document = road.document(closedHost);

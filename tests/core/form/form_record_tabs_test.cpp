@@ -17,7 +17,7 @@
 namespace {
 
 // A child menu path as the search code hands it to a form: its entity definition in memory.
-std::shared_ptr<MenuPath> childMenu(qint64 id, const QString &pathUrl, const QString &pathCode,
+std::shared_ptr<MenuPath> recordTabsChildMenu(qint64 id, const QString &pathUrl, const QString &pathCode,
                                     const std::optional<QString> &restTableName = std::nullopt)
 {
     auto menu = std::make_shared<MenuPath>();
@@ -31,14 +31,14 @@ std::shared_ptr<MenuPath> childMenu(qint64 id, const QString &pathUrl, const QSt
     return menu;
 }
 
-std::shared_ptr<MenuPath> parentMenu(QList<std::shared_ptr<MenuPath>> children)
+std::shared_ptr<MenuPath> recordTabsParentMenu(QList<std::shared_ptr<MenuPath>> children)
 {
     auto menu = std::make_shared<MenuPath>();
     menu->childMenus = std::make_shared<MenuPath::PathList>(std::move(children));
     return menu;
 }
 
-QStringList childKeys(const FormHeader &document) { return document.childForms->keys(); }
+QStringList recordTabsChildKeys(const FormHeader &document) { return document.childForms->keys(); }
 
 } // namespace
 
@@ -120,18 +120,18 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
         auto document = FormHeader::withData(
             std::make_shared<Value>(Value{{"sys_id", "s1"}, {"notes", Value::array({Value{{"n", 1}}})}}), definition);
         document->fullEntityPath = QStringLiteral("FULL");
-        auto child = childMenu(91002, QString::fromUtf8(c.pathUrl), QStringLiteral("CHILD_CODE"),
+        auto child = recordTabsChildMenu(91002, QString::fromUtf8(c.pathUrl), QStringLiteral("CHILD_CODE"),
                                QStringLiteral("incident_task"));
         if (c.pathUrlAsChild)
             child->pathUrlAsChild = QString::fromUtf8(c.pathUrlAsChild);
-        auto sameTail = childMenu(91005, QStringLiteral("other"), QStringLiteral("OTHER_CODE"), QStringLiteral("x_task"));
-        auto own = childMenu(91006, QStringLiteral(" INCIDENT "), QStringLiteral("OWN"), QStringLiteral("own"));
+        auto sameTail = recordTabsChildMenu(91005, QStringLiteral("other"), QStringLiteral("OTHER_CODE"), QStringLiteral("x_task"));
+        auto own = recordTabsChildMenu(91006, QStringLiteral(" INCIDENT "), QStringLiteral("OWN"), QStringLiteral("own"));
         own->entityDefinition->entityPath = QStringLiteral(" INCIDENT ");
-        document->menuPath = parentMenu({own, child, sameTail});
+        document->menuPath = recordTabsParentMenu({own, child, sameTail});
 
         FormRecordTabs::setCloudFormTabTitlesForOtherEntities(document, instance);
         EXPECT_EQ(tabTitles(), (QStringList{"Basics", "task", "notes", "Actions"}));
-        EXPECT_EQ(childKeys(*document), (QStringList{"CHILD_CODE", "OTHER_CODE", "notes"}));
+        EXPECT_EQ(recordTabsChildKeys(*document), (QStringList{"CHILD_CODE", "OTHER_CODE", "notes"}));
         const auto childForm = document->childForms->value(QStringLiteral("CHILD_CODE"));
         EXPECT_EQ(childForm->entityPath, c.expectedAddress);
         EXPECT_EQ(childForm->entityDefinition->entityHierarchyType, EntityHierarchyType::child);
@@ -163,7 +163,7 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
 
     // A child without table name cannot have its tab: the builder fails.
     auto nameless = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(EntityType::zanREST, QStringLiteral("p")));
-    nameless->menuPath = parentMenu({childMenu(91002, QStringLiteral("c"), QStringLiteral("C"))});
+    nameless->menuPath = recordTabsParentMenu({recordTabsChildMenu(91002, QStringLiteral("c"), QStringLiteral("C"))});
     EXPECT_THROW(FormRecordTabs::setCloudFormTabTitlesForOtherEntities(nameless, instance), RecordLoadError);
 }
 
@@ -178,20 +178,20 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
         7]})");
     auto definition = definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders"));
     auto document = FormHeader::withData(std::make_shared<Value>(record), definition);
-    auto lines = childMenu(91001, QStringLiteral("purchaseOrders-lines"), QStringLiteral("po_lines"));
+    auto lines = recordTabsChildMenu(91001, QStringLiteral("purchaseOrders-lines"), QStringLiteral("po_lines"));
     lines->pathType = QStringLiteral("REFERENCE");
     lines->entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(
         EntityDefinition::FieldList{std::make_shared<MenuFormField>(QStringLiteral("LineNumber"))});
-    auto inMain = childMenu(91007, QStringLiteral("purchaseOrders-schedules"), QStringLiteral("po_schedules"));
+    auto inMain = recordTabsChildMenu(91007, QStringLiteral("purchaseOrders-schedules"), QStringLiteral("po_schedules"));
     inMain->asChildShowInMain = 1;
     inMain->allowGet = 1;
-    auto own = childMenu(91008, QStringLiteral("purchaseOrders"), QStringLiteral("own"));
-    document->menuPath = parentMenu({lines, inMain, own});
+    auto own = recordTabsChildMenu(91008, QStringLiteral("purchaseOrders"), QStringLiteral("own"));
+    document->menuPath = recordTabsParentMenu({lines, inMain, own});
 
     FormRecordTabs::setCloudFormTabTitlesForOracle(document);
     EXPECT_EQ(tabTitles(), (QStringList{"Basics", "lines", "Actions"}));
     EXPECT_EQ(ScreenState::instance().currentFormTabTitles[1]->formTabType, FormTabType::reference);
-    EXPECT_EQ(childKeys(*document), (QStringList{"po_lines", "po_schedules"}));
+    EXPECT_EQ(recordTabsChildKeys(*document), (QStringList{"po_lines", "po_schedules"}));
     const auto linesForm = document->childForms->value(QStringLiteral("po_lines"));
     EXPECT_EQ(linesForm->fullEntityPath, QStringLiteral("https://h/po/1/child/lines"));
     EXPECT_EQ(linesForm->entityPath, QStringLiteral("purchaseOrders-lines"));
@@ -204,10 +204,10 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
     EXPECT_EQ(document->formEntityActions->front()->link, QStringLiteral("https://h/po/1/action/close"));
 
     // A child menu path without definition fails the builder, and so the load.
-    auto broken = childMenu(91009, QStringLiteral("purchaseOrders-x"), QStringLiteral("x"));
+    auto broken = recordTabsChildMenu(91009, QStringLiteral("purchaseOrders-x"), QStringLiteral("x"));
     broken->entityDefinition.reset();
     auto failing = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
-    failing->menuPath = parentMenu({broken});
+    failing->menuPath = recordTabsParentMenu({broken});
     FormHeaderRepository repository(failing, GetFormHeaderEvent{}, nullptr);
     EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QStringLiteral("{}"))), RecordLoadError);
 }
@@ -223,7 +223,7 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
                                       definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
     CommonUtils::resetFormTabTitle();
     FormRecordTabs::setFormTabFromFormDataForOracle(cloud, true);
-    EXPECT_EQ(childKeys(*cloud), QStringList{"lines"});
+    EXPECT_EQ(recordTabsChildKeys(*cloud), QStringList{"lines"});
     const auto lines = cloud->childForms->value(QStringLiteral("lines"));
     EXPECT_EQ(lines->entityPath, QStringLiteral("https://h/a/child/lines"));
     EXPECT_EQ(lines->entityDefinition->entityPath, QStringLiteral("https://h/a/child/lines"));
@@ -233,13 +233,13 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
     auto similar = FormHeader::withData(std::make_shared<Value>(record),
                                         definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("headersSimilar")));
     FormRecordTabs::setFormTabFromFormDataForOracle(similar, true);
-    EXPECT_EQ(childKeys(*similar), QStringList{"DFF"});
+    EXPECT_EQ(recordTabsChildKeys(*similar), QStringList{"DFF"});
 
     // Without the setting every child link is a tab.
     auto all = FormHeader::withData(std::make_shared<Value>(record),
                                     definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
     FormRecordTabs::setFormTabFromFormDataForOracle(all, false);
-    EXPECT_EQ(childKeys(*all), (QStringList{"lines", "DFF"}));
+    EXPECT_EQ(recordTabsChildKeys(*all), (QStringList{"lines", "DFF"}));
 }
 
 // SAP navigation properties get their tab from a task nobody waits for; a failing one is reported
