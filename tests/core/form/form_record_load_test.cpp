@@ -297,10 +297,13 @@ TEST_F(RecordLoadTest, EachKindsEnvelopeGivesTheRecordItsNameAndTag)
         awaitTask(repository.fetchCloudEntityDetailsForSuccess(headers, QString::fromUtf8(c.body)));
         EXPECT_EQ(document->status, FormHeaderStatus::loaded);
         EXPECT_EQ((*document->formData)[c.key], Value(c.value));
-        if (c.kind == EntityType::quickBooks && c.expectedName == nullptr)
-            EXPECT_EQ(document->name, QStringLiteral("CODE_Entity"));
-        else if (c.expectedName)
+        if (c.expectedName) {
             EXPECT_EQ(document->name, QString::fromUtf8(c.expectedName));
+        } else if (c.kind == EntityType::externalREST || c.kind == EntityType::sapHanaCloud) {
+            EXPECT_FALSE(document->name); // no self link, no SAP type
+        } else {
+            EXPECT_EQ(document->name, QStringLiteral("CODE_Entity")); // the definition's path code
+        }
         EXPECT_EQ(repository.loadedEntityTag(), c.tag ? std::optional(QString::fromUtf8(c.tag)) : std::nullopt);
         EXPECT_EQ((*document->formHeaderData)["content-type"], Value("application/json"));
     }
