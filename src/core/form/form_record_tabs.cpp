@@ -1,5 +1,6 @@
 #include "core/form/form_record_tabs.h"
 
+#include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
 #include "core/form/form_entity_action.h"
@@ -98,13 +99,20 @@ QString likeContains(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// The first menu path of a query, read with its stored entity definition (which carries the form
+// fields); none when there is none or the database fails.
 std::shared_ptr<MenuPath> firstMenuPath(const QString &sql, const QString &first, const QString &second)
 {
-    const SqlParams params{value::fromQString(first), value::fromQString(second)};
-    std::vector<MenuPath> rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params);
-    if (rows.empty())
+    try {
+        const SqlParams params{value::fromQString(first), value::fromQString(second)};
+        const std::optional<std::vector<Value>> rows = DbConnection::instance().runSQL(sql, params);
+        if (!rows || rows->empty())
+            return nullptr;
+        return std::make_shared<MenuPath>(MenuPathRepository::menuPathFromRow(rows->front()));
+    } catch (const std::exception &error) {
+        qCWarning(lcFormRecordTabs).noquote() << "child menu path look-up failed:" << error.what();
         return nullptr;
-    return std::make_shared<MenuPath>(std::move(rows.front()));
+    }
 }
 
 // A child address of the kinds whose child paths name the record's fields ("{{sys_id}}").
