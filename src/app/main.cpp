@@ -2,10 +2,12 @@
 #include "core/foundation/error_report.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
+#include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/login/home_page.h"
+#include "ui/shell/desktop_sharing.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/search/search_screens.h"
@@ -105,6 +107,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
     SearchEngine::install();
+    SearchFormServiceMaker::install();
+    DesktopSharing::install();
     SearchScreens::install();
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)

@@ -35,6 +35,14 @@ public:
     virtual QCoro::Task<std::shared_ptr<FormHeader>> fetchEntityDetails(std::shared_ptr<AppInstance> appInstance) = 0;
     virtual QCoro::Task<std::shared_ptr<FormHeader>> fetchSAPCloudEntityDetails() = 0;
 
+    // Starts the tabs and child documents of a new record of a cloud kind (the form service does
+    // not wait for them). The default adds none.
+    virtual QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader)
+    {
+        (void)formHeader;
+        co_return;
+    }
+
     // Save half.
     virtual QCoro::Task<std::shared_ptr<FormHeader>> saveLocalEntityDetails() = 0;
     virtual QCoro::Task<std::shared_ptr<FormHeader>> saveCloudEntityDetails() = 0;

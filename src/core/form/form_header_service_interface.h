@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class FormHeader;
 
@@ -40,6 +41,12 @@ public:
     virtual QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() = 0;
     // True when the form's entity definition was stored.
     virtual QCoro::Task<bool> updateEntityDefinition() = 0;
+    // Deletes the document between the menu path's beforeDelete and afterDelete hooks and answers
+    // a text for the screen. A service that deletes nothing throws std::logic_error.
+    virtual QCoro::Task<QString> deleteFromSearchResultScreen()
+    {
+        throw std::logic_error("this form service deletes no documents");
+    }
     // A message for the user.
     virtual QCoro::Task<QString> printFormHeaderData() = 0;
     virtual QCoro::Task<QString> shareFormHeaderData() = 0;

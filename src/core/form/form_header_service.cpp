@@ -1,0 +1,654 @@
+#include "core/form/form_header_service.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/document/form_header.h"
+#include "core/form/form_document_copy.h"
+#include "core/form/form_new_record.h"
+#include "core/form/form_script_hooks.h"
+#include "core/form/form_service_kinds.h"
+#include "core/form/form_service_outputs.h"
+#include "core/form/form_validation.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/task.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/net/entity_address.h"
+#include "core/session/session_state.h"
+#include "core/shell/screen_state.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDebug>
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+
+using FormServiceKinds::Road;
+
+namespace {
+
+FormHeaderRepositoryFactory g_formRepositoryFactory = nullptr;
+
+const QString kPrintedAt = QStringLiteral("Printed External Data. File is available @ ");
+const QString kFailedToPrintFile = QStringLiteral("Failed to print the file");
+const QString kFailedToPrint = QStringLiteral("Failed To Print");
+const QString kLocalNotPrinted = QStringLiteral("Nothing was printed: documents of local tables are not printed");
+const QString kLocalNotExported = QStringLiteral("Nothing was exported: documents of local tables are not exported");
+const QString kLocalNotShared = QStringLiteral("Nothing was shared: documents of local tables are not shared");
+const QString kKindNotExported = QStringLiteral("Nothing was exported: documents of this kind are not exported");
+const QString kNoPrinting = QStringLiteral("Printing is not available on this device");
+const QString kNoSharing = QStringLiteral("Sharing is not available on this device");
+const QString kCustomValidationFailed = QStringLiteral("Custom validation failed.\n ");
+
+std::runtime_error serviceFailure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+template <typename... Events>
+bool isOneOf(const std::optional<FormHeaderEvent> &event)
+{
+    return event && (std::holds_alternative<Events>(*event) || ...);
+}
+
+// Whether a document kept in the reuse cache may answer the event instead of a request.
+bool reusesFor(Road road, const std::optional<FormHeaderEvent> &event)
+{
+    switch (road) {
+    case Road::oracleSimilar:
+    case Road::oracle:
+    case Road::salesForceOrQuickBooks:
+        return isOneOf<GetFormHeaderEvent, ReadFormHeaderEvent>(event);
+    case Road::dynamics:
+    case Road::serviceNow:
+    case Road::sap:
+        return isOneOf<CopyToNewFormHeaderEvent, CopyFormHeaderEvent, GetFormHeaderEvent, ReadFormHeaderEvent>(event);
+    case Road::other:
+        return true;
+    case Road::local:
+        return false;
+    }
+    return false;
+}
+
+bool hasValues(const FormHeader &document)
+{
+    return document.formData && !document.formData->empty() && !document.formData->is_null();
+}
+
+Value &formDataOf(FormHeader &document)
+{
+    if (!document.formData || !document.formData->is_object())
+        document.formData = std::make_shared<Value>(Value::object());
+    return *document.formData;
+}
+
+Value &changedDataOf(FormHeader &document)
+{
+    if (!document.changedData || !document.changedData->is_object())
+        document.changedData = std::make_shared<Value>(Value::object());
+    return *document.changedData;
+}
+
+EntityDefinition::FieldList definedFields(const FormHeader &document)
+{
+    if (!document.entityDefinition || !document.entityDefinition->formFields)
+        return {};
+    return *document.entityDefinition->formFields;
+}
+
+void applyCopy(FormHeader &document, bool toNew)
+{
+    for (const std::shared_ptr<MenuFormField> &field : definedFields(document)) {
+        if (!field || !field->name)
+            continue;
+        const std::string name = field->name->toStdString();
+        Value &values = formDataOf(document);
+        if (toNew || field->isNotCopied.value_or(false)) {
+            values[name] = nullptr;
+            continue;
+        }
+        const Value *entry = value::find(values, name);
+        if (entry && !entry->is_null() && StringExtension::isNotNull(value::toQString(*entry)))
+            changedDataOf(document)[name] = *entry;
+    }
+}
+
+QString kindName(std::optional<EntityType> kind)
+{
+    return kind ? toValue(*kind) : QStringLiteral("unknown");
+}
+
+// The instance a document's record lives on: the service's own, else the instance its definition
+// names, else the only signed-in instance of its kind. Throws with the reason when none can be
+// told apart.
+std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance> &own, const FormHeader &document)
+{
+    if (own)
+        return own;
+    const EntityDefinition *definition = document.entityDefinition.get();
+    if (!definition)
+        throw serviceFailure(QStringLiteral("The document has no entity definition, so its instance is not known"));
+    const QList<std::shared_ptr<AppInstance>> &active = SessionState::instance().activeSessions;
+    if (definition->entityInstanceCode) {
+        for (const std::shared_ptr<AppInstance> &instance : active) {
+            if (instance
+                && (instance->instanceCode == definition->entityInstanceCode
+                    || instance->instanceName == definition->entityInstanceCode))
+                return instance;
+        }
+    }
+    std::shared_ptr<AppInstance> only;
+    int count = 0;
+    for (const std::shared_ptr<AppInstance> &instance : active) {
+        if (instance && instance->type == definition->entityType && instance.get() != only.get()) {
+            only = instance;
+            ++count;
+        }
+    }
+    const QString kind = kindName(definition->entityType);
+    if (count == 0)
+        throw serviceFailure(QStringLiteral("No %1 instance is signed in, so the record cannot be reached").arg(kind));
+    if (count > 1)
+        throw serviceFailure(
+            QStringLiteral("%1 %2 instances are signed in and the record does not say which one it belongs to")
+                .arg(count)
+                .arg(kind));
+    return only;
+}
+
+QString hostOf(const AppInstance &instance)
+{
+    const QString host = instance.hostName.value_or(QString());
+    if (host.isEmpty())
+        throw serviceFailure(QStringLiteral("The instance %1 has no host to send the delete to")
+                                 .arg(instance.instanceCode.value_or(QString())));
+    return host;
+}
+
+// The address a record is deleted at, per kind; stored as the document's full address where the
+// kind's address is built here.
+QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &document)
+{
+    const EntityDefinition &definition = *document.entityDefinition;
+    const QString entityPath = document.entityPath.value_or(QString());
+    switch (road) {
+    case Road::oracleSimilar:
+    case Road::oracle: {
+        if (entityPath.startsWith(QLatin1String("http")))
+            return entityPath;
+        const std::optional<QString> path = document.entityPath ? document.entityPath : definition.entityPath;
+        const std::optional<QString> address =
+            CommonUtils::getFullEntityUrl(&instance, &definition, {.entityPath = path});
+        if (!address)
+            throw serviceFailure(QStringLiteral("The record has no address to delete it at"));
+        return *address;
+    }
+    case Road::dynamics: {
+        const QString address = hostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+            + entityPath;
+        document.fullEntityPath = address;
+        return address;
+    }
+    case Road::serviceNow: {
+        const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
+        const QString id = sysId ? value::toQString(*sysId) : QString();
+        // Without its key the address would name the whole table.
+        if (id.trimmed().isEmpty())
+            throw serviceFailure(QStringLiteral("The record has no sys_id to delete it by"));
+        const QString address = hostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+            + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id;
+        document.fullEntityPath = address;
+        return address;
+    }
+    case Road::sap:
+    case Road::salesForceOrQuickBooks:
+        return entityPath;
+    case Road::local:
+    case Road::other:
+        break;
+    }
+    throw serviceFailure(QStringLiteral("Records of this kind are not deleted on a back end"));
+}
+
+QString answerText(const std::optional<FormHeaderService::DeleteAnswer> &answer)
+{
+    if (!answer)
+        return QStringLiteral("false");
+    if (const bool *done = std::get_if<bool>(&*answer))
+        return *done ? QStringLiteral("true") : QStringLiteral("false");
+    return std::get<QString>(*answer);
+}
+
+QString fileMessage(const QString &path)
+{
+    return path.size() <= 1 ? kFailedToPrintFile : kPrintedAt + path;
+}
+
+} // namespace
+
+FormHeaderService::FormHeaderService(Params params)
+    : m_isCloud(params.isCloud), m_appInstance(std::move(params.appInstance))
+{
+    if (!params.entityPath)
+        m_formHeader = FormHeader::noParams();
+    else if (!params.entityDefinition)
+        m_formHeader = FormHeader::path(params.entityPath);
+    else
+        m_formHeader = FormHeader::withEntity(params.entityPath, params.entityDefinition);
+    if (!g_formRepositoryFactory)
+        throw std::logic_error("no form repository is installed: the form service cannot load or save documents");
+    m_repository = g_formRepositoryFactory(m_formHeader, std::nullopt, m_appInstance);
+    if (!m_repository)
+        throw std::logic_error("the form repository factory made no repository");
+}
+
+FormHeaderService::~FormHeaderService() = default;
+
+FormHeaderRepositoryFactory FormHeaderService::setRepositoryFactory(FormHeaderRepositoryFactory factory)
+{
+    return std::exchange(g_formRepositoryFactory, factory);
+}
+
+FormHeaderRepositoryFactory FormHeaderService::repositoryFactory()
+{
+    return g_formRepositoryFactory;
+}
+
+QString FormHeaderService::cacheKey(const std::optional<QString> &instanceCode, std::optional<EntityType> kind,
+                                    const std::optional<QString> &entityPath)
+{
+    return instanceCode.value_or(QString()) + QLatin1Char('|') + (kind ? toValue(*kind) : QString()) + QLatin1Char('|')
+        + entityPath.value_or(QString());
+}
+
+void FormHeaderService::setFormHeader(std::shared_ptr<FormHeader> formHeader)
+{
+    m_formHeader = std::move(formHeader);
+    m_repository->setFormHeader(m_formHeader);
+}
+
+void FormHeaderService::setEvent(const FormHeaderEvent &event)
+{
+    m_event = event;
+    m_repository->setEvent(event);
+}
+
+std::optional<QString> FormHeaderService::instanceCode() const
+{
+    return m_appInstance ? m_appInstance->instanceCode : std::nullopt;
+}
+
+std::shared_ptr<FormHeader> FormHeaderService::requireDocument() const
+{
+    if (!m_formHeader)
+        throw serviceFailure(QStringLiteral("The form has no document"));
+    return m_formHeader;
+}
+
+std::optional<QString> FormHeaderService::cacheInstanceCode(const FormHeader &document) const
+{
+    if (m_appInstance)
+        return m_appInstance->instanceCode;
+    const std::shared_ptr<AppInstance> repositoryInstance = m_repository->appInstance();
+    if (repositoryInstance)
+        return repositoryInstance->instanceCode;
+    if (document.entityDefinition)
+        return document.entityDefinition->entityInstanceCode;
+    return std::nullopt;
+}
+
+QString FormHeaderService::cacheKeyOf(const FormHeader &document) const
+{
+    return cacheKey(cacheInstanceCode(document), FormServiceKinds::kindOf(document), document.entityPath);
+}
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
+                                                                                 JsCallPoint callPoint)
+{
+    if (formHeader)
+        FormScriptHooks::runJavaScripts(callPoint, *formHeader);
+    co_return formHeader;
+}
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local) {
+        co_await loadLocal();
+    } else if (document->menuPath && document->menuPath->allowGet && *document->menuPath->allowGet == 0) {
+        // The menu path forbids reading: the document is answered as it is.
+    } else {
+        co_await loadFromBackEndOrCache();
+    }
+    applyEventEffects();
+    const std::shared_ptr<FormHeader> answer = m_formHeader;
+    co_return answer;
+}
+
+QCoro::Task<void> FormHeaderService::loadLocal()
+{
+    const std::shared_ptr<FormHeader> document = m_formHeader;
+    const bool keepsGivenValues = !document->loadFromLocalDb || ScreenState::instance().isNewForm
+        || document->formViewMode == FormViewMode::create;
+    if (keepsGivenValues && hasValues(*document))
+        m_repository->setFormHeader(document);
+    try {
+        std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchLocalEntityDetails(m_event);
+        if (loaded)
+            m_formHeader = std::move(loaded);
+    } catch (const std::exception &e) {
+        // The form opens with the values it has; the reason goes to the console.
+        qWarning().noquote() << "Loading the local document failed:" << e.what();
+    }
+    m_repository->setFormHeader(m_formHeader);
+}
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::fetchFromBackEnd(const FormHeader &document)
+{
+    switch (FormServiceKinds::roadOf(document)) {
+    case Road::oracleSimilar:
+        co_return co_await m_repository->fetchNonCloudEntityDetails();
+    case Road::oracle:
+        co_return co_await m_repository->fetchOracleCloudEntityDetails();
+    case Road::dynamics:
+        co_return co_await m_repository->fetchD365EntityDetails(m_appInstance);
+    case Road::serviceNow:
+        co_return co_await m_repository->fetchServiceNowEntityDetails(m_appInstance);
+    case Road::salesForceOrQuickBooks:
+        co_return co_await m_repository->fetchEntityDetails(m_appInstance);
+    case Road::sap:
+        co_return co_await m_repository->fetchSAPCloudEntityDetails();
+    case Road::other:
+    case Road::local:
+        break;
+    }
+    co_return co_await m_repository->fetchNonCloudEntityDetails();
+}
+
+QCoro::Task<void> FormHeaderService::loadFromBackEndOrCache()
+{
+    const std::shared_ptr<FormHeader> document = m_formHeader;
+    const Road road = FormServiceKinds::roadOf(*document);
+    const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(cacheKeyOf(*document));
+    std::shared_ptr<FormHeader> loaded;
+    if (reusesFor(road, m_event) && stored && stored->formViewMode != FormViewMode::create) {
+        loaded = stored;
+    } else {
+        m_repository->setFormHeader(document);
+        loaded = co_await fetchFromBackEnd(*document);
+        if (!loaded)
+            throw serviceFailure(QStringLiteral("The back end answered no document for %1")
+                                     .arg(document->entityPath.value_or(QStringLiteral("the entity"))));
+    }
+    rememberLoaded(loaded);
+    // A copy becomes a new record; the loaded record itself stays as it is for its other holders.
+    if (isOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event))
+        loaded = FormDocumentCopy::deepCopy(*loaded);
+    m_formHeader = loaded;
+    m_repository->setFormHeader(m_formHeader);
+}
+
+void FormHeaderService::rememberLoaded(const std::shared_ptr<FormHeader> &document) const
+{
+    // Drafts and failed loads are no record to answer later opens with.
+    if (!document || document->formViewMode == FormViewMode::create
+        || document->status == FormHeaderStatus::loadingFailed)
+        return;
+    CacheState::instance().formHeaderMap.insert(cacheKeyOf(*document), document);
+}
+
+void FormHeaderService::applyEventEffects()
+{
+    FormHeader &document = *m_formHeader;
+    bool &isNewForm = ScreenState::instance().isNewForm;
+    if (isOneOf<FetchFormHeaderEvent>(m_event)) {
+        document.isDataReloaded = true;
+        isNewForm = false;
+        if (!document.formViewMode)
+            document.formViewMode = FormViewMode::update;
+    } else if (isOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event)) {
+        document.isDataReloaded = true;
+        isNewForm = true;
+        document.formViewMode = FormViewMode::create;
+        applyCopy(document, isOneOf<CopyToNewFormHeaderEvent>(m_event));
+    } else if (isOneOf<ReadFormHeaderEvent>(m_event)) {
+        document.formViewMode = FormViewMode::noFormReadOnly;
+    } else {
+        isNewForm = false;
+        if (!document.formViewMode)
+            document.formViewMode = FormViewMode::update;
+    }
+}
+
+QCoro::Task<FormHeaderState> FormHeaderService::createFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> current = requireDocument();
+    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(current, JsCallPoint::beforeGet);
+    if (!checked)
+        throw serviceFailure(QStringLiteral("The form has no document"));
+    m_formHeader = checked;
+    if (checked->status == FormHeaderStatus::accessDenied)
+        co_return FormHeaderAccessDenied{};
+    checked->formViewMode = FormViewMode::create;
+    co_await prepareNewRecord();
+    FormNewRecord::resetChildForms(*m_formHeader);
+    co_await findAndSetOtherTabsForNewEntityAction();
+    // Gives the tab loading started above a moment before the form is shown.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    m_repository->setFormHeader(m_formHeader);
+    FormHeaderState state = FormHeaderLoaded{m_formHeader};
+    co_return state;
+}
+
+QCoro::Task<void> FormHeaderService::prepareNewRecord()
+{
+    const std::shared_ptr<FormHeader> document = m_formHeader;
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local) {
+        if (hasValues(*document))
+            m_repository->setFormHeader(document);
+        try {
+            std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchLocalEntityDetails(m_event);
+            if (loaded)
+                m_formHeader = std::move(loaded);
+        } catch (const std::exception &) {
+            // The new record starts from the values it was given.
+        }
+        ScreenState::instance().isNewForm = false;
+        co_return;
+    }
+    if (FormServiceKinds::isCloud(road)) {
+        const EntityDefinition &definition = *document->entityDefinition;
+        ScreenState::instance().docTitle = definition.entityName;
+        auto fields = std::make_shared<FormHeader::Fields>();
+        for (const std::shared_ptr<MenuFormField> &field : definedFields(*document))
+            fields->push_back(field ? std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)) : nullptr);
+        document->formFields = fields;
+        document->formValidationType = GenericFormValidation::findFormValidationType(document->entityPath);
+        FormNewRecord::updateFormDataFromSearchResultData(*document);
+        if (!document->childForms || document->childForms->empty()) {
+            // The tabs of the entity arrive while the form is being shown.
+            m_repository->setFormHeader(document);
+            task::detach(m_repository->getChildFormsAndSetFormTabTitles(document));
+        }
+        // A draft is not a record: it is not kept for later opens of the entity.
+        co_return;
+    }
+    const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(cacheKeyOf(*document));
+    if (stored && stored->formViewMode != FormViewMode::create) {
+        // The new record starts from the stored one's values, on a copy of its own.
+        m_formHeader = FormDocumentCopy::deepCopy(*stored);
+        co_return;
+    }
+    m_repository->setFormHeader(document);
+    std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchNonCloudEntityDetails();
+    if (!loaded)
+        throw serviceFailure(QStringLiteral("The back end answered no document for %1")
+                                 .arg(document->entityPath.value_or(QStringLiteral("the entity"))));
+    rememberLoaded(loaded);
+    m_formHeader = loaded->formViewMode == FormViewMode::create ? loaded : FormDocumentCopy::deepCopy(*loaded);
+}
+
+QCoro::Task<void> FormHeaderService::findAndSetOtherTabsForNewEntityAction()
+{
+    FormNewRecord::findAndSetOtherTabsForNewEntityAction(m_formHeader);
+    co_return;
+}
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local || FormServiceKinds::isCloud(road)) {
+        m_repository->setFormHeader(document);
+        std::shared_ptr<FormHeader> saved = road == Road::local ? co_await m_repository->saveLocalEntityDetails()
+                                                                : co_await m_repository->saveCloudEntityDetails();
+        if (!saved)
+            throw serviceFailure(QStringLiteral("The save answered no document"));
+        m_formHeader = std::move(saved);
+    }
+    const std::shared_ptr<FormHeader> answer = m_formHeader;
+    co_return answer;
+}
+
+QCoro::Task<bool> FormHeaderService::updateEntityDefinition()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const bool updated = co_await m_repository->updateEntityDefinition();
+    co_return updated;
+}
+
+QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::deleteFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local) {
+        m_repository->setFormHeader(document);
+        const std::optional<bool> deleted = co_await m_repository->deleteLocalEntityDetails();
+        if (!deleted)
+            co_return std::nullopt;
+        co_return DeleteAnswer{*deleted};
+    }
+    if (FormServiceKinds::isCloud(road)) {
+        DeleteAnswer answer = co_await deleteForExternalEntities();
+        co_return answer;
+    }
+    co_return DeleteAnswer{false};
+}
+
+QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    const std::shared_ptr<AppInstance> instance = instanceForRecord(m_appInstance, *document);
+    const QString address = deleteAddressOf(road, *instance, *document);
+    const std::shared_ptr<RestService> connector = RestService::init(instance);
+    const std::optional<QString> entityTag = m_repository->loadedEntityTag();
+    const RestResponse response = co_await connector->delete_(address, entityTag);
+    if (response.statusCode >= 400) {
+        const QString body = response.body.trimmed();
+        throw serviceFailure(QStringLiteral("The record was not deleted (status %1)").arg(response.statusCode)
+                             + (body.isEmpty() ? QString() : QStringLiteral(": ") + body));
+    }
+    DeleteAnswer answer = response.body;
+    co_return answer;
+}
+
+QCoro::Task<QString> FormHeaderService::deleteFromSearchResultScreen()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> current = requireDocument();
+    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(current, JsCallPoint::beforeDelete);
+    m_formHeader = checked;
+    if (checked->status == FormHeaderStatus::accessDenied)
+        co_return kCustomValidationFailed + checked->statusMessage.value_or(QString());
+    const std::optional<DeleteAnswer> result = co_await deleteFormHeaderData();
+    const std::shared_ptr<FormHeader> afterDelete = requireDocument();
+    checked = co_await javaScriptValidation(afterDelete, JsCallPoint::afterDelete);
+    m_formHeader = checked;
+    if (checked->status == FormHeaderStatus::accessDenied)
+        co_return kCustomValidationFailed + checked->statusMessage.value_or(QString());
+    co_return answerText(result);
+}
+
+QCoro::Task<QString> FormHeaderService::printFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local)
+        co_return kLocalNotPrinted;
+    if (!FormServiceKinds::isCloud(road))
+        co_return kFailedToPrint;
+    FormPrinting *printing = FormOutputs::printing();
+    if (!printing)
+        co_return kNoPrinting;
+    const QString path = co_await printing->pdf(document);
+    co_return fileMessage(path);
+}
+
+QCoro::Task<QString> FormHeaderService::exportFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local)
+        co_return kLocalNotExported;
+    if (!FormServiceKinds::isCloud(road))
+        co_return kKindNotExported;
+    FormPrinting *printing = FormOutputs::printing();
+    if (!printing)
+        co_return kNoPrinting;
+    const QString path = co_await printing->exportCsv(document);
+    co_return fileMessage(path);
+}
+
+QCoro::Task<QString> FormHeaderService::shareFormHeaderData()
+{
+    const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
+    const std::shared_ptr<FormHeader> document = requireDocument();
+    const Road road = FormServiceKinds::roadOf(*document);
+    if (road == Road::local)
+        co_return kLocalNotShared;
+    if (!FormServiceKinds::isCloud(road))
+        co_return kFailedToPrint;
+    // The menu path's label is the subject: without one there is nothing to share under.
+    if (!document->menuPath)
+        throw serviceFailure(QStringLiteral("The document has no menu path to share it under"));
+    FormPrinting *printing = FormOutputs::printing();
+    if (!printing)
+        co_return kNoPrinting;
+    if (!FormOutputs::sharing())
+        co_return kNoSharing;
+    const QString path = co_await printing->pdf(document);
+    if (path.size() <= 1)
+        co_return kFailedToPrintFile;
+    const QString text = FormOutputs::mapToTextForPrint(QStringLiteral("Shared form data \n"),
+                                                        document->formData ? *document->formData : Value::object());
+    const QString subject = document->menuPath->label.value_or(QString());
+    try {
+        FormOutputs::share({path}, text, subject);
+    } catch (const std::exception &e) {
+        // The file is written and named in the answer; the share sheet's failure is only logged.
+        qWarning().noquote() << "Sharing the document failed:" << e.what();
+    }
+    co_return kPrintedAt + path;
+}
+
+QString FormHeaderService::toString() const
+{
+    const auto flag = m_isCloud ? (*m_isCloud ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
+    return QStringLiteral("FormHeaderService{formHeader: ") + (m_formHeader ? m_formHeader->toString() : QStringLiteral("null"))
+        + QStringLiteral(", formHeaderRepository: ") + (m_repository ? m_repository->toString() : QStringLiteral("null"))
+        + QStringLiteral(", isCloud: ") + flag + QLatin1Char('}');
+}

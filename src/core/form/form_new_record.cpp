@@ -1,0 +1,264 @@
+#include "core/form/form_new_record.h"
+
+#include "core/db/database.h"
+#include "core/document/form_header.h"
+#include "core/form/form_tab_titles.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path_repository.h"
+
+namespace FormNewRecord {
+namespace {
+
+// A WHERE clause of the child-menu queries with its bound values.
+struct ChildMenuQuery {
+    QStringList terms;
+    SqlParams params;
+    QString bind(const QString &text)
+    {
+        params.push_back(value::fromQString(text));
+        return QStringLiteral("?%1").arg(params.size());
+    }
+    [[nodiscard]] MenuPath::PathList run(const QString &order = {}) const
+    {
+        MenuPath::PathList menus;
+        const QString sql = QStringLiteral("SELECT * FROM menu_path WHERE ") + terms.join(QStringLiteral(" AND ")) + order;
+        for (MenuPath &menu : MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params))
+            menus.append(std::make_shared<MenuPath>(std::move(menu)));
+        return menus;
+    }
+};
+
+const QString kEmptyParentCode = QStringLiteral("(parent_path_code IS NULL OR parent_path_code = '' OR parent_path_code = 'null'");
+
+bool newRecordTextPasses(const std::optional<QString> &text)
+{
+    return text && StringExtension::isNotNull(*text);
+}
+
+void firstLevelCondition(ChildMenuQuery &q, const EntityDefinition &definition)
+{
+    const QString entityPath = definition.entityPath.value_or(QString());
+    q.terms << QStringLiteral("path_url IS NOT parent_path_url");
+    if (newRecordTextPasses(definition.postPathCode)) {
+        q.terms << QStringLiteral("parent_path_code = ") + q.bind(*definition.postPathCode);
+        q.terms << QStringLiteral("path_url IS NOT ") + q.bind(entityPath);
+        return;
+    }
+    q.terms << QStringLiteral("parent_path_url = ") + q.bind(entityPath);
+    q.terms << QStringLiteral("path_url IS NOT ") + q.bind(entityPath);
+    q.terms << kEmptyParentCode + QStringLiteral(" OR parent_path_code = ")
+                   + q.bind(definition.entityPathCode.value_or(QString())) + QLatin1Char(')');
+}
+
+bool isInventoryTransactionType(const QString &postUrl)
+{
+    const CacheState &cache = CacheState::instance();
+    if (cache.inventoryTransactionTypes.contains(postUrl))
+        return true;
+    return cache.ebsInventoryTransactionTypes && cache.ebsInventoryTransactionTypes->contains(postUrl);
+}
+
+void readFieldsInto(MenuPath &menu, bool intoMenuToo)
+{
+    EntityDefinition::FieldList fields;
+    if (std::optional<std::vector<MenuFormField>> stored = MenuPathRepository::getMenuFields(menu.id)) {
+        for (MenuFormField &field : *stored)
+            fields.append(std::make_shared<MenuFormField>(std::move(field)));
+    }
+    if (intoMenuToo)
+        menu.formFields = fields;
+    if (menu.entityDefinition)
+        menu.entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(fields);
+}
+
+Value cleanedValues(const Value &source, const EntityDefinition::FieldList &fields)
+{
+    Value cleaned = Value::object();
+    for (const std::shared_ptr<MenuFormField> &field : fields) {
+        if (!field || !field->name)
+            continue;
+        const std::string name = field->name->toStdString();
+        const Value *entry = value::find(source, name);
+        const bool dropped = field->isNotCopied.value_or(false) || !entry;
+        cleaned[name] = dropped ? Value(nullptr) : *entry;
+    }
+    if (const Value *links = value::find(source, "links"))
+        cleaned["links"] = *links;
+    return cleaned;
+}
+
+void resetLine(FormHeader &line)
+{
+    const QStringList &audit = auditFieldNames();
+    line.changedData = std::make_shared<Value>(Value::object());
+    if (line.formData && line.formData->is_object()) {
+        for (auto &[key, entry] : line.formData->items()) {
+            if (!audit.contains(QString::fromStdString(key)))
+                entry = "";
+        }
+    }
+    if (!line.formFields)
+        return;
+    for (const std::shared_ptr<MenuFormField> &field : *line.formFields) {
+        if (!field || !field->textEditingController)
+            continue;
+        const bool keepsDefault = field->defaultValue && field->name && audit.contains(*field->name);
+        field->textEditingController->setText(keepsDefault ? *field->defaultValue : QString());
+    }
+}
+
+} // namespace
+
+const QStringList &auditFieldNames()
+{
+    static const QStringList names{
+        QStringLiteral("CreationDate"),   QStringLiteral("CreatedBy"),          QStringLiteral("LastUpdateDate"),
+        QStringLiteral("LastUpdatedBy"),  QStringLiteral("LastChangeDateTime"), QStringLiteral("creationDate"),
+        QStringLiteral("createdBy"),      QStringLiteral("lastUpdateDate"),     QStringLiteral("lastUpdatedBy"),
+        QStringLiteral("lastChangeDateTime"),
+    };
+    return names;
+}
+
+void updateFormDataFromSearchResultData(FormHeader &document)
+{
+    EntityDefinition::FieldList fields;
+    if (document.entityDefinition && document.entityDefinition->formFields)
+        fields = *document.entityDefinition->formFields;
+    const Value source = document.formData ? *document.formData : Value::object();
+    const Value *items = value::find(source, "items");
+    if (items && items->is_array()) {
+        Value lines = Value::array();
+        for (const Value &element : *items)
+            lines.push_back(cleanedValues(element, fields));
+        document.formData = std::make_shared<Value>(Value{{"items", std::move(lines)}});
+        return;
+    }
+    document.formData = std::make_shared<Value>(cleanedValues(source, fields));
+}
+
+void resetChildForms(FormHeader &document)
+{
+    if (!document.childForms)
+        return;
+    for (const auto &[key, child] : *document.childForms) {
+        if (!child)
+            continue;
+        child->fullEntityPath = child->entityPath;
+        if (!child->formLines || child->formLines->empty())
+            continue;
+        child->formLines->resize(1);
+        if (child->formLines->front())
+            resetLine(*child->formLines->front());
+    }
+}
+
+ChildMenus getAllChildMenus(const EntityDefinition &definition)
+{
+    const std::optional<QString> postUrl = definition.postUrl;
+    ChildMenuQuery first;
+    firstLevelCondition(first, definition);
+    if (postUrl && isInventoryTransactionType(*postUrl)) {
+        const QString bare = StringExtension::removeAllSpaces(*postUrl);
+        first.terms << QStringLiteral("(default_trnx = %1 OR default_trnx = %2 OR path_code = %2)")
+                           .arg(first.bind(*postUrl), first.bind(bare));
+    } else {
+        first.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null')");
+    }
+    MenuPath::PathList level = first.run(QStringLiteral(" ORDER BY description ASC"));
+    if (level.isEmpty()) {
+        ChildMenuQuery second;
+        firstLevelCondition(second, definition);
+        second.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null' OR default_trnx = '')");
+        level = second.run();
+    }
+    if (level.isEmpty()) {
+        ChildMenuQuery third;
+        third.terms << QStringLiteral("parent_path_url = ") + third.bind(definition.entityPath.value_or(QString()));
+        third.terms << QStringLiteral("parent_path_url IS NOT path_url");
+        level = third.run();
+    }
+    ChildMenus menus;
+    menus.allMenus = level;
+    for (const std::shared_ptr<MenuPath> &parent : level) {
+        const QString parentUrl = parent->pathUrl.value_or(QString());
+        ChildMenuQuery below;
+        below.terms << QStringLiteral("parent_path_url = ") + below.bind(parentUrl);
+        below.terms << QStringLiteral("path_url IS NOT ") + below.bind(parentUrl);
+        below.terms << kEmptyParentCode + QStringLiteral(" OR parent_path_code = ")
+                           + below.bind(parent->pathCode.value_or(QString())) + QLatin1Char(')');
+        below.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null')");
+        menus.childMenus = below.run();
+        menus.allMenus.append(menus.childMenus);
+    }
+    return menus;
+}
+
+QString childMenuKey(const EntityDefinition &definition)
+{
+    const QString code = newRecordTextPasses(definition.postPathCode) ? *definition.postPathCode
+                                                         : definition.entityPathCode.value_or(QString());
+    return toValue(definition.entityType) + QLatin1Char('_') + code;
+}
+
+QString tabTitleOf(const MenuPath &menu)
+{
+    const QString code = menu.pathCode.value_or(QString());
+    if (code.contains(QLatin1Char('_')))
+        return code.section(QLatin1Char('_'), -1);
+    if (code.contains(QLatin1Char('-')))
+        return code.section(QLatin1Char('-'), -1);
+    return menu.pathUrl.value_or(QString()).section(QLatin1Char('-'), -1);
+}
+
+void findAndSetOtherTabsForNewEntityAction(const std::shared_ptr<FormHeader> &document)
+{
+    if (!document || !document->entityDefinition || (document->childForms && !document->childForms->empty()))
+        return;
+    const QString key = childMenuKey(*document->entityDefinition);
+    CacheState &cache = CacheState::instance();
+    MenuPath::PathList menus;
+    const auto cached = cache.cachedMenuPaths.find(key);
+    if (cached != cache.cachedMenuPaths.end() && cached->second && cached->second->childMenus
+        && !cached->second->childMenus->isEmpty()) {
+        if (cached->second->allMenus)
+            menus = *cached->second->allMenus;
+    } else {
+        ChildMenus found = getAllChildMenus(*document->entityDefinition);
+        for (const std::shared_ptr<MenuPath> &menu : found.allMenus)
+            readFieldsInto(*menu, true);
+        if (document->menuPath) {
+            document->menuPath->allMenus = std::make_shared<MenuPath::PathList>(found.allMenus);
+            document->menuPath->childMenus = std::make_shared<MenuPath::PathList>(found.childMenus);
+            cache.cachedMenuPaths[key] = document->menuPath;
+        }
+        menus = std::move(found.allMenus);
+    }
+    (void)CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+    if (!document->childForms)
+        document->childForms = std::make_shared<ChildForms>();
+    for (const std::shared_ptr<MenuPath> &menu : menus) {
+        if (!menu)
+            continue;
+        readFieldsInto(*menu, false);
+        findAndSetOtherTabsForEachMenu(menu, *document);
+    }
+}
+
+void findAndSetOtherTabsForEachMenu(const std::shared_ptr<MenuPath> &menu, FormHeader &parent)
+{
+    const QString title = tabTitleOf(*menu);
+    if (menu->asChildShowInMain.value_or(0) != 1)
+        (void)CommonUtils::addFormTabTitle(title);
+    if (menu->entityDefinition && parent.entityDefinition)
+        menu->entityDefinition->selectedAction = parent.entityDefinition->selectedAction;
+    if (!parent.childForms)
+        parent.childForms = std::make_shared<ChildForms>();
+    parent.childForms->insert(title, FormHeader::withEntity(menu->pathUrl, menu->entityDefinition));
+}
+
+} // namespace FormNewRecord

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class FormHeader;
+class MenuPath;
+
+// The JavaScript hooks a menu path may carry for each stage of a document's life.
+namespace FormScriptHooks {
+
+// Runs a hook: the document's data as JSON text, the hook's script and a name for the log;
+// answers the script's value.
+using Runner = std::function<Value(const QString &dataText, const QString &script, const QString &hookName)>;
+
+// Installs the runner (tests record the runs); an empty one restores the application's JavaScript
+// engine. Answers the previous one.
+Runner setRunner(Runner runner);
+
+// The menu path's script for the call point, when it passes StringExtension::isNotNull.
+[[nodiscard]] std::optional<QString> hookText(const MenuPath &menuPath, JsCallPoint callPoint);
+
+// Runs the document's hook for the call point, when its menu path has one. Only the beforeGet
+// answer is taken back: the maps among its "formData"."items" become the document's lines
+// ("items" in formData), an empty list when "items" is no list; other answers change nothing.
+void runJavaScripts(JsCallPoint callPoint, FormHeader &document);
+
+} // namespace FormScriptHooks

@@ -1,0 +1,175 @@
+#include "form_service_fixture.h"
+
+#include "core/connectors/connector_fakes.h"
+#include "core/session/session_state.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormServiceSave : public FormServiceFixture {};
+
+TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
+{
+    struct Case {
+        std::optional<EntityType> kind;
+        const char *operation; // nullptr: nothing is written
+    };
+    const Case cases[] = {
+        {EntityType::local, "saveLocalEntityDetails"},   {EntityType::oracleCloud, "saveCloudEntityDetails"},
+        {EntityType::sapHanaCloud, "saveCloudEntityDetails"}, {EntityType::quickBooks, "saveCloudEntityDetails"},
+        {EntityType::zanREST, nullptr},                  {std::nullopt, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(toValue(c.kind));
+        repo.calls.clear();
+        auto s = service(c.kind, QStringLiteral("orders"));
+        const auto document = s->formHeader();
+        auto saved = FormHeader::withEntity(QStringLiteral("orders"), document->entityDefinition);
+        repo.answer = [&](const QString &, const std::shared_ptr<FormHeader> &) { return saved; };
+        const auto answered = awaitTask(s->saveFormHeaderData());
+        if (c.operation) {
+            EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
+            EXPECT_EQ(repo.lastCurrent, document) << "the repository saves the service's document";
+            EXPECT_EQ(answered, saved);
+            EXPECT_EQ(s->formHeader(), saved);
+        } else {
+            EXPECT_TRUE(repo.calls.isEmpty());
+            EXPECT_EQ(answered, document);
+        }
+    }
+    repo.calls.clear();
+    auto s = service(EntityType::local, QStringLiteral("orders"));
+    EXPECT_TRUE(awaitTask(s->updateEntityDefinition()));
+    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("updateEntityDefinition")});
+}
+
+// Deletes against a fake back end, with the connectors' fake session state.
+class FormServiceDelete : public ConnectorTest, protected FormServiceFixtureBase {
+protected:
+    std::shared_ptr<AppInstance> served(EntityType kind, const QString &code)
+    {
+        return formInstance(kind, code, server.url().toString(QUrl::StripTrailingSlash));
+    }
+    std::shared_ptr<FormHeaderService> deletable(EntityType kind, const QString &path, std::shared_ptr<AppInstance> instance)
+    {
+        auto s = service(kind, path, std::move(instance));
+        s->formHeader()->formData = std::make_shared<Value>(Value{{"sys_id", "abc123"}});
+        return s;
+    }
+};
+
+TEST_F(FormServiceDelete, AStatusOfFourHundredOrMoreIsAFailureAndAnyOtherAnswersTheBody)
+{
+    struct Case {
+        int status;
+        bool fails;
+    };
+    for (const Case c : {Case{200, false}, Case{204, false}, Case{400, true}, Case{404, true}, Case{500, true}}) {
+        SCOPED_TRACE(c.status);
+        server.clearRoutes();
+        server.clearRequests();
+        server.route("DELETE", "/orders/7", FakeResponse::json(c.status == 204 ? QByteArray() : QByteArray("{\"done\":1}"), c.status));
+        const QString address = url(QStringLiteral("/orders/7"));
+        auto s = deletable(EntityType::oracleCloud, address, served(EntityType::oracleCloud, QStringLiteral("ORA")));
+        if (c.fails) {
+            try {
+                (void)awaitTask(s->deleteFromSearchResultScreen());
+                ADD_FAILURE() << "a refused delete was reported as done";
+            } catch (const std::runtime_error &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("status %1").arg(c.status))) << e.what();
+            }
+        } else {
+            EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), c.status == 204 ? QString() : QStringLiteral("{\"done\":1}"));
+        }
+        EXPECT_EQ(server.requestsTo("/orders/7").size(), 1u) << "a full address is deleted as it is";
+    }
+}
+
+TEST_F(FormServiceDelete, ADynamicsDeleteSendsTheLoadedEntityTagAndKeepsItsAddress)
+{
+    server.route("DELETE", "/data/SalesOrders(1)", FakeResponse::text(QByteArray(), 204));
+    repo.entityTag = QStringLiteral("W/\"42\"");
+    auto s = deletable(EntityType::msDynamics, QStringLiteral("SalesOrders(1)"), served(EntityType::msDynamics, QStringLiteral("D365")));
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QString());
+    const auto sent = server.requestsTo("/data/SalesOrders(1)");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().header("If-Match"), QByteArray("W/\"42\"")) << "the version the user loaded";
+    EXPECT_EQ(server.requests().size(), 1u) << "no read for a tag that is known";
+    EXPECT_EQ(s->formHeader()->fullEntityPath, url(QStringLiteral("/data/SalesOrders(1)")));
+}
+
+TEST_F(FormServiceDelete, AServiceNowDeleteNamesTheRecordBySysIdAndRefusesWithoutOne)
+{
+    server.route("DELETE", "/incident/abc123", FakeResponse::json("{}", 200));
+    auto s = deletable(EntityType::serviceNow, QStringLiteral("incident?sysparm_limit=1"), served(EntityType::serviceNow, QStringLiteral("SN")));
+    s->formHeader()->entityDefinition->entityPath = QStringLiteral("incident");
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QStringLiteral("{}"));
+    EXPECT_EQ(server.requestsTo("/incident/abc123").size(), 1u);
+
+    s->formHeader()->formData = std::make_shared<Value>(Value::object());
+    EXPECT_THROW(awaitTask(s->deleteFromSearchResultScreen()), std::runtime_error) << "never the whole table";
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(FormServiceDelete, WithoutItsOwnInstanceTheKindsOnlySignedInInstanceIsUsedElseTheReasonIsGiven)
+{
+    server.route("DELETE", "/orders/7", FakeResponse::json("{}", 200));
+    const QString address = url(QStringLiteral("/orders/7"));
+    auto s = deletable(EntityType::oracleCloud, address, nullptr);
+    try {
+        (void)awaitTask(s->deleteFromSearchResultScreen());
+        ADD_FAILURE() << "deleted without an instance";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("No oracleCloud instance is signed in"))) << e.what();
+    }
+    SessionState::instance().activeSessions << served(EntityType::sapHanaCloud, QStringLiteral("SAP"))
+                                            << served(EntityType::oracleCloud, QStringLiteral("ORA1"));
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QStringLiteral("{}"));
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    SessionState::instance().activeSessions << served(EntityType::oracleCloud, QStringLiteral("ORA2"));
+    try {
+        (void)awaitTask(s->deleteFromSearchResultScreen());
+        ADD_FAILURE() << "deleted on a guessed instance";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("2 oracleCloud instances"))) << e.what();
+    }
+    s->formHeader()->entityDefinition->entityInstanceCode = QStringLiteral("ORA2");
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QStringLiteral("{}")) << "the record's own instance";
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(FormServiceDelete, HooksWrapTheDeleteAndARefusalStopsItBeforeAnythingIsSent)
+{
+    server.route("DELETE", "/orders/7", FakeResponse::json("{}", 200));
+    auto s = deletable(EntityType::oracleCloud, url(QStringLiteral("/orders/7")), served(EntityType::oracleCloud, QStringLiteral("ORA")));
+    s->formHeader()->menuPath->beforeDelete = QStringLiteral("check()");
+    s->formHeader()->menuPath->afterDelete = QStringLiteral("done()");
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QStringLiteral("{}"));
+    EXPECT_EQ(hookRuns, (QStringList{QStringLiteral("beforeDelete:check()"), QStringLiteral("afterDelete:done()")}));
+
+    hookRuns.clear();
+    server.clearRequests();
+    s->formHeader()->status = FormHeaderStatus::accessDenied;
+    s->formHeader()->statusMessage = QStringLiteral("Closed orders stay");
+    EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), QStringLiteral("Custom validation failed.\n Closed orders stay"));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(hookRuns, QStringList{QStringLiteral("beforeDelete:check()")});
+}
+
+TEST_F(FormServiceDelete, LocalAndOtherKindsNeverReachABackEnd)
+{
+    auto local = service(EntityType::local, QStringLiteral("menu_path"));
+    EXPECT_EQ(awaitTask(local->deleteFromSearchResultScreen()), QStringLiteral("true"));
+    repo.localDeleteAnswer = std::nullopt;
+    EXPECT_EQ(awaitTask(local->deleteFromSearchResultScreen()), QStringLiteral("false")) << "an undecided delete is no success";
+    EXPECT_EQ(repo.calls, (QStringList{QStringLiteral("deleteLocalEntityDetails"), QStringLiteral("deleteLocalEntityDetails")}));
+
+    auto other = service(EntityType::zanREST, QStringLiteral("orders"), served(EntityType::zanREST, QStringLiteral("ZAN")));
+    EXPECT_EQ(awaitTask(other->deleteFromSearchResultScreen()), QStringLiteral("false"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
