@@ -37,7 +37,7 @@ TEST_F(FormServiceLoad, EachKindFetchesThroughItsOwnRoadAndKeepsTheRecordPerInst
         {std::nullopt, "fetchNonCloudEntityDetails"},
     };
     for (const FetchChoice &c : cases) {
-        SCOPED_TRACE(toValue(c.kind));
+        SCOPED_TRACE(toValue(c.kind).toStdString());
         GlobalStates::reset();
         repo.calls.clear();
         repo.instancesGiven.clear();
@@ -82,7 +82,7 @@ TEST_F(FormServiceLoad, AStoredRecordAnswersOnlyTheEventsItsKindReusesFor)
         {std::nullopt, FetchFormHeaderEvent{}, true},
     };
     for (const ReuseCase &c : cases) {
-        SCOPED_TRACE(toValue(c.kind) + QLatin1Char(' ') + eventName(c.event));
+        SCOPED_TRACE((toValue(c.kind) + QLatin1Char(' ') + eventName(c.event)).toStdString());
         GlobalStates::reset();
         const auto instance = formInstance(c.kind.value_or(EntityType::zanREST), QStringLiteral("ONE"));
         auto first = service(c.kind, QStringLiteral("orders"), instance);
@@ -91,7 +91,7 @@ TEST_F(FormServiceLoad, AStoredRecordAnswersOnlyTheEventsItsKindReusesFor)
 
         auto second = service(c.kind, QStringLiteral("orders"), instance);
         const auto answered = load(*second, c.event);
-        EXPECT_EQ(repo.calls.isEmpty(), c.reused) << repo.calls.join(QLatin1Char(','));
+        EXPECT_EQ(repo.calls.isEmpty(), c.reused) << repo.calls.join(QLatin1Char(',')).toStdString();
         const bool copying = std::holds_alternative<CopyFormHeaderEvent>(c.event)
             || std::holds_alternative<CopyToNewFormHeaderEvent>(c.event);
         if (c.reused && !copying)

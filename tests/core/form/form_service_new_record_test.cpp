@@ -34,7 +34,8 @@ protected:
         DbFixture::TearDown();
     }
 
-    // Children of "orders": two tabs (one shown inside its parent) and a grandchild.
+    // Children of "orders": two tabs (one shown inside its parent), a grandchild under each, and a
+    // menu path under another parent code.
     void seedMenuTree()
     {
         database().exec(
@@ -44,7 +45,8 @@ protected:
             "(91002, 'orders/lines', 'orders', NULL, 'ORDERS_lines', 'b', 'oracleCloud', 'SCM', 'scm', 0),"
             "(91003, 'orders/notes', 'orders', 'ORDERS', 'ORDERS-notes', 'c', 'oracleCloud', 'SCM', 'scm', 1),"
             "(91004, 'orders/lines/lots', 'orders/lines', 'ORDERS_lines', 'LINES_lots', 'd', 'oracleCloud', 'SCM', 'scm', 0),"
-            "(91005, 'orders/other', 'orders', 'SOMETHING_ELSE', 'OTHER', 'e', 'oracleCloud', 'SCM', 'scm', 0)");
+            "(91005, 'orders/other', 'orders', 'SOMETHING_ELSE', 'OTHER', 'e', 'oracleCloud', 'SCM', 'scm', 0),"
+            "(91006, 'orders/notes/pages', 'orders/notes', NULL, 'NOTES_pages', 'f', 'oracleCloud', 'SCM', 'scm', 0)");
         database().exec("INSERT INTO menu_form_field (menu_path_id, name, sequence) VALUES (91002, 'qty', '1')");
     }
 
@@ -86,10 +88,11 @@ TEST_F(FormServiceNewRecord, ACloudRecordKeepsDefinedValuesAndGetsATabPerChildMe
     EXPECT_EQ(repo.calls, QStringList{QStringLiteral("getChildFormsAndSetFormTabTitles")});
     EXPECT_TRUE(CacheState::instance().formHeaderMap.isEmpty()) << "a draft is never kept for reuse";
 
-    EXPECT_EQ(newRecordTabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines"), QStringLiteral("lots")}))
+    EXPECT_EQ(newRecordTabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines"), QStringLiteral("lots"),
+                                                 QStringLiteral("pages")}))
         << "a child shown inside its parent gets no tab; grandchildren follow the children";
     EXPECT_EQ(document->childForms->keys(),
-              (QStringList{QStringLiteral("lines"), QStringLiteral("notes"), QStringLiteral("lots")}));
+              (QStringList{QStringLiteral("lines"), QStringLiteral("notes"), QStringLiteral("lots"), QStringLiteral("pages")}));
     const auto lines = document->childForms->value(QStringLiteral("lines"));
     EXPECT_EQ(lines->entityPath, QStringLiteral("orders/lines"));
     ASSERT_TRUE(lines->entityDefinition && lines->entityDefinition->formFields);
@@ -98,7 +101,9 @@ TEST_F(FormServiceNewRecord, ACloudRecordKeepsDefinedValuesAndGetsATabPerChildMe
     const auto cached = CacheState::instance().cachedMenuPaths.find(QStringLiteral("oracleCloud_ORDERS"));
     ASSERT_NE(cached, CacheState::instance().cachedMenuPaths.end());
     EXPECT_EQ(cached->second, document->menuPath);
-    EXPECT_EQ(cached->second->allMenus->size(), 3);
+    EXPECT_EQ(cached->second->allMenus->size(), 4);
+    ASSERT_EQ(cached->second->childMenus->size(), 1) << "the children of the last child menu path";
+    EXPECT_EQ(cached->second->childMenus->front()->pathCode, QStringLiteral("NOTES_pages"));
 }
 
 TEST_F(FormServiceNewRecord, ASecondNewRecordReusesTheCachedMenusWithoutQuerying)
@@ -110,7 +115,7 @@ TEST_F(FormServiceNewRecord, ASecondNewRecordReusesTheCachedMenusWithoutQuerying
     auto second = newRecordService(EntityType::oracleCloud);
     (void)create(*second);
     EXPECT_EQ(second->formHeader()->childForms->keys(),
-              (QStringList{QStringLiteral("lines"), QStringLiteral("notes"), QStringLiteral("lots")}));
+              (QStringList{QStringLiteral("lines"), QStringLiteral("notes"), QStringLiteral("lots"), QStringLiteral("pages")}));
 }
 
 TEST_F(FormServiceNewRecord, LaterQueriesRelaxTheConditionsWhenTheFirstFindsNothing)

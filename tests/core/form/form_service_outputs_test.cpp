@@ -16,12 +16,14 @@ public:
     QCoro::Task<QString> pdf(std::shared_ptr<FormHeader>) override
     {
         asked << QStringLiteral("pdf");
-        co_return path;
+        const QString written = path; // co_return would move out of the member
+        co_return written;
     }
     QCoro::Task<QString> exportCsv(std::shared_ptr<FormHeader>) override
     {
         asked << QStringLiteral("csv");
-        co_return path;
+        const QString written = path;
+        co_return written;
     }
 };
 
@@ -72,7 +74,7 @@ TEST_F(FormServiceOutputs, EachKindSaysWhatPrintExportAndShareDid)
         {EntityType::sapHanaCloud, nullptr, nullptr, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(toValue(c.kind));
+        SCOPED_TRACE(toValue(c.kind).toStdString());
         printing.asked.clear();
         sharing.shared.clear();
         auto s = service(c.kind, QStringLiteral("orders"));

@@ -22,7 +22,7 @@ TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
         {EntityType::zanREST, nullptr},                  {std::nullopt, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(toValue(c.kind));
+        SCOPED_TRACE(toValue(c.kind).toStdString());
         repo.calls.clear();
         auto s = service(c.kind, QStringLiteral("orders"));
         const auto document = s->formHeader();
