@@ -49,7 +49,7 @@ std::runtime_error serviceFailure(const QString &text)
 }
 
 template <typename... Events>
-bool isOneOf(const std::optional<FormHeaderEvent> &event)
+bool eventIsOneOf(const std::optional<FormHeaderEvent> &event)
 {
     return event && (std::holds_alternative<Events>(*event) || ...);
 }
@@ -61,11 +61,11 @@ bool reusesFor(Road road, const std::optional<FormHeaderEvent> &event)
     case Road::oracleSimilar:
     case Road::oracle:
     case Road::salesForceOrQuickBooks:
-        return isOneOf<GetFormHeaderEvent, ReadFormHeaderEvent>(event);
+        return eventIsOneOf<GetFormHeaderEvent, ReadFormHeaderEvent>(event);
     case Road::dynamics:
     case Road::serviceNow:
     case Road::sap:
-        return isOneOf<CopyToNewFormHeaderEvent, CopyFormHeaderEvent, GetFormHeaderEvent, ReadFormHeaderEvent>(event);
+        return eventIsOneOf<CopyToNewFormHeaderEvent, CopyFormHeaderEvent, GetFormHeaderEvent, ReadFormHeaderEvent>(event);
     case Road::other:
         return true;
     case Road::local:
@@ -100,7 +100,7 @@ EntityDefinition::FieldList definedFields(const FormHeader &document)
     return *document.entityDefinition->formFields;
 }
 
-void applyCopy(FormHeader &document, bool toNew)
+void copyIntoNewRecord(FormHeader &document, bool toNew)
 {
     for (const std::shared_ptr<MenuFormField> &field : definedFields(document)) {
         if (!field || !field->name)
@@ -117,7 +117,7 @@ void applyCopy(FormHeader &document, bool toNew)
     }
 }
 
-QString kindName(std::optional<EntityType> kind)
+QString serviceKindName(std::optional<EntityType> kind)
 {
     return kind ? toValue(*kind) : QStringLiteral("unknown");
 }
@@ -149,7 +149,7 @@ std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance
             ++count;
         }
     }
-    const QString kind = kindName(definition->entityType);
+    const QString kind = serviceKindName(definition->entityType);
     if (count == 0)
         throw serviceFailure(QStringLiteral("No %1 instance is signed in, so the record cannot be reached").arg(kind));
     if (count > 1)
@@ -160,7 +160,7 @@ std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance
     return only;
 }
 
-QString hostOf(const AppInstance &instance)
+QString deleteHostOf(const AppInstance &instance)
 {
     const QString host = instance.hostName.value_or(QString());
     if (host.isEmpty())
@@ -188,7 +188,7 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
         return *address;
     }
     case Road::dynamics: {
-        const QString address = hostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+        const QString address = deleteHostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
             + entityPath;
         document.fullEntityPath = address;
         return address;
@@ -199,7 +199,7 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
         // Without its key the address would name the whole table.
         if (id.trimmed().isEmpty())
             throw serviceFailure(QStringLiteral("The record has no sys_id to delete it by"));
-        const QString address = hostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+        const QString address = deleteHostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
             + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id;
         document.fullEntityPath = address;
         return address;
@@ -388,7 +388,7 @@ QCoro::Task<void> FormHeaderService::loadFromBackEndOrCache()
     }
     rememberLoaded(loaded);
     // A copy becomes a new record; the loaded record itself stays as it is for its other holders.
-    if (isOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event))
+    if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event))
         loaded = FormDocumentCopy::deepCopy(*loaded);
     m_formHeader = loaded;
     m_repository->setFormHeader(m_formHeader);
@@ -407,17 +407,17 @@ void FormHeaderService::applyEventEffects()
 {
     FormHeader &document = *m_formHeader;
     bool &isNewForm = ScreenState::instance().isNewForm;
-    if (isOneOf<FetchFormHeaderEvent>(m_event)) {
+    if (eventIsOneOf<FetchFormHeaderEvent>(m_event)) {
         document.isDataReloaded = true;
         isNewForm = false;
         if (!document.formViewMode)
             document.formViewMode = FormViewMode::update;
-    } else if (isOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event)) {
+    } else if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event)) {
         document.isDataReloaded = true;
         isNewForm = true;
         document.formViewMode = FormViewMode::create;
-        applyCopy(document, isOneOf<CopyToNewFormHeaderEvent>(m_event));
-    } else if (isOneOf<ReadFormHeaderEvent>(m_event)) {
+        copyIntoNewRecord(document, eventIsOneOf<CopyToNewFormHeaderEvent>(m_event));
+    } else if (eventIsOneOf<ReadFormHeaderEvent>(m_event)) {
         document.formViewMode = FormViewMode::noFormReadOnly;
     } else {
         isNewForm = false;
