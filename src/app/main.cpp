@@ -1,4 +1,6 @@
 #include "core/db/db_connection.h"
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
 #include "core/foundation/error_report.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
     SearchEngine::install();
+    FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
     SearchFormServiceMaker::install();
     DesktopSharing::install();
     SearchScreens::install();

@@ -168,6 +168,11 @@ QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles()
     return FormRecordTabs::getChildFormsAndSetFormTabTitles(m_formHeader, m_appInstance);
 }
 
+QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader)
+{
+    return FormRecordTabs::getChildFormsAndSetFormTabTitles(std::move(formHeader), m_appInstance);
+}
+
 QString FormHeaderRepository::toString() const
 {
     return QStringLiteral("FormHeaderRepository{action: ") + action.value_or(QStringLiteral("null")) +

@@ -51,6 +51,8 @@ public:
     QCoro::Task<void> fetchCloudEntityDetailsForSuccess(QMap<QString, QString> headers, QString body);
     // The tabs and child forms of the repository's document (also for a new record).
     QCoro::Task<void> getChildFormsAndSetFormTabTitles();
+    // The same for a given document (the form service's new record).
+    QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader) override;
 
     // Shown in the text form only.
     std::optional<QString> action;
