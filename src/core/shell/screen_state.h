@@ -3,6 +3,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/ordered_map.h"
 #include "core/foundation/value.h"
+#include "core/shell/form_navigation.h"
 
 #include <QList>
 #include <QMap>
@@ -49,6 +50,10 @@ struct ScreenState {
 
     // Windows and tabs
     OrderedMap<QString, QPointer<QObject>> openEntityForms; // key: pinned-window count, "_", form name
+    // The forms pinned to the window dock, by key, in pin order; changed through PinnedWindows
+    // (pinned_windows.h), which also keeps the notifiers' window count equal to their number.
+    OrderedMap<QString, GlobalStates::PinnedForm> pinnedForms;
+    int pinSequence = 0; // last number a dock key was given; only ever grows
     QList<std::pair<QString, QPointer<QObject>>> mainTabs;  // tab name -> page, in tab order
     std::optional<QString> module;
     Value sessionLog = Value::object(); // key text -> message, insertion order kept
