@@ -9,6 +9,7 @@
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/login/home_page.h"
+#include "ui/navigation/navigation_screens.h"
 #include "ui/shell/desktop_sharing.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     registerStandInPages();
     registerLoginScreens();
+    registerNavigationScreens();
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);

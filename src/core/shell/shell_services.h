@@ -103,4 +103,13 @@ inline const QString defaultDashboardOracle = QStringLiteral("DefaultDashboardOr
 inline const QString defaultDashboardSap = QStringLiteral("DefaultDashboardSAP");
 inline const QString defaultDashboardEbs = QStringLiteral("DefaultDashboardEbs");
 inline const QString defaultDashboardErp = QStringLiteral("DefaultDashboardErp");
+// The lists and admin screens the side drawer opens.
+inline const QString dashboardList = QStringLiteral("DashboardListScreen");
+inline const QString userFavourites = QStringLiteral("UserFavouriteScreen");
+inline const QString chartList = QStringLiteral("ChartListScreen");
+inline const QString reportList = QStringLiteral("ReportListScreen");
+inline const QString tabList = QStringLiteral("TabListScreen");
+inline const QString savedQueryList = QStringLiteral("SavedQueryListScreen");
+inline const QString appDefaultList = QStringLiteral("AddDefaultListScreen");
+inline const QString customizationList = QStringLiteral("CustomizationListScreen");
 } // namespace PageNames

@@ -7,6 +7,8 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/navigation/navigation_screens.h"
+#include "ui/navigation/window_dock.h"
 #include "ui/shell/navigator.h"
 
 #include <QLabel>
@@ -22,24 +24,40 @@ AppBar *schemeBar(const QString &title)
                       SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));
 }
 
-QWidget *standIn(const QString &name, const QString &title, const QString &icon, const QString &message)
+QWidget *standIn(const QString &name, const QString &title, const QString &icon, const QString &message,
+                 bool homeFrame = false)
 {
     auto *card = new FullPageCard({.message = message,
                                    .icon = icon,
                                    // The icon colour reads well on both the light and the dark theme.
                                    .color = SettingsState::schemeColor(ColorSchemes::icon),
                                    .withoutBackground = true});
+    if (homeFrame) {
+        // The home screens' frame: the side drawer from the title bar, the window dock below.
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(card, 1);
+        column->addWidget(new WindowListBarDown({.dockFlag = true}));
+        AppBar *bar = schemeBar(title);
+        bar->addAction(drawerButton());
+        auto *page = new Page(bar, body);
+        page->setObjectName(name);
+        return page;
+    }
     auto *page = new Page(title.isEmpty() ? nullptr : schemeBar(title), card);
     page->setObjectName(name);
     return page;
 }
 
-void addStandIn(const QString &name, const QString &title, const QString &icon, const QString &message)
+void addStandIn(const QString &name, const QString &title, const QString &icon, const QString &message,
+                bool homeFrame = false)
 {
     if (PageRegistry::contains(name))
         return;
     PageRegistry::add(name, [=](const PageRequest &request) {
-        return standIn(name, request.title.value_or(title), icon, message);
+        return standIn(name, request.title.value_or(title), icon, message, homeFrame);
     });
 }
 
@@ -102,15 +120,32 @@ void registerStandInPages()
     addStandIn(PageNames::openInBrowser, QStringLiteral("Browser"), QStringLiteral("open_in_browser"),
                QStringLiteral("Pages open in your browser."));
     addStandIn(PageNames::mainDashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
     addStandIn(PageNames::userDashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
     addStandIn(PageNames::defaultDashboardOracle, QStringLiteral("Oracle"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
     addStandIn(PageNames::defaultDashboardSap, QStringLiteral("SAP"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
     addStandIn(PageNames::defaultDashboardEbs, QStringLiteral("Oracle EBS"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
     addStandIn(PageNames::defaultDashboardErp, QStringLiteral("ERP"), QStringLiteral("dashboard"),
-               QStringLiteral("Dashboards are not available yet."));
+               QStringLiteral("Dashboards are not available yet."), true);
+    // The lists and admin screens of the side drawer.
+    addStandIn(PageNames::dashboardList, QStringLiteral("All Dashboards"), QStringLiteral("dashboard_customize"),
+               QStringLiteral("The list of dashboards is not available yet."));
+    addStandIn(PageNames::userFavourites, QStringLiteral("Favourites"), QStringLiteral("favorite"),
+               QStringLiteral("Favourites are not available yet."));
+    addStandIn(PageNames::chartList, QStringLiteral("My Charts"), QStringLiteral("bubble_chart"),
+               QStringLiteral("Charts are not available yet."));
+    addStandIn(PageNames::reportList, QStringLiteral("Reports"), QStringLiteral("scatter_plot"),
+               QStringLiteral("Reports are not available yet."));
+    addStandIn(PageNames::tabList, QStringLiteral("Tabs"), QStringLiteral("tab"),
+               QStringLiteral("Tabs are not available yet."));
+    addStandIn(PageNames::savedQueryList, QStringLiteral("Saved Queries"), QStringLiteral("saved_search"),
+               QStringLiteral("Saved queries are not available yet."));
+    addStandIn(PageNames::appDefaultList, QStringLiteral("App Defaults"), QStringLiteral("featured_play_list"),
+               QStringLiteral("Application defaults are not available yet."));
+    addStandIn(PageNames::customizationList, QStringLiteral("Configuration"), QStringLiteral("build"),
+               QStringLiteral("Configuration is not available yet."));
 }

@@ -1,0 +1,137 @@
+#include "ui/navigation/navigation_list_tile.h"
+
+#include "core/foundation/capital_words.h"
+#include "core/foundation/task.h"
+#include "core/session/color_schemes.h"
+#include "core/session/settings_state.h"
+#include "ui/kit/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The caption box: the screen width less 156, and less a further 400 on tablets and desktops.
+int captionWidthFor(double screenWidth, ScreenSize size)
+{
+    double width = screenWidth - 156;
+    if (size != ScreenSize::mobile)
+        width -= 400;
+    return std::max(48, static_cast<int>(width));
+}
+
+} // namespace
+
+NavigationListTile::NavigationListTile(Options options, QWidget *parent)
+    : QFrame(parent), m_options(std::move(options)), m_caption(new QLabel)
+{
+    setObjectName(QStringLiteral("navigationListTile_") + m_options.uriPath);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const double f = DeviceDetails::defaultFontSize();
+    setFixedHeight(qRound(3 * f));
+    setAttribute(Qt::WA_StyledBackground);
+    // The amber accent marks the row while it is pressed, the thin blue-grey line closes it.
+    setStyleSheet(QStringLiteral("NavigationListTile { background: transparent; border: none;"
+                                 " border-bottom: 1px solid rgba(96,125,139,110); }"
+                                 " NavigationListTile[pressed=\"true\"] { background: rgba(255,215,64,90); }"
+                                 " NavigationListTile:focus { background: rgba(0,0,0,15); }"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 8, 0);
+    row->setSpacing(0);
+    const int iconSize = qRound(1.5 * f);
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("tileIcon"));
+    icon->setFixedWidth(iconSize);
+    if (!m_options.icon.isEmpty())
+        icon->setPixmap(MaterialIcon::pixmap(m_options.icon, iconSize,
+                                             SettingsState::schemeColor(ColorSchemes::icon, QColor(0x0D, 0x3B, 0x53))));
+    row->addWidget(icon);
+
+    m_caption->setObjectName(QStringLiteral("tileCaption"));
+    m_caption->setText(caption());
+    const TextStyle style = m_options.textStyle.value_or(DeviceDetails::normalText());
+    m_caption->setStyleSheet(style.styleSheet() + QStringLiteral(" padding-left: 12px;"));
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_caption);
+    row->addStretch(1);
+
+    QWidget *trailing = m_options.trailing;
+    if (!trailing) {
+        auto *arrow = new QLabel;
+        arrow->setPixmap(MaterialIcon::pixmap(QStringLiteral("keyboard_arrow_right"), iconSize, QColor(0x60, 0x7D, 0x8B)));
+        trailing = arrow;
+    }
+    trailing->setObjectName(QStringLiteral("tileTrailing"));
+    row->addWidget(trailing);
+    m_options.trailing = trailing;
+}
+
+QString NavigationListTile::caption() const
+{
+    return m_options.label ? *m_options.label : GlobalStates::getCapitalWords(m_options.uriPath);
+}
+
+QCoro::Task<> NavigationListTile::tap()
+{
+    if (!m_options.onTap)
+        co_return;
+    // Copies: the row may be gone before the action ends (it often opens another page).
+    const OnTap onTap = m_options.onTap;
+    std::optional<NavigationTapValues> values;
+    if (!m_options.simpleTap) {
+        values = NavigationTapValues{.index = m_options.index,
+                                     .uriPath = m_options.uriPath,
+                                     .module = m_options.module,
+                                     .entityType = m_options.entityType,
+                                     .entityDefinition = m_options.entityDefinition,
+                                     .menuPath = m_options.menuPath,
+                                     .isCloud = m_options.isCloud};
+    }
+    auto task = onTap(this, std::move(values));
+    co_await std::move(task);
+}
+
+void NavigationListTile::setPressed(bool pressed)
+{
+    setProperty("pressed", pressed);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void NavigationListTile::mousePressEvent(QMouseEvent *event)
+{
+    QFrame::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        setPressed(true);
+}
+
+void NavigationListTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    setPressed(false);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        task::detach(tap());
+}
+
+void NavigationListTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        task::detach(tap());
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void NavigationListTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const DeviceDetails::Metrics &m = DeviceDetails::metrics();
+    m_caption->setMaximumWidth(captionWidthFor(m.deviceWidth > 0 ? m.deviceWidth : width(), m.size));
+}
