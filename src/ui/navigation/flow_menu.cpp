@@ -31,13 +31,13 @@ QPointF offset(ElementPosition position, int index, double childHeight, double t
 
 namespace {
 
-double unitHeight()
+double flowUnitHeight()
 {
     const double measured = DeviceDetails::metrics().deviceUnitHeight;
     return measured > 0 ? measured : 0.8; // an 800-high window before the first measurement
 }
 
-int buttonBox()
+int flowButtonBox()
 {
     return qRound(4 * DeviceDetails::defaultFontSize());
 }
@@ -77,16 +77,16 @@ FlowMenu::FlowMenu(QList<FlowMenuItem> items, std::optional<ElementPosition> pos
 QPointF FlowMenu::origin() const
 {
     const int last = std::max(0, static_cast<int>(m_items.size()) - 1);
-    const QPointF far = FlowMenuGeometry::offset(m_position, last, buttonBox(), 1.0, unitHeight());
+    const QPointF far = FlowMenuGeometry::offset(m_position, last, flowButtonBox(), 1.0, flowUnitHeight());
     return {std::max(0.0, -far.x() + 10), std::max(0.0, -far.y() + 10)};
 }
 
 QSize FlowMenu::sizeHint() const
 {
     const int last = std::max(0, static_cast<int>(m_items.size()) - 1);
-    const QPointF far = FlowMenuGeometry::offset(m_position, last, buttonBox(), 1.0, unitHeight());
+    const QPointF far = FlowMenuGeometry::offset(m_position, last, flowButtonBox(), 1.0, flowUnitHeight());
     const QPointF o = origin();
-    const int box = buttonBox();
+    const int box = flowButtonBox();
     return {qRound(std::max(far.x() + o.x(), 10 + o.x()) + box), qRound(std::max(far.y() + o.y(), 10 + o.y()) + box)};
 }
 
@@ -102,9 +102,9 @@ void FlowMenu::placeButtons()
     QRegion shown;
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         QToolButton *button = m_buttons[i];
-        const QPointF at = FlowMenuGeometry::offset(m_position, static_cast<int>(i), buttonBox(), m_value, unitHeight());
+        const QPointF at = FlowMenuGeometry::offset(m_position, static_cast<int>(i), flowButtonBox(), m_value, flowUnitHeight());
         // The round button sits centred in its box of four font sizes.
-        const int inset = (buttonBox() - button->width()) / 2;
+        const int inset = (flowButtonBox() - button->width()) / 2;
         button->move(qRound(o.x() + at.x()) + inset, qRound(o.y() + at.y()) + inset);
         button->raise(); // later items over earlier ones
         shown += button->geometry();
