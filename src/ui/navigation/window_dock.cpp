@@ -12,7 +12,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
-#include "ui/navigation/form_message.h"
+#include "ui/navigation/dock_form_message.h"
 #include "ui/navigation/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -183,7 +183,7 @@ WindowListBarDown::WindowListBarDown(Options options, QWidget *parent)
     panelLayout->setContentsMargins(8, 8, 8, 8);
     m_windows = new AllOpenWindows(m_dockFlag);
     panelLayout->addWidget(m_windows);
-    auto *message = new FormMessage(panelBox);
+    auto *message = new DockFormMessage(panelBox);
     flow->addWidget(message);
 }
 

@@ -8,7 +8,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
-#include "ui/navigation/form_message.h"
+#include "ui/navigation/dock_form_message.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/primary_drawer.h"
 #include "ui/navigation/window_dock.h"
@@ -117,7 +117,7 @@ TEST_F(WindowDock, AFormMessageTakesThePanelsPlaceUntilHidden)
     showDock();
     ASSERT_TRUE(PinnedWindows::pin(dockForm("receipts")));
     settle();
-    auto *message = find<FormMessage>("formMessage");
+    auto *message = find<DockFormMessage>("formMessage");
     ASSERT_TRUE(message);
 
     ScreenState::changeNotifiers().setFormMessage(QStringLiteral("Receipt 42 saved"));

@@ -1,4 +1,4 @@
-#include "ui/navigation/form_message.h"
+#include "ui/navigation/dock_form_message.h"
 
 #include "core/foundation/string_extension.h"
 #include "core/shell/change_notifiers.h"
@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-FormMessage::FormMessage(QWidget *content, QWidget *parent)
+DockFormMessage::DockFormMessage(QWidget *content, QWidget *parent)
     : QWidget(parent), m_content(content), m_messageBox(new QWidget), m_text(new QLabel)
 {
     setObjectName(QStringLiteral("formMessage"));
@@ -46,16 +46,16 @@ FormMessage::FormMessage(QWidget *content, QWidget *parent)
     layout->addWidget(m_messageBox);
 
     ChangeNotifiers &notifiers = ScreenState::changeNotifiers();
-    connect(&notifiers, &ChangeNotifiers::formMessageChanged, this, &FormMessage::follow);
+    connect(&notifiers, &ChangeNotifiers::formMessageChanged, this, &DockFormMessage::follow);
     follow(notifiers.formMessage());
 }
 
-bool FormMessage::isShowingMessage() const
+bool DockFormMessage::isShowingMessage() const
 {
     return !m_messageBox->isHidden();
 }
 
-void FormMessage::follow(const QString &message)
+void DockFormMessage::follow(const QString &message)
 {
     const bool pending = StringExtension::isNotNull(message);
     m_text->setText(pending ? message : QString());
