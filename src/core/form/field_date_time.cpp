@@ -1,0 +1,169 @@
+#include "core/form/field_date_time.h"
+
+#include "core/document/form_header.h"
+#include "core/form/field_value_updates.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/session/default_value_tokens.h"
+
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+namespace PickerServices {
+namespace {
+PickerService *g_pickers = nullptr;
+}
+PickerService *set(PickerService *pickers)
+{
+    PickerService *previous = g_pickers;
+    g_pickers = pickers;
+    return previous;
+}
+PickerService *get()
+{
+    return g_pickers;
+}
+} // namespace PickerServices
+
+namespace FieldDateText {
+
+QString dateText(QDate date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString offsetText(int offsetSeconds)
+{
+    const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return sign + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString timeText(QDate day, QTime time, const QTimeZone &zone)
+{
+    const QTime minute(time.hour(), time.minute());
+    const int offset = QDateTime(day, minute, zone).offsetFromUtc();
+    return minute.toString(QStringLiteral("HH:mm")) + QStringLiteral(":00.000") + offsetText(offset);
+}
+
+QString dateTimeText(QDate day, QTime time, const QTimeZone &zone)
+{
+    return dateText(day) + QLatin1Char('T') + timeText(day, time, zone);
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*(\\d{4})-(\\d{2})-(\\d{2})"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QTime> parseTime(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("(?:^\\s*|T)(\\d{2}):(\\d{2})"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QTime time(m.captured(1).toInt(), m.captured(2).toInt());
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+} // namespace FieldDateText
+
+DateFieldModel::DateFieldModel(Args args, QTimeZone zone) : m_args(std::move(args)), m_zone(std::move(zone))
+{
+    const QDateTime now = QDateTime::currentDateTime().toTimeZone(m_zone);
+    m_chosenDate = now.date();
+    m_chosenTime = QTime(now.time().hour(), now.time().minute());
+    QString stored = m_args.eValue.value_or(QString());
+    if (m_args.field && m_args.field->isValueChanged && m_args.field->textEditingController)
+        stored = m_args.field->currentText();
+    if (const auto date = FieldDateText::parseDate(stored))
+        m_chosenDate = *date;
+    if (const auto time = FieldDateText::parseTime(stored))
+        m_chosenTime = *time;
+}
+
+void DateFieldModel::setArgs(Args args)
+{
+    m_args = std::move(args);
+}
+
+bool DateFieldModel::isReadOnly() const
+{
+    if (!m_args.field || !m_args.record)
+        return true;
+    if (m_args.isReadonly)
+        return *m_args.isReadonly;
+    const auto mode = m_args.record->formViewMode;
+    return mode == FormViewMode::readOnly || mode == FormViewMode::noFormReadOnly;
+}
+
+QString DateFieldModel::text() const
+{
+    return m_args.field ? m_args.field->currentText() : m_args.eValue.value_or(QString());
+}
+
+void DateFieldModel::settle()
+{
+    MenuFormField *field = m_args.field.get();
+    if (!field)
+        return;
+    if (!field->textEditingController)
+        field->textEditingController = std::make_unique<TextController>();
+    if (!field->isValueChanged && m_args.eValue)
+        field->textEditingController->setText(*m_args.eValue);
+    if (StringExtension::isNotNull(field->currentText()))
+        return;
+    if (!field->defaultValue || !StringExtension::isNotNull(*field->defaultValue))
+        return;
+    const QString resolved =
+        CommonUtils::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.name).value_or(*field->defaultValue);
+    if (!StringExtension::isNotNull(resolved))
+        return;
+    field->textEditingController->setText(resolved);
+    field->isValueChanged = true;
+    if (m_args.record && m_args.record->formData && m_args.record->formData->is_object() &&
+        !m_args.record->formData->contains("items"))
+        (*m_args.record->formData)[toStd(m_args.name)] = toStd(resolved);
+}
+
+bool DateFieldModel::applyPickedDate(std::optional<QDate> picked)
+{
+    if (isReadOnly() || !picked || !picked->isValid() || *picked == m_chosenDate)
+        return false;
+    m_chosenDate = *picked;
+    const QString text = m_args.kind == InputType::dateTime
+                             ? FieldDateText::dateTimeText(m_chosenDate, m_chosenTime, m_zone)
+                             : FieldDateText::dateText(m_chosenDate);
+    write(text, false);
+    return true;
+}
+
+bool DateFieldModel::applyPickedTime(std::optional<QTime> picked)
+{
+    if (isReadOnly() || !picked || !picked->isValid())
+        return false;
+    m_chosenTime = QTime(picked->hour(), picked->minute());
+    const QString text = m_args.kind == InputType::time ? FieldDateText::timeText(m_chosenDate, m_chosenTime, m_zone)
+                                                        : FieldDateText::dateTimeText(m_chosenDate, m_chosenTime, m_zone);
+    write(text, true);
+    return true;
+}
+
+void DateFieldModel::write(const QString &text, bool alsoCaller)
+{
+    MenuFormField &field = *m_args.field;
+    if (!field.textEditingController)
+        field.textEditingController = std::make_unique<TextController>();
+    field.textEditingController->setText(text);
+    field.isValueChanged = true;
+    FormFieldUpdate::writeRecordValue(*m_args.record, m_args.name, text);
+    if (alsoCaller && m_args.callerController)
+        m_args.callerController->setText(text);
+}
