@@ -2,6 +2,7 @@
 
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
+#include "ui/fields/field_pickers.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 #include "ui/shell/screen_controller.h"
@@ -102,6 +103,7 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
     ShellServices::setNotices(&noticesService());
     DialogServices::setDialogs(&dialogService());
     DialogServices::setScanner(&scannerService());
+    PickerServices::set(&DialogPickerService::shared());
     ScreenTitle::setActions({
         .back = [](QObject *context) {
             if (auto *navigator = Navigator::of(context))

@@ -1,0 +1,102 @@
+#include "ui/fields/field_frame.h"
+
+#include "core/foundation/capital_words.h"
+#include "core/shell/device_details.h"
+#include "core/shell/screen_state.h"
+#include "ui/kit/kit_style.h"
+
+#include <QLabel>
+
+FieldControlWidget::FieldControlWidget(FieldArgs args, QWidget *parent) : QWidget(parent), m_args(std::move(args)) {}
+
+void FieldControlWidget::setArgs(FieldArgs args)
+{
+    m_args = std::move(args);
+    refresh();
+}
+
+namespace FieldLook {
+
+bool isWideScreen()
+{
+    return DeviceDetails::metrics().deviceWidth > 900;
+}
+
+QString labelOf(const FieldArgs &args, bool capitalWords)
+{
+    if (args.eLabel && !args.eLabel->isEmpty())
+        return *args.eLabel;
+    return capitalWords ? GlobalStates::getCapitalWords(args.eName).trimmed() : args.eName;
+}
+
+QString markedLabel(const QString &label, bool required, bool readOnly)
+{
+    return required && !readOnly ? QStringLiteral("* ") + label : label;
+}
+
+QColor labelColor(bool required, bool readOnly)
+{
+    if (readOnly)
+        return readOnlyPurple;
+    return required ? requiredGreen : QColor(Qt::black);
+}
+
+void paintLabel(QLabel *label, const QString &text, const QColor &color, bool side, double sizeFactor)
+{
+    label->setText(side ? text : text.trimmed());
+    if (side) {
+        QColor tint = color;
+        tint.setAlphaF(0.03);
+        TextStyle style = DeviceDetails::smallText();
+        style.color = color == QColor(Qt::black) ? QColor(0x42, 0x42, 0x42) : color;
+        label->setStyleSheet(QStringLiteral("QLabel#fieldLabel { background: %1; padding-left: 8px; %2 }")
+                                 .arg(KitStyle::rgba(tint), style.styleSheet()));
+        return;
+    }
+    TextStyle style;
+    style.color = color;
+    style.size = DeviceDetails::defaultFontSize() * sizeFactor;
+    label->setStyleSheet(QStringLiteral("QLabel#fieldLabel { %1 }").arg(style.styleSheet()));
+}
+
+QLabel *sideLabel(const QString &text, const QColor &color, int width, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    label->setFixedWidth(width);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    paintLabel(label, text, color, true);
+    return label;
+}
+
+QLabel *topLabel(const QString &text, const QColor &color, double sizeFactor, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    paintLabel(label, text, color, false, sizeFactor);
+    return label;
+}
+
+void setBottomLine(QWidget *row, const QColor &color, double opacity)
+{
+    QColor line = color;
+    line.setAlphaF(opacity);
+    const QString name = row->objectName().isEmpty() ? QStringLiteral("fieldRow") : row->objectName();
+    row->setObjectName(name);
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid %2; }").arg(name, KitStyle::rgba(line)));
+}
+
+int fieldRowHeight(double factor)
+{
+    return qRound(DeviceDetails::metrics().fieldHeight * factor);
+}
+
+int wideRowHeight(double factor)
+{
+    return qRound(ScreenState::inputFieldHeight() * factor);
+}
+
+} // namespace FieldLook

@@ -1,0 +1,330 @@
+#include "fields_fixture.h"
+
+#include "core/form/field_quick_search.h"
+#include "core/shell/global_states.h"
+#include "ui/fields/deferred_select_input.h"
+#include "ui/fields/search_form_field.h"
+#include "ui/fields/text_field_with_scanner.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <QCoro/QCoroSignal>
+
+namespace {
+
+using TextFields = FieldWidgetTest;
+
+TextFieldWithScanner *textOf(GenericFormField *control)
+{
+    return dynamic_cast<TextFieldWithScanner *>(control->controlWidget());
+}
+
+TEST_F(TextFields, TypingMarksTheFieldAndLeavingWritesTheRecordAndRunsTheFormula)
+{
+    auto qty = field(QStringLiteral("Qty"), InputType::number);
+    qty->fieldFormula = QStringLiteral("{{Total}}={{Qty}}*2");
+    auto rec = record({{"Qty", "1"}});
+    int formulaRuns = 0;
+    auto previous = FieldFormulas::set([&](auto f, auto r, auto top) {
+        ++formulaRuns;
+        EXPECT_EQ(f, qty);
+        EXPECT_EQ(r, rec);
+        EXPECT_EQ(top, rec);
+    });
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(qty, rec)));
+    auto *input = control->findChild<QLineEdit *>(QStringLiteral("textInput"));
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->text(), QStringLiteral("1"));
+    input->selectAll();
+    QTest::keyClicks(input, QStringLiteral("7"));
+    EXPECT_TRUE(qty->isValueChanged);
+    EXPECT_EQ(qty->currentText(), QStringLiteral("7"));
+    EXPECT_EQ((*rec->formData)["Qty"], "1") << "nothing is written while typing";
+    leaveInput(input);
+    EXPECT_EQ((*rec->formData)["Qty"], "7");
+    EXPECT_EQ((*rec->changedData)["Qty"], "7");
+    EXPECT_EQ(formulaRuns, 1);
+    FieldFormulas::set(previous);
+}
+
+TEST_F(TextFields, ARequiredFieldReportsItsMarkedLabel)
+{
+    FieldArgs args;
+    args.eName = QStringLiteral("qty");
+    args.eLabel = QStringLiteral("Quantity");
+    args.isRequired = true;
+    std::unique_ptr<GenericFormField> control(show(args));
+    EXPECT_EQ(control->validationMessage(), QStringLiteral("Quantity*  is required "));
+}
+
+TEST_F(TextFields, ANullTextIsShownEmptyAndATableCellHasNoLabelOrCamera)
+{
+    auto note = field(QStringLiteral("note"), InputType::textField);
+    note->textEditingController->setText(QStringLiteral("NULL"));
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(note, record())));
+    EXPECT_TRUE(control->findChild<QLineEdit *>(QStringLiteral("textInput"))->text().isEmpty());
+    EXPECT_TRUE(textOf(control.get())->isScannerShown());
+
+    FieldArgs cell = FieldArgs::forField(field(QStringLiteral("note"), InputType::textField), record());
+    cell.resultDisplayType = ResultDisplayType::TABLE;
+    std::unique_ptr<GenericFormField> inCell(show(cell));
+    EXPECT_FALSE(textOf(inCell.get())->isScannerShown());
+    EXPECT_EQ(inCell->findChild<QLabel *>(QStringLiteral("fieldLabel")), nullptr);
+}
+
+TEST_F(TextFields, ScanningOnADesktopSaysTheScannerIsNotAvailable)
+{
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(field(QStringLiteral("lot"), InputType::textField), record())));
+    QTest::mouseClick(control->findChild<QToolButton *>(QStringLiteral("scanButton")), Qt::LeftButton);
+    QTest::qWait(1);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Scanner not available"));
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Scan is available on mobile devices"));
+    EXPECT_EQ(scanner.scans, 0);
+}
+
+TEST_F(TextFields, OnAPhoneTheScanFillsTheFieldAndASecondScanReplacesIt)
+{
+    Platform::setMobileOverride(true);
+    auto lot = field(QStringLiteral("lot"), InputType::textField);
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(lot, record())));
+    auto *text = textOf(control.get());
+    scanner.text = QStringLiteral("LOT-1");
+    awaitTask(text->scan());
+    scanner.text = QStringLiteral("LOT-2");
+    awaitTask(text->scan());
+    EXPECT_EQ(lot->currentText(), QStringLiteral("LOT-2"));
+    EXPECT_TRUE(lot->isValueChanged);
+    scanner.text.reset();
+    awaitTask(text->scan());
+    EXPECT_EQ(lot->currentText(), QStringLiteral("LOT-2"));
+}
+
+// ---- organisation check ----
+
+class GatedCheck : public ItemOrganisationCheck {
+public:
+    bool answer = false;
+    std::vector<QString> checked;
+    QCoro::Task<bool> assignValidation(std::shared_ptr<FormHeader>, QString, QString text, QObject *, QString) override
+    {
+        checked.push_back(text);
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(40);
+        co_await qCoro(&timer, &QTimer::timeout);
+        co_return answer;
+    }
+};
+
+TEST_F(TextFields, AnItemBeforeAnyOrganisationIsEmptiedButALateCheckSparesANewerValue)
+{
+    GatedCheck check;
+    ItemOrganisationChecks::set(&check);
+    auto item = field(QStringLiteral("Item"), InputType::textField);
+    auto rec = record();
+    FieldArgs args = FieldArgs::forField(item, rec, FieldPlace{.entityPath = QStringLiteral("lines"), .index = 1});
+    std::unique_ptr<GenericFormField> control(show(args));
+    auto *input = control->findChild<QLineEdit *>(QStringLiteral("textInput"));
+
+    QTest::keyClicks(input, QStringLiteral("A1"));
+    leaveInput(input);
+    QTest::keyClicks(input, QStringLiteral("B2")); // typed on while the check of A1 runs
+    QTest::qWait(150); // the check of A1 answers "no organisation" meanwhile
+    EXPECT_EQ(input->text(), QStringLiteral("A1B2"));
+    EXPECT_EQ(item->currentText(), QStringLiteral("A1B2"));
+
+    leaveInput(input);
+    waitFor([&] { return input->text().isEmpty(); });
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_EQ((*rec->changedData)["lines"]["1"]["Item"], "");
+    EXPECT_EQ(check.checked, (std::vector<QString>{"A1", "A1B2"}));
+}
+
+// ---- list of values ----
+
+class LovFields : public FieldWidgetTest {
+protected:
+    void SetUp() override
+    {
+        FieldWidgetTest::SetUp();
+        item = field(QStringLiteral("ItemNumber"), InputType::defferedSelect);
+        item->lovHrefPath = QStringLiteral("items/{{code}}");
+        item->selectPathCodeFieldName = QStringLiteral("ItemNumber");
+        item->selectPathCodeFieldLabel = QStringLiteral("ItemNumber|Description");
+        description = field(QStringLiteral("Description"), InputType::textField);
+        rec = record({{"code", "A/../x?y#'"}});
+        rec->formFields->push_back(item);
+        rec->formFields->push_back(description);
+    }
+    std::shared_ptr<MenuFormField> item, description;
+    std::shared_ptr<FormHeader> rec;
+};
+
+TEST_F(LovFields, ThePopupGetsTheEncodedPathAndTheChosenRowFillsTheRecord)
+{
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    auto *text = textOf(control.get());
+    EXPECT_TRUE(text->isLovButtonShown());
+    dialogs.lovPicks.push_back(LovPick{LovChoice{Value{{"ItemNumber", "A100"}, {"vvDescription", "Bolt"}}, "A100"}, false});
+    QTest::mouseClick(control->findChild<QToolButton *>(QStringLiteral("lovButton")), Qt::LeftButton);
+    waitFor([&] { return item->currentText() == QStringLiteral("A100"); });
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("items/A%2F..%2Fx%3Fy%23%27"));
+    EXPECT_EQ((*rec->formData)["code"], "A/../x?y#'") << "the record is untouched by the look-up";
+    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
+    EXPECT_TRUE(item->isValueFromLookup);
+    EXPECT_EQ(description->currentText(), QStringLiteral("Bolt"));
+    EXPECT_EQ((*rec->formData)["ItemNumber"], "A100") << "the focus-loss step saw the chosen text";
+    EXPECT_EQ((*rec->changedData)["Description"], "Bolt");
+}
+
+TEST_F(LovFields, CancelChangesNothingAndARefusedValueOpensNoPopup)
+{
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    dialogs.lovPicks.push_back(LovPick{std::nullopt, true});
+    awaitTask(textOf(control.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
+    EXPECT_FALSE(item->isValueChanged);
+    EXPECT_TRUE(description->currentText().isEmpty());
+
+    item->lovHrefPath = QStringLiteral("itemsV2?q=ItemNumber={{code}}");
+    (*rec->formData)["code"] = "A1;OrganizationId=1";
+    std::unique_ptr<GenericFormField> refused(show(FieldArgs::forField(item, rec)));
+    awaitTask(textOf(refused.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
+    EXPECT_EQ(dialogs.operations(), (QStringList{"showRestMessage", "showDialogMessage"}));
+    EXPECT_EQ(dialogs.calls.back().title, QStringLiteral("Action not allowed"));
+}
+
+TEST_F(LovFields, OnlyCurrentFieldLeavesTheOthersAlone)
+{
+    item->selectPathCodeFieldLabel = QStringLiteral("QV_ONLY_CURRENT_FIELD|Description");
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    dialogs.lovPicks.push_back(LovPick{LovChoice{Value{{"ItemNumber", "A100"}, {"Description", "Bolt"}}, "A100"}, false});
+    awaitTask(textOf(control.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
+    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
+    EXPECT_TRUE(description->currentText().isEmpty());
+    EXPECT_FALSE(rec->formData->contains("ItemNumber")) << "the focus-loss step is skipped";
+}
+
+// The type-ahead input of an editable deferred-select field, leaving after typing.
+struct LeaveCase {
+    const char *title;
+    LovValueMap found;
+    QString typed;
+    QString expected;
+};
+
+class TypeAheadLeave : public LovFields, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(TypeAheadLeave, AppliesOnlyAnUnambiguousSuggestion)
+{
+    const LeaveCase &c = GetParam();
+    item->isReadonly = false;
+    search.answer = c.found;
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    auto *typeAhead = control->findChild<DeferredSelectInput *>();
+    ASSERT_TRUE(typeAhead) << c.title;
+    QTest::mouseClick(typeAhead->input(), Qt::LeftButton);
+    QTest::keyClicks(typeAhead->input(), c.typed);
+    awaitTask(typeAhead->lookUp());
+    EXPECT_EQ(typeAhead->suggestions().size(), c.found.size()) << c.title;
+    leaveInput(typeAhead->input());
+    EXPECT_EQ(item->currentText(), c.expected) << c.title;
+    EXPECT_EQ(typeAhead->input()->text(), c.expected) << c.title;
+}
+
+const LovValueMap threeRows{{Value{{"ItemNumber", "A100"}, {"Description", "Bolt"}}, "A100 Bolt"},
+                            {Value{{"ItemNumber", "A1"}, {"Description", "Nut"}}, "A1 Nut"},
+                            {Value{{"ItemNumber", "A10"}, {"Description", "Pin"}}, "A10 Pin"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeAheadLeave,
+    testing::Values(LeaveCase{"one suggestion is applied", {threeRows[0]}, "A", "A100"},
+                    LeaveCase{"three suggestions and no exact code: emptied", threeRows, "A", ""},
+                    LeaveCase{"three suggestions, one with the typed code", threeRows, "A1", "A1"},
+                    LeaveCase{"nothing found: emptied", {}, "Q", ""}),
+    [](const testing::TestParamInfo<LeaveCase> &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(LovFields, PassingThroughWithoutTypingKeepsTheValue)
+{
+    item->isReadonly = false;
+    item->textEditingController->setText(QStringLiteral("A100"));
+    search.answer = threeRows;
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    auto *typeAhead = control->findChild<DeferredSelectInput *>();
+    QTest::mouseClick(typeAhead->input(), Qt::LeftButton);
+    leaveInput(typeAhead->input());
+    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
+}
+
+TEST_F(LovFields, TypingSearchesQuicklyWithTheTypedText)
+{
+    class RecordingSearch : public QuickSearchService {
+    public:
+        std::vector<Value> queries;
+        QCoro::Task<std::vector<Value>> getSearchResult(QObject *, Value query) override
+        {
+            queries.push_back(query);
+            co_return std::vector<Value>{};
+        }
+    } quick;
+    QuickSearchServices::set(&quick);
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
+    auto *input = control->findChild<QLineEdit *>(QStringLiteral("textInput"));
+    ASSERT_TRUE(input) << "a deferred select without an explicit editable flag keeps the plain input";
+    QTest::keyClicks(input, QStringLiteral("bolt5"));
+    waitFor([&] { return !quick.queries.empty(); });
+    QuickSearchServices::set(nullptr);
+    ASSERT_EQ(quick.queries.size(), 1u) << "four characters start no search";
+    EXPECT_EQ(quick.queries[0]["quickSearchValue"], "bolt5");
+}
+
+// ---- search condition ----
+
+TEST_F(TextFields, AConditionAndAValueAreRecordedPerRowAndShownAgain)
+{
+    auto criteria = FormHeader::noParams();
+    criteria->entityPath = QStringLiteral("search_criteria");
+    criteria->formData = std::make_shared<Value>(Value::object());
+    auto values = record();
+    FieldArgs args;
+    args.eName = QStringLiteral("Status");
+    args.inputType = InputType::searchField;
+    args.entityFormField = field(QStringLiteral("Status"), InputType::searchField);
+    args.formHeader = values;
+    args.searchCriteriaHeader = criteria;
+    args.entityPath = QStringLiteral("orders");
+    std::unique_ptr<GenericFormField> control(show(args));
+    auto *conditions = control->findChild<QComboBox *>(QStringLiteral("conditionSelect"));
+    ASSERT_TRUE(conditions);
+    EXPECT_EQ(conditions->count(), 14);
+    const int startsWith = conditions->findData(QStringLiteral("STARTS_WITH"));
+    EXPECT_EQ(conditions->itemText(startsWith), QStringLiteral("Starts"));
+    Q_EMIT conditions->activated(startsWith);
+    EXPECT_EQ((*criteria->changedData)["search_criteria"]["0"]["Status"], "STARTS_WITH");
+    QTest::keyClicks(control->findChild<QLineEdit *>(QStringLiteral("searchInput")), QStringLiteral("OP"));
+    EXPECT_EQ((*values->changedData)["orders"]["0"]["Status"], "OP");
+
+    std::unique_ptr<GenericFormField> again(show(args));
+    EXPECT_EQ(again->findChild<QComboBox *>(QStringLiteral("conditionSelect"))->currentData().toString(),
+              QStringLiteral("STARTS_WITH"));
+}
+
+TEST_F(TextFields, AReadOnlySearchFieldHasNoButtons)
+{
+    FieldArgs args;
+    args.eName = QStringLiteral("Status");
+    args.inputType = InputType::searchField;
+    args.entityFormField = field(QStringLiteral("Status"), InputType::searchField);
+    args.defferedSelectListPath = QStringLiteral("statuses");
+    std::unique_ptr<GenericFormField> open(show(args));
+    EXPECT_TRUE(open->findChild<QToolButton *>(QStringLiteral("lovButton"))->isVisible());
+    args.isReadonly = true;
+    std::unique_ptr<GenericFormField> readOnly(show(args));
+    EXPECT_FALSE(readOnly->findChild<QToolButton *>(QStringLiteral("lovButton"))->isVisible());
+    EXPECT_FALSE(readOnly->findChild<QToolButton *>(QStringLiteral("scanButton"))->isVisible());
+}
+
+} // namespace
