@@ -31,7 +31,9 @@ ButtonFormField::ButtonFormField(FieldArgs args, bool confirmationRequired, QWid
         row->addWidget(button, 0, Qt::AlignLeft);
     }
     row->addStretch();
-    setMinimumWidth(std::min(400, qRound(DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth - 32 : 400)));
+    // A box at least 400 wide, but never wider than a phone's card.
+    if (DeviceDetails::metrics().deviceWidth > 600)
+        setMinimumWidth(400);
     connect(button, &QPushButton::clicked, this, [this] { task::detach(onPressed()); });
     refresh();
 }

@@ -53,6 +53,11 @@ void GenericFormField::setArgs(FieldArgs args)
     m_widget->setArgs(m_args);
 }
 
+void GenericFormField::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && !m_args.isHidden.value_or(false));
+}
+
 std::optional<QString> GenericFormField::validationMessage() const
 {
     return m_widget ? m_widget->validationMessage() : std::nullopt;
@@ -65,12 +70,14 @@ void GenericFormField::build()
     m_error = nullptr;
     if (m_args.isHidden.value_or(false)) {
         setFixedSize(0, 0);
-        hide();
+        QWidget::setVisible(false);
         return;
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    show();
+    // A field hidden before comes back; a new field shows with its parent.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden())
+        QWidget::setVisible(true);
     try {
         switch (m_control) {
         case FieldControl::button: m_widget = new ButtonFormField(m_args, m_confirmationRequired); break;

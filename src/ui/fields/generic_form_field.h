@@ -46,6 +46,8 @@ public:
     [[nodiscard]] QString viewData() const { return FieldDispatch::viewData(m_args); }
     // The quick search of a deferred-select field, made on first use; null for other kinds.
     [[nodiscard]] DeferredSelectCubit *deferredSelectCubit();
+    // A hidden field stays hidden, whoever shows it.
+    void setVisible(bool visible) override;
 
 private:
     void build();

@@ -38,6 +38,7 @@ SelectFormField::SelectFormField(FieldArgs args, QWidget *parent)
     m_inputRow->setSpacing(4);
     m_inputRow->addWidget(m_combo, 1);
     m_inputRow->addWidget(m_swap);
+    m_inputRow->addStretch(1);
 
     const bool table = m_args.resultDisplayType == ResultDisplayType::TABLE;
     if (table) {

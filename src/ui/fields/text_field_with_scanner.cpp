@@ -147,12 +147,18 @@ void TextFieldWithScanner::resolveController()
         }
         m_controller = m_ownController.get();
     }
-    if (m_bound == m_controller)
+}
+
+void TextFieldWithScanner::bindController()
+{
+    // The input follows every write into the controller: a list-of-values choice, a scan, an
+    // emptying after the organisation check.
+    if (!m_input || m_bound == m_controller)
         return;
-    if (m_bound && m_input)
+    if (m_bound)
         disconnect(m_bound, nullptr, m_input, nullptr);
     m_bound = m_controller;
-    if (m_input)
+    if (m_controller)
         connect(m_controller, &TextController::textChanged, m_input, [this](const QString &text) {
             if (m_input->text() != FieldText::shownText(text))
                 m_input->setText(FieldText::shownText(text));
@@ -190,6 +196,7 @@ std::optional<QString> TextFieldWithScanner::validationMessage() const
 void TextFieldWithScanner::refresh()
 {
     resolveController();
+    bindController();
     const MenuFormField *field = m_args.entityFormField.get();
     m_disabled = FieldText::isDisabled(field) || FieldText::isReadOnlyDocument(m_args.recordFormHeader.get());
     m_readOnly = FieldText::isReadOnly(m_args.isReadonly, field, m_args.recordFormHeader.get());

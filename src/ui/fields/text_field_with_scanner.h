@@ -56,6 +56,7 @@ protected:
 
 private:
     void resolveController();
+    void bindController();
     void prepareDeferredSelect();
     void onEdited(const QString &text);
     [[nodiscard]] QString label() const;
