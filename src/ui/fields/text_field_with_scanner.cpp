@@ -28,7 +28,7 @@ Q_LOGGING_CATEGORY(lcTextField, "pontum.fields.text")
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, int size, const QColor &color, const QString &key, const QString &tip)
+QToolButton *textFieldIconButton(const QString &icon, int size, const QColor &color, const QString &key, const QString &tip)
 {
     auto *button = new QToolButton;
     button->setObjectName(key);
@@ -56,9 +56,9 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
         m_controller->setText(*m_args.eValue);
 
     const double font = DeviceDetails::defaultFontSize();
-    m_lovButton = iconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16 * 0.9),
+    m_lovButton = textFieldIconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16 * 0.9),
                              QColor(0, 0, 0, 66), QStringLiteral("lovButton"), QStringLiteral("Show the list of values"));
-    m_scanButton = iconButton(QStringLiteral("photo_camera"), qRound(font * 1.3), QColor(0, 0, 0, 138),
+    m_scanButton = textFieldIconButton(QStringLiteral("photo_camera"), qRound(font * 1.3), QColor(0, 0, 0, 138),
                               QStringLiteral("scanButton"), QStringLiteral("Scan"));
     m_scanButton->setMaximumWidth(qRound(font * 3));
     connect(m_lovButton, &QToolButton::clicked, this, [this] { task::detach(fetchDeferredSelectPopup(label())); });

@@ -9,6 +9,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
+#include "support/await_task.h"
 #include "support/scripted_dialogs.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/kit_fixture.h"
