@@ -127,7 +127,8 @@ int main(int argc, char **argv)
         window = std::make_unique<MainWindow>();
         window->show();
         // A database that cannot be opened shows the error page now, not at some later screen.
-        (void)DbConnection::instance().database();
+        // The error page writes the failure's log file; the connection does not write a second one.
+        (void)DbConnection::instance().databaseReportedByCaller();
         if (const std::optional<QString> notice = DbConnection::instance().takeRecoveryNotice()) {
             auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Database"), *notice, QMessageBox::Ok,
                                         window.get());

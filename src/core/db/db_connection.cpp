@@ -114,6 +114,19 @@ Database &DbConnection::database()
     return m_db;
 }
 
+Database &DbConnection::databaseReportedByCaller()
+{
+    const bool previous = std::exchange(m_callerReportsOpenFailure, true);
+    try {
+        Database &db = database();
+        m_callerReportsOpenFailure = previous;
+        return db;
+    } catch (...) {
+        m_callerReportsOpenFailure = previous;
+        throw;
+    }
+}
+
 void DbConnection::close()
 {
     m_statements.clear();
@@ -157,9 +170,10 @@ void DbConnection::openDatabase()
         // C++ exceptions carry no stack trace; the text names the step that failed.
         // Every use retries the open: the same failure is written to the log once, not once per try.
         const QString text = QString::fromUtf8(e.what()) + QStringLiteral(" trace: ") + QStringLiteral("DbConnection::openDatabase");
-        if (m_openFailureLog && text != m_loggedOpenFailure) {
+        if (text != m_loggedOpenFailure) {
             m_loggedOpenFailure = text;
-            m_openFailureLog(text);
+            if (m_openFailureLog && !m_callerReportsOpenFailure)
+                m_openFailureLog(text);
         }
         throw;
     }

@@ -51,6 +51,10 @@ public:
 
     // Opens on first use; throws DbError when the file cannot be made or opened.
     [[nodiscard]] Database &database();
+    // As database(), for a caller that shows a failed opening to the user itself (the start-up's
+    // error page, which writes the log file): the failure is not written to the open-failure log
+    // and counts as written, so later uses that meet the same failure do not log it a second time.
+    [[nodiscard]] Database &databaseReportedByCaller();
     [[nodiscard]] bool isOpen() const { return m_db.isOpen(); }
     void close();
     [[nodiscard]] SchemaInspector &schema() { return m_schema; }
@@ -126,6 +130,7 @@ private:
     QString m_dbPath;
     std::optional<QString> m_recoveryNotice;
     QString m_loggedOpenFailure;
+    bool m_callerReportsOpenFailure = false;
     Database m_db;
     SchemaInspector m_schema;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;

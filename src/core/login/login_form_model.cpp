@@ -2,6 +2,7 @@
 
 #include "core/login/login_road.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/app_instance_secrets.h"
 #include "core/session/session_state.h"
 
 namespace InstanceList {
@@ -23,7 +24,8 @@ QList<InstanceListEntry> entries()
             continue;
         const QString text = label(*instance);
         const QString id = instance->id ? QString::number(*instance->id) : QStringLiteral("null");
-        list.append({text, instance->id, QStringLiteral("Instance_") + text + QLatin1Char('_') + id});
+        list.append({text, instance->id, QStringLiteral("Instance_") + text + QLatin1Char('_') + id,
+                     instance->secretsLocked});
     }
     return list;
 }
@@ -31,6 +33,15 @@ QList<InstanceListEntry> entries()
 } // namespace InstanceList
 
 LoginFormModel::LoginFormModel(QObject *parent) : QObject(parent) {}
+
+std::optional<QString> LoginFormModel::secretsNotice() const
+{
+    if (std::optional<QString> problem = AppInstanceSecrets::keyProblem())
+        return problem;
+    if (m_selectedInstance && m_selectedInstance->secretsLocked)
+        return QStringLiteral("The stored secrets of this instance cannot be opened; type its password to sign in.");
+    return std::nullopt;
+}
 
 void LoginFormModel::setInstanceValue(std::optional<qint64> id)
 {

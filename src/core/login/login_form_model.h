@@ -16,6 +16,7 @@ struct InstanceListEntry {
     QString label;
     std::optional<qint64> id;
     QString key; // "Instance_" + label + "_" + id: how tests and tools find the entry
+    bool secretsLocked = false; // its stored secrets could not be opened
     friend bool operator==(const InstanceListEntry &, const InstanceListEntry &) = default;
 };
 
@@ -45,6 +46,10 @@ public:
     [[nodiscard]] TextController &password() { return m_password; }
     [[nodiscard]] std::optional<qint64> selectedId() const { return m_selectedId; }
     [[nodiscard]] const std::shared_ptr<AppInstance> &selectedInstance() const { return m_selectedInstance; }
+    // What the form tells about stored secrets: why the key that protects them is missing, else
+    // that the chosen instance's secrets could not be opened (its password must be typed);
+    // absent when they are usable.
+    [[nodiscard]] std::optional<QString> secretsNotice() const;
 
     // A choice in the drop-down: empties both fields, then fills them from the chosen instance.
     void setInstanceValue(std::optional<qint64> id);

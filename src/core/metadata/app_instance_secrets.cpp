@@ -80,6 +80,7 @@ QCoro::Task<void> loadAtLocation(KeyLocation where)
 
 void setKeyLocation(QString dataFolder, std::shared_ptr<CredentialStore> store)
 {
+    keyProblemText().reset(); // a problem of the old location says nothing about the new one
     if (dataFolder.isEmpty())
         location().reset();
     else

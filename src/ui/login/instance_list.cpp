@@ -1,8 +1,10 @@
 #include "ui/login/instance_list.h"
 
 #include "core/login/login_form_model.h"
+#include "ui/kit/material_icon.h"
 
 #include <QFontMetrics>
+#include <QIcon>
 
 InstanceListWidget::InstanceListWidget(double width, OnChange onChange, std::optional<qint64> selectedId,
                                        std::optional<QMargins> inset, QWidget *parent)
@@ -28,11 +30,29 @@ void InstanceListWidget::fill(double width)
         addItem(metrics.elidedText(entry.label, Qt::ElideRight, textWidth),
                 entry.id ? QVariant::fromValue(*entry.id) : QVariant());
         setItemData(count() - 1, entry.key, keyRole);
-        setItemData(count() - 1, entry.label, Qt::ToolTipRole);
+        markLock(count() - 1, entry);
         if (m_selectedId && entry.id == m_selectedId)
             selected = count() - 1;
     }
     setCurrentIndex(selected);
+}
+
+void InstanceListWidget::markLock(int index, const InstanceListEntry &entry)
+{
+    setItemData(index, entry.secretsLocked ? entry.label + QStringLiteral(" (stored secrets locked)") : entry.label,
+                Qt::ToolTipRole);
+    setItemIcon(index, entry.secretsLocked
+                           ? QIcon(MaterialIcon::pixmap(QStringLiteral("lock"), 18, QColor(0xb7, 0x1c, 0x1c)))
+                           : QIcon());
+}
+
+void InstanceListWidget::refreshLocks()
+{
+    for (const InstanceListEntry &entry : InstanceList::entries()) {
+        const int index = indexOfKey(entry.key);
+        if (index >= 0)
+            markLock(index, entry);
+    }
 }
 
 int InstanceListWidget::indexOfKey(const QString &key) const

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+struct InstanceListEntry;
+
 // The drop-down of configured instances ("instanceLov"). Each entry carries its key
 // ("Instance_<label>_<id>") under keyRole, so tools and tests find an entry by it.
 class InstanceListWidget : public QComboBox {
@@ -22,9 +24,13 @@ public:
     [[nodiscard]] int indexOfKey(const QString &key) const;
     // Chooses an entry as a user would.
     void choose(int index);
+    // Marks (a lock icon, a tooltip) the entries whose stored secrets could not be opened, and
+    // clears the mark of those opened since.
+    void refreshLocks();
 
 private:
     void fill(double width);
+    void markLock(int index, const InstanceListEntry &entry);
 
     OnChange m_onChange;
     std::optional<qint64> m_selectedId;

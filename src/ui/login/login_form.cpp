@@ -162,6 +162,12 @@ void LoginForm::buildCard()
     connect(refresh, &QToolButton::clicked, this, [this] { task::detach(m_cubit->init()); });
     row->addWidget(refresh);
     column->addWidget(instanceRow);
+    m_secretsNotice = new QLabel;
+    m_secretsNotice->setObjectName(QStringLiteral("secretsNotice"));
+    m_secretsNotice->setWordWrap(true);
+    m_secretsNotice->setStyleSheet(QStringLiteral("color: #b71c1c;"));
+    m_secretsNotice->hide();
+    column->addWidget(m_secretsNotice);
 
     m_userName = new QLineEdit;
     m_userName->setObjectName(QStringLiteral("userName"));
@@ -242,6 +248,8 @@ void LoginForm::openLockedSecrets()
         // A choice made before the secrets opened is made again with them.
         if (form && chosenWasLocked && !chosen->secretsLocked && form->m_model->selectedInstance() == chosen)
             form->onInstanceChosen(chosen->id);
+        else if (form)
+            form->renderFields(); // a key found missing meanwhile is told now
     }(this, *loaded));
 }
 
@@ -290,6 +298,10 @@ void LoginForm::renderFields()
     if (m_password->text() != m_model->password().text())
         m_password->setText(m_model->password().text());
     m_button->setInstance(m_model->selectedInstance());
+    m_instances->refreshLocks();
+    const std::optional<QString> notice = m_model->secretsNotice();
+    m_secretsNotice->setText(notice.value_or(QString()));
+    m_secretsNotice->setVisible(notice.has_value());
     renderPasswordHidden();
     // The card shrinks or grows with its fields at once, not on the layout's next pass.
     m_cardFrame->layout()->activate();

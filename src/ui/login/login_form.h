@@ -60,6 +60,7 @@ private:
     QLineEdit *m_password = nullptr;
     QLabel *m_userError = nullptr;
     QLabel *m_passwordError = nullptr;
+    QLabel *m_secretsNotice = nullptr;
     QAction *m_reveal = nullptr;
     LoginButton *m_button = nullptr;
     DbStatus *m_dbStatus = nullptr;

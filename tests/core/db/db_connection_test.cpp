@@ -98,6 +98,21 @@ TEST_F(DbConnectionTest, AFailedFirstCopyLeavesNoFileBehind)
     EXPECT_EQ(m_openFailures.size(), logged);
 }
 
+TEST_F(DbConnectionTest, AFailureTheCallerReportsItselfIsNotLoggedAgain)
+{
+    // The start-up shows a failed opening on the error page, which writes the log file: the
+    // connection writes none, now or when a later use meets the same failure.
+    connection().setAssetLoader([](const QString &) { return std::optional<QByteArray>(QByteArray("not gzip")); });
+    EXPECT_THROW((void)connection().databaseReportedByCaller(), std::exception);
+    EXPECT_THROW((void)database(), std::exception);
+    EXPECT_TRUE(m_openFailures.isEmpty()) << m_openFailures.join(QLatin1Char('\n')).toStdString();
+
+    // A different failure later is the connection's to log.
+    connection().setAssetLoader([](const QString &) { return std::optional<QByteArray>(); });
+    EXPECT_THROW((void)database(), std::exception);
+    EXPECT_EQ(m_openFailures.size(), 1);
+}
+
 TEST_F(DbConnectionTest, InsertTurnsBooleansIntoOneAndZeroInTheCallersMap)
 {
     Value row = {{"name", "App"}, {"type", "Local"}, {"is_installed", true}};

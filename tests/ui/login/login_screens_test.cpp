@@ -13,6 +13,9 @@
 #include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
+#include "core/metadata/app_instance_secrets.h"
+#include "support/await_task.h"
+#include "support/fake_credential_store.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
 #include "ui/kit/app_bar.h"
@@ -193,6 +196,51 @@ TEST_F(LoginScreens, TheLoginFormListsTheInstancesByKeyAndHidesFieldsThatAreNotN
         }));
         EXPECT_EQ(again->currentIndex(), -1);
     }
+}
+
+TEST_F(LoginScreens, LockedSecretsAndALostKeyAreToldOnTheLoginForm)
+{
+    auto locked = makeInstance(2, QStringLiteral("Dynamics"), AuthorizationType::basic);
+    locked->secretsLocked = true;
+    m_source.instances = {sample(), locked};
+    const auto noticeOf = [](MainWindow &window) { return window.findChild<QLabel *>("secretsNotice"); };
+    {
+        MainWindow window;
+        InstanceListWidget *list = openLogin(window);
+        ASSERT_TRUE(list && noticeOf(window));
+        const int lockedIndex = list->indexOfKey(QStringLiteral("Instance_Dynamics_2"));
+        const int sampleIndex = list->indexOfKey(QStringLiteral("Instance_Sample_0"));
+        EXPECT_FALSE(list->itemIcon(lockedIndex).isNull()) << "a locked instance is marked in the list";
+        EXPECT_TRUE(list->itemIcon(sampleIndex).isNull());
+        list->choose(sampleIndex);
+        EXPECT_FALSE(noticeOf(window)->isVisible());
+        list->choose(lockedIndex);
+        EXPECT_TRUE(noticeOf(window)->isVisible());
+        EXPECT_TRUE(noticeOf(window)->text().contains(QLatin1String("cannot be opened"))) << noticeOf(window)->text().toStdString();
+        grab(&window, QStringLiteral("login_form_locked_secrets"));
+    }
+
+    // The credential store lost the key it held: the reason is told, whatever is chosen.
+    auto store = std::make_shared<FakeCredentialStore>();
+    const QString keyFolder = m_dir.subdir("key");
+    (void)awaitTask(SecretKeyStore(store, keyFolder).loadOrCreateKey());
+    store->entries.clear();
+    AppInstanceSecrets::clearKey();
+    AppInstanceSecrets::setKeyLocation(keyFolder, store);
+    awaitTask(AppInstanceSecrets::ensureKey());
+    ASSERT_TRUE(AppInstanceSecrets::keyProblem().has_value());
+    {
+        MainWindow window;
+        InstanceListWidget *list = openLogin(window);
+        ASSERT_TRUE(list);
+        list->choose(list->indexOfKey(QStringLiteral("Instance_Sample_0")));
+        ASSERT_TRUE(waitFor([&] { return noticeOf(window)->isVisible(); }));
+        EXPECT_TRUE(noticeOf(window)->text().startsWith(QLatin1String("key missing"))) << noticeOf(window)->text().toStdString();
+        grab(&window, QStringLiteral("login_form_key_missing"));
+    }
+    AppInstanceSecrets::setKeyLocation({});
+    AppInstanceSecrets::clearKey();
+    EXPECT_FALSE(AppInstanceSecrets::keyProblem().has_value()) << "a new key location starts without the old problem";
 }
 
 TEST_F(LoginScreens, SigningInWithoutCredentialsAsksForThem)

@@ -4,7 +4,7 @@
 
 int main(int argc, char **argv)
 {
-    // Every test runs headless; a test may still build widgets and grab them.
+    // Widget tests run headless; they build widgets and grab them.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PontumTests"));
