@@ -12,6 +12,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
+#include "ui/form/entity_form_screen.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/shell/navigator.h"
 
@@ -33,6 +34,27 @@ QWidget *searchStandInPage(const QString &name, const QString &title, const QStr
     return page;
 }
 
+std::optional<FormScreenRequest> &pendingFormRequest()
+{
+    static std::optional<FormScreenRequest> request;
+    return request;
+}
+
+// The entity form screen over the controller being opened; the stand-in when a page of that name
+// is made without one.
+QWidget *formPage(const PageRequest &page)
+{
+    std::optional<FormScreenRequest> &request = pendingFormRequest();
+    if (!request || !request->bloc)
+        return searchStandInPage(kFormStandIn, page.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
+                                 QStringLiteral("The form screen is not available yet."));
+    auto *screen = new EntityFormScreen(request->bloc, FormScreenSetup{.isCloud = request->isCloud,
+                                                                       .menuPath = request->menuPath,
+                                                                       .appInstance = request->instance});
+    request.reset();
+    return screen;
+}
+
 class StandInSearchScreens : public SearchScreenOpener {
 public:
     void openResultScreen(QObject *context, ResultScreenRequest request) override
@@ -51,8 +73,11 @@ public:
         const auto header = request.bloc ? request.bloc->formHeaderService()->formHeader() : nullptr;
         if (header)
             page.title = header->name;
+        // The page factory takes the request from here: a page request carries no controller.
+        pendingFormRequest() = std::move(request);
         if (ShellNavigation *navigation = ShellServices::navigation())
             navigation->push(context, page);
+        pendingFormRequest().reset();
     }
     std::unique_ptr<ProgressHandle> showProgressSheet(QObject *context, QString text) override
     {
@@ -73,11 +98,7 @@ void install()
                                      QStringLiteral("search"),
                                      QStringLiteral("%1 rows found. The result screen is not available yet.").arg(rows));
         });
-    if (!PageRegistry::contains(kFormStandIn))
-        PageRegistry::add(kFormStandIn, [](const PageRequest &request) {
-            return searchStandInPage(kFormStandIn, request.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
-                                     QStringLiteral("The form screen is not available yet."));
-        });
+    PageRegistry::add(kFormStandIn, &formPage);
     static StandInSearchScreens screens;
     SearchOpeners::setScreens(&screens);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's side of the search engine's screen openers. Until the search and form screens are
-// built, a result or form opens a stand-in page that names what would be shown, and the progress
-// sheet is the kit's progress pop-up.
+// The window's side of the search engine's screen openers. A form opens the entity form screen over
+// its controller; until the result screen is built, a result opens a stand-in page that names what
+// would be shown. The progress sheet is the kit's progress pop-up.
 namespace SearchScreens {
 
 // Registers the stand-in pages and installs the openers (once, at start).

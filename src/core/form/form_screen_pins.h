@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/document/form_tab_title.h"
+#include "core/shell/form_navigation.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class FormHeader;
+
+// A form pinned to the window dock: what reopens it and the tabs it showed when it was pinned.
+// Pinned forms sit in ScreenState::openEntityForms (which observes them); the run's change
+// notifiers object owns them, so they live until the dock removes them (deleteLater) or the run ends.
+class PinnedEntityForm : public QObject {
+    Q_OBJECT
+public:
+    PinnedEntityForm(GlobalStates::PinnedForm form, QList<FormTabTitle> tabTitles, bool isCloud, bool isEmbedded,
+                     bool isPopup, QObject *parent = nullptr);
+
+    [[nodiscard]] const GlobalStates::PinnedForm &form() const { return m_form; }
+    [[nodiscard]] const QList<FormTabTitle> &pinnedTabTitles() const { return m_tabTitles; }
+    [[nodiscard]] bool isCloud() const { return m_isCloud; }
+    [[nodiscard]] bool isEmbedded() const { return m_isEmbedded; }
+    [[nodiscard]] bool isPopup() const { return m_isPopup; }
+
+private:
+    GlobalStates::PinnedForm m_form;
+    QList<FormTabTitle> m_tabTitles;
+    bool m_isCloud;
+    bool m_isEmbedded;
+    bool m_isPopup;
+};
+
+namespace FormScreenPins {
+
+// The number of the next pin. It only ever grows during a run, so a pin made after a removal never
+// takes the key of a form still pinned.
+[[nodiscard]] int nextPinNumber();
+
+// Pins the document: key = the pin's number, "_", the document's name (else its definition's
+// path, else "null"); noOfWindows becomes the number of pinned forms. An entry already under the
+// key stays as it is. Answers the key.
+QString pin(std::shared_ptr<FormHeader> document, PinnedEntityForm *entry);
+
+// The tabs saved with the document's last pin; empty when it was never pinned.
+[[nodiscard]] QList<FormTabTitle> pinnedTabsOf(const FormHeader *document);
+
+} // namespace FormScreenPins

@@ -1,0 +1,303 @@
+#include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/form/form_header_service_interface.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/shell/change_notifiers.h"
+#include "core/shell/device_details.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
+#include "core/shell/shell_services.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/scripted_dialogs.h"
+#include "ui/form/entity_form_screen.h"
+#include "ui/form/form_menu.h"
+#include "ui/form/form_message.h"
+#include "ui/form/form_tab_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Answers the document it holds; a load fails or is denied when the test says so.
+class WidgetFakeFormService : public FormHeaderServiceInterface {
+public:
+    std::shared_ptr<FormHeader> document;
+    bool failLoad = false;
+    int saves = 0;
+
+    std::shared_ptr<FormHeader> formHeader() const override { return document; }
+    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
+    void setEvent(const FormHeaderEvent &) override {}
+    std::optional<QString> instanceCode() const override { return std::nullopt; }
+    QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
+                                                                  JsCallPoint) override
+    {
+        co_return formHeader;
+    }
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    {
+        if (failLoad)
+            throw std::runtime_error("no connection");
+        co_return document;
+    }
+    QCoro::Task<FormHeaderState> createFormHeaderData() override { co_return FormHeaderLoaded{document}; }
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
+    {
+        ++saves;
+        document->status = FormHeaderStatus::updated;
+        co_return document;
+    }
+    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
+    QCoro::Task<QString> printFormHeaderData() override { co_return QStringLiteral("Printed"); }
+    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
+    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
+    QString toString() const override { return QStringLiteral("WidgetFakeFormService"); }
+};
+
+class NoticesRecorder : public ShellNotices {
+public:
+    QStringList snacks;
+    void showSheet(QObject *, const SheetRequest &) override {}
+    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { snacks << text; }
+};
+
+std::shared_ptr<MenuFormField> screenWidgetField(const QString &name, const QString &group)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->fieldGroup = group;
+    field->label = name;
+    return field;
+}
+
+// A purchase order of Oracle Cloud with a header, a lines child and fields in two groups.
+std::shared_ptr<FormHeader> purchaseOrder()
+{
+    auto definition = std::make_shared<EntityDefinition>();
+    definition->entityPath = QStringLiteral("purchaseOrders");
+    definition->entityName = QStringLiteral("purchaseOrders");
+    definition->entityType = EntityType::oracleCloud;
+    definition->allowPatch = 1;
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+        screenWidgetField(QStringLiteral("OrderNumber"), QStringLiteral("Main")),
+        screenWidgetField(QStringLiteral("Supplier"), QStringLiteral("Main")),
+        screenWidgetField(QStringLiteral("Buyer"), QStringLiteral("Main")),
+        screenWidgetField(QStringLiteral("OrderDate"), QStringLiteral("Main")),
+        screenWidgetField(QStringLiteral("Currency"), QStringLiteral("Amounts")),
+        screenWidgetField(QStringLiteral("Total"), QStringLiteral("Amounts"))});
+    auto document = FormHeader::withData(
+        std::make_shared<Value>(Value{{"OrderNumber", "PO-1001"},
+                                      {"Supplier", "Acme Supplies"},
+                                      {"Buyer", "Kim Lee"},
+                                      {"OrderDate", "2024-03-07"},
+                                      {"Currency", "EUR"},
+                                      {"Total", 1250.5},
+                                      {"Description", "Office chairs"}}),
+        definition);
+    document->entityPath = QStringLiteral("purchaseOrders");
+    auto lines = FormHeader::withData(std::make_shared<Value>(
+        Value{{"items", Value::array({Value{{"LineNumber", 1}, {"Item", "Chair"}, {"Quantity", 10}, {"Price", 95}},
+                                      Value{{"LineNumber", 2}, {"Item", "Desk"}, {"Quantity", 2}, {"Price", 150.25}}})}}));
+    document->childForms->insert(QStringLiteral("purchaseOrders_lines"), lines);
+    return document;
+}
+
+class EntityFormScreenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalStates::reset();
+        DeviceDetails::reset();
+        DialogServices::setDialogs(&dialogs);
+        ShellServices::setNotices(&notices);
+        service->document = purchaseOrder();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        QApplication::processEvents();
+        DialogServices::setDialogs(nullptr);
+        ShellServices::setNotices(nullptr);
+        GlobalStates::reset();
+    }
+
+    // Opens the screen at that size and loads the document.
+    void open(QSize size = QSize(1280, 800), FormScreenSetup setup = {})
+    {
+        DeviceDetails::setAll(QSizeF(size));
+        screen = std::make_unique<EntityFormScreen>(bloc, std::move(setup));
+        screen->resize(size);
+        screen->show();
+        bloc->add(GetFormHeaderEvent{});
+        awaitTask(bloc->settled());
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    template <class T = QWidget>
+    T *find(const QString &key) const
+    {
+        return screen->findChild<T *>(key);
+    }
+    QString shownBody() const
+    {
+        auto *body = find<QStackedWidget>(QStringLiteral("formBody"));
+        return body && body->currentWidget() ? body->currentWidget()->objectName() : QString();
+    }
+    QStringList tabLabels() const
+    {
+        QStringList labels;
+        if (auto *bar = find<QTabBar>(QStringLiteral("formTabBar")))
+            for (int i = 0; i < bar->count(); ++i)
+                labels << bar->tabText(i);
+        return labels;
+    }
+    void selectTab(int index)
+    {
+        find<QTabBar>(QStringLiteral("formTabBar"))->setCurrentIndex(index);
+        settle();
+    }
+    void shoot(const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral("screenshots"));
+        screen->grab().save(QStringLiteral("screenshots/%1_%2.png").arg(name).arg(screen->width()));
+    }
+
+    ScriptedDialogs dialogs;
+    NoticesRecorder notices;
+    std::shared_ptr<WidgetFakeFormService> service = std::make_shared<WidgetFakeFormService>();
+    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
+    std::unique_ptr<EntityFormScreen> screen;
+};
+
+TEST_F(EntityFormScreenTest, ALoadedDocumentShowsItsTabsFieldsAndActionRow)
+{
+    open();
+    EXPECT_EQ(shownBody(), QStringLiteral("loadedForm"));
+    EXPECT_EQ(tabLabels(), (QStringList{"Basics", "Lines", "Actions"}));
+    ASSERT_TRUE(find(QStringLiteral("saveButton")));
+    EXPECT_TRUE(find(QStringLiteral("expandButton")));
+    auto *order = find(QStringLiteral("field_OrderNumber"));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->findChild<QLineEdit *>(QStringLiteral("fieldInput"))->text(), QStringLiteral("PO-1001"));
+    EXPECT_TRUE(find(QStringLiteral("field_Description"))) << "a key without metadata still gets a card";
+    EXPECT_TRUE(find(QStringLiteral("windowListBar")));
+}
+
+TEST_F(EntityFormScreenTest, TheLinesTabLoadsItsChildAndTheActionsTabItsLinks)
+{
+    open();
+    selectTab(1);
+    auto *table = find<QTableWidget>(QStringLiteral("linesTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 2);
+    selectTab(2);
+    EXPECT_TRUE(find(QStringLiteral("formTabView_Actions")));
+}
+
+TEST_F(EntityFormScreenTest, ANarrowScreenHasNoExpandButtonAndAReadOnlyDocumentNoSave)
+{
+    service->document->formViewMode = FormViewMode::readOnly;
+    open(QSize(390, 844));
+    EXPECT_FALSE(find(QStringLiteral("expandButton")));
+    EXPECT_FALSE(find(QStringLiteral("saveButton")));
+    std::unique_ptr<QMenu> menu(find<FormMenu>(QStringLiteral("formMenuButton"))->buildMenu());
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels << action->text();
+    EXPECT_EQ(labels, (QStringList{"Pin To Dock", "Export", "Print", "Share"}));
+}
+
+TEST_F(EntityFormScreenTest, SavingFromTheButtonReportsInTheMessageBox)
+{
+    open();
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    awaitTask(bloc->settled());
+    settle();
+    EXPECT_EQ(service->saves, 1);
+    auto *message = find<FormMessage>(QStringLiteral("windowListBar"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isShowingMessage());
+    EXPECT_EQ(message->shownText(), QStringLiteral("Action is successfully completed"));
+    QTest::mouseClick(message->findChild<QToolButton *>(QStringLiteral("hideMessages")), Qt::LeftButton);
+    EXPECT_FALSE(message->isShowingMessage());
+    EXPECT_EQ(ScreenState::instance().sessionLog.size(), 1u) << "hiding keeps the log";
+}
+
+TEST_F(EntityFormScreenTest, PinningTwiceGivesTwoDockEntries)
+{
+    service->document->name = QStringLiteral("PO-1001");
+    open();
+    auto *menu = find<FormMenu>(QStringLiteral("formMenuButton"));
+    menu->choose(FormAction::pinToDock);
+    menu->choose(FormAction::pinToDock);
+    settle();
+    const QList<QString> keys = ScreenState::instance().openEntityForms.keys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_TRUE(keys[0].endsWith(QStringLiteral("_PO-1001")));
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(ScreenState::changeNotifiers().noOfWindows(), 2);
+}
+
+TEST_F(EntityFormScreenTest, FailuresShowTheErrorAndAccessDeniedViews)
+{
+    service->failLoad = true;
+    open();
+    EXPECT_EQ(shownBody(), QStringLiteral("formError"));
+    EXPECT_TRUE(notices.snacks.contains(QStringLiteral("Failed to complete the action. Check the log for details  ")));
+    service->failLoad = false;
+    service->document->status = FormHeaderStatus::accessDenied;
+    bloc->add(GetFormHeaderEvent{});
+    awaitTask(bloc->settled());
+    settle();
+    EXPECT_EQ(shownBody(), QStringLiteral("formAccessDenied"));
+}
+
+TEST_F(EntityFormScreenTest, Screenshots)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        service->document = purchaseOrder();
+        bloc = std::make_shared<FormHeaderBloc>(service);
+        open(size);
+        shoot(QStringLiteral("form_basics"));
+        selectTab(1);
+        shoot(QStringLiteral("form_lines"));
+        selectTab(2);
+        shoot(QStringLiteral("form_actions"));
+        screen.reset();
+
+        service->failLoad = true;
+        bloc = std::make_shared<FormHeaderBloc>(service);
+        open(size);
+        shoot(QStringLiteral("form_error"));
+        screen.reset();
+        service->failLoad = false;
+
+        service->document->status = FormHeaderStatus::accessDenied;
+        bloc = std::make_shared<FormHeaderBloc>(service);
+        open(size);
+        shoot(QStringLiteral("form_access_denied"));
+        screen.reset();
+    }
+}
+
+} // namespace
