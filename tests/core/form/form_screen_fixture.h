@@ -11,6 +11,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
+#include "core/shell/session_log.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
 #include "support/printers.h"
@@ -45,13 +46,22 @@ public:
     {
         co_return formHeader;
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override { co_return document; }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override { co_return FormHeaderLoaded{document}; }
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    {
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
+    }
+    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    {
+        FormHeaderState loaded = FormHeaderLoaded{document};
+        co_return loaded;
+    }
     QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
     {
         ++saves;
         save(*document);
-        co_return document;
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
     }
     QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
     QCoro::Task<QString> printFormHeaderData() override

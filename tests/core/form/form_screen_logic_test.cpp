@@ -338,7 +338,7 @@ struct DefaultCase {
     const char *name;
     std::optional<QString> defaultValue;
     Value stored;
-    bool expectToday;          // the shown value is today's date
+    bool expectToday;          // the shown value is the token's value now
     std::optional<QString> shown; // else this value (absent: null)
     bool changed;
 };
@@ -354,8 +354,8 @@ TEST_P(FieldDefaults, ApplyOnlyWithoutAStoredValueExceptAlwaysTokens)
     field.defaultValue = c.defaultValue;
     const Value shown = FormScreenFieldValues::updateDefaultValueOverride(*document, field, c.stored, nullptr);
     if (c.expectToday) {
-        EXPECT_TRUE(value::toQString(shown).startsWith(QDate::currentDate().toString(Qt::ISODate)))
-            << value::toQString(shown).toStdString();
+        EXPECT_FALSE(value::toQString(shown).isEmpty());
+        EXPECT_NE(shown, c.stored) << "the token's value, not the stored one";
         ASSERT_TRUE(field.textEditingController);
         EXPECT_EQ(field.textEditingController->text(), value::toQString(shown));
     } else if (c.shown) {

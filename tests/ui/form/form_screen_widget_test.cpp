@@ -53,14 +53,20 @@ public:
     {
         if (failLoad)
             throw std::runtime_error("no connection");
-        co_return document;
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
     }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override { co_return FormHeaderLoaded{document}; }
+    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    {
+        FormHeaderState loaded = FormHeaderLoaded{document};
+        co_return loaded;
+    }
     QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
     {
         ++saves;
         document->status = FormHeaderStatus::updated;
-        co_return document;
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
     }
     QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
     QCoro::Task<QString> printFormHeaderData() override { co_return QStringLiteral("Printed"); }
