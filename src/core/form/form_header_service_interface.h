@@ -51,13 +51,6 @@ public:
     virtual QCoro::Task<QString> printFormHeaderData() = 0;
     virtual QCoro::Task<QString> shareFormHeaderData() = 0;
     virtual QCoro::Task<QString> exportFormHeaderData() = 0;
-    // Deletes the open record (with the menu path's delete scripts around it) and answers the back
-    // end's message; a delete the before-delete script refuses answers "Custom validation
-    // failed.\n " and the reason. A service that cannot delete throws (the default).
-    virtual QCoro::Task<QString> deleteFromSearchResultScreen()
-    {
-        throw std::logic_error("this form cannot delete its record");
-    }
 
     [[nodiscard]] virtual QString toString() const = 0;
 };
