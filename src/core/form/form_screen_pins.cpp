@@ -3,6 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/shell/change_notifiers.h"
+#include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
 
 PinnedEntityForm::PinnedEntityForm(GlobalStates::PinnedForm form, QList<FormTabTitle> tabTitles, bool isCloud,
@@ -15,29 +16,26 @@ PinnedEntityForm::PinnedEntityForm(GlobalStates::PinnedForm form, QList<FormTabT
 
 namespace FormScreenPins {
 
-int nextPinNumber()
-{
-    static int last = 0;
-    return ++last;
-}
-
 QString pin(std::shared_ptr<FormHeader> document, PinnedEntityForm *entry)
 {
+    // The dock's own store decides the key and keeps the window count; the entry beside it keeps
+    // the tabs the form showed, under the same key.
+    GlobalStates::PinnedForm form = entry->form();
+    if (!form.formHeader)
+        form.formHeader = std::move(document);
+    const std::optional<QString> key = PinnedWindows::pin(form);
     ScreenState &screens = ScreenState::instance();
-    QString name = QStringLiteral("null");
-    if (document && document->name)
-        name = *document->name;
-    else if (document && document->entityDefinition && document->entityDefinition->entityPath)
-        name = *document->entityDefinition->entityPath;
-    const QString key = QString::number(nextPinNumber()) + QLatin1Char('_') + name;
-    if (!screens.openEntityForms.contains(key)) {
-        entry->setParent(&ScreenState::changeNotifiers());
-        screens.openEntityForms.insert(key, entry);
-    } else {
+    // Entries of forms the dock has removed since go with them.
+    for (const QString &old : screens.openEntityForms.keys())
+        if (!PinnedWindows::find(old))
+            screens.openEntityForms.remove(old);
+    if (!key || screens.openEntityForms.contains(*key)) {
         delete entry;
+        return key.value_or(QString());
     }
-    ScreenState::changeNotifiers().setNoOfWindows(static_cast<int>(screens.openEntityForms.size()));
-    return key;
+    entry->setParent(&ScreenState::changeNotifiers());
+    screens.openEntityForms.insert(*key, entry);
+    return *key;
 }
 
 QList<FormTabTitle> pinnedTabsOf(const FormHeader *document)

@@ -34,13 +34,9 @@ private:
 
 namespace FormScreenPins {
 
-// The number of the next pin. It only ever grows during a run, so a pin made after a removal never
-// takes the key of a form still pinned.
-[[nodiscard]] int nextPinNumber();
-
-// Pins the document: key = the pin's number, "_", the document's name (else its definition's
-// path, else "null"); noOfWindows becomes the number of pinned forms. An entry already under the
-// key stays as it is. Answers the key.
+// Pins the document to the window dock (PinnedWindows: the key is the next pin number, "_" and
+// the document's path; the window count follows) and keeps the entry, with the tabs shown, under
+// the same key. A document that could not be reopened is not pinned: the answer is then empty.
 QString pin(std::shared_ptr<FormHeader> document, PinnedEntityForm *entry);
 
 // The tabs saved with the document's last pin; empty when it was never pinned.

@@ -4,6 +4,7 @@
 #include "core/form/form_screen_rules.h"
 #include "core/form/form_screen_save.h"
 #include "core/metadata/cache_state.h"
+#include "core/shell/pinned_windows.h"
 
 #include <QDateTime>
 
@@ -254,13 +255,13 @@ TEST_F(FormScreenSaving, PinKeysNeverRepeatAfterARemoval)
     ScreenState &screens = ScreenState::instance();
     const QString a = s.pinToDock();
     const int first = a.section(QLatin1Char('_'), 0, 0).toInt();
-    EXPECT_EQ(a, QString::number(first) + QStringLiteral("_PO-1"));
+    const QString path = a.section(QLatin1Char('_'), 1);
     const QString b = s.pinToDock();
-    EXPECT_EQ(b, QString::number(first + 1) + QStringLiteral("_PO-1")) << "pinning twice gives two entries";
-    screens.openEntityForms.remove(a);
-    ScreenState::changeNotifiers().setNoOfWindows(static_cast<int>(screens.openEntityForms.size()));
+    EXPECT_EQ(b, QString::number(first + 1) + QLatin1Char('_') + path) << "pinning twice gives two entries";
+    EXPECT_TRUE(PinnedWindows::remove(a)) << "the dock sees the form screen's pins";
     const QString c = s.pinToDock();
-    EXPECT_EQ(c, QString::number(first + 2) + QStringLiteral("_PO-1"));
+    EXPECT_EQ(c, QString::number(first + 2) + QLatin1Char('_') + path);
+    EXPECT_EQ(PinnedWindows::count(), 2);
     EXPECT_EQ(screens.openEntityForms.keys(), (QList<QString>{b, c}));
     EXPECT_EQ(ScreenState::changeNotifiers().noOfWindows(), 2);
     const auto *pinned = qobject_cast<PinnedEntityForm *>(screens.openEntityForms.value(c).data());
@@ -269,11 +270,13 @@ TEST_F(FormScreenSaving, PinKeysNeverRepeatAfterARemoval)
     EXPECT_EQ(FormScreenPins::pinnedTabsOf(service->document.get()).size(), 2) << "Basics and Actions";
 }
 
-TEST_F(FormScreenSaving, APinWithoutNameOrDefinitionIsKeyedNull)
+TEST_F(FormScreenSaving, APinWithoutPathOrDefinitionIsStillADockEntry)
 {
     auto bare = std::make_shared<FormHeader>();
     FormScreenController &s = screen({.formHeader = bare});
-    EXPECT_TRUE(s.pinToDock().endsWith(QStringLiteral("_null")));
+    const QString key = s.pinToDock();
+    EXPECT_TRUE(key.endsWith(QLatin1Char('_'))) << key.toStdString();
+    EXPECT_TRUE(PinnedWindows::find(key).has_value());
 }
 
 TEST_F(FormScreenSaving, ScreenStartForgetsTheOpenTabsOfTheFormBefore)

@@ -7,6 +7,7 @@
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
+#include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
@@ -259,8 +260,8 @@ TEST_F(EntityFormScreenTest, PinningTwiceGivesTwoDockEntries)
     settle();
     const QList<QString> keys = ScreenState::instance().openEntityForms.keys();
     ASSERT_EQ(keys.size(), 2);
-    EXPECT_TRUE(keys[0].endsWith(QStringLiteral("_PO-1001")));
     EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(PinnedWindows::count(), 2) << "the dock shows both";
     EXPECT_EQ(ScreenState::changeNotifiers().noOfWindows(), 2);
 }
 
