@@ -6,6 +6,7 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/device_details.h"
+#include "ui/fields/generic_form_field.h"
 #include "ui/form/flow_layout.h"
 #include "ui/form/form_field_factory.h"
 #include "ui/form/form_message.h"
@@ -58,6 +59,14 @@ QWidget *cardWidget(const FieldCard &card, const RecordContext &context, bool wi
     case FieldCard::Kind::plainText:
         return FormFieldFactory::makePlainText(card, parent);
     case FieldCard::Kind::control:
+        if (card.field && context.formHeader) {
+            FieldPlace place;
+            place.entityPath = card.entityPath;
+            place.formHeader = context.topLevelFormHeader ? context.topLevelFormHeader : context.formHeader;
+            place.appInstance = context.appInstance;
+            return new GenericFormField(card.field, context.formHeader, place, parent);
+        }
+        // A card made from a record's keys has no field to edit: its value shows read-only.
         return FormFieldFactory::makeControl(card, parent);
     }
     return nullptr;
