@@ -3,8 +3,8 @@
 #include "core/foundation/capital_words.h"
 #include "core/foundation/value.h"
 #include "core/shell/device_details.h"
-#include "ui/form/flow_layout.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -67,7 +67,7 @@ QWidget *makeLinks(const FieldCard &card, bool asButtons, bool wrap, QWidget *pa
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("links_") + card.name);
-    QLayout *layout = wrap ? static_cast<QLayout *>(new FlowLayout(box)) : new QVBoxLayout(box);
+    QLayout *layout = wrap ? static_cast<QLayout *>(new WrapLayout(box, 8, 8)) : new QVBoxLayout(box);
     layout->setContentsMargins(4, 4, 4, 4);
     Value links = card.value.is_array() ? card.value : Value::array({card.value});
     if (card.value.is_object() && card.kind != FieldCard::Kind::referenceButtons)

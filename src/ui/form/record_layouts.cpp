@@ -7,10 +7,10 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/device_details.h"
 #include "ui/fields/generic_form_field.h"
-#include "ui/form/flow_layout.h"
 #include "ui/form/form_field_factory.h"
 #include "ui/form/form_message.h"
 #include "ui/kit/tiles_panels.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -118,7 +118,7 @@ FormExpandableItem::FormExpandableItem(const RecordContext &context, const Value
 
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("groupCards"));
-    auto *flow = new FlowLayout(cards, 8);
+    auto *flow = new WrapLayout(cards, 8, 8);
     const auto fields = groups.fieldsOf(group);
     int index = 0;
     for (const auto &field : fields) {

@@ -3,7 +3,7 @@
 #include "core/shell/device_details.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
-#include "ui/navigation/wrap_layout.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

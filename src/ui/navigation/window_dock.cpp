@@ -13,7 +13,7 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/navigation/dock_form_message.h"
-#include "ui/navigation/wrap_layout.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/navigation/wrap_layout.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QWidget>
 
@@ -106,11 +106,10 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
             continue;
         // An item wider than a line gets the whole line, and the height it needs at that width.
         QSize size = item->sizeHint();
-        if (size.width() > area.width() && area.width() > 0) {
+        if (size.width() > area.width() && area.width() > 0)
             size.setWidth(area.width());
-            if (item->hasHeightForWidth())
-                size.setHeight(item->heightForWidth(size.width()));
-        }
+        if (item->hasHeightForWidth())
+            size.setHeight(item->heightForWidth(size.width()));
         if (x > area.x() && x + size.width() > area.right() + 1) {
             x = area.x();
             y += lineHeight + m_vSpacing;
