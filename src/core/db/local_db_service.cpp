@@ -40,7 +40,7 @@ bool readsOne(const Value *v)
     return v && value::toQString(*v) == QLatin1String("1");
 }
 
-QString textOf(const Value &record, const char *key)
+QString dbServiceTextOf(const Value &record, const char *key)
 {
     const Value *v = value::find(record, key);
     return v ? value::toQString(*v) : QString();
@@ -57,7 +57,7 @@ QString checkedType(const QString &type)
 
 QString columnName(const Value &record)
 {
-    const QString name = textOf(record, "columnName");
+    const QString name = dbServiceTextOf(record, "columnName");
     if (name.isEmpty())
         throw DbError(QStringLiteral("a column record has no name"));
     return name;
@@ -104,9 +104,9 @@ QString LocalDbService::getCreateTableStmt(const Value &tables)
             if (readsOne(value::find(record, "primaryKey")))
                 definitions << name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT ");
             else if (readsOne(value::find(record, "isNullable")))
-                definitions << name + QLatin1Char(' ') + checkedType(textOf(record, "columnType")) + QStringLiteral("   NOT NULL");
+                definitions << name + QLatin1Char(' ') + checkedType(dbServiceTextOf(record, "columnType")) + QStringLiteral("   NOT NULL");
             else
-                definitions << name + QLatin1Char(' ') + checkedType(textOf(record, "columnType"));
+                definitions << name + QLatin1Char(' ') + checkedType(dbServiceTextOf(record, "columnType"));
         }
         script += QStringLiteral("\nCREATE TABLE IF NOT EXISTS ") + quoteIdentifier(QString::fromStdString(table.key()))
             + QStringLiteral("  ( ") + definitions.join(QLatin1Char(',')) + QStringLiteral(" ) ;");
@@ -118,8 +118,8 @@ QString LocalDbService::getAlterColumnStmt(const Value &columns)
 {
     QString script;
     for (const Value &record : columns) {
-        script += QStringLiteral("\nALTER TABLE ") + quoteIdentifier(textOf(record, "tableName")) + QStringLiteral(" ADD COLUMN  ")
-            + quoteIdentifier(columnName(record)) + QStringLiteral("  ") + checkedType(textOf(record, "columnType"))
+        script += QStringLiteral("\nALTER TABLE ") + quoteIdentifier(dbServiceTextOf(record, "tableName")) + QStringLiteral(" ADD COLUMN  ")
+            + quoteIdentifier(columnName(record)) + QStringLiteral("  ") + checkedType(dbServiceTextOf(record, "columnType"))
             + QStringLiteral(" ;");
     }
     return script;
@@ -141,7 +141,7 @@ QString LocalDbService::upgradeScript(const Value &definition, const Value &curr
         }
         QSet<QString> known;
         for (const Value &record : *existing)
-            known.insert(textOf(record, "columnName").toLower());
+            known.insert(dbServiceTextOf(record, "columnName").toLower());
         for (const Value &record : table.value()) {
             if (!known.contains(columnName(record).toLower()))
                 newColumns.push_back(record);

@@ -34,12 +34,12 @@ const QStringList &flagFields()
     return names;
 }
 
-bool isSapKind(std::optional<EntityType> kind)
+bool cardIsSapKind(std::optional<EntityType> kind)
 {
     return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
 }
 
-std::optional<EntityType> kindOf(const FormHeader &header)
+std::optional<EntityType> cardKindOf(const FormHeader &header)
 {
     return header.entityDefinition ? header.entityDefinition->entityType : std::nullopt;
 }
@@ -59,17 +59,17 @@ QString entityPathFor(const FormHeader &header, const FormTabTitle &tab)
     return header.entityPath ? *header.entityPath : tab.key;
 }
 
-QString textOf(const Value &value)
+QString cardTextOf(const Value &value)
 {
     return FormScreenFieldValues::isUsable(value) ? value::toQString(value) : QString();
 }
 
-bool hasEntries(const std::optional<Value> &values)
+bool cardHasEntries(const std::optional<Value> &values)
 {
     return values && values->is_object() && !values->empty();
 }
 
-bool hasEntries(const std::shared_ptr<Value> &values)
+bool cardHasEntries(const std::shared_ptr<Value> &values)
 {
     return values && values->is_object() && !values->empty();
 }
@@ -86,12 +86,12 @@ bool asButtons(FieldCard &card, const QString &key, const Value *value, const Fo
         card.value = *value;
         return true;
     }
-    if (key.startsWith(QLatin1String("to_")) && isSapKind(kindOf(header))) {
+    if (key.startsWith(QLatin1String("to_")) && cardIsSapKind(cardKindOf(header))) {
         card.kind = FieldCard::Kind::sapLinkButtons;
         card.value = value ? *value : Value();
         return true;
     }
-    if (value && value->is_object() && kindOf(header) == EntityType::serviceNow) {
+    if (value && value->is_object() && cardKindOf(header) == EntityType::serviceNow) {
         card.kind = FieldCard::Kind::referenceButtons;
         card.value = *value;
         return true;
@@ -140,7 +140,7 @@ FieldCard withFieldDetails(const Value &record, FormHeader &header, std::shared_
     registerField(header, field);
     const Value *found = findValue(record, key);
     const Value value = found ? *found : Value();
-    if (CommonUtils::hideField(key, kindOf(header))) {
+    if (CommonUtils::hideField(key, cardKindOf(header))) {
         card.kind = FieldCard::Kind::nothing;
         return card;
     }
@@ -152,7 +152,7 @@ FieldCard withFieldDetails(const Value &record, FormHeader &header, std::shared_
     const EntityDefinition *definition = header.entityDefinition.get();
     const std::optional<Value> selectValues =
         FormScreenFieldValues::checkIfSelectInput(key, appInstance, definition, field.get());
-    if (!hasEntries(field->selectList) && !hasEntries(selectValues)) {
+    if (!cardHasEntries(field->selectList) && !cardHasEntries(selectValues)) {
         if (!field->inputType) {
             const QString lower = key.toLower();
             if (key.size() > 4 && lower.endsWith(QLatin1String("date")))
@@ -164,7 +164,7 @@ FieldCard withFieldDetails(const Value &record, FormHeader &header, std::shared_
             else
                 field->inputType = InputType::textField;
         }
-    } else if (!hasEntries(field->selectList)) {
+    } else if (!cardHasEntries(field->selectList)) {
         field->selectList = std::make_shared<Value>(*selectValues);
         field->inputType = InputType::select;
     } else {
@@ -173,10 +173,10 @@ FieldCard withFieldDetails(const Value &record, FormHeader &header, std::shared_
     if (field->inputType == InputType::defferedSelect || field->inputType == InputType::textField)
         card.lovPath = FormScreenFieldValues::checkDeferredSelectInput(appInstance, record, definition, *field);
     const Value shown = FormScreenFieldValues::updateDefaultValueOverride(header, *field, value, appInstance);
-    if (field->inputType == InputType::select && !hasEntries(selectValues))
+    if (field->inputType == InputType::select && !cardHasEntries(selectValues))
         field->inputType = InputType::textField;
     card.value = shown;
-    card.valueText = textOf(shown);
+    card.valueText = cardTextOf(shown);
     card.label = field->label.value_or(QString());
     card.inputType = field->inputType;
     card.isRequired = field->isRequired == true;
@@ -201,7 +201,7 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
     card.field = field;
     const Value *found = findValue(record, key);
     Value value = found ? *found : Value();
-    if (CommonUtils::hideField(key, kindOf(header))) {
+    if (CommonUtils::hideField(key, cardKindOf(header))) {
         card.kind = FieldCard::Kind::nothing;
         return card;
     }
@@ -223,7 +223,7 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
     std::optional<Value> selectValues = FormScreenFieldValues::checkIfSelectInput(key, appInstance, definition, nullptr);
     InputType kind = InputType::textField;
     const QString lower = key.toLower();
-    if (hasEntries(selectValues))
+    if (cardHasEntries(selectValues))
         kind = InputType::select;
     else if (key.size() > 4 && lower.endsWith(QLatin1String("date")))
         kind = InputType::date;
@@ -244,14 +244,14 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
         field->isValueChanged = true;
         value = field->defaultValue ? Value(toStd(*field->defaultValue)) : Value();
     }
-    if (hasEntries(field->selectList))
+    if (cardHasEntries(field->selectList))
         selectValues = *field->selectList;
     if (kind == InputType::textField || kind == InputType::defferedSelect)
         card.lovPath = FormScreenFieldValues::checkDeferredSelectInput(appInstance, record, definition, *field);
     if (!value.is_null())
         card.textController->setText(value::toQString(value));
     card.value = value;
-    card.valueText = textOf(value);
+    card.valueText = cardTextOf(value);
     card.label = *field->label;
     card.inputType = kind;
     card.selectList = selectValues ? std::make_shared<Value>(*selectValues) : nullptr;

@@ -165,7 +165,7 @@ Value objectEntriesOf(const Value &list)
     return merged;
 }
 
-QString textOf(const FormHeader &document, const char *key)
+QString linkTextOf(const FormHeader &document, const char *key)
 {
     const Value *found = document.formData ? value::find(*document.formData, key) : nullptr;
     if (!found || !found->is_string())
@@ -400,11 +400,11 @@ void HrefLinkActions::updateLocalVariables(const QString &key, const FormHeader 
 {
     SettingsState &s = SettingsState::instance();
     if (key == QLatin1String("D365bcCompanyName")) {
-        s.d365bcCompanyName = textOf(formHeader, "name");
+        s.d365bcCompanyName = linkTextOf(formHeader, "name");
         if (s.prefs)
             s.prefs->setValue(key, *s.d365bcCompanyName);
     } else if (key == QLatin1String("D365bcCompanyId")) {
-        s.d365bcCompanyId = textOf(formHeader, "id");
+        s.d365bcCompanyId = linkTextOf(formHeader, "id");
         if (s.prefs)
             s.prefs->setValue(key, *s.d365bcCompanyId);
     }

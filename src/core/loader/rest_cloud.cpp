@@ -82,7 +82,7 @@ Value plainSapData(Value data, const QMap<QString, InputType> &types)
     return ODataReply::plainRecord(data, types);
 }
 
-Value textOrNull(const std::optional<QString> &text)
+Value restCloudTextOrNull(const std::optional<QString> &text)
 {
     return text ? Value(text->toStdString()) : Value(nullptr);
 }
@@ -198,7 +198,7 @@ QCoro::Task<std::shared_ptr<EntityDefinition>> RestCloud::getFormLineEntity()
     }
 
     QString sql = QStringLiteral("SELECT * FROM menu_path WHERE parent_path_url = ?1 AND (path_url = ?2 OR path_code = ?2)");
-    std::vector<Value> params{textOrNull(parentDefinition ? parentDefinition->entityPath : std::nullopt),
+    std::vector<Value> params{restCloudTextOrNull(parentDefinition ? parentDefinition->entityPath : std::nullopt),
                               Value(m_childName.toStdString())};
     if (parentDefinition && parentDefinition->entityPathCode) {
         sql += QStringLiteral(" AND parent_path_code = ?3");
@@ -242,7 +242,7 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
     if (!hasStoredMenuPath && m_appInstance && m_appInstance->instanceCode && lineEntity && lineEntity->menuPathCode) {
         const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
             QStringLiteral("SELECT * FROM menu_path WHERE application_code = ?1 AND path_code = ?2"),
-            {textOrNull(m_appInstance->applicationCode), textOrNull(lineEntity->menuPathCode)});
+            {restCloudTextOrNull(m_appInstance->applicationCode), restCloudTextOrNull(lineEntity->menuPathCode)});
         if (!rows.isEmpty())
             childDocument.menuPath = rows.first();
     }
@@ -417,7 +417,7 @@ Value RestCloud::getReturnDataForNewForm()
     const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
         QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url AND (parent_path_code = ?1 OR "
                        "parent_path_code = ?2)"),
-        {textOrNull(definition->menuPathCode), textOrNull(pathBeforeKeys)});
+        {restCloudTextOrNull(definition->menuPathCode), restCloudTextOrNull(pathBeforeKeys)});
     if (!rows.isEmpty()) {
         Value links = Value::array();
         for (const std::shared_ptr<MenuPath> &row : rows) {

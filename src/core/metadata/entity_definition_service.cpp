@@ -26,7 +26,7 @@ std::shared_ptr<EntityDefinition> definitionFor(const std::optional<QString> &en
     return definition;
 }
 
-QString textOf(const std::shared_ptr<EntityDefinition> &definition)
+QString definitionTextOf(const std::shared_ptr<EntityDefinition> &definition)
 {
     return definition ? definition->toString() : QStringLiteral("null");
 }
@@ -35,7 +35,7 @@ QString textOf(const std::shared_ptr<EntityDefinition> &definition)
 
 QString EntityDefinitionRepository::toString() const
 {
-    return QStringLiteral("EntityDefinitionRepository{entityDefinition: ") + textOf(entityDefinition) +
+    return QStringLiteral("EntityDefinitionRepository{entityDefinition: ") + definitionTextOf(entityDefinition) +
            QLatin1Char('}');
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<std::shared_ptr<EntityDefinition>> EntityDefinitionService::getEntit
 
 QString EntityDefinitionService::toString() const
 {
-    return QStringLiteral("EntityDefinitionService{entityDefinition: ") + textOf(entityDefinition) +
+    return QStringLiteral("EntityDefinitionService{entityDefinition: ") + definitionTextOf(entityDefinition) +
            QStringLiteral(", entityDefinitionRepository: ") + entityDefinitionRepository.toString() + QLatin1Char('}');
 }
 

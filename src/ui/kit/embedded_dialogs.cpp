@@ -18,7 +18,7 @@
 
 namespace {
 
-double deviceWidth()
+double embeddedDeviceWidth()
 {
     const double w = DeviceDetails::metrics().deviceWidth;
     return w > 0 ? w : 1280;
@@ -99,7 +99,7 @@ DeleteDialog::DeleteDialog(QString title, std::shared_ptr<AppInstance> instance,
 {
     setObjectName(QStringLiteral("deleteDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const int side = deviceWidth() > 600 ? 400 : qRound(deviceWidth());
+    const int side = embeddedDeviceWidth() > 600 ? 400 : qRound(embeddedDeviceWidth());
     setFixedSize(side, side);
     setStyleSheet(QStringLiteral("#deleteDialog { background: white; }"));
 
@@ -208,7 +208,7 @@ FormDialog::FormDialog(FormDialogRequest request, QWidget *parent) : QWidget(par
 {
     setObjectName(QStringLiteral("formDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
+    setMinimumSize(qRound(std::min(900.0, embeddedDeviceWidth() - 32)), 480);
     setStyleSheet(QStringLiteral("#formDialog { background: white; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +231,7 @@ SearchDialog::SearchDialog(SearchDialogRequest request, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("searchDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setMinimumSize(qRound(std::min(900.0, deviceWidth() - 32)), 480);
+    setMinimumSize(qRound(std::min(900.0, embeddedDeviceWidth() - 32)), 480);
     setStyleSheet(QStringLiteral("#searchDialog { background: white; }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-double deviceWidth()
+double smallWidgetDeviceWidth()
 {
     const double w = DeviceDetails::metrics().deviceWidth;
     return w > 0 ? w : 1280;
@@ -86,7 +86,7 @@ ZanMenuButtonContainer::ZanMenuButtonContainer(QWidget *element, QWidget *parent
 {
     setObjectName(QStringLiteral("zanMenuButtonContainer"));
     const double unit = DeviceDetails::defaultFontSize();
-    const bool wide = deviceWidth() > 600;
+    const bool wide = smallWidgetDeviceWidth() > 600;
     const int side = qRound((wide ? 10 : 8) * unit);
     const int inner = qRound(unit / 2);
     const int outer = wide ? inner : 0;
@@ -130,7 +130,7 @@ ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> inst
     : QWidget(parent), m_instance(instance ? std::move(instance) : SessionState::defaultLocalInstance())
 {
     setObjectName(QStringLiteral("screenTitle"));
-    const double width = deviceWidth();
+    const double width = smallWidgetDeviceWidth();
     m_form = width > 600 ? Form::buttons : width > 320 ? Form::menuRow : Form::menuWrap;
     const QColor iconColor = KitStyle::headerText();
     auto *back = titleButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), QStringLiteral("titleBack"), iconColor);

@@ -19,7 +19,7 @@
 
 namespace {
 
-int fontUnit()
+int stepperFontUnit()
 {
     return qRound(DeviceDetails::defaultFontSize());
 }
@@ -40,7 +40,7 @@ QPixmap disc(const QString &icon, const QColor &color, double iconSize)
     return pixmap;
 }
 
-QColor withAlpha(QColor c, double opacity)
+QColor stepperWithAlpha(QColor c, double opacity)
 {
     c.setAlphaF(static_cast<float>(opacity));
     return c;
@@ -81,7 +81,7 @@ StepperForm::StepperForm(std::vector<StepContent> steps, StepperOptions options,
 
         auto *connector = new QWidget;
         auto *connectorLayout = new QHBoxLayout(connector);
-        connectorLayout->setContentsMargins(fontUnit() - 4, 0, 0, 0);
+        connectorLayout->setContentsMargins(stepperFontUnit() - 4, 0, 0, 0);
         row.bar = new QWidget;
         row.bar->setFixedWidth(8);
         row.bar->setAttribute(Qt::WA_StyledBackground);
@@ -158,7 +158,7 @@ QWidget *StepperForm::makeSaveBar()
         m_goTo = new QToolButton;
         m_goTo->setObjectName(QStringLiteral("stepperGoTo"));
         m_goTo->setToolTip(QStringLiteral("Next Row"));
-        m_goTo->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), fontUnit() + 6, QColor(0, 0, 0, 115))));
+        m_goTo->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), stepperFontUnit() + 6, QColor(0, 0, 0, 115))));
         m_goTo->setPopupMode(QToolButton::InstantPopup);
         m_goTo->setMenu(new QMenu(m_goTo));
         connect(m_goTo->menu(), &QMenu::triggered, this,
@@ -180,7 +180,7 @@ void StepperForm::renderSaveBar()
     QMenu *menu = m_goTo->menu();
     menu->clear();
     for (const GoToEntry &e : goToEntries()) {
-        QAction *a = menu->addAction(QIcon(MaterialIcon::pixmap(e.icon, fontUnit(), QColor(0, 0, 0, 115))), e.label);
+        QAction *a = menu->addAction(QIcon(MaterialIcon::pixmap(e.icon, stepperFontUnit(), QColor(0, 0, 0, 115))), e.label);
         a->setData(e.value);
         if (e.value == duplicateRowValue)
             menu->addSeparator();
@@ -276,7 +276,7 @@ void StepperForm::render()
         if (open)
             row.circle->setPixmap(disc(QStringLiteral("edit_road"), KitStyle::headerBg(), icon));
         else if (done)
-            row.circle->setPixmap(disc(QStringLiteral("check"), withAlpha(KitStyle::green, 0.7), icon));
+            row.circle->setPixmap(disc(QStringLiteral("check"), stepperWithAlpha(KitStyle::green, 0.7), icon));
         else
             row.circle->setPixmap(disc(QStringLiteral("mode_edit"), QColor(0, 0, 0, 115), icon));
         row.circle->setProperty("stepState", open ? "open" : done ? "done" : "later");

@@ -31,7 +31,7 @@ double unit()
     return DeviceDetails::defaultFontSize();
 }
 
-QColor withAlpha(QColor c, double opacity)
+QColor tileWithAlpha(QColor c, double opacity)
 {
     c.setAlphaF(static_cast<float>(opacity));
     return c;
@@ -60,7 +60,7 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
     const SettingsState &state = SettingsState::instance();
     m_color = state.useMultiColorTheme && m_options.index ? CommonUtils::getTextColor(*m_options.index)
                                                           : KitStyle::headerBg();
-    const QColor border = state.showBackGroundImage ? withAlpha(m_color, 0.5) : m_color;
+    const QColor border = state.showBackGroundImage ? tileWithAlpha(m_color, 0.5) : m_color;
     setStyleSheet(QStringLiteral("#roundedBox { border: 1px solid %1; border-radius: 5px; background: white; }")
                       .arg(KitStyle::rgba(border)));
     setCursor(Qt::PointingHandCursor);
@@ -87,7 +87,7 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
         arrow->setObjectName(QStringLiteral("tileMenu"));
         arrow->setAutoRaise(true);
         const int size = qRound(1.2 * unit());
-        arrow->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("arrow_drop_down"), size, withAlpha(m_color, 0.4))));
+        arrow->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("arrow_drop_down"), size, tileWithAlpha(m_color, 0.4))));
         arrow->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(arrow);
         const QColor grey(0, 0, 0, 115);
@@ -165,7 +165,7 @@ PanelBox::PanelBox(int width, const QString &title, QWidget *content, Qt::Alignm
 PanelButton::PanelButton(const QString &label, Action action, int width, bool askConfirmation,
                          std::optional<QColor> color, QWidget *parent)
     : QFrame(parent), m_label(label), m_action(std::move(action)), m_ask(askConfirmation),
-      m_color(color.value_or(withAlpha(KitStyle::headerBg(), 0.9)))
+      m_color(color.value_or(tileWithAlpha(KitStyle::headerBg(), 0.9)))
 {
     setObjectName(QStringLiteral("panelButton"));
     setFixedSize(width, qRound(4 * unit()));

@@ -26,17 +26,17 @@ Q_LOGGING_CATEGORY(lcGrid, "pontum.kit.grid")
 
 namespace {
 
-int fontUnit()
+int tableFontUnit()
 {
     return qRound(DeviceDetails::defaultFontSize());
 }
 int rowHeight()
 {
-    return 3 * fontUnit();
+    return 3 * tableFontUnit();
 }
 int frozenWidth()
 {
-    return 6 * fontUnit();
+    return 6 * tableFontUnit();
 }
 
 RowActions::Handler &handlerSlot()
@@ -76,13 +76,13 @@ GridHeader::GridHeader(bool withFilters, QWidget *parent) : QHeaderView(Qt::Hori
 QSize GridHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
-    size.setHeight(5 * fontUnit());
+    size.setHeight(5 * tableFontUnit());
     return size;
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    const int labelHeight = 3 * fontUnit();
+    const int labelHeight = 3 * tableFontUnit();
     const QRect label(rect.left(), rect.top(), rect.width(), labelHeight);
     const QRect filter(rect.left(), rect.top() + labelHeight, rect.width(), rect.height() - labelHeight);
     painter->save();
@@ -155,8 +155,8 @@ void GridHeader::updateGeometries()
 
 void GridHeader::placeFilters()
 {
-    const int labelHeight = 3 * fontUnit();
-    const int filterHeight = 2 * fontUnit();
+    const int labelHeight = 3 * tableFontUnit();
+    const int filterHeight = 2 * tableFontUnit();
     for (const auto &[section, box] : m_boxes) {
         if (section >= count() || isSectionHidden(section)) {
             box->hide();
@@ -364,7 +364,7 @@ QWidget *ZanDataTable::makeRowMenu(int givenIndex)
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("rowActionMenu"));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_horiz"), fontUnit() + 6, QColor(0x75, 0x75, 0x75))));
+    button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_horiz"), tableFontUnit() + 6, QColor(0x75, 0x75, 0x75))));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(button);

@@ -67,7 +67,7 @@ double deviceHeight()
     return h > 0 ? h : 800;
 }
 
-double deviceWidth()
+double dialogDeviceWidth()
 {
     const double w = DeviceDetails::metrics().deviceWidth;
     return w > 0 ? w : 1280;
@@ -118,7 +118,7 @@ QCoro::Task<> showDialogMessage(QObject *context, QString message, std::optional
     box->setFixedHeight(qRound(0.3 * deviceHeight()));
     auto *ok = KitStyle::filledButton(QStringLiteral("Ok"), KitStyle::green, Qt::white, QStringLiteral("dialogOk"));
     auto *panel = alertPanel(titleMessage.value_or(QStringLiteral("Action Message")), box, {ok});
-    panel->setMinimumWidth(std::min(360, qRound(deviceWidth()) - 32));
+    panel->setMinimumWidth(std::min(360, qRound(dialogDeviceWidth()) - 32));
     auto *overlay = open(DialogOverlay::rootHost(context), false, panel);
     QObject::connect(ok, &QPushButton::clicked, overlay, [overlay] { overlay->finish(); });
     co_await overlay->result();
@@ -135,7 +135,7 @@ QCoro::Task<UserAction> confirmAction(QObject *context, QString title, QString q
     auto *no = KitStyle::filledButton(noLabel.value_or(QStringLiteral("No")), KitStyle::deepOrange, Qt::white,
                                       QStringLiteral("confirmNo"));
     auto *panel = alertPanel(title, text, {yes, no});
-    panel->setMinimumWidth(std::min(360, qRound(deviceWidth()) - 32));
+    panel->setMinimumWidth(std::min(360, qRound(dialogDeviceWidth()) - 32));
     auto *overlay = open(DialogOverlay::nearestHost(context), false, panel);
     QObject::connect(yes, &QPushButton::clicked, overlay,
                      [overlay] { overlay->finish(static_cast<int>(UserAction::Yes)); });
@@ -158,7 +158,7 @@ QPointer<DialogOverlay> showProgressPopUp(QObject *context, std::optional<QStrin
     text->setWordWrap(true);
     layout->addWidget(text);
     // Thirty font units, but never wider than half a phone's window.
-    const int side = qRound(std::min(30 * DeviceDetails::defaultFontSize(), 0.5 * deviceWidth()));
+    const int side = qRound(std::min(30 * DeviceDetails::defaultFontSize(), 0.5 * dialogDeviceWidth()));
     auto *spinnerBox = new QWidget;
     spinnerBox->setFixedSize(side, side);
     auto *spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -223,7 +223,7 @@ QCoro::Task<> showListMessage(QObject *context, Value map)
                              .arg(KitStyle::rgba(KitStyle::blueGrey)));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->addWidget(scrolling(content));
-    panel->setMinimumSize(std::min(400, qRound(deviceWidth()) - 32), std::min(300, qRound(deviceHeight()) - 32));
+    panel->setMinimumSize(std::min(400, qRound(dialogDeviceWidth()) - 32), std::min(300, qRound(deviceHeight()) - 32));
     auto *overlay = open(DialogOverlay::rootHost(context), true, panel);
     co_await overlay->result();
 }
@@ -246,7 +246,7 @@ QCoro::Task<> showLineForm(QObject *context, LineFormRequest request)
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("lineFormPanel"));
     panel->setStyleSheet(QStringLiteral("#lineFormPanel { background: #ECEFF1; border-radius: 6px; }"));
-    panel->setMaximumSize(qRound(0.9 * deviceWidth()), qRound(0.9 * deviceHeight()));
+    panel->setMaximumSize(qRound(0.9 * dialogDeviceWidth()), qRound(0.9 * deviceHeight()));
     auto *layout = new QVBoxLayout(panel);
     auto *top = new QHBoxLayout;
     top->addStretch(1);
@@ -255,7 +255,7 @@ QCoro::Task<> showLineForm(QObject *context, LineFormRequest request)
     top->addWidget(new DialogCloseButton);
     layout->addLayout(top);
     layout->addWidget(new LineFormDialog(request), 1);
-    panel->setMinimumSize(qRound(0.9 * deviceWidth()), qRound(0.6 * deviceHeight()));
+    panel->setMinimumSize(qRound(0.9 * dialogDeviceWidth()), qRound(0.6 * deviceHeight()));
     auto *overlay = open(DialogOverlay::rootHost(context), true, panel);
     co_await overlay->result();
 }
@@ -339,7 +339,7 @@ QCoro::Task<std::optional<QString>> TextEntryScanner::scan(QObject *context)
     edit->setPlaceholderText(QStringLiteral("Barcode"));
     auto *ok = KitStyle::filledButton(QStringLiteral("Ok"), KitStyle::green, Qt::white, QStringLiteral("scanOk"));
     auto *panel = alertPanel(QStringLiteral("Scan"), edit, {ok});
-    panel->setMinimumWidth(std::min(360, qRound(deviceWidth()) - 32));
+    panel->setMinimumWidth(std::min(360, qRound(dialogDeviceWidth()) - 32));
     auto *overlay = open(DialogOverlay::rootHost(context), true, panel);
     auto accept = [overlay, edit] { overlay->finish(edit->text()); };
     QObject::connect(ok, &QPushButton::clicked, overlay, accept);
