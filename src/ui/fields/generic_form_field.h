@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/form/field_dispatch.h"
+#include "ui/fields/field_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class DeferredSelectCubit;
-class FieldControlWidget;
 class FormHeader;
 class MenuFormField;
 
