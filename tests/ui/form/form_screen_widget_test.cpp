@@ -205,7 +205,10 @@ TEST_F(EntityFormScreenTest, ALoadedDocumentShowsItsTabsFieldsAndActionRow)
     EXPECT_TRUE(find(QStringLiteral("expandButton")));
     auto *order = find(QStringLiteral("field_OrderNumber"));
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->findChild<QLineEdit *>(QStringLiteral("fieldInput"))->text(), QStringLiteral("PO-1001"));
+    // The field's control shows the stored value.
+    auto *input = order->findChild<QLineEdit *>();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->text(), QStringLiteral("PO-1001"));
     EXPECT_TRUE(find(QStringLiteral("field_Description"))) << "a key without metadata still gets a card";
     EXPECT_TRUE(find(QStringLiteral("windowListBar")));
 }
