@@ -108,8 +108,9 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
         QSize size = item->sizeHint();
         if (size.width() > area.width() && area.width() > 0)
             size.setWidth(area.width());
+        // A line never squeezes an item below its minimum height.
         if (item->hasHeightForWidth())
-            size.setHeight(item->heightForWidth(size.width()));
+            size.setHeight(std::max(item->heightForWidth(size.width()), item->minimumSize().height()));
         if (x > area.x() && x + size.width() > area.right() + 1) {
             x = area.x();
             y += lineHeight + m_vSpacing;
