@@ -62,32 +62,11 @@ DateFormField::DateFormField(FieldArgs args, QWidget *parent)
         connect(m_clock, &QToolButton::clicked, this, [this] { task::detach(pickTime()); });
     }
 
-    if (m_args.resultDisplayType == ResultDisplayType::TABLE) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addLayout(inputRow);
-    } else if (FieldLook::isWideScreen()) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        m_label = FieldLook::sideLabel(QString(), Qt::black, FieldLook::sideLabelWidth);
-        m_sideLabel = true;
-        row->addWidget(m_label);
-        row->addLayout(inputRow, 1);
-        setFixedHeight(FieldLook::wideRowHeight());
-        setObjectName(QStringLiteral("dateRow"));
-        FieldLook::setBottomLine(this, Qt::black, 0.38);
-    } else {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(0);
-        m_label = FieldLook::topLabel(QString(), Qt::black, 0.9);
-        column->addWidget(m_label);
-        column->addLayout(inputRow);
-        setFixedHeight(FieldLook::fieldRowHeight());
-        setObjectName(QStringLiteral("dateRow"));
-        FieldLook::setBottomLine(this, Qt::black, 0.38);
-    }
+    const FieldLook::RowLabel made =
+        FieldLook::layOutRow(this, inputRow, m_args.resultDisplayType == ResultDisplayType::TABLE,
+                             FieldLook::sideLabelWidth, QStringLiteral("dateRow"), Qt::black, 0.38);
+    m_label = made.label;
+    m_sideLabel = made.side;
     refresh();
 }
 

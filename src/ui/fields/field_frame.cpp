@@ -1,10 +1,13 @@
 #include "ui/fields/field_frame.h"
 
 #include "core/foundation/capital_words.h"
+#include "core/form/field_platform.h"
 #include "core/shell/device_details.h"
+#include "core/shell/dialog_service.h"
 #include "core/shell/screen_state.h"
 #include "ui/kit/kit_style.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
 FieldControlWidget::FieldControlWidget(FieldArgs args, QWidget *parent) : QWidget(parent), m_args(std::move(args)) {}
@@ -99,4 +102,58 @@ int wideRowHeight(double factor)
     return qRound(ScreenState::inputFieldHeight() * factor);
 }
 
+RowLabel layOutRow(QWidget *row, QLayout *inputRow, bool tableCell, int labelWidth, const QString &key,
+                   const QColor &narrowLine, double narrowOpacity)
+{
+    if (tableCell) {
+        auto *cell = new QHBoxLayout(row);
+        cell->setContentsMargins(0, 0, 0, 0);
+        cell->addLayout(inputRow);
+        return {};
+    }
+    RowLabel made;
+    if (isWideScreen()) {
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        made = {sideLabel(QString(), Qt::black, labelWidth), true};
+        line->addWidget(made.label);
+        line->addLayout(inputRow, 1);
+        row->setFixedHeight(wideRowHeight());
+        row->setObjectName(key);
+        setBottomLine(row, Qt::black, 0.38);
+    } else {
+        auto *column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(0);
+        made = {topLabel(QString(), Qt::black, 0.9), false};
+        column->addWidget(made.label);
+        column->addLayout(inputRow);
+        row->setFixedHeight(fieldRowHeight());
+        row->setObjectName(key);
+        setBottomLine(row, narrowLine, narrowOpacity);
+    }
+    return made;
+}
+
 } // namespace FieldLook
+
+namespace FieldScanner {
+
+QCoro::Task<std::optional<QString>> scanText(QWidget *control)
+{
+    if (!Platform::isMobile()) {
+        auto notice = DialogServices::dialogs().showDialogMessage(control, QStringLiteral("Scan is available on mobile devices"),
+                                                                  QStringLiteral("Scanner not available"));
+        co_await std::move(notice);
+        co_return std::nullopt;
+    }
+    BarcodeScanner *scanner = DialogServices::scanner();
+    if (!scanner)
+        co_return std::nullopt;
+    auto scanning = scanner->scan(control);
+    const std::optional<QString> text = co_await std::move(scanning);
+    co_return text;
+}
+
+} // namespace FieldScanner

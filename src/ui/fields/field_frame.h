@@ -3,10 +3,14 @@
 #include "core/form/field_args.h"
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class QLabel;
+class QLayout;
 
 class QLabel;
 
@@ -53,5 +57,24 @@ void paintLabel(QLabel *label, const QString &text, const QColor &color, bool si
 void setBottomLine(QWidget *row, const QColor &color, double opacity);
 [[nodiscard]] int fieldRowHeight(double factor = 1.0);
 [[nodiscard]] int wideRowHeight(double factor = 1.0);
+// Puts a field's input row into the field row: alone in a table cell; beside a side label box
+// `labelWidth` wide on wide screens; under a label elsewhere, over a bottom line of `narrowLine`
+// at `narrowOpacity`. Outside a table cell the row gets its height, its key and its bottom line.
+// Answers the label made (empty for a table cell; `side` tells which kind it is).
+struct RowLabel {
+    QLabel *label = nullptr;
+    bool side = false;
+};
+RowLabel layOutRow(QWidget *row, QLayout *inputRow, bool tableCell, int labelWidth, const QString &key,
+                   const QColor &narrowLine, double narrowOpacity);
 
 } // namespace FieldLook
+
+namespace FieldScanner {
+
+// What the scanner read for a field control: on a desktop the notice "Scanner not available" and
+// nothing; else the installed scanner's text (nothing without a scanner or when cancelled). The
+// control is not touched after the first wait: callers check that they still exist.
+[[nodiscard]] QCoro::Task<std::optional<QString>> scanText(QWidget *control);
+
+} // namespace FieldScanner

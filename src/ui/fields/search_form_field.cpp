@@ -226,16 +226,7 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
 QCoro::Task<> SearchFormField::scan()
 {
     QPointer<SearchFormField> self(this);
-    if (!Platform::isMobile()) {
-        auto notice = DialogServices::dialogs().showDialogMessage(this, QStringLiteral("Scan is available on mobile devices"),
-                                                                  QStringLiteral("Scanner not available"));
-        co_await std::move(notice);
-        co_return;
-    }
-    BarcodeScanner *scanner = DialogServices::scanner();
-    if (!scanner)
-        co_return;
-    auto scanning = scanner->scan(this);
+    auto scanning = FieldScanner::scanText(this);
     const std::optional<QString> text = co_await std::move(scanning);
     if (!self || !text)
         co_return;

@@ -40,34 +40,11 @@ SelectFormField::SelectFormField(FieldArgs args, QWidget *parent)
     m_inputRow->addWidget(m_swap);
     m_inputRow->addStretch(1);
 
-    const bool table = m_args.resultDisplayType == ResultDisplayType::TABLE;
-    if (table) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addLayout(m_inputRow);
-    } else if (FieldLook::isWideScreen()) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        const int width = m_args.labelWidth && *m_args.labelWidth > 32 ? qRound(*m_args.labelWidth) : FieldLook::sideLabelWidth;
-        m_label = FieldLook::sideLabel(QString(), Qt::black, width);
-        m_sideLabel = true;
-        row->addWidget(m_label);
-        row->addLayout(m_inputRow, 1);
-        setFixedHeight(FieldLook::wideRowHeight());
-        setObjectName(QStringLiteral("selectRow"));
-        FieldLook::setBottomLine(this, Qt::black, 0.38);
-    } else {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(0);
-        m_label = FieldLook::topLabel(QString(), Qt::black, 0.9);
-        column->addWidget(m_label);
-        column->addLayout(m_inputRow);
-        setFixedHeight(FieldLook::fieldRowHeight());
-        setObjectName(QStringLiteral("selectRow"));
-        FieldLook::setBottomLine(this, Qt::gray, 0.6);
-    }
+    const int width = m_args.labelWidth && *m_args.labelWidth > 32 ? qRound(*m_args.labelWidth) : FieldLook::sideLabelWidth;
+    const FieldLook::RowLabel made = FieldLook::layOutRow(this, m_inputRow, m_args.resultDisplayType == ResultDisplayType::TABLE,
+                                                          width, QStringLiteral("selectRow"), Qt::gray, 0.6);
+    m_label = made.label;
+    m_sideLabel = made.side;
     connect(m_combo, &QComboBox::activated, this, &SelectFormField::onActivated);
     connect(m_swap, &QToolButton::clicked, this, &SelectFormField::showAsText);
     connect(&ScreenState::changeNotifiers(), &ChangeNotifiers::setStateSelectFieldsChanged, this,

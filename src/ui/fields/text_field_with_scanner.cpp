@@ -344,16 +344,7 @@ void TextFieldWithScanner::updateValuesForDeferredSelect(const FieldLov::Choice 
 QCoro::Task<> TextFieldWithScanner::scan()
 {
     QPointer<TextFieldWithScanner> self(this);
-    if (!Platform::isMobile()) {
-        auto notice = DialogServices::dialogs().showDialogMessage(this, QStringLiteral("Scan is available on mobile devices"),
-                                                                  QStringLiteral("Scanner not available"));
-        co_await std::move(notice);
-        co_return;
-    }
-    BarcodeScanner *scanner = DialogServices::scanner();
-    if (!scanner)
-        co_return;
-    auto scanning = scanner->scan(this);
+    auto scanning = FieldScanner::scanText(this);
     const std::optional<QString> text = co_await std::move(scanning);
     if (!self || !text || m_readOnly)
         co_return;
