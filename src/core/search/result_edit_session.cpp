@@ -1,0 +1,218 @@
+#include "core/search/result_edit_session.h"
+
+#include "core/document/form_header.h"
+#include "core/form/cloud_sender.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/search_result.h"
+
+namespace {
+
+std::shared_ptr<MenuFormField> editFieldFor(const MenuPath *menuPath, const QString &name, const Value &v)
+{
+    std::shared_ptr<MenuFormField> field;
+    const auto *fields = menuPath && menuPath->entityDefinition ? menuPath->entityDefinition->formFields.get() : nullptr;
+    if (fields) {
+        for (const auto &candidate : *fields) {
+            if (candidate && candidate->name == name) {
+                field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*candidate));
+                break;
+            }
+        }
+    }
+    if (!field) {
+        field = std::make_shared<MenuFormField>(name);
+        field->inputType = InputType::text;
+    }
+    field->textEditingController = std::make_unique<TextController>(v.is_null() ? QString() : value::toQString(v));
+    return field;
+}
+
+std::optional<QString> selfLinkOf(const Value &row)
+{
+    std::optional<QString> href;
+    const Value *links = value::find(row, "links");
+    if (!links || !links->is_array())
+        return href;
+    for (const Value &link : *links) {
+        const Value *rel = value::find(link, "rel");
+        const Value *h = value::find(link, "href");
+        if (rel && rel->is_string() && rel->get<std::string>() == "self" && h && h->is_string())
+            href = QString::fromStdString(h->get<std::string>());
+    }
+    return href;
+}
+
+} // namespace
+
+QString ResultEditSession::Report::message() const
+{
+    if (!failures.isEmpty())
+        return failures.join(QLatin1Char('\n'));
+    return sent == 0 ? kNothingToSave : kAllSaved;
+}
+
+ResultEditSession::ResultEditSession(std::shared_ptr<SearchResult> page, std::shared_ptr<FormHeader> document,
+                                     std::shared_ptr<MenuPath> menuPath)
+    : m_page(std::move(page)), m_document(document ? std::move(document) : FormHeader::noParams()),
+      m_menuPath(std::move(menuPath))
+{
+}
+
+void ResultEditSession::begin()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    m_document->formLines = std::make_shared<FormHeader::Lines>();
+    m_document->changedData = std::make_shared<Value>(Value::object());
+    if (!m_page || !m_page->items)
+        return;
+    if (m_page->entityDefinition && !m_document->entityDefinition)
+        m_document->entityDefinition = m_page->entityDefinition;
+    for (const Value &row : *m_page->items) {
+        auto line = FormHeader::withCopy(*m_document);
+        line->formData = std::make_shared<Value>(row.is_object() ? row : Value::object());
+        line->formFields = std::make_shared<FormHeader::Fields>();
+        line->formLines = std::make_shared<FormHeader::Lines>();
+        line->changedData = std::make_shared<Value>(Value::object());
+        line->formViewMode = FormViewMode::update;
+        line->entityPath = std::nullopt;
+        line->fullEntityPath = std::nullopt;
+        if (row.is_object()) {
+            for (const auto &[key, v] : row.items())
+                line->formFields->push_back(editFieldFor(m_menuPath.get(), QString::fromStdString(key), v));
+            if (const auto href = selfLinkOf(row)) {
+                line->entityPath = href;
+                line->fullEntityPath = href;
+            }
+        }
+        m_document->formLines->push_back(std::move(line));
+    }
+}
+
+void ResultEditSession::end()
+{
+    m_open = false;
+    m_document->formLines = std::make_shared<FormHeader::Lines>();
+}
+
+std::shared_ptr<FormHeader> ResultEditSession::line(int index) const
+{
+    const auto &lines = m_document->formLines;
+    if (!m_open || !lines || index < 0 || static_cast<size_t>(index) >= lines->size())
+        return nullptr;
+    return (*lines)[static_cast<size_t>(index)];
+}
+
+std::vector<Value> ResultEditSession::editedRows() const
+{
+    std::vector<Value> rows;
+    if (!m_open) {
+        if (m_page && m_page->items)
+            rows = *m_page->items;
+        return rows;
+    }
+    for (const auto &line : *m_document->formLines)
+        rows.push_back(line && line->formData ? *line->formData : Value::object());
+    return rows;
+}
+
+void ResultEditSession::recordEdit(int index, const QString &key, const QString &text)
+{
+    const auto target = line(index);
+    if (!target)
+        return;
+    (*target->formData)[toStd(key)] = toStd(text);
+    if (!target->changedData || !target->changedData->is_object())
+        target->changedData = std::make_shared<Value>(Value::object());
+    (*target->changedData)[toStd(key)] = toStd(text);
+    for (const auto &field : *target->formFields) {
+        if (field && field->name == key && field->textEditingController) {
+            field->textEditingController->setText(text);
+            field->isValueChanged = true;
+        }
+    }
+}
+
+bool ResultEditSession::hasChanges() const
+{
+    if (!m_open)
+        return false;
+    for (const auto &l : *m_document->formLines) {
+        if (l && l->changedData && l->changedData->is_object() && !l->changedData->empty())
+            return true;
+    }
+    return false;
+}
+
+ResultEditSession::LineSender ResultEditSession::cloudSender()
+{
+    return [](std::shared_ptr<AppInstance> instance, std::shared_ptr<FormHeader> line) -> QCoro::Task<LineOutcome> {
+        const FormHeaderRepositoryCloud repository(std::move(instance), line);
+        co_await repository.saveCloudEntityChangedData();
+        LineOutcome outcome;
+        outcome.saved = line->status == FormHeaderStatus::updated;
+        outcome.message = line->statusMessage.value_or(QString()).trimmed();
+        co_return outcome;
+    };
+}
+
+QCoro::Task<ResultEditSession::Report> ResultEditSession::save(std::shared_ptr<ResultEditSession> session,
+                                                               std::shared_ptr<AppInstance> instance, LineSender sender)
+{
+    Report report;
+    if (!session || !session->m_open)
+        co_return report;
+    if (!sender)
+        sender = cloudSender();
+    // The lines as they are now: edits made while a save runs wait for the next save.
+    const FormHeader::Lines lines = *session->m_document->formLines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::shared_ptr<FormHeader> line = lines[i];
+        if (!line || !line->changedData || !line->changedData->is_object() || line->changedData->empty())
+            continue;
+        ++report.sent;
+        if (!line->fullEntityPath) {
+            report.failures.append(kNoAddress);
+            continue;
+        }
+        const Value changes = *line->changedData;
+        auto outgoing = FormHeader::withCopy(*line);
+        outgoing->formData = std::make_shared<Value>(*line->formData);
+        outgoing->formLines = std::make_shared<FormHeader::Lines>();
+        outgoing->changedData = std::make_shared<Value>(Value{{toStd(*line->fullEntityPath), changes}});
+        outgoing->status = std::nullopt;
+        outgoing->statusMessage = std::nullopt;
+        LineOutcome outcome;
+        try {
+            auto sent = sender(instance, outgoing);
+            outcome = co_await std::move(sent);
+        } catch (const std::exception &error) {
+            outcome = {false, QString::fromUtf8(error.what())};
+        }
+        if (!outcome.saved) {
+            const QString why = outcome.message.isEmpty() ? QStringLiteral("The server did not accept the change")
+                                                          : outcome.message;
+            report.failures.append(QStringLiteral("Row %1: ").arg(i + 1) + why);
+            continue;
+        }
+        ++report.saved;
+        // Only what was sent is taken off the line: an edit made meanwhile stays to be saved.
+        for (const auto &[key, v] : changes.items()) {
+            const Value *now = value::find(*line->changedData, key);
+            if (now && *now == v)
+                line->changedData->erase(key);
+        }
+        if (session->m_page && session->m_page->items && i < session->m_page->items->size()) {
+            Value &cached = (*session->m_page->items)[i];
+            if (cached.is_object()) {
+                for (const auto &[key, v] : changes.items())
+                    cached[key] = v;
+            }
+        }
+    }
+    co_return report;
+}

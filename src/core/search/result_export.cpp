@@ -1,0 +1,136 @@
+#include "core/search/result_export.h"
+
+#include "core/session/settings_state.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <unordered_set>
+
+namespace ResultExport {
+namespace {
+
+QString csvCellText(const Value &v)
+{
+    return v.is_null() ? QString() : value::toQString(v);
+}
+
+QString csvQuoted(QString cell, bool guardFormulas)
+{
+    if (guardFormulas && !cell.isEmpty()) {
+        const QChar first = cell.front();
+        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+            first == QLatin1Char('@'))
+            cell.prepend(QLatin1Char('\''));
+    }
+    if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n')) ||
+        cell.contains(QLatin1Char('\r'))) {
+        cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QLatin1Char('"') + cell + QLatin1Char('"');
+    }
+    return cell;
+}
+
+} // namespace
+
+std::vector<QStringList> csvRows(const std::vector<Value> &items)
+{
+    QStringList header;
+    std::unordered_set<std::string> seen;
+    for (const Value &item : items) {
+        if (!item.is_object())
+            continue;
+        for (const auto &[key, v] : item.items()) {
+            if (seen.insert(key).second)
+                header.append(QString::fromStdString(key));
+        }
+    }
+    std::vector<QStringList> rows;
+    if (header.isEmpty())
+        return rows;
+    rows.push_back(header);
+    for (const Value &item : items) {
+        if (!item.is_object())
+            continue;
+        QStringList line;
+        line.reserve(header.size());
+        for (const QString &name : header) {
+            const Value *v = value::find(item, toStd(name));
+            line.append(v ? csvCellText(*v) : QString());
+        }
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
+QString csvText(const std::vector<QStringList> &rows, bool guardFormulas)
+{
+    QString text;
+    for (const QStringList &row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString &cell : row)
+            cells.append(csvQuoted(cell, guardFormulas));
+        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QString safeNamePart(const QString &text)
+{
+    QString safe;
+    for (const QChar c : text) {
+        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+                             c == QLatin1Char('.') || c == QLatin1Char('-');
+        safe += allowed ? c : QLatin1Char('_');
+    }
+    return safe.left(80);
+}
+
+QString fileName(const QString &pathUrl, qint64 epochMs)
+{
+    return QStringLiteral("search_result_") + safeNamePart(pathUrl) + QLatin1Char('_') + QString::number(epochMs) +
+           QStringLiteral(".csv");
+}
+
+QString exportFolder()
+{
+    if (const auto &prefs = SettingsState::instance().prefs) {
+        const QString set = prefs->value(exportFolderKey).toString().trimmed();
+        if (!set.isEmpty())
+            return set;
+    }
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
+bool formulaGuard()
+{
+    const auto &prefs = SettingsState::instance().prefs;
+    if (!prefs || !prefs->contains(formulaGuardKey))
+        return true;
+    const QString text = prefs->value(formulaGuardKey).toString().trimmed().toLower();
+    return !(text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("off"));
+}
+
+Written writePage(const std::vector<Value> &items, const QString &pathUrl, const QString &folder, qint64 epochMs,
+                  bool guardFormulas)
+{
+    if (folder.isEmpty())
+        return {std::nullopt, QStringLiteral("No export folder is set")};
+    if (!QDir().mkpath(folder))
+        return {std::nullopt, QStringLiteral("The export folder cannot be made: ") + folder};
+    const QString path = QDir(folder).filePath(fileName(pathUrl, epochMs));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {std::nullopt, QStringLiteral("The file cannot be written: ") + file.errorString()};
+    file.write(csvText(csvRows(items), guardFormulas).toUtf8());
+    if (!file.commit())
+        return {std::nullopt, QStringLiteral("The file cannot be written: ") + file.errorString()};
+    return {path, QString()};
+}
+
+} // namespace ResultExport

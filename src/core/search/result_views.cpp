@@ -1,0 +1,161 @@
+#include "core/search/result_views.h"
+
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+
+#include <algorithm>
+
+namespace ResultViews {
+namespace {
+
+QString viewValueText(const Value &v)
+{
+    return v.is_null() ? QString() : value::toQString(v);
+}
+
+bool endsInId(const QString &name)
+{
+    return name.right(2).toLower() == QLatin1String("id");
+}
+
+} // namespace
+
+FieldTexts fieldTexts(const Value &row)
+{
+    FieldTexts texts;
+    if (!row.is_object())
+        return texts;
+    for (const auto &[key, v] : row.items()) {
+        if (v.is_array())
+            continue;
+        texts.emplace_back(QString::fromStdString(key), viewValueText(v));
+    }
+    return texts;
+}
+
+QString listCardTitle(const Value &row)
+{
+    QString title;
+    int parts = 0;
+    if (!row.is_object())
+        return title;
+    for (const auto &[key, v] : row.items()) {
+        if (parts >= 2)
+            break;
+        if (v.is_array())
+            continue;
+        const QString name = QString::fromStdString(key);
+        const QString text = viewValueText(v);
+        if (name.size() < 3 || endsInId(name) || name.startsWith(QLatin1Char('@')) || v.is_null() || text.isEmpty() ||
+            text.size() >= 40)
+            continue;
+        title += GlobalStates::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text +
+                 (parts == 0 ? QStringLiteral(" | ") : QStringLiteral("  "));
+        ++parts;
+    }
+    return title;
+}
+
+std::vector<Value> regroupTiles(const std::vector<Value> &rows)
+{
+    std::vector<std::pair<QString, std::vector<Value>>> groups;
+    std::optional<QString> firstName;
+    for (const Value &row : rows) {
+        if (!row.is_object() || row.empty())
+            continue;
+        const QString key = viewValueText(row.begin().value());
+        if (!firstName)
+            firstName = QString::fromStdString(row.begin().key());
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == key; });
+        if (it == groups.end()) {
+            groups.emplace_back(key, std::vector<Value>{});
+            it = groups.end() - 1;
+        }
+        for (const auto &[name, v] : row.items()) {
+            if (viewValueText(v) == key || name == "ROW_NUMBER")
+                continue;
+            it->second.push_back(v);
+        }
+    }
+    if (groups.empty())
+        return rows;
+    std::vector<Value> tiles;
+    const std::string keyName = toStd(StringExtension::snakeToPascalCase(firstName.value_or(QString())));
+    for (const auto &[key, values] : groups) {
+        Value tile = Value::object();
+        tile[keyName] = toStd(key);
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            QString name = viewValueText(values[i]);
+            if (!name.isEmpty())
+                name = name.left(1).toUpper() + name.mid(1).toLower();
+            tile[toStd(name)] = values[i + 1];
+        }
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+TileContent tileContent(const Value &tile)
+{
+    TileContent content;
+    bool found = false;
+    if (!tile.is_object())
+        return content;
+    for (const auto &[key, v] : tile.items()) {
+        if (v.is_array())
+            continue;
+        const QString name = QString::fromStdString(key);
+        const QString text = viewValueText(v);
+        if (!found && name.size() >= 3) {
+            if (!endsInId(name) && !v.is_null() && text.size() < 40) {
+                content.title = GlobalStates::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text;
+                found = true;
+            }
+            continue;
+        }
+        content.fields.emplace_back(name, text);
+    }
+    return content;
+}
+
+std::vector<std::vector<int>> tileColumns(int count, int columns)
+{
+    columns = std::max(columns, 1);
+    std::vector<std::vector<int>> result(static_cast<size_t>(columns));
+    for (int i = 0; i < count; ++i)
+        result[static_cast<size_t>(i % columns)].push_back(i);
+    return result;
+}
+
+void RowSelection::select(int index)
+{
+    if (!contains(index))
+        m_rows.push_back(index);
+}
+
+void RowSelection::unselect(int index)
+{
+    std::erase(m_rows, index);
+}
+
+void RowSelection::selectAll(int count)
+{
+    m_rows.clear();
+    for (int i = 0; i < count; ++i)
+        m_rows.push_back(i);
+}
+
+bool RowSelection::contains(int index) const
+{
+    return std::find(m_rows.begin(), m_rows.end(), index) != m_rows.end();
+}
+
+void RowSelection::pageShown(const void *page, int offset)
+{
+    if (page != m_page || offset != m_offset)
+        m_rows.clear();
+    m_page = page;
+    m_offset = offset;
+}
+
+} // namespace ResultViews

@@ -1,0 +1,152 @@
+#include "core/search/search_form_plan.h"
+
+#include "core/foundation/enum_text.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/list_of_value.h"
+#include "core/metadata/menu_form_field.h"
+
+#include <algorithm>
+
+namespace SearchFormPlan {
+namespace {
+
+std::shared_ptr<Value> cachedListUnder(const QString &key)
+{
+    const auto &cache = CacheState::instance().lovMapValues;
+    const auto it = cache.find(key);
+    if (it == cache.end())
+        return nullptr;
+    return std::make_shared<Value>(it.value());
+}
+
+bool lovEntryForKind(const QString &name, std::optional<EntityType> kind)
+{
+    for (const auto &entry : CacheState::instance().lovList) {
+        if (!entry || entry->formFieldName != name || !entry->type)
+            continue;
+        if (kind && toValue(*kind) == entry->type->trimmed())
+            return true;
+    }
+    return false;
+}
+
+QString planGroupTitle(const QString &name)
+{
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+} // namespace
+
+FieldControl controlFor(const MenuFormField &field, std::optional<EntityType> kind, const AppInstance *instance)
+{
+    const CacheState &cache = CacheState::instance();
+    const QString rawName = field.name.value_or(QString());
+    const QString name = rawName.trimmed();
+    FieldControl plan;
+    plan.label = field.label && !field.label->isEmpty() ? *field.label : rawName;
+    plan.required = field.isRequiredInSearch.value_or(false) ||
+                    (kind == EntityType::oracleCloudSimilar &&
+                     (name == QLatin1String("organizationId") || name == QLatin1String("orgId")));
+
+    if (cache.lovFieldNames.contains(name) && cache.lovMapValues.contains(name)) {
+        if (lovEntryForKind(name, kind)) {
+            plan.control = Control::select;
+            plan.selectList = cachedListUnder(name);
+        }
+        return plan;
+    }
+    if (field.selectPathCode && !field.selectPathCode->isEmpty()) {
+        const QString code = *field.selectPathCode;
+        if (instance && instance->instanceCode) {
+            if (auto list = cachedListUnder(*instance->instanceCode + QLatin1Char('-') + code + QLatin1Char('-') + rawName)) {
+                plan.control = Control::select;
+                plan.selectList = std::move(list);
+                return plan;
+            }
+        }
+        if (auto list = cachedListUnder(code + QLatin1Char('-') + rawName)) {
+            plan.control = Control::select;
+            plan.selectList = std::move(list);
+        }
+        return plan;
+    }
+    if (field.inputType == InputType::select || cache.lovValueElements.contains(name)) {
+        plan.control = Control::select;
+        return plan;
+    }
+    if (field.inputType == InputType::switchField) {
+        plan.control = Control::switchField;
+        plan.required = false;
+    }
+    return plan;
+}
+
+std::vector<Group> groups(const std::vector<std::shared_ptr<MenuFormField>> &fields)
+{
+    static const QString defaultGroup = QStringLiteral("DEFAULT");
+    std::vector<Group> list{{defaultGroup, planGroupTitle(defaultGroup), {}}};
+    for (const auto &field : fields) {
+        if (!field)
+            continue;
+        QString name = field->fieldGroup.value_or(QString()).trimmed();
+        if (name.isEmpty())
+            name = defaultGroup;
+        auto it = std::find_if(list.begin(), list.end(), [&](const Group &g) { return g.name == name; });
+        if (it == list.end()) {
+            list.push_back({name, planGroupTitle(name), {}});
+            it = list.end() - 1;
+        }
+        it->fields.push_back(field);
+    }
+    return list;
+}
+
+std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition)
+{
+    std::vector<std::shared_ptr<MenuFormField>> fields;
+    if (!definition.elementNames)
+        return fields;
+    for (const auto &name : *definition.elementNames) {
+        if (!name || name->trimmed().isEmpty())
+            continue;
+        auto field = std::make_shared<MenuFormField>(*name);
+        field->inputType = InputType::searchField;
+        field->textEditingController = std::make_unique<TextController>();
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+Value displayTypeChoices()
+{
+    return Value{{"TABLE", "Table"}, {"LIST", "List"}, {"TILE", "Tile"}};
+}
+
+std::optional<SearchResultDisplayType> displayTypeOf(const QString &text)
+{
+    const QString t = text.trimmed().section(QLatin1Char('.'), -1).toUpper();
+    if (t == QLatin1String("TABLE"))
+        return SearchResultDisplayType::TABLE;
+    if (t == QLatin1String("LIST"))
+        return SearchResultDisplayType::LIST;
+    if (t == QLatin1String("TILE"))
+        return SearchResultDisplayType::TILE;
+    return std::nullopt;
+}
+
+std::optional<QString> switchValue(const MenuFormField &field)
+{
+    if (!field.isValueChanged)
+        return std::nullopt;
+    const QString text = field.currentText().trimmed().toLower();
+    if (text == QLatin1String("1") || text == QLatin1String("true"))
+        return QStringLiteral("true");
+    if (text == QLatin1String("0") || text == QLatin1String("false") || text.isEmpty())
+        return QStringLiteral("false");
+    return text;
+}
+
+} // namespace SearchFormPlan

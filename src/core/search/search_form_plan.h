@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppInstance;
+class EntityDefinition;
+class FormHeader;
+class MenuFormField;
+
+// The search form of an entity without widgets: which control each field gets, the groups the
+// fields are shown in, and how the choices that are not typed values (switches, the display type)
+// take part in the search.
+namespace SearchFormPlan {
+
+enum class Control { searchField, select, switchField };
+
+struct FieldControl {
+    Control control = Control::searchField;
+    std::shared_ptr<Value> selectList; // the cached list of a select, when one is known
+    bool required = false;
+    QString label;
+};
+
+// The control of one field, by the first rule that applies: a cached list of values for the name
+// (a select when a list entry of the entity's kind names it, else a search field), a cached list of
+// the field's select path (under the instance key first), a select field or a name listed as
+// a select element, a switch, else a search field.
+[[nodiscard]] FieldControl controlFor(const MenuFormField &field, std::optional<EntityType> kind,
+                                      const AppInstance *instance);
+
+// The fields of a definition grouped by their field group in order of first appearance, "DEFAULT"
+// always first (fields without a group join it); each group keeps the fields' own order.
+struct Group {
+    QString name;  // as stored
+    QString title; // first letter upper case, the rest lower case
+    std::vector<std::shared_ptr<MenuFormField>> fields;
+};
+[[nodiscard]] std::vector<Group> groups(const std::vector<std::shared_ptr<MenuFormField>> &fields);
+
+// Fields for a definition that has element names but no form fields: one bare field per name, so
+// that a value typed into it is read by the search like any other field.
+[[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition);
+
+// The display types the "Result Display Type" control offers: key -> label.
+[[nodiscard]] Value displayTypeChoices();
+// The display type a control's text names; absent for anything else.
+[[nodiscard]] std::optional<SearchResultDisplayType> displayTypeOf(const QString &text);
+
+// A switch's text as the search sends it ("true"/"false" stay, "1"/"0" become them); absent while the
+// switch was never changed.
+[[nodiscard]] std::optional<QString> switchValue(const MenuFormField &field);
+
+} // namespace SearchFormPlan

@@ -1,0 +1,536 @@
+#include "core/loader/backend_fixture.h"
+
+#include "core/document/form_header.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/list_of_value.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/saved_search_result.h"
+#include "core/search/entity_search_run.h"
+#include "core/search/result_bar_actions.h"
+#include "core/search/result_edit_session.h"
+#include "core/search/result_export.h"
+#include "core/search/result_row_actions.h"
+#include "core/search/result_row_menu.h"
+#include "core/search/result_views.h"
+#include "core/search/search_form_plan.h"
+#include "core/search/search_result.h"
+#include "core/search/search_screen_actions.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+
+#include "search_fakes.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<EntityDefinition> resultDefinitionOf(EntityType kind, const QString &path = QStringLiteral("orders"))
+{
+    auto definition = std::make_shared<EntityDefinition>(path, QStringLiteral("fscmRestApi"), kind);
+    definition->entityName = QStringLiteral("Orders");
+    return definition;
+}
+
+std::shared_ptr<MenuPath> menuWithRights(int get, int post, int del)
+{
+    auto menu = std::make_shared<MenuPath>();
+    menu->allowGet = get;
+    menu->allowPost = post;
+    menu->allowDelete = del;
+    return menu;
+}
+
+QStringList enabledLabels(const std::vector<ResultRowMenu::Entry> &entries)
+{
+    QStringList labels;
+    for (const auto &e : entries) {
+        if (e.kind != ResultRowMenu::EntryKind::divider)
+            labels << (e.enabled ? e.label : QLatin1Char('(') + e.label + QLatin1Char(')'));
+    }
+    return labels;
+}
+
+// ---- Row menus and their rights ----------------------------------------------------------------
+
+struct RightsCase {
+    const char *name;
+    std::optional<EntityType> kind;
+    bool withMenu;
+    int get, post, del;
+    QStringList labels;
+};
+
+class RowMenuRights : public testing::TestWithParam<RightsCase> {};
+
+TEST_P(RowMenuRights, EntriesFollowTheMenuPathOrTheEntityKind)
+{
+    const RightsCase &c = GetParam();
+    auto definition = c.kind ? resultDefinitionOf(*c.kind) : nullptr;
+    auto menu = c.withMenu ? menuWithRights(c.get, c.post, c.del) : nullptr;
+    EXPECT_EQ(enabledLabels(ResultRowMenu::entries(definition.get(), menu.get(), false)), c.labels);
+    for (const auto &[action, right] : {std::pair{FormAction::fetch, 0}, {FormAction::duplicateHeader, 1}, {FormAction::delete_, 2}}) {
+        const auto entries = ResultRowMenu::entries(definition.get(), menu.get(), false);
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.action == action; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(ResultRowMenu::actionAllowed(action, definition.get(), menu.get()), it->enabled)
+            << "the handler asks the same rights as the menu shows (" << right << ")";
+    }
+}
+
+const QStringList kAllEnabled{"View", "Fetch & View", "Duplicate Row", "Delete", "Reset Entity", "Update Entity"};
+const QStringList kNoneEnabled{"View", "(Fetch & View)", "(Duplicate Row)", "(Delete)", "Reset Entity", "Update Entity"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowMenuRights,
+    testing::Values(RightsCase{"menuGetNoPostDeleteNo", EntityType::oracleCloud, true, 0, 1, 0,
+                               {"View", "(Fetch & View)", "Duplicate Row", "(Delete)", "Reset Entity", "Update Entity"}},
+                    RightsCase{"menuAll", EntityType::oracleCloud, true, 1, 1, 1, kAllEnabled},
+                    RightsCase{"localWithoutMenu", EntityType::local, false, 0, 0, 0, kAllEnabled},
+                    RightsCase{"cloudWithoutMenu", EntityType::oracleCloud, false, 0, 0, 0, kNoneEnabled},
+                    RightsCase{"noDefinitionNoMenu", std::nullopt, false, 0, 0, 0, kNoneEnabled}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RowMenuEntries, MenuPathRowsAndPostTargetsAddTheirEntries)
+{
+    auto menuRows = resultDefinitionOf(EntityType::local, QStringLiteral("menu_path"));
+    auto labels = enabledLabels(ResultRowMenu::entries(menuRows.get(), nullptr, false));
+    EXPECT_EQ(labels.mid(6), (QStringList{"Navigate", "Sync Server"}));
+
+    auto posting = resultDefinitionOf(EntityType::oracleCloud);
+    posting->postUrl = QStringLiteral("receipts");
+    const auto unselected = ResultRowMenu::entries(posting.get(), nullptr, false);
+    EXPECT_EQ(unselected.back().kind, ResultRowMenu::EntryKind::selectRow);
+    EXPECT_EQ(unselected[unselected.size() - 2].kind, ResultRowMenu::EntryKind::divider);
+    const auto post = std::find_if(unselected.begin(), unselected.end(), [](const auto &e) { return e.action == FormAction::navigateToPost; });
+    ASSERT_NE(post, unselected.end());
+    EXPECT_TRUE(post->enabled) << "the row's Post entry starts a one-row post";
+    EXPECT_EQ(ResultRowMenu::entries(posting.get(), nullptr, true).back().label, QStringLiteral("UnSelect"));
+}
+
+struct LinkCase {
+    const char *name;
+    EntityType kind;
+    const char *row;
+    const char *host;
+    const char *link;
+};
+
+class RowLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(RowLinks, TheRecordAddressOfEachKind)
+{
+    const LinkCase &c = GetParam();
+    auto definition = resultDefinitionOf(c.kind, QStringLiteral("incident"));
+    AppInstance instance;
+    instance.hostName = QString::fromUtf8(c.host);
+    EXPECT_EQ(ResultRowMenu::rowLink(definition.get(), *value::parse(QByteArray(c.row)), &instance), QString::fromUtf8(c.link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowLinks,
+    testing::Values(
+        LinkCase{"oracleLinksWhenLinkIsNull", EntityType::oracleCloud, R"j({"link":null,"links":[{"href":"https://o/1"}]})j", "", "https://o/1"},
+        LinkCase{"sapMetadata", EntityType::sapHanaCloud, R"j({"__metadata":{"uri":"https://s/A('1')"}})j", "", "https://s/A('1')"},
+        LinkCase{"salesForceRestRoot", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/sobjects/Account/1"}})j",
+                 "https://sf.my.salesforce.com/services/data", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/Account/1"},
+        LinkCase{"salesForceShortHostKeptWhole", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/x"}})j",
+                 "h.io", "h.io/services/data/v58.0/x"},
+        LinkCase{"localHasNone", EntityType::local, R"j({"id":5})j", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OwnErpRows, TheKeyIsTheRowsIdAndItsAddressIsEscaped)
+{
+    EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"name", "a"}, {"ID", 42}}), QStringLiteral("42"));
+    EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"orderId", "O-1"}}), QStringLiteral("O-1"));
+    EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"name", "a"}}), std::nullopt);
+    EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"id", nullptr}}), std::nullopt);
+    EXPECT_EQ(ResultRowActions::ownErpFormAddress(QStringLiteral("http://erp:8080/"), QStringLiteral("orders"), QStringLiteral("a/../b")),
+              QStringLiteral("http://erp:8080/rest/orders/form/a%2F..%2Fb"));
+}
+
+// ---- The row-action handler -------------------------------------------------------------------
+
+class RowActionHandler : public BackendFixture {
+protected:
+    RowActionHandler() { previousDialogs = DialogServices::setDialogs(&dialogs); }
+    ~RowActionHandler() override { DialogServices::setDialogs(previousDialogs); }
+
+    std::shared_ptr<FormHeaderBloc> choose(const ResultRowSettings &settings, FormAction action, bool navigate = true)
+    {
+        return awaitTask(ResultRowActions::choose(settings, &context, action, Value{{"id", 1}, {"links", Value::array({{{"rel", "self"}, {"href", "https://o/1"}}})}}, 0, navigate));
+    }
+
+    QObject context;
+    ScriptedDialogs dialogs;
+    DialogService *previousDialogs = nullptr;
+    InstalledSearchFakes fakes;
+};
+
+TEST_F(RowActionHandler, ADeleteWithoutTheRightIsRefusedBeforeAnythingIsAsked)
+{
+    ResultRowSettings settings{.menuPath = menuWithRights(1, 1, 0), .definition = resultDefinitionOf(EntityType::oracleCloud)};
+    EXPECT_EQ(choose(settings, FormAction::delete_), nullptr);
+    EXPECT_EQ(dialogs.operations(), QStringList{"showDialogMessage"});
+    EXPECT_EQ(dialogs.calls.front().text, ResultRowMenu::refusalText(FormAction::delete_));
+    EXPECT_TRUE(fakes.services.made.empty()) << "no form is prepared for a refused action";
+
+    settings.menuPath = menuWithRights(0, 1, 1);
+    EXPECT_EQ(choose(settings, FormAction::fetch), nullptr);
+    EXPECT_TRUE(fakes.services.made.empty());
+}
+
+TEST_F(RowActionHandler, AFailedDeleteClosesItsSheetAndSaysSo)
+{
+    ResultRowSettings settings{.menuPath = menuWithRights(1, 1, 1), .definition = resultDefinitionOf(EntityType::oracleCloud)};
+    dialogs.confirmAnswers = {UserAction::Yes};
+    ASSERT_NE(choose(settings, FormAction::delete_), nullptr);
+    EXPECT_EQ(dialogs.progressOpened, 1);
+    EXPECT_EQ(dialogs.openProgress(), 0);
+    ASSERT_EQ(dialogs.operations(), (QStringList{"confirmAction", "showProgressPopUp", "showDialogMessage"}));
+    EXPECT_TRUE(dialogs.calls.back().text.startsWith(QStringLiteral("The record was not deleted: ")));
+    EXPECT_TRUE(fakes.notices.sheets.isEmpty()) << "no success notice after a failure";
+
+    choose(settings, FormAction::delete_); // dismissed: counts as No
+    EXPECT_EQ(fakes.notices.snacks, QStringList{ResultRowActions::kDeleteCancelled});
+}
+
+TEST_F(RowActionHandler, ViewOpensTheRowsRecordAtItsLinkOrKeepsItBesideTheRows)
+{
+    ResultRowSettings settings{.definition = resultDefinitionOf(EntityType::oracleCloud)};
+    auto bloc = choose(settings, FormAction::view);
+    ASSERT_NE(bloc, nullptr);
+    ASSERT_EQ(fakes.services.made.size(), 1u);
+    EXPECT_EQ(fakes.services.made.front()->params.entityPath, QStringLiteral("https://o/1"));
+    EXPECT_TRUE(fakes.services.made.front()->params.isCloud) << "an Oracle Cloud row opens a cloud form";
+    EXPECT_EQ(fakes.screens.forms.size(), 1u);
+
+    ASSERT_NE(choose(settings, FormAction::view, false), nullptr);
+    EXPECT_EQ(fakes.screens.forms.size(), 1u) << "without navigation the caller shows the form";
+}
+
+TEST_F(RowActionHandler, AnOwnErpRowWithoutKeyOrServerIsRefused)
+{
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+    ResultRowSettings settings{.definition = resultDefinitionOf(EntityType::zanREST)};
+    EXPECT_FALSE(awaitTask(ResultRowActions::openOwnErpRecord(settings, &context, std::nullopt)));
+    EXPECT_EQ(dialogs.calls.back().text, ResultRowActions::kNoKey);
+    EXPECT_FALSE(awaitTask(ResultRowActions::openOwnErpRecord(settings, &context, QStringLiteral("7"))));
+    EXPECT_EQ(dialogs.calls.back().text, SearchMessages::ownRestServerMissing);
+}
+
+// ---- Bottom bar: CSV, saved queries, cached pages -----------------------------------------------
+
+TEST(ResultCsv, RowsFollowTheHeaderWhateverTheirKeyOrder)
+{
+    const std::vector<Value> items{*value::parse(QByteArray(R"j({"a":1,"b":"x"})j")),
+                                   *value::parse(QByteArray(R"j({"b":"y","c":"=cmd","a":2})j")), Value("not a row"),
+                                   *value::parse(QByteArray(R"j({"a":null,"b":"say \"hi\", then"})j"))};
+    const auto rows = ResultExport::csvRows(items);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(rows[2], (QStringList{"2", "y", "=cmd"}));
+    EXPECT_EQ(rows[3], (QStringList{"", "say \"hi\", then", ""}));
+    EXPECT_EQ(ResultExport::csvText(rows, true),
+              QStringLiteral("a,b,c\r\n1,x,\r\n2,y,'=cmd\r\n,\"say \"\"hi\"\", then\",\r\n"));
+    EXPECT_TRUE(ResultExport::csvText(rows, false).contains(QStringLiteral(",=cmd")));
+    for (const char *cell : {"+1", "-1", "@x"})
+        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QLatin1Char('\'') + QString::fromLatin1(cell) + QStringLiteral("\r\n"));
+}
+
+TEST(ResultCsv, TheFileStaysInsideTheExportFolder)
+{
+    TempDir dir;
+    EXPECT_EQ(ResultExport::fileName(QStringLiteral("../../x"), 5), QStringLiteral("search_result_.._.._x_5.csv"));
+    const auto written = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("../../x"), dir.subdir(QStringLiteral("out")), 5, true);
+    ASSERT_TRUE(written.path) << written.error.toStdString();
+    EXPECT_EQ(QFileInfo(*written.path).absolutePath(), QFileInfo(dir.filePath(QStringLiteral("out"))).absoluteFilePath());
+    QFile file(*written.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a\r\n1\r\n"));
+
+    QFile blocker(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto refused = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("x"), dir.filePath(QStringLiteral("plain")), 5, true);
+    EXPECT_FALSE(refused.path) << "a folder that is a file is reported, not claimed as exported";
+    EXPECT_FALSE(refused.error.isEmpty());
+}
+
+TEST(ResultCache, ClearingAnEntityDropsEveryPageOfItsPathOnly)
+{
+    GlobalStates::reset();
+    auto &cache = CacheState::instance().searchResultMap;
+    for (const char *address : {"https://h/api/orders?limit=10&offset=0", "https://h/api/orders?limit=10&offset=10",
+                                "https://h/api/orders/5/lines?x=1", "https://h/api/purchaseOrders?limit=10",
+                                "https://h/query?q=SELECT+FIELDS(ALL)+from+orders+LIMIT+10", "https://h/api/x?q=orders"})
+        cache.insert(QString::fromLatin1(address), std::make_shared<SearchResult>(0, QString()));
+    EXPECT_EQ(ResultBarActions::clearCachedPagesOf(QStringLiteral("orders")), 4);
+    EXPECT_EQ(cache.keys(), (QStringList{"https://h/api/purchaseOrders?limit=10", "https://h/api/x?q=orders"}));
+    GlobalStates::reset();
+}
+
+TEST(SavedQueries, NamesCodesAndDescriptionsOfAPage)
+{
+    SearchResult page(20, QStringLiteral("https://h/orders"), 10);
+    page.fullSearchUrl = QStringLiteral("https://h/orders?offset=20");
+    page.items = std::vector<Value>{Value{{"a", 1}}};
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1714572187123);
+    MenuPath menu;
+    menu.id = 9;
+    menu.label = QString(80, QLatin1Char('L'));
+    auto saved = ResultBarActions::savedQueryFor(&menu, page, when);
+    EXPECT_EQ(saved.savedResultName, QString(69, QLatin1Char('L')));
+    EXPECT_EQ(saved.savedResultCode, QString(80, QLatin1Char('L')) + QStringLiteral("_1714572187123"));
+    EXPECT_EQ(saved.searchUrl, page.fullSearchUrl);
+    EXPECT_EQ(saved.queryOffset, 20);
+    EXPECT_EQ(saved.resultItems, QStringLiteral(R"j([{"a":1}])j"));
+    EXPECT_EQ(saved.menuPathId, 9);
+
+    MenuPath unlabelled;
+    unlabelled.pathUrl = QStringLiteral("sales orders");
+    unlabelled.description = QStringLiteral("Orders");
+    saved = ResultBarActions::savedQueryFor(&unlabelled, page, when);
+    EXPECT_EQ(saved.savedResultCode, QStringLiteral("SALES_ORDERS_1714572187123")) << "an unlabelled query's code is its path and the time";
+    EXPECT_EQ(saved.description, QStringLiteral("Orders of Orders saved on ") + ResultBarActions::savedOnText(when));
+    EXPECT_EQ(ResultBarActions::savedQueryNotice(QStringLiteral("N")), QStringLiteral("A new saved query named \" N\" is created"));
+}
+
+// ---- Edit mode ------------------------------------------------------------------------------
+
+std::shared_ptr<SearchResult> editablePage()
+{
+    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/orders"));
+    page->items = std::vector<Value>{
+        Value{{"OrderNumber", "A1"}, {"Qty", 1}, {"links", Value::array({{{"rel", "self"}, {"href", "https://h/orders/1"}}})}},
+        Value{{"OrderNumber", "A2"}, {"Qty", nullptr}}};
+    return page;
+}
+
+TEST(ResultEditing, EditsSurviveRedrawsAndTheCachedRowChangesOnlyAfterASave)
+{
+    auto page = editablePage();
+    auto session = std::make_shared<ResultEditSession>(page, FormHeader::noParams(), nullptr);
+    session->begin();
+    session->recordEdit(0, QStringLiteral("Qty"), QStringLiteral("5"));
+    session->begin(); // a redraw
+    ASSERT_NE(session->line(0), nullptr);
+    EXPECT_EQ(session->editedRows()[0].value("Qty", ""), "5");
+    EXPECT_EQ((*page->items)[0].value("Qty", 0), 1) << "the cached row waits for the save";
+    EXPECT_EQ(session->line(1)->formFields->at(1)->currentText(), QString()) << "an unset value edits as empty text";
+
+    std::vector<Value> sent;
+    bool accept = false;
+    const auto sender = [&](std::shared_ptr<AppInstance>, std::shared_ptr<FormHeader> line) -> QCoro::Task<ResultEditSession::LineOutcome> {
+        sent.push_back(*line->changedData);
+        co_return ResultEditSession::LineOutcome{accept, accept ? QString() : QStringLiteral("Qty too large")};
+    };
+    auto report = awaitTask(ResultEditSession::save(session, nullptr, sender));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Value{{"https://h/orders/1", {{"Qty", "5"}}}}));
+    EXPECT_TRUE(session->line(0)->changedData->contains("Qty")) << "the line's own changes are not wrapped";
+    EXPECT_EQ(report.message(), QStringLiteral("Row 1: Qty too large"));
+    EXPECT_EQ((*page->items)[0].value("Qty", 0), 1) << "a refused save leaves the cached row";
+    EXPECT_TRUE(session->hasChanges());
+
+    accept = true;
+    report = awaitTask(ResultEditSession::save(session, nullptr, sender));
+    EXPECT_EQ(report.message(), ResultEditSession::kAllSaved);
+    EXPECT_EQ((*page->items)[0].value("Qty", ""), "5");
+    EXPECT_FALSE(session->hasChanges());
+}
+
+TEST(ResultEditing, ALineWithoutAddressIsReportedAndNothingToSaveSaysSo)
+{
+    auto session = std::make_shared<ResultEditSession>(editablePage(), FormHeader::noParams(), nullptr);
+    session->begin();
+    int calls = 0;
+    const auto sender = [&](std::shared_ptr<AppInstance>, std::shared_ptr<FormHeader>) -> QCoro::Task<ResultEditSession::LineOutcome> {
+        ++calls;
+        co_return ResultEditSession::LineOutcome{true, {}};
+    };
+    EXPECT_EQ(awaitTask(ResultEditSession::save(session, nullptr, sender)).message(), ResultEditSession::kNothingToSave);
+    session->recordEdit(1, QStringLiteral("Qty"), QStringLiteral("2"));
+    EXPECT_EQ(awaitTask(ResultEditSession::save(session, nullptr, sender)).message(), QStringLiteral("Action is not allowed. EntityPath is null"));
+    EXPECT_EQ(calls, 0);
+}
+
+// ---- List and tile views ------------------------------------------------------------------------
+
+TEST(ResultViewsLogic, CardTitlesTilesAndColumns)
+{
+    EXPECT_EQ(ResultViews::listCardTitle(Value{{"id", 1}, {"customer_id", 2}, {"name", "Ann"}, {"status", 0}, {"x", "y"}}),
+              QStringLiteral("Name : Ann | Status : 0  "));
+    EXPECT_EQ(ResultViews::listCardTitle(Value{{"description", std::string(40, 'x')}}), QString());
+
+    const std::vector<Value> rows{Value{{"ITEM", "A1"}, {"ROW_NUMBER", 1}, {"ATTR", "colour"}, {"VAL", "red"}}, Value::object(),
+                                  Value{{"ITEM", "A1"}, {"ROW_NUMBER", 2}, {"ATTR", "SIZE"}, {"VAL", "L"}}};
+    const auto tiles = ResultViews::regroupTiles(rows);
+    ASSERT_EQ(tiles.size(), 1u) << "an empty row makes no tile";
+    EXPECT_EQ(tiles[0], (Value{{"Item", "A1"}, {"Colour", "red"}, {"Size", "L"}}));
+
+    EXPECT_EQ(ResultViews::tileColumns(7, 3), (std::vector<std::vector<int>>{{0, 3, 6}, {1, 4}, {2, 5}}));
+    EXPECT_EQ(ResultViews::tileColumns(2, 0), (std::vector<std::vector<int>>{{0, 1}}));
+}
+
+TEST(ResultViewsLogic, APageChangeClearsTheSelection)
+{
+    ResultViews::RowSelection selection;
+    const int pageA = 0, pageB = 0;
+    selection.pageShown(&pageA, 0);
+    selection.select(2);
+    selection.select(2);
+    selection.pageShown(&pageA, 0);
+    EXPECT_EQ(selection.rows(), std::vector<int>{2}) << "a redraw of the same page keeps it";
+    selection.pageShown(&pageB, 10);
+    EXPECT_TRUE(selection.rows().empty());
+    selection.selectAll(3);
+    selection.unselect(1);
+    EXPECT_EQ(selection.rows(), (std::vector<int>{0, 2}));
+}
+
+// ---- Search form ---------------------------------------------------------------------------------
+
+struct ControlCase {
+    const char *name;
+    std::optional<InputType> inputType;
+    const char *selectPathCode;
+    bool lovFieldName, lovListOfKind, listUnderInstanceKey, listUnderPlainKey, selectElement;
+    SearchFormPlan::Control control;
+    const char *listFrom; // the key the select list comes from, or ""
+};
+
+class SearchControls : public testing::TestWithParam<ControlCase> {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override { GlobalStates::reset(); }
+};
+
+TEST_P(SearchControls, TheFirstRuleThatAppliesChoosesTheControl)
+{
+    const ControlCase &c = GetParam();
+    CacheState &cache = CacheState::instance();
+    MenuFormField field(QStringLiteral("Status"));
+    field.inputType = c.inputType;
+    if (*c.selectPathCode)
+        field.selectPathCode = QString::fromLatin1(c.selectPathCode);
+    if (c.lovFieldName) {
+        cache.lovFieldNames << QStringLiteral("Status");
+        cache.lovMapValues.insert(QStringLiteral("Status"), Value{{"from", "Status"}});
+    }
+    if (c.lovListOfKind) {
+        auto entry = std::make_shared<ListOfValue>();
+        entry->formFieldName = QStringLiteral("Status");
+        entry->type = QStringLiteral("oracleCloud");
+        cache.lovList << entry;
+    }
+    if (c.listUnderInstanceKey)
+        cache.lovMapValues.insert(QStringLiteral("ORA-STAT-Status"), Value{{"from", "ORA-STAT-Status"}});
+    if (c.listUnderPlainKey)
+        cache.lovMapValues.insert(QStringLiteral("STAT-Status"), Value{{"from", "STAT-Status"}});
+    if (c.selectElement)
+        cache.lovValueElements << QStringLiteral("Status");
+    AppInstance instance;
+    instance.instanceCode = QStringLiteral("ORA");
+    const auto plan = SearchFormPlan::controlFor(field, EntityType::oracleCloud, &instance);
+    EXPECT_EQ(plan.control, c.control);
+    EXPECT_EQ(plan.selectList ? QString::fromStdString(plan.selectList->value("from", "")) : QString(), QString::fromLatin1(c.listFrom));
+}
+
+using C = SearchFormPlan::Control;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchControls,
+    testing::Values(ControlCase{"cachedLovOfTheKind", std::nullopt, "", true, true, false, false, false, C::select, "Status"},
+                    ControlCase{"cachedLovOfAnotherKind", InputType::select, "", true, false, false, false, false, C::searchField, ""},
+                    ControlCase{"instanceKeyFirst", std::nullopt, "STAT", false, false, true, true, false, C::select, "ORA-STAT-Status"},
+                    ControlCase{"plainKey", std::nullopt, "STAT", false, false, false, true, false, C::select, "STAT-Status"},
+                    ControlCase{"selectPathNotCached", InputType::select, "STAT", false, false, false, false, false, C::searchField, ""},
+                    ControlCase{"selectWithoutList", InputType::select, "", false, false, false, false, false, C::select, ""},
+                    ControlCase{"selectElement", std::nullopt, "", false, false, false, false, true, C::select, ""},
+                    ControlCase{"switch", InputType::switchField, "", false, false, false, false, false, C::switchField, ""},
+                    ControlCase{"plain", InputType::text, "", false, false, false, false, false, C::searchField, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SearchFormGroups, DefaultFirstThenGroupsInOrderOfFirstAppearance)
+{
+    auto f = [](const char *name, const char *group) {
+        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+        if (*group)
+            field->fieldGroup = QString::fromLatin1(group);
+        return field;
+    };
+    const auto groups = SearchFormPlan::groups({f("a", "SHIPPING"), f("b", ""), f("c", "BILLING"), f("d", "SHIPPING")});
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].title, QStringLiteral("Default"));
+    EXPECT_EQ(groups[1].title, QStringLiteral("Shipping"));
+    EXPECT_EQ(groups[1].fields.size(), 2u);
+    EXPECT_EQ(groups[2].name, QStringLiteral("BILLING"));
+    EXPECT_EQ(SearchFormPlan::displayTypeOf(QStringLiteral("TILE")), SearchResultDisplayType::TILE);
+    EXPECT_EQ(SearchFormPlan::displayTypeOf(QStringLiteral("Grid")), std::nullopt);
+}
+
+// The fields of a search form as the builder puts them in the value document: a switch and a
+// field made from an element name take part like typed fields.
+TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
+{
+    EntityDefinition definition(QStringLiteral("items"), std::nullopt, EntityType::local);
+    definition.elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
+    definition.elementNames->push_back(QStringLiteral("ItemNumber"));
+    definition.elementNames->push_back(std::nullopt);
+    auto fields = SearchFormPlan::fieldsFromElementNames(definition);
+    ASSERT_EQ(fields.size(), 1u);
+    fields[0]->textEditingController->setText(QStringLiteral("A-1"));
+    fields[0]->isValueChanged = true;
+    auto toggle = std::make_shared<MenuFormField>(QStringLiteral("active"));
+    toggle->inputType = InputType::switchField;
+    toggle->textEditingController = std::make_unique<TextController>(QStringLiteral("true"));
+    toggle->isValueChanged = true;
+    auto form = FormHeader::noParams();
+    form->formFields->push_back(fields[0]);
+    form->formFields->push_back(toggle);
+    SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
+    SearchResult page(0, QString());
+    EXPECT_EQ(actions.getAndSearchQueryString(page), QStringLiteral("ItemNumber = A-1;active = true;"));
+    EXPECT_EQ(SearchFormPlan::switchValue(*toggle), QStringLiteral("true"));
+}
+
+// ---- Search and View ----------------------------------------------------------------------------
+
+class SearchPresses : public BackendFixture {
+protected:
+    InstalledSearchFakes fakes;
+    QObject context;
+};
+
+TEST_F(SearchPresses, SearchAsksTheServerEachTimeAndViewShowsTheCachedPage)
+{
+    auto instance = instanceOf(EntityType::serviceNow);
+    SessionState::instance().activeSessions.append(instance);
+    SessionState::instance().activeSessionsMap[EntityType::serviceNow] = ActiveSession{QStringLiteral("ann"), QStringLiteral("pw"), instance};
+    server.route("GET", "/items", FakeResponse::json(R"j({"result":[{"id":1}]})j"));
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::serviceNow);
+    auto actions = std::make_shared<SearchScreenActions>(false, definition, FormHeader::noParams(), FormHeader::noParams(), &context,
+                                                         [] { return true; }, std::make_shared<MenuPath>(), instance);
+    const auto press = [&](EntitySearchRun::Press p, std::optional<SearchResultDisplayType> type = std::nullopt) {
+        return awaitTask(EntitySearchRun::run(actions, &context, p, type));
+    };
+    EXPECT_EQ(press(EntitySearchRun::Press::search), std::nullopt);
+    EXPECT_EQ(press(EntitySearchRun::Press::search), std::nullopt);
+    EXPECT_EQ(server.requests().size(), 2u) << "Search twice sends twice";
+    EXPECT_EQ(press(EntitySearchRun::Press::view, SearchResultDisplayType::TILE), std::nullopt);
+    EXPECT_EQ(server.requests().size(), 2u) << "View after Search sends nothing";
+    EXPECT_EQ(fakes.screens.results.size(), 3u);
+    EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::TILE);
+}
+
+} // namespace
