@@ -77,7 +77,13 @@ std::vector<Value> regroupTiles(const std::vector<Value> &rows)
             it->second.push_back(v);
         }
     }
-    if (groups.empty())
+    // Rows that share no first value are ordinary rows, not one row per attribute: shown as they are.
+    const bool attributeRows = std::any_of(groups.begin(), groups.end(), [&](const auto &g) {
+        return std::count_if(rows.begin(), rows.end(), [&](const Value &row) {
+                   return row.is_object() && !row.empty() && viewValueText(row.begin().value()) == g.first;
+               }) > 1;
+    });
+    if (groups.empty() || !attributeRows)
         return rows;
     std::vector<Value> tiles;
     const std::string keyName = toStd(StringExtension::snakeToPascalCase(firstName.value_or(QString())));

@@ -24,7 +24,8 @@ using FieldTexts = std::vector<std::pair<QString, QString>>;
 // Rows delivered as one row per attribute, regrouped into one tile per first value: the group key
 // under the first row's first field name (in PascalCase), then the remaining values read as
 // name/value pairs ("ROW_NUMBER" and the key itself skipped). Rows that are not maps, and rows
-// without any field, are passed over. No group: the rows as they are.
+// without any field, are passed over. When no first value is shared (ordinary rows), the rows as
+// they are.
 [[nodiscard]] std::vector<Value> regroupTiles(const std::vector<Value> &rows);
 
 // The title of a tile and its field rows (see the tile view).

@@ -42,6 +42,6 @@ std::vector<PopUpMenuItemData> rowActionMenuEntries(const EntityDefinition *enti
         entries.push_back({FormAction::updateEntity, QStringLiteral(" Update Entity"), QStringLiteral("update"), true});
     }
     if (entityDefinition && entityDefinition->postUrl)
-        entries.push_back({FormAction::navigateToPost, QStringLiteral("Post"), QStringLiteral("post_add"), false});
+        entries.push_back({FormAction::navigateToPost, QStringLiteral("Post"), QStringLiteral("post_add"), true});
     return entries;
 }

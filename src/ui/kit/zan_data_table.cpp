@@ -397,6 +397,7 @@ QCoro::Task<> ZanDataTable::chooseRowAction(int shownRow, FormAction action)
     request.completeButtonAction = m_options.completeButtonAction;
     request.context = this;
     request.entityDefinition = m_options.entityDefinition;
+    request.menuPath = m_options.menuPath;
     co_await RowActions::run(std::move(request));
 }
 

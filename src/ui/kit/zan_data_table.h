@@ -38,6 +38,7 @@ struct RowActionRequest {
     CompleteAction completeButtonAction;
     QWidget *context = nullptr;
     std::shared_ptr<EntityDefinition> entityDefinition;
+    std::shared_ptr<MenuPath> menuPath; // its rights decide again what the action may do
 };
 
 // Carries out the action chosen in a result row's menu. The search screens install the real

@@ -3,7 +3,9 @@
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
+#include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
+#include "core/search/result_row_actions.h"
 #include "core/search/search_openers.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
@@ -11,17 +13,21 @@
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
-#include "ui/kit/app_bar.h"
 #include "ui/form/entity_form_screen.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/kit/zan_data_table.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
 #include "ui/shell/navigator.h"
 
 namespace {
 
-const QString kResultStandIn = QStringLiteral("SearchResultScreen");
-const QString kFormStandIn = QStringLiteral("EntityFormScreen");
+const QString kResultPage = QStringLiteral("SearchResultScreen");
+const QString kFormPage = QStringLiteral("EntityFormScreen");
 
-QWidget *searchStandInPage(const QString &name, const QString &title, const QString &icon, const QString &message)
+QWidget *searchMissingPage(const QString &name, const QString &title, const QString &icon, const QString &message)
 {
     auto *bar = new AppBar(title, SettingsState::schemeColor(ColorSchemes::headerBg),
                            SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));
@@ -34,20 +40,26 @@ QWidget *searchStandInPage(const QString &name, const QString &title, const QStr
     return page;
 }
 
+// A page request carries no controller or result page: the factories take them from here while
+// the push that asked for them runs.
 std::optional<FormScreenRequest> &pendingFormRequest()
 {
     static std::optional<FormScreenRequest> request;
     return request;
 }
 
-// The entity form screen over the controller being opened; the stand-in when a page of that name
-// is made without one.
+std::optional<ResultScreenRequest> &pendingResultRequest()
+{
+    static std::optional<ResultScreenRequest> request;
+    return request;
+}
+
 QWidget *formPage(const PageRequest &page)
 {
     std::optional<FormScreenRequest> &request = pendingFormRequest();
     if (!request || !request->bloc)
-        return searchStandInPage(kFormStandIn, page.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
-                                 QStringLiteral("The form screen is not available yet."));
+        return searchMissingPage(kFormPage, page.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
+                                 QStringLiteral("There is no record to show."));
     auto *screen = new EntityFormScreen(request->bloc, FormScreenSetup{.isCloud = request->isCloud,
                                                                        .menuPath = request->menuPath,
                                                                        .appInstance = request->instance});
@@ -55,25 +67,49 @@ QWidget *formPage(const PageRequest &page)
     return screen;
 }
 
-class StandInSearchScreens : public SearchScreenOpener {
+QWidget *resultPage(const PageRequest &page)
+{
+    std::optional<ResultScreenRequest> &request = pendingResultRequest();
+    if (!request || !request->service || !request->service->searchResult)
+        return searchMissingPage(kResultPage, page.title.value_or(QStringLiteral("Search Results")), QStringLiteral("search"),
+                                 QStringLiteral("There are no results to show."));
+    auto *screen = new SearchResultScreen({.service = request->service,
+                                           .isCloud = request->isCloud,
+                                           .appInstance = request->instance,
+                                           .menuPath = request->menuPath,
+                                           .formHeader = request->formHeader});
+    request.reset();
+    return screen;
+}
+
+QWidget *searchPage(const PageRequest &page)
+{
+    const Value *isCloud = value::find(page.data, "isCloud");
+    return new EntitySearchScreen({.isCloud = isCloud && isCloud->is_boolean() ? std::optional(isCloud->get<bool>()) : std::nullopt,
+                                   .entityDefinition = page.entityDefinition,
+                                   .menuPath = page.menuPath,
+                                   .appInstance = page.instance});
+}
+
+class WindowSearchScreens : public SearchScreenOpener {
 public:
     void openResultScreen(QObject *context, ResultScreenRequest request) override
     {
-        PageRequest page{.page = kResultStandIn};
+        PageRequest page{.page = kResultPage};
         const auto &result = request.service ? request.service->searchResult : nullptr;
         if (result && result->entityDefinition)
             page.title = result->entityDefinition->entityName;
-        page.data = Value{{"rows", result && result->items ? result->items->size() : 0}};
+        pendingResultRequest() = std::move(request);
         if (ShellNavigation *navigation = ShellServices::navigation())
             navigation->push(context, page);
+        pendingResultRequest().reset();
     }
     void openFormScreen(QObject *context, FormScreenRequest request) override
     {
-        PageRequest page{.page = kFormStandIn};
+        PageRequest page{.page = kFormPage};
         const auto header = request.bloc ? request.bloc->formHeaderService()->formHeader() : nullptr;
         if (header)
             page.title = header->name;
-        // The page factory takes the request from here: a page request carries no controller.
         pendingFormRequest() = std::move(request);
         if (ShellNavigation *navigation = ShellServices::navigation())
             navigation->push(context, page);
@@ -85,21 +121,39 @@ public:
     }
 };
 
+// The grid's row menu: the same handler as the list and tile views, with page navigation on.
+QCoro::Task<> runGridRowAction(RowActionRequest request)
+{
+    // A local table's record is read and saved locally; every other kind takes the REST road.
+    const bool local = request.entityDefinition && request.entityDefinition->entityType == EntityType::local;
+    ResultRowSettings settings{.instance = request.instance,
+                               .menuPath = request.menuPath,
+                               .definition = request.entityDefinition,
+                               .isCloud = !local,
+                               .displayType = SearchResultDisplayType::TABLE};
+    auto choosing = ResultRowActions::choose(std::move(settings), request.context, request.action, std::move(request.row),
+                                             request.position, true);
+    co_await std::move(choosing);
+}
+
 } // namespace
 
 namespace SearchScreens {
 
 void install()
 {
-    if (!PageRegistry::contains(kResultStandIn))
-        PageRegistry::add(kResultStandIn, [](const PageRequest &request) {
-            const auto rows = request.data.value("rows", 0);
-            return searchStandInPage(kResultStandIn, request.title.value_or(QStringLiteral("Search Results")),
-                                     QStringLiteral("search"),
-                                     QStringLiteral("%1 rows found. The result screen is not available yet.").arg(rows));
-        });
-    PageRegistry::add(kFormStandIn, &formPage);
-    static StandInSearchScreens screens;
+    PageRegistry::add(kResultPage, &resultPage);
+    PageRegistry::add(kFormPage, &formPage);
+    PageRegistry::add(PageNames::entitySearch, &searchPage);
+    EmbeddedScreens::setSearchScreen([](const SearchDialogRequest &request) -> QWidget * {
+        return new EntitySearchScreen({.isCloud = false,
+                                       .entityDefinition = request.entityDefinition,
+                                       .menuPath = request.menuPath,
+                                       .appInstance = request.instance,
+                                       .embedded = true});
+    });
+    RowActions::setHandler(&runGridRowAction);
+    static WindowSearchScreens screens;
     SearchOpeners::setScreens(&screens);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// The window's side of the search engine's screen openers. A form opens the entity form screen over
-// its controller; until the result screen is built, a result opens a stand-in page that names what
-// would be shown. The progress sheet is the kit's progress pop-up.
+// The window's side of the search engine: the entity search screen (as a page and inside the
+// search dialog), the result screen a search opens, the entity form screen over a prepared
+// controller, the progress sheet, and the handler of the grid's row actions.
 namespace SearchScreens {
 
-// Registers the stand-in pages and installs the openers (once, at start).
+// Registers the pages and installs the openers and the row-action handler (once, at start).
 void install();
 
 } // namespace SearchScreens

@@ -286,7 +286,7 @@ TEST_F(DataGrid, RowMenuEntriesFollowTheMenuPath)
         configEnabled << e.enabled;
     }
     EXPECT_EQ(configLabels, (QStringList{"View", "Fetch & View", "Copy", "Delete", "Navigate", "Sync Server", "Post"}));
-    EXPECT_EQ(configEnabled, (QList<bool>{true, true, true, true, true, true, false}));
+    EXPECT_EQ(configEnabled, (QList<bool>{true, true, true, true, true, true, true}));
 }
 
 TEST_F(DataGrid, Screenshots)

@@ -1,55 +1,248 @@
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/document/form_header.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/initial_database.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/result_edit_session.h"
+#include "core/search/result_export.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
+#include "ui/fields/generic_form_field.h"
+#include "ui/kit/zan_data_table.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/result_list_views.h"
+#include "ui/search/result_nav_bar.h"
+#include "ui/search/result_row_menu_button.h"
+#include "ui/search/search_result_screen.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/navigator.h"
 
+#include "core/search/search_fakes.h"
+#include "support/await_task.h"
 #include "support/printers.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SearchStandIns : public testing::Test {
+// The sample database in a folder of the test's own, the search engine's screens installed with
+// recording openers, and dialogs that show nothing.
+class SearchScreensTest : public testing::Test {
 protected:
     void SetUp() override
     {
         GlobalStates::reset();
         DeviceDetails::reset();
+        static const QByteArray initial = InitialDatabase::gzipped();
+        DbConnection &db = DbConnection::instance();
+        db.setSupportFolder(m_dir.subdir(QStringLiteral("support")));
+        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
+            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
+        });
+        SettingsState::instance().prefs =
+            std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         SearchScreens::install();
+        // Searches and row actions open into the recorders.
+        SearchOpeners::setScreens(&fakes.screens);
+        SearchOpeners::setFormServices(&fakes.services);
+        m_previousDialogs = DialogServices::setDialogs(&dialogs);
     }
-    void TearDown() override { GlobalStates::reset(); }
-
-    static QString cardText(QWidget *page)
+    void TearDown() override
     {
-        auto *label = page->findChild<QLabel *>(QStringLiteral("fullPageCardMessage"));
-        return label ? label->text() : QStringLiteral("<none>");
+        DialogServices::setDialogs(m_previousDialogs);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DbConnection::instance().close();
+        GlobalStates::reset();
     }
-    static void grabAt(QWidget *page, const QString &name)
+
+    static void show(QWidget *w, QSize size)
+    {
+        DeviceDetails::setAll(QSizeF(size));
+        w->resize(size);
+        w->show();
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    static void grabAt(QWidget *w, const QString &name)
     {
         QDir().mkpath(QStringLiteral("screenshots"));
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-            page->resize(size);
-            page->grab().save(QStringLiteral("screenshots/%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+            show(w, size);
+            w->grab().save(QStringLiteral("screenshots/%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
         }
     }
+
+    // The local menu path of the menu_path table itself, as the dashboard's local configuration
+    // opens it.
+    static std::shared_ptr<MenuPath> localMenuPath()
+    {
+        auto rows = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(
+            QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1"), {Value("menu_path")});
+        if (rows.empty())
+            return nullptr;
+        return std::make_shared<MenuPath>(std::move(rows.front()));
+    }
+
+    std::shared_ptr<SearchResultService> searchLocalMenuPaths()
+    {
+        auto menu = localMenuPath();
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return nullptr;
+        EntitySearchScreen screen({.isCloud = false, .entityDefinition = menu->entityDefinition, .menuPath = menu});
+        show(&screen, QSize(1280, 800));
+        awaitTask(screen.search());
+        EXPECT_EQ(fakes.screens.results.size(), 1u);
+        return fakes.screens.results.empty() ? nullptr : fakes.screens.results.back().service;
+    }
+
+    TempDir m_dir;
+    ScriptedDialogs dialogs;
+    DialogService *m_previousDialogs = nullptr;
+    InstalledSearchFakes fakes; // recording openers over the installed ones
 };
 
-TEST_F(SearchStandIns, TheResultAndFormPagesSayWhatWouldBeShown)
+// The road of a user without a server: the local configuration's search form, a search, a page in
+// each view.
+TEST_F(SearchScreensTest, TheLocalMenuPathsAreSearchedAndShownInEveryView)
 {
-    std::unique_ptr<QWidget> result(
-        PageRegistry::create({.page = QStringLiteral("SearchResultScreen"), .title = QStringLiteral("Items"),
-                              .data = Value{{"rows", 3}}}));
-    EXPECT_EQ(result->objectName(), QStringLiteral("SearchResultScreen"));
-    EXPECT_EQ(cardText(result.get()), QStringLiteral("3 rows found. The result screen is not available yet."));
-    grabAt(result.get(), QStringLiteral("search_result_stand_in"));
+    auto menu = localMenuPath();
+    ASSERT_NE(menu, nullptr);
+    EntitySearchScreen screen({.isCloud = false, .entityDefinition = menu->entityDefinition, .menuPath = menu});
+    grabAt(&screen, QStringLiteral("search_form"));
+    EXPECT_FALSE(screen.controls().isEmpty()) << "one control per stored field";
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("searchButton")), nullptr);
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("viewButton")), nullptr);
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("ascOrderBy")), nullptr);
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("SearchResultDisplayType")), nullptr);
 
-    std::unique_ptr<QWidget> form(PageRegistry::create({.page = QStringLiteral("EntityFormScreen")}));
-    EXPECT_EQ(cardText(form.get()), QStringLiteral("The form screen is not available yet."));
-    grabAt(form.get(), QStringLiteral("entity_form_stand_in"));
+    auto service = searchLocalMenuPaths();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->searchResult->hasRows());
+    for (const auto type : {SearchResultDisplayType::LIST, SearchResultDisplayType::TILE, SearchResultDisplayType::TABLE}) {
+        SearchResultScreen result({.service = service, .isCloud = false, .menuPath = menu, .displayType = type});
+        grabAt(&result, QStringLiteral("search_result_") + toValue(type).toLower());
+        EXPECT_EQ(result.displayType(), type);
+        ASSERT_NE(result.view(), nullptr);
+        if (type == SearchResultDisplayType::TABLE) {
+            auto *grid = result.findChild<ZanDataTable *>();
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->model()->rowCount(), static_cast<int>(service->searchResult->items->size()));
+            ASSERT_NE(grid->actionViewAt(0), nullptr);
+            EXPECT_EQ(grid->actionViewAt(0)->objectName(), QStringLiteral("rowActionMenu"));
+        }
+    }
+}
+
+TEST_F(SearchScreensTest, TheSearchMenuOffersCreateNewByTheRights)
+{
+    auto local = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
+    EntitySearchScreen withoutMenu({.entityDefinition = local});
+    EXPECT_EQ(withoutMenu.menuEntries().front(), QStringLiteral("Create New"));
+    auto cloud = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("m"), EntityType::oracleCloud);
+    EntitySearchScreen cloudWithoutMenu({.entityDefinition = cloud});
+    EXPECT_FALSE(cloudWithoutMenu.menuEntries().contains(QStringLiteral("Create New")));
+    auto refusing = std::make_shared<MenuPath>();
+    refusing->allowPost = 0;
+    EntitySearchScreen localRefused({.entityDefinition = local, .menuPath = refusing});
+    EXPECT_FALSE(localRefused.menuEntries().contains(QStringLiteral("Create New")));
+}
+
+// Edits in the grid live on the edit session's lines: a resize or a view switch redraws the grid
+// from them, and the cached row changes only once a save succeeded.
+TEST_F(SearchScreensTest, AnEditSurvivesRedrawsAndLeavesTheCachedRowAlone)
+{
+    auto service = SearchResultService::create(QStringLiteral("https://h/orders"), 10, 0);
+    service->searchResult->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("m"),
+                                                                                 EntityType::oracleCloud);
+    service->searchResult->items = std::vector<Value>{Value{{"OrderNumber", "A1"}, {"Qty", 1}}, Value{{"OrderNumber", "A2"}, {"Qty", 2}}};
+    SearchResultScreen screen({.service = service, .displayType = SearchResultDisplayType::TABLE});
+    show(&screen, QSize(1280, 800));
+    screen.setEditing(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the read-only grid goes
+    auto *grid = screen.findChild<ZanDataTable *>();
+    ASSERT_NE(grid, nullptr);
+    const auto &columns = grid->model()->columns();
+    ASSERT_EQ(columns.size(), 2);
+    ASSERT_EQ(columns[1].key, QStringLiteral("Qty"));
+    const int qtyColumn = 2; // column 0 is the frozen column of row actions
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, qtyColumn), QStringLiteral("7"), Qt::EditRole));
+    show(&screen, QSize(390, 844));
+    screen.rebuildWithSearchResultDisplayType(SearchResultDisplayType::TABLE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid = screen.findChild<ZanDataTable *>(QStringLiteral("resultGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->givenRows()[0].value("Qty", ""), "7");
+    EXPECT_TRUE(screen.editSession()->hasChanges());
+    EXPECT_EQ((*service->searchResult->items)[0].value("Qty", 0), 1);
+
+    awaitTask(screen.saveEdits());
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls.back().text, ResultEditSession::kNoAddress) << "a row without its own address cannot be saved";
+    EXPECT_EQ(dialogs.openProgress(), 0);
+}
+
+TEST_F(SearchScreensTest, PagingClearsTheSelection)
+{
+    auto service = searchLocalMenuPaths();
+    ASSERT_NE(service, nullptr);
+    SearchResultScreen screen({.service = service, .isCloud = false, .displayType = SearchResultDisplayType::LIST});
+    show(&screen, QSize(390, 844));
+    auto *list = qobject_cast<ResultListView *>(screen.view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(list->builtCards(), 30) << "cards are made as they come into sight";
+    list->chooseForRow(1, static_cast<int>(ResultRowMenuButton::Choice::selectRow), FormAction::view);
+    EXPECT_EQ(screen.selection().rows(), std::vector<int>{1});
+    awaitTask(screen.nextPage());
+    EXPECT_NE(screen.currentPage(), service);
+    EXPECT_TRUE(screen.selection().rows().empty());
+}
+
+TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
+{
+    RecordingNotices notices;
+    ShellNotices *previous = ShellServices::setNotices(&notices);
+    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/orders"));
+    page->items = std::vector<Value>{Value{{"a", "=1+1"}}};
+    auto menu = std::make_shared<MenuPath>();
+    menu->pathUrl = QStringLiteral("../../orders");
+    SearchResultNavBar bar(SearchResultDisplayType::LIST, [page] { return page; }, menu, {});
+    SettingsState::instance().prefs->setValue(ResultExport::exportFolderKey, m_dir.subdir(QStringLiteral("exports")));
+    bar.download();
+    ASSERT_EQ(notices.sheets.size(), 1);
+    const QString path = notices.sheets.front().mid(QStringLiteral("Data is exported to file ").size());
+    EXPECT_TRUE(path.startsWith(m_dir.filePath(QStringLiteral("exports"))));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a\r\n'=1+1\r\n"));
+
+    QFile blocker(m_dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsState::instance().prefs->setValue(ResultExport::exportFolderKey, m_dir.filePath(QStringLiteral("blocked")));
+    bar.download();
+    EXPECT_EQ(notices.sheets.size(), 1) << "no success notice for a file that was not written";
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_TRUE(dialogs.calls.back().text.startsWith(QStringLiteral("Data is not exported")));
+    ShellServices::setNotices(previous);
 }
 
 } // namespace

@@ -1,0 +1,554 @@
+#include "ui/search/entity_search_screen.h"
+
+#include "core/db/local_data_repository.h"
+#include "core/document/form_header.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/enum_text.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/task.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/entity_search_run.h"
+#include "core/search/result_bar_actions.h"
+#include "core/search/search_form_plan.h"
+#include "core/search/search_screen_actions.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/navigation_helpers.h"
+#include "core/shell/screen_state.h"
+#include "ui/fields/generic_form_field.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/material_icon.h"
+#include "ui/kit/wrap_layout.h"
+#include "ui/navigation/window_dock.h"
+#include "ui/shell/navigator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kSearchBlueGrey = QColor::fromRgba(0xFF607D8B);
+constexpr int kControlWidth = 450;
+
+struct MenuEntryInfo {
+    FormAction action;
+    QString label;
+    QString icon;
+};
+
+QPushButton *searchBarHalf(const QString &name, const QString &text, const QString &icon)
+{
+    auto *button = new QPushButton(QIcon(MaterialIcon::pixmap(icon, 22, KitStyle::headerText())), text);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setMinimumHeight(qRound(DeviceDetails::defaultFontSize() * 3));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 16px; font-weight: 600; border: none; }"
+                                         "QPushButton:hover { background: rgba(255,255,255,30); }")
+                              .arg(KitStyle::headerText().name()));
+    return button;
+}
+
+QWidget *labelledRow(const QString &label, QWidget *input)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    auto *caption = new QLabel(label);
+    caption->setMinimumWidth(150);
+    caption->setStyleSheet(QStringLiteral("color: #37474F;"));
+    layout->addWidget(caption);
+    layout->addWidget(input, 1);
+    row->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 3));
+    return row;
+}
+
+} // namespace
+
+EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    setObjectName(QStringLiteral("EntitySearchScreen"));
+    ScreenState::instance().showProgress = false;
+    ScreenState::instance().isNewForm = false;
+    const auto &definition = m_setup.entityDefinition;
+    m_formHeader = FormHeader::noParams();
+    m_criteria = FormHeader::noParams();
+    if (definition) {
+        m_formHeader->entityPath = definition->entityPath;
+        m_formHeader->entityDefinition = definition;
+        m_criteria->entityDefinition = definition;
+        ScreenState::setDocTitle(*definition);
+    }
+    m_criteria->entityPath = QStringLiteral("search_criteria");
+    m_criteria->name = QStringLiteral("search_criteria");
+    std::shared_ptr<AppInstance> instance = m_setup.appInstance;
+    if (!instance && definition)
+        instance = SessionState::getAppInstance(definition->entityType);
+    m_setup.appInstance = instance;
+
+    prepareFields();
+    QPointer<EntitySearchScreen> self(this);
+    m_actions = std::make_shared<SearchScreenActions>(
+        m_setup.isCloud.value_or(false), definition, m_formHeader, m_criteria, this,
+        [self] { return self && self->formIsValid(); }, m_setup.menuPath, instance);
+
+    const QString titleBase = definition && definition->entityName ? *definition->entityName
+                              : ScreenState::instance().docTitle ? *ScreenState::instance().docTitle
+                              : m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString())
+                                                 : QString();
+    if (!m_setup.embedded) {
+        m_appBar = new AppBar(GlobalStates::getCapitalWords(titleBase).trimmed() + QStringLiteral(" Search"), KitStyle::headerBg(),
+                              KitStyle::headerText());
+        m_appBar->setObjectName(QStringLiteral("searchAppBar"));
+        m_appBar->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 4));
+        connect(m_appBar, &AppBar::backRequested, this, [this] {
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->pop();
+        });
+        auto *menuButton = new QToolButton;
+        menuButton->setObjectName(QStringLiteral("searchMenu"));
+        menuButton->setAutoRaise(true);
+        menuButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), 26, KitStyle::headerText())));
+        menuButton->setIconSize(QSize(26, 26));
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("searchMenuEntries"));
+        const QStringList labels = menuEntries();
+        const QList<MenuEntryInfo> all{
+            {FormAction::add, QStringLiteral("Create New"), QStringLiteral("add_circle_outline")},
+            {FormAction::resetEntity, QStringLiteral("Clear Search Criteria"), QStringLiteral("clear_all")},
+            {FormAction::delete_, QStringLiteral("Clear Search Result"), QStringLiteral("leak_remove")},
+            {FormAction::fetch, QStringLiteral("Refresh Local Data"), QStringLiteral("refresh")},
+            {FormAction::print, QStringLiteral("Define New Chart"), QStringLiteral("insert_chart")},
+            {FormAction::updateEntity, QStringLiteral("Config Entity Definition"), QStringLiteral("settings")},
+            {FormAction::pinToDock, QStringLiteral("Add To Favourite"), QStringLiteral("favorite")},
+            {FormAction::navigate, QStringLiteral("Show Navigate To Button"), QStringLiteral("navigation")},
+        };
+        for (const MenuEntryInfo &entry : all) {
+            if (!labels.contains(entry.label))
+                continue;
+            QAction *item = menu->addAction(QIcon(MaterialIcon::pixmap(entry.icon, 18, QColor(0x37, 0x47, 0x4F))), entry.label);
+            const FormAction action = entry.action;
+            connect(item, &QAction::triggered, this, [this, action] { task::detach(runMenuEntry(action)); });
+        }
+        menuButton->setMenu(menu);
+        m_appBar->addAction(menuButton);
+    }
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("searchBody"));
+    body->setStyleSheet(QStringLiteral("#searchBody { background: #ECEFF1; }"));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("searchForm"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    bodyLayout->addWidget(m_scroll, 1);
+    bodyLayout->addWidget(makeSearchBar());
+    if (!m_setup.embedded)
+        bodyLayout->addWidget(new WindowListBarDown({.dockFlag = true}));
+    m_page = new Page(m_appBar, body, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_page);
+    buildForm();
+}
+
+EntitySearchScreen::~EntitySearchScreen() = default;
+
+QStringList EntitySearchScreen::menuEntries() const
+{
+    QStringList labels;
+    const auto &menuPath = m_setup.menuPath;
+    const bool local = m_setup.entityDefinition && m_setup.entityDefinition->entityType == EntityType::local;
+    if ((menuPath && menuPath->allowPost == 1) || (!menuPath && local))
+        labels << QStringLiteral("Create New");
+    labels << QStringLiteral("Clear Search Criteria") << QStringLiteral("Clear Search Result") << QStringLiteral("Refresh Local Data")
+           << QStringLiteral("Define New Chart") << QStringLiteral("Config Entity Definition") << QStringLiteral("Add To Favourite")
+           << QStringLiteral("Show Navigate To Button");
+    return labels;
+}
+
+void EntitySearchScreen::prepareFields()
+{
+    const auto &definition = m_setup.entityDefinition;
+    if (!definition)
+        return;
+    std::vector<std::shared_ptr<MenuFormField>> stored;
+    if ((!definition->formFields || definition->formFields->isEmpty()) && m_setup.menuPath && m_setup.menuPath->id) {
+        if (auto read = LocalDataRepository::getMenuFields<MenuFormField>(m_setup.menuPath->id)) {
+            auto fields = std::make_shared<EntityDefinition::FieldList>();
+            for (auto &field : *read)
+                fields->append(std::make_shared<MenuFormField>(std::move(field)));
+            definition->formFields = fields;
+        }
+    }
+    if (definition->formFields && !definition->formFields->isEmpty()) {
+        // Each form has its own controllers: a copy of every field with an empty one.
+        for (const auto &field : *definition->formFields) {
+            if (!field)
+                continue;
+            auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+            copy->textEditingController = std::make_unique<TextController>();
+            copy->isValueChanged = false;
+            copy->isHidden = false;
+            m_fields.push_back(std::move(copy));
+        }
+    } else {
+        m_fields = SearchFormPlan::fieldsFromElementNames(*definition);
+    }
+}
+
+QWidget *EntitySearchScreen::makeControl(const std::shared_ptr<MenuFormField> &field, int position)
+{
+    const auto &definition = m_setup.entityDefinition;
+    const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
+    const SearchFormPlan::FieldControl plan = SearchFormPlan::controlFor(*field, kind, m_setup.appInstance.get());
+    FieldArgs args;
+    args.entityFormField = field;
+    args.eName = field->name.value_or(QString());
+    args.eLabel = plan.control == SearchFormPlan::Control::searchField ? plan.label
+                                                                        : GlobalStates::getCapitalWords(args.eName).trimmed();
+    args.isRequired = plan.required;
+    args.isHidden = false;
+    args.isReadonly = false;
+    args.entityPath = m_formHeader->entityPath.value_or(QStringLiteral("search"));
+    args.index = position;
+    args.formHeader = m_formHeader;
+    args.searchCriteriaHeader = m_criteria;
+    args.entityType = kind ? kind : (m_setup.appInstance ? m_setup.appInstance->type : std::nullopt);
+    args.appInstance = m_setup.appInstance;
+    switch (plan.control) {
+    case SearchFormPlan::Control::searchField: args.inputType = InputType::searchField; break;
+    case SearchFormPlan::Control::select:
+        args.inputType = InputType::select;
+        args.selectList = plan.selectList;
+        break;
+    case SearchFormPlan::Control::switchField: args.inputType = InputType::switchField; break;
+    }
+    // Every control the user can fill takes part in the search, switches included.
+    m_formHeader->formFields->push_back(field);
+    auto *control = new GenericFormField(std::move(args));
+    control->setObjectName(QStringLiteral("searchControl_") + field->name.value_or(QString()));
+    m_controls.append(control);
+    return control;
+}
+
+QWidget *EntitySearchScreen::makeExtras()
+{
+    auto *extras = new QWidget;
+    extras->setObjectName(QStringLiteral("searchExtras"));
+    auto *flow = new WrapLayout(extras, 16, 4);
+    // Both sort fields offer the entity's own fields, never each other.
+    QList<std::pair<QString, QString>> sortChoices;
+    for (const auto &field : m_fields) {
+        if (field && field->name)
+            sortChoices.append({*field->name, field->label.value_or(*field->name)});
+    }
+    for (const QString &direction : {QStringLiteral("asc"), QStringLiteral("desc")}) {
+        auto field = std::make_shared<MenuFormField>(direction + QStringLiteral("OrderBy"));
+        field->inputType = InputType::select;
+        field->textEditingController = std::make_unique<TextController>();
+        auto *combo = new QComboBox;
+        combo->setObjectName(direction + QStringLiteral("OrderBy"));
+        combo->addItem(QString(), QString());
+        for (const auto &[name, label] : sortChoices)
+            combo->addItem(label, name);
+        std::weak_ptr<MenuFormField> weak = field;
+        connect(combo, &QComboBox::activated, combo, [combo, weak](int index) {
+            if (auto f = weak.lock()) {
+                f->textEditingController->setText(combo->itemData(index).toString());
+                f->isValueChanged = true;
+            }
+        });
+        m_formHeader->formFields->push_back(field);
+        m_extraFields.push_back(field);
+        QWidget *row = labelledRow(direction.left(1).toUpper() + direction.mid(1) + QStringLiteral(" Order By"), combo);
+        flow->addWidget(row);
+        m_flowItems.append(row);
+    }
+    m_perPage = new QLineEdit(QString::number(ScreenState::getPerPage()));
+    m_perPage->setObjectName(QStringLiteral("PerPage"));
+    m_perPage->setValidator(new QIntValidator(1, 10000, m_perPage));
+    connect(m_perPage, &QLineEdit::textEdited, m_perPage, [](const QString &text) {
+        auto &controller = ScreenState::instance().perPageController;
+        if (!controller)
+            controller = std::make_unique<TextController>(text);
+        else
+            controller->setText(text);
+    });
+    QWidget *perPageRow = labelledRow(QStringLiteral("Per Page"), m_perPage);
+    flow->addWidget(perPageRow);
+    m_flowItems.append(perPageRow);
+    m_displayType = new QComboBox;
+    m_displayType->setObjectName(QStringLiteral("SearchResultDisplayType"));
+    const Value choices = SearchFormPlan::displayTypeChoices();
+    for (const auto &[key, label] : choices.items())
+        m_displayType->addItem(value::toQString(label), QString::fromStdString(key));
+    m_displayType->setCurrentIndex(
+        std::max(0, m_displayType->findData(toValue(SettingsState::instance().searchResultDisplayType))));
+    QWidget *typeRow = labelledRow(QStringLiteral("Result Display Type"), m_displayType);
+    flow->addWidget(typeRow);
+    m_flowItems.append(typeRow);
+    return extras;
+}
+
+void EntitySearchScreen::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("searchFormBody"));
+    form->setStyleSheet(QStringLiteral("#searchFormBody { background: #ECEFF1; }"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+    m_formHeader->formFields->clear();
+    int position = 0;
+    if (!m_fields.empty()) {
+        bool first = true;
+        for (const SearchFormPlan::Group &group : SearchFormPlan::groups(m_fields)) {
+            auto *panel = new QFrame;
+            panel->setObjectName(QStringLiteral("searchGroup_") + group.name);
+            panel->setStyleSheet(QStringLiteral("QFrame#searchGroup_%1 { background: white; border-radius: 6px; }").arg(group.name));
+            auto *panelLayout = new QVBoxLayout(panel);
+            panelLayout->setContentsMargins(8, 4, 8, 8);
+            auto *header = new QToolButton;
+            header->setObjectName(QStringLiteral("searchGroupTitle"));
+            header->setText(group.title);
+            header->setCheckable(true);
+            header->setChecked(first);
+            header->setAutoRaise(true);
+            header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            header->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: #37474F; }"));
+            panelLayout->addWidget(header);
+            auto *content = new QWidget;
+            auto *flow = new WrapLayout(content, 16, 4);
+            for (const auto &field : group.fields) {
+                QWidget *control = makeControl(field, position++);
+                flow->addWidget(control);
+                m_flowItems.append(control);
+            }
+            content->setVisible(first);
+            const auto arrow = [header](bool open) {
+                header->setIcon(QIcon(MaterialIcon::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                                                           QColor(0x37, 0x47, 0x4F))));
+            };
+            arrow(first);
+            connect(header, &QToolButton::toggled, content, [content, arrow](bool open) {
+                content->setVisible(open);
+                arrow(open);
+            });
+            panelLayout->addWidget(content);
+            column->addWidget(panel);
+            first = false;
+        }
+    } else {
+        const auto &definition = m_setup.entityDefinition;
+        const QString text = definition && definition->errorMessage
+                                 ? *definition->errorMessage
+                                 : QStringLiteral("No fields found for ") + ScreenState::instance().docTitle.value_or(QString()) +
+                                       QStringLiteral(". Read the user guide to understand how new menu paths are defined; else, "
+                                                      "contact your admin.\n\nYou can try a blank search by clicking on the below "
+                                                      "search button.");
+        auto *card = new QLabel(text);
+        card->setObjectName(QStringLiteral("noSearchFields"));
+        card->setWordWrap(true);
+        card->setStyleSheet(definition && definition->errorMessage
+                                ? QStringLiteral("background: #FF9800; color: white; font-weight: 600; padding: 12px;")
+                                : QStringLiteral("background: white; color: #37474F; padding: 12px; border-radius: 6px;"));
+        column->addWidget(card);
+    }
+    auto *extras = makeExtras();
+    extras->setStyleSheet(QStringLiteral("#searchExtras { background: white; border-radius: 6px; }"));
+    column->addWidget(extras);
+    column->addStretch(1);
+    m_scroll->setWidget(form);
+    fitControls();
+}
+
+QWidget *EntitySearchScreen::makeSearchBar()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("searchBar"));
+    bar->setStyleSheet(QStringLiteral("#searchBar { background: %1; }").arg(KitStyle::rgba(KitStyle::headerBg())));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *searchButton = searchBarHalf(QStringLiteral("searchButton"), QStringLiteral("Search"), QStringLiteral("search"));
+    auto *viewButton = searchBarHalf(QStringLiteral("viewButton"), QStringLiteral("View"), QStringLiteral("search_off"));
+    connect(searchButton, &QPushButton::clicked, this, [this] { task::detach(search()); });
+    connect(viewButton, &QPushButton::clicked, this, [this] { task::detach(view()); });
+    row->addWidget(searchButton, 1);
+    row->addWidget(viewButton, 1);
+    return bar;
+}
+
+void EntitySearchScreen::fitControls()
+{
+    const int available = std::max(200, m_scroll->viewport()->width() - 40);
+    m_wide = width() > 600;
+    for (QWidget *item : m_flowItems) {
+        if (m_wide)
+            item->setFixedWidth(std::min(kControlWidth, available));
+        else
+            item->setFixedWidth(available);
+    }
+}
+
+void EntitySearchScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitControls();
+}
+
+bool EntitySearchScreen::formIsValid() const
+{
+    for (GenericFormField *control : m_controls) {
+        if (control && control->validationMessage())
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<> EntitySearchScreen::search()
+{
+    return press(true);
+}
+
+QCoro::Task<> EntitySearchScreen::view()
+{
+    return press(false);
+}
+
+QCoro::Task<> EntitySearchScreen::press(bool fromServer)
+{
+    if (m_searching)
+        co_return;
+    m_searching = true;
+    QPointer<EntitySearchScreen> self(this);
+    const std::shared_ptr<SearchScreenActions> actions = m_actions;
+    const std::optional<SearchResultDisplayType> type =
+        m_displayType ? SearchFormPlan::displayTypeOf(m_displayType->currentData().toString()) : std::nullopt;
+    auto progress = DialogServices::dialogs().showProgressPopUp(this, QStringLiteral("Search in Progress..."));
+    std::optional<QString> message;
+    std::optional<QString> failure;
+    try {
+        auto running = EntitySearchRun::run(actions, this, fromServer ? EntitySearchRun::Press::search : EntitySearchRun::Press::view,
+                                            type);
+        message = co_await std::move(running);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    progress->close();
+    if (!self)
+        co_return;
+    m_searching = false;
+    if (failure)
+        GlobalStates::showBottomSheet(this, QStringLiteral("An error occurred in completing search result : \n") + *failure,
+                                      kSearchBlueGrey);
+    else if (message && !message->isEmpty())
+        GlobalStates::showBottomSheet(this, *message);
+}
+
+void EntitySearchScreen::clearSearchResult(bool withMessage)
+{
+    const auto &definition = m_setup.entityDefinition;
+    if (!definition || !definition->entityModule) {
+        if (withMessage)
+            GlobalStates::showBottomSheet(this, QStringLiteral("Nothing to clear as no module is selected"));
+        return;
+    }
+    ResultBarActions::clearCachedPagesOf(definition->entityPath.value_or(QString()));
+    if (withMessage)
+        GlobalStates::showBottomSheet(this, QStringLiteral("Search Results Cleared"));
+}
+
+void EntitySearchScreen::clearSearchCriteria()
+{
+    const auto &definition = m_setup.entityDefinition;
+    if (!definition || !definition->entityModule) {
+        GlobalStates::showBottomSheet(this, QStringLiteral("Nothing to clear as no module is selected"));
+        return;
+    }
+    for (const auto &field : *m_formHeader->formFields) {
+        if (field && field->textEditingController)
+            field->textEditingController->setText(QString());
+    }
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (combo->objectName().endsWith(QStringLiteral("OrderBy")))
+            combo->setCurrentIndex(0);
+    }
+    GlobalStates::showBottomSheet(this, QStringLiteral("Search Criteria Cleared"));
+}
+
+QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
+{
+    QPointer<EntitySearchScreen> self(this);
+    const std::shared_ptr<SearchScreenActions> actions = m_actions;
+    QString failure;
+    try {
+        switch (action) {
+        case FormAction::add: {
+            auto creating = actions->completeNewRecordAction();
+            co_await std::move(creating);
+            break;
+        }
+        case FormAction::resetEntity: clearSearchCriteria(); break;
+        case FormAction::delete_: clearSearchResult(true); break;
+        case FormAction::fetch: {
+            const QString path = m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString()) : QString();
+            const QString text = path == QLatin1String("pos_product")
+                                     ? QStringLiteral("Refreshing point of sale data is not available yet")
+                                     : QStringLiteral("Functionality is not implemented for ") + StringExtension::snakeToCapitalize(path);
+            auto shown = DialogServices::dialogs().showDialogMessage(this, text);
+            co_await std::move(shown);
+            break;
+        }
+        case FormAction::print: {
+            auto defining = actions->completeNewChartDefinition();
+            co_await std::move(defining);
+            break;
+        }
+        case FormAction::updateEntity: {
+            auto opening = actions->completePathUpdateAction(this);
+            co_await std::move(opening);
+            ScreenState::instance().isNewForm = false;
+            break;
+        }
+        case FormAction::pinToDock: {
+            auto storing = actions->completeAddToFavouriteAction();
+            co_await std::move(storing);
+            if (!self)
+                co_return;
+            const QString path = m_setup.entityDefinition ? m_setup.entityDefinition->entityPath.value_or(QString()) : QString();
+            GlobalStates::showBottomSheet(this, GlobalStates::getCapitalWords(path).trimmed() + QStringLiteral(" is added to favourite"),
+                                          kSearchBlueGrey);
+            break;
+        }
+        case FormAction::navigate: ScreenState::instance().showGoToButton = true; break;
+        default: break;
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || failure.isEmpty())
+        co_return;
+    auto shown = DialogServices::dialogs().showDialogMessage(this, failure, QStringLiteral("Action Message"));
+    co_await std::move(shown);
+}

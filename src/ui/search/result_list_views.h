@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/search/result_row_actions.h"
+#include "core/search/result_views.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QGridLayout;
+class SearchResult;
+
+// What a view hands back to the result screen.
+struct ResultViewHooks {
+    // A row action other than selecting: the screen runs it (navigate false: the wide list keeps
+    // the form beside the rows).
+    std::function<void(FormAction action, Value row, int index, bool navigate)> rowAction;
+    // The selected rows to a post target (its address and path code).
+    std::function<void(QString postPath, QString postCode)> post;
+};
+
+// The "Select Action" drop-down of the post targets of an entity; absent (null) when it has none.
+// Choosing a target with no row selected only says how to select rows.
+[[nodiscard]] QWidget *makePostActionChooser(const std::shared_ptr<EntityDefinition> &definition,
+                                             const ResultViews::RowSelection *selection, ResultViewHooks hooks,
+                                             QWidget *parent);
+
+// Every row of a page as an expandable card: a title of up to two short values, all fields in
+// the body, the row's action menu in front. Cards are made as the user scrolls to them, and a card
+// makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
+// beside a panel that shows the form of the row last acted on.
+class ResultListView : public QWidget {
+    Q_OBJECT
+public:
+    ResultListView(std::shared_ptr<SearchResult> page, ResultRowSettings settings, ResultViewHooks hooks,
+                   ResultViews::RowSelection *selection, QWidget *parent = nullptr);
+
+    [[nodiscard]] int builtCards() const { return m_built; }
+    [[nodiscard]] QStringList cardTitles() const;
+    [[nodiscard]] bool isWide() const { return m_wide; }
+    // Shows a form in the side panel (wide layout); the view owns it.
+    void showPanelForm(QWidget *form);
+    // Builds cards until `count` are there (or every row).
+    void buildUpTo(int count);
+    // Repaints the cards' selection marks.
+    void refreshSelection();
+    // A choice from a row's menu, as the menu hands it (tests call it directly).
+    void chooseForRow(int index, int choice, FormAction action);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutForWidth();
+    QWidget *makeCard(int index);
+    void toggleColumn();
+
+    std::shared_ptr<SearchResult> m_page;
+    ResultRowSettings m_settings;
+    ResultViewHooks m_hooks;
+    ResultViews::RowSelection *m_selection;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_cards = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QPointer<QWidget> m_panelForm;
+    QLabel *m_placeholder = nullptr;
+    QToolButton *m_divider = nullptr;
+    QList<QWidget *> m_cardWidgets;
+    int m_built = 0;
+    bool m_wide = false;
+    bool m_columnVisible = true;
+};
+
+// The rows of a page as always-open tiles in columns of about 400 (one plain column below 440),
+// regrouped first when the rows are one row per attribute. Tiles are made as the user scrolls.
+class ResultTileView : public QWidget {
+    Q_OBJECT
+public:
+    ResultTileView(std::shared_ptr<SearchResult> page, ResultRowSettings settings, ResultViewHooks hooks,
+                   ResultViews::RowSelection *selection, QWidget *parent = nullptr);
+
+    [[nodiscard]] int builtTiles() const { return m_built; }
+    [[nodiscard]] int columnCount() const { return m_columns; }
+    [[nodiscard]] const std::vector<Value> &tiles() const { return m_tiles; }
+    void buildUpTo(int count);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *makeTile(int index);
+
+    std::shared_ptr<SearchResult> m_page;
+    ResultRowSettings m_settings;
+    ResultViews::RowSelection *m_selection;
+    std::vector<Value> m_tiles;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_grid = nullptr;
+    QGridLayout *m_gridLayout = nullptr;
+    int m_columns = 0;
+    int m_built = 0;
+    int m_maxFields = 2;
+};

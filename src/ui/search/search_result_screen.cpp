@@ -1,0 +1,367 @@
+#include "ui/search/search_result_screen.h"
+
+#include "core/document/form_header.h"
+#include "core/foundation/task.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/search/result_edit_session.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/settings_state.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/screen_state.h"
+#include "ui/form/entity_form_screen.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/material_icon.h"
+#include "ui/navigation/window_dock.h"
+#include "ui/search/result_list_views.h"
+#include "ui/search/result_nav_bar.h"
+#include "ui/search/result_table_view.h"
+#include "ui/shell/navigator.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *resultBarButton(const QString &name, const QString &icon, const QString &tooltip)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 28, KitStyle::headerText())));
+    button->setIconSize(QSize(28, 28));
+    return button;
+}
+
+} // namespace
+
+SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *parent)
+    : QWidget(parent), m_service(setup.service), m_setup(std::move(setup))
+{
+    setObjectName(QStringLiteral("SearchResultScreen"));
+    m_displayType = m_setup.displayType.value_or(SettingsState::instance().searchResultDisplayType);
+    m_isCloud = m_setup.isCloud.value_or(true);
+    if (!m_setup.formHeader)
+        m_setup.formHeader = FormHeader::noParams();
+    const auto definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr;
+    if (definition)
+        ScreenState::setDocTitle(*definition);
+
+    if (!m_setup.hideAppBar) {
+        m_appBar = new AppBar(ScreenState::instance().docTitle.value_or(QString()), KitStyle::headerBg(), KitStyle::headerText());
+        m_appBar->setObjectName(QStringLiteral("resultAppBar"));
+        m_appBar->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 4));
+        connect(m_appBar, &AppBar::backRequested, this, [this] {
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->pop();
+        });
+    }
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("resultBody"));
+    body->setStyleSheet(QStringLiteral("#resultBody { background: %1; }").arg(KitStyle::rgba(KitStyle::headerBg().lighter(125))));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_bodyHost = new QWidget;
+    m_bodyLayout = new QVBoxLayout(m_bodyHost);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(m_bodyHost, 1);
+    if (m_setup.showWindowListBarDown) {
+        m_navBar = new SearchResultNavBar(
+            m_displayType,
+            [self = QPointer<SearchResultScreen>(this)]() -> std::shared_ptr<SearchResult> {
+                return self && self->m_service ? self->m_service->searchResult : nullptr;
+            },
+            m_setup.menuPath, [this](SearchResultDisplayType type) { rebuildWithSearchResultDisplayType(type); });
+        auto *dock = new WindowListBarDown({.resultBar = m_navBar, .dockFlag = true});
+        dock->setObjectName(QStringLiteral("resultDock"));
+        bodyLayout->addWidget(dock);
+    }
+    m_page = new Page(m_appBar, body, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_page);
+    if (m_service && m_service->searchResult)
+        m_selection.pageShown(m_service->searchResult.get(), m_service->searchResult->offset);
+    rebuildActions();
+    rebuildView();
+}
+
+SearchResultScreen::~SearchResultScreen() = default;
+
+ResultRowSettings SearchResultScreen::rowSettings() const
+{
+    return {.instance = m_setup.appInstance,
+            .menuPath = m_setup.menuPath,
+            .definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr,
+            .isCloud = m_isCloud,
+            .displayType = m_displayType};
+}
+
+void SearchResultScreen::rebuildActions()
+{
+    if (!m_appBar)
+        return;
+    if (m_actions) {
+        m_actions->hide();
+        m_actions->deleteLater();
+    }
+    m_actions = new QWidget;
+    m_actions->setObjectName(QStringLiteral("resultActions"));
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const bool grid = m_displayType == SearchResultDisplayType::TABLE;
+    const bool wide = (width() > 0 ? width() : 1280) > 600;
+    m_wideActions = wide;
+    const auto detach = [this](QCoro::Task<> (SearchResultScreen::*action)()) {
+        return [this, action] { task::detach((this->*action)()); };
+    };
+    if (wide) {
+        if (grid && m_editing) {
+            auto *save = resultBarButton(QStringLiteral("resultSave"), QStringLiteral("save"), QStringLiteral("Save changes"));
+            connect(save, &QToolButton::clicked, this, detach(&SearchResultScreen::saveEdits));
+            row->addWidget(save);
+        }
+        if (grid) {
+            auto *edit = resultBarButton(QStringLiteral("resultEditToggle"), m_editing ? QStringLiteral("edit_off") : QStringLiteral("edit"),
+                                         m_editing ? QStringLiteral("Change to readOnly mode") : QStringLiteral("Enable edit button"));
+            connect(edit, &QToolButton::clicked, this, [this] { setEditing(!m_editing); });
+            row->addWidget(edit);
+        }
+        if (m_service && m_service->searchResult && m_service->searchResult->offset > 0) {
+            auto *previous = resultBarButton(QStringLiteral("resultPrevious"), QStringLiteral("navigate_before"),
+                                             QStringLiteral("View previous set of results"));
+            connect(previous, &QToolButton::clicked, this, detach(&SearchResultScreen::previousPage));
+            row->addWidget(previous);
+        }
+        auto *next = resultBarButton(QStringLiteral("resultNext"), QStringLiteral("navigate_next"), QStringLiteral("View next set of results"));
+        connect(next, &QToolButton::clicked, this, detach(&SearchResultScreen::nextPage));
+        row->addWidget(next);
+    } else {
+        auto *more = resultBarButton(QStringLiteral("resultMenu"), QStringLiteral("more_vert"), QStringLiteral("Results"));
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        auto *menu = new QMenu(more);
+        const QColor c = KitStyle::headerBg();
+        if (grid)
+            connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("edit"), 18, c)),
+                                    m_editing ? QStringLiteral("Change to readOnly mode") : QStringLiteral("Enable edit button")),
+                    &QAction::triggered, this, [this] { setEditing(!m_editing); });
+        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("save"), 18, c)), QStringLiteral("Save changes")),
+                &QAction::triggered, this, detach(&SearchResultScreen::saveEdits));
+        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("navigate_next"), 18, c)), QStringLiteral("Get next set of results")),
+                &QAction::triggered, this, detach(&SearchResultScreen::nextPage));
+        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("navigate_before"), 18, c)),
+                                QStringLiteral("View previous set of results")),
+                &QAction::triggered, this, detach(&SearchResultScreen::previousPage));
+        more->setMenu(menu);
+        row->addWidget(more);
+    }
+    m_appBar->addAction(m_actions);
+}
+
+void SearchResultScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() > 600) != m_wideActions)
+        rebuildActions();
+}
+
+void SearchResultScreen::rebuildView()
+{
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    const std::shared_ptr<SearchResult> page = m_service ? m_service->searchResult : nullptr;
+    if (page)
+        page->searchResultDisplayType = m_displayType;
+    m_selection.pageShown(page.get(), page ? page->offset : 0);
+    ResultViewHooks hooks;
+    QPointer<SearchResultScreen> self(this);
+    hooks.rowAction = [self](FormAction action, Value row, int index, bool navigate) {
+        if (self)
+            task::detach(self->rowAction(action, std::move(row), index, navigate));
+    };
+    hooks.post = [self](QString path, QString code) {
+        if (self)
+            task::detach(self->postSelected(std::move(path), std::move(code)));
+    };
+    QWidget *view = nullptr;
+    switch (m_displayType) {
+    case SearchResultDisplayType::TABLE: view = new ResultTableView(page, rowSettings(), m_editing ? m_editSession : nullptr); break;
+    case SearchResultDisplayType::TILE: view = new ResultTileView(page, rowSettings(), hooks, &m_selection); break;
+    case SearchResultDisplayType::LIST: view = new ResultListView(page, rowSettings(), hooks, &m_selection); break;
+    }
+    m_view = view;
+    m_bodyLayout->addWidget(view);
+    view->show();
+}
+
+void SearchResultScreen::rebuildWithSearchResultDisplayType(SearchResultDisplayType type)
+{
+    m_displayType = type;
+    if (type != SearchResultDisplayType::TABLE && m_editing)
+        setEditing(false);
+    rebuildActions();
+    rebuildView();
+}
+
+void SearchResultScreen::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    if (editing) {
+        m_editSession = std::make_shared<ResultEditSession>(m_service ? m_service->searchResult : nullptr,
+                                                            m_setup.formHeader, m_setup.menuPath);
+        m_editSession->begin();
+    } else if (m_editSession) {
+        m_editSession->end();
+        m_editSession.reset();
+    }
+    rebuildActions();
+    rebuildView();
+}
+
+void SearchResultScreen::showPage(std::shared_ptr<SearchResultService> service)
+{
+    m_service = std::move(service);
+    if (m_editing) {
+        m_editSession = std::make_shared<ResultEditSession>(m_service->searchResult, m_setup.formHeader, m_setup.menuPath);
+        m_editSession->begin();
+    }
+    rebuildActions();
+    rebuildView();
+}
+
+QCoro::Task<> SearchResultScreen::nextPage()
+{
+    return turnPage(true);
+}
+
+QCoro::Task<> SearchResultScreen::previousPage()
+{
+    return turnPage(false);
+}
+
+QCoro::Task<> SearchResultScreen::turnPage(bool forward)
+{
+    if (m_busy || !m_service || !m_service->searchResult)
+        co_return;
+    m_busy = true;
+    QPointer<SearchResultScreen> self(this);
+    const std::shared_ptr<SearchResultService> current = m_service;
+    const std::shared_ptr<SearchResult> page = current->searchResult;
+    auto progress = DialogServices::dialogs().showProgressPopUp(
+        this, forward ? QStringLiteral("Fetching next set of data...") : QStringLiteral("Fetching previous set of data..."));
+    std::shared_ptr<SearchResultService> turned;
+    QString failure;
+    try {
+        const std::optional<EntityType> kind = page->entityDefinition ? page->entityDefinition->entityType : std::nullopt;
+        if (kind == EntityType::local) {
+            auto fresh = SearchResultService::create(page->searchUrl, page->limit, 0, current->appInstance);
+            fresh->searchResult->entityDefinition = page->entityDefinition;
+            fresh->searchResult->orderBy = page->orderBy;
+            fresh->searchResult->searchCriteriaList = page->searchCriteriaList;
+            const int target = std::max(0, page->offset + (forward ? 1 : -1));
+            auto loading = fresh->getLocalSearchResult(page->entityDefinition, ScreenState::getPerPage(), target);
+            turned = co_await std::move(loading);
+        } else {
+            auto loading = current->startSearchResultsForCloud(!forward, kind == EntityType::sapHanaCloud);
+            turned = co_await std::move(loading);
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    progress->close();
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!failure.isEmpty()) {
+        auto shown = DialogServices::dialogs().showDialogMessage(this, failure, QStringLiteral("Server Message"));
+        co_await std::move(shown);
+        co_return;
+    }
+    if (!turned || !turned->searchResult)
+        co_return;
+    if (forward && !turned->searchResult->hasRows()) {
+        const QString text = turned->searchResult->fetchFailed && turned->searchResult->message
+                                 ? *turned->searchResult->message
+                                 : QStringLiteral("No new record found!");
+        auto shown = DialogServices::dialogs().showDialogMessage(this, text, QStringLiteral("Server Message"));
+        co_await std::move(shown);
+        co_return;
+    }
+    showPage(turned);
+}
+
+QCoro::Task<> SearchResultScreen::saveEdits()
+{
+    if (m_busy)
+        co_return;
+    QPointer<SearchResultScreen> self(this);
+    const std::shared_ptr<ResultEditSession> session = m_editSession;
+    if (!session) {
+        auto shown = DialogServices::dialogs().showDialogMessage(this, ResultEditSession::kNothingToSave, QStringLiteral("Server Message"));
+        co_await std::move(shown);
+        co_return;
+    }
+    m_busy = true;
+    auto progress = DialogServices::dialogs().showProgressPopUp(this, QStringLiteral("Saving data..."));
+    auto saving = ResultEditSession::save(session, m_setup.appInstance);
+    const ResultEditSession::Report report = co_await std::move(saving);
+    progress->close();
+    if (!self)
+        co_return;
+    m_busy = false;
+    auto shown = DialogServices::dialogs().showDialogMessage(this, report.message(), QStringLiteral("Server Message"));
+    co_await std::move(shown);
+}
+
+QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormAction action, Value row, int index, bool navigate)
+{
+    QPointer<SearchResultScreen> self(this);
+    const ResultRowSettings settings = rowSettings();
+    if (settings.definition && settings.definition->entityType == EntityType::oracleCloud)
+        m_isCloud = true;
+    auto choosing = ResultRowActions::choose(settings, this, action, std::move(row), index, navigate);
+    std::shared_ptr<FormHeaderBloc> bloc = co_await std::move(choosing);
+    if (!self || !bloc || navigate)
+        co_return bloc;
+    if (auto *list = qobject_cast<ResultListView *>(m_view.data()))
+        list->showPanelForm(new EntityFormScreen(bloc, FormScreenSetup{.isCloud = settings.isCloud,
+                                                                       .menuPath = settings.menuPath,
+                                                                       .isEmbedded = true,
+                                                                       .appInstance = settings.instance}));
+    co_return bloc;
+}
+
+QCoro::Task<> SearchResultScreen::postSelected(QString postPath, QString postCode)
+{
+    const std::shared_ptr<SearchResult> page = m_service ? m_service->searchResult : nullptr;
+    if (!page || !page->items || !page->entityDefinition)
+        co_return;
+    Value rows = Value::array();
+    for (int index : m_selection.rows()) {
+        if (index >= 0 && static_cast<size_t>(index) < page->items->size())
+            rows.push_back((*page->items)[static_cast<size_t>(index)]);
+    }
+    if (rows.empty())
+        co_return;
+    ResultRowSettings settings = rowSettings();
+    // The chosen target is this post's own: the result's definition stays as it was.
+    settings.definition = std::make_shared<EntityDefinition>(*page->entityDefinition);
+    settings.definition->postUrl = postPath;
+    settings.definition->postPathCode = postCode;
+    settings.definition->selectedAction = toStd(postCode);
+    auto posting = ResultRowActions::openRow(settings, this, std::nullopt, FormAction::navigateToPost, 0, rows, true);
+    co_await std::move(posting);
+}
