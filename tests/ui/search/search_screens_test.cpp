@@ -1,6 +1,11 @@
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
+#include "core/form/form_header_service_interface.h"
+#include "core/search/form_service_maker.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_path.h"
@@ -150,6 +155,30 @@ TEST_F(SearchScreensTest, TheLocalMenuPathsAreSearchedAndShownInEveryView)
             EXPECT_EQ(grid->actionViewAt(0)->objectName(), QStringLiteral("rowActionMenu"));
         }
     }
+}
+
+// The last step of the road: a result row of the local configuration opens its record, read from
+// the local database through the real form service.
+TEST_F(SearchScreensTest, ALocalRowOpensItsRecord)
+{
+    auto service = searchLocalMenuPaths();
+    ASSERT_NE(service, nullptr);
+    FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
+    SearchFormServiceMaker maker;
+    SearchOpeners::setFormServices(&maker);
+    SearchResultScreen screen({.service = service, .isCloud = false, .displayType = SearchResultDisplayType::LIST});
+    show(&screen, QSize(1280, 800));
+    const Value row = service->searchResult->items->at(1);
+    auto bloc = awaitTask(screen.rowAction(FormAction::view, row, 1, true));
+    ASSERT_NE(bloc, nullptr);
+    ASSERT_EQ(fakes.screens.forms.size(), 1u);
+    EXPECT_FALSE(fakes.screens.forms.front().isCloud) << "a local record is read and saved locally";
+    awaitTask(bloc->settled());
+    const auto document = bloc->formHeaderService()->formHeader();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->formData);
+    EXPECT_EQ(document->formData->value("path_url", ""), row.value("path_url", "?"));
+    SearchOpeners::setFormServices(&fakes.services);
 }
 
 TEST_F(SearchScreensTest, TheSearchMenuOffersCreateNewByTheRights)
