@@ -46,7 +46,7 @@ QCoro::Task<bool> confirmedOn(QObject *context, QString question)
 }
 
 // The delete of the controller's record, with its progress sheet closed on every path.
-QCoro::Task<void> deleteRecord(QPointer<QObject> context, std::shared_ptr<FormHeaderBloc> bloc)
+QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<FormHeaderBloc> bloc)
 {
     auto progress = DialogServices::dialogs().showProgressPopUp(context, QStringLiteral("Delete action is in progress"));
     QString outcome;
@@ -153,7 +153,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
             GlobalStates::customSnackBar(context, kDeleteCancelled, kRowBlueGrey);
             co_return bloc;
         }
-        auto deleting = deleteRecord(context, bloc);
+        auto deleting = deleteRowRecord(context, bloc);
         co_await std::move(deleting);
         co_return bloc;
     }

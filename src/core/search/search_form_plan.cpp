@@ -7,6 +7,9 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/entity_address.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -118,6 +121,26 @@ std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityD
         fields.push_back(std::move(field));
     }
     return fields;
+}
+
+std::optional<QString> deferredListAddress(const MenuFormField &field, const AppInstance *instance,
+                                          const EntityDefinition *definition)
+{
+    const QString path = field.lovHrefPath.value_or(QString()).trimmed();
+    if (path.isEmpty())
+        return std::nullopt;
+    std::optional<QString> address = CommonUtils::getEntitySearchUrl(instance, definition, path);
+    if (!address)
+        return std::nullopt;
+    const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
+    if (kind != EntityType::salesForce && kind != EntityType::quickBooks)
+        return address;
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!plainName.match(path).hasMatch())
+        return std::nullopt;
+    return *address + (kind == EntityType::salesForce ? QStringLiteral("?q=SELECT+FIELDS(ALL)+from+")
+                                                      : QStringLiteral("?q=SELECT+*+from+")) +
+           path;
 }
 
 Value displayTypeChoices()

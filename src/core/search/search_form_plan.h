@@ -49,6 +49,13 @@ struct Group {
 // that a value typed into it is read by the search like any other field.
 [[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition);
 
+// The address a search field's list of values is read from, for a field with a look-up path: the
+// entity address of that path, for Salesforce and QuickBooks followed by a query selecting every
+// field of it. Absent without a look-up path, without an address, or when a query would have to
+// carry a path that is not a plain name (letters, digits, "_").
+[[nodiscard]] std::optional<QString> deferredListAddress(const MenuFormField &field, const AppInstance *instance,
+                                                         const EntityDefinition *definition);
+
 // The display types the "Result Display Type" control offers: key -> label.
 [[nodiscard]] Value displayTypeChoices();
 // The display type a control's text names; absent for anything else.

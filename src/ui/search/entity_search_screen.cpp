@@ -236,7 +236,11 @@ QWidget *EntitySearchScreen::makeControl(const std::shared_ptr<MenuFormField> &f
     args.entityType = kind ? kind : (m_setup.appInstance ? m_setup.appInstance->type : std::nullopt);
     args.appInstance = m_setup.appInstance;
     switch (plan.control) {
-    case SearchFormPlan::Control::searchField: args.inputType = InputType::searchField; break;
+    case SearchFormPlan::Control::searchField:
+        args.inputType = InputType::searchField;
+        args.defferedSelectListPath =
+            SearchFormPlan::deferredListAddress(*field, m_setup.appInstance.get(), definition.get());
+        break;
     case SearchFormPlan::Control::select:
         args.inputType = InputType::select;
         args.selectList = plan.selectList;

@@ -447,18 +447,18 @@ TEST_P(SearchControls, TheFirstRuleThatAppliesChoosesTheControl)
     EXPECT_EQ(plan.selectList ? QString::fromStdString(plan.selectList->value("from", "")) : QString(), QString::fromLatin1(c.listFrom));
 }
 
-using C = SearchFormPlan::Control;
+using PlanControl = SearchFormPlan::Control;
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchControls,
-    testing::Values(ControlCase{"cachedLovOfTheKind", std::nullopt, "", true, true, false, false, false, C::select, "Status"},
-                    ControlCase{"cachedLovOfAnotherKind", InputType::select, "", true, false, false, false, false, C::searchField, ""},
-                    ControlCase{"instanceKeyFirst", std::nullopt, "STAT", false, false, true, true, false, C::select, "ORA-STAT-Status"},
-                    ControlCase{"plainKey", std::nullopt, "STAT", false, false, false, true, false, C::select, "STAT-Status"},
-                    ControlCase{"selectPathNotCached", InputType::select, "STAT", false, false, false, false, false, C::searchField, ""},
-                    ControlCase{"selectWithoutList", InputType::select, "", false, false, false, false, false, C::select, ""},
-                    ControlCase{"selectElement", std::nullopt, "", false, false, false, false, true, C::select, ""},
-                    ControlCase{"switch", InputType::switchField, "", false, false, false, false, false, C::switchField, ""},
-                    ControlCase{"plain", InputType::text, "", false, false, false, false, false, C::searchField, ""}),
+    testing::Values(ControlCase{"cachedLovOfTheKind", std::nullopt, "", true, true, false, false, false, PlanControl::select, "Status"},
+                    ControlCase{"cachedLovOfAnotherKind", InputType::select, "", true, false, false, false, false, PlanControl::searchField, ""},
+                    ControlCase{"instanceKeyFirst", std::nullopt, "STAT", false, false, true, true, false, PlanControl::select, "ORA-STAT-Status"},
+                    ControlCase{"plainKey", std::nullopt, "STAT", false, false, false, true, false, PlanControl::select, "STAT-Status"},
+                    ControlCase{"selectPathNotCached", InputType::select, "STAT", false, false, false, false, false, PlanControl::searchField, ""},
+                    ControlCase{"selectWithoutList", InputType::select, "", false, false, false, false, false, PlanControl::select, ""},
+                    ControlCase{"selectElement", std::nullopt, "", false, false, false, false, true, PlanControl::select, ""},
+                    ControlCase{"switch", InputType::switchField, "", false, false, false, false, false, PlanControl::switchField, ""},
+                    ControlCase{"plain", InputType::text, "", false, false, false, false, false, PlanControl::searchField, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SearchFormGroups, DefaultFirstThenGroupsInOrderOfFirstAppearance)
@@ -477,6 +477,22 @@ TEST(SearchFormGroups, DefaultFirstThenGroupsInOrderOfFirstAppearance)
     EXPECT_EQ(groups[2].name, QStringLiteral("BILLING"));
     EXPECT_EQ(SearchFormPlan::displayTypeOf(QStringLiteral("TILE")), SearchResultDisplayType::TILE);
     EXPECT_EQ(SearchFormPlan::displayTypeOf(QStringLiteral("Grid")), std::nullopt);
+}
+
+TEST(SearchFormLookUps, TheListAddressOfASearchField)
+{
+    AppInstance instance;
+    instance.hostName = QStringLiteral("https://sf.example");
+    MenuFormField field(QStringLiteral("AccountId"));
+    EntityDefinition salesForce(QStringLiteral("Contact"), std::nullopt, EntityType::salesForce);
+    EXPECT_EQ(SearchFormPlan::deferredListAddress(field, &instance, &salesForce), std::nullopt) << "no look-up path";
+    field.lovHrefPath = QStringLiteral("Account");
+    const auto address = SearchFormPlan::deferredListAddress(field, &instance, &salesForce);
+    ASSERT_TRUE(address);
+    EXPECT_TRUE(address->endsWith(QStringLiteral("?q=SELECT+FIELDS(ALL)+from+Account"))) << address->toStdString();
+    field.lovHrefPath = QStringLiteral("Account+WHERE+1=1");
+    EXPECT_EQ(SearchFormPlan::deferredListAddress(field, &instance, &salesForce), std::nullopt)
+        << "only a plain name goes into the query";
 }
 
 // The fields of a search form as the builder puts them in the value document: a switch and a
