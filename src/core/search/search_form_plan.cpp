@@ -2,14 +2,20 @@
 
 #include "core/foundation/enum_text.h"
 #include "core/foundation/text_controller.h"
+#include "core/db/local_data_repository.h"
+#include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcSearchFormLists, "pontum.search.form")
 
 #include <algorithm>
 
@@ -141,6 +147,52 @@ std::optional<QString> deferredListAddress(const MenuFormField &field, const App
     return *address + (kind == EntityType::salesForce ? QStringLiteral("?q=SELECT+FIELDS(ALL)+from+")
                                                       : QStringLiteral("?q=SELECT+*+from+")) +
            path;
+}
+
+QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
+                              std::shared_ptr<MenuPath> menuPath, std::vector<std::shared_ptr<MenuFormField>> fields)
+{
+    int found = 0;
+    if (!definition)
+        co_return found;
+    const std::optional<EntityType> kind = definition->entityType;
+    const QString entityPath = definition->entityPath.value_or(QString()).trimmed();
+    const QString prefix = menuPath ? menuPath->pathPreFix.value_or(QString()) : QString();
+    const QString listPath = prefix.isEmpty() ? entityPath : prefix + QLatin1Char('/') + entityPath;
+    const CacheState &cache = CacheState::instance();
+    for (const auto &field : fields) {
+        if (!field || !field->name)
+            continue;
+        const QString name = field->name->trimmed();
+        std::optional<QCoro::Task<std::optional<Value>>> lookUp;
+        const LovCloud lists(instance, definition, menuPath);
+        if (field->selectPathCode && !field->selectPathCode->trimmed().isEmpty() && field->inputType == InputType::select) {
+            const QString code = field->selectPathCode->trimmed();
+            const Value where{{"path_code", toStd(code)}, {"type", toStd(kind ? toValue(*kind) : QString())}};
+            const std::vector<MenuPath> paths =
+                LocalDataRepository::searchRecordsAsObjects<MenuPath>(where, QStringLiteral("menu_path"), Value::object(), true);
+            if (paths.empty())
+                continue;
+            const QString dbField = field->selectPathCodeFieldName.value_or(QString()).trimmed();
+            const QString label = field->selectPathCodeFieldLabel.value_or(QString()).trimmed();
+            lookUp = LovCloud(lists).getLovValueFromPathCode(dbField.isEmpty() ? name : dbField,
+                                                             prefix.isEmpty() ? code : prefix + QLatin1Char('/') + code,
+                                                             label.isEmpty() ? name : label, name,
+                                                             instance ? instance->instanceCode : std::nullopt);
+        } else if (cache.lovFieldNames.contains(name) && lovEntryForKind(name, kind)) {
+            lookUp = LovCloud(lists).findLOVValue(name, listPath, std::nullopt, kind);
+        } else {
+            continue;
+        }
+        try {
+            const std::optional<Value> list = co_await std::move(*lookUp);
+            if (list)
+                ++found;
+        } catch (const std::exception &error) {
+            qCWarning(lcSearchFormLists) << "list of values of" << name << "not loaded:" << error.what();
+        }
+    }
+    co_return found;
 }
 
 Value displayTypeChoices()

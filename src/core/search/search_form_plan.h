@@ -3,6 +3,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ class AppInstance;
 class EntityDefinition;
 class FormHeader;
 class MenuFormField;
+class MenuPath;
 
 // The search form of an entity without widgets: which control each field gets, the groups the
 // fields are shown in, and how the choices that are not typed values (switches, the display type)
@@ -55,6 +57,14 @@ struct Group {
 // carry a path that is not a plain name (letters, digits, "_").
 [[nodiscard]] std::optional<QString> deferredListAddress(const MenuFormField &field, const AppInstance *instance,
                                                          const EntityDefinition *definition);
+
+// Loads the lists of values the form's select controls offer into the run-long cache: a field's
+// select path (the list of the stored menu path of that code and kind), or the list_of_value row of
+// a field name for the entity's kind; for a definition without form fields, the names it lists.
+// Look-ups run one after the other; one that fails is logged and the others go on. Answers how
+// many lists were found.
+QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
+                              std::shared_ptr<MenuPath> menuPath, std::vector<std::shared_ptr<MenuFormField>> fields);
 
 // The display types the "Result Display Type" control offers: key -> label.
 [[nodiscard]] Value displayTypeChoices();

@@ -169,6 +169,27 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_page);
     buildForm();
+    task::detach(prepareLists());
+}
+
+QCoro::Task<> EntitySearchScreen::prepareLists()
+{
+    if (m_preparing)
+        co_return;
+    m_preparing = true;
+    QPointer<EntitySearchScreen> self(this);
+    auto loading = SearchFormPlan::prepareLists(m_setup.appInstance, m_setup.entityDefinition, m_setup.menuPath, m_fields);
+    int found = 0;
+    try {
+        found = co_await std::move(loading);
+    } catch (const std::exception &) {
+        found = 0; // the form stays as drawn: its controls work without lists
+    }
+    if (!self)
+        co_return;
+    m_preparing = false;
+    if (found > 0)
+        buildForm();
 }
 
 EntitySearchScreen::~EntitySearchScreen() = default;
@@ -323,6 +344,9 @@ void EntitySearchScreen::buildForm()
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     m_formHeader->formFields->clear();
+    m_controls.clear();
+    m_flowItems.clear();
+    m_extraFields.clear();
     int position = 0;
     if (!m_fields.empty()) {
         bool first = true;

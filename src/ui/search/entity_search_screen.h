@@ -57,6 +57,9 @@ public:
     QCoro::Task<> search();
     QCoro::Task<> view();
     QCoro::Task<> runMenuEntry(FormAction action);
+    // Loads the lists of the select controls and, when any came, draws the form again with them.
+    // One preparation runs at a time.
+    QCoro::Task<> prepareLists();
     void clearSearchCriteria();
     void clearSearchResult(bool withMessage = true);
 
@@ -87,5 +90,6 @@ private:
     QComboBox *m_displayType = nullptr;
     QLineEdit *m_perPage = nullptr;
     bool m_searching = false;
+    bool m_preparing = false;
     bool m_wide = true;
 };

@@ -1,5 +1,8 @@
 #include "core/loader/backend_fixture.h"
 
+#include "core/lov/lov_cache.h"
+#include "core/lov/lov_cache_keys.h"
+
 #include "core/document/form_header.h"
 #include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
@@ -518,6 +521,28 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     SearchResult page(0, QString());
     EXPECT_EQ(actions.getAndSearchQueryString(page), QStringLiteral("ItemNumber = A-1;active = true;"));
     EXPECT_EQ(SearchFormPlan::switchValue(*toggle), QStringLiteral("true"));
+}
+
+class SearchFormLists : public BackendFixture {};
+
+// The lists a form prepares: one per field that has a list of its kind; a select path without a
+// stored menu path is passed over, and nothing stops the others.
+TEST_F(SearchFormLists, EachFieldWithAListOfItsKindIsLoaded)
+{
+    CacheState &cache = CacheState::instance();
+    cache.lovFieldNames << QStringLiteral("Status");
+    auto entry = std::make_shared<ListOfValue>();
+    entry->formFieldName = QStringLiteral("Status");
+    entry->type = QStringLiteral("local");
+    cache.lovList << entry;
+    LovCache::store(LovCacheKeys::forPath(QStringLiteral("orders"), QStringLiteral("Status")), Value{{"O", "Open"}});
+    auto status = std::make_shared<MenuFormField>(QStringLiteral("Status"));
+    auto unknownPath = std::make_shared<MenuFormField>(QStringLiteral("Owner"));
+    unknownPath->inputType = InputType::select;
+    unknownPath->selectPathCode = QStringLiteral("NO_SUCH_PATH");
+    auto plain = std::make_shared<MenuFormField>(QStringLiteral("Note"));
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), std::nullopt, EntityType::local);
+    EXPECT_EQ(awaitTask(SearchFormPlan::prepareLists(nullptr, definition, nullptr, {unknownPath, status, plain})), 1);
 }
 
 // ---- Search and View ----------------------------------------------------------------------------
