@@ -1,5 +1,6 @@
 #include "core/loader/backend_fixture.h"
 
+#include "core/db/local_data_repository.h"
 #include "core/lov/lov_cache.h"
 #include "core/lov/lov_cache_keys.h"
 
@@ -307,6 +308,25 @@ TEST(SavedQueries, NamesCodesAndDescriptionsOfAPage)
     EXPECT_EQ(saved.savedResultCode, QStringLiteral("SALES_ORDERS_1714572187123")) << "an unlabelled query's code is its path and the time";
     EXPECT_EQ(saved.description, QStringLiteral("Orders of Orders saved on ") + ResultBarActions::savedOnText(when));
     EXPECT_EQ(ResultBarActions::savedQueryNotice(QStringLiteral("N")), QStringLiteral("A new saved query named \" N\" is created"));
+}
+
+class SavedQueryStore : public BackendFixture {};
+
+TEST_F(SavedQueryStore, AStoredQueryIsReadBackByItsCode)
+{
+    SearchResult page(0, QStringLiteral("https://h/orders"), 10);
+    page.fullSearchUrl = QStringLiteral("https://h/orders?offset=0");
+    page.items = std::vector<Value>{Value{{"a", 1}}};
+    MenuPath menu;
+    menu.label = QStringLiteral("Open orders");
+    const auto query = ResultBarActions::savedQueryFor(&menu, page, QDateTime::fromMSecsSinceEpoch(1714572187123));
+    const auto stored = ResultBarActions::storeSavedQuery(query);
+    ASSERT_TRUE(stored.id) << stored.error.toStdString();
+    const auto rows = LocalDataRepository::searchRecords(Value{{"saved_result_code", toStd(*query.savedResultCode)}},
+                                                         QStringLiteral("saved_search_result"), true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value("search_url", ""), "https://h/orders?offset=0");
+    EXPECT_EQ(rows.front().value("default_view_type", ""), "LIST");
 }
 
 // ---- Edit mode ------------------------------------------------------------------------------

@@ -181,6 +181,19 @@ TEST_F(SearchScreensTest, ALocalRowOpensItsRecord)
     SearchOpeners::setFormServices(&fakes.services);
 }
 
+TEST_F(SearchScreensTest, AFavouriteThatWasNotStoredIsReportedAsSuch)
+{
+    RecordingNotices notices;
+    ShellNotices *previous = ShellServices::setNotices(&notices);
+    auto local = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), QStringLiteral("LOCAL"), EntityType::local);
+    EntitySearchScreen screen({.entityDefinition = local});
+    awaitTask(screen.runMenuEntry(FormAction::pinToDock)); // no menu path to keep
+    EXPECT_TRUE(notices.sheets.isEmpty()) << "no \"is added to favourite\" after a failure";
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls.back().operation, QStringLiteral("showDialogMessage"));
+    ShellServices::setNotices(previous);
+}
+
 TEST_F(SearchScreensTest, TheSearchMenuOffersCreateNewByTheRights)
 {
     auto local = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
