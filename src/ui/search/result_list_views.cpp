@@ -1,5 +1,6 @@
 #include "ui/search/result_list_views.h"
 
+#include "core/form/form_header_bloc.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/search_result.h"
@@ -289,8 +290,9 @@ void ResultListView::chooseForRow(int index, int choiceValue, FormAction action)
     QTimer::singleShot(0, this, [this] { refreshSelection(); });
 }
 
-void ResultListView::showPanelForm(QWidget *form)
+void ResultListView::showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc> bloc)
 {
+    m_panelBloc = std::move(bloc);
     if (!m_panelLayout) {
         delete form;
         return;
@@ -309,6 +311,8 @@ void ResultListView::toggleColumn()
 {
     m_columnVisible = !m_columnVisible;
     layoutForWidth();
+    if (m_panelForm && m_panelBloc)
+        m_panelBloc->add(GetFormHeaderEvent{});
 }
 
 void ResultListView::layoutForWidth()

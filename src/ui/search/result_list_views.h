@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class FormHeaderBloc;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -45,8 +46,9 @@ public:
     [[nodiscard]] int builtCards() const { return m_built; }
     [[nodiscard]] QStringList cardTitles() const;
     [[nodiscard]] bool isWide() const { return m_wide; }
-    // Shows a form in the side panel (wide layout); the view owns it.
-    void showPanelForm(QWidget *form);
+    // Shows a form in the side panel (wide layout); the view owns it. Its controller is asked to
+    // read the form again when the result column is hidden or shown, so it fits the new width.
+    void showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc> bloc = nullptr);
     // Builds cards until `count` are there (or every row).
     void buildUpTo(int count);
     // Repaints the cards' selection marks.
@@ -72,6 +74,7 @@ private:
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panelForm;
+    std::shared_ptr<FormHeaderBloc> m_panelBloc;
     QLabel *m_placeholder = nullptr;
     QToolButton *m_divider = nullptr;
     QList<QWidget *> m_cardWidgets;

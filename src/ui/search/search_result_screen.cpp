@@ -340,7 +340,8 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
         list->showPanelForm(new EntityFormScreen(bloc, FormScreenSetup{.isCloud = settings.isCloud,
                                                                        .menuPath = settings.menuPath,
                                                                        .isEmbedded = true,
-                                                                       .appInstance = settings.instance}));
+                                                                       .appInstance = settings.instance}),
+                            bloc);
     co_return bloc;
 }
 

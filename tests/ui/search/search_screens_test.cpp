@@ -19,6 +19,7 @@
 #include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/fields/generic_form_field.h"
+#include "ui/form/entity_form_screen.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/result_list_views.h"
@@ -178,6 +179,14 @@ TEST_F(SearchScreensTest, ALocalRowOpensItsRecord)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(document->formData);
     EXPECT_EQ(document->formData->value("path_url", ""), row.value("path_url", "?"));
+
+    // Wider than 900 the list keeps the form beside the rows instead of opening a page.
+    auto *list = qobject_cast<ResultListView *>(screen.view());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isWide());
+    ASSERT_NE(awaitTask(screen.rowAction(FormAction::view, service->searchResult->items->at(2), 2, false)), nullptr);
+    EXPECT_EQ(fakes.screens.forms.size(), 1u);
+    EXPECT_NE(list->findChild<EntityFormScreen *>(), nullptr);
     SearchOpeners::setFormServices(&fakes.services);
 }
 
