@@ -23,7 +23,8 @@ set(PONTUM_LAYERS
   "form"
   "search"
   "generation reports pos biztest admin"
-  "menus")
+  "menus"
+  "dashboard")
 
 if(NOT CORE_DIR)
   message(FATAL_ERROR "layer check: CORE_DIR is not set")

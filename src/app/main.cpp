@@ -8,6 +8,7 @@
 #include "core/search/search_engine.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
+#include "ui/dashboard/dashboard_pages.h"
 #include "ui/login/home_page.h"
 #include "ui/navigation/navigation_screens.h"
 #include "ui/shell/desktop_sharing.h"
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
     registerStandInPages();
     registerLoginScreens();
     registerNavigationScreens();
+    DashboardScreens::install();
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);

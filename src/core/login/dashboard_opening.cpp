@@ -4,6 +4,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/shell/dashboard_routes.h"
 
+#include <utility>
+
 namespace {
 
 // The kinds whose dashboard is built from their module groups.
@@ -25,14 +27,29 @@ GlobalStates::DashboardRoute moduleGroupRoute(const std::shared_ptr<AppInstance>
     return {{.page = page, .instance = instance}};
 }
 
+CommonUtils::DashboardOpener &installedOpener()
+{
+    static CommonUtils::DashboardOpener opener;
+    return opener;
+}
+
 } // namespace
 
 namespace CommonUtils {
+
+DashboardOpener setDashboardOpener(DashboardOpener opener)
+{
+    return std::exchange(installedOpener(), std::move(opener));
+}
 
 void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context)
 {
     if (instance)
         LocalScheduleProgram::instance().addRequest(Request::forInstance(instance));
+    if (installedOpener()) {
+        installedOpener()(instance, context);
+        return;
+    }
     std::optional<GlobalStates::DashboardRoute> route = GlobalStates::dashboardRouteFor(instance);
     if (!route)
         route = moduleGroupRoute(instance);

@@ -38,7 +38,8 @@ struct CacheState {
     QMap<QString, std::shared_ptr<SearchResult>> searchResultMap;
     QMap<QString, Value> genericDataCacheWithUrl;
     std::map<std::optional<qint64>, Value> cachedMessageData;
-    QMap<QString, QMap<QString, QList<std::shared_ptr<MenuPath>>>> groupedMenusForModules;
+    // Module key -> navigation group code -> menu paths, groups in the order they were first met.
+    QMap<QString, OrderedMap<QString, QList<std::shared_ptr<MenuPath>>>> groupedMenusForModules;
     QList<std::shared_ptr<NavigationGroup>> allNavGroups;
     std::optional<QList<std::shared_ptr<PrintTemplate>>> printTemplatesCache;
     QList<std::shared_ptr<ListOfValue>> lovList;

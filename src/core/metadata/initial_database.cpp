@@ -66,6 +66,10 @@ void writeSampleInstance(Database &db)
             "host_name, authorization_type, application_code) "
             "VALUES (0, 'local', 'Sample', 'SAMPLE', '', 0, 'Sample instance: its data stays on this device', '', "
             "'noAuth', 'Local')");
+    // Its dashboard: one configuration tab whose buttons open the local tables and their menus.
+    db.exec("INSERT INTO module_group (group_name, group_code, module_group_type, type, description, icon) "
+            "VALUES ('Configuration', 'LOCAL_CONFIG', 'CONFIG', 'local', 'The configuration tables of this device', "
+            "'settings')");
 }
 
 } // namespace

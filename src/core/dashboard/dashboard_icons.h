@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Icons named in configuration rows: a name of the icon set, plain or with the endings
+// "_outlined", "_rounded" and "_sharp". Each screen states what a missing or unknown name shows.
+namespace DashboardIcons {
+
+[[nodiscard]] bool isKnown(const QString &name);
+// The name when it is set and known, else the fallback (empty: no icon).
+[[nodiscard]] QString iconOr(const std::optional<QString> &name, const QString &fallback);
+
+} // namespace DashboardIcons

@@ -1,0 +1,249 @@
+#include "core/dashboard/message_tiles.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/dashboard/dashboard_reads.h"
+#include "core/document/form_header.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/module_group.h"
+#include "core/net/entity_address.h"
+#include "core/net/rest_result.h"
+#include "core/rules/formula_field.h"
+
+#include <QJsonDocument>
+
+Q_LOGGING_CATEGORY(lcMessageTiles, "pontum.dashboard.messages")
+
+namespace MessageTiles {
+namespace {
+
+bool isSet(const std::optional<QString> &text)
+{
+    return text && StringExtension::isNotNull(*text);
+}
+
+// The rows of a reply: a 200 reply's "items" as the kind reads them, or a map that has "items".
+Value rowsOfReply(const std::optional<RestResponse> &reply, std::optional<EntityType> kind)
+{
+    if (!reply || reply->statusCode != 200)
+        return Value();
+    Value decoded;
+    try {
+        decoded = Value::parse(reply->body.toStdString());
+    } catch (const std::exception &) {
+        return Value();
+    }
+    if (decoded.is_object() && decoded.contains("items") && decoded["items"].is_array())
+        return decoded["items"];
+    const Value rows = CommonUtils::getDataFromRestResult(decoded, kind);
+    return rows.is_object() && rows.contains("items") ? rows["items"] : Value();
+}
+
+bool nonEmptyList(const Value &v)
+{
+    return v.is_array() && !v.empty();
+}
+
+QCoro::Task<Value> fetchWith(std::shared_ptr<AppInstance> connectorInstance, QString address,
+                             std::optional<EntityType> kind)
+{
+    const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
+    auto request = connector->get(RestAddress(address));
+    const std::optional<RestResponse> reply = co_await std::move(request);
+    const Value rows = rowsOfReply(reply, kind);
+    co_return rows;
+}
+
+QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> instance)
+{
+    const QString address = box.pathUrl.value_or(QString());
+    CacheState &cache = CacheState::instance();
+    if (nonEmptyList(cache.genericDataCacheWithUrl.value(address)))
+        co_return cache.genericDataCacheWithUrl.value(address);
+    // A transient instance of its own: the address is an outside service, not a configured one.
+    auto transient = std::make_shared<AppInstance>();
+    transient->id = -1;
+    transient->type = EntityType::externalREST;
+    const QString name = QStringLiteral("MESSAGE_BOX_") + QString::number(box.id.value_or(0));
+    transient->instanceName = name;
+    transient->instanceCode = name;
+    auto fetch = fetchWith(transient, address, instance ? instance->type : std::nullopt);
+    const Value rows = co_await std::move(fetch);
+    CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
+    co_return rows;
+}
+
+QCoro::Task<Value> addressRecords(MessageBox box, std::shared_ptr<AppInstance> instance, QString address)
+{
+    CacheState &cache = CacheState::instance();
+    if (nonEmptyList(cache.genericDataCacheWithUrl.value(address)))
+        co_return cache.genericDataCacheWithUrl.value(address);
+    auto fetch = fetchWith(instance, address, instance ? instance->type : std::nullopt);
+    const Value rows = co_await std::move(fetch);
+    CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
+    CacheState::instance().cachedMessageData[box.id] = rows;
+    co_return rows;
+}
+
+QString valueText(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+
+QString formulaText(const QString &formula, const Value &records, const std::shared_ptr<MenuPath> &menuPath)
+{
+    FormHeader::AllParams params;
+    params.formData = std::make_shared<Value>(Value{{"items", records}});
+    if (menuPath) {
+        params.entityPath = menuPath->pathUrl;
+        params.entityDefinition = menuPath->entityDefinition;
+    }
+    auto header = FormHeader::allParams(std::move(params));
+    auto lines = std::make_shared<FormHeader::Lines>();
+    for (const Value &record : records) {
+        auto line = FormHeader::withCopy(*header);
+        line->formData = std::make_shared<Value>(record);
+        lines->push_back(line);
+    }
+    header->formLines = lines;
+    FormulaField field;
+    field.fieldFormula = formula;
+    return valueText(field.getValueFromFieldFormula(FormAction::onPrint, header));
+}
+
+QString multiLineText(const QString &formula, const MessageBox &box, const Value &records)
+{
+    Value list = records;
+    if (isSet(box.restDataKey) && !records.empty() && records.front().is_object())
+        list = records.front().value(toStd(*box.restDataKey), Value::array());
+    if (!list.is_array())
+        list = Value::array();
+    auto header = FormHeader::withData(std::make_shared<Value>(Value{{"items", list}}));
+    QString text;
+    const std::size_t shown = std::min<std::size_t>(5, list.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        auto copy = FormHeader::withCopy(*header);
+        copy->formData = std::make_shared<Value>(list[i]);
+        FormulaField field;
+        field.fieldFormula = formula;
+        text += QStringLiteral("\n ") + valueText(field.getValueFromFieldFormula(FormAction::onPrint, copy));
+    }
+    return text;
+}
+
+} // namespace
+
+int tileWidth(const MessageBox &box)
+{
+    return box.width && *box.width > 220 ? int(*box.width) : 220;
+}
+
+int tileHeight(const MessageBox &box)
+{
+    return box.height && *box.height > 180 ? int(*box.height) : 180;
+}
+
+bool isMultiLine(const MessageBox &box)
+{
+    return box.multiLineMessage == 1;
+}
+
+QString shownText(const std::optional<QString> &text)
+{
+    return isSet(text) ? *text : kNoNewMessage;
+}
+
+std::shared_ptr<MenuPath> dataMenuPathFor(const MessageBox &box)
+{
+    Value values{{"path_url", toStd(box.pathUrl.value_or(QString()))}};
+    if (isSet(box.pathCode))
+        values["path_code"] = toStd(*box.pathCode);
+    std::vector<MenuPath> found = LocalDataRepository::searchRecordsAsObjects<MenuPath>(values, QStringLiteral("menu_path"),
+                                                                                       Value::object(), true);
+    if (found.empty())
+        found = LocalDataRepository::searchRecordsAsObjects<MenuPath>(values, QStringLiteral("menu_path"));
+    if (found.empty())
+        return nullptr;
+    return std::make_shared<MenuPath>(std::move(found.front()));
+}
+
+QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInstance> instance)
+{
+    MessageTileText result;
+    result.text = kNotDefined;
+    try {
+        if (isSet(box.pathUrl) && isSet(box.messageData)) {
+            Value records;
+            if (box.pathUrl->startsWith(QLatin1String("http")) && !isSet(box.pathCode)) {
+                auto fetch = externalRecords(box, instance);
+                records = co_await std::move(fetch);
+            } else if (std::shared_ptr<MenuPath> menuPath = dataMenuPathFor(box)) {
+                result.dataMenuPath = menuPath;
+                const std::optional<QString> address =
+                    CommonUtils::getFullEntityUrl(instance.get(), menuPath->entityDefinition.get(),
+                                                  {.entityPath = box.pathUrl});
+                if (address) {
+                    auto fetch = addressRecords(box, instance, *address);
+                    records = co_await std::move(fetch);
+                }
+            }
+            result.records = records;
+            if (!nonEmptyList(records))
+                result.text = kNoData;
+            else if (isMultiLine(box))
+                result.text = multiLineText(*box.messageData, box, records);
+            else
+                result.text = formulaText(*box.messageData, records, result.dataMenuPath);
+        } else if (isSet(box.messageData)) {
+            result.text = box.messageData;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcMessageTiles) << "message" << box.messageCode.value_or(QString()) << "failed:" << e.what();
+        result.text = std::nullopt;
+    }
+    co_return result;
+}
+
+std::vector<MessageBox> messagesForModule(const std::shared_ptr<AppInstance> &instance,
+                                          std::optional<ModuleGroupType> groupType)
+{
+    if (!groupType || !instance || !instance->applicationCode)
+        return {};
+    // One row per message: a message assigned through several groups is still one tile.
+    return LocalDataRepository::getRecordsAsObjectsFromSQL<MessageBox>(
+        QStringLiteral(
+            "SELECT DISTINCT message_box.* FROM message_box "
+            "JOIN module_group_assignment ON module_group_assignment.module_code = message_box.module_code "
+            "JOIN module_group ON module_group.id = module_group_assignment.module_group_id "
+            "WHERE message_box.application_code = ?1 "
+            "AND (module_group.module_group_type = ?2 OR message_box.show_in_all_dashboards IN ('1', 'true', 1)) "
+            "AND module_group.type = ?3 "
+            "AND (message_box.show_in_dashboard IN ('1', 'true', 1) OR message_box.show_in_all_dashboards IN ('1', 'true', 1)) "
+            "ORDER BY message_box.sequence DESC"),
+        {toStd(*instance->applicationCode), toStd(ModuleGroupIntegrator::getModuleGroupTypeAsString(*groupType)),
+         toStd(EntityDefinition::getEntityTypeAsString(instance->type).value_or(QString()))});
+}
+
+std::optional<QString> hideMessage(MessageBox &box)
+{
+    MessageBox hidden = box;
+    hidden.showInDashboard = 0;
+    hidden.showInNavigator = 0;
+    const std::optional<Value> saved = LocalDataRepository::save(hidden, false);
+    if (!saved)
+        return kHideFailed + QStringLiteral("the database did not answer");
+    if (saved->is_object() && saved->contains("error"))
+        return kHideFailed + value::toQString((*saved)["error"]);
+    box = hidden;
+    return std::nullopt;
+}
+
+Value viewDataRows(const Value &records)
+{
+    return Value{{"items", records.is_array() ? records : Value::array()}};
+}
+
+} // namespace MessageTiles

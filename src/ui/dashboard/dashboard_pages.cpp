@@ -1,0 +1,310 @@
+#include "ui/dashboard/dashboard_pages.h"
+
+#include "core/dashboard/dashboard_choice.h"
+#include "core/dashboard/dashboard_icons.h"
+#include "core/dashboard/menu_tap.h"
+#include "core/dashboard/module_groups.h"
+#include "core/dashboard/user_dashboards.h"
+#include "core/foundation/enum_text.h"
+#include "core/login/dashboard_opening.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/dashboard_tab.h"
+#include "core/metadata/module_group.h"
+#include "core/metadata/tab_header.h"
+#include "core/shell/device_details.h"
+#include "core/shell/shell_services.h"
+#include "ui/dashboard/home_frame.h"
+#include "ui/dashboard/home_tabs.h"
+#include "ui/dashboard/message_tiles.h"
+#include "ui/dashboard/module_dashboard.h"
+#include "ui/dashboard/module_lists.h"
+#include "ui/dashboard/saved_query_screen.h"
+#include "ui/dashboard/title_icons.h"
+#include "ui/kit/app_bar.h"
+#include "ui/kit/full_page_card.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/material_icon.h"
+#include "ui/kit/wrap_layout.h"
+#include "ui/shell/navigator.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *noModulesCard()
+{
+    auto *card = new FullPageCard({.message = UserDashboardService::kNoModulesFound,
+                                   .icon = QStringLiteral("error_outline_rounded"),
+                                   .color = QColor(0x60, 0x7D, 0x8B),
+                                   .withoutBackground = true});
+    card->setObjectName(QStringLiteral("noModulesFound"));
+    return card;
+}
+
+QWidget *standInPage(const QString &name, const QString &title, const QString &icon, const QString &message)
+{
+    auto *card = new FullPageCard({.message = message, .icon = icon, .color = QColor(0x60, 0x7D, 0x8B),
+                                   .withoutBackground = true});
+    auto *page = new Page(HomeFrame::titleBar(title), card);
+    page->setObjectName(name);
+    return page;
+}
+
+// The bottom bar of the constant-button dashboards: "Home" and "Favourites".
+QWidget *bottomNavigationBar(std::shared_ptr<int> selected)
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomNavigationBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#bottomNavigationBar { background: white; border-top: 1px solid #DDD; }"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 4, 0, 4);
+    auto *group = new QButtonGroup(bar);
+    const QList<std::pair<QString, QString>> items{{QStringLiteral("Home"), QStringLiteral("home")},
+                                                   {QStringLiteral("Favourites"), QStringLiteral("favorite")}};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("bottomItem_") + items[i].first);
+        button->setCheckable(true);
+        button->setChecked(i == *selected);
+        button->setText(items[i].first);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(QIcon(MaterialIcon::pixmap(items[i].second, 22, QColor(0x60, 0x7D, 0x8B))));
+        button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton:checked { color: %1; background: transparent; }")
+                                  .arg(KitStyle::rgba(KitStyle::headerBg())));
+        group->addButton(button, i);
+        row->addWidget(button, 1);
+    }
+    group->setExclusive(true);
+    QObject::connect(group, &QButtonGroup::idClicked, bar, [bar, selected](int id) {
+        *selected = id;
+        if (auto *navigation = ShellServices::navigation())
+            navigation->push(bar, {.page = id == 0 ? PageNames::homePage : PageNames::userFavourites});
+    });
+    return bar;
+}
+
+} // namespace
+
+namespace DashboardScreens {
+
+QWidget *erpDashboard(const PageRequest &request)
+{
+    const std::shared_ptr<AppInstance> instance = request.instance;
+    const EntityType kind = ModuleGroups::dashboardKind(instance);
+    const std::vector<ModuleGroup> groups = ModuleGroups::moduleGroupsFor(kind);
+    if (groups.empty())
+        return HomeFrame::page(PageNames::defaultDashboardErp, HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum")),
+                               noModulesCard(), false);
+    AppBar *bar = HomeFrame::titleBar(HomeFrame::titleFor(instance));
+    bar->addAction(new QuickSearchIcon(instance));
+    bar->addAction(new NotificationIcon);
+    auto selected = std::make_shared<int>(0);
+    auto *area = new ResponsiveArea([instance, groups, selected](double width) -> QWidget * {
+        auto *tabs = new HomeTabs(width);
+        for (const ModuleGroup &group : groups) {
+            auto *page = new DashboardNavigationList(
+                {.entityType = instance ? instance->type : std::nullopt,
+                 .appInstance = instance,
+                 .moduleGroupType = ModuleGroupIntegrator::getModuleGroupTypeFromString(group.moduleGroupType)},
+                width);
+            tabs->addHomeTab(page, DashboardIcons::iconOr(group.icon, QStringLiteral("not_interested")),
+                             group.moduleGroupType.value_or(QString()));
+        }
+        tabs->setCurrentIndex(*selected);
+        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selected](int index) { *selected = index; });
+        return tabs;
+    });
+    return HomeFrame::page(PageNames::defaultDashboardErp, bar, area, true);
+}
+
+QWidget *constantDashboard(const PageRequest &request)
+{
+    const std::optional<ModuleGroups::ConstantDashboard> spec = ModuleGroups::constantDashboard(request.page);
+    if (!spec)
+        return noModulesCard();
+    const std::shared_ptr<AppInstance> instance = spec->keepsInstance ? request.instance : nullptr;
+    AppBar *bar = HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum"));
+    bar->addAction(new QuickSearchIcon(instance));
+    auto selectedTab = std::make_shared<int>(0);
+    auto *area = new ResponsiveArea([spec, instance, selectedTab](double width) -> QWidget * {
+        auto *tabs = new HomeTabs(width);
+        const QStringList &captions = ModuleGroups::constantTabCaptions();
+        const QStringList &icons = ModuleGroups::constantTabIcons();
+        for (int i = 0; i < spec->tabs.size(); ++i)
+            tabs->addHomeTab(new DashboardActionList(spec->tabs[i], spec->moduleKind, instance), icons[i], captions[i]);
+        tabs->setCurrentIndex(*selectedTab);
+        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selectedTab](int index) { *selectedTab = index; });
+        return tabs;
+    });
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(area, 1);
+    column->addWidget(bottomNavigationBar(std::make_shared<int>(0)));
+    return HomeFrame::page(request.page, bar, body, false);
+}
+
+QWidget *userDashboard(const PageRequest &request)
+{
+    const std::shared_ptr<UserDashboard> dashboard = request.userDashboard;
+    const std::vector<TabHeader> headers = dashboard ? UserDashboardService::tabHeaders(*dashboard) : std::vector<TabHeader>{};
+    if (headers.empty())
+        return HomeFrame::page(PageNames::userDashboard, HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum")),
+                               noModulesCard(), false);
+    const std::shared_ptr<AppInstance> instance = request.instance;
+    AppBar *bar = HomeFrame::titleBar(HomeFrame::titleFor(instance));
+    bar->addAction(new QuickSearchIcon(instance));
+    bar->addAction(new NotificationIcon);
+    auto selected = std::make_shared<int>(0);
+    auto *area = new ResponsiveArea([headers, instance, selected](double width) -> QWidget * {
+        auto *tabs = new HomeTabs(width);
+        for (const TabHeader &header : headers) {
+            auto shared = std::make_shared<TabHeader>(header);
+            tabs->addHomeTab(new TabScreen(header.id, instance, shared, false),
+                             DashboardIcons::iconOr(header.icon, QStringLiteral("not_interested")),
+                             header.tabName.value_or(QString()));
+        }
+        tabs->setCurrentIndex(*selected);
+        QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selected](int index) { *selected = index; });
+        return tabs;
+    });
+    return HomeFrame::page(PageNames::userDashboard, bar, area, true);
+}
+
+void install()
+{
+    PageRegistry::add(PageNames::defaultDashboardErp, &erpDashboard);
+    for (const QString &page : {PageNames::mainDashboard, PageNames::defaultDashboardOracle,
+                                PageNames::defaultDashboardEbs, PageNames::defaultDashboardSap})
+        PageRegistry::add(page, &constantDashboard);
+    PageRegistry::add(PageNames::userDashboard, &userDashboard);
+    PageRegistry::add(DashboardPages::moduleDashboard, &ModuleDashboard::makePage);
+    PageRegistry::add(DashboardPages::savedSearchResult, &SavedSearchResultScreen::makePage);
+    PageRegistry::add(DashboardPages::tabScreen, [](const PageRequest &request) -> QWidget * {
+        const qint64 id = request.data.value("tabHeaderId", qint64(0));
+        return new TabScreen(id, request.instance, nullptr, true);
+    });
+    // Charts, the quick search and the barcode page have screens of their own elsewhere; until
+    // they are there these pages say what would open.
+    if (!PageRegistry::contains(DashboardPages::sampleChart))
+        PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
+            return standInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
+                               QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
+        });
+    if (!PageRegistry::contains(DashboardPages::quickSearch))
+        PageRegistry::add(DashboardPages::quickSearch, [](const PageRequest &) -> QWidget * {
+            return standInPage(DashboardPages::quickSearch, QStringLiteral("Quick Search"), QStringLiteral("search"),
+                               QStringLiteral("The quick search is not available yet."));
+        });
+    if (!PageRegistry::contains(DashboardPages::barcodeScan))
+        PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * {
+            return standInPage(DashboardPages::barcodeScan, QStringLiteral("Scan"), QStringLiteral("qr_code_scanner"),
+                               QStringLiteral("The camera scanner is not available on this device."));
+        });
+    DashboardChoice::setCanGoBack([](QObject *context) {
+        const Navigator *navigator = Navigator::of(context);
+        return navigator && navigator->depth() > 1;
+    });
+    CommonUtils::setDashboardOpener(&DashboardChoice::openDashboard);
+}
+
+} // namespace DashboardScreens
+
+TabScreen::TabScreen(std::optional<qint64> tabHeaderId, std::shared_ptr<AppInstance> instance,
+                     std::shared_ptr<TabHeader> tabHeader, bool withAppBar, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabScreen"));
+    TabHeaderIntegrator integrator{tabHeader, tabHeaderId, std::move(instance)};
+    m_contents = integrator.getAllMappedTabContents();
+    const QString name = integrator.tabHeader && integrator.tabHeader->tabName ? *integrator.tabHeader->tabName
+                                                                                 : QStringLiteral("Tab");
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (withAppBar)
+        column->addWidget(HomeFrame::titleBar(name));
+    const double width = DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth : 1280;
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("tabScreenBody"));
+    auto *areas = new QVBoxLayout(body);
+    areas->setContentsMargins(8, 8, 8, 8);
+    for (DisplayArea area : TabHeaderIntegrator::layoutOrder()) {
+        QList<const TabLineContent *> here;
+        for (const TabLineContent &content : m_contents)
+            if (content.area == area)
+                here << &content;
+        if (here.isEmpty())
+            continue;
+        const bool half = width > 600 && (area == DisplayArea::pageHeaderLeft || area == DisplayArea::pageHeaderRight ||
+                                          area == DisplayArea::contentLeft || area == DisplayArea::contentRight ||
+                                          area == DisplayArea::pageFooterLeft || area == DisplayArea::pageFooterRight);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("tabArea_") + toValue(area));
+        row->setMaximumWidth(half ? int(width / 2) : QWIDGETSIZE_MAX);
+        auto *wrap = new WrapLayout(row, 8, 8);
+        for (const TabLineContent *content : here)
+            wrap->addWidget(viewOf(*content, half ? width / 2 : width));
+        areas->addWidget(row);
+    }
+    areas->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+}
+
+QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
+{
+    const double f = DeviceDetails::defaultFontSize();
+    switch (content.kind) {
+    case TabLineContent::Kind::moduleGroup: {
+        auto *list = new ModuleNavigationList({.entityType = content.instance ? content.instance->type : std::nullopt,
+                                               .appInstance = content.instance,
+                                               .moduleGroupType = content.groupType});
+        list->setMinimumWidth(int(qMin(width, 600.0)));
+        return list;
+    }
+    case TabLineContent::Kind::chart: {
+        auto *chart = chartPanelStandIn(TabHeaderIntegrator::chartBoxWidth(content.row, f));
+        chart->setFixedHeight(int(TabHeaderIntegrator::chartBoxHeight(content.row, f)));
+        return chart;
+    }
+    case TabLineContent::Kind::message:
+        // A tab page's tiles have no hide action: "Hide" leaves them where they are.
+        return new GenericMessage(*content.message, {}, content.instance);
+    case TabLineContent::Kind::savedQuery: {
+        auto *screen = new SavedSearchResultScreen(*content.savedQuery,
+                                                   {.isFullPage = false,
+                                                    .searchResultDisplayType = SearchResultDisplayType::TABLE,
+                                                    .showWindowListBarDown = false});
+        screen->setFixedSize(int(width), int(0.8 * DeviceDetails::metrics().deviceHeight));
+        return screen;
+    }
+    case TabLineContent::Kind::report: {
+        auto *card = new FullPageCard({.message = QStringLiteral("Reports are not available yet."),
+                                       .icon = QStringLiteral("data_usage"),
+                                       .color = QColor(0x60, 0x7D, 0x8B),
+                                       .withoutBackground = true});
+        card->setFixedSize(int(width), 800);
+        return card;
+    }
+    case TabLineContent::Kind::noData:
+        break;
+    }
+    auto *card = new FullPageCard({.message = QStringLiteral("No data found") + QStringLiteral(" ."),
+                                   .icon = QStringLiteral("error_outline_rounded"),
+                                   .color = QColor(0x60, 0x7D, 0x8B),
+                                   .withoutBackground = true});
+    card->setObjectName(QStringLiteral("tabNoData"));
+    card->setMinimumSize(280, 200);
+    return card;
+}

@@ -1,0 +1,40 @@
+#include "ui/dashboard/home_tabs.h"
+
+#include "core/dashboard/module_groups.h"
+#include "core/shell/device_details.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/material_icon.h"
+
+#include <QTabBar>
+
+HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("homeTabs"));
+    setDocumentMode(true);
+    const bool scroll = ModuleGroups::tabBarScrolls(screenWidth);
+    tabBar()->setUsesScrollButtons(scroll);
+    tabBar()->setExpanding(!scroll);
+    tabBar()->setElideMode(Qt::ElideNone);
+    const QString bg = KitStyle::rgba(KitStyle::headerBg());
+    const QString fg = KitStyle::rgba(KitStyle::headerText());
+    const int height = qRound(4 * DeviceDetails::defaultFontSize());
+    setStyleSheet(QStringLiteral("QTabBar { background: %1; }"
+                                 " QTabBar::tab { background: %1; color: %2; min-height: %3px; padding: 0 14px;"
+                                 " border: none; border-bottom: 4px solid transparent; }"
+                                 " QTabBar::tab:selected { color: orange; border-bottom: 4px solid orange; }"
+                                 " QTabWidget::pane { border: none; }")
+                      .arg(bg, fg)
+                      .arg(height));
+}
+
+void HomeTabs::addHomeTab(QWidget *page, const QString &icon, const QString &caption)
+{
+    const int size = qRound(1.4 * DeviceDetails::defaultFontSize());
+    addTab(page, QIcon(MaterialIcon::pixmap(icon, size, KitStyle::headerText())), caption);
+    tabBar()->setIconSize(QSize(size, size));
+}
+
+bool HomeTabs::scrolls() const
+{
+    return tabBar()->usesScrollButtons();
+}

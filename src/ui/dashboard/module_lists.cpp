@@ -1,0 +1,164 @@
+#include "ui/dashboard/module_lists.h"
+
+#include "core/dashboard/dashboard_icons.h"
+#include "core/dashboard/module_groups.h"
+#include "core/metadata/module_group.h"
+#include "core/shell/device_details.h"
+#include "ui/dashboard/message_tiles.h"
+#include "ui/dashboard/primary_navigation_element.h"
+#include "ui/kit/full_page_card.h"
+#include "ui/kit/small_widgets.h"
+#include "ui/kit/wrap_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ModuleNavigationList::ModuleNavigationList(Options options, QWidget *parent)
+    : QWidget(parent), m_kind(ModuleGroups::effectiveKind(options.entityType, options.appInstance))
+{
+    setObjectName(QStringLiteral("moduleNavigationList"));
+    auto *wrap = new WrapLayout(this);
+    const TextStyle small = DeviceDetails::smallText();
+    if (options.moduleGroupType == ModuleGroupType::CONFIG) {
+        const QList<ButtonDetails> buttons = ModuleGroups::configurationButtons(options.buttons);
+        int number = 0;
+        for (const ButtonDetails &button : buttons) {
+            ++number;
+            wrap->addWidget(new ZanMenuButtonContainer(new PrimaryNavigationElement({
+                .icon = button.icon,
+                .label = button.label,
+                .uriPath = button.code,
+                .isCloud = button.isCloud,
+                .module = button.moduleCode,
+                .index = number,
+                .entityType = button.entityType,
+                .moduleEntityType = options.entityType,
+                .textStyle = small,
+                .ownCallBack = button.onPressed,
+                .colorIndex = number,
+                .appInstance = options.appInstance,
+            })));
+        }
+        m_elements = number;
+        return;
+    }
+    if (!options.moduleGroupType)
+        return;
+    int number = 0;
+    for (const Module &module : ModuleGroups::modulesOfGroup(m_kind, *options.moduleGroupType)) {
+        ++number;
+        const QString code = module.moduleCode.value_or(QString());
+        wrap->addWidget(new ZanMenuButtonContainer(new PrimaryNavigationElement({
+            .icon = DashboardIcons::iconOr(module.icon, QStringLiteral("not_interested")),
+            .label = module.moduleName.value_or(code),
+            .uriPath = code,
+            .module = code,
+            .index = number,
+            .entityType = EntityType::modulePath,
+            .moduleEntityType = m_kind,
+            .textStyle = small,
+            .colorIndex = number,
+            .appInstance = options.appInstance,
+        })));
+    }
+    m_elements = number;
+}
+
+int ModuleNavigationList::heightForWidth(int width) const
+{
+    return layout() ? layout()->heightForWidth(width) : 0;
+}
+
+DashboardActionList::DashboardActionList(const QList<ButtonDetails> &buttons, std::optional<EntityType> moduleKind,
+                                         std::shared_ptr<AppInstance> instance, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("dashboardActionList"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    const DeviceDetails::Metrics &m = DeviceDetails::metrics();
+    const double f = DeviceDetails::defaultFontSize();
+    const ModuleGroups::SpringBoardLayout board = ModuleGroups::springBoard(0.49 * m.deviceWidth, m.deviceWidth, f);
+    m_columns = board.columns;
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("springBoard"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(qRound(f), 16, qRound(f), 16);
+    layout->setHorizontalSpacing(qRound(board.gap));
+    layout->setVerticalSpacing(qRound(board.gap));
+    const int cell = qRound(board.cell);
+    for (int p = 0; p < buttons.size(); ++p) {
+        const ButtonDetails &button = buttons[p];
+        auto *element = new PrimaryNavigationElement({
+            .icon = button.icon,
+            .label = button.label,
+            .uriPath = button.code,
+            .isCloud = button.isCloud,
+            .module = button.moduleCode,
+            .index = p,
+            .entityType = button.entityType,
+            .moduleEntityType = moduleKind,
+            .textStyle = DeviceDetails::smallText(),
+            .ownCallBack = button.onPressed,
+            .colorIndex = p,
+            .appInstance = instance,
+        });
+        element->setFixedSize(cell, cell);
+        layout->addWidget(element, p / board.columns, p % board.columns, Qt::AlignTop | Qt::AlignLeft);
+    }
+    layout->setRowStretch(layout->rowCount(), 1);
+    layout->setColumnStretch(board.columns, 1);
+    setWidget(grid);
+}
+
+QWidget *chartPanelStandIn(double width)
+{
+    auto *card = new FullPageCard({.message = QStringLiteral("No default chart is defined for this module."),
+                                   .icon = QStringLiteral("bar_chart"),
+                                   .color = QColor(0x60, 0x7D, 0x8B),
+                                   .withoutBackground = true});
+    card->setObjectName(QStringLiteral("chartPanel"));
+    card->setFixedWidth(qMax(200, int(width)));
+    card->setMinimumHeight(240);
+    return card;
+}
+
+DashboardNavigationList::DashboardNavigationList(Options options, double screenWidth, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dashboardNavigationList"));
+    const EntityType kind = ModuleGroups::effectiveKind(options.entityType, options.appInstance);
+    const double panel = ModuleGroups::panelWidth(screenWidth, options.hideChart);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *modules = new ModuleNavigationList({.buttons = options.buttons,
+                                              .entityType = kind,
+                                              .appInstance = options.appInstance,
+                                              .moduleGroupType = options.moduleGroupType});
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("moduleColumn"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #moduleColumnBody { background: transparent; }"));
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("moduleColumnBody"));
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(8, 8, 8, 8);
+    columnLayout->addWidget(modules);
+    if (!ModuleGroups::panelsShown(screenWidth, options.hideChart)) {
+        columnLayout->addStretch(1);
+        scroll->setWidget(column);
+        row->addWidget(scroll);
+        return;
+    }
+    columnLayout->addWidget(new MessageForModule(options.appInstance, options.moduleGroupType, panel));
+    columnLayout->addStretch(1);
+    scroll->setWidget(column);
+    scroll->setFixedWidth(qRound(panel));
+    row->addWidget(scroll, 0, Qt::AlignTop);
+    row->addWidget(chartPanelStandIn(panel), 0, Qt::AlignTop);
+    row->addStretch(1);
+}
