@@ -6,7 +6,7 @@
 
 namespace DashboardIcons {
 
-bool isKnown(const QString &name)
+QString drawable(const QString &name)
 {
     QString base = name;
     for (const char *ending : {"_outlined", "_rounded", "_sharp"}) {
@@ -15,6 +15,12 @@ bool isKnown(const QString &name)
             break;
         }
     }
+    return base;
+}
+
+bool isKnown(const QString &name)
+{
+    const QString base = drawable(name);
     const QStringList &names = MaterialIcons::baseNames();
     return !base.isEmpty() && std::binary_search(names.begin(), names.end(), base);
 }

@@ -9,6 +9,8 @@
 namespace DashboardIcons {
 
 [[nodiscard]] bool isKnown(const QString &name);
+// The form the icon font draws: the outlined, rounded and sharp forms are drawn as the plain one.
+[[nodiscard]] QString drawable(const QString &name);
 // The name when it is set and known, else the fallback (empty: no icon).
 [[nodiscard]] QString iconOr(const std::optional<QString> &name, const QString &fallback);
 

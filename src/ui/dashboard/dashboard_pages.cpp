@@ -39,7 +39,7 @@ namespace {
 QWidget *noModulesCard()
 {
     auto *card = new FullPageCard({.message = UserDashboardService::kNoModulesFound,
-                                   .icon = QStringLiteral("error_outline_rounded"),
+                                   .icon = QStringLiteral("error_outline"),
                                    .color = QColor(0x60, 0x7D, 0x8B),
                                    .withoutBackground = true});
     card->setObjectName(QStringLiteral("noModulesFound"));
@@ -75,8 +75,8 @@ QWidget *bottomNavigationBar(std::shared_ptr<int> selected)
         button->setText(items[i].first);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(QIcon(MaterialIcon::pixmap(items[i].second, 22, QColor(0x60, 0x7D, 0x8B))));
-        button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton:checked { color: %1; background: transparent; }")
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: #607D8B; }"
+                                             " QToolButton:checked { color: %1; font-weight: 600; }")
                                   .arg(KitStyle::rgba(KitStyle::headerBg())));
         group->addButton(button, i);
         row->addWidget(button, 1);
@@ -301,7 +301,7 @@ QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
         break;
     }
     auto *card = new FullPageCard({.message = QStringLiteral("No data found") + QStringLiteral(" ."),
-                                   .icon = QStringLiteral("error_outline_rounded"),
+                                   .icon = QStringLiteral("error_outline"),
                                    .color = QColor(0x60, 0x7D, 0x8B),
                                    .withoutBackground = true});
     card->setObjectName(QStringLiteral("tabNoData"));

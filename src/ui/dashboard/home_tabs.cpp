@@ -1,5 +1,6 @@
 #include "ui/dashboard/home_tabs.h"
 
+#include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/module_groups.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/kit_style.h"
@@ -13,7 +14,7 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
     setDocumentMode(true);
     const bool scroll = ModuleGroups::tabBarScrolls(screenWidth);
     tabBar()->setUsesScrollButtons(scroll);
-    tabBar()->setExpanding(!scroll);
+    tabBar()->setExpanding(false);
     tabBar()->setElideMode(Qt::ElideNone);
     const QString bg = KitStyle::rgba(KitStyle::headerBg());
     const QString fg = KitStyle::rgba(KitStyle::headerText());
@@ -30,7 +31,7 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
 void HomeTabs::addHomeTab(QWidget *page, const QString &icon, const QString &caption)
 {
     const int size = qRound(1.4 * DeviceDetails::defaultFontSize());
-    addTab(page, QIcon(MaterialIcon::pixmap(icon, size, KitStyle::headerText())), caption);
+    addTab(page, QIcon(MaterialIcon::pixmap(DashboardIcons::drawable(icon), size, KitStyle::headerText())), caption);
     tabBar()->setIconSize(QSize(size, size));
 }
 

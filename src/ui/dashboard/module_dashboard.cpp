@@ -36,6 +36,9 @@
 
 namespace {
 
+// The menu column of the wide layout: two menu boxes side by side.
+constexpr int kMenuColumn = 345;
+
 QScrollArea *scrolling(QWidget *content, const QString &key)
 {
     auto *scroll = new QScrollArea;
@@ -70,7 +73,7 @@ QWidget *listOfRows(const QList<QWidget *> &rows, const QString &emptyMessage)
 {
     if (rows.isEmpty()) {
         auto *card = new FullPageCard({.message = emptyMessage,
-                                       .icon = QStringLiteral("error_outline_rounded"),
+                                       .icon = QStringLiteral("error_outline"),
                                        .color = QColor(0x60, 0x7D, 0x8B),
                                        .withoutBackground = true});
         return card;
@@ -94,7 +97,7 @@ QWidget *favouritesPage(const QString &moduleCode, const std::shared_ptr<AppInst
         const qint64 pathId = favourite.pathId.value_or(0);
         NavigationListTile::Options tile;
         tile.label = favourite.linkName ? favourite.linkName : favourite.description;
-        tile.icon = DashboardIcons::iconOr(favourite.icon, QStringLiteral("data_usage"));
+        tile.icon = DashboardIcons::drawable(DashboardIcons::iconOr(favourite.icon, QStringLiteral("data_usage")));
         tile.uriPath = QStringLiteral("user_favourite");
         tile.simpleTap = true;
         tile.onTap = [pathId](QObject *context, std::optional<NavigationTapValues>) -> QCoro::Task<> {
@@ -221,7 +224,7 @@ QWidget *ModuleDashboard::groupEntry(const QString &groupCode, double width, int
     auto *title = new QWidget;
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(8, 0, 8, 0);
-    auto *icon = new ZanIcon(MainDashBoardService::groupIcon(group), QColor(0x60, 0x7D, 0x8B));
+    auto *icon = new ZanIcon(DashboardIcons::drawable(MainDashBoardService::groupIcon(group)), QColor(0x60, 0x7D, 0x8B));
     titleRow->addWidget(icon);
     auto *text = new QLabel(caption);
     text->setStyleSheet(DeviceDetails::normalText().styleSheet());
@@ -271,7 +274,7 @@ QWidget *ModuleDashboard::navigatorPage(double width)
     wrap->setContentsMargins(5, 10, 5, 0);
     for (QWidget *entry : entries) {
         if (!qobject_cast<ZanMenuButtonContainer *>(entry))
-            entry->setFixedWidth(wide ? 290 : qMax(200, int(width) - 30));
+            entry->setFixedWidth(wide ? kMenuColumn - 10 : qMax(200, int(width) - 30));
         wrap->addWidget(entry);
     }
     if (!wide)
@@ -281,10 +284,10 @@ QWidget *ModuleDashboard::navigatorPage(double width)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto *left = scrolling(list, QStringLiteral("navigatorList"));
-    left->setFixedWidth(300);
+    left->setFixedWidth(kMenuColumn);
     row->addWidget(left);
     // The side panel shows the module's charts until a group caption is tapped.
-    m_panel = scrolling(chartPanelStandIn(width - 300), QStringLiteral("navigatorPanel"));
+    m_panel = scrolling(chartPanelStandIn(width - kMenuColumn - 40), QStringLiteral("navigatorPanel"));
     row->addWidget(m_panel, 1);
     return page;
 }
@@ -306,7 +309,7 @@ void ModuleDashboard::onTitleExpansion(const QString &groupCode)
                 return {};
             return menuElements(self->m_service.groupedMenus().value(code), look, self->m_instance);
         },
-        .width = width - 300,
+        .width = width - kMenuColumn,
     });
     fragment->setObjectName(QStringLiteral("groupPanel_") + groupCode);
     m_panel->setWidget(fragment);

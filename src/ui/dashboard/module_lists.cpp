@@ -11,6 +11,7 @@
 #include "ui/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -78,6 +79,7 @@ DashboardActionList::DashboardActionList(const QList<ButtonDetails> &buttons, st
     setObjectName(QStringLiteral("dashboardActionList"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const DeviceDetails::Metrics &m = DeviceDetails::metrics();
     const double f = DeviceDetails::defaultFontSize();
     const ModuleGroups::SpringBoardLayout board = ModuleGroups::springBoard(0.49 * m.deviceWidth, m.deviceWidth, f);
@@ -88,7 +90,9 @@ DashboardActionList::DashboardActionList(const QList<ButtonDetails> &buttons, st
     layout->setContentsMargins(qRound(f), 16, qRound(f), 16);
     layout->setHorizontalSpacing(qRound(board.gap));
     layout->setVerticalSpacing(qRound(board.gap));
-    const int cell = qRound(board.cell);
+    // The columns share the width left after the paddings and gaps, never more than a cell each.
+    const double room = board.width - 2 * f - (board.columns - 1) * board.gap - 16;
+    const int cell = qRound(std::min(board.cell, room / board.columns));
     for (int p = 0; p < buttons.size(); ++p) {
         const ButtonDetails &button = buttons[p];
         auto *element = new PrimaryNavigationElement({
@@ -158,7 +162,7 @@ DashboardNavigationList::DashboardNavigationList(Options options, double screenW
     columnLayout->addStretch(1);
     scroll->setWidget(column);
     scroll->setFixedWidth(qRound(panel));
-    row->addWidget(scroll, 0, Qt::AlignTop);
+    row->addWidget(scroll);
     row->addWidget(chartPanelStandIn(panel), 0, Qt::AlignTop);
     row->addStretch(1);
 }

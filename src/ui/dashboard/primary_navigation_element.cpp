@@ -1,5 +1,6 @@
 #include "ui/dashboard/primary_navigation_element.h"
 
+#include "core/dashboard/dashboard_icons.h"
 #include "core/foundation/task.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
@@ -21,7 +22,7 @@ PrimaryNavigationElement::PrimaryNavigationElement(PrimaryNavigationOptions opti
         // A row always dispatches: its own action and the module screen are box behaviours.
         NavigationListTile::Options tile;
         tile.label = m_options.label;
-        tile.icon = m_options.icon;
+        tile.icon = DashboardIcons::drawable(m_options.icon);
         tile.uriPath = m_options.uriPath;
         tile.isCloud = m_options.isCloud;
         tile.module = m_options.module;
@@ -38,7 +39,7 @@ PrimaryNavigationElement::PrimaryNavigationElement(PrimaryNavigationOptions opti
         return;
     }
     RoundedBoxOptions box;
-    box.icon = m_options.icon.isEmpty() ? QStringLiteral("error_outline") : m_options.icon;
+    box.icon = m_options.icon.isEmpty() ? QStringLiteral("error_outline") : DashboardIcons::drawable(m_options.icon);
     box.label = m_options.label;
     box.index = m_options.colorIndex;
     box.displayType = m_options.roundedBoxDisplayType;

@@ -190,7 +190,7 @@ void SavedSearchResultScreen::showFailure()
     m_loading = false;
     auto *card = new FullPageCardWithScaffold(QStringLiteral("Saved Search Result"),
                                               {.message = QStringLiteral("No elements found"),
-                                               .icon = QStringLiteral("error_outline_rounded")});
+                                               .icon = QStringLiteral("error_outline")});
     card->setObjectName(QStringLiteral("savedQueryFailed"));
     m_stack->addWidget(card);
     m_stack->setCurrentWidget(card);
@@ -212,7 +212,7 @@ QWidget *SavedSearchResultScreen::makePage(const PageRequest &request)
     if (!query || !query->id)
         return new FullPageCardWithScaffold(QStringLiteral("Saved Search Result"),
                                             {.message = QStringLiteral("No elements found"),
-                                             .icon = QStringLiteral("error_outline_rounded")});
+                                             .icon = QStringLiteral("error_outline")});
     return new SavedSearchResultScreen(std::move(*query), {.isFullPage = request.data.value("isFullPage", true)});
 }
 
