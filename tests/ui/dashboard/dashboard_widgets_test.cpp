@@ -1,5 +1,6 @@
 #include "core/dashboard/menu_tap.h"
 #include "core/dashboard/saved_queries.h"
+#include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/dashboard_tab.h"
@@ -11,6 +12,9 @@
 #include "ui/dashboard/module_dashboard.h"
 #include "ui/dashboard/module_lists.h"
 #include "ui/dashboard/primary_navigation_element.h"
+#include "ui/dashboard/saved_query_screen.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
 #include "ui/dashboard/title_icons.h"
 #include "ui/kit/app_bar.h"
 #include "ui/navigation/navigation_fixture.h"
@@ -229,6 +233,40 @@ TEST_F(DashboardWidgets, ConstantDashboardsAndTheBell)
     bell.tap();
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_EQ(dialogs.calls.back().title, "No notification settings found");
+}
+
+TEST_F(DashboardWidgets, ASavedQueryRunsOncePerOpeningAndShowsEachFetchedPage)
+{
+    for (int i = 0; i < 25; ++i)
+        exec("INSERT INTO navigation_group (group_name, group_code) VALUES ('n', ?1)", {Value("G" + std::to_string(i))});
+    Statement st(DbConnection::instance().database(), "SELECT id FROM menu_path WHERE path_url = 'navigation_group'");
+    const auto ids = st.allRows();
+    ASSERT_FALSE(ids.empty());
+    exec("INSERT INTO saved_search_result (saved_result_name, saved_result_code, query_limit, menu_path_id) "
+         "VALUES ('Groups', 'Q1', 10, ?1)",
+         {ids.front()["id"]});
+    SettingsState::instance().perPage = 10;
+    auto query = LocalDataRepository::findEntityById<SavedSearchResult>(lastId());
+    ASSERT_TRUE(query);
+    resizeWindow(QSize(1280, 800));
+    auto *screen = new SavedSearchResultScreen(*query, {.isFullPage = true});
+    page.reset(screen);
+    page->setParent(window.get());
+    page->setGeometry(0, 0, 1280, 800);
+    page->show();
+    ASSERT_TRUE(waitFor([screen] { return !screen->isLoading(); }));
+    EXPECT_EQ(screen->shownRows(), 10);
+    EXPECT_EQ(screen->currentPage()->searchResult->offset, 0);
+    screen->nextPage();
+    ASSERT_TRUE(waitFor([screen] { return !screen->isLoading() && screen->currentPage()->searchResult->offset == 1; }));
+    settle();
+    // The fetched page stays: the query is not run again from its first page.
+    EXPECT_EQ(screen->runs(), 1);
+    EXPECT_EQ(screen->currentPage()->searchResult->offset, 1);
+    EXPECT_EQ(screen->shownRows(), 10);
+    grab(screen, QStringLiteral("dashboard_saved_query_1280x800"));
+    screen->previousPage();
+    ASSERT_TRUE(waitFor([screen] { return !screen->isLoading() && screen->currentPage()->searchResult->offset == 0; }));
 }
 
 } // namespace
