@@ -1,0 +1,302 @@
+#include "core/form/child_form_entries.h"
+
+#include "core/document/form_header.h"
+#include "core/form/line_actions.h"
+#include "core/form/menu_path_forms.h"
+#include "core/form/menu_path_integrator.h"
+#include "core/form/show_form_cubit.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/rules/formula_field.h"
+#include "core/session/session_state.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/shell_services.h"
+
+#include <QColor>
+#include <QDebug>
+
+namespace {
+
+const QColor kChildGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
+const QColor kChildRed = QColor::fromRgb(0xFF, 0x57, 0x22);
+const QColor kChildGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
+
+bool childHasData(const std::shared_ptr<FormHeader> &child)
+{
+    return child && child->formData && !child->formData->is_null() && !child->formData->empty();
+}
+
+std::size_t dataSize(const std::shared_ptr<FormHeader> &child)
+{
+    return child && child->formData && child->formData->is_object() ? child->formData->size() : 0;
+}
+
+std::optional<QString> newIdOf(const FormHeader &header)
+{
+    if (!header.formData)
+        return std::nullopt;
+    const Value *id = value::find(*header.formData, "qvNewElementId");
+    return id ? value::toOptionalQString(*id) : std::nullopt;
+}
+
+bool sameNewElement(const FormHeader &a, const FormHeader &b)
+{
+    const std::optional<QString> idA = newIdOf(a);
+    const std::optional<QString> idB = newIdOf(b);
+    return idA && idB && *idA == *idB && a.newElementId == b.newElementId;
+}
+
+void childNotice(QObject *context, const QString &text, const QColor &color)
+{
+    if (ShellNotices *notices = ShellServices::notices())
+        notices->showSheet(context, SheetRequest{.text = text, .color = color});
+}
+
+void redrawChildTab(ShowFormCubit *cubit)
+{
+    if (!cubit)
+        return;
+    try {
+        cubit->emitShowFormLoaded(cubit->getFormWidget());
+    } catch (const std::exception &e) {
+        qWarning() << "child action redraw failed:" << e.what();
+    }
+}
+
+bool childValueIsSet(const Value &v)
+{
+    return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
+}
+
+} // namespace
+
+namespace ChildFormEntries {
+
+std::shared_ptr<FormHeader> findChild(const FormHeader &record, const FormHeader *topLevel, const QString &address)
+{
+    std::shared_ptr<FormHeader> candidate;
+    bool goOn = true;
+    if (record.childForms && record.childForms->contains(address)) {
+        const std::shared_ptr<FormHeader> own = record.childForms->value(address);
+        if (record.formViewMode == FormViewMode::create) {
+            if (own && sameNewElement(*own, record)) {
+                candidate = own;
+                goOn = dataSize(candidate) < 2;
+            }
+        } else {
+            candidate = own;
+            goOn = dataSize(candidate) < 2;
+        }
+    }
+    if (goOn) {
+        if (record.formLines && !record.formLines->empty()) {
+            for (const auto &line : *record.formLines)
+                if (line && line->childForms && line->childForms->contains(address))
+                    candidate = line->childForms->value(address);
+        } else if (topLevel && topLevel->childForms && topLevel->childForms->contains(address)) {
+            const std::shared_ptr<FormHeader> top = topLevel->childForms->value(address);
+            if (top) {
+                const bool checkable = newIdOf(*top) && newIdOf(record);
+                if (!checkable || sameNewElement(*top, record))
+                    candidate = top;
+            }
+        }
+    }
+    return childHasData(candidate) ? candidate : nullptr;
+}
+
+Value childRows(const FormHeader &child)
+{
+    Value rows = Value::array();
+    if (!child.formData)
+        return rows;
+    const Value *items = value::find(*child.formData, "items");
+    if (items && items->is_array()) {
+        for (const Value &row : *items)
+            if (row.is_object())
+                rows.push_back(row);
+    } else if (child.formData->is_object()) {
+        rows.push_back(*child.formData);
+    }
+    return rows;
+}
+
+void buildChildLines(FormHeader &child, const Value &rows)
+{
+    child.formLines = std::make_shared<FormHeader::Lines>();
+    for (const Value &row : rows) {
+        std::shared_ptr<FormHeader> line =
+            child.entityDefinition ? FormHeader::withEntityDefinition(child.entityDefinition, std::make_shared<Value>(row))
+                                   : FormHeader::withData(std::make_shared<Value>(row));
+        line->parentFormCopy = child.parentFormCopy;
+        if (const Value *links = value::find(row, "links"); links && links->is_array())
+            for (const Value &link : *links) {
+                const Value *rel = value::find(link, "rel");
+                const Value *href = value::find(link, "href");
+                if (rel && href && value::toQString(*rel) == QLatin1String("self"))
+                    line->fullEntityPath = value::toQString(*href);
+            }
+        child.formLines->push_back(std::move(line));
+    }
+}
+
+QString rowLabel(const Value &row)
+{
+    if (!row.is_object())
+        return {};
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString key = fromStd(it.key());
+        if (key.startsWith(QLatin1String("__metadata")) || key.startsWith(QLatin1String("_to")))
+            continue;
+        return GlobalStates::getCapitalWords(key) + QStringLiteral(" - ") + value::toQString(it.value())
+            + QLatin1Char(' ');
+    }
+    return {};
+}
+
+QString entryTitle(const QString &linkName)
+{
+    return StringExtension::camelToCapitalize(linkName.section(QLatin1Char('_'), -1));
+}
+
+std::shared_ptr<FormHeader> dialogForm(const std::shared_ptr<FormHeader> &record, const QString &linkName)
+{
+    std::shared_ptr<FormHeader> shown = record;
+    if (record && record->childForms)
+        for (const auto &[key, child] : *record->childForms)
+            if (child && child->entityDefinition && child->entityDefinition->menuPathCode == linkName)
+                shown = child;
+    return shown;
+}
+
+Value newChildLine(const ChildActionRequest &request)
+{
+    Value line = Value::object();
+    const FormHeader *child = request.childFormHeader.get();
+    const EntityDefinition *definition = child ? child->entityDefinition.get() : nullptr;
+    const FormHeader *source = child && child->parentFormCopy && child->parentFormCopy->formData
+            && !child->parentFormCopy->formData->empty()
+        ? child->parentFormCopy.get()
+        : request.topLevelFormHeader.get();
+    const bool duplicate = request.action == FormAction::duplicate;
+    if (definition && definition->formFields)
+        for (const auto &field : *definition->formFields) {
+            if (!field || !field->name)
+                continue;
+            const std::string key = toStd(*field->name);
+            const bool foreignKey = field->isForeignKey == true;
+            const auto lookedUp = [&]() -> Value {
+                const std::optional<Value> v = LineActions::foreignKeyValueForAll(*field->name, source);
+                return v ? *v : Value("");
+            };
+            const Value *held = value::find(request.lineData, key);
+            if (!held) {
+                line[key] = foreignKey ? lookedUp() : Value("");
+            } else if (field->isNotCopied == true || (!duplicate && !foreignKey)) {
+                line[key] = "";
+            } else if (field->fieldFormula && !field->fieldFormula->trimmed().isEmpty()) {
+                FormulaField formula;
+                formula.formField = field;
+                formula.fieldFormula = field->fieldFormula;
+                const std::optional<QString> computed =
+                    formula.getValueFromFieldFormula(FormAction::onDuplicate, request.childFormHeader, request.topLevelFormHeader);
+                line[key] = computed ? Value(toStd(*computed)) : Value();
+            } else if (!foreignKey || childValueIsSet(*held)) {
+                line[key] = *held;
+            } else {
+                line[key] = lookedUp();
+            }
+        }
+    line["name"] = "NewElement";
+    line["label"] = "NewElementLabel";
+    line["qvIsNewElement"] = true;
+    line["qvNewElementId"] = toStd(QString::number(SessionState::getNextUniqueId()));
+    return line;
+}
+
+QCoro::Task<void> runChildAction(ChildActionRequest request)
+{
+    ShowFormCubit *found = LineActions::tabCubitOf(request.context);
+    QPointer<ShowFormCubit> cubit(found);
+    if (cubit)
+        cubit->emitShowFormLoading();
+    const std::shared_ptr<FormHeader> child = request.childFormHeader;
+    switch (request.action) {
+    case FormAction::add:
+    case FormAction::duplicate: {
+        if (!child) {
+            childNotice(request.context, QStringLiteral("A line cannot be added here: the child form is missing."), kChildRed);
+            break;
+        }
+        Value line = newChildLine(request);
+        child->newElementId = value::toQString(line["qvNewElementId"]);
+        if (!child->formData || !child->formData->is_object())
+            child->formData = std::make_shared<Value>(Value::object());
+        Value &items = (*child->formData)["items"];
+        if (!items.is_array())
+            items = Value::array();
+        if (request.action == FormAction::add) {
+            child->formData->erase("error");
+            for (std::size_t i = items.size(); i-- > 0;)
+                if (items[i].is_object() && items[i].size() == 1 && items[i].contains("error")) {
+                    items.erase(i);
+                    break;
+                }
+        }
+        items.push_back(std::move(line));
+        break;
+    }
+    case FormAction::delete_: {
+        const bool entityDefinitionTab = LineActions::isEntityDefinitionTab(request.formTabTitle, request.formHeader.get());
+        const bool allowed = (request.menuPath && request.menuPath->allowDelete == 1) || entityDefinitionTab;
+        if (!allowed || !child)
+            break;
+        DialogService &dialogs = DialogServices::dialogs();
+        if (entityDefinitionTab) {
+            const UserAction answer = co_await dialogs.confirmAction(
+                request.context, QStringLiteral("Confirm Action"), QStringLiteral("Do you really want delete the entity details"));
+            if (answer != UserAction::Yes) {
+                childNotice(request.context, toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled"), kChildGrey);
+                break;
+            }
+            auto task = MenuPathForms::deleteFieldsFromEntityDefinition(request.lineData);
+            const bool deleted = co_await std::move(task);
+            childNotice(request.context,
+                        deleted ? QStringLiteral("Action is successfully competed")
+                                : QStringLiteral("Delete failed: the field was not removed."),
+                        deleted ? kChildGreen : kChildRed);
+            break;
+        }
+        const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child);
+        if (!address) {
+            childNotice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), kChildRed);
+            break;
+        }
+        std::shared_ptr<AppInstance> instance = request.appInstance;
+        if (!instance && child->entityDefinition)
+            instance = SessionState::getAppInstance(child->entityDefinition->entityType);
+        auto task = dialogs.showDelete(request.context, instance, *address);
+        co_await std::move(task);
+        break;
+    }
+    case FormAction::updateEntity:
+        if (child && child->entityDefinition) {
+            auto task = MenuPathIntegrator::updateEntityDefinition(child);
+            const bool updated = co_await std::move(task);
+            childNotice(request.context,
+                        updated ? QStringLiteral("Action is successfully competed")
+                                : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
+                        updated ? kChildGreen : kChildRed);
+        }
+        break;
+    default:
+        break;
+    }
+    // The tab was put into its loading state: it always shows its lines again afterwards.
+    redrawChildTab(cubit);
+}
+
+} // namespace ChildFormEntries

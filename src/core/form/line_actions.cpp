@@ -1,0 +1,453 @@
+#include "core/form/line_actions.h"
+
+#include "core/connectors/http_error.h"
+#include "core/connectors/rest_service.h"
+#include "core/document/form_header.h"
+#include "core/form/local_table_store.h"
+#include "core/form/menu_path_integrator.h"
+#include "core/form/show_form_cubit.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/rules/formula_field.h"
+#include "core/rules/js_service.h"
+#include "core/session/session_state.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/shell_services.h"
+
+#include <QCoro/QCoroTimer>
+#include <QColor>
+#include <QDebug>
+
+#include <chrono>
+
+namespace {
+
+const QColor kLineGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
+const QColor kLineRed = QColor::fromRgb(0xFF, 0x57, 0x22);
+const QColor kLineGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
+
+bool lineValueIsSet(const Value &v)
+{
+    return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
+}
+
+void lineNotice(QObject *context, const QString &text, const QColor &color)
+{
+    if (ShellNotices *notices = ShellServices::notices())
+        notices->showSheet(context, SheetRequest{.text = text, .color = color});
+}
+
+void redrawTab(QObject *context)
+{
+    ShowFormCubit *cubit = LineActions::tabCubitOf(context);
+    if (!cubit)
+        return;
+    try {
+        cubit->emitShowFormLoaded(cubit->getFormWidget());
+    } catch (const std::exception &e) {
+        qWarning() << "line action redraw failed:" << e.what();
+    }
+}
+
+Value &tabItems(FormHeader &tab)
+{
+    if (!tab.formData || !tab.formData->is_object())
+        tab.formData = std::make_shared<Value>(Value::object());
+    Value &items = (*tab.formData)["items"];
+    if (!items.is_array())
+        items = Value::array();
+    return items;
+}
+
+bool isNewElement(const Value &line)
+{
+    const Value *flag = value::find(line, "qvIsNewElement");
+    return flag && flag->is_boolean() && flag->get<bool>();
+}
+
+// Takes a deleted line out of the tab: its map from the items and its document from the lines,
+// at the index it was shown at (or, failing that, wherever they are found).
+void removeLine(FormHeader &tab, const LineActionRequest &request, const Value &lineMap)
+{
+    if (tab.formData && tab.formData->is_object() && tab.formData->contains("items")) {
+        Value &items = (*tab.formData)["items"];
+        if (items.is_array()) {
+            std::optional<std::size_t> at;
+            if (request.lineIndex && *request.lineIndex >= 0 && std::size_t(*request.lineIndex) < items.size()
+                && items[std::size_t(*request.lineIndex)] == lineMap)
+                at = std::size_t(*request.lineIndex);
+            for (std::size_t i = 0; !at && i < items.size(); ++i)
+                if (items[i] == lineMap)
+                    at = i;
+            if (at)
+                items.erase(*at);
+        }
+    }
+    if (tab.formLines) {
+        auto &lines = *tab.formLines;
+        auto it = std::find(lines.begin(), lines.end(), request.lineHeader);
+        if (it == lines.end() && request.lineIndex && *request.lineIndex >= 0
+            && std::size_t(*request.lineIndex) < lines.size())
+            it = lines.begin() + *request.lineIndex;
+        if (it != lines.end())
+            lines.erase(it);
+    }
+}
+
+std::optional<MenuPath> lineMenuPath(const FormHeader &tab, const MenuPath *formMenuPath, const AppInstance *instance)
+{
+    if (!formMenuPath || !formMenuPath->pathCode || !tab.entityDefinition || !tab.entityDefinition->entityPath)
+        return std::nullopt;
+    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url AND parent_path_code = ?1"
+                                 " AND path_url = ?2");
+    SqlParams params{toStd(*formMenuPath->pathCode), toStd(*tab.entityDefinition->entityPath)};
+    if (instance && instance->applicationCode) {
+        sql += QStringLiteral(" AND application_code = ?3");
+        params.push_back(toStd(*instance->applicationCode));
+    }
+    std::vector<MenuPath> rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+Value childLinks(const FormHeader &tab)
+{
+    Value links = Value::array();
+    const EntityDefinition *definition = tab.entityDefinition.get();
+    if (!definition)
+        return links;
+    const QString path = definition->entityPath.value_or(QString());
+    const QString bare = path.section(QLatin1Char('('), 0, 0);
+    const SqlParams params{definition->menuPathCode ? Value(toStd(*definition->menuPathCode)) : Value(), toStd(bare)};
+    const std::vector<MenuPath> children = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
+        QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url"
+                       " AND (parent_path_code = ?1 OR parent_path_code = ?2)"),
+        params);
+    for (const MenuPath &child : children) {
+        // A child without a path code has no name to be found by: it gets no link.
+        if (!child.pathCode || !child.pathUrl)
+            continue;
+        QString href = *child.pathUrl;
+        if (href.contains(QStringLiteral("{{")))
+            href += QStringLiteral("_QVUK_") + QString::number(SessionState::getNextUniqueId());
+        links.push_back(Value{{"href", toStd(href)}, {"kind", "collection"}, {"name", toStd(*child.pathCode)}, {"rel", "child"}});
+    }
+    return links;
+}
+
+void addOrDuplicate(const LineActionRequest &request)
+{
+    FormHeader *tab = request.tabHeader.get();
+    const bool complete = tab && request.lineHeader && request.lineMap && tab->entityDefinition
+        && StringExtension::isNotNull(tab->entityDefinition->entityPath.value_or(QString()));
+    if (!complete) {
+        lineNotice(request.context, QStringLiteral("A line cannot be added here: the line or its entity is missing."),
+                   kLineRed);
+        return;
+    }
+    Value values = LineActions::newLineValues(*request.lineHeader, *request.lineMap, request.action,
+                                              request.topLevelFormHeader);
+    Value &items = tabItems(*tab);
+    tab->formData->erase("error");
+    tab->newElementId = value::toQString(values["qvNewElementId"]);
+    std::optional<MenuPath> ownPath = lineMenuPath(*tab, request.menuPath.get(), request.instance.get());
+    if (ownPath)
+        request.lineHeader->menuPath = std::make_shared<MenuPath>(std::move(*ownPath));
+    Value links = childLinks(*tab);
+    if (!links.empty())
+        values["links"] = std::move(links);
+    items.push_back(values);
+    tab->formData->erase("error");
+    request.lineHeader->formData = std::make_shared<Value>(values);
+    request.lineHeader->formViewMode = FormViewMode::create;
+    JsService::runJavaScripts(request.lineHeader);
+    const EntityDefinition *lineDefinition = request.lineHeader->entityDefinition.get();
+    if (lineDefinition && lineDefinition->formFields && !lineDefinition->formFields->empty()
+        && tab->entityDefinition != request.lineHeader->entityDefinition)
+        tab->entityDefinition->formFields = lineDefinition->formFields;
+}
+
+QCoro::Task<void> updateEntity(LineActionRequest request)
+{
+    DialogService &dialogs = DialogServices::dialogs();
+    const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
+                                                             QStringLiteral("Do you really want update the entity details"));
+    if (answer != UserAction::Yes) {
+        lineNotice(request.context, toFullText(FormAction::updateEntity) + QStringLiteral(" action is cancelled"), kLineGrey);
+        co_return;
+    }
+    auto task = MenuPathIntegrator::updateEntityDefinition(request.lineHeader);
+    const bool updated = co_await std::move(task);
+    lineNotice(request.context,
+               updated ? QStringLiteral("Action is successfully competed")
+                       : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
+               updated ? kLineGreen : kLineRed);
+}
+
+} // namespace
+
+namespace LineActions {
+
+ShowFormCubit *tabCubitOf(QObject *context)
+{
+    for (QObject *o = context; o; o = o->parent())
+        if (auto *cubit = o->findChild<ShowFormCubit *>(QString(), Qt::FindDirectChildrenOnly))
+            return cubit;
+    return nullptr;
+}
+
+std::optional<Value> foreignKeyValueForAll(const QString &name, const FormHeader *source)
+{
+    if (!source)
+        return std::nullopt;
+    std::optional<Value> found;
+    if (source->formFields)
+        for (const auto &field : *source->formFields)
+            if (field && field->name == name && field->textEditingController
+                && !field->textEditingController->text().isEmpty())
+                found = Value(toStd(field->textEditingController->text()));
+    if (found)
+        return found;
+    const std::string key = toStd(name);
+    if (source->changedData)
+        if (const Value *v = value::find(*source->changedData, key); v && lineValueIsSet(*v))
+            return *v;
+    if (source->formData) {
+        if (const Value *v = value::find(*source->formData, key); v && lineValueIsSet(*v))
+            return *v;
+        if (const Value *items = value::find(*source->formData, "items"); items && items->is_array() && !items->empty())
+            if (const Value *v = value::find(items->front(), key))
+                return *v;
+    }
+    return std::nullopt;
+}
+
+std::optional<Value> foreignKeyValue(const MenuFormField &field, const FormHeader *source)
+{
+    const auto tryName = [source](const std::optional<QString> &name) -> std::optional<Value> {
+        return name ? foreignKeyValueForAll(*name, source) : std::nullopt;
+    };
+    if (auto v = tryName(field.name); v && lineValueIsSet(*v))
+        return v;
+    if (!field.parentFieldName)
+        return std::nullopt;
+    if (auto v = tryName(field.parentFieldName); v && lineValueIsSet(*v))
+        return v;
+    if (field.sourceFieldName)
+        return tryName(field.sourceFieldName);
+    return std::nullopt;
+}
+
+Value newLineValues(const FormHeader &lineHeader, const Value &lineMap, FormAction action,
+                    const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    Value out = Value::object();
+    const bool duplicate = action == FormAction::duplicate;
+    const EntityDefinition *definition = lineHeader.entityDefinition.get();
+    const FormHeader *keySource = topLevelFormHeader.get();
+    if (definition && definition->formFields && !definition->formFields->empty()) {
+        for (const auto &field : *definition->formFields) {
+            if (!field || !field->name)
+                continue;
+            const std::string key = toStd(*field->name);
+            const bool foreignKey = field->isForeignKey == true;
+            const auto lookedUp = [&]() -> Value {
+                std::optional<Value> v = foreignKeyValue(*field, keySource);
+                return v ? *v : Value("");
+            };
+            const Value *source = value::find(lineMap, key);
+            if (!source) {
+                out[key] = foreignKey ? lookedUp() : Value("");
+                continue;
+            }
+            if (field->isNotCopied == true || (!duplicate && !foreignKey)) {
+                out[key] = "";
+                continue;
+            }
+            if (field->fieldFormula && !field->fieldFormula->trimmed().isEmpty()) {
+                FormulaField formula;
+                formula.formField = field;
+                formula.fieldFormula = field->fieldFormula;
+                formula.topLevelFormHeader = topLevelFormHeader;
+                const std::optional<QString> computed = formula.getValueFromFieldFormula(FormAction::onDuplicate, nullptr,
+                                                                                         topLevelFormHeader);
+                out[key] = computed ? Value(toStd(*computed)) : Value();
+                continue;
+            }
+            out[key] = *source;
+            if (foreignKey && !lineValueIsSet(*source))
+                out[key] = lookedUp();
+        }
+    } else if (lineMap.is_object()) {
+        for (auto it = lineMap.begin(); it != lineMap.end(); ++it) {
+            const QString key = fromStd(it.key()).toLower();
+            if (key == QLatin1String("error"))
+                continue;
+            if (key == QLatin1String("id"))
+                out[it.key()] = Value();
+            else
+                out[it.key()] = duplicate ? it.value() : Value("");
+        }
+    }
+    out["name"] = "NewElement";
+    out["label"] = "NewElementLabel";
+    out["qvNewElementId"] = toStd(QString::number(SessionState::getNextUniqueId()));
+    out["qvIsNewElement"] = true;
+    return out;
+}
+
+bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader)
+{
+    static const QString kName = QStringLiteral("entity_definition");
+    if (tab.key == kName)
+        return true;
+    if (!tabHeader)
+        return false;
+    if (FormHeaderRepositoryLocal::tableNameOf(tabHeader->entityPath) == kName)
+        return true;
+    return tabHeader->entityDefinition
+        && FormHeaderRepositoryLocal::tableNameOf(tabHeader->entityDefinition->entityPath) == kName;
+}
+
+std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader)
+{
+    std::optional<QString> address;
+    if (const Value *links = value::find(lineMap, "links"); links && links->is_array())
+        for (const Value &link : *links) {
+            const Value *rel = value::find(link, "rel");
+            const Value *href = value::find(link, "href");
+            if (rel && href && value::toQString(*rel) == QLatin1String("self") && lineValueIsSet(*href))
+                address = value::toQString(*href);
+        }
+    if (address)
+        return address;
+    const EntityDefinition *definition = lineHeader.entityDefinition.get();
+    const bool dynamics = definition
+        && (definition->entityType == EntityType::msDynamics || definition->entityType == EntityType::msDynamicsBusiness);
+    if (dynamics && lineHeader.entityPath && StringExtension::isNotNull(*lineHeader.entityPath)
+        && lineHeader.entityPath->contains(QLatin1Char('(')))
+        return lineHeader.entityPath;
+    return std::nullopt;
+}
+
+bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
+{
+    const EntityDefinition *definition = lineHeader ? lineHeader->entityDefinition.get() : nullptr;
+    if (!definition || definition->entityType == EntityType::local)
+        return menuPath && menuPath->allowDelete == 1;
+    return !definition->allowDelete || *definition->allowDelete != 0;
+}
+
+QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
+{
+    DeleteOutcome outcome;
+    DialogService &dialogs = DialogServices::dialogs();
+    const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
+                                                             QStringLiteral("Do you really want delete the entity details"));
+    if (answer != UserAction::Yes) {
+        outcome.message = toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled");
+        lineNotice(request.context, outcome.message, kLineGrey);
+        co_return outcome;
+    }
+    outcome.confirmed = true;
+    if (!request.tabHeader || !request.lineHeader) {
+        outcome.message = QStringLiteral("Delete failed: no line is selected.");
+        lineNotice(request.context, outcome.message, kLineRed);
+        co_return outcome;
+    }
+    const Value lineMap = request.lineMap ? *request.lineMap
+                                          : (request.lineHeader->formData ? *request.lineHeader->formData : Value::object());
+    // A line added on the screen has no record yet: it leaves memory and nothing is sent.
+    if (isNewElement(lineMap)) {
+        removeLine(*request.tabHeader, request, lineMap);
+        outcome.success = true;
+        outcome.message = QStringLiteral("The new line is removed.");
+        lineNotice(request.context, outcome.message, kLineGreen);
+        co_return outcome;
+    }
+    const EntityDefinition *definition = request.lineHeader->entityDefinition.get();
+    const bool local = definition && definition->entityType == EntityType::local;
+    const std::optional<QString> address = local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader);
+    if (!local && !address) {
+        outcome.message = QStringLiteral("Delete refused: the line has no address of its own.");
+        lineNotice(request.context, outcome.message, kLineRed);
+        co_return outcome;
+    }
+    std::shared_ptr<AppInstance> instance = request.instance;
+    if (!instance && local)
+        instance = SessionState::defaultLocalInstance();
+    std::unique_ptr<ProgressHandle> progress =
+        dialogs.showProgressPopUp(request.context, QStringLiteral("Action in progress"));
+    try {
+        if (request.deleteSettleMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(request.deleteSettleMs));
+        if (local) {
+            const std::optional<bool> deleted = FormHeaderRepositoryLocal::deleteLocalEntity(request.lineHeader);
+            outcome.success = deleted == true;
+            outcome.message = outcome.success ? QStringLiteral("Delete status is : true")
+                : deleted ? QStringLiteral("Delete failed: no record was deleted.")
+                          : QStringLiteral("Delete failed: the local database did not delete the record.");
+        } else if (!instance) {
+            outcome.message = QStringLiteral("Delete failed: the line's instance is not known.");
+        } else {
+            std::shared_ptr<RestService> service = RestService::init(instance);
+            auto task = service->delete_(*address);
+            const RestResponse response = co_await std::move(task);
+            outcome.success = response.isSuccess();
+            if (outcome.success)
+                outcome.message = response.body.trimmed().isEmpty()
+                    ? QStringLiteral("Action completed but no message received from server")
+                    : QStringLiteral("Message from server : ") + response.body;
+            else
+                outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(HttpError::fromResponse(response).what());
+        }
+    } catch (const std::exception &e) {
+        outcome.success = false;
+        outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(e.what());
+    }
+    progress->close();
+    if (outcome.success)
+        removeLine(*request.tabHeader, request, lineMap);
+    lineNotice(request.context, outcome.message, outcome.success ? kLineGreen : kLineRed);
+    co_return outcome;
+}
+
+QCoro::Task<void> runLineAction(LineActionRequest request)
+{
+    if (!request.instance && request.lineHeader && request.lineHeader->entityDefinition
+        && request.lineHeader->entityDefinition->entityType == EntityType::local)
+        request.instance = SessionState::defaultLocalInstance();
+    switch (request.action) {
+    case FormAction::add:
+    case FormAction::duplicate:
+        addOrDuplicate(request);
+        break;
+    case FormAction::delete_: {
+        const bool allowed = (request.menuPath && request.menuPath->allowDelete == 1)
+            || isEntityDefinitionTab(request.tabTitle, request.tabHeader.get());
+        if (allowed) {
+            auto task = deleteLine(request);
+            co_await std::move(task);
+        }
+        break;
+    }
+    case FormAction::updateEntity:
+        if (request.lineHeader && request.lineHeader->entityDefinition) {
+            auto task = updateEntity(request);
+            co_await std::move(task);
+        }
+        break;
+    default:
+        break;
+    }
+    if (request.context)
+        redrawTab(request.context);
+}
+
+} // namespace LineActions

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/document/form_tab_title.h"
+#include "core/foundation/enums.h"
+#include "core/foundation/form_action.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppInstance;
+class FormHeader;
+class MenuFormField;
+class MenuPath;
+class ShowFormCubit;
+
+// What a host of a tab's lines hands to a line action (the single-record tab, the lines tab, the
+// step form and the line cards all act through runLineAction).
+struct LineActionRequest {
+    std::shared_ptr<AppInstance> instance;
+    std::shared_ptr<FormHeader> tabHeader;   // its formData "items" holds the line maps
+    QPointer<QObject> context;              // dialogs, notices and the tab's display controller
+    std::shared_ptr<FormHeader> lineHeader;  // the selected line's document
+    FormTabTitle tabTitle;
+    std::shared_ptr<MenuPath> menuPath;      // the form's menu path
+    std::shared_ptr<FormHeader> topLevelFormHeader;
+    FormAction action = FormAction::add;
+    std::optional<Value> lineMap;            // the selected line's values
+    std::optional<int> lineIndex;            // its place in the items and in formLines
+    int deleteSettleMs = 1000;               // the pause after a delete is confirmed
+};
+
+// The line actions of a tab: add and duplicate in memory (the line is saved with the document),
+// delete and update of the entity definition, each confirmed and carried out, and the redraw of
+// the tab afterwards.
+namespace LineActions {
+
+// The tab's display controller: the one owned by the nearest ancestor of `context` that has one.
+[[nodiscard]] ShowFormCubit *tabCubitOf(QObject *context);
+
+// Carries out the action and redraws the tab. Add and duplicate without a line, its values or a
+// tab definition with an entity path refuse with a notice and change nothing. Never throws for
+// a failed delete: the outcome is told in a notice.
+QCoro::Task<void> runLineAction(LineActionRequest request);
+
+// The values of a new line made from the selected one (see the add and duplicate rules in the
+// .cpp), with its marker entries set. Child links are not included.
+[[nodiscard]] Value newLineValues(const FormHeader &lineHeader, const Value &lineMap, FormAction action,
+                                  const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+// The value a foreign-key field takes from the open document: its own name, then its parent
+// field's, then its source field's. Absent when none gives a value.
+[[nodiscard]] std::optional<Value> foreignKeyValue(const MenuFormField &field, const FormHeader *source);
+// What a document holds under one name: a field's text, a changed value, a stored value, the
+// first line's value, in that order of preference.
+[[nodiscard]] std::optional<Value> foreignKeyValueForAll(const QString &name, const FormHeader *source);
+
+// Whether the tab lists the fields of an entity definition: known by the tab's key or its
+// document's entity, never by the title shown.
+[[nodiscard]] bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader);
+
+// The one address a line may be deleted at: its last "self" link; for the Dynamics kinds, the
+// key path its document was given. A collection, a parent or any other relation is never one.
+[[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader);
+
+// "Delete" is offered when a local (or undefined) line's menu path allows deleting, or when the
+// line's definition does not forbid it.
+[[nodiscard]] bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath);
+
+// What a delete ended with, told to the user in one notice.
+struct DeleteOutcome {
+    bool confirmed = false;
+    bool success = false;
+    QString message;
+};
+// Confirms, deletes the line's record (locally or on its back end), removes a deleted line from
+// the tab's items and lines, and tells the outcome. A line added on the screen and never saved
+// is only removed from memory.
+QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request);
+
+} // namespace LineActions

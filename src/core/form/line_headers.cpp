@@ -1,0 +1,292 @@
+#include "core/form/line_headers.h"
+
+#include "core/document/form_header.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/net/entity_address.h"
+
+#include <QHash>
+
+namespace {
+
+bool lineTextIsValue(const Value &v)
+{
+    return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
+}
+
+// The text a previous line document held for a field: a changed or filled field's text first,
+// then its stored value.
+std::optional<QString> previousText(const FormHeader *previous, const QString &key)
+{
+    if (!previous)
+        return std::nullopt;
+    std::optional<QString> found;
+    if (previous->formFields)
+        for (const auto &field : *previous->formFields)
+            if (field && field->name == key && field->textEditingController
+                && StringExtension::isNotNull(field->textEditingController->text()))
+                found = field->textEditingController->text();
+    if (found)
+        return found;
+    if (previous->formData)
+        if (const Value *v = value::find(*previous->formData, toStd(key)); v && lineTextIsValue(*v))
+            return value::toQString(*v);
+    return std::nullopt;
+}
+
+// A field the user changed on the previous line document: its text is not the one it was built
+// with (kept in the document's formHeaderData). That text wins over the item's value, so a typed
+// edit survives the rebuild.
+std::shared_ptr<MenuFormField> changedFieldOf(const FormHeader *previous, const QString &key)
+{
+    if (!previous || !previous->formFields)
+        return nullptr;
+    const Value *built = previous->formHeaderData ? value::find(*previous->formHeaderData, toStd(key)) : nullptr;
+    const QString builtText = built && lineTextIsValue(*built) ? value::toQString(*built) : QString();
+    std::shared_ptr<MenuFormField> found;
+    for (const auto &field : *previous->formFields)
+        if (field && field->name == key && field->isValueChanged && field->textEditingController
+            && field->textEditingController->text() != builtText)
+            found = field;
+    return found;
+}
+
+std::shared_ptr<MenuFormField> definitionField(const EntityDefinition *definition, const QString &key)
+{
+    std::shared_ptr<MenuFormField> found;
+    if (definition && definition->formFields)
+        for (const auto &field : *definition->formFields)
+            if (field && field->name == key)
+                found = field;
+    return found;
+}
+
+bool isReadonlyBySettings(const Value &settings, const QString &name)
+{
+    const Value *entry = value::find(settings, toStd(name));
+    if (!entry || !entry->is_object())
+        return false;
+    const Value *readonly = value::find(*entry, "readonly");
+    if (!readonly)
+        return false;
+    const QString text = value::toQString(*readonly);
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+// The line's own address: its last "self" link, else nothing.
+void selfLinkOf(const Value &line, std::optional<QString> &name, std::optional<QString> &path)
+{
+    const Value *links = value::find(line, "links");
+    if (!links || !links->is_array() || links->empty())
+        return;
+    for (const Value &link : *links) {
+        if (!link.is_object())
+            continue;
+        const Value *rel = value::find(link, "rel");
+        if (!rel || value::toQString(*rel) != QLatin1String("self"))
+            continue;
+        const Value *n = value::find(link, "name");
+        const Value *h = value::find(link, "href");
+        name = n ? value::toOptionalQString(*n) : std::nullopt;
+        path = h ? value::toOptionalQString(*h) : std::nullopt;
+    }
+}
+
+std::shared_ptr<FormHeader> lineDocument(const EntityDefinition &tabDefinition, const std::optional<QString> &path,
+                                         const std::optional<QString> &name)
+{
+    auto definition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(tabDefinition));
+    if (path && !path->isEmpty())
+        definition->entityPath = path;
+    if (name && !name->isEmpty())
+        definition->entityName = name;
+    auto line = FormHeader::withEntity(path, definition);
+    definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>();
+    line->formFields = std::make_shared<FormHeader::Fields>();
+    return line;
+}
+
+void copyChildFormsForLine(const FormHeader &tab, FormHeader &line, const Value &item, std::size_t index)
+{
+    if (!tab.childForms || tab.childForms->empty())
+        return;
+    auto forms = std::make_shared<ChildForms>();
+    for (const auto &[key, child] : *tab.childForms) {
+        if (!child)
+            continue;
+        std::shared_ptr<FormHeader> copy = FormHeader::withCopy(*child);
+        if (copy->formData && copy->formData->is_object()) {
+            Value *items = copy->formData->contains("items") ? &(*copy->formData)["items"] : nullptr;
+            if (items && items->is_array() && index < items->size()) {
+                Value picked = Value::object();
+                const Value &source = (*items)[index];
+                if (source.is_object())
+                    for (auto it = source.begin(); it != source.end(); ++it)
+                        picked[it.key()] = item.is_object() && item.contains(it.key()) ? it.value() : Value();
+                *items = Value::array({picked});
+            }
+        }
+        forms->insert(key, std::move(copy));
+    }
+    line.childForms = std::move(forms);
+}
+
+} // namespace
+
+namespace LineHeaders {
+
+bool needsRebuild(const FormHeader &tab, const Value &items)
+{
+    if (!tab.formLines)
+        return true;
+    const std::size_t count = items.is_array() ? items.size() : 0;
+    return tab.formLines->size() != count;
+}
+
+void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
+{
+    if (!parent || !parent->formFields || parent->formFields->empty() || !line.is_object())
+        return;
+    for (const auto &field : *parent->formFields)
+        if (field && field->isValueChanged && field->textEditingController && field->name)
+            line[toStd(*field->name)] = toStd(field->textEditingController->text());
+}
+
+void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                                const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    // Without a definition of its own the tab's lines still get documents, so indices match.
+    const EntityDefinition tabDefinition = tab.entityDefinition ? *tab.entityDefinition : EntityDefinition();
+    const FormHeader::Lines previousLines = tab.formLines ? *tab.formLines : FormHeader::Lines{};
+    tab.formLines = std::make_shared<FormHeader::Lines>();
+    const bool cycleCount = tab.entityPath == QStringLiteral("cycleCountTransactions-countLines");
+    std::optional<QString> name = cycleCount ? tab.entityPath : std::nullopt;
+    std::optional<QString> path = name;
+    const bool parentInCreate = topLevelFormHeader && topLevelFormHeader->formViewMode == FormViewMode::create;
+    const std::size_t count = items.is_array() ? items.size() : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Value item = items[i];
+        const FormHeader *previous = i < previousLines.size() ? previousLines[i].get() : nullptr;
+        if (parentInCreate && tab.childForms && item.is_object())
+            for (const auto &[key, child] : *tab.childForms)
+                if (child)
+                    updateDataUsingExistingParent(child->parentFormCopy.get(), item);
+        if (!name)
+            selfLinkOf(item, name, path);
+        const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
+        if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
+            EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
+            if (const auto key = CommonUtils::getLinkForDynamics(keyDefinition, item)) {
+                const QString host = appInstance->hostName.value_or(QString());
+                path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
+                                                      : host + QLatin1Char('/') + *key;
+            }
+        }
+        std::shared_ptr<FormHeader> line = lineDocument(tabDefinition, path, name);
+        name.reset();
+        path.reset();
+        if (item.is_object()) {
+            Value settings = Value::object();
+            if (const Value *s = value::find(item, "dataDefinition"); s && s->is_object())
+                settings = *s;
+            QList<std::pair<QString, QString>> texts;
+            QList<std::pair<QString, QString>> builtTexts;
+            for (auto it = item.begin(); it != item.end(); ++it) {
+                const QString key = fromStd(it.key());
+                std::optional<QString> text;
+                if (lineTextIsValue(it.value()))
+                    text = value::toQString(it.value());
+                else
+                    text = previousText(previous, key);
+                std::shared_ptr<MenuFormField> field;
+                if (const auto source = definitionField(&tabDefinition, key))
+                    field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
+                else {
+                    field = std::make_shared<MenuFormField>(key);
+                    field->label = GlobalStates::getCapitalWords(key);
+                }
+                if (text && StringExtension::isNotNull(*text)) {
+                    field->textEditingController = std::make_unique<TextController>(*text);
+                    field->isValueChanged = true;
+                }
+                builtTexts.append({key, field->textEditingController ? field->textEditingController->text() : QString()});
+                // What the user typed on this line before the rebuild stays typed and changed.
+                if (const auto changed = changedFieldOf(previous, key)) {
+                    field->textEditingController = std::make_unique<TextController>(changed->textEditingController->text());
+                    field->isValueChanged = true;
+                }
+                if (!settings.empty() && isReadonlyBySettings(settings, key)) {
+                    field->isReadonly = true;
+                    field->isDisabled = true;
+                }
+                line->entityDefinition->formFields->append(field);
+                line->formFields->push_back(field);
+                texts.append({key, field->textEditingController ? field->textEditingController->text() : QString()});
+            }
+            line->formData = std::make_shared<Value>(item);
+            // The texts the line was built with: what differs from them later was typed.
+            line->formHeaderData = std::make_shared<Value>(Value::object());
+            for (const auto &[key, text] : builtTexts)
+                (*line->formHeaderData)[toStd(key)] = toStd(text);
+            for (const auto &[key, text] : texts)
+                if (key.toLower() != QLatin1String("links") && StringExtension::isNotNull(text))
+                    (*line->formData)[toStd(key)] = toStd(text);
+            if (previous && previous->changedData && previous->changedData->is_object() && !previous->changedData->empty())
+                line->changedData = std::make_shared<Value>(*previous->changedData);
+            if (!line->changedData)
+                line->changedData = std::make_shared<Value>(Value::object());
+        }
+        if (tab.formViewMode)
+            line->formViewMode = tab.formViewMode;
+        else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
+            line->formViewMode = FormViewMode::create;
+        copyChildFormsForLine(tab, *line, item, i);
+        tab.formLines->push_back(std::move(line));
+    }
+}
+
+void buildFormsForMultipleFormFields(const std::vector<std::shared_ptr<MenuFormField>> &fields, const Value *data,
+                                     FormHeader &tab)
+{
+    tab.formLines = std::make_shared<FormHeader::Lines>();
+    std::shared_ptr<EntityDefinition> definition;
+    if (!tab.entityDefinition) {
+        EntityDefinition::Params params;
+        params.entityPath = QStringLiteral("local_fake_entity");
+        params.entityName = QStringLiteral("local_fake_entity");
+        params.entityType = EntityType::Others;
+        definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
+    } else {
+        EntityDefinition::Params params;
+        params.entityName = tab.entityDefinition->entityName;
+        params.entityPath = tab.entityDefinition->entityPath;
+        params.entityModule = tab.entityDefinition->entityModule;
+        params.entityType = tab.entityDefinition->entityType;
+        params.entityHierarchyType = EntityHierarchyType::child;
+        definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
+    }
+    auto line = FormHeader::withEntity(definition->entityPath, definition);
+    definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
+    for (const auto &field : fields)
+        if (field)
+            line->formFields->push_back(field);
+    if (data && data->is_object())
+        line->formData = std::make_shared<Value>(*data);
+    tab.formLines->push_back(std::move(line));
+}
+
+bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    if (!needsRebuild(tab, items))
+        return false;
+    buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
+    return true;
+}
+
+} // namespace LineHeaders

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <memory>
+#include <vector>
+
+class AppInstance;
+class FormHeader;
+class MenuFormField;
+
+// The line documents of a lines tab: one FormHeader per element of the tab's items, kept in the
+// tab header's formLines at the same index. Every line action, step and card addresses a line by
+// that index in both lists, so the two lists are always the same length.
+namespace LineHeaders {
+
+// Whether the line documents must be made again: when the tab has no line list, or its length
+// differs from the items'. A tab whose lines match its items keeps them, so what the user typed
+// into a line survives every redraw of the tab.
+[[nodiscard]] bool needsRebuild(const FormHeader &tab, const Value &items);
+
+// Makes the tab's line documents afresh from its items (see the header comment). A line whose
+// value is empty takes what the previous line document at its index held; a field the user
+// changed there keeps its text and its changed mark, and the previous changed values stay with
+// the line. An item that is not a map gets a placeholder line with empty values.
+void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                                const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+// The one placeholder line of a new document whose lines tab holds only field metadata: the
+// fields (null entries skipped) and, when given, the values of its first line.
+void buildFormsForMultipleFormFields(const std::vector<std::shared_ptr<MenuFormField>> &fields, const Value *data,
+                                     FormHeader &tab);
+
+// Writes the changed fields of a parent document (their current texts) into a line map.
+void updateDataUsingExistingParent(const FormHeader *parent, Value &line);
+
+// needsRebuild, then buildFormsForMultipleLines when it says so. Answers whether it rebuilt.
+bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+} // namespace LineHeaders

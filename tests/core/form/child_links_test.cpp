@@ -1,0 +1,362 @@
+#include "core/loader/backend_fixture.h"
+
+#include "core/document/form_header.h"
+#include "core/form/child_form_entries.h"
+#include "core/form/link_buttons.h"
+#include "core/form/show_form_cubit.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/shell_services.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinkTabBodies : public TabBodyFactory {
+public:
+    QObject *buildWidget(const TabBodyRequest &) override { return new QObject(&owner); }
+    QObject *withMargin(QObject *body, double) override { return body; }
+    QObject owner;
+};
+class LinkNoChildTabs : public ChildTabLoader {
+public:
+    QCoro::Task<std::shared_ptr<FormHeader>> getDataForOthersTab(std::shared_ptr<AppInstance>, std::shared_ptr<FormHeader>,
+                                                                FormViewMode, FormTabTitle) override
+    {
+        std::shared_ptr<FormHeader> none;
+        co_return none;
+    }
+};
+class LinkSheets : public ShellNotices {
+public:
+    QStringList texts;
+    void showSheet(QObject *, const SheetRequest &request) override { texts << request.text; }
+    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { texts << text; }
+};
+
+// A tab with its display controller, as the form screen makes it; `tab` is the context the
+// controls inside the tab act from.
+class ChildLinksTest : public BackendFixture {
+protected:
+    ChildLinksTest()
+    {
+        m_previousDialogs = DialogServices::setDialogs(&dialogs);
+        m_previousNotices = ShellServices::setNotices(&sheets);
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("purchaseOrders"), QStringLiteral("fscm"),
+                                                             EntityType::oracleCloud);
+        record = FormHeader::withData(std::make_shared<Value>(Value{{"OrderId", 7}}), definition);
+        record->entityPath = definition->entityPath;
+        ShowFormCubit::Setup setup;
+        setup.formHeader = record;
+        setup.menuPath = std::make_shared<MenuPath>();
+        cubit = new ShowFormCubit(setup, bodies, childTabs, &tab);
+        QObject::connect(cubit, &ShowFormCubit::stateChanged, &tab,
+                         [this](const ShowFormState &state) { states << stateName(state); });
+        cubit->emitShowFormLoaded(cubit->getFormWidget());
+        states.clear();
+    }
+    ~ChildLinksTest() override
+    {
+        DialogServices::setDialogs(m_previousDialogs);
+        ShellServices::setNotices(m_previousNotices);
+    }
+
+    std::shared_ptr<LinkButtons::ChildFormButton> buttonAnswering(std::optional<Value> answer,
+                                                                  HrefLinkAction action = HrefLinkAction::get)
+    {
+        auto button = std::make_shared<LinkButtons::ChildFormButton>();
+        button->name = QStringLiteral("lines");
+        button->href = QStringLiteral("https://h/purchaseOrders/7/child/lines");
+        button->formHeader = record;
+        button->hrefLinkAction = action;
+        button->request = [answer, this](QObject *, QString, std::shared_ptr<AppInstance>, std::shared_ptr<FormHeader>,
+                                         std::optional<HrefLinkAction>, std::optional<HrefLinkType>)
+            -> QCoro::Task<std::optional<Value>> {
+            ++requests;
+            co_return answer;
+        };
+        return button;
+    }
+
+    LinkTabBodies bodies;
+    LinkNoChildTabs childTabs;
+    QObject tab;
+    ShowFormCubit *cubit = nullptr;
+    std::shared_ptr<FormHeader> record;
+    QStringList states;
+    int requests = 0;
+    ScriptedDialogs dialogs;
+    LinkSheets sheets;
+
+private:
+    DialogService *m_previousDialogs = nullptr;
+    ShellNotices *m_previousNotices = nullptr;
+};
+
+QStringList describe(const LinkButtons::LinkControls &controls)
+{
+    QStringList out;
+    for (const auto &c : controls.controls) {
+        switch (c.kind) {
+        case LinkButtons::LinkControl::Kind::button:
+            out << QStringLiteral("button %1 %2 %3").arg(c.name, toValue(c.linkType), toValue(c.action));
+            break;
+        case LinkButtons::LinkControl::Kind::upload:
+            out << QStringLiteral("upload ") + c.href;
+            break;
+        case LinkButtons::LinkControl::Kind::childEntry:
+            out << QStringLiteral("entry ") + c.name;
+            break;
+        }
+    }
+    return out;
+}
+
+Value linkEntry(const char *rel, const char *name, const char *kind = nullptr, const char *actionType = nullptr)
+{
+    Value v{{"rel", rel}, {"href", std::string("https://h/") + name}, {"name", name}};
+    if (kind)
+        v["kind"] = kind;
+    if (actionType)
+        v["actionType"] = actionType;
+    return v;
+}
+
+} // namespace
+
+TEST_F(ChildLinksTest, LinksBecomeButtonsByTheirRelationAndKind)
+{
+    struct Case {
+        const char *what;
+        QString field;
+        Value value;
+        std::optional<QString> kind;
+        QStringList controls;
+    };
+    const Value mixed = Value::array({linkEntry("self", "me"), linkEntry("child", "lines"), linkEntry("action", "submit", "x", "POST")});
+    const std::vector<Case> cases{
+        {"child entries only", QStringLiteral("links"), mixed, std::nullopt,
+         {QStringLiteral("button lines child get"), QStringLiteral("entry lines"), QStringLiteral("entry submit")}},
+        {"as action buttons", QStringLiteral("links"), mixed, QStringLiteral("action"),
+         {QStringLiteral("button submit action post"), QStringLiteral("entry submit")}},
+        {"a collection action switches the list", QStringLiteral("links"),
+         Value::array({linkEntry("action", "run", "collection"), linkEntry("child", "lines"), linkEntry("action", "go", "x", "patch")}),
+         std::nullopt,
+         {QStringLiteral("button run action get"), QStringLiteral("entry run"), QStringLiteral("entry lines"),
+          QStringLiteral("button go action patch"), QStringLiteral("entry go")}},
+        {"an upload is never a button", QStringLiteral("links"), Value::array({linkEntry("child", "docs", "upload")}),
+         std::nullopt, {QStringLiteral("upload https://h/docs"), QStringLiteral("entry docs")}},
+        {"a reference map", QStringLiteral("caller"), Value{{"link", "https://h/user/1"}}, std::nullopt,
+         {QStringLiteral("button caller child get"), QStringLiteral("entry caller")}},
+        {"a scalar shows nothing", QStringLiteral("links"), Value(5), std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(describe(LinkButtons::linkControls(*record, c.field, c.value, c.kind)), c.controls);
+    }
+    EXPECT_TRUE(LinkButtons::linkControls(*record, QStringLiteral("links"), Value(5)).placeholder);
+}
+
+TEST_F(ChildLinksTest, SapDeferredReferences)
+{
+    EXPECT_EQ(LinkButtons::sapAddress(Value{{"__deferred", {{"uri", "https://s/A(1)/to_Item"}}}}),
+              QStringLiteral("https://s/A(1)/to_Item"));
+    EXPECT_EQ(LinkButtons::sapAddress(Value(R"({"__deferred":{"uri":"https://s/x"}})")), QStringLiteral("https://s/x"));
+    EXPECT_EQ(LinkButtons::sapAddress(Value("{__deferred: {uri: https://s/y}}")), QStringLiteral(" https://s/y"));
+    EXPECT_TRUE(LinkButtons::sapLinkControls(QStringLiteral("to_Item"), Value()).placeholder);
+}
+
+TEST_F(ChildLinksTest, LinksResolveOnTheInstanceAndNeverLeaveIt)
+{
+    const auto instance = instanceOf(EntityType::oracleCloud);
+    EXPECT_EQ(LinkButtons::resolveLink(QStringLiteral("/docs/1"), instance.get()).address, url(QStringLiteral("/docs/1")));
+    const LinkButtons::ResolvedLink away = LinkButtons::resolveLink(QStringLiteral("https://elsewhere.example/x"), instance.get());
+    EXPECT_FALSE(away.address);
+    EXPECT_TRUE(away.refusal.contains(QStringLiteral("another host")));
+    EXPECT_FALSE(LinkButtons::resolveLink(QStringLiteral("/x"), nullptr).address);
+}
+
+TEST_F(ChildLinksTest, AnUploadSucceedsOnlyOnA2xxWithoutError)
+{
+    struct Case {
+        const char *what;
+        FakeResponse reply;
+        bool success;
+    };
+    const std::vector<Case> cases{
+        {"created", FakeResponse::json(R"({"id":1})", 201), true},
+        {"ok but an error inside", FakeResponse::json(R"({"error":"virus found"})", 200), false},
+        {"refused", FakeResponse::text("no", 500), false},
+    };
+    // The Oracle-style REST services are the ones that take uploads.
+    const auto instance = instanceOf(EntityType::oracleCloudSimilar);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRoutes();
+        server.route("POST", "/docs", c.reply);
+        const LinkButtons::UploadOutcome outcome = awaitTask(
+            LinkButtons::uploadFile(instance, url(QStringLiteral("/docs")), UploadFile{QStringLiteral("a.txt"), "hello"}));
+        EXPECT_EQ(outcome.success, c.success) << outcome.message.toStdString();
+    }
+    server.clearRequests();
+    const LinkButtons::UploadOutcome away = awaitTask(LinkButtons::uploadFile(
+        instance, QStringLiteral("https://elsewhere.example/docs"), UploadFile{QStringLiteral("a.txt"), "hello"}));
+    EXPECT_FALSE(away.success);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(awaitTask(LinkButtons::uploadFile(instance, url(QStringLiteral("/docs")), std::nullopt)).title,
+              QStringLiteral("Invalid File"));
+}
+
+// How each answer of a link's request ends: the tab's state, and what the record keeps.
+TEST_F(ChildLinksTest, TheChildFormButtonReportsEveryOutcome)
+{
+    struct Case {
+        const char *what;
+        std::optional<Value> answer;
+        HrefLinkAction action;
+        QString state;
+        bool childStored;
+    };
+    const std::vector<Case> cases{
+        {"no answer", std::nullopt, HrefLinkAction::get, QStringLiteral("ShowFormFetchingNewDataError"), false},
+        {"an error", Value{{"error", "Action Message : bad "}}, HrefLinkAction::post, QStringLiteral("ShowFormFetchingNewDataError"), false},
+        {"a patch answering an error", Value{{"error", "bad"}}, HrefLinkAction::patch, QStringLiteral("ShowFormFetchingNewDataError"), false},
+        {"a message", Value{{"message", "done"}}, HrefLinkAction::post, QStringLiteral("ShowFormUpdated"), false},
+        {"rows", Value{{"items", Value::array({Value{{"LineId", 1}}})}}, HrefLinkAction::get,
+         QStringLiteral("ShowFormFetchingNewDataCompleted"), true},
+        {"a list of local rows", Value::array({Value{{"a", 1}}}), HrefLinkAction::localGet,
+         QStringLiteral("ShowFormFetchingNewDataCompleted"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        record->childForms = std::make_shared<ChildForms>();
+        states.clear();
+        auto button = buttonAnswering(c.answer, c.action);
+        awaitTask(LinkButtons::ChildFormButton::press(button, &tab));
+        ASSERT_FALSE(states.isEmpty());
+        EXPECT_EQ(states.front(), QStringLiteral("ShowFormFetchingNewData"));
+        EXPECT_EQ(states.back(), c.state);
+        EXPECT_EQ(record->childForms->contains(button->href), c.childStored);
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << "a patch with an error shows no list of the answer";
+}
+
+// An empty answer is no row: nothing named "No records found" may be saved later, and the rows
+// of a stored record never go out again as new records.
+TEST_F(ChildLinksTest, AnEmptyAnswerGivesAChildWithoutRowsKeptInTheRecordsMode)
+{
+    auto button = buttonAnswering(Value::object());
+    awaitTask(LinkButtons::ChildFormButton::press(button, &tab));
+    const auto child = record->childForms->value(button->href);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(*child->formData, (Value{{"items", Value::array()}}));
+    EXPECT_EQ(child->statusMessage, QStringLiteral("No records found"));
+    EXPECT_EQ(child->formViewMode, FormViewMode::update);
+    ASSERT_TRUE(child->parentFormCopy);
+    EXPECT_NE(child->parentFormCopy, record);
+
+    record->formViewMode = FormViewMode::create;
+    auto again = buttonAnswering(Value{{"items", Value::array({Value{{"LineId", 2}}})}});
+    awaitTask(LinkButtons::ChildFormButton::press(again, &tab));
+    EXPECT_EQ(record->childForms->value(again->href)->formViewMode, FormViewMode::create);
+}
+
+TEST_F(ChildLinksTest, AChildInMemoryIsShownWithoutARequest)
+{
+    auto stored = FormHeader::withData(std::make_shared<Value>(Value{{"items", Value::array({Value{{"a", 1}}})}}));
+    record->childForms->insert(QStringLiteral("lines"), stored);
+    auto button = buttonAnswering(std::nullopt);
+    awaitTask(LinkButtons::ChildFormButton::press(button, &tab));
+    EXPECT_EQ(requests, 0);
+    ASSERT_TRUE(record->childForms->value(button->href));
+    EXPECT_EQ(*record->childForms->value(button->href)->formData, *stored->formData);
+    EXPECT_EQ(states.back(), QStringLiteral("ShowFormFetchingNewDataCompleted"));
+}
+
+TEST_F(ChildLinksTest, FindingTheChildOfALink)
+{
+    const QString address = QStringLiteral("https://h/child");
+    auto single = FormHeader::withData(std::make_shared<Value>(Value{{"only", 1}}));
+    record->childForms->insert(address, single);
+    EXPECT_EQ(ChildFormEntries::findChild(*record, nullptr, address), single);
+    EXPECT_EQ(ChildFormEntries::childRows(*single), Value::array({Value{{"only", 1}}}));
+
+    auto line = FormHeader::noParams();
+    auto fromLine = FormHeader::withData(std::make_shared<Value>(Value{{"items", Value::array({1, Value{{"x", 1}}})}}));
+    line->childForms->insert(address, fromLine);
+    record->formLines->push_back(line);
+    EXPECT_EQ(ChildFormEntries::findChild(*record, nullptr, address), fromLine);
+    EXPECT_EQ(ChildFormEntries::childRows(*fromLine), Value::array({Value{{"x", 1}}})) << "rows that are not maps are skipped";
+
+    record->formLines->clear();
+    record->formViewMode = FormViewMode::create;
+    (*record->formData)["qvNewElementId"] = "1";
+    (*single->formData)["qvNewElementId"] = "2";
+    EXPECT_EQ(ChildFormEntries::findChild(*record, nullptr, address), nullptr);
+
+    EXPECT_EQ(ChildFormEntries::rowLabel(Value{{"__metadata", 1}, {"_toItem", 2}, {"OrderId", 7}}), QStringLiteral("Order Id  - 7 "));
+    EXPECT_EQ(ChildFormEntries::entryTitle(QStringLiteral("purchase_orderLines")), QStringLiteral("Order Lines"));
+}
+
+TEST_F(ChildLinksTest, ChildRowsAreCopiedAndAddedInMemory)
+{
+    auto definition = std::make_shared<EntityDefinition>();
+    auto a = std::make_shared<MenuFormField>(QStringLiteral("a"));
+    auto b = std::make_shared<MenuFormField>(QStringLiteral("b"));
+    b->isNotCopied = true;
+    auto d = std::make_shared<MenuFormField>(QStringLiteral("d"));
+    d->isForeignKey = true;
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{a, b, d});
+    auto child = FormHeader::withData(
+        std::make_shared<Value>(Value{{"items", Value::array({Value{{"error", "No records found"}}})}, {"error", "x"}}), definition);
+    auto parent = FormHeader::withData(std::make_shared<Value>(Value{{"d", "P-1"}}));
+    child->parentFormCopy = parent;
+
+    ChildFormEntries::ChildActionRequest request;
+    request.childFormHeader = child;
+    request.formHeader = record;
+    request.lineData = Value{{"a", "A"}, {"b", "B"}, {"d", ""}};
+    request.context = &tab;
+    request.action = FormAction::duplicate;
+    Value copy = ChildFormEntries::newChildLine(request);
+    EXPECT_EQ(copy["a"], Value("A"));
+    EXPECT_EQ(copy["b"], Value(""));
+    EXPECT_EQ(copy["d"], Value("P-1"));
+
+    request.action = FormAction::add;
+    awaitTask(ChildFormEntries::runChildAction(request));
+    const Value &items = (*child->formData)["items"];
+    ASSERT_EQ(items.size(), 1u) << items.dump();
+    EXPECT_EQ(items[0]["a"], Value(""));
+    EXPECT_EQ(items[0]["qvIsNewElement"], Value(true));
+    EXPECT_FALSE(child->formData->contains("error"));
+    EXPECT_EQ(child->formViewMode, FormViewMode::update) << "adding leaves the child's mode alone";
+    EXPECT_EQ(states.front(), QStringLiteral("ShowFormLoading"));
+    EXPECT_EQ(states.back(), QStringLiteral("ShowFormLoaded"));
+
+    auto bare = FormHeader::withData(std::make_shared<Value>(Value{{"x", 1}}), definition);
+    request.childFormHeader = bare;
+    awaitTask(ChildFormEntries::runChildAction(request));
+    EXPECT_EQ((*bare->formData)["items"].size(), 1u) << "add makes the items list when there is none";
+}
+
+TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksFirst)
+{
+    auto child = FormHeader::withData(std::make_shared<Value>(Value{{"items", Value::array({Value{{"name", "f"}}})}}));
+    ChildFormEntries::ChildActionRequest request;
+    request.childFormHeader = child;
+    request.formHeader = record;
+    request.lineData = Value{{"name", "f"}};
+    request.formTabTitle = FormTabTitle{QStringLiteral("Fields"), QStringLiteral("entity_definition"), std::nullopt};
+    request.context = &tab;
+    request.action = FormAction::delete_;
+    dialogs.confirmAnswers = {UserAction::No};
+    awaitTask(ChildFormEntries::runChildAction(request));
+    EXPECT_EQ(dialogs.operations(), QStringList{QStringLiteral("confirmAction")});
+    EXPECT_EQ(sheets.texts, QStringList{QStringLiteral("FormAction.delete action is cancelled")});
+}

@@ -1,0 +1,203 @@
+#include "core/document/form_header.h"
+#include "core/form/line_headers.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/shell/global_states.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<FormHeader> linesTab(EntityType type = EntityType::oracleCloud,
+                                     const QString &path = QStringLiteral("purchaseOrders/1/child/lines"))
+{
+    auto definition = std::make_shared<EntityDefinition>(path, QStringLiteral("fscm"), type);
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    auto qty = std::make_shared<MenuFormField>(QStringLiteral("Quantity"));
+    qty->label = QStringLiteral("Quantity");
+    fields->append(qty);
+    definition->formFields = fields;
+    auto tab = FormHeader::withEntity(path, definition);
+    tab->formLines = nullptr;
+    return tab;
+}
+
+Value selfLink(const QString &href, const QString &name)
+{
+    return Value{{"rel", "self"}, {"href", toStd(href)}, {"name", toStd(name)}};
+}
+
+std::shared_ptr<MenuFormField> fieldOf(const FormHeader &line, const QString &name)
+{
+    for (const auto &field : *line.formFields)
+        if (field && field->name == name)
+            return field;
+    return nullptr;
+}
+
+class LineHeadersTest : public testing::Test {
+protected:
+    LineHeadersTest() { GlobalStates::reset(); }
+    ~LineHeadersTest() override { GlobalStates::reset(); }
+};
+
+} // namespace
+
+// Which address (and name) each line document gets, by the line's links, the tab and the kind.
+TEST_F(LineHeadersTest, EachLineGetsItsOwnAddress)
+{
+    struct Case {
+        const char *what;
+        EntityType type;
+        QString tabPath;
+        Value items;
+        bool withInstance;
+        QStringList paths; // per line, "" for none
+    };
+    const Value twoSelf{{"LineId", 1},
+                        {"links", Value::array({selfLink("https://h/lines/1", "first"), selfLink("https://h/lines/9", "last")})}};
+    const Value ownSelf{{"LineId", 2}, {"links", Value::array({selfLink("https://h/lines/2", "second")})}};
+    const Value dynamicsLine{{"dataAreaId", "usmf"}, {"LineNumber", 3},
+                             {"links", Value::array({selfLink("https://h/self", "s")})}};
+    const std::vector<Case> cases{
+        {"the last of two self links wins", EntityType::oracleCloud, QStringLiteral("lines"), Value::array({twoSelf}),
+         false, {QStringLiteral("https://h/lines/9")}},
+        {"cycle count: the first line takes the tab's path, later ones their own", EntityType::oracleCloud,
+         QStringLiteral("cycleCountTransactions-countLines"), Value::array({twoSelf, ownSelf}), false,
+         {QStringLiteral("cycleCountTransactions-countLines"), QStringLiteral("https://h/lines/2")}},
+        {"a null item gets a placeholder, indices stay", EntityType::oracleCloud, QStringLiteral("lines"),
+         Value::array({Value(), ownSelf}), false, {QString(), QStringLiteral("https://h/lines/2")}},
+        {"no instance: a Dynamics line keeps its self link", EntityType::msDynamics, QStringLiteral("SalesLines"),
+         Value::array({dynamicsLine}), false, {QStringLiteral("https://h/self")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tab = linesTab(c.type, c.tabPath);
+        LineHeaders::buildFormsForMultipleLines(nullptr, *tab, c.items, nullptr);
+        ASSERT_EQ(tab->formLines->size(), c.items.size());
+        for (int i = 0; i < c.paths.size(); ++i)
+            EXPECT_EQ((*tab->formLines)[std::size_t(i)]->entityPath.value_or(QString()), c.paths[i]) << i;
+    }
+    auto tab = linesTab();
+    LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({twoSelf}), nullptr);
+    EXPECT_EQ(tab->formLines->front()->entityDefinition->entityName, QStringLiteral("last"));
+}
+
+TEST_F(LineHeadersTest, ADynamicsLineIsAddressedByItsKeyOnTheInstance)
+{
+    auto tab = linesTab(EntityType::msDynamics, QStringLiteral("SalesLines"));
+    auto dataArea = std::make_shared<MenuFormField>(QStringLiteral("dataAreaId"));
+    dataArea->isPrimaryKey = true;
+    tab->entityDefinition->formFields->append(dataArea);
+    auto instance = std::make_shared<AppInstance>();
+    instance->hostName = QStringLiteral("https://d365.example");
+    const Value line{{"dataAreaId", "usmf"}, {"links", Value::array({selfLink("https://h/self", "s")})}};
+    LineHeaders::buildFormsForMultipleLines(instance, *tab, Value::array({line}), nullptr);
+    const QString path = tab->formLines->front()->entityPath.value_or(QString());
+    EXPECT_TRUE(path.startsWith(QStringLiteral("https://d365.example/data/SalesLines("))) << path.toStdString();
+}
+
+TEST_F(LineHeadersTest, ValuesBecomeTextsAndEmptyOnesComeFromThePreviousLine)
+{
+    auto tab = linesTab();
+    LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({Value{{"Quantity", 12}, {"Note", "first"}}}),
+                                            nullptr);
+    const auto first = tab->formLines->front();
+    EXPECT_EQ((*first->formData)["Quantity"], Value("12"));
+    EXPECT_EQ(fieldOf(*first, QStringLiteral("Note"))->label, QStringLiteral("Note ")) << "a key without field is labelled";
+    // The same line read again with its values blanked takes them from the document it replaces.
+    for (const Value &blank : {Value(), Value(""), Value("{}"), Value("NULL")}) {
+        SCOPED_TRACE(blank.dump());
+        LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({Value{{"Quantity", blank}, {"Note", "x"}}}),
+                                                nullptr);
+        const auto line = tab->formLines->front();
+        EXPECT_EQ(fieldOf(*line, QStringLiteral("Quantity"))->currentText(), QStringLiteral("12"));
+        EXPECT_EQ((*line->formData)["Note"], Value("x"));
+    }
+}
+
+TEST_F(LineHeadersTest, ReadonlySettingsAndViewModes)
+{
+    auto tab = linesTab();
+    const Value line{{"Quantity", 1},
+                     {"Price", 2},
+                     {"qvIsNewElement", true},
+                     {"dataDefinition", {{"Quantity", {{"readonly", "1"}}}, {"Price", {{"readonly", "yes"}}}}}};
+    tab->formViewMode = std::nullopt;
+    LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({line}), nullptr);
+    const auto built = tab->formLines->front();
+    EXPECT_EQ(fieldOf(*built, QStringLiteral("Quantity"))->isReadonly, true);
+    EXPECT_EQ(fieldOf(*built, QStringLiteral("Price"))->isReadonly, std::nullopt);
+    EXPECT_EQ(built->formViewMode, FormViewMode::create);
+    tab->formViewMode = FormViewMode::readOnly;
+    LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({line}), nullptr);
+    EXPECT_EQ(tab->formLines->front()->formViewMode, FormViewMode::readOnly);
+}
+
+// A lines tab is drawn again after every field that refreshes the form: the line documents must
+// stay the same objects, so what the user typed is neither lost nor saved from a stale copy.
+TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
+{
+    auto tab = linesTab();
+    tab->formViewMode = FormViewMode::update;
+    Value items = Value::array({Value{{"Quantity", 5}}});
+    ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
+    const std::shared_ptr<FormHeader> line = tab->formLines->front();
+    const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
+    quantity->textEditingController->setText(QStringLiteral("7"));
+    quantity->isValueChanged = true;
+    (*line->changedData)["Quantity"] = "7";
+
+    for (int redraw = 0; redraw < 3; ++redraw)
+        EXPECT_FALSE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
+    EXPECT_EQ(tab->formLines->front(), line);
+
+    // A second line makes the documents again: the first keeps the typed text and its changes.
+    items.push_back(Value{{"Quantity", 1}});
+    ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
+    ASSERT_EQ(tab->formLines->size(), 2u);
+    const auto rebuilt = tab->formLines->front();
+    const auto kept = fieldOf(*rebuilt, QStringLiteral("Quantity"));
+    EXPECT_EQ(kept->currentText(), QStringLiteral("7"));
+    EXPECT_TRUE(kept->isValueChanged);
+    EXPECT_EQ((*rebuilt->changedData)["Quantity"], Value("7"));
+    EXPECT_EQ((*rebuilt->formData)["Quantity"], Value("7"));
+
+    // And a third line: still typed.
+    items.push_back(Value{{"Quantity", 2}});
+    ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
+    EXPECT_EQ(fieldOf(*tab->formLines->front(), QStringLiteral("Quantity"))->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(fieldOf(*(*tab->formLines)[1], QStringLiteral("Quantity"))->currentText(), QStringLiteral("1"));
+}
+
+TEST_F(LineHeadersTest, ChildFormsAreCopiedPerLine)
+{
+    auto tab = linesTab();
+    auto child = FormHeader::withData(
+        std::make_shared<Value>(Value{{"items", Value::array({Value{{"Quantity", 1}, {"Lot", "A"}}})}}));
+    tab->childForms->insert(QStringLiteral("lots"), child);
+    LineHeaders::buildFormsForMultipleLines(nullptr, *tab,
+                                            Value::array({Value{{"Quantity", 3}}, Value{{"Quantity", 4}}}), nullptr);
+    const auto firstCopy = (*tab->formLines)[0]->childForms->value(QStringLiteral("lots"));
+    ASSERT_TRUE(firstCopy);
+    EXPECT_NE(firstCopy, child);
+    EXPECT_EQ((*firstCopy->formData)["items"], Value::array({Value{{"Quantity", 1}, {"Lot", nullptr}}}));
+    // The child holds fewer items than the second line's index: copied unchanged.
+    EXPECT_EQ((*(*tab->formLines)[1]->childForms->value(QStringLiteral("lots"))->formData)["items"].size(), 1u);
+    EXPECT_EQ((*child->formData)["items"][0]["Lot"], Value("A"));
+}
+
+TEST_F(LineHeadersTest, RebuildOnlyWhenTheLinesAreMissingOrTheirCountDiffers)
+{
+    auto tab = linesTab();
+    const Value one = Value::array({Value{{"Quantity", 1}}});
+    EXPECT_TRUE(LineHeaders::needsRebuild(*tab, one));
+    tab->formLines = std::make_shared<FormHeader::Lines>();
+    EXPECT_TRUE(LineHeaders::needsRebuild(*tab, one));
+    tab->formLines->push_back(FormHeader::noParams());
+    EXPECT_FALSE(LineHeaders::needsRebuild(*tab, one));
+    EXPECT_TRUE(LineHeaders::needsRebuild(*tab, Value::array()));
+}
