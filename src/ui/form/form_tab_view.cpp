@@ -12,7 +12,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
-#include "ui/form/lines_tab_stub.h"
+#include "ui/form/lines_tab_body.h"
 #include "ui/form/record_layouts.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/status_views.h"
@@ -69,7 +69,7 @@ QObject *MainFormFactory::buildWidget(const TabBodyRequest &request)
         widget = new NonFormPage(context, records, m_host);
         break;
     case FormScreenRecords::TabBody::singleRecord:
-        widget = new FormWidgetSingleEntity(context, records, m_host);
+        widget = makeSingleRecordTabBody(context, records, m_host);
         break;
     case FormScreenRecords::TabBody::lines:
         widget = makeLinesTabBody(context, records, m_host);

@@ -9,6 +9,7 @@
 #include "ui/fields/generic_form_field.h"
 #include "ui/form/form_field_factory.h"
 #include "ui/form/form_message.h"
+#include "ui/form/link_views.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/wrap_layout.h"
 
@@ -55,7 +56,9 @@ QWidget *cardWidget(const FieldCard &card, const RecordContext &context, bool wi
     case FieldCard::Kind::linkButtons:
     case FieldCard::Kind::sapLinkButtons:
     case FieldCard::Kind::referenceButtons:
-        return FormFieldFactory::makeLinks(card, context.linksAsButtons, !withDetails, parent);
+        if (context.linksAsButtons)
+            return makeLinkControls(card, context, parent);
+        return FormFieldFactory::makeLinks(card, false, !withDetails, parent);
     case FieldCard::Kind::plainText:
         return FormFieldFactory::makePlainText(card, parent);
     case FieldCard::Kind::control:

@@ -299,7 +299,7 @@ TEST_F(ChildLinksTest, FindingTheChildOfALink)
     (*single->formData)["qvNewElementId"] = "2";
     EXPECT_EQ(ChildFormEntries::findChild(*record, nullptr, address), nullptr);
 
-    EXPECT_EQ(ChildFormEntries::rowLabel(Value{{"__metadata", 1}, {"_toItem", 2}, {"OrderId", 7}}), QStringLiteral("Order Id  - 7 "));
+    EXPECT_EQ(ChildFormEntries::rowLabel(Value{{"__metadata", 1}, {"_toItem", 2}, {"OrderId", 7}}), QStringLiteral("Order Id - 7 "));
     EXPECT_EQ(ChildFormEntries::entryTitle(QStringLiteral("purchase_orderLines")), QStringLiteral("Order Lines"));
 }
 

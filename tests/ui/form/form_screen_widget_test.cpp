@@ -17,6 +17,7 @@
 #include "ui/form/form_menu.h"
 #include "ui/form/form_message.h"
 #include "ui/form/form_tab_view.h"
+#include "ui/form/line_views.h"
 
 #include <QApplication>
 #include <QDir>
@@ -217,9 +218,9 @@ TEST_F(EntityFormScreenTest, TheLinesTabLoadsItsChildAndTheActionsTabItsLinks)
 {
     open();
     selectTab(1);
-    auto *table = find<QTableWidget>(QStringLiteral("linesTable"));
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->rowCount(), 2);
+    auto *lines = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->cardCount(), 2);
     selectTab(2);
     EXPECT_TRUE(find(QStringLiteral("formTabView_Actions")));
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/form/lines_tab_logic.h"
+#include "core/foundation/value.h"
+#include "ui/form/record_layouts.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FormHeader;
+class StepperForm;
+
+// A round button whose menu lists actions; choosing an enabled entry calls onChoose with it.
+class ActionMenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    ActionMenuButton(const std::vector<LinesTabLogic::LineMenuEntry> &entries,
+                     std::function<void(FormAction)> onChoose, const QString &objectName, QWidget *parent = nullptr);
+    // Chooses an entry as a click on it does (disabled entries do nothing).
+    void choose(FormAction action);
+    [[nodiscard]] const std::vector<LinesTabLogic::LineMenuEntry> &entries() const { return m_entries; }
+
+private:
+    std::vector<LinesTabLogic::LineMenuEntry> m_entries;
+    std::function<void(FormAction)> m_onChoose;
+};
+
+// The row menu of the table and gantt formats: "Add New Entity" (-1) and "Duplicate Entity" (-2).
+[[nodiscard]] ActionMenuButton *makeRowAddMenu(std::function<void(FormAction)> onChoose, QWidget *parent = nullptr);
+
+// What the views over a tab's lines share.
+struct LinesContext {
+    RecordContext record;        // the tab's header, top-level header, tab, instance, menu path
+    Value items = Value::array(); // the tab's line maps
+    bool hideLineActions = false;
+};
+
+// Runs a line action of the tab from a control inside it (the tab redraws afterwards).
+void startLineAction(QObject *context, const LinesContext &lines, FormAction action,
+                     std::shared_ptr<FormHeader> lineHeader, std::optional<Value> lineMap, std::optional<int> index);
+
+// The lines of a tab as collapsible cards: a closed card shows the line's number and a summary,
+// its action menu leads; an opened card shows the line's fields.
+class FormLineRowList : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormLineRowList(LinesContext context, QWidget *parent = nullptr);
+    [[nodiscard]] int cardCount() const { return m_cards; }
+
+private:
+    [[nodiscard]] QWidget *makeCard(int index, int count);
+
+    LinesContext m_context;
+    int m_cards = 0;
+};
+
+// A record, or the lines of a tab one at a time, as a chain of steps (one field a step) closed by
+// "Save". The line shown is kept on the tab view, so a redraw stays on it.
+class StepperFormSingleEntity : public QWidget {
+    Q_OBJECT
+public:
+    StepperFormSingleEntity(LinesContext context, FormEntityType type, QWidget *memory, QWidget *parent = nullptr);
+    [[nodiscard]] int currentIndex() const { return m_index; }
+    [[nodiscard]] StepperForm *stepper() const { return m_stepper; }
+
+private:
+    void rebuild();
+    void moveTo(int index);
+
+    LinesContext m_context;
+    FormEntityType m_type;
+    QPointer<QWidget> m_memory;
+    int m_index = 0;
+    QWidget *m_holder = nullptr;
+    StepperForm *m_stepper = nullptr;
+    FormScreenCards::Controllers m_controllers;
+};

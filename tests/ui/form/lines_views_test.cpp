@@ -1,0 +1,295 @@
+#include "core/db/db_connection.h"
+#include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/form/form_header_service_interface.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/shell/device_details.h"
+#include "core/shell/dialog_service.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
+#include "core/shell/shell_services.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/form/entity_form_screen.h"
+#include "ui/form/line_views.h"
+#include "ui/form/lines_tab_controller.h"
+#include "ui/form/link_views.h"
+#include "ui/kit/stepper_form.h"
+#include "ui/kit/tiles_panels.h"
+#include "ui/kit/zan_data_table.h"
+#include "ui/navigation/flow_menu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinesFakeFormService : public FormHeaderServiceInterface {
+public:
+    std::shared_ptr<FormHeader> document;
+    std::shared_ptr<FormHeader> formHeader() const override { return document; }
+    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
+    void setEvent(const FormHeaderEvent &) override {}
+    std::optional<QString> instanceCode() const override { return std::nullopt; }
+    QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
+                                                                  JsCallPoint) override
+    {
+        co_return formHeader;
+    }
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    {
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
+    }
+    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    {
+        FormHeaderState loaded = FormHeaderLoaded{document};
+        co_return loaded;
+    }
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
+    {
+        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
+        co_return answer;
+    }
+    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
+    QCoro::Task<QString> printFormHeaderData() override { co_return QStringLiteral("Printed"); }
+    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
+    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
+    QString toString() const override { return QStringLiteral("LinesFakeFormService"); }
+};
+
+class LinesNotices : public ShellNotices {
+public:
+    QStringList sheets;
+    void showSheet(QObject *, const SheetRequest &request) override { sheets << request.text; }
+    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { sheets << text; }
+};
+
+std::shared_ptr<MenuFormField> linesViewField(const QString &name, bool required = false)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->label = name;
+    field->fieldGroup = QStringLiteral("Main");
+    if (required)
+        field->isRequired = true;
+    return field;
+}
+
+// An order with three lines shown in its own "Lines" tab (the document's lines under "items"),
+// and a child form in memory under the first line's "lots" link.
+std::shared_ptr<FormHeader> orderWithLines()
+{
+    auto definition = std::make_shared<EntityDefinition>();
+    definition->entityPath = QStringLiteral("purchaseOrders");
+    definition->entityName = QStringLiteral("purchaseOrders");
+    definition->entityType = EntityType::oracleCloud;
+    definition->allowPatch = 1;
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+        linesViewField(QStringLiteral("LineNumber")), linesViewField(QStringLiteral("Item"), true),
+        linesViewField(QStringLiteral("Quantity"), true), linesViewField(QStringLiteral("Price"))});
+    const Value lots = Value::array({Value{{"rel", "child"}, {"name", "lots"}, {"href", "https://h/lines/1/lots"}}});
+    auto document = FormHeader::withData(
+        std::make_shared<Value>(Value{{"items", Value::array({
+                                           Value{{"LineNumber", 1}, {"Item", "Chair"}, {"Quantity", 10}, {"Price", 95}, {"links", lots}},
+                                           Value{{"LineNumber", 2}, {"Item", "Desk"}, {"Quantity", 2}, {"Price", 150.25}},
+                                           Value{{"LineNumber", 3}, {"Item", "Lamp"}, {"Quantity", 4}, {"Price", 20}},
+                                       })}}),
+        definition);
+    document->entityPath = QStringLiteral("purchaseOrders");
+    document->name = QStringLiteral("Lines");
+    return document;
+}
+
+class LinesViewsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalStates::reset();
+        DeviceDetails::reset();
+        // The line actions look for menu paths: in a database of the test's own, which stays empty.
+        DbConnection::instance().setSupportFolder(m_dir.path());
+        DbConnection::instance().setAssetLoader([](const QString &) -> std::optional<QByteArray> { return std::nullopt; });
+        DialogServices::setDialogs(&dialogs);
+        ShellServices::setNotices(&notices);
+        service->document = orderWithLines();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        QApplication::processEvents();
+        DialogServices::setDialogs(nullptr);
+        ShellServices::setNotices(nullptr);
+        GlobalStates::reset();
+        DbConnection::instance().close();
+    }
+    void open(QSize size = QSize(1280, 800))
+    {
+        DeviceDetails::setAll(QSizeF(size));
+        FormScreenSetup setup;
+        setup.menuPath = std::make_shared<MenuPath>();
+        setup.menuPath->allowDelete = 1;
+        screen = std::make_unique<EntityFormScreen>(bloc, std::move(setup));
+        screen->resize(size);
+        screen->show();
+        bloc->add(GetFormHeaderEvent{});
+        awaitTask(bloc->settled());
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    template <class T = QWidget>
+    T *find(const QString &key) const
+    {
+        // The newest body of a redrawn tab is the shown one.
+        const QList<T *> all = screen->findChildren<T *>(key);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if ((*it)->isVisibleTo(screen.get()))
+                return *it;
+        return all.isEmpty() ? nullptr : all.back();
+    }
+    void shoot(const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral("screenshots"));
+        screen->grab().save(QStringLiteral("screenshots/%1_%2.png").arg(name).arg(screen->width()));
+    }
+    FormMultipleEntityController *controller() const
+    {
+        return find<FormMultipleEntityController>(QStringLiteral("formMultipleEntityController"));
+    }
+    int cards() const
+    {
+        auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+        return list ? list->cardCount() : -1;
+    }
+
+    TempDir m_dir;
+    ScriptedDialogs dialogs;
+    LinesNotices notices;
+    std::shared_ptr<LinesFakeFormService> service = std::make_shared<LinesFakeFormService>();
+    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
+    std::unique_ptr<EntityFormScreen> screen;
+};
+
+} // namespace
+
+TEST_F(LinesViewsTest, ALinesTabShowsCardsAndADuplicatedLineAppearsAfterTheRedraw)
+{
+    open();
+    ASSERT_TRUE(controller());
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::list);
+    EXPECT_EQ(cards(), 3);
+    EXPECT_EQ(service->document->formLines->size(), 3u);
+    auto *menu = find<ActionMenuButton>(QStringLiteral("lineActionMenu"));
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (const auto &entry : menu->entries())
+        texts << entry.text;
+    EXPECT_EQ(texts, (QStringList{"Add New Entity", "Duplicate Entity", "Delete", "Update Entity"}));
+
+    menu->choose(FormAction::duplicate);
+    settle();
+    EXPECT_EQ((*service->document->formData)["items"].size(), 4u);
+    EXPECT_EQ(cards(), 4);
+    EXPECT_EQ(service->document->formLines->size(), 4u);
+}
+
+TEST_F(LinesViewsTest, TheFlowMenuSwitchesFormatsAndARedrawKeepsTheFormat)
+{
+    open();
+    ASSERT_TRUE(controller());
+    controller()->onTapFunc(QStringLiteral("table"));
+    settle();
+    auto *table = find<ZanDataTable>(QStringLiteral("linesTable"));
+    ASSERT_TRUE(table);
+    controller()->onTapFunc(QStringLiteral("menu"));
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::table);
+
+    // A row menu's add redraws the tab: the new body still shows the table, with one more row.
+    auto *rowMenu = qobject_cast<ActionMenuButton *>(table->actionViewAt(0));
+    ASSERT_TRUE(rowMenu);
+    rowMenu->choose(FormAction::add);
+    settle();
+    ASSERT_TRUE(controller());
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::table);
+    EXPECT_EQ((*service->document->formData)["items"].size(), 4u);
+
+    controller()->onTapFunc(QStringLiteral("step"));
+    settle();
+    auto *stepper = find<StepperForm>(QStringLiteral("lineStepper"));
+    ASSERT_TRUE(stepper);
+    EXPECT_EQ(stepper->stepCount(), 2) << "the required fields are the steps";
+    EXPECT_TRUE(stepper->hasRowControls());
+}
+
+TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
+{
+    auto lots = FormHeader::withData(std::make_shared<Value>(
+        Value{{"items", Value::array({Value{{"LotNumber", "L-1"}, {"Qty", 4}}, Value{{"LotNumber", "L-2"}, {"Qty", 6}}})}}));
+    service->document->childForms->insert(QStringLiteral("https://h/lines/1/lots"), lots);
+    ScreenState::instance().expnadedListIndex = 0;
+    open();
+    auto *entry = find(QStringLiteral("childFormEntry"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->findChildren<QLabel *>(QStringLiteral("childRowLabel")).size(), 2);
+    auto *button = find<FormButtonElement>(QStringLiteral("formButtonElement"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->button()->text(), QStringLiteral("Lots"));
+}
+
+TEST_F(LinesViewsTest, Screenshots)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        service->document = orderWithLines();
+        auto lots = FormHeader::withData(std::make_shared<Value>(
+            Value{{"items", Value::array({Value{{"LotNumber", "L-1"}, {"Qty", 4}}, Value{{"LotNumber", "L-2"}, {"Qty", 6}}})}}));
+        service->document->childForms->insert(QStringLiteral("https://h/lines/1/lots"), lots);
+        ScreenState::instance().expnadedListIndex = 0;
+        bloc = std::make_shared<FormHeaderBloc>(service);
+        open(size);
+        shoot(QStringLiteral("lines_cards"));
+        // The first card's links, with the child form held in memory under them.
+        for (QWidget *group : screen->findChildren<QWidget *>())
+            if (group->objectName().toLower() == QLatin1String("group_links") && group->isVisibleTo(screen.get())) {
+                if (auto *tile = group->findChild<ZanExpansionTile *>(); tile && !tile->isExpanded())
+                    tile->toggle();
+                break;
+            }
+        QTest::qWait(400);
+        settle();
+        if (auto *entry = find(QStringLiteral("childFormEntry")))
+            if (auto *area = entry->parentWidget())
+                for (QWidget *w = area; w; w = w->parentWidget())
+                    if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                        scroll->ensureWidgetVisible(entry);
+                        break;
+                    }
+        settle();
+        shoot(QStringLiteral("lines_child_entry"));
+        ASSERT_TRUE(controller());
+        controller()->onTapFunc(QStringLiteral("table"));
+        settle();
+        shoot(QStringLiteral("lines_table"));
+        controller()->onTapFunc(QStringLiteral("step"));
+        settle();
+        shoot(QStringLiteral("lines_step"));
+        screen.reset();
+        GlobalStates::reset();
+    }
+}
