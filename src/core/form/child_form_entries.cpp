@@ -29,7 +29,7 @@ bool childHasData(const std::shared_ptr<FormHeader> &child)
     return child && child->formData && !child->formData->is_null() && !child->formData->empty();
 }
 
-std::size_t dataSize(const std::shared_ptr<FormHeader> &child)
+std::size_t childDataSize(const std::shared_ptr<FormHeader> &child)
 {
     return child && child->formData && child->formData->is_object() ? child->formData->size() : 0;
 }
@@ -84,11 +84,11 @@ std::shared_ptr<FormHeader> findChild(const FormHeader &record, const FormHeader
         if (record.formViewMode == FormViewMode::create) {
             if (own && sameNewElement(*own, record)) {
                 candidate = own;
-                goOn = dataSize(candidate) < 2;
+                goOn = childDataSize(candidate) < 2;
             }
         } else {
             candidate = own;
-            goOn = dataSize(candidate) < 2;
+            goOn = childDataSize(candidate) < 2;
         }
     }
     if (goOn) {

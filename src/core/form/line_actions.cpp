@@ -54,7 +54,7 @@ void redrawTab(QObject *context)
     }
 }
 
-Value &tabItems(FormHeader &tab)
+Value &lineTabItems(FormHeader &tab)
 {
     if (!tab.formData || !tab.formData->is_object())
         tab.formData = std::make_shared<Value>(Value::object());
@@ -64,7 +64,7 @@ Value &tabItems(FormHeader &tab)
     return items;
 }
 
-bool isNewElement(const Value &line)
+bool lineIsNewElement(const Value &line)
 {
     const Value *flag = value::find(line, "qvIsNewElement");
     return flag && flag->is_boolean() && flag->get<bool>();
@@ -72,7 +72,7 @@ bool isNewElement(const Value &line)
 
 // Takes a deleted line out of the tab: its map from the items and its document from the lines,
 // at the index it was shown at (or, failing that, wherever they are found).
-void removeLine(FormHeader &tab, const LineActionRequest &request, const Value &lineMap)
+void removeDeletedLine(FormHeader &tab, const LineActionRequest &request, const Value &lineMap)
 {
     if (tab.formData && tab.formData->is_object() && tab.formData->contains("items")) {
         Value &items = (*tab.formData)["items"];
@@ -99,7 +99,7 @@ void removeLine(FormHeader &tab, const LineActionRequest &request, const Value &
     }
 }
 
-std::optional<MenuPath> lineMenuPath(const FormHeader &tab, const MenuPath *formMenuPath, const AppInstance *instance)
+std::optional<MenuPath> newLineMenuPath(const FormHeader &tab, const MenuPath *formMenuPath, const AppInstance *instance)
 {
     if (!formMenuPath || !formMenuPath->pathCode || !tab.entityDefinition || !tab.entityDefinition->entityPath)
         return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<MenuPath> lineMenuPath(const FormHeader &tab, const MenuPath *form
     return std::move(rows.front());
 }
 
-Value childLinks(const FormHeader &tab)
+Value newLineChildLinks(const FormHeader &tab)
 {
     Value links = Value::array();
     const EntityDefinition *definition = tab.entityDefinition.get();
@@ -141,7 +141,7 @@ Value childLinks(const FormHeader &tab)
     return links;
 }
 
-void addOrDuplicate(const LineActionRequest &request)
+void addOrDuplicateLine(const LineActionRequest &request)
 {
     FormHeader *tab = request.tabHeader.get();
     const bool complete = tab && request.lineHeader && request.lineMap && tab->entityDefinition
@@ -153,13 +153,13 @@ void addOrDuplicate(const LineActionRequest &request)
     }
     Value values = LineActions::newLineValues(*request.lineHeader, *request.lineMap, request.action,
                                               request.topLevelFormHeader);
-    Value &items = tabItems(*tab);
+    Value &items = lineTabItems(*tab);
     tab->formData->erase("error");
     tab->newElementId = value::toQString(values["qvNewElementId"]);
-    std::optional<MenuPath> ownPath = lineMenuPath(*tab, request.menuPath.get(), request.instance.get());
+    std::optional<MenuPath> ownPath = newLineMenuPath(*tab, request.menuPath.get(), request.instance.get());
     if (ownPath)
         request.lineHeader->menuPath = std::make_shared<MenuPath>(std::move(*ownPath));
-    Value links = childLinks(*tab);
+    Value links = newLineChildLinks(*tab);
     if (!links.empty())
         values["links"] = std::move(links);
     items.push_back(values);
@@ -173,7 +173,7 @@ void addOrDuplicate(const LineActionRequest &request)
         tab->entityDefinition->formFields = lineDefinition->formFields;
 }
 
-QCoro::Task<void> updateEntity(LineActionRequest request)
+QCoro::Task<void> updateLineEntity(LineActionRequest request)
 {
     DialogService &dialogs = DialogServices::dialogs();
     const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
@@ -364,8 +364,8 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     const Value lineMap = request.lineMap ? *request.lineMap
                                           : (request.lineHeader->formData ? *request.lineHeader->formData : Value::object());
     // A line added on the screen has no record yet: it leaves memory and nothing is sent.
-    if (isNewElement(lineMap)) {
-        removeLine(*request.tabHeader, request, lineMap);
+    if (lineIsNewElement(lineMap)) {
+        removeDeletedLine(*request.tabHeader, request, lineMap);
         outcome.success = true;
         outcome.message = QStringLiteral("The new line is removed.");
         lineNotice(request.context, outcome.message, kLineGreen);
@@ -413,7 +413,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     }
     progress->close();
     if (outcome.success)
-        removeLine(*request.tabHeader, request, lineMap);
+        removeDeletedLine(*request.tabHeader, request, lineMap);
     lineNotice(request.context, outcome.message, outcome.success ? kLineGreen : kLineRed);
     co_return outcome;
 }
@@ -426,7 +426,7 @@ QCoro::Task<void> runLineAction(LineActionRequest request)
     switch (request.action) {
     case FormAction::add:
     case FormAction::duplicate:
-        addOrDuplicate(request);
+        addOrDuplicateLine(request);
         break;
     case FormAction::delete_: {
         const bool allowed = (request.menuPath && request.menuPath->allowDelete == 1)
@@ -439,7 +439,7 @@ QCoro::Task<void> runLineAction(LineActionRequest request)
     }
     case FormAction::updateEntity:
         if (request.lineHeader && request.lineHeader->entityDefinition) {
-            auto task = updateEntity(request);
+            auto task = updateLineEntity(request);
             co_await std::move(task);
         }
         break;

@@ -20,7 +20,7 @@ bool lineTextIsValue(const Value &v)
 
 // The text a previous line document held for a field: a changed or filled field's text first,
 // then its stored value.
-std::optional<QString> previousText(const FormHeader *previous, const QString &key)
+std::optional<QString> previousLineText(const FormHeader *previous, const QString &key)
 {
     if (!previous)
         return std::nullopt;
@@ -55,7 +55,7 @@ std::shared_ptr<MenuFormField> changedFieldOf(const FormHeader *previous, const 
     return found;
 }
 
-std::shared_ptr<MenuFormField> definitionField(const EntityDefinition *definition, const QString &key)
+std::shared_ptr<MenuFormField> lineDefinitionField(const EntityDefinition *definition, const QString &key)
 {
     std::shared_ptr<MenuFormField> found;
     if (definition && definition->formFields)
@@ -78,7 +78,7 @@ bool isReadonlyBySettings(const Value &settings, const QString &name)
 }
 
 // The line's own address: its last "self" link, else nothing.
-void selfLinkOf(const Value &line, std::optional<QString> &name, std::optional<QString> &path)
+void lineSelfLinkOf(const Value &line, std::optional<QString> &name, std::optional<QString> &path)
 {
     const Value *links = value::find(line, "links");
     if (!links || !links->is_array() || links->empty())
@@ -177,7 +177,7 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
                 if (child)
                     updateDataUsingExistingParent(child->parentFormCopy.get(), item);
         if (!name)
-            selfLinkOf(item, name, path);
+            lineSelfLinkOf(item, name, path);
         const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
         if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
             EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
@@ -202,9 +202,9 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
                 if (lineTextIsValue(it.value()))
                     text = value::toQString(it.value());
                 else
-                    text = previousText(previous, key);
+                    text = previousLineText(previous, key);
                 std::shared_ptr<MenuFormField> field;
-                if (const auto source = definitionField(&tabDefinition, key))
+                if (const auto source = lineDefinitionField(&tabDefinition, key))
                     field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
                 else {
                     field = std::make_shared<MenuFormField>(key);

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString linkText(const Value &entry, const char *key)
+QString linkEntryText(const Value &entry, const char *key)
 {
     const Value *v = value::find(entry, key);
     return v && !v->is_null() ? value::toQString(*v) : QString();
@@ -40,13 +40,13 @@ HrefLinkAction actionOfType(const QString &type)
     return HrefLinkAction::get;
 }
 
-QString originOf(const QUrl &url)
+QString linkOriginOf(const QUrl &url)
 {
     return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
         + QString::number(url.port(url.scheme().toLower() == QLatin1String("http") ? 80 : 443));
 }
 
-void storeChild(const LinkButtons::ChildFormButton &button, const std::shared_ptr<FormHeader> &child)
+void storeButtonChild(const LinkButtons::ChildFormButton &button, const std::shared_ptr<FormHeader> &child)
 {
     if (button.topLevelFormHeader) {
         if (!button.topLevelFormHeader->childForms)
@@ -78,7 +78,7 @@ std::shared_ptr<EntityDefinition> childDefinitionOf(const MenuPath *menuPath)
     return definition;
 }
 
-bool existingChild(const LinkButtons::ChildFormButton &button, ShowFormCubit *cubit)
+bool showExistingChild(const LinkButtons::ChildFormButton &button, ShowFormCubit *cubit)
 {
     const std::shared_ptr<FormHeader> stored = button.formHeader->childForms->value(button.name);
     if (!stored)
@@ -86,13 +86,13 @@ bool existingChild(const LinkButtons::ChildFormButton &button, ShowFormCubit *cu
     std::shared_ptr<FormHeader> copy = FormHeader::withCopy(*stored);
     if (!copy->formData || copy->formData->empty())
         return false;
-    storeChild(button, copy);
+    storeButtonChild(button, copy);
     if (cubit)
         cubit->emitShowFormFetchingNewDataCompleted(cubit->getFormWidget());
     return true;
 }
 
-bool programRequest(LinkButtons::ChildFormButton &button, ShowFormCubit *cubit)
+bool prepareProgramRequest(LinkButtons::ChildFormButton &button, ShowFormCubit *cubit)
 {
     if (!button.childMenuPath)
         button.childMenuPath = button.findChildMenuPath();
@@ -111,7 +111,7 @@ bool programRequest(LinkButtons::ChildFormButton &button, ShowFormCubit *cubit)
             }
     header->formData = std::make_shared<Value>(std::move(data));
     definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
-    storeChild(button, header);
+    storeButtonChild(button, header);
     if (cubit)
         cubit->emitShowFormFetchingNewDataCompleted(cubit->getFormWidget());
     return true;
@@ -141,7 +141,7 @@ LinkControls linkControls(FormHeader &record, const QString &fieldName, const Va
         return out;
     }
     if (value.is_object()) {
-        const QString address = linkText(value, "link");
+        const QString address = linkEntryText(value, "link");
         out.controls.push_back({LinkControl::Kind::button, fieldName, address, HrefLinkType::child, HrefLinkAction::get, true});
         out.controls.push_back({LinkControl::Kind::childEntry, fieldName, address});
         out.leadingGap = true;
@@ -153,11 +153,11 @@ LinkControls linkControls(FormHeader &record, const QString &fieldName, const Va
         // An entry that is not a map names no link.
         if (!entry.is_object())
             continue;
-        const QString rel = linkText(entry, "rel");
-        const QString href = linkText(entry, "href");
-        const QString name = linkText(entry, "name");
-        const QString linkKind = linkText(entry, "kind");
-        const QString actionType = linkText(entry, "actionType");
+        const QString rel = linkEntryText(entry, "rel");
+        const QString href = linkEntryText(entry, "href");
+        const QString name = linkEntryText(entry, "name");
+        const QString linkKind = linkEntryText(entry, "kind");
+        const QString actionType = linkEntryText(entry, "actionType");
         if (rel == QLatin1String("action") && !kind && entry.contains("kind")
             && (linkKind == QLatin1String("LOCAL_GET") || actionType == QLatin1String("LOCAL_GET")
                 || linkKind.toLower() == QLatin1String("collection")))
@@ -167,10 +167,11 @@ LinkControls linkControls(FormHeader &record, const QString &fieldName, const Va
             madeOne = true;
         } else if (kind != QLatin1String("action")) {
             if (rel == QLatin1String("child")) {
-                if (const Value *links = value::find(*record.formData, "links"); record.formData && links && links->is_array())
+                const Value *links = record.formData ? value::find(*record.formData, "links") : nullptr;
+                if (links && links->is_array())
                     for (const Value &own : *links)
-                        if (linkText(own, "rel") == QLatin1String("self"))
-                            record.fullEntityPath = linkText(own, "href");
+                        if (linkEntryText(own, "rel") == QLatin1String("self"))
+                            record.fullEntityPath = linkEntryText(own, "href");
                 out.controls.push_back({LinkControl::Kind::button, name, href, HrefLinkType::child, HrefLinkAction::get, true});
                 madeOne = true;
             }
@@ -234,7 +235,7 @@ ResolvedLink resolveLink(const QString &href, const AppInstance *instance)
         out.refusal = QStringLiteral("The link cannot be followed: ") + href + QStringLiteral(" is no web address.");
         return out;
     }
-    if (originOf(resolved) != originOf(base)) {
+    if (linkOriginOf(resolved) != linkOriginOf(base)) {
         out.refusal = QStringLiteral("The link leads to another host (") + resolved.host()
             + QStringLiteral("): nothing was sent.");
         return out;
@@ -311,11 +312,11 @@ QCoro::Task<void> ChildFormButton::press(std::shared_ptr<ChildFormButton> self, 
         cubit->emitShowFormFetchingNewData();
     FormHeader &record = *self->formHeader;
     bool done = record.childForms && !record.childForms->empty() && record.childForms->contains(self->name)
-        && existingChild(*self, cubit);
+        && showExistingChild(*self, cubit);
     const MenuPath *recordPath = record.menuPath.get();
     if (recordPath && self->linkType != HrefLinkType::action && recordPath->navigationGroup == QStringLiteral("REQUEST")
         && recordPath->pathType == QStringLiteral("DATA"))
-        done = programRequest(*self, cubit);
+        done = prepareProgramRequest(*self, cubit);
     if (done)
         co_return;
 
@@ -391,7 +392,7 @@ QCoro::Task<void> ChildFormButton::press(std::shared_ptr<ChildFormButton> self, 
         // only a new record's child is saved as new.
         child->formViewMode = record.formViewMode == FormViewMode::create ? FormViewMode::create : FormViewMode::update;
         definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
-        storeChild(*self, child);
+        storeButtonChild(*self, child);
     }
     if (cubit)
         cubit->emitShowFormFetchingNewDataCompleted(cubit->getFormWidget(true));

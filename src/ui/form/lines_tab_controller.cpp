@@ -27,7 +27,7 @@ const char *const kLinesFormatProperty = "pontumLinesFormat";
 const char *const kSingleFormatProperty = "pontumSingleFormat";
 const char *const kBizTestShownProperty = "pontumBizTestShown";
 
-std::vector<Value> rowsOf(const Value &items)
+std::vector<Value> linesRowsOf(const Value &items)
 {
     std::vector<Value> rows;
     if (items.is_array())
@@ -36,7 +36,7 @@ std::vector<Value> rowsOf(const Value &items)
     return rows;
 }
 
-QToolButton *roundButton(const QString &icon, const QString &tooltip, const QString &tag, QWidget *parent)
+QToolButton *singleSwitchButton(const QString &icon, const QString &tooltip, const QString &tag, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(tag);
@@ -132,11 +132,11 @@ QWidget *FormMultipleEntityController::makePage()
         if (!m_context.hideLineActions)
             options.actionWidgets = [self](int index) -> QWidget * { return self ? self->rowMenu(index) : nullptr; };
         if (m_displayType == FormDisplayType::table) {
-            auto *table = new ZanDataTable(rowsOf(m_context.items), options);
+            auto *table = new ZanDataTable(linesRowsOf(m_context.items), options);
             table->setObjectName(QStringLiteral("linesTable"));
             return table;
         }
-        auto *gantt = new GanttChart(rowsOf(m_context.items), options);
+        auto *gantt = new GanttChart(linesRowsOf(m_context.items), options);
         gantt->setObjectName(QStringLiteral("linesGantt"));
         return gantt;
     }
@@ -286,7 +286,7 @@ void FormSingleEntityController::render()
                 startLineAction(self, context, action, line, map, 0);
             });
         };
-        auto *table = new ZanDataTable(rowsOf(m_records), options, m_page);
+        auto *table = new ZanDataTable(linesRowsOf(m_records), options, m_page);
         table->setObjectName(QStringLiteral("singleEntityTable"));
         body = table;
         switches = {{QStringLiteral("view_agenda"), QStringLiteral("View data in list format"),
@@ -313,7 +313,7 @@ void FormSingleEntityController::render()
     column->setContentsMargins(0, 0, 16, 16);
     column->setSpacing(8);
     for (const Switch &s : switches) {
-        QToolButton *button = roundButton(s.icon, s.tooltip, s.tag, floating);
+        QToolButton *button = singleSwitchButton(s.icon, s.tooltip, s.tag, floating);
         const std::optional<FormDisplayType> target = s.target;
         connect(button, &QToolButton::clicked, this, [self, target] {
             if (!self)

@@ -98,7 +98,7 @@ private:
     ShellNotices *m_previousNotices = nullptr;
 };
 
-QStringList describe(const LinkButtons::LinkControls &controls)
+QStringList describeLinkControls(const LinkButtons::LinkControls &controls)
 {
     QStringList out;
     for (const auto &c : controls.controls) {
@@ -157,7 +157,7 @@ TEST_F(ChildLinksTest, LinksBecomeButtonsByTheirRelationAndKind)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(describe(LinkButtons::linkControls(*record, c.field, c.value, c.kind)), c.controls);
+        EXPECT_EQ(describeLinkControls(LinkButtons::linkControls(*record, c.field, c.value, c.kind)), c.controls);
     }
     EXPECT_TRUE(LinkButtons::linkControls(*record, QStringLiteral("links"), Value(5)).placeholder);
 }

@@ -30,7 +30,7 @@ Value selfLink(const QString &href, const QString &name)
     return Value{{"rel", "self"}, {"href", toStd(href)}, {"name", toStd(name)}};
 }
 
-std::shared_ptr<MenuFormField> fieldOf(const FormHeader &line, const QString &name)
+std::shared_ptr<MenuFormField> lineFieldNamed(const FormHeader &line, const QString &name)
 {
     for (const auto &field : *line.formFields)
         if (field && field->name == name)
@@ -107,14 +107,14 @@ TEST_F(LineHeadersTest, ValuesBecomeTextsAndEmptyOnesComeFromThePreviousLine)
                                             nullptr);
     const auto first = tab->formLines->front();
     EXPECT_EQ((*first->formData)["Quantity"], Value("12"));
-    EXPECT_EQ(fieldOf(*first, QStringLiteral("Note"))->label, QStringLiteral("Note ")) << "a key without field is labelled";
+    EXPECT_EQ(lineFieldNamed(*first, QStringLiteral("Note"))->label, QStringLiteral("Note ")) << "a key without field is labelled";
     // The same line read again with its values blanked takes them from the document it replaces.
     for (const Value &blank : {Value(), Value(""), Value("{}"), Value("NULL")}) {
         SCOPED_TRACE(blank.dump());
         LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({Value{{"Quantity", blank}, {"Note", "x"}}}),
                                                 nullptr);
         const auto line = tab->formLines->front();
-        EXPECT_EQ(fieldOf(*line, QStringLiteral("Quantity"))->currentText(), QStringLiteral("12"));
+        EXPECT_EQ(lineFieldNamed(*line, QStringLiteral("Quantity"))->currentText(), QStringLiteral("12"));
         EXPECT_EQ((*line->formData)["Note"], Value("x"));
     }
 }
@@ -129,8 +129,8 @@ TEST_F(LineHeadersTest, ReadonlySettingsAndViewModes)
     tab->formViewMode = std::nullopt;
     LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({line}), nullptr);
     const auto built = tab->formLines->front();
-    EXPECT_EQ(fieldOf(*built, QStringLiteral("Quantity"))->isReadonly, true);
-    EXPECT_EQ(fieldOf(*built, QStringLiteral("Price"))->isReadonly, std::nullopt);
+    EXPECT_EQ(lineFieldNamed(*built, QStringLiteral("Quantity"))->isReadonly, true);
+    EXPECT_EQ(lineFieldNamed(*built, QStringLiteral("Price"))->isReadonly, std::nullopt);
     EXPECT_EQ(built->formViewMode, FormViewMode::create);
     tab->formViewMode = FormViewMode::readOnly;
     LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({line}), nullptr);
@@ -146,7 +146,7 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     Value items = Value::array({Value{{"Quantity", 5}}});
     ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
     const std::shared_ptr<FormHeader> line = tab->formLines->front();
-    const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
+    const auto quantity = lineFieldNamed(*line, QStringLiteral("Quantity"));
     quantity->textEditingController->setText(QStringLiteral("7"));
     quantity->isValueChanged = true;
     (*line->changedData)["Quantity"] = "7";
@@ -160,7 +160,7 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
     ASSERT_EQ(tab->formLines->size(), 2u);
     const auto rebuilt = tab->formLines->front();
-    const auto kept = fieldOf(*rebuilt, QStringLiteral("Quantity"));
+    const auto kept = lineFieldNamed(*rebuilt, QStringLiteral("Quantity"));
     EXPECT_EQ(kept->currentText(), QStringLiteral("7"));
     EXPECT_TRUE(kept->isValueChanged);
     EXPECT_EQ((*rebuilt->changedData)["Quantity"], Value("7"));
@@ -169,8 +169,8 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     // And a third line: still typed.
     items.push_back(Value{{"Quantity", 2}});
     ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
-    EXPECT_EQ(fieldOf(*tab->formLines->front(), QStringLiteral("Quantity"))->currentText(), QStringLiteral("7"));
-    EXPECT_EQ(fieldOf(*(*tab->formLines)[1], QStringLiteral("Quantity"))->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(lineFieldNamed(*tab->formLines->front(), QStringLiteral("Quantity"))->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(lineFieldNamed(*(*tab->formLines)[1], QStringLiteral("Quantity"))->currentText(), QStringLiteral("1"));
 }
 
 TEST_F(LineHeadersTest, ChildFormsAreCopiedPerLine)
