@@ -29,6 +29,8 @@
 #include "ui/form/entity_form_screen.h"
 #include "ui/login/home_page.h"
 #include "ui/login/instance_list.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
@@ -216,6 +218,62 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
         const auto rows = st.allRows();
         return !rows.empty() && rows.front().value("group_name", "") == "Setup and tools";
     })) << "the edited record is saved in the local table";
+}
+
+// The same road on a phone, through the real search screens: the menu opens the search form as a
+// page, a search opens the result page, and a row opens its record.
+TEST_F(SampleRoad, OnAPhoneTheMenuOpensTheSearchPageAndARowItsRecord)
+{
+    MainWindow window;
+    window.resize(390, 844);
+    window.show();
+    InstanceListWidget *list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        list = window.findChild<InstanceListWidget *>(QStringLiteral("instanceLov"));
+        return list && list->isVisible();
+    }));
+    DbConnection::instance().database().exec(
+        "INSERT INTO navigation_group (group_name, group_code, sequence) VALUES ('Setup', 'SETUP', 10)");
+    list->choose(list->indexOfKey(QStringLiteral("Instance_Sample_0")));
+    QTest::mouseClick(window.findChild<QPushButton *>("loginBtn"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topName(window) == PageNames::defaultDashboardErp; })) << topName(window).toStdString();
+    auto *local = topPage(window)->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_LOCAL_ADMIN"));
+    ASSERT_TRUE(local);
+    awaitTask(local->boxTap());
+    ASSERT_TRUE(waitFor([&] { return topName(window) == QLatin1String("moduleDashboard"); }));
+    auto *groups = topPage(window)->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_navigation_group"));
+    ASSERT_TRUE(groups);
+    EXPECT_EQ(groups->options().menuElementType, MenuElementType::list);
+    EXPECT_EQ(awaitTask(groups->menuOnTapAction(ButtonActionType::search)), MenuTapOutcome::searchPage);
+
+    EntitySearchScreen *search = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (search = qobject_cast<EntitySearchScreen *>(topPage(window))) != nullptr; }))
+        << topName(window).toStdString();
+    QTest::qWait(200);
+    grab(&window, QStringLiteral("road_phone_1_search"));
+    awaitTask(search->search());
+    SearchResultScreen *result = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (result = qobject_cast<SearchResultScreen *>(topPage(window))) != nullptr; }))
+        << topName(window).toStdString();
+    QTest::qWait(200);
+    grab(&window, QStringLiteral("road_phone_2_results"));
+    ASSERT_TRUE(result->currentPage() && result->currentPage()->searchResult->items);
+    const std::vector<Value> &rows = *result->currentPage()->searchResult->items;
+    int index = -1;
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].value("group_code", "") == "SETUP")
+            index = i;
+    ASSERT_GE(index, 0) << "the stored group is found";
+    const auto bloc = awaitTask(result->rowAction(FormAction::view, rows[size_t(index)], index, true));
+    ASSERT_TRUE(bloc);
+    ASSERT_TRUE(waitFor([&] { return topPage(window) && topPage(window)->findChild<QToolButton *>("saveButton"); }))
+        << topName(window).toStdString();
+    awaitTask(bloc->settled());
+    QTest::qWait(200);
+    grab(&window, QStringLiteral("road_phone_3_form"));
+    auto *field = topPage(window)->findChild<QWidget *>(QStringLiteral("field_group_name"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(bloc->formHeaderService()->formHeader()->formData->value("group_code", ""), "SETUP");
 }
 
 } // namespace
