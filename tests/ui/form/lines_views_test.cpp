@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,41 @@ TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
     auto *button = find<FormButtonElement>(QStringLiteral("formButtonElement"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->button()->text(), QStringLiteral("Lots"));
+}
+
+// A one-record tab opens in the detailed form; its table's row menu turns the record into lines,
+// and the redrawn tab still shows the table, now with both rows.
+TEST_F(LinesViewsTest, ASingleRecordTabSwitchesToTheTableAndAddsALine)
+{
+    auto definition = service->document->entityDefinition;
+    service->document = FormHeader::withData(
+        std::make_shared<Value>(Value{{"LineNumber", 1}, {"Item", "Chair"}, {"Quantity", 10}, {"Price", 95}}), definition);
+    service->document->entityPath = QStringLiteral("purchaseOrders");
+    open();
+    auto *single = find<FormSingleEntityController>(QStringLiteral("formSingleEntityController"));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->displayType(), std::nullopt);
+    auto *toTable = find<QToolButton>(QStringLiteral("viewHeaderDataInTabularFormat"));
+    ASSERT_TRUE(toTable);
+    toTable->click();
+    settle();
+    auto *table = find<ZanDataTable>(QStringLiteral("singleEntityTable"));
+    ASSERT_TRUE(table);
+    shoot(QStringLiteral("single_table"));
+    auto *rowMenu = qobject_cast<ActionMenuButton *>(table->actionViewAt(0));
+    ASSERT_TRUE(rowMenu);
+    rowMenu->choose(FormAction::add);
+    settle();
+    const Value &items = (*service->document->formData)["items"];
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["Item"], Value("Chair"));
+    EXPECT_EQ(items[1]["qvIsNewElement"], Value(true));
+    single = find<FormSingleEntityController>(QStringLiteral("formSingleEntityController"));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->displayType(), FormDisplayType::table);
+    table = find<ZanDataTable>(QStringLiteral("singleEntityTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), 2);
 }
 
 TEST_F(LinesViewsTest, Screenshots)
