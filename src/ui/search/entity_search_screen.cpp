@@ -22,6 +22,8 @@
 #include "core/shell/screen_state.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/app_bar.h"
+#include "ui/kit/dialog_overlay.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/wrap_layout.h"
@@ -110,7 +112,7 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
                               : ScreenState::instance().docTitle ? *ScreenState::instance().docTitle
                               : m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString())
                                                  : QString();
-    if (!m_setup.embedded) {
+    {
         m_appBar = new AppBar(GlobalStates::getCapitalWords(titleBase).trimmed() + QStringLiteral(" Search"), KitStyle::headerBg(),
                               KitStyle::headerText());
         m_appBar->setObjectName(QStringLiteral("searchAppBar"));
@@ -148,6 +150,9 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
         }
         menuButton->setMenu(menu);
         m_appBar->addAction(menuButton);
+        // Inside the search dialog the bar closes the dialog instead of leading back.
+        if (m_setup.embedded)
+            m_appBar->addAction(new DialogCloseButton);
     }
 
     auto *body = new QWidget;
@@ -487,11 +492,16 @@ QCoro::Task<> EntitySearchScreen::press(bool fromServer)
     if (!self)
         co_return;
     m_searching = false;
-    if (failure)
+    if (failure) {
         GlobalStates::showBottomSheet(this, QStringLiteral("An error occurred in completing search result : \n") + *failure,
                                       kSearchBlueGrey);
-    else if (message && !message->isEmpty())
+    } else if (message && !message->isEmpty()) {
         GlobalStates::showBottomSheet(this, *message);
+    } else if (m_setup.embedded) {
+        // The result page opened beneath the search dialog: the dialog gives way to it.
+        if (DialogOverlay *overlay = DialogOverlay::of(this))
+            overlay->finish();
+    }
 }
 
 void EntitySearchScreen::clearSearchResult(bool withMessage)

@@ -31,7 +31,8 @@ struct EntitySearchSetup {
     std::shared_ptr<EntityDefinition> entityDefinition;
     std::shared_ptr<MenuPath> menuPath;
     std::shared_ptr<AppInstance> appInstance;
-    // Inside the search dialog: no title bar back button and no dock.
+    // Inside the search dialog: a close button in the title bar, no dock, and the dialog closes once
+    // a search opened its results.
     bool embedded = false;
 };
 

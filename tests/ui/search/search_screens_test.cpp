@@ -20,6 +20,8 @@
 #include "core/shell/shell_services.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/form/entity_form_screen.h"
+#include "ui/kit/dialog_overlay.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/result_list_views.h"
@@ -201,6 +203,25 @@ TEST_F(SearchScreensTest, AFavouriteThatWasNotStoredIsReportedAsSuch)
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_EQ(dialogs.calls.back().operation, QStringLiteral("showDialogMessage"));
     ShellServices::setNotices(previous);
+}
+
+// Inside the search dialog a search that opened its results closes the dialog, which would
+// otherwise cover the result page.
+TEST_F(SearchScreensTest, TheSearchDialogGivesWayToTheResults)
+{
+    auto menu = localMenuPath();
+    ASSERT_NE(menu, nullptr);
+    QWidget host;
+    show(&host, QSize(1280, 800));
+    auto *overlay = new DialogOverlay(&host, false);
+    auto *screen = new EntitySearchScreen({.isCloud = false, .entityDefinition = menu->entityDefinition, .menuPath = menu,
+                                           .embedded = true});
+    overlay->setPanel(screen);
+    overlay->show();
+    EXPECT_NE(screen->findChild<DialogCloseButton *>(), nullptr);
+    awaitTask(screen->search());
+    EXPECT_EQ(fakes.screens.results.size(), 1u);
+    EXPECT_TRUE(overlay->isFinished());
 }
 
 TEST_F(SearchScreensTest, TheSearchMenuOffersCreateNewByTheRights)
