@@ -16,6 +16,7 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
     tabBar()->setUsesScrollButtons(scroll);
     tabBar()->setExpanding(false);
     tabBar()->setElideMode(Qt::ElideNone);
+    tabBar()->setDrawBase(false);
     const QString bg = KitStyle::rgba(KitStyle::headerBg());
     const QString fg = KitStyle::rgba(KitStyle::headerText());
     const int height = qRound(4 * DeviceDetails::defaultFontSize());

@@ -100,7 +100,8 @@ GenericMessage::GenericMessage(MessageBox box, HideAction hide, std::shared_ptr<
     m_text->setObjectName(QStringLiteral("messageText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(DeviceDetails::headerText().styleSheet());
+    // The header style in the card's dark ink: the tile is white whatever the colour scheme.
+    m_text->setStyleSheet(DeviceDetails::headerText().styleSheet() + QStringLiteral(" color: #0D3B53;"));
     column->addWidget(m_text);
     m_progress = new QLabel(QStringLiteral("Loading..."));
     m_progress->setObjectName(QStringLiteral("messageLoading"));

@@ -200,6 +200,8 @@ TEST_F(DashboardWidgets, AUserDashboardShowsItsTabPagesInSlotOrder)
     EXPECT_TRUE(shown->findChild<GenericMessage *>(QStringLiteral("genericMessage_HELLO")));
     EXPECT_TRUE(shown->findChild<QWidget *>(QStringLiteral("tabNoData")));
     tabs->setCurrentIndex(1);
+    settle();
+    grab(shown, QStringLiteral("dashboard_user_dashboard_messages_1280x800"));
     shoot(request, QStringLiteral("user_dashboard"));
 
     // No tab found: "No modules found".
