@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// The query parameters of a redirect, decoded once (a code holding "/", "+" or "=" arrives as sent).
+using RedirectParameters = std::map<QString, QString>;
+
+// The small HTTP server that receives the OAuth redirect on this machine. It listens on the
+// loopback addresses only (127.0.0.1 and, where the machine has it, ::1), whatever host the
+// redirect address names, so nothing on the network can reach it. It answers GET on its redirect
+// path only; any other request (an icon, a probe, another method) gets 404 and the server keeps
+// listening. The first redirect ends the wait: the server answers it, closes, and hands back its
+// parameters. A wait ends too when its time is up or the server is closed.
+// Lives on the UI thread; owned by the login page (shared_ptr), which may close it at any time.
+class LoopbackRedirectServer : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kCompleteHtml = QStringLiteral(
+        "<html><h3 style=\"text-align: center;margin-top: 10%;\"><i>Authentication is complete. You can close this "
+        "window.</i></h3></html>");
+
+    explicit LoopbackRedirectServer(QObject *parent = nullptr);
+    ~LoopbackRedirectServer() override;
+
+    // Binds the loopback addresses on the port (0: one the system picks), over TLS when a
+    // configuration is given. False when 127.0.0.1 cannot be bound (the port is taken).
+    bool listen(quint16 port, std::optional<QSslConfiguration> tls = std::nullopt);
+    [[nodiscard]] bool isListening() const;
+    [[nodiscard]] quint16 port() const { return m_port; }
+    [[nodiscard]] bool isTls() const { return m_tls.has_value(); }
+    [[nodiscard]] QString errorString() const { return m_error; }
+
+    // The path the redirect arrives on ("/auth"; an empty path is "/"). Other paths get 404.
+    void setRedirectPath(const QString &path);
+    [[nodiscard]] QString redirectPath() const { return m_redirectPath; }
+
+    // Waits for the redirect and answers its query parameters. accept decides over a redirect's
+    // parameters: an empty text takes it (the browser gets the completion page), any other text
+    // refuses it (the browser gets that text; the wait fails with it). Either way the server then
+    // closes. Throws OauthLoginException when the time is up or the server closes first.
+    using Judge = std::function<QString(const RedirectParameters &)>;
+    QCoro::Task<RedirectParameters> waitForRedirect(std::chrono::milliseconds timeout, Judge accept);
+
+    // Stops listening; a wait in progress fails.
+    void close();
+
+    // Parses the query of a request target; '+' stays '+' (codes are Base64 and hold no blanks).
+    [[nodiscard]] static RedirectParameters parseQuery(const QByteArray &query);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    struct Connection {
+        QByteArray buffer;
+    };
+    enum class Outcome { Waiting, Received, Refused, Closed, TimedOut };
+
+    void onNewConnection(QTcpServer *server);
+    void onReadyRead(QTcpSocket *socket);
+    void handleRequest(QTcpSocket *socket, const QByteArray &method, const QByteArray &target);
+    void finish(Outcome outcome, QString message = {});
+    static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html);
+
+    QList<QTcpServer *> m_servers;
+    QHash<QTcpSocket *, Connection> m_connections;
+    quint16 m_port = 0;
+    std::optional<QSslConfiguration> m_tls;
+    QString m_redirectPath = QStringLiteral("/auth");
+    QString m_error;
+    Judge m_judge;
+    Outcome m_outcome = Outcome::Waiting;
+    QString m_message;
+    RedirectParameters m_parameters;
+    bool m_waiting = false;
+    QTimer *m_timer;
+    QString m_timeoutMessage;
+};
