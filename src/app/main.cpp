@@ -2,6 +2,7 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/foundation/error_report.h"
+#include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
 #include "core/search/form_service_maker.h"
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder);
+    // The secure OAuth redirect server makes its own certificate there on first use.
+    LoopbackTlsIdentity::installDefault(dataFolder);
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     GlobalStates::setAppInstanceSource(&instances);
 

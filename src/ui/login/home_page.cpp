@@ -7,9 +7,9 @@
 #include "core/shell/device_details.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
-#include "ui/kit/full_page_card.h"
 #include "ui/kit/material_icon.h"
 #include "ui/login/active_session_list.h"
+#include "ui/login/auth_login.h"
 #include "ui/login/login_button.h"
 #include "ui/login/login_form.h"
 #include "ui/shell/navigator.h"
@@ -133,18 +133,5 @@ QWidget *HomePage::homePageButtonNavBar()
 void registerLoginScreens()
 {
     PageRegistry::add(PageNames::homePage, [](const PageRequest &) -> QWidget * { return new HomePage; });
-    if (!PageRegistry::contains(LoginButton::authLoginPage)) {
-        PageRegistry::add(LoginButton::authLoginPage, [](const PageRequest &) -> QWidget * {
-            auto *card = new FullPageCard({.message = QStringLiteral("Signing in with OAuth 2 is not available yet."),
-                                           .icon = QStringLiteral("lock"),
-                                           .color = SettingsState::schemeColor(ColorSchemes::icon),
-                                           .withoutBackground = true});
-            auto *page = new Page(new AppBar(QStringLiteral("Sign in"),
-                                             SettingsState::schemeColor(ColorSchemes::headerBg),
-                                             SettingsState::schemeColor(ColorSchemes::headerText, Qt::white)),
-                                  card);
-            page->setObjectName(LoginButton::authLoginPage);
-            return page;
-        });
-    }
+    registerAuthLoginPage();
 }

@@ -30,6 +30,5 @@ private:
     QToolButton *m_tabs[2] = {nullptr, nullptr};
 };
 
-// Registers the start screen under its page name, and a stand-in for the OAuth login page until
-// it is built.
+// Registers the start screen and the OAuth login page under their page names.
 void registerLoginScreens();
