@@ -40,48 +40,48 @@ using BioPtr = std::unique_ptr<BIO, OpenSslFree<BIO_free>>;
 using BnPtr = std::unique_ptr<BIGNUM, OpenSslFree<BN_free>>;
 using ExtPtr = std::unique_ptr<X509_EXTENSION, OpenSslFree<X509_EXTENSION_free>>;
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void failTlsIdentity(const QString &what)
 {
     throw OauthLoginException(QStringLiteral("The secure redirect server's certificate cannot be made: ") + what);
 }
 
-void addExtension(X509 *certificate, int nid, const char *text)
+void addCertificateExtension(X509 *certificate, int nid, const char *text)
 {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
     const ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, text));
     if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1)
-        fail(QStringLiteral("extension %1").arg(QString::fromLatin1(OBJ_nid2sn(nid))));
+        failTlsIdentity(QStringLiteral("extension %1").arg(QString::fromLatin1(OBJ_nid2sn(nid))));
 }
 
-QByteArray pemOf(const std::function<int(BIO *)> &write)
+QByteArray tlsPemOf(const std::function<int(BIO *)> &write)
 {
     const BioPtr bio(BIO_new(BIO_s_mem()));
     if (!bio || write(bio.get()) != 1)
-        fail(QStringLiteral("PEM"));
+        failTlsIdentity(QStringLiteral("PEM"));
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     return QByteArray(data, static_cast<qsizetype>(size));
 }
 
-void writeOwnerOnly(const QString &path, const QByteArray &bytes)
+void writeTlsFileOwnerOnly(const QString &path, const QByteArray &bytes)
 {
     QFile::remove(path);
     QFile file(path);
     // Made owner-only from the first byte: the key never sits readable by others, not even briefly.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile) || file.write(bytes) != bytes.size()
         || !file.flush())
-        fail(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path)));
+        failTlsIdentity(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path)));
 }
 
-QString settingText(const QString &key)
+QString tlsSettingText(const QString &key)
 {
     const auto &prefs = SettingsState::instance().prefs;
     return prefs ? prefs->value(key).toString().trimmed() : QString();
 }
 
-QByteArray fileBytes(const QString &path)
+QByteArray tlsFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -89,7 +89,7 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
-QSslKey openKey(const QByteArray &pem, const QByteArray &password)
+QSslKey openTlsKey(const QByteArray &pem, const QByteArray &password)
 {
     for (const QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa}) {
         QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey, password);
@@ -99,21 +99,21 @@ QSslKey openKey(const QByteArray &pem, const QByteArray &password)
     return {};
 }
 
-struct Loaded {
+struct LoadedTlsIdentity {
     QSslCertificate certificate;
     QSslKey key;
 };
 
-std::optional<Loaded> load(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
+std::optional<LoadedTlsIdentity> loadTlsIdentity(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(fileBytes(certificatePath), QSsl::Pem);
-    QSslKey key = openKey(fileBytes(keyPath), password);
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(tlsFileBytes(certificatePath), QSsl::Pem);
+    QSslKey key = openTlsKey(tlsFileBytes(keyPath), password);
     if (chain.isEmpty() || key.isNull())
         return std::nullopt;
-    return Loaded{chain.first(), std::move(key)};
+    return LoadedTlsIdentity{chain.first(), std::move(key)};
 }
 
-QSslConfiguration configurationOf(const Loaded &loaded)
+QSslConfiguration tlsConfigurationOf(const LoadedTlsIdentity &loaded)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(loaded.certificate);
@@ -123,7 +123,7 @@ QSslConfiguration configurationOf(const Loaded &loaded)
     return configuration;
 }
 
-QCoro::Task<QByteArray> readPassword(std::shared_ptr<CredentialStore> store)
+QCoro::Task<QByteArray> readTlsKeyPassword(std::shared_ptr<CredentialStore> store)
 {
     if (!store)
         co_return QByteArray();
@@ -131,13 +131,13 @@ QCoro::Task<QByteArray> readPassword(std::shared_ptr<CredentialStore> store)
     co_return read.status == CredentialStore::Status::Found ? read.data : QByteArray();
 }
 
-QCoro::Task<QSslConfiguration> configure(QString certificatePath, QString keyPath, bool own,
+QCoro::Task<QSslConfiguration> configureTlsIdentity(QString certificatePath, QString keyPath, bool own,
                                          std::shared_ptr<CredentialStore> store)
 {
-    QByteArray password = co_await readPassword(store);
+    QByteArray password = co_await readTlsKeyPassword(store);
     if (QFile::exists(certificatePath) && QFile::exists(keyPath)) {
-        if (const std::optional<Loaded> loaded = load(certificatePath, keyPath, password))
-            co_return configurationOf(*loaded);
+        if (const std::optional<LoadedTlsIdentity> loaded = loadTlsIdentity(certificatePath, keyPath, password))
+            co_return tlsConfigurationOf(*loaded);
         if (!own)
             throw OauthLoginException(QStringLiteral("The secure redirect server's key cannot be opened: check the key "
                                                      "file and its password in the credential store."));
@@ -158,10 +158,10 @@ QCoro::Task<QSslConfiguration> configure(QString certificatePath, QString keyPat
         password.clear();
     }
     LoopbackTlsIdentity::generate(certificatePath, keyPath, password);
-    const std::optional<Loaded> made = load(certificatePath, keyPath, password);
+    const std::optional<LoadedTlsIdentity> made = loadTlsIdentity(certificatePath, keyPath, password);
     if (!made)
-        fail(QStringLiteral("the new key cannot be read back"));
-    co_return configurationOf(*made);
+        failTlsIdentity(QStringLiteral("the new key cannot be read back"));
+    co_return tlsConfigurationOf(*made);
 }
 
 } // namespace
@@ -184,55 +184,55 @@ QString LoopbackTlsIdentity::keyPath() const
 QCoro::Task<QSslConfiguration> LoopbackTlsIdentity::configuration()
 {
     // Not a coroutine on `this`: the identity may be a temporary of its caller.
-    const QString adminCertificate = settingText(kCertificateSetting);
-    const QString adminKey = settingText(kKeySetting);
+    const QString adminCertificate = tlsSettingText(kCertificateSetting);
+    const QString adminKey = tlsSettingText(kKeySetting);
     if (!adminCertificate.isEmpty() && !adminKey.isEmpty())
-        return configure(adminCertificate, adminKey, false, m_store);
+        return configureTlsIdentity(adminCertificate, adminKey, false, m_store);
     if (!QDir().mkpath(m_folder) || !QFile::setPermissions(m_folder, kOwnerOnlyFolder))
         throw OauthLoginException(QStringLiteral("The secure redirect server cannot use the folder %1")
                                       .arg(QDir::toNativeSeparators(m_folder)));
-    return configure(certificatePath(), keyPath(), true, m_store);
+    return configureTlsIdentity(certificatePath(), keyPath(), true, m_store);
 }
 
 void LoopbackTlsIdentity::generate(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
     const PKeyPtr key(EVP_EC_gen("P-256"));
     if (!key)
-        fail(QStringLiteral("no key"));
+        failTlsIdentity(QStringLiteral("no key"));
     const X509Ptr certificate(X509_new());
     if (!certificate || X509_set_version(certificate.get(), 2) != 1)
-        fail(QStringLiteral("no certificate"));
+        failTlsIdentity(QStringLiteral("no certificate"));
     unsigned char serial[16];
     if (RAND_bytes(serial, sizeof serial) != 1)
-        fail(QStringLiteral("no random serial"));
+        failTlsIdentity(QStringLiteral("no random serial"));
     serial[0] &= 0x7F; // a positive serial
     const BnPtr serialNumber(BN_bin2bn(serial, sizeof serial, nullptr));
     if (!serialNumber || !BN_to_ASN1_INTEGER(serialNumber.get(), X509_get_serialNumber(certificate.get())))
-        fail(QStringLiteral("serial"));
+        failTlsIdentity(QStringLiteral("serial"));
     X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), kValiditySeconds);
     if (X509_set_pubkey(certificate.get(), key.get()) != 1)
-        fail(QStringLiteral("public key"));
+        failTlsIdentity(QStringLiteral("public key"));
     X509_NAME *name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pontum"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
-    addExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
-    addExtension(certificate.get(), NID_key_usage, "critical,digitalSignature");
-    addExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
-    addExtension(certificate.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+    addCertificateExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addCertificateExtension(certificate.get(), NID_key_usage, "critical,digitalSignature");
+    addCertificateExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
+    addCertificateExtension(certificate.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
     if (X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0)
-        fail(QStringLiteral("signature"));
+        failTlsIdentity(QStringLiteral("signature"));
 
-    const QByteArray certificatePem = pemOf([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()); });
-    const QByteArray keyPem = pemOf([&](BIO *bio) {
+    const QByteArray certificatePem = tlsPemOf([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()); });
+    const QByteArray keyPem = tlsPemOf([&](BIO *bio) {
         if (password.isEmpty())
             return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
         return PEM_write_bio_PrivateKey(bio, key.get(), EVP_aes_256_cbc(), nullptr, 0, nullptr,
                                         const_cast<char *>(password.constData()));
     });
-    writeOwnerOnly(keyPath, keyPem);
-    writeOwnerOnly(certificatePath, certificatePem);
+    writeTlsFileOwnerOnly(keyPath, keyPem);
+    writeTlsFileOwnerOnly(certificatePath, certificatePem);
 }
 
 void LoopbackTlsIdentity::installDefault(const QString &dataFolder, std::shared_ptr<CredentialStore> store)

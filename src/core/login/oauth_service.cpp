@@ -20,7 +20,7 @@ QString randomUrlSafe(int bytes)
     return QString::fromLatin1(random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString parameterOf(const RedirectParameters &parameters, const QString &name)
+QString redirectParameter(const RedirectParameters &parameters, const QString &name)
 {
     const auto found = parameters.find(name);
     return found == parameters.end() ? QString() : found->second;
@@ -126,7 +126,7 @@ QUrl AuthorizationCodeGrant::authorizationUrl(const QString &redirectText, const
 
 QString AuthorizationCodeGrant::stateRefusal(const RedirectParameters &parameters, const QString &expected)
 {
-    if (expected.isEmpty() || parameterOf(parameters, QStringLiteral("state")) != expected)
+    if (expected.isEmpty() || redirectParameter(parameters, QStringLiteral("state")) != expected)
         return QStringLiteral("The sign-in answer does not belong to this sign-in (its state does not match). "
                               "Nothing was signed in.");
     return {};
@@ -135,15 +135,15 @@ QString AuthorizationCodeGrant::stateRefusal(const RedirectParameters &parameter
 QString AuthorizationCodeGrant::answerRefusal(const RedirectParameters &parameters)
 {
     if (parameters.contains(QStringLiteral("error"))) {
-        QString text = QStringLiteral("The sign-in was refused: ") + parameterOf(parameters, QStringLiteral("error"));
-        if (const QString description = parameterOf(parameters, QStringLiteral("error_description"));
+        QString text = QStringLiteral("The sign-in was refused: ") + redirectParameter(parameters, QStringLiteral("error"));
+        if (const QString description = redirectParameter(parameters, QStringLiteral("error_description"));
             !description.isEmpty())
             text += QStringLiteral(": ") + description;
-        if (const QString uri = parameterOf(parameters, QStringLiteral("error_uri")); !uri.isEmpty())
+        if (const QString uri = redirectParameter(parameters, QStringLiteral("error_uri")); !uri.isEmpty())
             text += QStringLiteral(" (") + uri + QLatin1Char(')');
         return text;
     }
-    if (parameterOf(parameters, QStringLiteral("code")).isEmpty())
+    if (redirectParameter(parameters, QStringLiteral("code")).isEmpty())
         return QStringLiteral("The sign-in answer holds no code.");
     return {};
 }
@@ -160,7 +160,7 @@ QCoro::Task<OAuth2Credentials> AuthorizationCodeGrant::handleAuthorizationRespon
     if (const QString refusal = answerRefusal(parameters); !refusal.isEmpty())
         throw OauthLoginException(refusal);
     oauth::FormFields form{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                           {QStringLiteral("code"), parameterOf(parameters, QStringLiteral("code"))},
+                           {QStringLiteral("code"), redirectParameter(parameters, QStringLiteral("code"))},
                            {QStringLiteral("redirect_uri"), m_redirectText}};
     if (m_sendCodeVerifier)
         form.append({QStringLiteral("code_verifier"), m_codeVerifier});
@@ -272,7 +272,7 @@ std::shared_ptr<OAuth2Client> OauthService::clientForOauth2Local(const RedirectP
 {
     if (const QString refusal = AuthorizationCodeGrant::stateRefusal(parameters, expectedState); !refusal.isEmpty())
         throw OauthLoginException(refusal);
-    const Value answer = withoutSecurityClaims(decodeLocalAnswer(parameterOf(parameters, QStringLiteral("code"))));
+    const Value answer = withoutSecurityClaims(decodeLocalAnswer(redirectParameter(parameters, QStringLiteral("code"))));
     OAuth2Credentials credentials;
     const Value *token = value::find(answer, "token");
     credentials.accessToken = token && token->is_string() ? fromStd(token->get<std::string>()) : QStringLiteral("NotAvailable");

@@ -44,7 +44,7 @@ QString queryItem(const QUrl &url, const QString &name)
 }
 
 // The fields of a form-encoded body, decoded once.
-std::map<QString, QString> formFields(const QByteArray &body)
+std::map<QString, QString> oauthFormFields(const QByteArray &body)
 {
     return LoopbackRedirectServer::parseQuery(body);
 }
@@ -183,7 +183,7 @@ TEST_F(OauthLoginTest, CodeFlowSignsInWithPkceAndBasicClientAuthentication)
     // The code exchange.
     const auto tokens = tokenRequests();
     ASSERT_EQ(tokens.size(), 1u);
-    const auto form = formFields(tokens[0].body);
+    const auto form = oauthFormFields(tokens[0].body);
     EXPECT_EQ(form.at(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
     EXPECT_EQ(form.at(QStringLiteral("code")), QStringLiteral("auth-code-1"));
     EXPECT_EQ(form.at(QStringLiteral("redirect_uri")), redirect);
@@ -231,13 +231,13 @@ TEST_F(OauthLoginTest, IconRequestFirstIsAnsweredNotFoundAndTheRedirectStillSign
     EXPECT_EQ(m_browser->redirectStatus, 200);
 }
 
-struct CodeCase {
+struct OauthCodeCase {
     const char *name;
     QByteArray sent; // as it stands in the redirect's query
     QString expected;
 };
 
-class OauthCodeTest : public OauthLoginTest, public testing::WithParamInterface<CodeCase> {};
+class OauthCodeTest : public OauthLoginTest, public testing::WithParamInterface<OauthCodeCase> {};
 
 TEST_P(OauthCodeTest, CodeReachesTheTokenEndpointExactlyOnce)
 {
@@ -247,15 +247,15 @@ TEST_P(OauthCodeTest, CodeReachesTheTokenEndpointExactlyOnce)
     ASSERT_TRUE(signIn(*desktop)) << desktop->state().message.toStdString();
     const auto tokens = tokenRequests();
     ASSERT_EQ(tokens.size(), 1u);
-    EXPECT_EQ(formFields(tokens[0].body).at(QStringLiteral("code")), GetParam().expected);
+    EXPECT_EQ(oauthFormFields(tokens[0].body).at(QStringLiteral("code")), GetParam().expected);
     // Encoded once: no "%25" of a second encoding.
     EXPECT_FALSE(tokens[0].body.contains("%25"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OauthCodeTest,
-                         testing::Values(CodeCase{"percentEncoded", "a%2Fb%2Bc%3Dd%3D%3D", QStringLiteral("a/b+c=d==")},
-                                         CodeCase{"slashAndEqualsAsSent", "a/b%2Bc=d==", QStringLiteral("a/b+c=d==")}),
-                         [](const testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
+                         testing::Values(OauthCodeCase{"percentEncoded", "a%2Fb%2Bc%3Dd%3D%3D", QStringLiteral("a/b+c=d==")},
+                                         OauthCodeCase{"slashAndEqualsAsSent", "a/b%2Bc=d==", QStringLiteral("a/b+c=d==")}),
+                         [](const testing::TestParamInfo<OauthCodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(OauthLoginTest, TokenEndpointRefusalIsReportedWithItsText)
 {
@@ -315,7 +315,7 @@ TEST_F(OauthLoginTest, ProviderThatRefusesTheVerifierGetsNone)
     m_instance->instanceName = QStringLiteral("Our VISMA books");
     auto desktop = login();
     ASSERT_TRUE(signIn(*desktop)) << desktop->state().message.toStdString();
-    EXPECT_FALSE(formFields(tokenRequests().at(0).body).contains(QStringLiteral("code_verifier")));
+    EXPECT_FALSE(oauthFormFields(tokenRequests().at(0).body).contains(QStringLiteral("code_verifier")));
     EXPECT_FALSE(queryItem(m_browser->launched.at(0), QStringLiteral("code_challenge")).isEmpty());
 }
 
@@ -351,7 +351,7 @@ TEST_F(OauthLoginTest, SecureRedirectUsesTheInstallationsOwnCertificate)
     ASSERT_EQ(desktop->state().status, DesktopOauthLogin::Status::Ready) << desktop->state().message.toStdString();
     ASSERT_TRUE(signIn(*desktop)) << desktop->state().message.toStdString();
     EXPECT_EQ(m_browser->redirectStatus, 200);
-    EXPECT_EQ(formFields(tokenRequests().at(0).body).at(QStringLiteral("redirect_uri")),
+    EXPECT_EQ(oauthFormFields(tokenRequests().at(0).body).at(QStringLiteral("redirect_uri")),
               QStringLiteral("https://localhost:%1/auth").arg(m_port));
 
     const LoopbackTlsIdentity identity(folder, store);
@@ -425,7 +425,7 @@ TEST_F(OauthLoginTest, WebViewRoadCatchesTheRedirectAndSendsTheClientInTheBody)
     EXPECT_EQ(client->accessToken(), QStringLiteral("at-1"));
     const auto token = tokenRequests().at(0);
     EXPECT_FALSE(token.hasHeader("authorization"));
-    const auto form = formFields(token.body);
+    const auto form = oauthFormFields(token.body);
     EXPECT_EQ(form.at(QStringLiteral("code")), QStringLiteral("c+1"));
     EXPECT_EQ(form.at(QStringLiteral("client_id")), QStringLiteral("client id"));
     EXPECT_EQ(form.at(QStringLiteral("client_secret")), QStringLiteral("s3cr:t"));
@@ -516,7 +516,7 @@ TEST(OAuth2ClientRefresh, EndedTokenIsRenewedOnceBeforeRequestsGoOut)
 
     EXPECT_EQ(renewals, 1);
     const auto renewal = server.requestsTo("/token").at(0);
-    const auto form = formFields(renewal.body);
+    const auto form = oauthFormFields(renewal.body);
     EXPECT_EQ(form.at(QStringLiteral("grant_type")), QStringLiteral("refresh_token"));
     EXPECT_EQ(form.at(QStringLiteral("refresh_token")), QStringLiteral("rt-1"));
     EXPECT_EQ(renewal.header("authorization"), "Basic " + QByteArray("id:pw").toBase64());
