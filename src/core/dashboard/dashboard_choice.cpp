@@ -14,13 +14,13 @@ Q_LOGGING_CATEGORY(lcDashboardChoice, "pontum.dashboard.choice")
 namespace DashboardChoice {
 namespace {
 
-std::function<bool(QObject *)> &canGoBackHook()
+std::function<bool(QObject *)> &dashboardCanGoBackHook()
 {
     static std::function<bool(QObject *)> hook;
     return hook;
 }
 
-bool isOracleOrSap(EntityType type)
+bool choiceIsOracleOrSap(EntityType type)
 {
     switch (type) {
     case EntityType::sapHana:
@@ -58,7 +58,7 @@ Choice choose(const std::shared_ptr<AppInstance> &instance, const std::optional<
             return {PageNames::userDashboard, instance, std::move(dashboard), Opening::replaceAll};
     }
     if (instance && instance->type) {
-        const Opening opening = isOracleOrSap(*instance->type) ? Opening::replaceIfCanPop : Opening::replaceAll;
+        const Opening opening = choiceIsOracleOrSap(*instance->type) ? Opening::replaceIfCanPop : Opening::replaceAll;
         return {PageNames::defaultDashboardErp, instance, nullptr, opening};
     }
     const QString chosen = preference.value_or(QString());
@@ -73,7 +73,7 @@ Choice choose(const std::shared_ptr<AppInstance> &instance, const std::optional<
 
 void setCanGoBack(std::function<bool(QObject *)> canGoBack)
 {
-    canGoBackHook() = std::move(canGoBack);
+    dashboardCanGoBackHook() = std::move(canGoBack);
 }
 
 void openDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context)
@@ -85,7 +85,7 @@ void openDashboard(const std::shared_ptr<AppInstance> &instance, QObject *contex
             throw std::runtime_error("no window to open it in");
         bool replace = choice.opening == Opening::replaceAll;
         if (choice.opening == Opening::replaceIfCanPop)
-            replace = canGoBackHook() && canGoBackHook()(context);
+            replace = dashboardCanGoBackHook() && dashboardCanGoBackHook()(context);
         if (replace)
             navigation->replaceAll(context, choice.request());
         else

@@ -30,7 +30,7 @@ std::optional<std::vector<UserFavourite>> getAllListWidgets(const std::optional<
 namespace AppDefaultIntegrator {
 namespace {
 
-std::shared_ptr<EntityDefinition> definitionFor(const EntityDefinition &base, const AppDefault &appDefault)
+std::shared_ptr<EntityDefinition> appDefaultDefinitionFor(const EntityDefinition &base, const AppDefault &appDefault)
 {
     auto copy = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(base));
     if (!appDefault.menuPathCode || !StringExtension::isNotNull(*appDefault.menuPathCode) || !copy->formFields)
@@ -82,7 +82,7 @@ QCoro::Task<std::vector<AppDefaultRow>> getAllNavigation()
                 continue;
             rows.push_back({instance->applicationCode.value_or(QString()) + QStringLiteral(" : ") +
                                 appDefault.fieldName.value_or(QString()),
-                            DashboardIcons::iconOr(instance->icon, QString()), definitionFor(base, appDefault), menuPath,
+                            DashboardIcons::iconOr(instance->icon, QString()), appDefaultDefinitionFor(base, appDefault), menuPath,
                             appDefault.toMapFromEntity()});
         }
     }

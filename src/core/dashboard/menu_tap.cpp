@@ -21,12 +21,12 @@ Q_LOGGING_CATEGORY(lcMenuTap, "pontum.dashboard.menutap")
 namespace {
 
 // Clears the element's running mark however the dispatch ends.
-struct RunningMark {
+struct MenuTapRunningMark {
     std::shared_ptr<bool> running;
-    ~RunningMark() { *running = false; }
+    ~MenuTapRunningMark() { *running = false; }
 };
 
-bool hasMoreThanOne(const std::shared_ptr<EntityDefinition> &definition)
+bool definitionHasMoreThanOne(const std::shared_ptr<EntityDefinition> &definition)
 {
     if (!definition)
         return false;
@@ -35,12 +35,12 @@ bool hasMoreThanOne(const std::shared_ptr<EntityDefinition> &definition)
     return definition->formFields && definition->formFields->size() > 1;
 }
 
-bool hasFields(const std::shared_ptr<EntityDefinition> &definition)
+bool definitionHasFields(const std::shared_ptr<EntityDefinition> &definition)
 {
     return definition && definition->formFields && !definition->formFields->isEmpty();
 }
 
-void stopProgress()
+void stopMenuProgress()
 {
     ScreenState &screen = ScreenState::instance();
     screen.showProgress = false;
@@ -48,7 +48,7 @@ void stopProgress()
 }
 
 // Reads the menu path's fields into every definition the tap carries, so a second tap finds them.
-void loadFieldsOfMenuPath(const MenuTapRequest &request, const std::shared_ptr<EntityDefinition> &definition)
+void loadTappedMenuFields(const MenuTapRequest &request, const std::shared_ptr<EntityDefinition> &definition)
 {
     const auto &menuPath = request.elementMenuPath;
     if (!menuPath || !menuPath->id || *menuPath->id <= 0)
@@ -84,7 +84,7 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::menuOnTapAction(MenuTapRequest re
     if (*m_running)
         co_return MenuTapOutcome::ignored;
     *m_running = true;
-    RunningMark mark{m_running};
+    MenuTapRunningMark mark{m_running};
     auto task = dispatch(std::move(request));
     const MenuTapOutcome outcome = co_await std::move(task);
     co_return outcome;
@@ -94,7 +94,7 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
 {
     const QString uriPath = request.uriPath.value_or(QString());
     if (request.entityType == EntityType::chart) {
-        stopProgress();
+        stopMenuProgress();
         if (auto *navigation = ShellServices::navigation())
             navigation->push(request.context, {.page = DashboardPages::sampleChart,
                                                .title = sampleChartTitle(uriPath),
@@ -102,7 +102,7 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
         co_return MenuTapOutcome::chart;
     }
     if (request.entityType == EntityType::scan) {
-        stopProgress();
+        stopMenuProgress();
         if (BarcodeScanner *scanner = DialogServices::scanner()) {
             auto scan = scanner->scan(request.context);
             (void)co_await std::move(scan); // the scanned text opens nothing here
@@ -113,9 +113,9 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
     }
 
     std::shared_ptr<EntityDefinition> definition = request.entityDefinition;
-    if (!hasMoreThanOne(definition)) {
-        loadFieldsOfMenuPath(request, definition);
-        if (!hasFields(definition)) {
+    if (!definitionHasMoreThanOne(definition)) {
+        loadTappedMenuFields(request, definition);
+        if (!definitionHasFields(definition)) {
             if (definition && (!definition->entityPath || definition->entityPath->isEmpty() ||
                                *definition->entityPath == QLatin1String("null")))
                 definition->entityPath = uriPath;
@@ -137,7 +137,7 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
     }
     // The same advisory check every form opening makes; the back end still decides.
     if (const std::optional<QString> refusal = NavigateFormLink::accessRefusal(*definition)) {
-        stopProgress();
+        stopMenuProgress();
         GlobalStates::showBottomSheet(request.context, *refusal);
         co_return MenuTapOutcome::refused;
     }

@@ -20,13 +20,13 @@ Q_LOGGING_CATEGORY(lcMessageTiles, "pontum.dashboard.messages")
 namespace MessageTiles {
 namespace {
 
-bool isSet(const std::optional<QString> &text)
+bool tileTextIsSet(const std::optional<QString> &text)
 {
     return text && StringExtension::isNotNull(*text);
 }
 
 // The rows of a reply: a 200 reply's "items" as the kind reads them, or a map that has "items".
-Value rowsOfReply(const std::optional<RestResponse> &reply, std::optional<EntityType> kind)
+Value tileRowsOfReply(const std::optional<RestResponse> &reply, std::optional<EntityType> kind)
 {
     if (!reply || reply->statusCode != 200)
         return Value();
@@ -42,18 +42,18 @@ Value rowsOfReply(const std::optional<RestResponse> &reply, std::optional<Entity
     return rows.is_object() && rows.contains("items") ? rows["items"] : Value();
 }
 
-bool nonEmptyList(const Value &v)
+bool tileHasRows(const Value &v)
 {
     return v.is_array() && !v.empty();
 }
 
-QCoro::Task<Value> fetchWith(std::shared_ptr<AppInstance> connectorInstance, QString address,
+QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance, QString address,
                              std::optional<EntityType> kind)
 {
     const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
     auto request = connector->get(RestAddress(address));
     const std::optional<RestResponse> reply = co_await std::move(request);
-    const Value rows = rowsOfReply(reply, kind);
+    const Value rows = tileRowsOfReply(reply, kind);
     co_return rows;
 }
 
@@ -61,7 +61,7 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
 {
     const QString address = box.pathUrl.value_or(QString());
     CacheState &cache = CacheState::instance();
-    if (nonEmptyList(cache.genericDataCacheWithUrl.value(address)))
+    if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
         co_return cache.genericDataCacheWithUrl.value(address);
     // A transient instance of its own: the address is an outside service, not a configured one.
     auto transient = std::make_shared<AppInstance>();
@@ -70,7 +70,7 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
     const QString name = QStringLiteral("MESSAGE_BOX_") + QString::number(box.id.value_or(0));
     transient->instanceName = name;
     transient->instanceCode = name;
-    auto fetch = fetchWith(transient, address, instance ? instance->type : std::nullopt);
+    auto fetch = fetchTileRows(transient, address, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return rows;
@@ -79,21 +79,21 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
 QCoro::Task<Value> addressRecords(MessageBox box, std::shared_ptr<AppInstance> instance, QString address)
 {
     CacheState &cache = CacheState::instance();
-    if (nonEmptyList(cache.genericDataCacheWithUrl.value(address)))
+    if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
         co_return cache.genericDataCacheWithUrl.value(address);
-    auto fetch = fetchWith(instance, address, instance ? instance->type : std::nullopt);
+    auto fetch = fetchTileRows(instance, address, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     CacheState::instance().cachedMessageData[box.id] = rows;
     co_return rows;
 }
 
-QString valueText(const std::optional<QString> &value)
+QString tileValueText(const std::optional<QString> &value)
 {
     return value.value_or(QString());
 }
 
-QString formulaText(const QString &formula, const Value &records, const std::shared_ptr<MenuPath> &menuPath)
+QString tileFormulaText(const QString &formula, const Value &records, const std::shared_ptr<MenuPath> &menuPath)
 {
     FormHeader::AllParams params;
     params.formData = std::make_shared<Value>(Value{{"items", records}});
@@ -111,13 +111,13 @@ QString formulaText(const QString &formula, const Value &records, const std::sha
     header->formLines = lines;
     FormulaField field;
     field.fieldFormula = formula;
-    return valueText(field.getValueFromFieldFormula(FormAction::onPrint, header));
+    return tileValueText(field.getValueFromFieldFormula(FormAction::onPrint, header));
 }
 
-QString multiLineText(const QString &formula, const MessageBox &box, const Value &records)
+QString tileMultiLineText(const QString &formula, const MessageBox &box, const Value &records)
 {
     Value list = records;
-    if (isSet(box.restDataKey) && !records.empty() && records.front().is_object())
+    if (tileTextIsSet(box.restDataKey) && !records.empty() && records.front().is_object())
         list = records.front().value(toStd(*box.restDataKey), Value::array());
     if (!list.is_array())
         list = Value::array();
@@ -129,7 +129,7 @@ QString multiLineText(const QString &formula, const MessageBox &box, const Value
         copy->formData = std::make_shared<Value>(list[i]);
         FormulaField field;
         field.fieldFormula = formula;
-        text += QStringLiteral("\n ") + valueText(field.getValueFromFieldFormula(FormAction::onPrint, copy));
+        text += QStringLiteral("\n ") + tileValueText(field.getValueFromFieldFormula(FormAction::onPrint, copy));
     }
     return text;
 }
@@ -153,13 +153,13 @@ bool isMultiLine(const MessageBox &box)
 
 QString shownText(const std::optional<QString> &text)
 {
-    return isSet(text) ? *text : kNoNewMessage;
+    return tileTextIsSet(text) ? *text : kNoNewMessage;
 }
 
 std::shared_ptr<MenuPath> dataMenuPathFor(const MessageBox &box)
 {
     Value values{{"path_url", toStd(box.pathUrl.value_or(QString()))}};
-    if (isSet(box.pathCode))
+    if (tileTextIsSet(box.pathCode))
         values["path_code"] = toStd(*box.pathCode);
     std::vector<MenuPath> found = LocalDataRepository::searchRecordsAsObjects<MenuPath>(values, QStringLiteral("menu_path"),
                                                                                        Value::object(), true);
@@ -175,9 +175,9 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
     MessageTileText result;
     result.text = kNotDefined;
     try {
-        if (isSet(box.pathUrl) && isSet(box.messageData)) {
+        if (tileTextIsSet(box.pathUrl) && tileTextIsSet(box.messageData)) {
             Value records;
-            if (box.pathUrl->startsWith(QLatin1String("http")) && !isSet(box.pathCode)) {
+            if (box.pathUrl->startsWith(QLatin1String("http")) && !tileTextIsSet(box.pathCode)) {
                 auto fetch = externalRecords(box, instance);
                 records = co_await std::move(fetch);
             } else if (std::shared_ptr<MenuPath> menuPath = dataMenuPathFor(box)) {
@@ -191,13 +191,13 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
                 }
             }
             result.records = records;
-            if (!nonEmptyList(records))
+            if (!tileHasRows(records))
                 result.text = kNoData;
             else if (isMultiLine(box))
-                result.text = multiLineText(*box.messageData, box, records);
+                result.text = tileMultiLineText(*box.messageData, box, records);
             else
-                result.text = formulaText(*box.messageData, records, result.dataMenuPath);
-        } else if (isSet(box.messageData)) {
+                result.text = tileFormulaText(*box.messageData, records, result.dataMenuPath);
+        } else if (tileTextIsSet(box.messageData)) {
             result.text = box.messageData;
         }
     } catch (const std::exception &e) {

@@ -112,7 +112,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> page(std::shared_ptr<SearchRes
 
 namespace {
 
-std::chrono::milliseconds &defaultNotificationInterval()
+std::chrono::milliseconds &notificationIntervalDefault()
 {
     static std::chrono::milliseconds interval = std::chrono::hours(1);
     return interval;
@@ -123,7 +123,7 @@ std::chrono::milliseconds &defaultNotificationInterval()
 NotificationCounter::NotificationCounter(Runner runner, std::optional<std::chrono::milliseconds> interval,
                                          QObject *parent)
     : QObject(parent), m_runner(runner ? std::move(runner) : Runner(&NotificationCounter::countNotificationRows)),
-      m_interval(interval.value_or(defaultNotificationInterval()))
+      m_interval(interval.value_or(notificationIntervalDefault()))
 {
     m_timer.setInterval(m_interval);
     connect(&m_timer, &QTimer::timeout, this, [this] { task::detach(runOnce(this, m_runner)); });
@@ -131,7 +131,7 @@ NotificationCounter::NotificationCounter(Runner runner, std::optional<std::chron
 
 void NotificationCounter::setDefaultInterval(std::chrono::milliseconds interval)
 {
-    defaultNotificationInterval() = interval;
+    notificationIntervalDefault() = interval;
 }
 
 void NotificationCounter::start()

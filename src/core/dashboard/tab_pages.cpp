@@ -9,15 +9,15 @@
 
 namespace {
 
-bool codeIsSet(const std::optional<QString> &code)
+bool tabCodeIsSet(const std::optional<QString> &code)
 {
     return code && StringExtension::isNotNull(*code);
 }
 
-std::shared_ptr<AppInstance> loadedBy(const std::optional<QString> &code, bool byInstanceCode)
+std::shared_ptr<AppInstance> loadedInstanceBy(const std::optional<QString> &code, bool byInstanceCode)
 {
     const auto &loaded = SessionState::instance().loadedAppInstanceList;
-    if (!codeIsSet(code) || !loaded)
+    if (!tabCodeIsSet(code) || !loaded)
         return nullptr;
     for (const auto &instance : *loaded) {
         if (instance && (byInstanceCode ? instance->instanceCode : instance->applicationCode) == code)
@@ -27,7 +27,7 @@ std::shared_ptr<AppInstance> loadedBy(const std::optional<QString> &code, bool b
 }
 
 // The rows of a table whose column equals the code; those containing it when none does.
-std::vector<Value> rowsByCode(const QString &table, const QString &column, const QString &code)
+std::vector<Value> tabRowsByCode(const QString &table, const QString &column, const QString &code)
 {
     Value values = Value::object();
     values[toStd(column)] = toStd(code);
@@ -37,7 +37,7 @@ std::vector<Value> rowsByCode(const QString &table, const QString &column, const
     return rows;
 }
 
-double sizeOf(const Value &row, const char *key)
+double chartSizeOf(const Value &row, const char *key)
 {
     if (!row.is_object() || !row.contains(key))
         return 0;
@@ -75,12 +75,12 @@ DisplayArea TabHeaderIntegrator::displayAreaFromString(const std::optional<QStri
 
 double TabHeaderIntegrator::chartBoxHeight(const Value &chartRow, double fontSize)
 {
-    return std::max(400.0, sizeOf(chartRow, "height")) + 2.5 * fontSize;
+    return std::max(400.0, chartSizeOf(chartRow, "height")) + 2.5 * fontSize;
 }
 
 double TabHeaderIntegrator::chartBoxWidth(const Value &chartRow, double fontSize)
 {
-    return std::max(400.0, sizeOf(chartRow, "width")) + 2 * fontSize;
+    return std::max(400.0, chartSizeOf(chartRow, "width")) + 2 * fontSize;
 }
 
 std::vector<TabHeader> TabHeaderIntegrator::allTabHeaders()
@@ -92,16 +92,16 @@ std::shared_ptr<AppInstance> TabHeaderIntegrator::appInstanceFor(const TabLine &
 {
     if (appInstance)
         return appInstance;
-    if (auto found = loadedBy(line.instanceCode, true))
+    if (auto found = loadedInstanceBy(line.instanceCode, true))
         return found;
     if (tabHeader) {
-        if (auto found = loadedBy(tabHeader->instanceCode, true))
+        if (auto found = loadedInstanceBy(tabHeader->instanceCode, true))
             return found;
     }
-    if (auto found = loadedBy(line.applicationCode, false))
+    if (auto found = loadedInstanceBy(line.applicationCode, false))
         return found;
     if (tabHeader) {
-        if (auto found = loadedBy(tabHeader->applicationCode, false))
+        if (auto found = loadedInstanceBy(tabHeader->applicationCode, false))
             return found;
     }
     return nullptr;
@@ -127,7 +127,7 @@ TabLineContent TabHeaderIntegrator::contentOf(const TabLine &line) const
         return content;
     }
     case TabLine::Content::chart: {
-        const auto rows = rowsByCode(QStringLiteral("chart_header"), QStringLiteral("chart_code"), code);
+        const auto rows = tabRowsByCode(QStringLiteral("chart_header"), QStringLiteral("chart_code"), code);
         if (rows.empty())
             return content;
         content.kind = TabLineContent::Kind::chart; // a chart shows even without an instance
@@ -153,7 +153,7 @@ TabLineContent TabHeaderIntegrator::contentOf(const TabLine &line) const
         return content;
     }
     case TabLine::Content::report: {
-        const auto rows = rowsByCode(QStringLiteral("report_header"), QStringLiteral("report_code"), code);
+        const auto rows = tabRowsByCode(QStringLiteral("report_header"), QStringLiteral("report_code"), code);
         if (rows.empty() || !content.instance)
             return content;
         content.kind = TabLineContent::Kind::report;

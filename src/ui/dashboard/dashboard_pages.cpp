@@ -36,7 +36,7 @@
 
 namespace {
 
-QWidget *noModulesCard()
+QWidget *dashboardNoModulesCard()
 {
     auto *card = new FullPageCard({.message = UserDashboardService::kNoModulesFound,
                                    .icon = QStringLiteral("error_outline"),
@@ -46,7 +46,7 @@ QWidget *noModulesCard()
     return card;
 }
 
-QWidget *standInPage(const QString &name, const QString &title, const QString &icon, const QString &message)
+QWidget *dashboardStandInPage(const QString &name, const QString &title, const QString &icon, const QString &message)
 {
     auto *card = new FullPageCard({.message = message, .icon = icon, .color = QColor(0x60, 0x7D, 0x8B),
                                    .withoutBackground = true});
@@ -56,12 +56,12 @@ QWidget *standInPage(const QString &name, const QString &title, const QString &i
 }
 
 // The bottom bar of the constant-button dashboards: "Home" and "Favourites".
-QWidget *bottomNavigationBar(std::shared_ptr<int> selected)
+QWidget *constantBottomNavigationBar(std::shared_ptr<int> selected)
 {
     auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("bottomNavigationBar"));
+    bar->setObjectName(QStringLiteral("constantBottomNavigationBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#bottomNavigationBar { background: white; border-top: 1px solid #DDD; }"));
+    bar->setStyleSheet(QStringLiteral("#constantBottomNavigationBar { background: white; border-top: 1px solid #DDD; }"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 4, 0, 4);
     auto *group = new QButtonGroup(bar);
@@ -101,7 +101,7 @@ QWidget *erpDashboard(const PageRequest &request)
     const std::vector<ModuleGroup> groups = ModuleGroups::moduleGroupsFor(kind);
     if (groups.empty())
         return HomeFrame::page(PageNames::defaultDashboardErp, HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum")),
-                               noModulesCard(), false);
+                               dashboardNoModulesCard(), false);
     AppBar *bar = HomeFrame::titleBar(HomeFrame::titleFor(instance));
     bar->addAction(new QuickSearchIcon(instance));
     bar->addAction(new NotificationIcon);
@@ -128,7 +128,7 @@ QWidget *constantDashboard(const PageRequest &request)
 {
     const std::optional<ModuleGroups::ConstantDashboard> spec = ModuleGroups::constantDashboard(request.page);
     if (!spec)
-        return noModulesCard();
+        return dashboardNoModulesCard();
     const std::shared_ptr<AppInstance> instance = spec->keepsInstance ? request.instance : nullptr;
     AppBar *bar = HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum"));
     bar->addAction(new QuickSearchIcon(instance));
@@ -148,7 +148,7 @@ QWidget *constantDashboard(const PageRequest &request)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(area, 1);
-    column->addWidget(bottomNavigationBar(std::make_shared<int>(0)));
+    column->addWidget(constantBottomNavigationBar(std::make_shared<int>(0)));
     return HomeFrame::page(request.page, bar, body, false);
 }
 
@@ -158,7 +158,7 @@ QWidget *userDashboard(const PageRequest &request)
     const std::vector<TabHeader> headers = dashboard ? UserDashboardService::tabHeaders(*dashboard) : std::vector<TabHeader>{};
     if (headers.empty())
         return HomeFrame::page(PageNames::userDashboard, HomeFrame::titleBar(QStringLiteral("ZanDoro Pontum")),
-                               noModulesCard(), false);
+                               dashboardNoModulesCard(), false);
     const std::shared_ptr<AppInstance> instance = request.instance;
     AppBar *bar = HomeFrame::titleBar(HomeFrame::titleFor(instance));
     bar->addAction(new QuickSearchIcon(instance));
@@ -196,17 +196,17 @@ void install()
     // they are there these pages say what would open.
     if (!PageRegistry::contains(DashboardPages::sampleChart))
         PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
-            return standInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
+            return dashboardStandInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
                                QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
         });
     if (!PageRegistry::contains(DashboardPages::quickSearch))
         PageRegistry::add(DashboardPages::quickSearch, [](const PageRequest &) -> QWidget * {
-            return standInPage(DashboardPages::quickSearch, QStringLiteral("Quick Search"), QStringLiteral("search"),
+            return dashboardStandInPage(DashboardPages::quickSearch, QStringLiteral("Quick Search"), QStringLiteral("search"),
                                QStringLiteral("The quick search is not available yet."));
         });
     if (!PageRegistry::contains(DashboardPages::barcodeScan))
         PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * {
-            return standInPage(DashboardPages::barcodeScan, QStringLiteral("Scan"), QStringLiteral("qr_code_scanner"),
+            return dashboardStandInPage(DashboardPages::barcodeScan, QStringLiteral("Scan"), QStringLiteral("qr_code_scanner"),
                                QStringLiteral("The camera scanner is not available on this device."));
         });
     DashboardChoice::setCanGoBack([](QObject *context) {

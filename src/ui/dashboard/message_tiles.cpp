@@ -20,7 +20,7 @@
 
 namespace {
 
-QToolButton *tileButton(const QString &icon, const QString &key, const QString &tip)
+QToolButton *messageTileButton(const QString &icon, const QString &key, const QString &tip)
 {
     auto *button = new QToolButton;
     button->setObjectName(key);
@@ -30,7 +30,7 @@ QToolButton *tileButton(const QString &icon, const QString &key, const QString &
     return button;
 }
 
-QCoro::Task<> openForm(QPointer<QObject> context, std::shared_ptr<MenuPath> menuPath, QString pathUrl,
+QCoro::Task<> openMessageForm(QPointer<QObject> context, std::shared_ptr<MenuPath> menuPath, QString pathUrl,
                        std::shared_ptr<Value> data)
 {
     if (!menuPath) {
@@ -69,13 +69,13 @@ GenericMessage::GenericMessage(MessageBox box, HideAction hide, std::shared_ptr<
     name->setMaximumWidth(int(0.6 * width()));
     name->setStyleSheet(DeviceDetails::normalText().styleSheet() + QStringLiteral(" font-weight: 600;"));
     heading->addWidget(name, 1);
-    auto *refreshButton = tileButton(QStringLiteral("refresh"), QStringLiteral("messageRefresh"), QStringLiteral("Refresh"));
+    auto *refreshButton = messageTileButton(QStringLiteral("refresh"), QStringLiteral("messageRefresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &GenericMessage::refresh);
     heading->addWidget(refreshButton);
 #ifdef Q_OS_DARWIN
-    auto *menuButton = tileButton(QStringLiteral("more_horiz"), QStringLiteral("messageMenu"), QStringLiteral("Actions"));
+    auto *menuButton = messageTileButton(QStringLiteral("more_horiz"), QStringLiteral("messageMenu"), QStringLiteral("Actions"));
 #else
-    auto *menuButton = tileButton(QStringLiteral("more_vert"), QStringLiteral("messageMenu"), QStringLiteral("Actions"));
+    auto *menuButton = messageTileButton(QStringLiteral("more_vert"), QStringLiteral("messageMenu"), QStringLiteral("Actions"));
 #endif
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
@@ -163,7 +163,7 @@ void GenericMessage::hideMessage()
 
 void GenericMessage::edit()
 {
-    task::detach(openForm(this, nullptr, QStringLiteral("message_box"), std::make_shared<Value>(m_box.toMapFromEntity())));
+    task::detach(openMessageForm(this, nullptr, QStringLiteral("message_box"), std::make_shared<Value>(m_box.toMapFromEntity())));
 }
 
 void GenericMessage::viewData()
@@ -172,7 +172,7 @@ void GenericMessage::viewData()
     if (!menuPath || !menuPath->entityDefinition)
         return;
     // The records belong to the data entity, so its own address opens them.
-    task::detach(openForm(this, menuPath, menuPath->pathUrl.value_or(QString()),
+    task::detach(openMessageForm(this, menuPath, menuPath->pathUrl.value_or(QString()),
                           std::make_shared<Value>(MessageTiles::viewDataRows(m_result.records))));
 }
 

@@ -39,7 +39,7 @@ namespace {
 // The menu column of the wide layout: two menu boxes side by side.
 constexpr int kMenuColumn = 345;
 
-QScrollArea *scrolling(QWidget *content, const QString &key)
+QScrollArea *moduleScrolling(QWidget *content, const QString &key)
 {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(key);
@@ -50,9 +50,9 @@ QScrollArea *scrolling(QWidget *content, const QString &key)
 }
 
 // A caption that reports its tap.
-class GroupCaption : public QLabel {
+class ModuleGroupCaption : public QLabel {
 public:
-    GroupCaption(const QString &text, std::function<void()> onTap) : QLabel(text), m_onTap(std::move(onTap))
+    ModuleGroupCaption(const QString &text, std::function<void()> onTap) : QLabel(text), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -69,7 +69,7 @@ private:
     std::function<void()> m_onTap;
 };
 
-QWidget *listOfRows(const QList<QWidget *> &rows, const QString &emptyMessage)
+QWidget *moduleListOfRows(const QList<QWidget *> &rows, const QString &emptyMessage)
 {
     if (rows.isEmpty()) {
         auto *card = new FullPageCard({.message = emptyMessage,
@@ -85,10 +85,10 @@ QWidget *listOfRows(const QList<QWidget *> &rows, const QString &emptyMessage)
     for (QWidget *row : rows)
         layout->addWidget(row);
     layout->addStretch(1);
-    return scrolling(column, QStringLiteral("listRows"));
+    return moduleScrolling(column, QStringLiteral("listRows"));
 }
 
-QWidget *favouritesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
+QWidget *moduleFavouritesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
 {
     QList<QWidget *> rows;
     const auto favourites = UserFavouriteIntegrator::getAllListWidgets(
@@ -106,20 +106,20 @@ QWidget *favouritesPage(const QString &moduleCode, const std::shared_ptr<AppInst
         };
         rows << new NavigationListTile(std::move(tile));
     }
-    return listOfRows(rows, QStringLiteral("No favourites found"));
+    return moduleListOfRows(rows, QStringLiteral("No favourites found"));
 }
 
-QWidget *savedQueriesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
+QWidget *moduleSavedQueriesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
 {
     const std::optional<QString> module = moduleCode;
     const std::optional<QString> application = instance ? instance->applicationCode : std::nullopt;
     QList<QWidget *> rows;
     for (const SavedSearchResult &query : SavedSearchResultIntegrator::savedQueriesOf(module, application))
         rows << savedQueryTile(query);
-    return listOfRows(rows, SavedSearchResultIntegrator::noResultsMessage(module));
+    return moduleListOfRows(rows, SavedSearchResultIntegrator::noResultsMessage(module));
 }
 
-QWidget *standInPanel(const QString &message, const QString &icon)
+QWidget *moduleStandInPanel(const QString &message, const QString &icon)
 {
     return new FullPageCard(
         {.message = message, .icon = icon, .color = QColor(0x60, 0x7D, 0x8B), .withoutBackground = true});
@@ -141,14 +141,14 @@ ModuleDashboard::ModuleDashboard(QString moduleCode, std::optional<EntityType> m
     auto *area = new ResponsiveArea([this, selected](double width) -> QWidget * {
         auto *tabs = new HomeTabs(width);
         tabs->addHomeTab(navigatorPage(width), QStringLiteral("navigation"), QStringLiteral("Navigator"));
-        tabs->addHomeTab(favouritesPage(m_moduleCode, m_instance), QStringLiteral("favorite_border"),
+        tabs->addHomeTab(moduleFavouritesPage(m_moduleCode, m_instance), QStringLiteral("favorite_border"),
                          QStringLiteral("Favourites"));
-        tabs->addHomeTab(standInPanel(QStringLiteral("No default chart is defined for this module."),
+        tabs->addHomeTab(moduleStandInPanel(QStringLiteral("No default chart is defined for this module."),
                                       QStringLiteral("pie_chart")),
                          QStringLiteral("pie_chart"), QStringLiteral("Charts"));
-        tabs->addHomeTab(standInPanel(QStringLiteral("No reports found"), QStringLiteral("bubble_chart")),
+        tabs->addHomeTab(moduleStandInPanel(QStringLiteral("No reports found"), QStringLiteral("bubble_chart")),
                          QStringLiteral("bubble_chart"), QStringLiteral("Reports"));
-        tabs->addHomeTab(savedQueriesPage(m_moduleCode, m_instance), QStringLiteral("search_off"),
+        tabs->addHomeTab(moduleSavedQueriesPage(m_moduleCode, m_instance), QStringLiteral("search_off"),
                          QStringLiteral("Queries"));
         tabs->setCurrentIndex(*selected);
         QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selected](int index) { *selected = index; });
@@ -210,7 +210,7 @@ QWidget *ModuleDashboard::groupEntry(const QString &groupCode, double width, int
     layout->setContentsMargins(0, 0, 0, 0);
     if (MainDashBoardService::groupsAsCaptions(width)) {
         QPointer<ModuleDashboard> self(this);
-        auto *label = new GroupCaption(caption, [self, groupCode] {
+        auto *label = new ModuleGroupCaption(caption, [self, groupCode] {
             if (self)
                 self->onTitleExpansion(groupCode);
         });
@@ -278,16 +278,16 @@ QWidget *ModuleDashboard::navigatorPage(double width)
         wrap->addWidget(entry);
     }
     if (!wide)
-        return scrolling(list, QStringLiteral("navigatorList"));
+        return moduleScrolling(list, QStringLiteral("navigatorList"));
     auto *page = new QWidget;
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *left = scrolling(list, QStringLiteral("navigatorList"));
+    auto *left = moduleScrolling(list, QStringLiteral("navigatorList"));
     left->setFixedWidth(kMenuColumn);
     row->addWidget(left);
     // The side panel shows the module's charts until a group caption is tapped.
-    m_panel = scrolling(chartPanelStandIn(width - kMenuColumn - 40), QStringLiteral("navigatorPanel"));
+    m_panel = moduleScrolling(chartPanelStandIn(width - kMenuColumn - 40), QStringLiteral("navigatorPanel"));
     row->addWidget(m_panel, 1);
     return page;
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-QToolButton *pagingButton(const QString &icon, const QString &key)
+QToolButton *savedQueryPagingButton(const QString &icon, const QString &key)
 {
     auto *button = new QToolButton;
     button->setObjectName(key);
@@ -36,7 +36,7 @@ QToolButton *pagingButton(const QString &icon, const QString &key)
     return button;
 }
 
-QString cellText(const Value &value)
+QString savedQueryCellText(const Value &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -54,8 +54,8 @@ SavedSearchResultScreen::SavedSearchResultScreen(SavedSearchResult savedQuery, O
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_previous = pagingButton(QStringLiteral("arrow_back"), QStringLiteral("previousPage"));
-    m_next = pagingButton(QStringLiteral("arrow_forward"), QStringLiteral("nextPage"));
+    m_previous = savedQueryPagingButton(QStringLiteral("arrow_back"), QStringLiteral("previousPage"));
+    m_next = savedQueryPagingButton(QStringLiteral("arrow_forward"), QStringLiteral("nextPage"));
     connect(m_previous, &QToolButton::clicked, this, &SavedSearchResultScreen::previousPage);
     connect(m_next, &QToolButton::clicked, this, &SavedSearchResultScreen::nextPage);
     if (m_options.isFullPage) {
@@ -178,7 +178,7 @@ void SavedSearchResultScreen::showPage(std::shared_ptr<SearchResultService> serv
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         for (int c = 0; c < columns.size(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(cellText(rows[size_t(r)].value(columns[c].toStdString(), Value()))));
+            m_table->setItem(r, c, new QTableWidgetItem(savedQueryCellText(rows[size_t(r)].value(columns[c].toStdString(), Value()))));
     }
     m_stack->setCurrentWidget(m_table);
     updateControls();
