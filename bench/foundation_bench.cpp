@@ -24,7 +24,7 @@ void BM_CapitalWordsLabels(benchmark::State &state)
     const QStringList names = sampleFieldNames(int(state.range(0)));
     for (auto _ : state) {
         for (const QString &name : names)
-            benchmark::DoNotOptimize(GlobalStates::getCapitalWords(name));
+            benchmark::DoNotOptimize(foundation::getCapitalWords(name));
     }
     state.SetItemsProcessed(state.iterations() * names.size());
 }

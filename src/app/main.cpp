@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     // The secure OAuth redirect server makes its own certificate there on first use.
     LoopbackTlsIdentity::installDefault(dataFolder);
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
-    GlobalStates::setAppInstanceSource(&instances);
+    session::setAppInstanceSource(&instances);
 
     std::unique_ptr<MainWindow> window;
     ErrorHandler::runApp([&window] {

@@ -131,9 +131,9 @@ protected:
     {
         const Road &road = GetParam();
         if (road.kind == EntityType::sapHanaCloud)
-            return GlobalStates::getEntityFullURLForSAP(QString::fromUtf8(road.service), path).value_or(QString());
+            return session::getEntityFullURLForSAP(QString::fromUtf8(road.service), path).value_or(QString());
         EntityDefinition definition(path, std::nullopt, road.kind);
-        return CommonUtils::getFullEntityUrl(m_instance.get(), &definition).value_or(QString());
+        return net::getFullEntityUrl(m_instance.get(), &definition).value_or(QString());
     }
     std::shared_ptr<RestService> connector() const { return RestService::init(m_instance); }
 
@@ -194,9 +194,9 @@ TEST_P(RealODataServer, SecondPageStartsWhereTheFirstEnded)
 {
     // Page size and order as the search asks for them; the server caps a page at 5 rows.
     const EntityType kind = GetParam().kind;
-    const QString pageTwo = CommonUtils::getPathWithLimitAndOrderBy(address(QStringLiteral("Orders")), kind,
+    const QString pageTwo = net::getPathWithLimitAndOrderBy(address(QStringLiteral("Orders")), kind,
                                                                      QStringLiteral("ID")) +
-                            QLatin1Char('&') + CommonUtils::getQueryOffset(kind) + QStringLiteral("=5");
+                            QLatin1Char('&') + net::getQueryOffset(kind) + QStringLiteral("=5");
     const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(pageTwo)), kCallTimeout);
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();

@@ -81,7 +81,7 @@ QUrl RestAddress::toUrl(bool trim) const
     const QString &text = std::get<QString>(m_address);
     QUrl url;
     try {
-        url = trim ? CommonUtils::getUrl(text) : QUrl(text, QUrl::TolerantMode);
+        url = trim ? net::getUrl(text) : QUrl(text, QUrl::TolerantMode);
     } catch (const std::invalid_argument &) {
     }
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())

@@ -58,7 +58,7 @@ std::shared_ptr<EntityDefinition> appDefaultDefinitionFor(const EntityDefinition
 QCoro::Task<std::vector<AppDefaultRow>> getAllNavigation()
 {
     const std::vector<AppDefault> defaults = LocalDataRepository::getAllRecordsAsObjects<AppDefault>();
-    auto lookUp = CommonUtils::getAppDefaultMenuPath();
+    auto lookUp = metadata::getAppDefaultMenuPath();
     const std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
     std::vector<AppDefaultRow> rows;
     if (!menuPath || !menuPath->entityDefinition)

@@ -38,7 +38,7 @@ Value tileRowsOfReply(const std::optional<RestResponse> &reply, std::optional<En
     }
     if (decoded.is_object() && decoded.contains("items") && decoded["items"].is_array())
         return decoded["items"];
-    const Value rows = CommonUtils::getDataFromRestResult(decoded, kind);
+    const Value rows = net::getDataFromRestResult(decoded, kind);
     return rows.is_object() && rows.contains("items") ? rows["items"] : Value();
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
             } else if (std::shared_ptr<MenuPath> menuPath = dataMenuPathFor(box)) {
                 result.dataMenuPath = menuPath;
                 const std::optional<QString> address =
-                    CommonUtils::getFullEntityUrl(instance.get(), menuPath->entityDefinition.get(),
+                    net::getFullEntityUrl(instance.get(), menuPath->entityDefinition.get(),
                                                   {.entityPath = box.pathUrl});
                 if (address) {
                     auto fetch = addressRecords(box, instance, *address);

@@ -102,7 +102,7 @@ QString MainDashBoardService::groupIcon(const NavigationGroup &group)
 
 QString MainDashBoardService::groupCaption(const QString &groupCode)
 {
-    return StringExtension::capitalizeFirstLetter(GlobalStates::getCapitalWords(groupCode).trimmed());
+    return StringExtension::capitalizeFirstLetter(foundation::getCapitalWords(groupCode).trimmed());
 }
 
 QString MainDashBoardService::moduleTitle(const QString &moduleCode, const std::optional<QString> &groupCode)
@@ -137,7 +137,7 @@ QString MainDashBoardService::elementCaption(const MenuPath &path)
 {
     const QString label = path.label.value_or(QString());
     if (label.trimmed() == QLatin1String("List of Values"))
-        return QStringLiteral("LOV : ") + GlobalStates::getCapitalWords(path.pathUrl.value_or(QString()));
+        return QStringLiteral("LOV : ") + foundation::getCapitalWords(path.pathUrl.value_or(QString()));
     return label;
 }
 

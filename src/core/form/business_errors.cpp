@@ -149,8 +149,8 @@ QString logBusinessErrorFromRestReturn(FormHeader &document, const Value &answer
 
     document.statusMessage = message;
     if (StringExtension::isNotNull(message)) {
-        CommonUtils::updateSessionLog(message, QColor(0xff, 0x6e, 0x40), path);
-        CommonUtils::showLastSessionLog();
+        shell::updateSessionLog(message, QColor(0xff, 0x6e, 0x40), path);
+        shell::showLastSessionLog();
     }
     return message;
 }

@@ -151,7 +151,7 @@ QString rowLabel(const Value &row)
         const QString key = fromStd(it.key());
         if (key.startsWith(QLatin1String("__metadata")) || key.startsWith(QLatin1String("_to")))
             continue;
-        return GlobalStates::getCapitalWords(key).trimmed() + QStringLiteral(" - ") + value::toQString(it.value())
+        return foundation::getCapitalWords(key).trimmed() + QStringLiteral(" - ") + value::toQString(it.value())
             + QLatin1Char(' ');
     }
     return {};

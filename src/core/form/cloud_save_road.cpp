@@ -94,8 +94,8 @@ void reportOnDocument(FormHeader &document, FormHeaderStatus status, const QStri
 {
     document.status = status;
     document.statusMessage = message;
-    CommonUtils::updateSessionLog(message, std::nullopt, document.entityPath);
-    CommonUtils::showLastSessionLog();
+    shell::updateSessionLog(message, std::nullopt, document.entityPath);
+    shell::showLastSessionLog();
     qCDebug(lcCloudSave).noquote() << message;
 }
 
@@ -388,7 +388,7 @@ std::optional<QString> getSaveEntityPath(const AppInstance *appInstance, const F
         return document.fullEntityPath;
     if (document.entityPath && document.entityPath->startsWith(QLatin1String("http")))
         return document.entityPath;
-    return CommonUtils::getFullEntityUrl(appInstance, document.entityDefinition.get());
+    return net::getFullEntityUrl(appInstance, document.entityDefinition.get());
 }
 
 std::optional<Value> getChangedValueForUpdateChangedDataFromFields(FormHeader &document, Value *record,

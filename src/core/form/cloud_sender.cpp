@@ -64,8 +64,8 @@ void reportSendFailure(FormHeader &document, QString message, const QString &tex
     message += text;
     document.status = status;
     document.statusMessage = message;
-    CommonUtils::updateSessionLog(message, std::nullopt, path);
-    CommonUtils::showLastSessionLog();
+    shell::updateSessionLog(message, std::nullopt, path);
+    shell::showLastSessionLog();
 }
 
 Value decodedAnswer(const QString &body)
@@ -249,22 +249,22 @@ std::optional<QString> FormHeaderRepositoryCloud::getFullUrl(const AppInstance *
     if (!definition)
         return std::nullopt;
     const std::optional<EntityType> kind = definition->entityType;
-    CommonUtils::FullEntityUrlOptions byEntityPath;
+    net::FullEntityUrlOptions byEntityPath;
     byEntityPath.entityPath = definition->entityPath;
     if (kind == EntityType::salesForce || kind == EntityType::quickBooks)
-        return CommonUtils::getFullEntityUrl(appInstance, definition, byEntityPath);
+        return net::getFullEntityUrl(appInstance, definition, byEntityPath);
     if (kind == EntityType::oracleCloud) {
         if (isHttpAddressText(document.entityPath))
             return document.entityPath;
         if (isHttpAddressText(document.fullEntityPath))
             return document.fullEntityPath;
-        return CommonUtils::getFullEntityUrl(appInstance, definition, byEntityPath);
+        return net::getFullEntityUrl(appInstance, definition, byEntityPath);
     }
     if (!appInstance || !appInstance->hostName)
         return std::nullopt;
     const QString host =
-        GlobalStates::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance).value_or(*appInstance->hostName);
-    const QString prefix = CommonUtils::getPathPreFix(definition, appInstance);
+        session::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance).value_or(*appInstance->hostName);
+    const QString prefix = net::getPathPreFix(definition, appInstance);
     const QString base = definition->initialEntityPath.value_or(QString());
     if (kind == EntityType::oracleCloudSimilar) {
         if (definition->postUrl && StringExtension::isNotNull(*definition->postUrl))
@@ -280,7 +280,7 @@ QStringList FormHeaderRepositoryCloud::credentialOrigins(const AppInstance *appI
     if (appInstance) {
         if (appInstance->hostName)
             origins.append(*appInstance->hostName);
-        if (const auto host = GlobalStates::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance))
+        if (const auto host = session::getHostDetails(appInstance->type.value_or(EntityType::Others), appInstance))
             origins.append(*host);
         origins.append(AlternateHosts::of(appInstance->id));
         const EntityDefinition *definition = document.entityDefinition.get();

@@ -123,7 +123,7 @@ void DateFieldModel::settle()
     if (!field->defaultValue || !StringExtension::isNotNull(*field->defaultValue))
         return;
     const QString resolved =
-        CommonUtils::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.name).value_or(*field->defaultValue);
+        session::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.name).value_or(*field->defaultValue);
     if (!StringExtension::isNotNull(resolved))
         return;
     field->textEditingController->setText(resolved);

@@ -198,7 +198,7 @@ QString lookUpPath(const QString &path, const FormHeader *record, std::optional<
                 values[key] = parentValue;
         }
     }
-    return CommonUtils::replacePathParamsWithValue(path, &values, kind != EntityType::local).value_or(QString());
+    return net::replacePathParamsWithValue(path, &values, kind != EntityType::local).value_or(QString());
 }
 
 QString searchConditionPath(const QString &path)
@@ -249,7 +249,7 @@ QString searchConditionPath(const QString &path)
         }
         found[toStd(placeholder)] = toStd(hit.value_or(QString()));
     }
-    return CommonUtils::replacePathParamsWithValue(path, &found).value_or(QString());
+    return net::replacePathParamsWithValue(path, &found).value_or(QString());
 }
 
 std::shared_ptr<AppInstance> lookUpInstance(std::optional<EntityType> kind, std::shared_ptr<AppInstance> given,
@@ -275,9 +275,9 @@ QList<std::pair<QString, QString>> columnLabels(const MenuFormField &field)
 {
     QList<std::pair<QString, QString>> labels;
     if (isSet(field.selectPathCodeFieldLabel))
-        labels.append({*field.selectPathCodeFieldLabel, GlobalStates::getCapitalWords(*field.selectPathCodeFieldLabel)});
+        labels.append({*field.selectPathCodeFieldLabel, foundation::getCapitalWords(*field.selectPathCodeFieldLabel)});
     if (isSet(field.selectPathCodeFieldName))
-        labels.append({*field.selectPathCodeFieldName, GlobalStates::getCapitalWords(*field.selectPathCodeFieldName)});
+        labels.append({*field.selectPathCodeFieldName, foundation::getCapitalWords(*field.selectPathCodeFieldName)});
     return labels;
 }
 

@@ -63,7 +63,7 @@ void applyRowToRecord(const MenuFormField &lovField, FormHeader &record, const V
 // The look-up path with the record's values in its placeholders. The values come from a
 // temporary map: the record's values with its parent copy's values where the record has none;
 // the record itself is not changed. Values are escaped and percent-encoded per dialect; a value
-// the query cannot carry (";" in an Oracle query) throws CommonUtils::UnsafeQueryValue.
+// the query cannot carry (";" in an Oracle query) throws net::UnsafeQueryValue.
 [[nodiscard]] QString lookUpPath(const QString &path, const FormHeader *record, std::optional<EntityType> kind);
 
 // The look-up path of a search condition field: each placeholder standing as a condition's value

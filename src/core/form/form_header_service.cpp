@@ -182,13 +182,13 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
             return entityPath;
         const std::optional<QString> path = document.entityPath ? document.entityPath : definition.entityPath;
         const std::optional<QString> address =
-            CommonUtils::getFullEntityUrl(&instance, &definition, {.entityPath = path});
+            net::getFullEntityUrl(&instance, &definition, {.entityPath = path});
         if (!address)
             throw serviceFailure(QStringLiteral("The record has no address to delete it at"));
         return *address;
     }
     case Road::dynamics: {
-        const QString address = deleteHostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+        const QString address = deleteHostOf(instance) + QLatin1Char('/') + net::getPathPreFix(&definition, &instance)
             + entityPath;
         document.fullEntityPath = address;
         return address;
@@ -199,7 +199,7 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
         // Without its key the address would name the whole table.
         if (id.trimmed().isEmpty())
             throw serviceFailure(QStringLiteral("The record has no sys_id to delete it by"));
-        const QString address = deleteHostOf(instance) + QLatin1Char('/') + CommonUtils::getPathPreFix(&definition, &instance)
+        const QString address = deleteHostOf(instance) + QLatin1Char('/') + net::getPathPreFix(&definition, &instance)
             + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id;
         document.fullEntityPath = address;
         return address;

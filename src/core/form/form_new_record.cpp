@@ -238,7 +238,7 @@ void findAndSetOtherTabsForNewEntityAction(const std::shared_ptr<FormHeader> &do
         }
         menus = std::move(found.allMenus);
     }
-    (void)CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+    (void)form::addFormTabTitle(QStringLiteral("Basics"));
     if (!document->childForms)
         document->childForms = std::make_shared<ChildForms>();
     for (const std::shared_ptr<MenuPath> &menu : menus) {
@@ -253,7 +253,7 @@ void findAndSetOtherTabsForEachMenu(const std::shared_ptr<MenuPath> &menu, FormH
 {
     const QString title = tabTitleOf(*menu);
     if (menu->asChildShowInMain.value_or(0) != 1)
-        (void)CommonUtils::addFormTabTitle(title);
+        (void)form::addFormTabTitle(title);
     if (menu->entityDefinition && parent.entityDefinition)
         menu->entityDefinition->selectedAction = parent.entityDefinition->selectedAction;
     if (!parent.childForms)

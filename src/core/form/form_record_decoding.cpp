@@ -316,7 +316,7 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
         headerMap[toStd(it.key())] = toStd(it.value());
     document->formHeaderData = std::make_shared<Value>(std::move(headerMap));
     document->status = FormHeaderStatus::loaded;
-    ScreenState::instance().docTitle = GlobalStates::getCapitalWords(document->name);
+    ScreenState::instance().docTitle = foundation::getCapitalWords(document->name);
 
     QCoro::Task<void> tabs = FormRecordTabs::getChildFormsAndSetFormTabTitles(document, instance);
     co_await std::move(tabs);

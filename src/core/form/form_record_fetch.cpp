@@ -30,7 +30,7 @@ QString kindText(std::optional<EntityType> kind)
 
 QString hostOf(const AppInstance &instance, std::optional<EntityType> kind)
 {
-    std::optional<QString> host = GlobalStates::getHostDetails(kind.value_or(EntityType::Others), &instance);
+    std::optional<QString> host = session::getHostDetails(kind.value_or(EntityType::Others), &instance);
     if (!host || host->trimmed().isEmpty())
         throw RecordLoadError(QStringLiteral("The instance %1 has no host to read the record from.")
                                   .arg(instance.instanceName.value_or(QString())));
@@ -53,7 +53,7 @@ QString onHost(const AppInstance *instance, const FormHeader &document, const QS
         throw RecordLoadError(QStringLiteral("There is no signed-in instance to read the record from."));
     const EntityDefinition *definition = document.entityDefinition.get();
     return hostOf(*instance, definition ? definition->entityType : std::nullopt) + QLatin1Char('/') +
-        CommonUtils::getPathPreFix(definition, instance) + rest;
+        net::getPathPreFix(definition, instance) + rest;
 }
 
 bool isAbsolute(const QString &address) { return address.trimmed().startsWith(QLatin1String("http")); }
@@ -137,7 +137,7 @@ QString addressFor(Road road, const FormHeader &document, const AppInstance *ins
             return *document.entityPath;
         if (!instance)
             throw RecordLoadError(QStringLiteral("The form names no record to read and no instance to read it from."));
-        const std::optional<QString> entity = CommonUtils::getFullEntityUrl(instance, definition);
+        const std::optional<QString> entity = net::getFullEntityUrl(instance, definition);
         if (!entity)
             throw RecordLoadError(QStringLiteral("The address of the record could not be worked out."));
         return *entity + getPrimaryKeyStrForEbs(document);

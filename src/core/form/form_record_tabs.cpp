@@ -119,7 +119,7 @@ std::shared_ptr<MenuPath> firstMenuPath(const QString &sql, const QString &first
 QString filledPath(const std::optional<QString> &path, const FormHeader &document)
 {
     Value record = document.formData ? *document.formData : Value::object();
-    return CommonUtils::replacePathParamsWithValue(path, &record).value_or(QString());
+    return net::replacePathParamsWithValue(path, &record).value_or(QString());
 }
 
 QString otherChildAddress(const FormHeader &document, const MenuPath &child, const AppInstance *instance)
@@ -130,7 +130,7 @@ QString otherChildAddress(const FormHeader &document, const MenuPath &child, con
     case EntityType::msDynamics:
         return full + QLatin1Char('/') + child.pathUrlAsChild.value_or(child.pathUrl.value_or(QString()));
     case EntityType::serviceNow: {
-        const QString base = CommonUtils::getFullEntityUrl(instance, &definition).value_or(QString());
+        const QString base = net::getFullEntityUrl(instance, &definition).value_or(QString());
         const QString path = filledPath(child.pathUrl, document);
         return path.startsWith(QLatin1Char('?')) ? base + path : base + QLatin1Char('/') + path;
     }
@@ -228,8 +228,8 @@ QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> d
 void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &document,
                                            const std::shared_ptr<AppInstance> &instance)
 {
-    CommonUtils::resetFormTabTitle();
-    CommonUtils::addFormTabTitle(kBasics);
+    form::resetFormTabTitle();
+    form::addFormTabTitle(kBasics);
     const EntityDefinition &definition = *document->entityDefinition;
     if (document->menuPath && document->menuPath->childMenus) {
         const MenuPath::PathList children = *document->menuPath->childMenus;
@@ -241,7 +241,7 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
             if (!child->restTableName)
                 throw RecordLoadError(QStringLiteral("The child menu path %1 has no table name for its tab.")
                                           .arg(child->pathCode.value_or(QString())));
-            CommonUtils::addFormTabTitle(*child->restTableName, tabTypeOf(*child));
+            form::addFormTabTitle(*child->restTableName, tabTypeOf(*child));
             std::shared_ptr<EntityDefinition::FieldList> fields = menuFieldsOf(child->id);
             if (child->entityDefinition && fields && !fields->isEmpty()) {
                 auto names = std::make_shared<EntityDefinition::OptionalTexts>();
@@ -258,7 +258,7 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
         }
     }
     setFormTabFromFormData(document);
-    CommonUtils::addFormTabTitle(kActions);
+    form::addFormTabTitle(kActions);
 }
 
 void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document)
@@ -275,7 +275,7 @@ void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document)
         const std::shared_ptr<MenuPath> menu = findChildMenuPath(key, parentPath);
         if (definition.pathType == QLatin1String("DATA") && !menu->id)
             continue;
-        CommonUtils::addFormTabTitle(key, tabTypeOf(*menu));
+        form::addFormTabTitle(key, tabTypeOf(*menu));
         useCachedDefinition(*menu);
         std::shared_ptr<EntityDefinition> childDefinition;
         if (hasFields(menu->entityDefinition)) {
@@ -367,7 +367,7 @@ void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &docu
         useCachedDefinition(*child);
         const std::shared_ptr<EntityDefinition> source = child->entityDefinition;
         if (child->asChildShowInMain.value_or(0) != 1)
-            CommonUtils::addFormTabTitle(child->pathCode.value_or(QString()), tabTypeOf(*child));
+            form::addFormTabTitle(child->pathCode.value_or(QString()), tabTypeOf(*child));
         std::shared_ptr<EntityDefinition> childDefinition;
         if (hasFields(source)) {
             childDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*source));
@@ -418,7 +418,7 @@ void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document
             const std::shared_ptr<MenuPath> menu = findChildMenuPath(childPath, parentPath);
             if ((onlyDefined || definition.pathType == QLatin1String("DATA")) && !menu->id)
                 continue;
-            CommonUtils::addFormTabTitle(childName, tabTypeOf(*menu));
+            form::addFormTabTitle(childName, tabTypeOf(*menu));
             useCachedDefinition(*menu);
             const std::optional<QString> href = recordText(link, "href");
             std::shared_ptr<EntityDefinition> childDefinition;
@@ -445,8 +445,8 @@ void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document
 
 void setCloudFormTabTitlesForOracle(const std::shared_ptr<FormHeader> &document)
 {
-    CommonUtils::resetFormTabTitle();
-    CommonUtils::addFormTabTitle(kBasics);
+    form::resetFormTabTitle();
+    form::addFormTabTitle(kBasics);
     const SettingsState &settings = SettingsState::instance();
     const bool onlyDefined = document->entityDefinition->entityType == EntityType::oracleCloudSimilar
         ? settings.showOnlyDefinedTabsForEbs
@@ -456,13 +456,13 @@ void setCloudFormTabTitlesForOracle(const std::shared_ptr<FormHeader> &document)
         setFormTabFromFormDataForOracle(document, onlyDefined);
     // The action links are the record's actions whichever way its tabs were found.
     recordActions(*document);
-    CommonUtils::addFormTabTitle(kActions);
+    form::addFormTabTitle(kActions);
 }
 
 void setCloudFormTabTitlesForSap(const std::shared_ptr<FormHeader> &document)
 {
-    CommonUtils::resetFormTabTitle();
-    CommonUtils::addFormTabTitle(kBasics);
+    form::resetFormTabTitle();
+    form::addFormTabTitle(kBasics);
     if (document->formData && document->formData->is_object()) {
         const Value record = *document->formData;
         for (const auto &entry : record.items()) {
@@ -473,7 +473,7 @@ void setCloudFormTabTitlesForSap(const std::shared_ptr<FormHeader> &document)
         }
     }
     addOtherChildMenuTabForSapAndOracle(document);
-    CommonUtils::addFormTabTitle(kActions);
+    form::addFormTabTitle(kActions);
 }
 
 QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QString key, Value value)
@@ -496,7 +496,7 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QStr
             names->append(field->name);
         menu->entityDefinition->elementNames = names;
     }
-    CommonUtils::addFormTabTitle(tabName, tabTypeOf(*menu));
+    form::addFormTabTitle(tabName, tabTypeOf(*menu));
     auto childDefinition = std::make_shared<EntityDefinition>(uri, definition.entityModule, definition.entityType,
                                                               EntityHierarchyType::child, tabName, fields);
     childFormsOf(*document).insert(tabName, FormHeader::withEntity(uri, childDefinition));

@@ -233,7 +233,7 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
         kind = InputType::checkBox;
     field->inputType = kind;
     field->isReadonly = card.isReadonly;
-    field->label = GlobalStates::getCapitalWords(key);
+    field->label = foundation::getCapitalWords(key);
     registerField(header, field);
     // A default fills a field the record holds no value for; a stored value is never replaced.
     if (field->defaultValue && StringExtension::isNotNull(*field->defaultValue)

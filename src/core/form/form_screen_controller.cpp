@@ -28,8 +28,8 @@ const QString kActionInProgress = QStringLiteral("This message will be removed a
 
 void logAndShow(const QString &message)
 {
-    CommonUtils::updateSessionLog(message);
-    CommonUtils::showLastSessionLog();
+    shell::updateSessionLog(message);
+    shell::showLastSessionLog();
 }
 
 } // namespace

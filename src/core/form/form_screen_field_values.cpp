@@ -145,7 +145,7 @@ std::optional<QString> checkDeferredSelectInput(const AppInstance *appInstance, 
             if (isKind(EntityType::local))
                 path = *field.lovHrefPath;
             else
-                path = CommonUtils::getLovSearchUrl(appInstance, definition, *field.lovHrefPath);
+                path = net::getLovSearchUrl(appInstance, definition, *field.lovHrefPath);
         }
     }
     return path;
@@ -156,7 +156,7 @@ std::optional<QString> tokenValue(const QString &token, const EntityDefinition *
 {
     if (token.trimmed() == QLatin1String("QV_SELECTED_ACTION"))
         return definition ? value::toOptionalQString(definition->selectedAction) : std::nullopt;
-    return CommonUtils::getDefaultValueOverride(token.trimmed(), appInstance ? appInstance->instanceCode : std::nullopt,
+    return session::getDefaultValueOverride(token.trimmed(), appInstance ? appInstance->instanceCode : std::nullopt,
                                                 fieldName);
 }
 

@@ -112,7 +112,7 @@ namespace FormScreenGroups {
 FieldPtr madeUpField(const QString &key, const Value &value)
 {
     auto field = std::make_shared<MenuFormField>(key);
-    field->label = GlobalStates::getCapitalWords(key);
+    field->label = foundation::getCapitalWords(key);
     if (isNewLineEntry(key, value))
         field->isReadonly = true;
     return field;

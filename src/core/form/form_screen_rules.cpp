@@ -56,17 +56,17 @@ QList<FormTabTitle> tabTitles(const FormHeader &document, const QList<FormTabTit
         tabs = pinnedTabs;
     } else if (isCloud || (document.entityDefinition &&
                            CommonUtils::entityHasRestData(document.entityDefinition->entityType))) {
-        CommonUtils::resetFormTabTitle();
-        CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+        form::resetFormTabTitle();
+        form::addFormTabTitle(QStringLiteral("Basics"));
         if (document.childForms) {
             for (const auto &[key, child] : *document.childForms) {
                 FormTabType type = FormTabType::child;
                 if (child && child->entityDefinition && child->entityDefinition->pathType)
                     type = FormTabTitle::getFormTabType(*child->entityDefinition->pathType);
-                CommonUtils::addFormTabTitle(key, type);
+                form::addFormTabTitle(key, type);
             }
         }
-        CommonUtils::addFormTabTitle(QStringLiteral("Actions"));
+        form::addFormTabTitle(QStringLiteral("Actions"));
         tabs.clear();
         for (const auto &tab : ScreenState::instance().currentFormTabTitles)
             if (tab)

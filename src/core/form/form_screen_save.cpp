@@ -35,7 +35,7 @@ std::optional<DerivedDefault> derivedDefaultOf(const MenuFormField &field)
 std::optional<QString> pieceOf(const Value &value, int count)
 {
     const QString text = value::toQString(value);
-    const std::optional<QString> separator = CommonUtils::getSeparator(text);
+    const std::optional<QString> separator = shell::getSeparator(text);
     if (!separator)
         return std::nullopt;
     const QStringList pieces = text.split(*separator);

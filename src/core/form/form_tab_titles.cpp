@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace CommonUtils {
+namespace form {
 
 std::shared_ptr<FormTabTitle> addFormTabTitle(const QString &title, std::optional<FormTabType> formTabType)
 {
@@ -30,4 +30,4 @@ void resetFormTabTitle()
     ScreenState::instance().currentFormTabTitles = {};
 }
 
-} // namespace CommonUtils
+} // namespace form

@@ -9,7 +9,7 @@
 #include <optional>
 
 // The tab titles of the form being built, kept in ScreenState::currentFormTabTitles.
-namespace CommonUtils {
+namespace form {
 
 // A tab shown under the part of the title after its last "_" (else after its last "-", else the
 // whole title), keyed by the whole title. Appended unless a tab with that shown title is already
@@ -19,4 +19,4 @@ std::shared_ptr<FormTabTitle> addFormTabTitle(const QString &title, std::optiona
 // Starts a new, empty list; lists handed out before keep their tabs.
 void resetFormTabTitle();
 
-} // namespace CommonUtils
+} // namespace form

@@ -181,7 +181,7 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
         const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
         if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
             EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
-            if (const auto key = CommonUtils::getLinkForDynamics(keyDefinition, item)) {
+            if (const auto key = net::getLinkForDynamics(keyDefinition, item)) {
                 const QString host = appInstance->hostName.value_or(QString());
                 path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
                                                       : host + QLatin1Char('/') + *key;
@@ -208,7 +208,7 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
                     field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
                 else {
                     field = std::make_shared<MenuFormField>(key);
-                    field->label = GlobalStates::getCapitalWords(key);
+                    field->label = foundation::getCapitalWords(key);
                 }
                 if (text && StringExtension::isNotNull(*text)) {
                     field->textEditingController = std::make_unique<TextController>(*text);

@@ -381,7 +381,7 @@ QCoro::Task<void> ChildFormButton::press(std::shared_ptr<ChildFormButton> self, 
         }
         auto child = FormHeader::withEntity(self->href, definition);
         Value rows = answer->empty() ? Value{{"items", Value::array()}}
-                                     : CommonUtils::getDataFromRestResult(
+                                     : net::getDataFromRestResult(
                                            *answer, recordDefinition ? recordDefinition->entityType : std::nullopt);
         if (!rows.is_object() || !rows.contains("items") || !rows["items"].is_array())
             rows = Value{{"items", Value::array()}};

@@ -203,7 +203,7 @@ void addTabsForTabContents(const Value &values)
         return;
     for (const auto &[key, v] : values.items()) {
         if (LocalTableLoader::isTabContent(key, v))
-            CommonUtils::addFormTabTitle(fromStd(key));
+            form::addFormTabTitle(fromStd(key));
     }
 }
 
@@ -234,8 +234,8 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
         throw std::invalid_argument("no document to load");
     try {
         CacheState::instance().lovMapValues[QStringLiteral("content_type")] = contentTypeList();
-        CommonUtils::resetFormTabTitle();
-        CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+        form::resetFormTabTitle();
+        form::addFormTabTitle(QStringLiteral("Basics"));
 
         const bool keepOwnValues = !document->loadFromLocalDb || ScreenState::instance().isNewForm
             || document->formViewMode == FormViewMode::create;
@@ -292,7 +292,7 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
             }
         }
         if (document->name)
-            ScreenState::instance().docTitle = GlobalStates::getCapitalWords(*document->name);
+            ScreenState::instance().docTitle = foundation::getCapitalWords(*document->name);
         setCloudFormTabTitlesForLocal(document);
         ScreenState::instance().module = std::nullopt;
     } catch (const std::exception &e) {
@@ -347,7 +347,7 @@ void LocalTableLoader::setChildDataForLocalEntity(const std::shared_ptr<FormHead
         if (path && path->entityDefinition && path->entityDefinition->elementNames) {
             for (const std::optional<QString> &name : std::as_const(*path->entityDefinition->elementNames)) {
                 if (name)
-                    labels[toStd(*name)] = toStd(GlobalStates::getCapitalWords(*name));
+                    labels[toStd(*name)] = toStd(foundation::getCapitalWords(*name));
             }
         }
         Value items = Value::array();
@@ -437,8 +437,8 @@ void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormH
 {
     if (!document || !document->entityDefinition || !document->entityDefinition->entityPathCode)
         return;
-    CommonUtils::resetFormTabTitle();
-    CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+    form::resetFormTabTitle();
+    form::addFormTabTitle(QStringLiteral("Basics"));
     if (!document->menuPath || !document->menuPath->childMenus || document->menuPath->childMenus->isEmpty())
         return;
     const QString ownPath = document->entityDefinition->entityPath.value_or(QString()).trimmed();
@@ -456,7 +456,7 @@ void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormH
         const QString tabKey = child->restTableName && StringExtension::isNotNull(*child->restTableName)
             ? *child->restTableName
             : child->pathCode.value_or(QString());
-        CommonUtils::addFormTabTitle(tabKey, type);
+        form::addFormTabTitle(tabKey, type);
 
         auto fields = std::make_shared<EntityDefinition::FieldList>();
         if (std::optional<std::vector<MenuFormField>> read = MenuPathRepository::getMenuFields(child->id)) {

@@ -126,7 +126,7 @@ bool isChanged(const FormHeader &document)
 // entries it kept.
 Value reducedRow(const Value &row, const EntityDefinition *definition, const Value *changedData)
 {
-    const QStringList names = CommonUtils::getEntityElementNames(definition);
+    const QStringList names = metadata::getEntityElementNames(definition);
     Value reduced = Value::object();
     if (row.is_object()) {
         for (const auto &[key, v] : row.items()) {

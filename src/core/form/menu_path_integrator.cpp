@@ -73,7 +73,7 @@ void MenuPathIntegrator::createFields(const QStringList &names, const MenuPath &
         MenuFormField field(name);
         field.menuPathId = path.id;
         field.applicationCode = path.applicationCode;
-        field.label = GlobalStates::getCapitalWords(name);
+        field.label = foundation::getCapitalWords(name);
         field.description = field.label;
         field.sequence = sequence;
         field.inputType = InputType::textField;

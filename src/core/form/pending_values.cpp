@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace CommonUtils {
+namespace form {
 
 QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending)
 {
@@ -38,4 +38,4 @@ void putFutureValues(Value &selectValue, const Value &arrived)
         selectValue[key] = result;
 }
 
-} // namespace CommonUtils
+} // namespace form

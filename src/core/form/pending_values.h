@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace CommonUtils {
+namespace form {
 
 // Waits for every pending value (all already started), appends the keys of a non-empty
 // "transactionTypeData" map to CacheState::inventoryTransactionTypes, in order, and answers the
@@ -20,4 +20,4 @@ QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task
 // Puts the arrived values into selectValue when it is a non-empty map.
 void putFutureValues(Value &selectValue, const Value &arrived);
 
-} // namespace CommonUtils
+} // namespace form

@@ -200,7 +200,7 @@ bool isDefaultValueToken(const Value &value)
 
 Value tokenValue(const QString &token)
 {
-    const std::optional<QString> v = CommonUtils::getDefaultValueOverride(token);
+    const std::optional<QString> v = session::getDefaultValueOverride(token);
     return v ? Value(toStd(*v)) : Value();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/foundation/string_extension.h"
 
-namespace GlobalStates {
+namespace foundation {
 
 namespace {
 
@@ -111,4 +111,4 @@ QString dashToCamel(const QString &text)
     return result;
 }
 
-} // namespace GlobalStates
+} // namespace foundation

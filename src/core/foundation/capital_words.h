@@ -8,7 +8,7 @@
 
 // Label helpers. Generated field labels, menu-path labels and document titles are stored exactly as
 // getCapitalWords writes them (trailing blank included), so its output is part of the stored data.
-namespace GlobalStates {
+namespace foundation {
 
 // One match of the camel-case word pattern "(?:[A-Z]+|^)[a-z]*" (ASCII letters only): a run of
 // capitals followed by lower-case letters, or, at the start of the text only, a possibly empty run
@@ -32,4 +32,4 @@ struct CamelWord {
 // "item-number" -> "itemNumber", "Item-number-x" -> "ItemNumberX"; a text without "-" is unchanged.
 [[nodiscard]] QString dashToCamel(const QString &text);
 
-} // namespace GlobalStates
+} // namespace foundation

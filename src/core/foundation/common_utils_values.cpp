@@ -154,7 +154,7 @@ Value getCaseInsensitiveKeyValue(const Value &map, const QString &key)
 {
     if (!map.is_object())
         return nullptr;
-    const QString dashed = GlobalStates::dashToCamel(key);
+    const QString dashed = foundation::dashToCamel(key);
     QStringList candidates{key, key.toUpper(), key.toLower()};
     if (const auto camel = StringExtension::snakeToCamelCase(key))
         candidates.append(*camel);

@@ -105,7 +105,7 @@ QString camelToSnake(const QString &text)
 QString camelToCapitalize(const QString &text)
 {
     QStringList words;
-    for (const auto &word : GlobalStates::camelCaseWords(text))
+    for (const auto &word : foundation::camelCaseWords(text))
         words.append(capitalizeFirstLetter(text.mid(word.start, word.length)));
     return words.join(QLatin1Char(' '));
 }

@@ -112,7 +112,7 @@ QString childPathWithLimit(const QString &entityPath, std::optional<EntityType> 
     if (backend::profile(childType).childAddressAsIs)
         return entityPath;
     const QChar joiner = entityPath.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
-    return entityPath + joiner + CommonUtils::getQueryLimit(childType) + QStringLiteral("=1000");
+    return entityPath + joiner + net::getQueryLimit(childType) + QStringLiteral("=1000");
 }
 
 void orderLineKeys(Value &data, const QStringList &formFieldNames)

@@ -161,7 +161,7 @@ QCoro::Task<Value> RestCloud::load()
         }
     }
     // A local link reads the local database with bound values: no back end's query syntax.
-    address = CommonUtils::replacePathParamsWithValue(address, parentData ? &*parentData : nullptr,
+    address = net::replacePathParamsWithValue(address, parentData ? &*parentData : nullptr,
                                                       parentKind() != EntityType::local);
 
     Value data;
@@ -316,7 +316,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QSt
         if (!instance)
             instance = SessionState::getAppInstance(parentKind());
         if (!startsWithHttp(address))
-            address = CommonUtils::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
+            address = net::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
         const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));
         if (decoded)
             co_return FormDataShaping::objectOrItems(*decoded);
@@ -336,7 +336,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
         const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getCollection(instance, address));
         if (!decoded)
             co_return Value::object();
-        Value data = CommonUtils::getDataFromRestResult(*decoded, instance ? instance->type : std::nullopt);
+        Value data = net::getDataFromRestResult(*decoded, instance ? instance->type : std::nullopt);
         const Value *items = value::find(data, "items");
         if (items && items->is_array() && !items->empty())
             co_return data;

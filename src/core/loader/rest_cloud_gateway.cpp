@@ -88,9 +88,9 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     HeaderMap headers;
     // The session's credentials go only to the session's own host; elsewhere the request carries
     // the content type alone.
-    const std::optional<QString> sessionHost = GlobalStates::getHostDetails(EntityType::oracleCloud);
+    const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud);
     if (sessionHost && connectors::sameOrigin(url, *sessionHost))
-        headers = GlobalStates::getRESTHeaderForJson(true);
+        headers = session::getRESTHeaderForJson(true);
     else
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     RestRequest request;

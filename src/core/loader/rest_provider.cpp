@@ -16,7 +16,7 @@ QCoro::Task<RestRows> RestProvider::getData(QString address, std::shared_ptr<App
         const std::optional<Value> decoded = value::parse(response->body);
         if (!decoded)
             co_return RestRows{std::nullopt, QStringLiteral("The server's answer could not be read (it is not JSON)")};
-        rows = CommonUtils::getDataFromRestResult(*decoded, type)["items"];
+        rows = net::getDataFromRestResult(*decoded, type)["items"];
     } else if (response && response->isSuccess()) {
         const std::optional<Value> decoded = value::parse(response->body);
         if (decoded && decoded->is_object() && decoded->contains("items"))

@@ -27,15 +27,15 @@ GlobalStates::DashboardRoute moduleGroupRoute(const std::shared_ptr<AppInstance>
     return {{.page = page, .instance = instance}};
 }
 
-CommonUtils::DashboardOpener &installedOpener()
+login::DashboardOpener &installedOpener()
 {
-    static CommonUtils::DashboardOpener opener;
+    static login::DashboardOpener opener;
     return opener;
 }
 
 } // namespace
 
-namespace CommonUtils {
+namespace login {
 
 DashboardOpener setDashboardOpener(DashboardOpener opener)
 {
@@ -56,4 +56,4 @@ void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *
     GlobalStates::openDashboardRoute(context, *route);
 }
 
-} // namespace CommonUtils
+} // namespace login

@@ -7,7 +7,7 @@
 
 class AppInstance;
 
-namespace CommonUtils {
+namespace login {
 
 // Queues the preload of the select lists of the instance's kind, then shows the instance's
 // dashboard in place of every page: its user dashboard when it names one, else the dashboard of
@@ -19,4 +19,4 @@ void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *
 using DashboardOpener = std::function<void(const std::shared_ptr<AppInstance> &instance, QObject *context)>;
 DashboardOpener setDashboardOpener(DashboardOpener opener);
 
-} // namespace CommonUtils
+} // namespace login

@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> LoginCubit::find
     const std::optional<QList<std::shared_ptr<AppInstance>>> loaded = SessionState::instance().loadedAppInstanceList;
     if (loaded)
         co_return loaded;
-    co_return co_await GlobalStates::setAppAndInstances(std::nullopt);
+    co_return co_await session::setAppAndInstances(std::nullopt);
 }
 
 QCoro::Task<void> LoginCubit::init()

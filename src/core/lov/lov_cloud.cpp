@@ -170,14 +170,14 @@ std::optional<QString> LovCloud::listAddress(const QString &entityPathOfLov, con
         module = QString::fromLatin1(profile.defaultModule);
     const bool dontUseEntityModule = profile.listsAtServiceRoot && !m_menuPath;
     const std::optional<QString> address =
-        CommonUtils::getFullEntityUrl(m_appInstance.get(), m_entityDefinition.get(),
+        net::getFullEntityUrl(m_appInstance.get(), m_entityDefinition.get(),
                                       {.dontUseEntityModule = dontUseEntityModule,
                                        .entityModule = module,
                                        .entityPath = entityPathOfLov,
                                        .entityType = instanceType});
     if (!address)
         return std::nullopt;
-    return CommonUtils::getPathWithLimitAndOrderBy(*address, instanceType, dbFieldName);
+    return net::getPathWithLimitAndOrderBy(*address, instanceType, dbFieldName);
 }
 
 QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)

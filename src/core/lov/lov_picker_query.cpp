@@ -98,7 +98,7 @@ QString oracleCondition(const SearchCriteria &c)
 
 std::optional<QString> joinedSpec(const Value &row, const QString &spec)
 {
-    const auto separator = CommonUtils::getSeparator(spec);
+    const auto separator = shell::getSeparator(spec);
     if (!separator) {
         const auto it = row.find(spec.toStdString());
         if (it == row.end() || it->is_null())
@@ -242,7 +242,7 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     const auto decoded = value::parse(reply->body);
     if (!decoded)
         co_return rows;
-    const Value data = CommonUtils::getDataFromRestResult(*decoded, kind);
+    const Value data = net::getDataFromRestResult(*decoded, kind);
     if (const Value *items = value::find(data, "items"); items && items->is_array())
         for (const Value &row : *items)
             rows.push_back(row);
@@ -267,7 +267,7 @@ std::optional<LovSource> findSource(const MenuFormField *field, std::optional<En
             if (!f.name)
                 continue;
             const bool usable = f.label && StringExtension::isNotNull(*f.label);
-            source.fieldLabels.append({*f.name, usable ? *f.label : GlobalStates::getCapitalWords(*f.name)});
+            source.fieldLabels.append({*f.name, usable ? *f.label : foundation::getCapitalWords(*f.name)});
         }
     }
     return source;
@@ -291,7 +291,7 @@ QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest 
         auto instance = request.instance ? request.instance : SessionState::getAppInstance(request.kind);
         QString address = request.lovPath;
         if (!address.startsWith(QLatin1String("http")))
-            address = CommonUtils::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());
+            address = net::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());
         data.rows = co_await LovPickerQuery::externalPage(instance, request.kind, address, request.conditions,
                                                           request.pageIndex);
     }

@@ -484,7 +484,7 @@ Value EntityDefinition::getPostUrlMap(const QStringList &inventoryTransactionTyp
                 put(i < codes.size() ? codes.at(i) : *postUrl, addresses.at(i));
         } else {
             for (const QString &code : codes)
-                put(code, GlobalStates::getCapitalWords(code));
+                put(code, foundation::getCapitalWords(code));
         }
     }
     return map;

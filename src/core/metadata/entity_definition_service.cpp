@@ -22,7 +22,7 @@ std::shared_ptr<EntityDefinition> definitionFor(const std::optional<QString> &en
         params.entityHierarchyType = EntityHierarchyType::parent;
         definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
     }
-    definition->entityName = GlobalStates::getCapitalWords(entityPath);
+    definition->entityName = foundation::getCapitalWords(entityPath);
     return definition;
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<std::shared_ptr<EntityDefinition>> EntityDefinitionService::getEntit
     if (!entityDefinition || !entityDefinition->entityPath)
         co_return std::shared_ptr<EntityDefinition>();
     const QString path = *entityDefinition->entityPath;
-    const std::shared_ptr<MenuPath> menuPath = co_await CommonUtils::getMenuPathFromEntityPath(path);
+    const std::shared_ptr<MenuPath> menuPath = co_await metadata::getMenuPathFromEntityPath(path);
     co_return menuPath ? menuPath->entityDefinition : std::shared_ptr<EntityDefinition>();
 }
 
@@ -63,7 +63,7 @@ QString EntityDefinitionService::toString() const
            QStringLiteral(", entityDefinitionRepository: ") + entityDefinitionRepository.toString() + QLatin1Char('}');
 }
 
-namespace CommonUtils {
+namespace metadata {
 
 QStringList getEntityElementNames(const EntityDefinition *definition)
 {
@@ -80,4 +80,4 @@ QStringList getEntityElementNames(const EntityDefinition *definition)
     return names;
 }
 
-} // namespace CommonUtils
+} // namespace metadata

@@ -43,10 +43,10 @@ public:
     EntityDefinitionRepository entityDefinitionRepository;
 };
 
-namespace CommonUtils {
+namespace metadata {
 
 // Names of the fields an entity posts, in form order: a not-posted field is left out unless it
 // is a primary key. Empty without a definition or fields.
 [[nodiscard]] QStringList getEntityElementNames(const EntityDefinition *definition);
 
-} // namespace CommonUtils
+} // namespace metadata

@@ -40,7 +40,7 @@ void writeLocalMenus(Database &db)
     const QString switchInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::switchField);
     int pathSequence = 0;
     for (const TableSchema &table : LocalSchema::tables()) {
-        const QString label = GlobalStates::getCapitalWords(table.tableName);
+        const QString label = foundation::getCapitalWords(table.tableName);
         path.bindAll({value::fromQString(table.tableName), value::fromQString(label),
                       value::fromQString(label.trimmed() + QStringLiteral(" (local table)")), Value(pathSequence += 10)});
         path.run();
@@ -49,7 +49,7 @@ void writeLocalMenus(Database &db)
         int fieldSequence = 0;
         for (const ColumnDefinition &column : table.columns) {
             const bool isKey = column.primaryKey;
-            field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(GlobalStates::getCapitalWords(column.name)),
+            field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(foundation::getCapitalWords(column.name)),
                            value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey ? 1 : 0),
                            Value(column.notNull && !isKey ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString())});
             field.run();

@@ -166,9 +166,9 @@ MenuPath MenuPath::fromMap(const Value &map)
     path.entityDefinition = std::move(definition);
 
     if (!path.label || *path.label == QLatin1String("null"))
-        path.label = GlobalStates::getCapitalWords(path.pathUrl);
+        path.label = foundation::getCapitalWords(path.pathUrl);
     if (!path.description || *path.description == QLatin1String("null"))
-        path.description = GlobalStates::getCapitalWords(path.pathUrl);
+        path.description = foundation::getCapitalWords(path.pathUrl);
     return path;
 }
 

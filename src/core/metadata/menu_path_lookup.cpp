@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-namespace CommonUtils {
+namespace metadata {
 
 namespace {
 
@@ -130,4 +130,4 @@ QCoro::Task<QList<std::shared_ptr<MenuPath>>> getMenusFromRowData(Value row)
     co_return menus;
 }
 
-} // namespace CommonUtils
+} // namespace metadata

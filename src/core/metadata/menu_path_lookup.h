@@ -13,7 +13,7 @@ class MenuPath;
 // Menu paths of local tables, of the chart headers and of result rows, kept in
 // CacheState::cachedMenuPaths. Every cached menu path is dropped when a menu_path or
 // menu_form_field row is written or deleted, so an administrator's edit shows without a restart.
-namespace CommonUtils {
+namespace metadata {
 
 // The local menu path whose path address and path code are the entity path, with its form
 // fields; null when there is none. Cached under "local_<path>": a second call answers the same
@@ -38,4 +38,4 @@ namespace CommonUtils {
 // themselves; the app may call it at start so that edits made before the first look-up count.
 void watchMenuPathEdits();
 
-} // namespace CommonUtils
+} // namespace metadata

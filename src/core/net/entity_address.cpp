@@ -13,7 +13,7 @@
 
 #include <QRegularExpression>
 
-namespace CommonUtils {
+namespace net {
 
 namespace {
 
@@ -63,7 +63,7 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
     }
     // The one host rule of every address: a port held apart from the host name is never dropped.
     if (instance && instance->hostName)
-        return withSlash(*GlobalStates::getHostDetails(instance->type.value_or(EntityType::Others), instance));
+        return withSlash(*session::getHostDetails(instance->type.value_or(EntityType::Others), instance));
     return std::nullopt;
 }
 
@@ -270,4 +270,4 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
            QLatin1Char(')');
 }
 
-} // namespace CommonUtils
+} // namespace net

@@ -11,7 +11,7 @@ class AppInstance;
 class EntityDefinition;
 
 // Addresses of entities and records in the dialect of each back-end kind.
-namespace CommonUtils {
+namespace net {
 
 // The part between host and entity path: "data/" for Finance and Operations, the definition's
 // prefix for ServiceNow, Oracle-similar and SAP Cloud, the installed application's base path
@@ -53,4 +53,4 @@ struct FullEntityUrlOptions {
 // "companies(<company>)/<entity>(<id>)". Quotes are doubled and values percent-encoded.
 [[nodiscard]] std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Value &record);
 
-} // namespace CommonUtils
+} // namespace net

@@ -3,7 +3,7 @@
 #include "core/foundation/back_end_profile.h"
 #include "core/net/url_encoding.h"
 
-namespace CommonUtils {
+namespace net {
 
 QString getQueryLimit(std::optional<EntityType> type)
 {
@@ -34,4 +34,4 @@ QString getPathWithLimitAndOrderBy(const QString &path, std::optional<EntityType
     return result;
 }
 
-} // namespace CommonUtils
+} // namespace net

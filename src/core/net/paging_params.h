@@ -7,7 +7,7 @@
 #include <optional>
 
 // Page-size, offset and order parameters in the dialect of each back-end kind.
-namespace CommonUtils {
+namespace net {
 
 // The fixed page size that addresses ask for.
 inline constexpr int defaultPageSize = 200;
@@ -27,4 +27,4 @@ inline constexpr int defaultPageSize = 200;
 [[nodiscard]] QString getPathWithLimitAndOrderBy(const QString &path, std::optional<EntityType> type,
                                                  const std::optional<QString> &orderField);
 
-} // namespace CommonUtils
+} // namespace net

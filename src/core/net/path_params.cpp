@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace CommonUtils {
+namespace net {
 
 namespace {
 
@@ -257,4 +257,4 @@ QUrl getUrl(const QString &text)
     return url;
 }
 
-} // namespace CommonUtils
+} // namespace net

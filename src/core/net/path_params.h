@@ -11,7 +11,7 @@
 
 // Link paths whose placeholders name a record's fields: "lines/{{poHeaderId}}",
 // "lines?q=itemId={{itemId}};orgId={{orgId}}", "x?q=SELECT+Id+FROM+Y+WHERE+a={{b}}".
-namespace CommonUtils {
+namespace net {
 
 // Fills every "{{name}}" of the path from the record. A name is looked up as written, in camel
 // case, and with or without the "vv" prefix ("vvInvOrgCode" <-> "invOrgCode"). A condition whose
@@ -41,4 +41,4 @@ struct UnsafeQueryValue : std::invalid_argument {
 // The address parsed from the trimmed text; throws std::invalid_argument when it is not one.
 [[nodiscard]] QUrl getUrl(const QString &text);
 
-} // namespace CommonUtils
+} // namespace net

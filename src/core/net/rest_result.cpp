@@ -2,7 +2,7 @@
 
 #include "core/foundation/back_end_profile.h"
 
-namespace CommonUtils {
+namespace net {
 
 namespace {
 
@@ -79,4 +79,4 @@ Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
     return result;
 }
 
-} // namespace CommonUtils
+} // namespace net

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace CommonUtils {
+namespace net {
 
 // The rows of a decoded reply, as a new map with the single key "items". Each back-end kind keeps
 // its rows in its own place ("d"/"results", "value", "result", "records", "QueryResponse", ...).
@@ -17,4 +17,4 @@ namespace CommonUtils {
 [[nodiscard]] Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
                                           const std::optional<QString> &quickBooksEntity = std::nullopt);
 
-} // namespace CommonUtils
+} // namespace net

@@ -76,7 +76,7 @@ QString pathSegment(const Value &row, const char *key)
 
 QString requiredAddress(const std::optional<QString> &module, const QString &path, EntityType kind)
 {
-    const std::optional<QString> address = GlobalStates::getEntityFullURL(module, path, kind);
+    const std::optional<QString> address = session::getEntityFullURL(module, path, kind);
     if (!address)
         throw std::runtime_error(("there is no signed-in session for " + path).toStdString());
     return *address;
@@ -174,7 +174,7 @@ QString FormOverrideController::postingDate()
 
 QString FormOverrideController::formattedDateForTrnx()
 {
-    return CommonUtils::getDefaultValueOverride(QStringLiteral("QV_CURRENT_DATE_TIME_EBS")).value_or(QString());
+    return session::getDefaultValueOverride(QStringLiteral("QV_CURRENT_DATE_TIME_EBS")).value_or(QString());
 }
 
 QCoro::Task<void> FormOverrideController::completeOverride()

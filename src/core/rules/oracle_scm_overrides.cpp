@@ -104,7 +104,7 @@ void splitCombination(Value &data, std::string_view key, const QString &segmentK
     const Value *combination = value::find(data, key);
     if (!combination || !combination->is_string())
         return;
-    const QStringList segments = CommonUtils::getSegmentsFromCombination(value::toQString(*combination));
+    const QStringList segments = net::getSegmentsFromCombination(value::toQString(*combination));
     for (int i = 0; i < segments.size(); ++i)
         data[toStd(segmentKey + QString::number(i + 1))] = toStd(segments[i].trimmed());
 }

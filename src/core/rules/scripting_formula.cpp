@@ -123,7 +123,7 @@ Value tokenValue(const QString &token)
 {
     for (const char *known : kTokens) {
         if (token == QLatin1String(known)) {
-            const std::optional<QString> v = CommonUtils::getDefaultValueOverride(token);
+            const std::optional<QString> v = session::getDefaultValueOverride(token);
             return v ? Value(toStd(*v)) : Value(nullptr);
         }
     }

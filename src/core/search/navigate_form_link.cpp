@@ -29,7 +29,7 @@ std::optional<QString> NavigateFormLink::getPathUrl() const
     for (const auto &[kind, session] : sessions.activeSessionsMap) {
         if (kind != entityDefinition->entityType || !session.instance)
             continue;
-        answer = CommonUtils::getFullEntityUrl(session.instance.get(), entityDefinition.get(),
+        answer = net::getFullEntityUrl(session.instance.get(), entityDefinition.get(),
                                                {.entityPath = entityDefinition->entityPath})
                      .value_or(QString());
         const auto details = sessions.userDetailsFormServer.find(session.instance->instanceCode);
@@ -58,7 +58,7 @@ std::optional<QString> NavigateFormLink::accessRefusal(const EntityDefinition &d
         (sessions.roleAccessForOracleCloudSimilar.is_object() &&
          sessions.roleAccessForOracleCloudSimilar.contains(pathName.toStdString())))
         return std::nullopt;
-    return QStringLiteral("You don't have access to ") + GlobalStates::getCapitalWords(path) +
+    return QStringLiteral("You don't have access to ") + foundation::getCapitalWords(path) +
            QStringLiteral(" entity. Contact your admin to get the required access. ");
 }
 

@@ -234,7 +234,7 @@ void oneTab(const MenuPath &menu, const Value &selection, const std::optional<st
 {
     const QString title = tabTitle(menu);
     if (menu.asChildShowInMain.value_or(0) != 1)
-        CommonUtils::addFormTabTitle(title);
+        form::addFormTabTitle(title);
     if (menu.entityDefinition && document.entityDefinition)
         menu.entityDefinition->selectedAction = document.entityDefinition->selectedAction;
     const std::shared_ptr<FormHeader> child = FormHeader::withEntity(menu.pathUrl, menu.entityDefinition);
@@ -334,7 +334,7 @@ QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<EntityDe
             cache[key] = holder;
         }
     }
-    CommonUtils::addFormTabTitle(QStringLiteral("Basics"));
+    form::addFormTabTitle(QStringLiteral("Basics"));
     for (const auto &menu : *tabs)
         if (menu)
             oneTab(*menu, selection, fetchedData, *document);

@@ -195,9 +195,9 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
     const std::shared_ptr<EntityDefinition> target = postMenu->entityDefinition;
     target->enableSingleFormSubmission = 1;
     target->selectedAction = source->selectedAction;
-    target->entityName = target->entityName ? GlobalStates::getCapitalWords(*target->entityName) : source->entityName;
+    target->entityName = target->entityName ? foundation::getCapitalWords(*target->entityName) : source->entityName;
 
-    const std::optional<QString> fullAddress = CommonUtils::getFullEntityUrl(
+    const std::optional<QString> fullAddress = net::getFullEntityUrl(
         appInstance.get(), source.get(), {.entityModule = target->entityModule, .entityPath = target->entityPath});
     const std::shared_ptr<FormHeaderServiceInterface> service = SearchOpeners::formServices().make(
         {.isCloud = true, .entityPath = fullAddress, .appInstance = appInstance});
@@ -259,7 +259,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
     co_await reviewAndUpdateLovValues(appInstance, document);
 
     auto bloc = std::make_shared<FormHeaderBloc>(service);
-    ScreenState::instance().docTitle = GlobalStates::getCapitalWords(target->entityName.value_or(QString()));
+    ScreenState::instance().docTitle = foundation::getCapitalWords(target->entityName.value_or(QString()));
     co_return bloc;
 }
 
@@ -278,7 +278,7 @@ void updateWithDefaultValue(const MenuFormField &field, const QString &fieldName
         line[fieldName.toStdString()] = stored.toStdString();
         return;
     }
-    const std::optional<QString> resolved = CommonUtils::getDefaultValueOverride(
+    const std::optional<QString> resolved = session::getDefaultValueOverride(
         stored, instance ? instance->instanceCode : std::nullopt, fieldName);
     if (resolved)
         line[fieldName.toStdString()] = resolved->toStdString();

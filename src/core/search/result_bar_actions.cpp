@@ -44,7 +44,7 @@ SavedSearchResult savedQueryFor(const MenuPath *menuPath, const SearchResult &pa
         code = savedQueryCode(*menuPath->label, epochMs);
     } else {
         const QString path = menuPath ? menuPath->pathUrl.value_or(QString()) : QString();
-        name = GlobalStates::getCapitalWords(path).trimmed();
+        name = foundation::getCapitalWords(path).trimmed();
         code = savedQueryCode(path.isEmpty() ? QStringLiteral("SAVED_QUERY") : path, epochMs);
     }
     name = cutPast(name, 70);

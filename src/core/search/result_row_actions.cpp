@@ -299,7 +299,7 @@ QCoro::Task<bool> openOwnErpRecord(ResultRowSettings settings, QObject *contextO
 QCoro::Task<void> navigateToMenu(QObject *contextObject, Value row)
 {
     QPointer<QObject> context(contextObject);
-    auto finding = CommonUtils::getMenusFromRowData(std::move(row));
+    auto finding = metadata::getMenusFromRowData(std::move(row));
     const QList<std::shared_ptr<MenuPath>> found = co_await std::move(finding);
     if (!context)
         co_return;
@@ -326,7 +326,7 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
         GlobalStates::customSnackBar(context, kSyncCancelled, kRowBlueGrey);
         co_return;
     }
-    auto finding = CommonUtils::getMenusFromRowData(row);
+    auto finding = metadata::getMenusFromRowData(row);
     const QList<std::shared_ptr<MenuPath>> found = co_await std::move(finding);
     if (!context)
         co_return;
@@ -342,7 +342,7 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
         }
         co_return;
     }
-    const std::optional<QString> address = CommonUtils::getFullEntityUrl(
+    const std::optional<QString> address = net::getFullEntityUrl(
         instance.get(), found.front()->entityDefinition.get(), {.entityPath = QStringLiteral("config/MenuPath")});
     if (!address) {
         {

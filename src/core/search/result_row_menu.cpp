@@ -144,9 +144,9 @@ QString rowLink(EntityDefinition *definition, const Value &row, const AppInstanc
         return salesForceLink(instance ? instance->hostName.value_or(QString()) : QString(), url);
     }
     case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness: return CommonUtils::getLinkForDynamics(*definition, row).value_or(QString());
+    case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());
     case EntityType::serviceNow: {
-        const std::optional<QString> key = CommonUtils::getLinkForServiceNow(*definition, row);
+        const std::optional<QString> key = net::getLinkForServiceNow(*definition, row);
         if (!key)
             return {};
         const QString host = instance ? instance->hostName.value_or(QString()) : QString();

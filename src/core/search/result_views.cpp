@@ -49,7 +49,7 @@ QString listCardTitle(const Value &row)
         if (name.size() < 3 || endsInId(name) || name.startsWith(QLatin1Char('@')) || v.is_null() || text.isEmpty() ||
             text.size() >= 40)
             continue;
-        title += GlobalStates::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text +
+        title += foundation::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text +
                  (parts == 0 ? QStringLiteral(" | ") : QStringLiteral("  "));
         ++parts;
     }
@@ -114,7 +114,7 @@ TileContent tileContent(const Value &tile)
         const QString text = viewValueText(v);
         if (!found && name.size() >= 3) {
             if (!endsInId(name) && !v.is_null() && text.size() < 40) {
-                content.title = GlobalStates::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text;
+                content.title = foundation::getCapitalWords(name).trimmed() + QStringLiteral(" : ") + text;
                 found = true;
             }
             continue;

@@ -177,7 +177,7 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     } else {
         if (!searchPath && !entityDefinition)
             throw std::runtime_error("The field names no list path");
-        address = CommonUtils::getEntitySearchUrl(instance.get(), entityDefinition.get()).value_or(QString());
+        address = net::getEntitySearchUrl(instance.get(), entityDefinition.get()).value_or(QString());
     }
     const QString url = restAddress(entityType, address, list, pageIndex);
     const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
@@ -187,7 +187,7 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     const std::optional<Value> decoded = value::parse(reply->body);
     if (!decoded)
         throw std::runtime_error("The list's answer could not be read");
-    const Value data = CommonUtils::getDataFromRestResult(*decoded, entityType);
+    const Value data = net::getDataFromRestResult(*decoded, entityType);
     if (const Value *items = value::find(data, "items"); items && items->is_array())
         rows.assign(items->begin(), items->end());
     co_return rows;
@@ -197,8 +197,8 @@ std::optional<std::pair<QString, QString>>
 SearchForField::getFieldValueMapFromDataAndSeparator(const Value &row, const QString &labelSpec,
                                                      const std::optional<QString> &valueSpec)
 {
-    const std::optional<QString> labelSeparator = CommonUtils::getSeparator(labelSpec);
-    std::optional<QString> valueSeparator = CommonUtils::getSeparator(valueSpec);
+    const std::optional<QString> labelSeparator = shell::getSeparator(labelSpec);
+    std::optional<QString> valueSeparator = shell::getSeparator(valueSpec);
     if (valueSeparator == QLatin1String("_"))
         valueSeparator.reset();
     QString label;

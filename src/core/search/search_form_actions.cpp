@@ -51,7 +51,7 @@ QCoro::Task<void> SearchScreenActions::completeNewRecordAction()
         co_return;
     }
     ScreenState::instance().isNewForm = true;
-    CommonUtils::resetFormTabTitle();
+    form::resetFormTabTitle();
     // The new record starts from a copy of the search form's values; later edits of the new form
     // never reach the search form.
     const std::shared_ptr<FormHeader> header = FormHeader::withCopy(*formHeader);
@@ -81,11 +81,11 @@ QCoro::Task<Value> SearchScreenActions::completeAddToFavouriteAction()
 {
     if (!entityDefinition || !menuPath)
         throw std::runtime_error("The search form has no menu path to keep as a favourite");
-    const QString linkName = GlobalStates::getCapitalWords(entityDefinition->entityPath.value_or(QString()));
+    const QString linkName = foundation::getCapitalWords(entityDefinition->entityPath.value_or(QString()));
     const QString description =
         menuPath->description ? *menuPath->description
                               : linkName + QStringLiteral(" available in ") +
-                                    GlobalStates::getCapitalWords(entityDefinition->entityModule.value_or(QString()));
+                                    foundation::getCapitalWords(entityDefinition->entityModule.value_or(QString()));
     const UserFavourite favourite(
         {.id = -1, .linkName = linkName, .description = description, .pathId = menuPath->id, .icon = std::nullopt});
     const std::optional<Value> stored = LocalDataRepository::save(favourite, true);
@@ -104,7 +104,7 @@ QCoro::Task<void> SearchScreenActions::completeNewChartDefinition()
 {
     if (!entityDefinition || !menuPath || !appInstance || !entityDefinition->entityName)
         throw std::runtime_error("A chart needs the entity's name, menu path and instance");
-    const std::shared_ptr<MenuPath> chartMenu = co_await CommonUtils::getChatMenuPath();
+    const std::shared_ptr<MenuPath> chartMenu = co_await metadata::getChatMenuPath();
     if (!chartMenu || !chartMenu->entityDefinition)
         throw std::runtime_error("The chart definitions have no menu path");
     const QString name = entityDefinition->entityName->trimmed();
@@ -144,7 +144,7 @@ QCoro::Task<void> SearchScreenActions::completeNewChartDefinition()
     for (const auto &[column, cell] : columns)
         v[StringExtension::snakeToCamelCase(QString::fromLatin1(column)).value_or(QString()).toStdString()] = cell;
 
-    if (const std::shared_ptr<MenuPath> tableMenu = co_await CommonUtils::getMenuPathFromEntityPath(QStringLiteral("chart_header")))
+    if (const std::shared_ptr<MenuPath> tableMenu = co_await metadata::getMenuPathFromEntityPath(QStringLiteral("chart_header")))
         loadLocalFormParts(*tableMenu, *chartMenu->entityDefinition);
 
     NavigateFormLink link;
@@ -181,7 +181,7 @@ QCoro::Task<void> SearchScreenActions::completePathUpdateAction(QObject *givenCo
     auto definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(
         {.entityName = QStringLiteral("Menu Path"), .entityPath = QStringLiteral("menu_path"),
          .entityPathCode = QStringLiteral("menu_path"), .entityType = EntityType::local}));
-    const std::shared_ptr<MenuPath> tableMenu = co_await CommonUtils::getMenuPathFromEntityPath(QStringLiteral("menu_path"));
+    const std::shared_ptr<MenuPath> tableMenu = co_await metadata::getMenuPathFromEntityPath(QStringLiteral("menu_path"));
     if (tableMenu)
         loadLocalFormParts(*tableMenu, *definition);
 

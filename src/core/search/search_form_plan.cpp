@@ -135,7 +135,7 @@ std::optional<QString> deferredListAddress(const MenuFormField &field, const App
     const QString path = field.lovHrefPath.value_or(QString()).trimmed();
     if (path.isEmpty())
         return std::nullopt;
-    std::optional<QString> address = CommonUtils::getEntitySearchUrl(instance, definition, path);
+    std::optional<QString> address = net::getEntitySearchUrl(instance, definition, path);
     if (!address)
         return std::nullopt;
     const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;

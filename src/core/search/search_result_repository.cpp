@@ -122,7 +122,7 @@ std::optional<QString> SearchResultRepository::readReply(ReplyShape shape, const
             page.items = searchRowsOf(searchMemberOf(body, "records"));
             break;
         case ReplyShape::quickBooks: {
-            Value data = CommonUtils::getDataFromRestResult(body, EntityType::quickBooks);
+            Value data = net::getDataFromRestResult(body, EntityType::quickBooks);
             page.items = searchRowsOf(searchMemberOf(data, "items"));
             break;
         }

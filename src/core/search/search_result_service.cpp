@@ -113,8 +113,8 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startClou
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     offset = qMax(offset, 0);
-    const std::optional<QString> host = GlobalStates::getHostDetails(EntityType::oracleCloud);
-    const std::optional<QString> version = GlobalStates::getOracleCloudBaseApi();
+    const std::optional<QString> host = session::getHostDetails(EntityType::oracleCloud);
+    const std::optional<QString> version = session::getOracleCloudBaseApi();
     if (!host || !version)
         throw std::runtime_error("No Oracle Cloud session is active");
     const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->entityDefinition : nullptr;

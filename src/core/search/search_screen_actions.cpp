@@ -223,16 +223,16 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracle
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     QString base;
     if (kind == EntityType::oracleCloudSimilar) {
-        const auto full = CommonUtils::getFullEntityUrl(appInstance.get(), &definition,
+        const auto full = net::getFullEntityUrl(appInstance.get(), &definition,
                                                         {.entityPath = definition.entityPath});
         if (!full)
             throw std::runtime_error(SearchMessages::loginFirst.toStdString());
         base = *full + QLatin1Char('?') + getQueryStringForZanDoroREST();
     } else {
-        const std::optional<QString> host = GlobalStates::getHostDetails(kind, appInstance.get());
+        const std::optional<QString> host = session::getHostDetails(kind, appInstance.get());
         if (!host)
             throw std::runtime_error(SearchMessages::loginFirst.toStdString());
-        const std::optional<QString> version = GlobalStates::getOracleCloudBaseApi();
+        const std::optional<QString> version = session::getOracleCloudBaseApi();
         const QString module = definition.entityModule.value_or(QString());
         const bool resources = module == QLatin1String("fscmRestApi") || module == QLatin1String("hcmRestApi");
         base = hostThenModule(*host, module) + (resources && version ? QStringLiteral("/resources/") + *version : QString()) +
@@ -257,7 +257,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracle
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSapHanaSearchResults()
 {
-    const auto searchUrl = CommonUtils::getEntitySearchUrl(appInstance.get(), entityDefinition.get(),
+    const auto searchUrl = net::getEntitySearchUrl(appInstance.get(), entityDefinition.get(),
                                                            entityDefinition->entityPath);
     if (!searchUrl)
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
@@ -276,7 +276,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getDynami
     if (!appInstance || !appInstance->hostName)
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     const QString base = *appInstance->hostName + QLatin1Char('/') +
-                         CommonUtils::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
+                         net::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
                          QLatin1Char('?');
     auto service = newSearch(base, true);
     const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(
@@ -292,7 +292,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getServic
     if (!appInstance || !appInstance->hostName)
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     const QString base = *appInstance->hostName + QLatin1Char('/') +
-                         CommonUtils::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
+                         net::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
                          QLatin1Char('?');
     auto service = newSearch(base, true);
     const QString filter =

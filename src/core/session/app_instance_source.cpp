@@ -10,7 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcStartup, "pontum.startup")
 
-namespace GlobalStates {
+namespace session {
 namespace {
 AppInstanceSource *g_source = nullptr;
 
@@ -79,4 +79,4 @@ QCoro::Task<bool> futureTasks()
     co_return list && !list->isEmpty();
 }
 
-} // namespace GlobalStates
+} // namespace session

@@ -22,7 +22,7 @@ public:
     virtual QCoro::Task<QList<std::shared_ptr<ZandoroApplication>>> allApplications() = 0;
 };
 
-namespace GlobalStates {
+namespace session {
 
 // Installs the source (not owned); answers the previous one.
 AppInstanceSource *setAppInstanceSource(AppInstanceSource *source);
@@ -37,4 +37,4 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstanc
 // applications; answers whether any instance is configured.
 QCoro::Task<bool> futureTasks();
 
-} // namespace GlobalStates
+} // namespace session

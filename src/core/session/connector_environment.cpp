@@ -16,12 +16,12 @@ class GlobalStatesConnectorEnvironment : public ConnectorEnvironment {
 public:
     HeaderMap oracleCloudLoginHeaders(std::optional<HrefLinkType> linkType) override
     {
-        return GlobalStates::getRESTHeaderForJson(true, {.linkType = linkType});
+        return session::getRESTHeaderForJson(true, {.linkType = linkType});
     }
 
     HeaderMap instanceHeaders(const ConnectorInstance &instance) override
     {
-        return GlobalStates::getRESTHeaderForJson(
+        return session::getRESTHeaderForJson(
             false, {.authorizationType = instance.authorizationType(),
                     .instanceCode = instance.instanceCode(),
                     .instanceId = instance.id()});
@@ -29,7 +29,7 @@ public:
 
     HeaderMap authorisationHeaders(const ConnectorInstance &instance) override
     {
-        return GlobalStates::getRESTHeaderForJson(false, {.appInstance = instance.record(),
+        return session::getRESTHeaderForJson(false, {.appInstance = instance.record(),
                                                           .authorizationType = instance.authorizationType(),
                                                           .instanceCode = instance.instanceCode(),
                                                           .instanceId = instance.id()});
@@ -37,15 +37,15 @@ public:
 
     HeaderMap sapCloudLoginHeaders(bool isPostOrPatch) override
     {
-        return GlobalStates::getRESTHeaderForSAP(isPostOrPatch);
+        return session::getRESTHeaderForSAP(isPostOrPatch);
     }
 
-    std::optional<QString> sessionHost(EntityType kind) override { return GlobalStates::getHostDetails(kind); }
+    std::optional<QString> sessionHost(EntityType kind) override { return session::getHostDetails(kind); }
 
     std::optional<QString> entityFullUrl(const QString &module, const QString &path,
                                          std::optional<EntityType> kind) override
     {
-        return GlobalStates::getEntityFullURL(module, path, kind);
+        return session::getEntityFullURL(module, path, kind);
     }
 
     std::shared_ptr<OAuthClient> registeredOAuthClient(std::optional<qint64> instanceId) override
@@ -81,7 +81,7 @@ public:
         // Emptied first: without a session of the kind nothing of the former user's map remains,
         // and the builders fill an emptied map from the next session that asks for it.
         clearLoginMap(kind);
-        GlobalStates::setLoginMapData(kind);
+        session::setLoginMapData(kind);
     }
 
     void forgetSession(const ConnectorInstance &instance) override

@@ -25,7 +25,7 @@ Value AppDefaultValueSource::userDetails(const QString &instanceCode) const
     return it == details.end() ? Value(nullptr) : it->second;
 }
 
-namespace CommonUtils {
+namespace session {
 
 namespace {
 
@@ -128,4 +128,4 @@ QString getUserDetailsFromServerData(const std::optional<QString> &fieldName, co
     return value::toQString(*found);
 }
 
-} // namespace CommonUtils
+} // namespace session

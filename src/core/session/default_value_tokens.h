@@ -30,7 +30,7 @@ public:
     [[nodiscard]] Value userDetails(const QString &instanceCode) const override;
 };
 
-namespace CommonUtils {
+namespace session {
 
 [[nodiscard]] DefaultValueSource &appDefaultValueSource();
 
@@ -47,4 +47,4 @@ namespace CommonUtils {
                                                    const std::optional<QString> &instanceCode,
                                                    const DefaultValueSource &source = appDefaultValueSource());
 
-} // namespace CommonUtils
+} // namespace session

@@ -4,7 +4,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/session/session_state.h"
 
-namespace GlobalStates {
+namespace session {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<QString> getEntityFullURL(const std::optional<QString> &module, co
            QLatin1Char('/') + path;
 }
 
-} // namespace GlobalStates
+} // namespace session

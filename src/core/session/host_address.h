@@ -9,7 +9,7 @@
 class AppInstance;
 
 // Hosts and entity addresses of the logged-in sessions.
-namespace GlobalStates {
+namespace session {
 
 // The host of the instance, or of the active session of the kind: the host name, then ":" and
 // the port when the instance has one. Absent without an instance, session or host name.
@@ -30,4 +30,4 @@ namespace GlobalStates {
 // "/" gives "//" there. Absent without a SAP Cloud session host.
 [[nodiscard]] std::optional<QString> getEntityFullURLForSAP(const std::optional<QString> &module, const QString &path);
 
-} // namespace GlobalStates
+} // namespace session

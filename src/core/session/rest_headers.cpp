@@ -10,7 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcSessionHeaders, "pontum.session")
 
-namespace GlobalStates {
+namespace session {
 
 namespace {
 
@@ -151,4 +151,4 @@ HeaderMap getRESTHeaderForSAP(bool isPostOrPatch)
     return headers;
 }
 
-} // namespace GlobalStates
+} // namespace session

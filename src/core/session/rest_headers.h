@@ -16,7 +16,7 @@ class AppInstance;
 // The Oracle Cloud and SAP Cloud login maps live in the process-wide state and are updated in
 // place (content type, CSRF entries); every builder answers a copy, so one request never sends
 // the content type or CSRF value that a later request set. Header values are never logged.
-namespace GlobalStates {
+namespace session {
 
 
 struct RestHeaderOptions {
@@ -51,4 +51,4 @@ void setLoginMapData(EntityType type);
 // "Basic " and the Base64 of "user:password" (UTF-8).
 [[nodiscard]] QString basicCredentials(const QString &user, const QString &password);
 
-} // namespace GlobalStates
+} // namespace session

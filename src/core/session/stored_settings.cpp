@@ -47,7 +47,7 @@ std::optional<QString> textOf(const QVariant &stored)
 
 } // namespace StoredSettings
 
-namespace GlobalStates {
+namespace session {
 namespace {
 
 template <typename Apply>
@@ -135,4 +135,4 @@ void setGlobalStateValues(const QString &key, const QString &value)
     }
 }
 
-} // namespace GlobalStates
+} // namespace session

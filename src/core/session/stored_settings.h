@@ -5,7 +5,7 @@
 #include <QVariant>
 
 // Copying the stored settings (the preferences store) into the process-wide state.
-namespace GlobalStates {
+namespace session {
 
 // Copies every known key that the store holds, one by one; a value that cannot be read as
 // expected is skipped and the next key is read. Answers the path synchronisation status.
@@ -15,7 +15,7 @@ bool getSetPreferences(const QSettings &prefs);
 // "PerPage" the page size (a value that is not an integer is ignored); other keys are ignored.
 void setGlobalStateValues(const QString &key, const QString &value);
 
-} // namespace GlobalStates
+} // namespace session
 
 namespace StoredSettings {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace CommonUtils {
+namespace shell {
 namespace {
 
 int wrap(int n, int count)
@@ -73,9 +73,9 @@ std::optional<QString> getSeparator(const std::optional<QString> &text)
     return std::nullopt;
 }
 
-} // namespace CommonUtils
+} // namespace shell
 
-namespace CommonUtils {
+namespace shell {
 
 BoxDecoration bgDecoration(std::optional<QColor> color, std::optional<QString> imgPath, std::optional<double> opacity)
 {
@@ -84,4 +84,4 @@ BoxDecoration bgDecoration(std::optional<QColor> color, std::optional<QString> i
     return {color, std::nullopt, 1.0};
 }
 
-} // namespace CommonUtils
+} // namespace shell

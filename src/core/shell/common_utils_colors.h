@@ -6,7 +6,7 @@
 #include <optional>
 
 // Colours for numbered items (tiles, badges, chart series) and two small layout figures.
-namespace CommonUtils {
+namespace shell {
 
 // The palette colour of item n, repeating every 15 items (negative n wraps too).
 [[nodiscard]] QColor getBackGroundColor(int n);
@@ -31,9 +31,9 @@ struct ChartSeriesColor {
 // The first of "|", ".", "-", "_", "&" that the text holds, in that order of preference.
 [[nodiscard]] std::optional<QString> getSeparator(const std::optional<QString> &text);
 
-} // namespace CommonUtils
+} // namespace shell
 
-namespace CommonUtils {
+namespace shell {
 
 // How a page body is drawn: the body image at an opacity when background images are on, else a
 // plain colour (or nothing).
@@ -51,4 +51,4 @@ inline const QString bodyImageAsset = QStringLiteral("assets/images/body_bg_01.j
                                          std::optional<QString> imgPath = std::nullopt,
                                          std::optional<double> opacity = std::nullopt);
 
-} // namespace CommonUtils
+} // namespace shell

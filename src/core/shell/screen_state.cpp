@@ -83,7 +83,7 @@ void ScreenState::setDocTitle(const EntityDefinition &definition)
         if (article >= 0)
             text->remove(article, 2);
     }
-    instance().docTitle = GlobalStates::getCapitalWords(text);
+    instance().docTitle = foundation::getCapitalWords(text);
 }
 
 void ScreenState::setMainTab(const QString &name, QObject *page)

@@ -29,7 +29,7 @@ QString getSessionLogKey(const std::optional<QString> &entity)
 
 } // namespace GlobalStates
 
-namespace CommonUtils {
+namespace shell {
 
 void updateSessionLog(const QString &message, const std::optional<QColor> &, const std::optional<QString> &url)
 {
@@ -44,4 +44,4 @@ void showLastSessionLog()
     ScreenState::changeNotifiers().setFormMessage(value::toQString(log.back()));
 }
 
-} // namespace CommonUtils
+} // namespace shell

@@ -19,7 +19,7 @@ namespace GlobalStates {
 
 } // namespace GlobalStates
 
-namespace CommonUtils {
+namespace shell {
 
 // Stores the message under the key of url; the colour is accepted for callers and not used.
 void updateSessionLog(const QString &message, const std::optional<QColor> &color = std::nullopt,
@@ -27,4 +27,4 @@ void updateSessionLog(const QString &message, const std::optional<QColor> &color
 // Shows the last message of the log as the form message; an empty log changes nothing.
 void showLastSessionLog();
 
-} // namespace CommonUtils
+} // namespace shell

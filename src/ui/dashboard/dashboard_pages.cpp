@@ -213,7 +213,7 @@ void install()
         const Navigator *navigator = Navigator::of(context);
         return navigator && navigator->depth() > 1;
     });
-    CommonUtils::setDashboardOpener(&DashboardChoice::openDashboard);
+    login::setDashboardOpener(&DashboardChoice::openDashboard);
 }
 
 } // namespace DashboardScreens

@@ -34,7 +34,7 @@ QCoro::Task<> openMessageForm(QPointer<QObject> context, std::shared_ptr<MenuPat
                        std::shared_ptr<Value> data)
 {
     if (!menuPath) {
-        auto lookUp = CommonUtils::getMessageBoxMenuPath();
+        auto lookUp = metadata::getMessageBoxMenuPath();
         menuPath = co_await std::move(lookUp);
     }
     if (!context || !menuPath || !menuPath->entityDefinition)

@@ -198,7 +198,7 @@ QWidget *ModuleDashboard::groupEntry(const QString &groupCode, double width, int
     const NavigationGroup group = MainDashBoardService::navigationGroupFor(groupCode);
     const QString caption = MainDashBoardService::groupCaption(groupCode);
     const SettingsState &settings = SettingsState::instance();
-    QColor color = settings.useMultiColorTheme ? CommonUtils::getTextColor(colorNumber) : QColor::fromRgba(0xFFF2F3F4);
+    QColor color = settings.useMultiColorTheme ? shell::getTextColor(colorNumber) : QColor::fromRgba(0xFFF2F3F4);
     if (settings.showBackGroundImage)
         color.setAlpha(51);
     auto *frame = new QFrame;

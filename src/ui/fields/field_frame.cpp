@@ -29,7 +29,7 @@ QString labelOf(const FieldArgs &args, bool capitalWords)
 {
     if (args.eLabel && !args.eLabel->isEmpty())
         return *args.eLabel;
-    return capitalWords ? GlobalStates::getCapitalWords(args.eName).trimmed() : args.eName;
+    return capitalWords ? foundation::getCapitalWords(args.eName).trimmed() : args.eName;
 }
 
 QString markedLabel(const QString &label, bool required, bool readOnly)

@@ -198,7 +198,7 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
     std::optional<QString> refused;
     try {
         request.lovPath = FieldLov::searchConditionPath(m_args.defferedSelectListPath.value_or(QString()));
-    } catch (const CommonUtils::UnsafeQueryValue &e) {
+    } catch (const net::UnsafeQueryValue &e) {
         refused = QString::fromUtf8(e.what());
     }
     if (refused) {

@@ -142,7 +142,7 @@ void TextFieldWithScanner::resolveController()
         if (!m_ownController) {
             QString start;
             if (field && field->defaultValue)
-                start = CommonUtils::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.eName).value_or(QString());
+                start = session::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.eName).value_or(QString());
             m_ownController = std::make_unique<TextController>(start);
         }
         m_controller = m_ownController.get();
@@ -236,7 +236,7 @@ void TextFieldWithScanner::prepareDeferredSelect()
     m_lovPathError.reset();
     try {
         m_lovPath = FieldLov::lookUpPath(m_lookUpPath.value_or(QString()), m_args.recordFormHeader.get(), m_lovEntityType);
-    } catch (const CommonUtils::UnsafeQueryValue &e) {
+    } catch (const net::UnsafeQueryValue &e) {
         // The record holds a value the look-up query cannot carry; the look-up is refused.
         m_lovPath.clear();
         m_lovPathError = QString::fromUtf8(e.what());

@@ -173,7 +173,7 @@ void EntityFormScreen::render(const FormHeaderState &state)
     }
     m_controller->setFormShown(body == Body::loadedForm);
     if (m_appBar)
-        m_appBar->setTitle(GlobalStates::getCapitalWords(m_controller->docTitle().isEmpty()
+        m_appBar->setTitle(foundation::getCapitalWords(m_controller->docTitle().isEmpty()
                                                              ? QStringLiteral("Form")
                                                              : m_controller->docTitle())
                                .trimmed());
@@ -207,7 +207,7 @@ void EntityFormScreen::rebuildTabs(bool isRefreshed)
     m_builtFor = m_controller->shownDocument();
     const int iconSize = qRound(DeviceDetails::defaultFontSize() / 2) + 4;
     for (const FormTabTitle &tab : std::as_const(m_builtTabs)) {
-        const int index = m_tabBar->addTab(GlobalStates::getCapitalWords(tab.title).trimmed());
+        const int index = m_tabBar->addTab(foundation::getCapitalWords(tab.title).trimmed());
         if (tab.formTabType == FormTabType::reference)
             m_tabBar->setTabIcon(index, QIcon(MaterialIcon::pixmap(QStringLiteral("album"), iconSize,
                                                                    KitStyle::headerText())));

@@ -17,7 +17,7 @@ const QColor kReadOnlyLabel(0x67, 0x3A, 0xB7); // deep purple
 
 QString labelOf(const FieldCard &card)
 {
-    QString label = card.label.isEmpty() ? GlobalStates::getCapitalWords(card.name).trimmed() : card.label;
+    QString label = card.label.isEmpty() ? foundation::getCapitalWords(card.name).trimmed() : card.label;
     return card.isRequired ? QStringLiteral("* ") + label : label;
 }
 
@@ -73,7 +73,7 @@ QWidget *makeLinks(const FieldCard &card, bool asButtons, bool wrap, QWidget *pa
     if (card.value.is_object() && card.kind != FieldCard::Kind::referenceButtons)
         links = Value::array({card.value});
     for (const Value &link : links) {
-        const QString text = GlobalStates::getCapitalWords(linkName(link)).trimmed();
+        const QString text = foundation::getCapitalWords(linkName(link)).trimmed();
         if (asButtons) {
             auto *button = KitStyle::filledButton(text, KitStyle::blueGrey, Qt::white, QStringLiteral("linkButton"), box);
             button->setToolTip(value::toQString(link.is_object() && link.contains("href") ? link["href"] : link));

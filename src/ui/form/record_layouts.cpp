@@ -77,7 +77,7 @@ QWidget *cardWidget(const FieldCard &card, const RecordContext &context, bool wi
 
 QString groupTitle(const QString &group)
 {
-    return StringExtension::isNotNull(group) ? GlobalStates::getCapitalWords(group).trimmed()
+    return StringExtension::isNotNull(group) ? foundation::getCapitalWords(group).trimmed()
                                              : QStringLiteral("Default Elements");
 }
 

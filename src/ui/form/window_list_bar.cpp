@@ -17,7 +17,7 @@ QString pinnedText()
         return QStringLiteral("No pinned windows");
     QStringList names;
     for (const QString &key : forms.keys())
-        names << GlobalStates::getCapitalWords(key).trimmed();
+        names << foundation::getCapitalWords(key).trimmed();
     return names.join(QStringLiteral("   |   "));
 }
 

@@ -262,7 +262,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("Actions");
     if (section - 1 >= m_columns.size())
         return {};
-    return GlobalStates::getCapitalWords(m_columns.at(section - 1).label);
+    return foundation::getCapitalWords(m_columns.at(section - 1).label);
 }
 
 Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const

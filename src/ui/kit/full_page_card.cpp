@@ -21,7 +21,7 @@ QColor chooseColor(const FullPageCardOptions &options)
     if (options.color)
         return *options.color;
     const int index = options.colorIndex ? *options.colorIndex : QRandomGenerator::global()->bounded(8);
-    return CommonUtils::getBackGroundColor(index);
+    return shell::getBackGroundColor(index);
 }
 
 } // namespace

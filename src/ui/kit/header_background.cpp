@@ -10,16 +10,16 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace CommonUtils {
+namespace kit {
 namespace {
 
 class DecoratedBox : public QWidget {
 public:
-    DecoratedBox(BoxDecoration decoration, QWidget *parent) : QWidget(parent), m_decoration(std::move(decoration))
+    DecoratedBox(shell::BoxDecoration decoration, QWidget *parent) : QWidget(parent), m_decoration(std::move(decoration))
     {
         setObjectName(QStringLiteral("headerBackGround"));
     }
-    const BoxDecoration &decoration() const { return m_decoration; }
+    const shell::BoxDecoration &decoration() const { return m_decoration; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -29,7 +29,7 @@ protected:
     }
 
 private:
-    BoxDecoration m_decoration;
+    shell::BoxDecoration m_decoration;
 };
 
 } // namespace
@@ -47,7 +47,7 @@ std::optional<QString> assetPath(const QString &asset)
     return std::nullopt;
 }
 
-void paintDecoration(QPainter &painter, const QRect &rect, const BoxDecoration &decoration)
+void paintDecoration(QPainter &painter, const QRect &rect, const shell::BoxDecoration &decoration)
 {
     if (decoration.imagePath) {
         if (const auto path = assetPath(*decoration.imagePath)) {
@@ -64,14 +64,14 @@ void paintDecoration(QPainter &painter, const QRect &rect, const BoxDecoration &
 QWidget *headerBackGround(std::optional<double> height, QWidget *parent)
 {
     const double h = height.value_or(2 * DeviceDetails::defaultFontSize());
-    BoxDecoration decoration;
+    shell::BoxDecoration decoration;
     decoration.color = SettingsState::schemeColor(ColorSchemes::headerBg, QColor::fromRgba(0xFF312D2A));
     // Without the shipped image the header keeps its colour rather than going blank.
-    if (SettingsState::instance().showBackGroundImage && assetPath(headerImageAsset))
-        decoration.imagePath = headerImageAsset;
+    if (SettingsState::instance().showBackGroundImage && assetPath(shell::headerImageAsset))
+        decoration.imagePath = shell::headerImageAsset;
     auto *box = new DecoratedBox(decoration, parent);
     box->setFixedHeight(qRound(h));
     return box;
 }
 
-} // namespace CommonUtils
+} // namespace kit

@@ -141,7 +141,7 @@ void RestDialog::addSearchField(const QString &name)
     for (const auto &[n, label] : m_searchFields)
         if (n == name)
             return;
-    m_searchFields.append({name, GlobalStates::getCapitalWords(name)});
+    m_searchFields.append({name, foundation::getCapitalWords(name)});
     ensureControllers(name);
     rebuildBody();
 }

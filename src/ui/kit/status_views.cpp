@@ -152,7 +152,7 @@ ShowCircularProgressIndicatorWithScaffold::ShowCircularProgressIndicatorWithScaf
 {
     setObjectName(QStringLiteral("showCircularProgressIndicatorWithScaffold"));
     const int n = QRandomGenerator::global()->bounded(20);
-    const QColor color = CommonUtils::getBackGroundColor(n);
+    const QColor color = shell::getBackGroundColor(n);
     auto *spinner = new CircularProgress(withOpacity(color, 0.6), 8 * DeviceDetails::fontUnitSize(), Qt::white);
     auto *card = new FullPageCard({.message = QStringLiteral("Analyzing history and preparing new data sets..."),
                                    .topChild = spinner,
@@ -167,7 +167,7 @@ ShowCircularProgressIndicatorFullPageCard::ShowCircularProgressIndicatorFullPage
 {
     setObjectName(QStringLiteral("showCircularProgressIndicatorFullPageCard"));
     const int n = QRandomGenerator::global()->bounded(20);
-    const QColor color = CommonUtils::getBackGroundColor(n);
+    const QColor color = shell::getBackGroundColor(n);
     auto *spinner = new CircularProgress(withOpacity(color, 0.6), 20, Qt::white);
     fill(this, new FullPageCard({.message = message, .topChild = spinner, .color = color, .colorIndex = n}));
 }

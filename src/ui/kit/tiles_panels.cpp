@@ -58,7 +58,7 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
 {
     setObjectName(QStringLiteral("roundedBox"));
     const SettingsState &state = SettingsState::instance();
-    m_color = state.useMultiColorTheme && m_options.index ? CommonUtils::getTextColor(*m_options.index)
+    m_color = state.useMultiColorTheme && m_options.index ? shell::getTextColor(*m_options.index)
                                                           : KitStyle::headerBg();
     const QColor border = state.showBackGroundImage ? tileWithAlpha(m_color, 0.5) : m_color;
     setStyleSheet(QStringLiteral("#roundedBox { border: 1px solid %1; border-radius: 5px; background: white; }")

@@ -147,7 +147,7 @@ QCoro::Task<UserAction> confirmAction(QObject *context, QString title, QString q
 QPointer<DialogOverlay> showProgressPopUp(QObject *context, std::optional<QString> message,
                                           std::optional<QString> labelText, QWidget *child)
 {
-    const QColor spinnerColor = CommonUtils::getBackGroundColor(QRandomGenerator::global()->bounded(20));
+    const QColor spinnerColor = shell::getBackGroundColor(QRandomGenerator::global()->bounded(20));
     const QString shown = message && StringExtension::isNotNull(*message)
                               ? *message
                               : QStringLiteral("Checking history and refreshing records.");

@@ -102,7 +102,7 @@ void ActiveSessionList::rebuild()
         m_rows->addWidget(row);
 
         const std::shared_ptr<AppInstance> instance = session.instance;
-        connect(name, &QPushButton::clicked, this, [this, instance] { CommonUtils::navigateToDashboard(instance, this); });
+        connect(name, &QPushButton::clicked, this, [this, instance] { login::navigateToDashboard(instance, this); });
         const QString code = session.instanceCode;
         connect(remove, &QToolButton::clicked, this, [this, code] {
             ActiveSessions::removeSession(code);

@@ -38,7 +38,7 @@ public:
     }
     void openDashboard(const std::shared_ptr<AppInstance> &instance) override
     {
-        CommonUtils::navigateToDashboard(instance, m_button);
+        login::navigateToDashboard(instance, m_button);
     }
     void createJsBase() override { (void)::createJsBase(); }
 

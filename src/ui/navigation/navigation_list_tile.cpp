@@ -75,7 +75,7 @@ NavigationListTile::NavigationListTile(Options options, QWidget *parent)
 
 QString NavigationListTile::caption() const
 {
-    return m_options.label ? *m_options.label : GlobalStates::getCapitalWords(m_options.uriPath);
+    return m_options.label ? *m_options.label : foundation::getCapitalWords(m_options.uriPath);
 }
 
 QCoro::Task<> NavigationListTile::tap()

@@ -58,8 +58,8 @@ const QHash<QString, QString> &plainPages()
 // The search screen of a local configuration table, through its own menu path.
 QCoro::Task<> openLocalTableSearch(QPointer<QObject> context, QString table)
 {
-    auto lookup = table == QLatin1String("app_instance") ? CommonUtils::getAppInstanceMenuPath()
-                                                          : CommonUtils::getMenuPathMenuPath();
+    auto lookup = table == QLatin1String("app_instance") ? metadata::getAppInstanceMenuPath()
+                                                          : metadata::getMenuPathMenuPath();
     std::shared_ptr<MenuPath> menuPath = co_await std::move(lookup);
     if (!context)
         co_return;
@@ -287,7 +287,7 @@ PrimaryDrawer *PrimaryDrawer::open(QWidget *opener)
 void PrimaryDrawer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    CommonUtils::paintDecoration(
-        painter, rect(), CommonUtils::bgDecoration(KitStyle::headerBg(), CommonUtils::headerImageAsset, 1.0));
+    kit::paintDecoration(
+        painter, rect(), shell::bgDecoration(KitStyle::headerBg(), shell::headerImageAsset, 1.0));
     QFrame::paintEvent(event);
 }

@@ -190,7 +190,7 @@ WindowListBarDown::WindowListBarDown(Options options, QWidget *parent)
 void WindowListBarDown::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    CommonUtils::paintDecoration(
-        painter, rect(), CommonUtils::bgDecoration(KitStyle::headerBg(), CommonUtils::headerImageAsset, 1.0));
+    kit::paintDecoration(
+        painter, rect(), shell::bgDecoration(KitStyle::headerBg(), shell::headerImageAsset, 1.0));
     QFrame::paintEvent(event);
 }

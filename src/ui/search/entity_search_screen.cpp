@@ -113,7 +113,7 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
                               : m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString())
                                                  : QString();
     {
-        m_appBar = new AppBar(GlobalStates::getCapitalWords(titleBase).trimmed() + QStringLiteral(" Search"), KitStyle::headerBg(),
+        m_appBar = new AppBar(foundation::getCapitalWords(titleBase).trimmed() + QStringLiteral(" Search"), KitStyle::headerBg(),
                               KitStyle::headerText());
         m_appBar->setObjectName(QStringLiteral("searchAppBar"));
         m_appBar->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 4));
@@ -251,7 +251,7 @@ QWidget *EntitySearchScreen::makeControl(const std::shared_ptr<MenuFormField> &f
     args.entityFormField = field;
     args.eName = field->name.value_or(QString());
     args.eLabel = plan.control == SearchFormPlan::Control::searchField ? plan.label
-                                                                        : GlobalStates::getCapitalWords(args.eName).trimmed();
+                                                                        : foundation::getCapitalWords(args.eName).trimmed();
     args.isRequired = plan.required;
     args.isHidden = false;
     args.isReadonly = false;
@@ -575,7 +575,7 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
             if (!self)
                 co_return;
             const QString path = m_setup.entityDefinition ? m_setup.entityDefinition->entityPath.value_or(QString()) : QString();
-            GlobalStates::showBottomSheet(this, GlobalStates::getCapitalWords(path).trimmed() + QStringLiteral(" is added to favourite"),
+            GlobalStates::showBottomSheet(this, foundation::getCapitalWords(path).trimmed() + QStringLiteral(" is added to favourite"),
                                           kSearchBlueGrey);
             break;
         }

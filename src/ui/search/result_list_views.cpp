@@ -408,7 +408,7 @@ QWidget *ResultTileView::makeTile(int index)
     const ResultViews::TileContent content = ResultViews::tileContent(m_tiles[static_cast<size_t>(index)]);
     const bool selected = m_selection && m_selection->contains(index);
     // The row's colour as a pale tint, so dark text stays readable on every tile.
-    const QColor tint = CommonUtils::getTextColor(index + 100);
+    const QColor tint = shell::getTextColor(index + 100);
     const QColor background = selected ? kSelectedGreen : QColor::fromHslF(std::max(0.0f, tint.hslHueF()), 0.45f, 0.92f);
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("resultTile"));

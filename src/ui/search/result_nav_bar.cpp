@@ -125,7 +125,7 @@ void SearchResultNavBar::showCharts()
     }
     QMenu menu(this);
     for (const Value &chart : charts) {
-        QString name = GlobalStates::getCapitalWords(value::toQString(chart.value("chart_name", Value(""))));
+        QString name = foundation::getCapitalWords(value::toQString(chart.value("chart_name", Value(""))));
         menu.addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F))), name.left(30));
     }
     if (menu.exec(mapToGlobal(m_charts->geometry().topLeft())))

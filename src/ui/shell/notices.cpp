@@ -30,7 +30,7 @@ QString css(const QColor &c)
 
 } // namespace
 
-namespace GlobalStates {
+namespace uishell {
 
 QWidget *showProgressIndicator(bool flag)
 {
@@ -56,7 +56,7 @@ QWidget *showNoneStatus()
     return new ShowUnKnownStatus;
 }
 
-} // namespace GlobalStates
+} // namespace uishell
 
 QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QString &text, bool hideCloseButton)
 {
@@ -75,7 +75,7 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
     column->addStretch(1);
     if (showLoading) {
         column->addSpacing(16);
-        QWidget *spinner = GlobalStates::showProgressIndicator(true);
+        QWidget *spinner = uishell::showProgressIndicator(true);
         spinner->setObjectName(QStringLiteral("sheetProgress"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addSpacing(16);

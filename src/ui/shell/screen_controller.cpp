@@ -63,7 +63,7 @@ void MainScreenController::start()
     task::detach([](QPointer<MainScreenController> self) -> QCoro::Task<void> {
         std::optional<bool> answer;
         try {
-            answer = co_await GlobalStates::futureTasks();
+            answer = co_await session::futureTasks();
         } catch (const std::exception &e) {
             qCWarning(lcScreen) << "start-up tasks failed:" << e.what();
         }

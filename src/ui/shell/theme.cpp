@@ -74,7 +74,7 @@ QPalette ThemeData::palette() const
     return p;
 }
 
-namespace GlobalStates {
+namespace uishell {
 
 const ThemeData &findTheme(const QString &name)
 {
@@ -120,7 +120,7 @@ const ThemeData &findTheme(const QString &name)
     return primaryTheme();
 }
 
-} // namespace GlobalStates
+} // namespace uishell
 
 ThemeController::ThemeController(std::shared_ptr<QSettings> prefs, QObject *parent)
     : QObject(parent), m_prefs(std::move(prefs)), m_schemeName(ColorSchemes::defaultSchemeName)
@@ -134,7 +134,7 @@ const ThemeData &buildCurrentTheme(const ThemeController &controller)
 {
     const ColorScheme scheme = ColorSchemes::findOrDefault(controller.schemeName());
     SettingsState::instance().primaryColor = scheme.colorOr(ColorSchemes::headerBg, QColor::fromRgba(0xFF0D3B53));
-    const ThemeData &theme = GlobalStates::findTheme(controller.schemeName());
+    const ThemeData &theme = uishell::findTheme(controller.schemeName());
     SettingsState::setSelectedColorScheme(scheme);
     return theme;
 }

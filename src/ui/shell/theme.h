@@ -25,10 +25,10 @@ struct ThemeData {
     [[nodiscard]] QPalette palette() const;
 };
 
-namespace GlobalStates {
+namespace uishell {
 // Scheme name to theme, compared exactly; any other name (DarkBlue included) gives the primary theme.
 [[nodiscard]] const ThemeData &findTheme(const QString &name);
-} // namespace GlobalStates
+} // namespace uishell
 
 // The theme layer's controller: the scheme name read once from the preferences store.
 class ThemeController : public QObject {

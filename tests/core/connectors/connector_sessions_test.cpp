@@ -84,7 +84,7 @@ TEST_F(ConnectorSessionsTest, EndedSessionLeavesNoCredentialForTheNextUser)
     EXPECT_TRUE(state.oracleCloudLoginMapData.isEmpty());
     // The session itself is gone: nothing can rebuild the login map from it.
     EXPECT_EQ(state.activeSessionsMap.count(EntityType::oracleCloud), 0u);
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")), QString());
+    EXPECT_EQ(session::getRESTHeaderForJson(true).value(QStringLiteral("authorization")), QString());
     EXPECT_NE(RestService::init(first), connector);
 }
 

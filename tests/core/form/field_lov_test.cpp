@@ -194,11 +194,11 @@ TEST_F(FieldLovTest, RecordValuesArriveEncodedAndTheRecordIsUntouched)
               QStringLiteral("A_Item(Code='A%2F..%2Fx%3Fy%23%27%27')"));
     EXPECT_THROW((void)FieldLov::lookUpPath(QStringLiteral("items?q=ItemNumber='{{code}}'"), record.get(),
                                             EntityType::oracleCloud),
-                 CommonUtils::UnsafeQueryValue);
+                 net::UnsafeQueryValue);
     (*record->formData)["code"] = "A1;OrgId=1";
     EXPECT_THROW((void)FieldLov::lookUpPath(QStringLiteral("items?q=ItemNumber={{code}}"), record.get(),
                                             EntityType::oracleCloud),
-                 CommonUtils::UnsafeQueryValue)
+                 net::UnsafeQueryValue)
         << "a value may not add a condition";
     (*record->formData)["code"] = before["code"];
     EXPECT_EQ(*record->formData, before) << "parent values fill the path, not the record";

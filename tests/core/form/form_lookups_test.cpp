@@ -17,7 +17,8 @@
 
 #include <stdexcept>
 
-using namespace CommonUtils;
+using namespace metadata;
+using namespace form;
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(FormLookups, ServiceNamesItsDefinitionAfterThePath)
     const EntityDefinitionService made(QStringLiteral("purchase_orders"), QStringLiteral("fscmRestApi"),
                                        EntityType::oracleCloud);
     ASSERT_TRUE(made.entityDefinition);
-    EXPECT_EQ(made.entityDefinition->entityName, GlobalStates::getCapitalWords(QStringLiteral("purchase_orders")));
+    EXPECT_EQ(made.entityDefinition->entityName, foundation::getCapitalWords(QStringLiteral("purchase_orders")));
     EXPECT_EQ(made.entityDefinition->entityHierarchyType, EntityHierarchyType::parent);
     EXPECT_EQ(made.entityDefinition->entityModule, QStringLiteral("fscmRestApi"));
     EXPECT_EQ(made.entityDefinitionRepository.entityDefinition, made.entityDefinition);
@@ -100,7 +101,7 @@ TEST_F(FormLookups, ServiceNamesItsDefinitionAfterThePath)
     given->entityName = QStringLiteral("Old name");
     const EntityDefinitionService over(QStringLiteral("menu_path"), std::nullopt, EntityType::local, given);
     EXPECT_EQ(over.entityDefinition, given);
-    EXPECT_EQ(given->entityName, GlobalStates::getCapitalWords(QStringLiteral("menu_path")));
+    EXPECT_EQ(given->entityName, foundation::getCapitalWords(QStringLiteral("menu_path")));
 
     const EntityDefinitionService pathless(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_FALSE(awaitTask(pathless.getEntityDefinition()));

@@ -418,7 +418,7 @@ TEST_F(RecordLoadTest, ARecordWithoutAddressIsReadByItsKey)
         EXPECT_EQ(FormRecordFetch::getPrimaryKeyStrForEbs(*doc), expected);
     }
 
-    const std::optional<QString> entity = CommonUtils::getFullEntityUrl(instance.get(), definition.get());
+    const std::optional<QString> entity = net::getFullEntityUrl(instance.get(), definition.get());
     ASSERT_TRUE(entity);
     const QString address = *entity + QStringLiteral("(HeaderId=5,OrgId=A%20B,)");
     server.route("GET", QUrl(address).path(QUrl::FullyEncoded).toUtf8(), FakeResponse::json(R"({"HeaderId":5})"));

@@ -102,7 +102,7 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
     auto serviceNowDefinition = definitionOf(EntityType::serviceNow, QStringLiteral("incident"));
     serviceNowDefinition->pathPreFix = QStringLiteral("api/now/table/");
     const QString serviceNowBase =
-        CommonUtils::getFullEntityUrl(instance.get(), serviceNowDefinition.get()).value_or(QStringLiteral("(none)"));
+        net::getFullEntityUrl(instance.get(), serviceNowDefinition.get()).value_or(QStringLiteral("(none)"));
     const Case cases[] = {
         {EntityType::msDynamics, "SalesLines", "SalesOrderLines", QStringLiteral("FULL/SalesOrderLines")},
         {EntityType::msDynamicsBusiness, "salesLines", "ignoredForBusinessCentral", QStringLiteral("FULL/salesLines")},
@@ -221,7 +221,7 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
         {"rel":"child","href":"https://h/a/child/DFF","name":"DFF","kind":"collection"}]})");
     auto cloud = FormHeader::withData(std::make_shared<Value>(record),
                                       definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
-    CommonUtils::resetFormTabTitle();
+    form::resetFormTabTitle();
     FormRecordTabs::setFormTabFromFormDataForOracle(cloud, true);
     EXPECT_EQ(recordTabsChildKeys(*cloud), QStringList{"lines"});
     const auto lines = cloud->childForms->value(QStringLiteral("lines"));

@@ -63,7 +63,7 @@ using FormScreenSaving = FormScreenFixture;
 TEST_F(FormScreenSaving, AFailedSaveAfterALoggedSuccessShowsItsOwnError)
 {
     FormScreenController &s = screen();
-    CommonUtils::updateSessionLog(QStringLiteral("Saved order PO-0"));
+    shell::updateSessionLog(QStringLiteral("Saved order PO-0"));
     service->save = [](FormHeader &d) {
         d.status = FormHeaderStatus::updateFailed;
         d.statusMessage = QStringLiteral("quantity must be positive");
@@ -77,10 +77,10 @@ TEST_F(FormScreenSaving, AFailedSaveAfterALoggedSuccessShowsItsOwnError)
 TEST_F(FormScreenSaving, ALineTheSaveWroteItselfReplacesTheStatusText)
 {
     FormScreenController &s = screen();
-    CommonUtils::updateSessionLog(QStringLiteral("older line"));
+    shell::updateSessionLog(QStringLiteral("older line"));
     service->save = [](FormHeader &d) {
         d.status = FormHeaderStatus::updated;
-        CommonUtils::updateSessionLog(QStringLiteral("PATCH purchaseOrders/1 answered 200"));
+        shell::updateSessionLog(QStringLiteral("PATCH purchaseOrders/1 answered 200"));
     };
     awaitTask(s.saveForm());
     settle();

@@ -17,7 +17,7 @@ std::shared_ptr<MenuFormField> field(const char *name, std::optional<QString> ch
 }
 
 // A document of the local table `table` (entity path "local__<table>").
-std::shared_ptr<FormHeader> form(const QString &table, std::optional<Value> data, FormViewMode mode = FormViewMode::update)
+std::shared_ptr<FormHeader> tableForm(const QString &table, std::optional<Value> data, FormViewMode mode = FormViewMode::update)
 {
     auto f = std::make_shared<FormHeader>();
     f->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("local__") + table, QStringLiteral("m"), EntityType::local);
@@ -46,7 +46,7 @@ protected:
 TEST_F(FormTableSaveTest, HeaderModeWritesTheTablesColumnsWithTheChangedFieldsOnTop)
 {
     // Create mode inserts whatever the flag says; keys that name no column stay out.
-    auto created = form(QStringLiteral("module"),
+    auto created = tableForm(QStringLiteral("module"),
                         Value{{"module_name", "Old"}, {"module_code", "M1"}, {"module_type", "SCM"}, {"label", "not a column"}},
                         FormViewMode::create);
     created->formFields->push_back(field("module_name", QStringLiteral("New")));
@@ -62,14 +62,14 @@ TEST_F(FormTableSaveTest, HeaderModeWritesTheTablesColumnsWithTheChangedFieldsOn
     EXPECT_FALSE(created->formData->contains("id"));
 
     // Update mode with an id and no changed field writes the values back into that row.
-    auto updated = form(QStringLiteral("module"), Value{{"id", 1}, {"module_name", "Again"}, {"module_code", "M1"}, {"module_type", "FIN"}});
+    auto updated = tableForm(QStringLiteral("module"), Value{{"id", 1}, {"module_name", "Again"}, {"module_code", "M1"}, {"module_type", "FIN"}});
     ASSERT_FALSE(isError(save(*updated)));
     rows = rowsOf(QStringLiteral("module"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["module_type"], Value("FIN"));
 
     // Without an id (or with "null") the row is inserted instead.
-    auto noId = form(QStringLiteral("module"), Value{{"id", "null"}, {"module_name", "x"}, {"module_code", "M2"}, {"module_type", "T"}});
+    auto noId = tableForm(QStringLiteral("module"), Value{{"id", "null"}, {"module_name", "x"}, {"module_code", "M2"}, {"module_type", "T"}});
     ASSERT_FALSE(isError(save(*noId)));
     EXPECT_EQ(countOf(QStringLiteral("module")), 2);
 }
@@ -77,11 +77,11 @@ TEST_F(FormTableSaveTest, HeaderModeWritesTheTablesColumnsWithTheChangedFieldsOn
 TEST_F(FormTableSaveTest, NameIsWrittenOnlyWhereTheTableHasSuchAColumn)
 {
     // zandoro_application has a "name" column: the value is kept, in any letter case of the key.
-    auto app = form(QStringLiteral("zandoro_application"), Value{{"Name", "Shop"}, {"type", "Local"}}, FormViewMode::create);
+    auto app = tableForm(QStringLiteral("zandoro_application"), Value{{"Name", "Shop"}, {"type", "Local"}}, FormViewMode::create);
     ASSERT_FALSE(isError(save(*app)));
     EXPECT_EQ(rowsOf(QStringLiteral("zandoro_application")).at(0)["name"], Value("Shop"));
     // module has none: a "name" entry is dropped rather than failing the save.
-    auto mod = form(QStringLiteral("module"), Value{{"name", "x"}, {"module_name", "n"}, {"module_code", "c"}, {"module_type", "t"}},
+    auto mod = tableForm(QStringLiteral("module"), Value{{"name", "x"}, {"module_name", "n"}, {"module_code", "c"}, {"module_type", "t"}},
                     FormViewMode::create);
     ASSERT_FALSE(isError(save(*mod)));
 }
@@ -89,7 +89,7 @@ TEST_F(FormTableSaveTest, NameIsWrittenOnlyWhereTheTableHasSuchAColumn)
 TEST_F(FormTableSaveTest, HeaderRowFromChangedFieldsAlone)
 {
     for (const std::optional<Value> &data : {std::optional<Value>(), std::optional<Value>(Value{{"items", Value::array()}, {"module_code", "ignored"}})}) {
-        auto f = form(QStringLiteral("module"), data, FormViewMode::create);
+        auto f = tableForm(QStringLiteral("module"), data, FormViewMode::create);
         f->formFields->push_back(field("module_name", QStringLiteral("n")));
         f->formFields->push_back(field("module_code", QStringLiteral("12")));
         f->formFields->push_back(field("module_type", QStringLiteral("t")));
@@ -106,7 +106,7 @@ TEST_F(FormTableSaveTest, LinesModeSavesEveryLineAndNoHeader)
     Value items = Value::array();
     for (const char *code : {"L1", "L2", "L3"})
         items.push_back(Value{{"module_name", "n"}, {"module_code", code}, {"module_type", "t"}, {"extra", "kept in memory"}});
-    auto doc = form(QStringLiteral("module"), Value{{"module_name", "header"}, {"items", items}}, FormViewMode::create);
+    auto doc = tableForm(QStringLiteral("module"), Value{{"module_name", "header"}, {"items", items}}, FormViewMode::create);
     doc->formLines = std::make_shared<FormHeader::Lines>();
     for (const char *changed : {"first", "second"}) {
         auto line = std::make_shared<FormHeader>();
@@ -133,7 +133,7 @@ TEST_F(FormTableSaveTest, ALineThatFailsUndoesTheWholeDocument)
         {"module_name":"a","module_code":"A","module_type":"t"},
         {"module_name":"b","module_type":"t"},
         {"module_name":"c","module_code":"C","module_type":"t"}])");
-    auto doc = form(QStringLiteral("module"), Value{{"items", items}}, FormViewMode::create);
+    auto doc = tableForm(QStringLiteral("module"), Value{{"items", items}}, FormViewMode::create);
     const auto result = save(*doc);
     ASSERT_TRUE(result);
     for (const Value &line : (*result)["items"])
@@ -142,7 +142,7 @@ TEST_F(FormTableSaveTest, ALineThatFailsUndoesTheWholeDocument)
     EXPECT_EQ((*doc->formData)["items"], items);
 
     // A malformed document fails the call: absent, nothing written, the lines as they were.
-    auto broken = form(QStringLiteral("module"), Value{{"items", Value::parse(R"([{"module_name":"a","module_code":"A","module_type":"t"}, "x"])")}},
+    auto broken = tableForm(QStringLiteral("module"), Value{{"items", Value::parse(R"([{"module_name":"a","module_code":"A","module_type":"t"}, "x"])")}},
                        FormViewMode::create);
     const Value before = *broken->formData;
     EXPECT_FALSE(save(*broken));
@@ -152,13 +152,13 @@ TEST_F(FormTableSaveTest, ALineThatFailsUndoesTheWholeDocument)
 
 TEST_F(FormTableSaveTest, DocumentsThatCannotBeSavedAnswerAbsent)
 {
-    auto noDefinition = form(QStringLiteral("module"), Value::object());
+    auto noDefinition = tableForm(QStringLiteral("module"), Value::object());
     noDefinition->entityDefinition.reset();
     EXPECT_FALSE(save(*noDefinition));
-    auto hostile = form(QStringLiteral("module; DROP TABLE menu_path"), Value{{"module_name", "x"}}, FormViewMode::create);
+    auto hostile = tableForm(QStringLiteral("module; DROP TABLE menu_path"), Value{{"module_name", "x"}}, FormViewMode::create);
     EXPECT_FALSE(save(*hostile));
     EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
-    auto changedWithoutText = form(QStringLiteral("module"), Value::object(), FormViewMode::create);
+    auto changedWithoutText = tableForm(QStringLiteral("module"), Value::object(), FormViewMode::create);
     auto f = field("module_name", QStringLiteral("x"));
     f->textEditingController.reset();
     changedWithoutText->formFields->push_back(f);
@@ -167,10 +167,10 @@ TEST_F(FormTableSaveTest, DocumentsThatCannotBeSavedAnswerAbsent)
 
 TEST_F(FormTableSaveTest, SaveByRecordClassAndDeleteByForm)
 {
-    auto f = form(QStringLiteral("ignored"), Value{{"group_name", "g"}, {"group_code", "G"}}, FormViewMode::create);
+    auto f = tableForm(QStringLiteral("ignored"), Value{{"group_name", "g"}, {"group_code", "G"}}, FormViewMode::create);
     const auto saved = FormTableRepository::saveWithFormHeaderOfClass(QStringLiteral("NavigationGroup"), *f, false);
     ASSERT_TRUE(saved && !isError(saved));
-    auto toDelete = form(QStringLiteral("navigation_group"), Value{{"id", (*saved)["id"]}});
+    auto toDelete = tableForm(QStringLiteral("navigation_group"), Value{{"id", (*saved)["id"]}});
     EXPECT_EQ(FormTableRepository::newDeleteEntity(*toDelete), true);
     EXPECT_EQ(FormTableRepository::newDeleteEntity(*toDelete), false);
     toDelete->formData.reset();

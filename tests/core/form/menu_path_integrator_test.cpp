@@ -85,7 +85,7 @@ TEST_F(MenuPathIntegratorTest, EveryValueBecomesATextFieldOfAnEmptyPath)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(stored[i].name, names[i]);
         EXPECT_EQ(stored[i].sequence, 10 * (i + 1));
-        EXPECT_EQ(stored[i].label, GlobalStates::getCapitalWords(names[i]));
+        EXPECT_EQ(stored[i].label, foundation::getCapitalWords(names[i]));
         EXPECT_EQ(stored[i].description, stored[i].label);
         EXPECT_EQ(stored[i].inputType, InputType::textField);
         EXPECT_EQ(stored[i].menuPathId, m_pathId);

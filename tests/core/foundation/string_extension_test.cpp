@@ -110,9 +110,9 @@ TEST(CapitalWords, LabelsFromNamesAndPaths)
         {QStringLiteral("über_größe"), QStringLiteral("Über Größe")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GlobalStates::getCapitalWords(c.input), c.expected) << c.input.toStdString();
-    EXPECT_EQ(GlobalStates::getCapitalWords(std::optional<QString>()), std::nullopt);
-    EXPECT_EQ(GlobalStates::getCapitalWords(std::optional<QString>(QStringLiteral("orgId"))),
+        EXPECT_EQ(foundation::getCapitalWords(c.input), c.expected) << c.input.toStdString();
+    EXPECT_EQ(foundation::getCapitalWords(std::optional<QString>()), std::nullopt);
+    EXPECT_EQ(foundation::getCapitalWords(std::optional<QString>(QStringLiteral("orgId"))),
               QStringLiteral("Org Id "));
 }
 
@@ -131,13 +131,13 @@ TEST(CapitalWords, WordListKeepsTheLeadingEmptyMatchAndSkipsNonLetters)
         {QStringLiteral("élan"), {QString()}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GlobalStates::getCapitalWordsList(c.input), c.expected) << c.input.toStdString();
+        EXPECT_EQ(foundation::getCapitalWordsList(c.input), c.expected) << c.input.toStdString();
 }
 
 TEST(CapitalWords, CapitalizeAndDashToCamel)
 {
-    EXPECT_EQ(GlobalStates::capitalize(QStringLiteral("hELLO")), QStringLiteral("HELLO"));
-    EXPECT_EQ(GlobalStates::capitalize(QString()), QString());
+    EXPECT_EQ(foundation::capitalize(QStringLiteral("hELLO")), QStringLiteral("HELLO"));
+    EXPECT_EQ(foundation::capitalize(QString()), QString());
     struct Case {
         QString input;
         QString expected;
@@ -151,5 +151,5 @@ TEST(CapitalWords, CapitalizeAndDashToCamel)
         {QStringLiteral("abc"), QStringLiteral("abc")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GlobalStates::dashToCamel(c.input), c.expected) << c.input.toStdString();
+        EXPECT_EQ(foundation::dashToCamel(c.input), c.expected) << c.input.toStdString();
 }

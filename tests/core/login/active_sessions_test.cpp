@@ -56,7 +56,7 @@ TEST_F(ActiveSessionsTest, EndingASessionTakesEveryCredentialOfItAway)
     session.oAuthValues[other->id] = std::make_shared<BearerOAuthClient>(QStringLiteral("O-2"));
     session.activeSessions = {fusion, other};
     session.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("pw-ann"), fusion};
-    (void)GlobalStates::getRESTHeaderForJson(true); // builds the Oracle login map from Ann's session
+    (void)session::getRESTHeaderForJson(true); // builds the Oracle login map from Ann's session
     ASSERT_FALSE(session.oracleCloudLoginMapData.isEmpty());
 
     ActiveSessions::removeSession(QStringLiteral("C1"));
@@ -68,7 +68,7 @@ TEST_F(ActiveSessionsTest, EndingASessionTakesEveryCredentialOfItAway)
     EXPECT_FALSE(session.oAuthValues.contains(fusion->id));
     EXPECT_TRUE(session.oAuthValues.contains(other->id));
     EXPECT_FALSE(session.activeSessionsMap.contains(EntityType::oracleCloud));
-    const auto headers = GlobalStates::getRESTHeaderForJson(true);
+    const auto headers = session::getRESTHeaderForJson(true);
     for (auto it = headers.begin(); it != headers.end(); ++it)
         EXPECT_FALSE(it.value().contains(QByteArray("ann:pw-ann").toBase64())) << it.key().toStdString();
     // Removing a code that has no session changes nothing.

@@ -129,7 +129,7 @@ TEST_F(LoginFormModelTest, TheCubitLoadsOnceAndStaysWaitingWhenTheReadFails)
 {
     CountingSource source;
     source.instances = {basic};
-    GlobalStates::setAppInstanceSource(&source);
+    session::setAppInstanceSource(&source);
     SessionState::instance().loadedAppInstanceList.reset();
 
     source.fail = true;
@@ -142,7 +142,7 @@ TEST_F(LoginFormModelTest, TheCubitLoadsOnceAndStaysWaitingWhenTheReadFails)
     QObject::connect(&cubit, &LoginCubit::stateChanged, [&emitted] { ++emitted; });
     awaitTask(cubit.init());
     awaitTask(cubit.init()); // the list is loaded now: nothing is read again, nothing emitted
-    GlobalStates::setAppInstanceSource(nullptr);
+    session::setAppInstanceSource(nullptr);
     EXPECT_EQ(cubit.state(), LoginCubit::State::LoginLoaded);
     EXPECT_EQ(emitted, 1);
     EXPECT_EQ(source.reads, 2);

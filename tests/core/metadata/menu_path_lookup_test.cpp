@@ -10,7 +10,7 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
-using namespace CommonUtils;
+using namespace metadata;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace CommonUtils;
+using namespace net;
 
 namespace {
 

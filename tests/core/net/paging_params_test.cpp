@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace CommonUtils;
+using namespace net;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-using namespace CommonUtils;
+using namespace net;
 
 namespace {
 

@@ -64,11 +64,11 @@ protected:
     void SetUp() override
     {
         GlobalStates::reset();
-        GlobalStates::setAppInstanceSource(&m_source);
+        session::setAppInstanceSource(&m_source);
     }
     void TearDown() override
     {
-        GlobalStates::setAppInstanceSource(nullptr);
+        session::setAppInstanceSource(nullptr);
         GlobalStates::reset();
     }
     Source m_source;
@@ -82,7 +82,7 @@ TEST_F(LoadingInstances, KeepsInstancesOfInstalledApplicationsOncePerMatchingApp
     m_source.instances = {instance("A", "ORA"), instance("B", "SAP"), instance("C", "EBS")};
     // Two installed records share the code ORA; SAP is present but not installed; EBS is unknown.
     m_source.applications = {{application("ORA", 1), application("SAP", 0), application("ORA", 1)}};
-    const auto loaded = awaitTask(GlobalStates::setAppAndInstances(true));
+    const auto loaded = awaitTask(session::setAppAndInstances(true));
     EXPECT_EQ(codes(loaded), QStringList({"A", "A"}));
     EXPECT_EQ(codes(SessionState::instance().loadedAppInstanceList), QStringList({"A", "A"}));
 }
@@ -91,7 +91,7 @@ TEST_F(LoadingInstances, WithoutApplicationRecordsEveryInstanceCounts)
 {
     m_source.instances = {instance("A", "ORA"), instance("B", "SAP")};
     m_source.applications = QList<std::shared_ptr<ZandoroApplication>>{};
-    EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(true))), QStringList({"A", "B"}));
+    EXPECT_EQ(codes(awaitTask(session::setAppAndInstances(true))), QStringList({"A", "B"}));
 }
 
 TEST_F(LoadingInstances, AFailedApplicationReadKeepsThePreviousApplications)
@@ -99,7 +99,7 @@ TEST_F(LoadingInstances, AFailedApplicationReadKeepsThePreviousApplications)
     SessionState::instance().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("SAP", 1)};
     m_source.instances = {instance("A", "ORA"), instance("B", "SAP")};
     m_source.applications.reset();
-    EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(true))), QStringList({"B"}));
+    EXPECT_EQ(codes(awaitTask(session::setAppAndInstances(true))), QStringList({"B"}));
     ASSERT_TRUE(SessionState::instance().allAplications);
     EXPECT_EQ(SessionState::instance().allAplications->size(), 1);
 }
@@ -109,15 +109,15 @@ TEST_F(LoadingInstances, WithoutReloadLoadedApplicationsAreNotReadAgain)
     SessionState::instance().allAplications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
     SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{instance("kept", "ORA")};
     m_source.instances = {instance("new", "ORA")};
-    EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(std::nullopt))), QStringList({"kept"}));
+    EXPECT_EQ(codes(awaitTask(session::setAppAndInstances(std::nullopt))), QStringList({"kept"}));
     EXPECT_EQ(m_source.instanceReads, 0);
-    EXPECT_EQ(codes(awaitTask(GlobalStates::setAppAndInstances(true))), QStringList({"new"}));
+    EXPECT_EQ(codes(awaitTask(session::setAppAndInstances(true))), QStringList({"new"}));
 }
 
 TEST_F(LoadingInstances, AFailedInstanceReadFailsTheStartUpTasks)
 {
     m_source.failInstances = true;
-    EXPECT_THROW(awaitTask(GlobalStates::futureTasks()), std::runtime_error);
+    EXPECT_THROW(awaitTask(session::futureTasks()), std::runtime_error);
 }
 
 TEST_F(LoadingInstances, StartUpTasksAnswerWhetherAnyInstanceIsConfigured)
@@ -126,10 +126,10 @@ TEST_F(LoadingInstances, StartUpTasksAnswerWhetherAnyInstanceIsConfigured)
     prefs->setValue("NoOfElementsOnTitle", "5");
     SettingsState::instance().prefs = prefs;
     m_source.applications = QList<std::shared_ptr<ZandoroApplication>>{application("ORA", 1)};
-    EXPECT_FALSE(awaitTask(GlobalStates::futureTasks()));
+    EXPECT_FALSE(awaitTask(session::futureTasks()));
     EXPECT_EQ(SettingsState::instance().noOfElementsOnTitle, 5);
     m_source.instances = {instance("A", "ORA")};
-    EXPECT_TRUE(awaitTask(GlobalStates::futureTasks()));
+    EXPECT_TRUE(awaitTask(session::futureTasks()));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace CommonUtils;
+using namespace session;
 
 namespace {
 

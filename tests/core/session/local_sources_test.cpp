@@ -99,9 +99,9 @@ TEST_F(LocalSources, StartUpLoadsOnlyInstancesOfInstalledApplications)
     insertInstance("ERP1", "ORA");
     insertInstance("S4", "SAP");
     LocalAppInstanceSource source;
-    GlobalStates::setAppInstanceSource(&source);
-    EXPECT_TRUE(awaitTask(GlobalStates::futureTasks()));
-    GlobalStates::setAppInstanceSource(nullptr);
+    session::setAppInstanceSource(&source);
+    EXPECT_TRUE(awaitTask(session::futureTasks()));
+    session::setAppInstanceSource(nullptr);
     const auto &loaded = SessionState::instance().loadedAppInstanceList;
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 1);

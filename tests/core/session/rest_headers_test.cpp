@@ -65,7 +65,7 @@ TEST_P(RequestHeaders, HoldContentTypeAndTheInstancesAuthorisation)
     if (c.storedJwt)
         SessionState::instance().jwsToken[41] = QStringLiteral("jwt-from-login");
 
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .linkType = c.linkType}),
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.appInstance = erp.get(), .linkType = c.linkType}),
               c.expected);
 }
 
@@ -97,36 +97,36 @@ TEST_F(SessionHeaders, BasicWithEmptyPasswordKeepsTheColon)
     auto erp = instance(QStringLiteral("https://erp"));
     erp->authorizationType = AuthorizationType::basic;
     erp->userName = QStringLiteral("ann");
-    const HeaderMap headers = GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get()});
+    const HeaderMap headers = session::getRESTHeaderForJson(false, {.appInstance = erp.get()});
     EXPECT_EQ(headers.value(QStringLiteral("authorization")), QStringLiteral("Basic YW5uOg=="));
 }
 
 TEST_F(SessionHeaders, StoredTokenIsFoundByInstanceIdNeverByCode)
 {
     SessionState::instance().jwsToken[7] = QStringLiteral("tok");
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 7}),
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceId = 8}), (HeaderMap{{"Content-Type", kJson}}));
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.instanceId = 8}), (HeaderMap{{"Content-Type", kJson}}));
     // Two instances may share a code: the code alone finds nothing.
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ERP1")}),
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ERP1")}),
               (HeaderMap{{"Content-Type", kJson}}));
     // A given instance's id replaces the named one.
     auto erp = instance(QStringLiteral("https://erp"));
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceId = 7}),
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}}));
     auto sameCode = instance(QStringLiteral("https://other"));
     sameCode->id = 7;
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(false, {.appInstance = sameCode.get()}),
+    EXPECT_EQ(session::getRESTHeaderForJson(false, {.appInstance = sameCode.get()}),
               (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
 }
 
 TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
 {
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")));
-    const HeaderMap action = GlobalStates::getRESTHeaderForJson(true, {.linkType = HrefLinkType::action});
+    const HeaderMap action = session::getRESTHeaderForJson(true, {.linkType = HrefLinkType::action});
     EXPECT_EQ(action, (HeaderMap{{"authorization", "Basic YW5uOnMzY3JldA=="}, {"Content-Type", kAction}}));
 
-    const HeaderMap plain = GlobalStates::getRESTHeaderForJson(true);
+    const HeaderMap plain = session::getRESTHeaderForJson(true);
     EXPECT_EQ(plain.value(QStringLiteral("Content-Type")), kJson);
     // The earlier request keeps the content type it was built with.
     EXPECT_EQ(action.value(QStringLiteral("Content-Type")), kAction);
@@ -134,51 +134,51 @@ TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
 
     // A second login of the kind does not leak into the map until it is rebuilt.
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")), "bob", "pw");
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
+    EXPECT_EQ(session::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
               QStringLiteral("Basic YW5uOnMzY3JldA=="));
-    GlobalStates::setLoginMapData(EntityType::oracleCloud);
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
+    session::setLoginMapData(EntityType::oracleCloud);
+    EXPECT_EQ(session::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
               QStringLiteral("Basic Ym9iOnB3"));
 }
 
 TEST_F(SessionHeaders, OracleSimilarTakesThePerRequestRoad)
 {
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
-    const HeaderMap headers = GlobalStates::getRESTHeaderForJson(true, {.entityType = EntityType::oracleCloudSimilar});
+    const HeaderMap headers = session::getRESTHeaderForJson(true, {.entityType = EntityType::oracleCloudSimilar});
     EXPECT_EQ(headers, (HeaderMap{{"Content-Type", kJson}}));
     EXPECT_TRUE(SessionState::instance().oracleCloudLoginMapData.isEmpty());
 }
 
 TEST_F(SessionHeaders, WithoutSessionTheOracleMapHoldsOnlyTheContentType)
 {
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true), (HeaderMap{{"Content-Type", kJson}}));
+    EXPECT_EQ(session::getRESTHeaderForJson(true), (HeaderMap{{"Content-Type", kJson}}));
     // Rebuilt at the next request once a session exists.
     startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
-    EXPECT_EQ(GlobalStates::getRESTHeaderForJson(true).size(), 2);
+    EXPECT_EQ(session::getRESTHeaderForJson(true).size(), 2);
 }
 
 TEST_F(SessionHeaders, SapMapKeepsBothCsrfEntriesAndAnswersCopies)
 {
     auto sap = instance(QStringLiteral("https://sap.example.com"));
     startSession(EntityType::sapHanaCloud, sap);
-    const HeaderMap read = GlobalStates::getRESTHeaderForSAP();
+    const HeaderMap read = session::getRESTHeaderForSAP();
     EXPECT_EQ(read, (HeaderMap{{"Accept", kJson}, {"Authorization", "Basic YW5uOnMzY3JldA=="}, {"x-csrf-token", "fetch"}}));
 
     SessionState::instance().currentCSRFToken = QStringLiteral("tok-1");
-    const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
+    const HeaderMap write = session::getRESTHeaderForSAP(true);
     EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
     EXPECT_EQ(write.value(QStringLiteral("x-csrf-token")), QStringLiteral("fetch"));
     EXPECT_FALSE(read.contains(QStringLiteral("X-CSRF-Token")));
 
     SessionState::instance().currentCSRFToken = QStringLiteral("tok-2");
-    (void)GlobalStates::getRESTHeaderForSAP(true);
+    (void)session::getRESTHeaderForSAP(true);
     EXPECT_EQ(write.value(QStringLiteral("X-CSRF-Token")), QStringLiteral("tok-1"));
 }
 
 TEST_F(SessionHeaders, SapTokenNotYetReceivedIsNotSent)
 {
     startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap")));
-    const HeaderMap write = GlobalStates::getRESTHeaderForSAP(true);
+    const HeaderMap write = session::getRESTHeaderForSAP(true);
     EXPECT_FALSE(write.contains(QStringLiteral("X-CSRF-Token")));
     EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.contains(QStringLiteral("X-CSRF-Token")));
 }
@@ -188,7 +188,7 @@ TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
     auto sap = instance(QStringLiteral("https://sandbox.api.sap.com"));
     sap->loginKey = QStringLiteral("key-123");
     startSession(EntityType::sapHanaCloud, sap);
-    GlobalStates::setLoginMapData(EntityType::sapHanaCloud);
+    session::setLoginMapData(EntityType::sapHanaCloud);
     const auto &map = SessionState::instance().sapCloudLoginMapData;
     EXPECT_EQ(map.value(QStringLiteral("APIKey")), QStringLiteral("key-123"));
     EXPECT_FALSE(map.contains(QStringLiteral("Authorization")));
@@ -197,9 +197,9 @@ TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
 TEST_F(SessionHeaders, LoginMapsOfOtherKindsOrWithoutSessionStayAsTheyWere)
 {
     SessionState::instance().oracleCloudLoginMapData = {{QStringLiteral("x"), QStringLiteral("y")}};
-    GlobalStates::setLoginMapData(EntityType::oracleCloud);
+    session::setLoginMapData(EntityType::oracleCloud);
     startSession(EntityType::sapHana, instance(QStringLiteral("https://onprem")));
-    GlobalStates::setLoginMapData(EntityType::sapHana);
+    session::setLoginMapData(EntityType::sapHana);
     EXPECT_EQ(SessionState::instance().oracleCloudLoginMapData, (HeaderMap{{"x", "y"}}));
     EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.isEmpty());
 }
@@ -227,7 +227,7 @@ TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
         erp->authorizationType = AuthorizationType::basic;
         erp->userName = QStringLiteral("ann");
         erp->password = QStringLiteral("TopSecret");
-        (void)GlobalStates::getRESTHeaderForJson(false, {.appInstance = erp.get()});
+        (void)session::getRESTHeaderForJson(false, {.appInstance = erp.get()});
         qInstallMessageHandler(previous);
         EXPECT_EQ(CapturedLog::lines.size(), c.warns ? 1 : 0) << c.host.toStdString();
         for (const QString &line : CapturedLog::lines) {
@@ -242,19 +242,19 @@ TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
 {
     auto withPort = instance(QStringLiteral("https://fa.example.com"), 8443);
     auto withoutPort = instance(QStringLiteral("https://fa.example.com"));
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, withPort.get()),
+    EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, withPort.get()),
               QStringLiteral("https://fa.example.com:8443"));
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, withoutPort.get()),
+    EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, withoutPort.get()),
               QStringLiteral("https://fa.example.com"));
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud), std::nullopt);
+    EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud), std::nullopt);
 
     startSession(EntityType::oracleCloud, withPort);
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud), QStringLiteral("https://fa.example.com:8443"));
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::sapHanaCloud), std::nullopt);
+    EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud), QStringLiteral("https://fa.example.com:8443"));
+    EXPECT_EQ(session::getHostDetails(EntityType::sapHanaCloud), std::nullopt);
 
     auto noHost = std::make_shared<AppInstance>();
     noHost->hostPort = 1;
-    EXPECT_EQ(GlobalStates::getHostDetails(EntityType::oracleCloud, noHost.get()), std::nullopt);
+    EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, noHost.get()), std::nullopt);
 }
 
 struct UrlCase {
@@ -275,7 +275,7 @@ TEST_P(SessionEntityUrl, JoinsSessionHostModuleAndPath)
     startSession(EntityType::oracleCloudSimilar, instance(QStringLiteral("https://ebs.example.com"), 8000));
     startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap.example.com")));
     const UrlCase &c = GetParam();
-    EXPECT_EQ(GlobalStates::getEntityFullURL(c.module, c.path, c.type), c.expected);
+    EXPECT_EQ(session::getEntityFullURL(c.module, c.path, c.type), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,14 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SessionHeaders, SessionEntityUrlIsAbsentWithoutHostOrBaseApi)
 {
-    EXPECT_EQ(GlobalStates::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
-    EXPECT_EQ(GlobalStates::getEntityFullURL({}, QStringLiteral("p"), EntityType::oracleCloudSimilar), std::nullopt);
-    EXPECT_EQ(GlobalStates::getEntityFullURLForSAP({}, QStringLiteral("p")), std::nullopt);
+    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
+    EXPECT_EQ(session::getEntityFullURL({}, QStringLiteral("p"), EntityType::oracleCloudSimilar), std::nullopt);
+    EXPECT_EQ(session::getEntityFullURLForSAP({}, QStringLiteral("p")), std::nullopt);
     auto noBase = instance(QStringLiteral("https://fa"));
     noBase->baseApi.reset();
     startSession(EntityType::oracleCloud, noBase);
-    EXPECT_EQ(GlobalStates::getOracleCloudBaseApi(), std::nullopt);
-    EXPECT_EQ(GlobalStates::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
+    EXPECT_EQ(session::getOracleCloudBaseApi(), std::nullopt);
+    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
 TEST_F(StoredSettingsCopy, EmptyStoreKeepsStartValuesAndDefaultsTheScheme)
 {
     SettingsState::instance().selectedColorSchemeName.reset();
-    EXPECT_FALSE(GlobalStates::getSetPreferences(m_prefs));
+    EXPECT_FALSE(session::getSetPreferences(m_prefs));
     const SettingsState &s = SettingsState::instance();
     EXPECT_EQ(s.perPage, 10);
     EXPECT_EQ(s.noOfElementsOnTitle, 3);
@@ -59,7 +59,7 @@ TEST_F(StoredSettingsCopy, EveryCopiedKeyReachesItsField)
     m_prefs.setValue("DefaultEmployeeId", "77");
     m_prefs.setValue("SelectedColorSchemeName", "Purple");
 
-    EXPECT_TRUE(GlobalStates::getSetPreferences(reopened()));
+    EXPECT_TRUE(session::getSetPreferences(reopened()));
     const SettingsState &s = SettingsState::instance();
     EXPECT_TRUE(s.dataSyncStatus);
     EXPECT_EQ(s.perPage, 25);
@@ -92,7 +92,7 @@ TEST_P(StoredNumbers, AreCopiedOnlyWhenUsable)
 {
     const auto &c = GetParam();
     m_prefs.setValue(c.key, c.stored);
-    GlobalStates::getSetPreferences(m_prefs);
+    session::getSetPreferences(m_prefs);
     const SettingsState &s = SettingsState::instance();
     const QString key = QString::fromLatin1(c.key);
     const int actual = key == "SearchResultLimit" ? s.perPage
@@ -115,7 +115,7 @@ TEST_F(StoredSettingsCopy, PathSyncStaysTrueOnceSet)
 {
     SettingsState::instance().dataSyncStatus = true;
     m_prefs.setValue("PathSyncStatus", false);
-    EXPECT_TRUE(GlobalStates::getSetPreferences(m_prefs));
+    EXPECT_TRUE(session::getSetPreferences(m_prefs));
     EXPECT_TRUE(SettingsState::instance().dataSyncStatus);
 }
 
@@ -125,7 +125,7 @@ TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
     m_prefs.setValue("DefaultMainDashboard", QStringList{"a", "b"});
     m_prefs.setValue("DefaultEmployeeName", "Ann");
     SettingsState::instance().javaScriptUrl = "kept";
-    GlobalStates::getSetPreferences(m_prefs);
+    session::getSetPreferences(m_prefs);
     EXPECT_EQ(SettingsState::instance().javaScriptUrl, "kept");
     EXPECT_FALSE(SettingsState::instance().defaultMainDashboard);
     EXPECT_EQ(SettingsState::instance().defaultEmployeeName, "Ann");
@@ -133,16 +133,16 @@ TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
 
 TEST_F(StoredSettingsCopy, SearchFormChangesReachTheState)
 {
-    GlobalStates::setGlobalStateValues("searchResultDisplayType", "TABLE");
+    session::setGlobalStateValues("searchResultDisplayType", "TABLE");
     EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::TABLE);
-    GlobalStates::setGlobalStateValues("searchResultDisplayType", "whatever");
+    session::setGlobalStateValues("searchResultDisplayType", "whatever");
     EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::LIST);
-    GlobalStates::setGlobalStateValues("PerPage", "30");
+    session::setGlobalStateValues("PerPage", "30");
     EXPECT_EQ(SettingsState::instance().perPage, 30);
     // A page size that is not an integer changes nothing and throws nothing.
-    EXPECT_NO_THROW(GlobalStates::setGlobalStateValues("PerPage", "thirty"));
+    EXPECT_NO_THROW(session::setGlobalStateValues("PerPage", "thirty"));
     EXPECT_EQ(SettingsState::instance().perPage, 30);
-    GlobalStates::setGlobalStateValues("SomethingElse", "5");
+    session::setGlobalStateValues("SomethingElse", "5");
     EXPECT_EQ(SettingsState::instance().perPage, 30);
 }
 

@@ -19,9 +19,9 @@ QColor faded(int i, double opacity)
 
 TEST(IndexedColours, BackgroundRepeatsEveryFifteen)
 {
-    EXPECT_EQ(CommonUtils::getBackGroundColor(2), palette(2));
-    EXPECT_EQ(CommonUtils::getBackGroundColor(17), palette(2));
-    EXPECT_EQ(CommonUtils::getBackGroundColor(-1), palette(14));
+    EXPECT_EQ(shell::getBackGroundColor(2), palette(2));
+    EXPECT_EQ(shell::getBackGroundColor(17), palette(2));
+    EXPECT_EQ(shell::getBackGroundColor(-1), palette(14));
 }
 
 TEST(IndexedColours, TextColourFadesByDistanceFromThePalette)
@@ -37,7 +37,7 @@ TEST(IndexedColours, TextColourFadesByDistanceFromThePalette)
         {-17, faded(13, 17 / 35.0)},
     };
     for (const auto &c : cases) {
-        const QColor actual = CommonUtils::getTextColor(c.n);
+        const QColor actual = shell::getTextColor(c.n);
         EXPECT_EQ(actual.rgb(), c.expected.rgb()) << c.n;
         EXPECT_NEAR(actual.alphaF(), c.expected.alphaF(), 0.005) << c.n;
     }
@@ -46,10 +46,10 @@ TEST(IndexedColours, TextColourFadesByDistanceFromThePalette)
 TEST(IndexedColours, ChartSeriesRepeatInLighterShades)
 {
     const auto &chart = Palette::colorsForChart();
-    EXPECT_EQ(CommonUtils::getChartColor(3).main, chart[3].main);
-    EXPECT_EQ(CommonUtils::getChartColor(3).darker, chart[3].darker);
-    EXPECT_EQ(CommonUtils::getChartColor(13).main, chart[0].lighter);
-    EXPECT_EQ(CommonUtils::getChartColor(27).main, chart[1].lighter);
+    EXPECT_EQ(shell::getChartColor(3).main, chart[3].main);
+    EXPECT_EQ(shell::getChartColor(3).darker, chart[3].darker);
+    EXPECT_EQ(shell::getChartColor(13).main, chart[0].lighter);
+    EXPECT_EQ(shell::getChartColor(27).main, chart[1].lighter);
 }
 
 TEST(PrintTextHeight, LinesOfSixteenBetweenTwentyFourAndTwoHundred)
@@ -62,7 +62,7 @@ TEST(PrintTextHeight, LinesOfSixteenBetweenTwentyFourAndTwoHundred)
     const Case cases[] = {{0, false, 32},   {32, false, 32},   {33, false, 48}, {50, false, 64},
                           {192, false, 192}, {193, false, 200}, {0, true, 200},  {450, true, 200}};
     for (const auto &c : cases)
-        EXPECT_EQ(CommonUtils::getPrintTextHeight(QString(c.length, QLatin1Char('x')), c.fullText), c.expected)
+        EXPECT_EQ(shell::getPrintTextHeight(QString(c.length, QLatin1Char('x')), c.fullText), c.expected)
             << c.length;
 }
 
@@ -75,7 +75,7 @@ TEST(Separator, FirstByPreferenceNotByPosition)
     const Case cases[] = {{"01.000-1110", "."}, {"a&b_c", "_"}, {"a-b|c", "|"}, {"a&b", "&"}, {"plain", {}},
                           {std::nullopt, {}}};
     for (const auto &c : cases)
-        EXPECT_EQ(CommonUtils::getSeparator(c.text), c.expected) << c.text.value_or("<absent>").toStdString();
+        EXPECT_EQ(shell::getSeparator(c.text), c.expected) << c.text.value_or("<absent>").toStdString();
 }
 
 } // namespace

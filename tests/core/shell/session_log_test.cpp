@@ -34,12 +34,12 @@ TEST_F(SessionLog, StampCarriesMicrosecondsOnlyWhenThereAreAny)
 TEST_F(SessionLog, LastMessageBecomesTheFormMessage)
 {
     ScreenState::changeNotifiers().setFormMessage("before");
-    CommonUtils::showLastSessionLog();
+    shell::showLastSessionLog();
     EXPECT_EQ(ScreenState::changeNotifiers().formMessage(), "before");
 
-    CommonUtils::updateSessionLog("first");
-    CommonUtils::updateSessionLog("second", std::nullopt, QStringLiteral("Receipts"));
-    CommonUtils::showLastSessionLog();
+    shell::updateSessionLog("first");
+    shell::updateSessionLog("second", std::nullopt, QStringLiteral("Receipts"));
+    shell::showLastSessionLog();
     EXPECT_EQ(ScreenState::changeNotifiers().formMessage(), "second");
 }
 

@@ -81,7 +81,7 @@ protected:
         db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
             return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
         });
-        GlobalStates::setAppInstanceSource(&m_instances);
+        session::setAppInstanceSource(&m_instances);
         registerStandInPages();
         registerLoginScreens();
         SearchEngine::install();
@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        GlobalStates::setAppInstanceSource(nullptr);
+        session::setAppInstanceSource(nullptr);
         LocalScheduleProgram::instance().reset();
         DbConnection::instance().close();
         GlobalStates::reset();

@@ -61,10 +61,10 @@ TEST_F(KitViews, CardTopIsTheChildElseASpinnerElseTheIcon)
 TEST_F(KitViews, CardColourComesFromColourThenIndexThenTheFirstEight)
 {
     EXPECT_EQ(FullPageCard({.color = Qt::red, .colorIndex = 3}).cardColor(), QColor(Qt::red));
-    EXPECT_EQ(FullPageCard({.colorIndex = 17}).cardColor(), CommonUtils::getBackGroundColor(2));
+    EXPECT_EQ(FullPageCard({.colorIndex = 17}).cardColor(), shell::getBackGroundColor(2));
     QList<QColor> firstEight;
     for (int i = 0; i < 8; ++i)
-        firstEight.append(CommonUtils::getBackGroundColor(i));
+        firstEight.append(shell::getBackGroundColor(i));
     for (int i = 0; i < 30; ++i)
         EXPECT_TRUE(firstEight.contains(FullPageCard({}).cardColor()));
 }
@@ -156,10 +156,10 @@ TEST_F(KitViews, ShowTextUsesItsStyleOrAFaintDefault)
 TEST_F(KitViews, HeaderBackgroundKeepsItsColourWithoutTheImage)
 {
     SettingsState::instance().showBackGroundImage = true; // no image is shipped in the test run
-    std::unique_ptr<QWidget> header(CommonUtils::headerBackGround());
+    std::unique_ptr<QWidget> header(kit::headerBackGround());
     EXPECT_EQ(header->height(), 28);
     SettingsState::setSelectedColorScheme(ColorScheme());
-    std::unique_ptr<QWidget> tall(CommonUtils::headerBackGround(70));
+    std::unique_ptr<QWidget> tall(kit::headerBackGround(70));
     EXPECT_EQ(tall->height(), 70);
     const QImage image = tall->grab().toImage();
     EXPECT_EQ(image.pixelColor(5, 5).rgba(), 0xFF312D2Au);
@@ -181,13 +181,13 @@ TEST_F(KitViews, MetricsFollowTheWindowOfTheContext)
 
 TEST_F(KitViews, BodyDecorationFollowsTheBackgroundImageSetting)
 {
-    EXPECT_EQ(CommonUtils::bgDecoration(QColor(Qt::red)), (CommonUtils::BoxDecoration{QColor(Qt::red), {}, 1.0}));
-    EXPECT_EQ(CommonUtils::bgDecoration(), CommonUtils::BoxDecoration{});
+    EXPECT_EQ(shell::bgDecoration(QColor(Qt::red)), (shell::BoxDecoration{QColor(Qt::red), {}, 1.0}));
+    EXPECT_EQ(shell::bgDecoration(), shell::BoxDecoration{});
     SettingsState::instance().showBackGroundImage = true;
-    EXPECT_EQ(CommonUtils::bgDecoration(QColor(Qt::red)),
-              (CommonUtils::BoxDecoration{std::nullopt, CommonUtils::bodyImageAsset, 0.2}));
-    EXPECT_EQ(CommonUtils::bgDecoration(std::nullopt, QStringLiteral("x.jpg"), 0.5),
-              (CommonUtils::BoxDecoration{std::nullopt, QStringLiteral("x.jpg"), 0.5}));
+    EXPECT_EQ(shell::bgDecoration(QColor(Qt::red)),
+              (shell::BoxDecoration{std::nullopt, shell::bodyImageAsset, 0.2}));
+    EXPECT_EQ(shell::bgDecoration(std::nullopt, QStringLiteral("x.jpg"), 0.5),
+              (shell::BoxDecoration{std::nullopt, QStringLiteral("x.jpg"), 0.5}));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ protected:
         SettingsState::instance().prefs = m_prefs;
         // Nothing to check in these tests: the schema counts as current.
         SettingsState::instance().isDatabaseUpToDate = true;
-        GlobalStates::setAppInstanceSource(&m_source);
+        session::setAppInstanceSource(&m_source);
         // The shipped database in a folder of the test's own, never the user's.
         static const QByteArray initial = InitialDatabase::gzipped(InitialDatabase::Contents::shipped);
         DbConnection &db = DbConnection::instance();
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        GlobalStates::setAppInstanceSource(nullptr);
+        session::setAppInstanceSource(nullptr);
         LocalScheduleProgram::instance().reset();
         DbConnection::instance().close();
         GlobalStates::reset();
@@ -319,7 +319,7 @@ TEST_F(LoginScreens, TheSessionsListOpensADashboardAndRemovesARow)
 TEST_F(LoginScreens, ANewUserSignsInToTheSampleInstanceAndReachesTheDashboard)
 {
     LocalAppInstanceSource local;
-    GlobalStates::setAppInstanceSource(&local);
+    session::setAppInstanceSource(&local);
 
     MainWindow window;
     InstanceListWidget *list = openLogin(window);

@@ -110,8 +110,8 @@ TEST_F(Navigation, SessionLogScreenListsNewestFirst)
     GlobalStates::navigateToSessionLog(top());
     EXPECT_TRUE(top()->findChild<QLabel *>("noSessionLog"));
     m_nav->pop();
-    CommonUtils::updateSessionLog("saved order 1", std::nullopt, QStringLiteral("PurchaseOrders"));
-    CommonUtils::updateSessionLog("saved order 2", std::nullopt, QStringLiteral("PurchaseOrders"));
+    shell::updateSessionLog("saved order 1", std::nullopt, QStringLiteral("PurchaseOrders"));
+    shell::updateSessionLog("saved order 2", std::nullopt, QStringLiteral("PurchaseOrders"));
     GlobalStates::navigateToSessionLog(top());
     auto *list = top()->findChild<QListWidget *>("sessionLogList");
     ASSERT_TRUE(list);
@@ -163,18 +163,18 @@ TEST_F(Navigation, ModalSheetDefaultsAndClosesWithItsButtonOrOnePop)
 
 TEST_F(Navigation, ProgressHelpersFollowTheirFlags)
 {
-    std::unique_ptr<QWidget> none(GlobalStates::showProgressIndicator(false));
+    std::unique_ptr<QWidget> none(uishell::showProgressIndicator(false));
     EXPECT_FALSE(qobject_cast<CircularProgress *>(none.get()));
-    std::unique_ptr<QWidget> shown(GlobalStates::showProgressIndicator(true));
+    std::unique_ptr<QWidget> shown(uishell::showProgressIndicator(true));
     auto *spinner = qobject_cast<CircularProgress *>(shown.get());
     ASSERT_TRUE(spinner);
     EXPECT_EQ(spinner->strokeWidth(), 15);
     EXPECT_EQ(spinner->trackColor(), QColor(Qt::white));
 
-    std::unique_ptr<QWidget> idle(GlobalStates::showProgressIcon(Qt::red));
+    std::unique_ptr<QWidget> idle(uishell::showProgressIcon(Qt::red));
     EXPECT_EQ(idle->objectName(), "navigateNextIcon");
     ScreenState::instance().showProgress = true;
-    std::unique_ptr<QWidget> busy(GlobalStates::showProgressIcon(Qt::red));
+    std::unique_ptr<QWidget> busy(uishell::showProgressIcon(Qt::red));
     ASSERT_TRUE(qobject_cast<CircularProgress *>(busy.get()));
     EXPECT_EQ(qobject_cast<CircularProgress *>(busy.get())->color(), QColor(Qt::red));
 }

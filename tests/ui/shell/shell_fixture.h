@@ -82,12 +82,12 @@ protected:
         locations.appSupport = folder;
         m_files = std::make_unique<FileUtils>(locations);
         ErrorReport::setFileUtils(m_files.get());
-        GlobalStates::setAppInstanceSource(&m_source);
+        session::setAppInstanceSource(&m_source);
         registerStandInPages();
     }
     void TearDown() override
     {
-        GlobalStates::setAppInstanceSource(nullptr);
+        session::setAppInstanceSource(nullptr);
         ErrorReport::setFileUtils(nullptr);
         GlobalStates::reset();
     }

@@ -155,19 +155,19 @@ namespace {
 
 TEST(Themes, LookupIsExactAndSharesOneThemePerName)
 {
-    const ThemeData &primary = GlobalStates::findTheme("DarkBlue");
-    EXPECT_EQ(&GlobalStates::findTheme("Sepia"), &primary);
-    EXPECT_EQ(&GlobalStates::findTheme("red"), &primary);
+    const ThemeData &primary = uishell::findTheme("DarkBlue");
+    EXPECT_EQ(&uishell::findTheme("Sepia"), &primary);
+    EXPECT_EQ(&uishell::findTheme("red"), &primary);
     EXPECT_EQ(primary.name, "primaryThemeData");
     EXPECT_EQ(primary.primaryColor.rgba(), 0xFF0D3B53u);
-    EXPECT_EQ(&GlobalStates::findTheme("Red"), &GlobalStates::findTheme("Red"));
-    EXPECT_EQ(GlobalStates::findTheme("Red").name, "darkRedThemeData");
-    const ThemeData &black = GlobalStates::findTheme("Black");
+    EXPECT_EQ(&uishell::findTheme("Red"), &uishell::findTheme("Red"));
+    EXPECT_EQ(uishell::findTheme("Red").name, "darkRedThemeData");
+    const ThemeData &black = uishell::findTheme("Black");
     EXPECT_TRUE(black.dark);
     EXPECT_EQ(black.palette().color(QPalette::Highlight).rgba(), 0xFFBB86FCu);
-    EXPECT_EQ(GlobalStates::findTheme("White").tabLabelColor.rgba(), 0x73000000u);
-    EXPECT_EQ(GlobalStates::findTheme("Purple").visualDensity, "compact");
-    EXPECT_FALSE(GlobalStates::findTheme("Green").dark);
+    EXPECT_EQ(uishell::findTheme("White").tabLabelColor.rgba(), 0x73000000u);
+    EXPECT_EQ(uishell::findTheme("Purple").visualDensity, "compact");
+    EXPECT_FALSE(uishell::findTheme("Green").dark);
 }
 
 } // namespace
