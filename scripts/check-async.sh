@@ -3,7 +3,8 @@
 # `co_await f(x, {})`, `co_await f(Type{a})`) or a lambda that captures by copy
 # (`co_await f([x] { ... })`). g++ 12 may destroy such a temporary twice; make the task (or the
 # value) in a local before the co_await instead. Lambdas capturing nothing, `this` or references
-# are fine.
+# are fine. Nor may a co_await be an arm of the conditional operator (`c ? co_await a : b`): g++ 12
+# may destroy its result twice there too.
 # Usage: scripts/check-async.sh [folder ...]   (default: src tests bench)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -76,6 +77,21 @@ for my $file (@ARGV) {
     local $/;
     my $text = blank(<$fh>);
     close $fh;
+    # A co_await as an arm of the conditional operator: g++ 12 may destroy the awaited result
+    # twice (a saved document ended up one reference short). Use if/else with a named result.
+    while ($text =~ /[?:]\s*co_await\b/g) {
+        my $at = pos($text);
+        my $head = substr($text, 0, $at);
+        next if $head =~ /::\s*co_await$/;
+        # A ":" arm only counts when its statement holds a "?" (not a case label).
+        if ($head =~ /:\s*co_await$/) {
+            my ($statement) = $head =~ /([^;{}]*)$/;
+            next unless $statement =~ /\?/;
+        }
+        printf "%s:%d: co_await as an arm of ?: ; await each arm in an if/else instead\n",
+            $file, line_of($text, $at);
+        $found = 1;
+    }
     while ($text =~ /\bco_await\b/g) {
         my $start = pos($text);
         my $depth = 0;

@@ -509,8 +509,11 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData()
     const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local || FormServiceKinds::isCloud(road)) {
         m_repository->setFormHeader(document);
-        std::shared_ptr<FormHeader> saved = road == Road::local ? co_await m_repository->saveLocalEntityDetails()
-                                                                : co_await m_repository->saveCloudEntityDetails();
+        std::shared_ptr<FormHeader> saved;
+        if (road == Road::local)
+            saved = co_await m_repository->saveLocalEntityDetails();
+        else
+            saved = co_await m_repository->saveCloudEntityDetails();
         if (!saved)
             throw serviceFailure(QStringLiteral("The save answered no document"));
         m_formHeader = std::move(saved);

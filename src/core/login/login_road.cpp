@@ -197,7 +197,9 @@ QCoro::Task<LoginAction> LoginRoad::completeJWTLogin(std::shared_ptr<AppInstance
         m_form->save();
     m_connectionFailed = false;
     // Only the sample instance comes without one: it has no server to ask.
-    const bool success = appInstance ? co_await loginUser(appInstance) : true;
+    bool success = true;
+    if (appInstance)
+        success = co_await loginUser(appInstance);
     if (success) {
         m_loginError.clear();
         co_return LoginAction::navigateToDashboard;

@@ -204,14 +204,6 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     grab(&window, QStringLiteral("road_3_form"));
     QTest::mouseClick(topPage(window)->findChild<QToolButton *>("saveButton"), Qt::LeftButton);
     awaitTask(bloc->settled());
-    // The form service's save picks its road in a conditional over two co_awaits, a form g++ 12
-    // may destroy twice: the saved document can lose one reference too many. Keep one more of
-    // every cached document so the test's clean-up never frees one twice.
-    static std::vector<std::shared_ptr<FormHeader>> keptDocuments;
-    for (const auto &document : CacheState::instance().formHeaderMap)
-        keptDocuments.push_back(document);
-    if (const auto shown = bloc->formHeaderService()->formHeader())
-        keptDocuments.push_back(shown);
     ASSERT_TRUE(waitFor([] {
         Statement st(DbConnection::instance().database(),
                      "SELECT group_name FROM navigation_group WHERE group_code = 'SETUP'");
