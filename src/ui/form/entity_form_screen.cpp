@@ -7,12 +7,12 @@
 #include "core/shell/device_details.h"
 #include "ui/form/form_menu.h"
 #include "ui/form/form_tab_view.h"
-#include "ui/form/window_list_bar.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/color_opacity.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
+#include "ui/navigation/window_dock.h"
 #include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
@@ -132,7 +132,7 @@ EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScr
     m_tabStack->setObjectName(QStringLiteral("formTabStack"));
     form->addWidget(m_tabStack, 1);
     if (!embedded)
-        form->addWidget(makeWindowListBar(m_loadedForm));
+        form->addWidget(new WindowListBarDown({}, m_loadedForm));
     m_body->addWidget(m_loadedForm);
     connect(m_tabBar, &QTabBar::currentChanged, this, &EntityFormScreen::showTab);
 
@@ -215,6 +215,9 @@ void EntityFormScreen::rebuildTabs(bool isRefreshed)
         m_tabViews.append(view);
         m_tabStack->addWidget(view);
     }
+    // A hidden tab bar does not tell its layout that it grew; without this the band keeps the
+    // zero height it had before the first tab.
+    m_tabBar->updateGeometry();
     const int shown = std::min(current, static_cast<int>(m_tabViews.size()) - 1);
     m_tabBar->setCurrentIndex(shown);
     showTab(shown);

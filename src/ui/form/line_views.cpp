@@ -153,11 +153,8 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     // An opaque page under the cards: a see-through one leaves traces behind when the cards
     // open, close or scroll.
-    QPalette page = palette();
-    page.setColor(QPalette::Window, QColor(0xF5, 0xF7, 0xF8));
     auto *content = new QWidget;
-    content->setPalette(page);
-    content->setAutoFillBackground(true);
+    KitStyle::makeOpaquePage(content);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,8 +162,7 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
         layout->addWidget(makeCard(i, count));
     layout->addStretch(1);
     scroll->setWidget(content);
-    scroll->viewport()->setPalette(page);
-    scroll->viewport()->setAutoFillBackground(true);
+    KitStyle::makeOpaquePage(scroll->viewport());
     outer->addWidget(scroll);
 }
 

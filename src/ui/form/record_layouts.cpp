@@ -10,6 +10,7 @@
 #include "ui/form/form_field_factory.h"
 #include "ui/form/form_message.h"
 #include "ui/form/link_views.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/wrap_layout.h"
 
@@ -195,7 +196,7 @@ FormWidgetSingleEntity::FormWidgetSingleEntity(RecordContext context, Value reco
     setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("singleEntityContent"));
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    KitStyle::makeOpaquePage(content);
     auto *layout = new QVBoxLayout(content);
     const int pad = DeviceDetails::metrics().deviceWidth > 600 ? 16 : 8;
     layout->setContentsMargins(pad, pad, pad, pad);
@@ -217,7 +218,7 @@ FormWidgetSingleEntity::FormWidgetSingleEntity(RecordContext context, Value reco
     }
     layout->addStretch(1);
     setWidget(content);
-    viewport()->setAutoFillBackground(false);
+    KitStyle::makeOpaquePage(viewport());
 }
 
 FormItemList::FormItemList(RecordContext context, Value record, std::optional<double> width, QWidget *parent)

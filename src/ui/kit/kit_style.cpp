@@ -4,7 +4,9 @@
 #include "ui/kit/app_bar.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QWidget>
 
 namespace KitStyle {
 
@@ -21,6 +23,14 @@ QColor headerText()
 QString rgba(const QColor &color)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+void makeOpaquePage(QWidget *widget)
+{
+    QPalette page = widget->palette();
+    page.setColor(QPalette::Window, pageBg);
+    widget->setPalette(page);
+    widget->setAutoFillBackground(true);
 }
 
 AppBar *dialogTitleBar(const QString &title)

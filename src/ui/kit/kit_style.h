@@ -31,6 +31,11 @@ inline const QColor deepPurple = QColor::fromRgb(0x67, 0x3A, 0xB7);
 [[nodiscard]] QLabel *styledLabel(const QString &text, const TextStyle &style, const QString &objectName = {},
                                   QWidget *parent = nullptr);
 [[nodiscard]] QString rgba(const QColor &color);
+// The light grey under a form's cards.
+inline const QColor pageBg = QColor::fromRgb(0xF5, 0xF7, 0xF8);
+// Makes widget paint the page colour itself: a see-through page under scrolling cards leaves
+// traces behind, and a grab of it comes out black.
+void makeOpaquePage(QWidget *widget);
 // The title bar of a dialog: the header colour, 5 x the base font size high, the title in the
 // scheme's header text colour.
 [[nodiscard]] AppBar *dialogTitleBar(const QString &title);

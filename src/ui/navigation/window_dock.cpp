@@ -8,11 +8,11 @@
 #include "core/shell/form_navigation.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
+#include "ui/form/form_message.h"
 #include "ui/kit/header_background.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
-#include "ui/navigation/dock_form_message.h"
 #include "ui/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
@@ -183,7 +183,7 @@ WindowListBarDown::WindowListBarDown(Options options, QWidget *parent)
     panelLayout->setContentsMargins(8, 8, 8, 8);
     m_windows = new AllOpenWindows(m_dockFlag);
     panelLayout->addWidget(m_windows);
-    auto *message = new DockFormMessage(panelBox);
+    auto *message = new FormMessage(panelBox);
     flow->addWidget(message);
 }
 

@@ -202,6 +202,7 @@ TEST_F(EntityFormScreenTest, ALoadedDocumentShowsItsTabsFieldsAndActionRow)
     open();
     EXPECT_EQ(shownBody(), QStringLiteral("loadedForm"));
     EXPECT_EQ(tabLabels(), (QStringList{"Basics", "Lines", "Actions"}));
+    EXPECT_GT(find(QStringLiteral("formTabBand"))->height(), 0) << "the tab band is drawn, not squeezed to nothing";
     ASSERT_TRUE(find(QStringLiteral("saveButton")));
     EXPECT_TRUE(find(QStringLiteral("expandButton")));
     auto *order = find(QStringLiteral("field_OrderNumber"));
@@ -211,7 +212,7 @@ TEST_F(EntityFormScreenTest, ALoadedDocumentShowsItsTabsFieldsAndActionRow)
     ASSERT_TRUE(input);
     EXPECT_EQ(input->text(), QStringLiteral("PO-1001"));
     EXPECT_TRUE(find(QStringLiteral("field_Description"))) << "a key without metadata still gets a card";
-    EXPECT_TRUE(find(QStringLiteral("windowListBar")));
+    EXPECT_TRUE(find(QStringLiteral("windowListBarDown")));
 }
 
 TEST_F(EntityFormScreenTest, TheLinesTabLoadsItsChildAndTheActionsTabItsLinks)
@@ -245,7 +246,7 @@ TEST_F(EntityFormScreenTest, SavingFromTheButtonReportsInTheMessageBox)
     awaitTask(bloc->settled());
     settle();
     EXPECT_EQ(service->saves, 1);
-    auto *message = find<FormMessage>(QStringLiteral("windowListBar"));
+    auto *message = find<FormMessage>(QStringLiteral("formMessage"));
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->isShowingMessage());
     EXPECT_EQ(message->shownText(), QStringLiteral("Action is successfully completed"));

@@ -8,11 +8,12 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
-#include "ui/navigation/dock_form_message.h"
+#include "ui/form/form_message.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/primary_drawer.h"
 #include "ui/navigation/window_dock.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -117,7 +118,7 @@ TEST_F(WindowDock, AFormMessageTakesThePanelsPlaceUntilHidden)
     showDock();
     ASSERT_TRUE(PinnedWindows::pin(dockForm("receipts")));
     settle();
-    auto *message = find<DockFormMessage>("formMessage");
+    auto *message = find<FormMessage>("formMessage");
     ASSERT_TRUE(message);
 
     ScreenState::changeNotifiers().setFormMessage(QStringLiteral("Receipt 42 saved"));
@@ -126,11 +127,11 @@ TEST_F(WindowDock, AFormMessageTakesThePanelsPlaceUntilHidden)
     EXPECT_EQ(find<QLabel>("formMessageText")->text(), "Receipt 42 saved");
     EXPECT_FALSE(find<QWidget>("allOpenWindows")->isVisibleTo(window.get()));
 
-    QTest::mouseClick(find<QPushButton>("viewAllMessages"), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>("viewAllMessages"), Qt::LeftButton);
     ASSERT_EQ(navigation.pushed.size(), 1);
     EXPECT_EQ(navigation.pushed[0].page, PageNames::sessionLog);
 
-    QTest::mouseClick(find<QPushButton>("hideMessages"), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>("hideMessages"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(message->isShowingMessage());
     EXPECT_EQ(ScreenState::changeNotifiers().formMessage(), "");
