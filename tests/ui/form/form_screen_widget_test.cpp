@@ -17,6 +17,7 @@
 #include "ui/form/form_menu.h"
 #include "ui/form/form_message.h"
 #include "ui/form/form_tab_view.h"
+#include "ui/kit/kit_style.h"
 #include "ui/form/line_views.h"
 
 #include <QApplication>
@@ -80,7 +81,8 @@ public:
 class NoticesRecorder : public ShellNotices {
 public:
     QStringList snacks;
-    void showSheet(QObject *, const SheetRequest &) override {}
+    std::vector<SheetRequest> sheets;
+    void showSheet(QObject *, const SheetRequest &request) override { sheets.push_back(request); }
     void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { snacks << text; }
 };
 
@@ -282,6 +284,47 @@ TEST_F(EntityFormScreenTest, FailuresShowTheErrorAndAccessDeniedViews)
     awaitTask(bloc->settled());
     settle();
     EXPECT_EQ(shownBody(), QStringLiteral("formAccessDenied"));
+}
+
+// What a tab shows for the requests made from inside it (line actions, links): the progress
+// pop-up while one runs, closed by its handle on every outcome, then a green or deep-orange sheet,
+// and the body stays in place throughout.
+TEST_F(EntityFormScreenTest, ATabShowsProgressAndOutcomeOfItsOwnRequests)
+{
+    open();
+    auto *tab = find<FormTabView>(QStringLiteral("formTabView_Basics"));
+    ASSERT_TRUE(tab && tab->cubit());
+    auto *body = qobject_cast<QWidget *>(tab->cubit()->formView());
+    ASSERT_TRUE(body) << "the loaded tab has its body";
+    const auto bodyShown = [&] { return body->isVisibleTo(tab); };
+    ASSERT_TRUE(bodyShown());
+
+    tab->cubit()->emitShowFormFetchingNewData();
+    settle();
+    EXPECT_EQ(dialogs.openProgress(), 1);
+    EXPECT_EQ(dialogs.calls.back().text, QStringLiteral("This message will be removed after the process is completed"));
+    tab->cubit()->emitShowFormUpdated(body, QStringLiteral("Line 2 deleted"));
+    settle();
+    EXPECT_EQ(dialogs.openProgress(), 0);
+    ASSERT_EQ(notices.sheets.size(), 1u);
+    EXPECT_EQ(notices.sheets[0].text, QStringLiteral("Line 2 deleted"));
+    EXPECT_EQ(notices.sheets[0].color, KitStyle::green);
+    EXPECT_TRUE(bodyShown());
+
+    tab->cubit()->emitShowFormFetchingNewData();
+    tab->cubit()->emitShowFormFetchingNewDataError(body, QStringLiteral("Delete failed: 404"));
+    settle();
+    EXPECT_EQ(dialogs.openProgress(), 0) << "an error closes the pop-up too";
+    ASSERT_EQ(notices.sheets.size(), 2u);
+    EXPECT_EQ(notices.sheets[1].text, QStringLiteral("Delete failed: 404"));
+    EXPECT_EQ(notices.sheets[1].color, KitStyle::deepOrange);
+    EXPECT_TRUE(bodyShown());
+
+    tab->cubit()->emitShowFormFetchingNewData();
+    tab->cubit()->emitShowFormFetchingNewDataCompleted(body);
+    settle();
+    EXPECT_EQ(dialogs.openProgress(), 0);
+    EXPECT_EQ(notices.sheets.size(), 2u) << "a quiet completion tells nothing";
 }
 
 TEST_F(EntityFormScreenTest, Screenshots)
