@@ -1,8 +1,10 @@
+#include "core/db/app_assets.h"
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/initial_database.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/shell/device_details.h"
@@ -119,9 +121,13 @@ protected:
     {
         GlobalStates::reset();
         DeviceDetails::reset();
-        // The line actions look for menu paths: in a database of the test's own, which stays empty.
+        // The line actions look for menu paths: in a database of the test's own, made from the
+        // initial one (which has none for these entities). Without it opening fails and logs.
+        static const QByteArray initial = InitialDatabase::gzipped();
         DbConnection::instance().setSupportFolder(m_dir.path());
-        DbConnection::instance().setAssetLoader([](const QString &) -> std::optional<QByteArray> { return std::nullopt; });
+        DbConnection::instance().setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
+            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
+        });
         DialogServices::setDialogs(&dialogs);
         ShellServices::setNotices(&notices);
         service->document = orderWithLines();
