@@ -5,6 +5,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/dashboard_tab.h"
 #include "core/session/settings_state.h"
+#include "core/shell/dashboard_routes.h"
 #include "core/shell/navigation_helpers.h"
 
 #include <QLoggingCategory>
@@ -42,19 +43,10 @@ PageRequest Choice::request() const
     return PageRequest{.page = page, .instance = instance, .userDashboard = userDashboard};
 }
 
-std::shared_ptr<UserDashboard> userDashboardNamed(const QString &name)
-{
-    auto found = LocalDataRepository::getRecordsAsObjectsFromSQL<UserDashboard>(
-        QStringLiteral("SELECT * FROM user_dashboard WHERE dashboard_name = ?1"), {toStd(name)});
-    if (found.empty())
-        return nullptr;
-    return std::make_shared<UserDashboard>(std::move(found.front()));
-}
-
 Choice choose(const std::shared_ptr<AppInstance> &instance, const std::optional<QString> &preference)
 {
     if (instance && instance->dashboardName && StringExtension::isNotNull(*instance->dashboardName)) {
-        if (auto dashboard = userDashboardNamed(*instance->dashboardName))
+        if (auto dashboard = GlobalStates::userDashboardNamed(*instance->dashboardName))
             return {PageNames::userDashboard, instance, std::move(dashboard), Opening::replaceAll};
     }
     if (instance && instance->type) {

@@ -36,9 +36,6 @@ struct Choice {
 // follows the default-dashboard preference (compared exactly), else the main dashboard is pushed.
 [[nodiscard]] Choice choose(const std::shared_ptr<AppInstance> &instance, const std::optional<QString> &preference);
 
-// The first user_dashboard row of that name; null when there is none or the read fails.
-[[nodiscard]] std::shared_ptr<UserDashboard> userDashboardNamed(const QString &name);
-
 // Whether the navigator that holds the context can go back (the window installs it; without one
 // nothing can go back).
 void setCanGoBack(std::function<bool(QObject *context)> canGoBack);

@@ -8,7 +8,6 @@
 #include "core/session/settings_state.h"
 
 namespace GlobalStates {
-namespace {
 
 std::shared_ptr<UserDashboard> userDashboardNamed(const QString &name)
 {
@@ -18,6 +17,8 @@ std::shared_ptr<UserDashboard> userDashboardNamed(const QString &name)
         return nullptr;
     return std::make_shared<UserDashboard>(std::move(found.front()));
 }
+
+namespace {
 
 // Oracle and SAP instances open their own dashboards.
 bool hasKindSpecificDashboard(EntityType type)
