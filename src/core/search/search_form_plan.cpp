@@ -3,6 +3,7 @@
 #include "core/foundation/enum_text.h"
 #include "core/foundation/text_controller.h"
 #include "core/db/local_data_repository.h"
+#include "core/form/pending_values.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -21,6 +22,67 @@ Q_LOGGING_CATEGORY(lcSearchFormLists, "pontum.search.form")
 
 namespace SearchFormPlan {
 namespace {
+
+// One look-up of the kind's own lists; a failure is logged and answers null so the others go on.
+QCoro::Task<Value> kindListOrNull(LovCloud lists, QString name, std::optional<QString> path,
+                                  std::optional<QString> label, std::optional<EntityType> kind)
+{
+    try {
+        auto lookUp = lists.findLOVValue(std::move(name), std::move(path), std::move(label), kind);
+        const std::optional<Value> list = co_await std::move(lookUp);
+        co_return list ? *list : Value();
+    } catch (const std::exception &error) {
+        qCWarning(lcSearchFormLists) << "list of values of the kind not loaded:" << error.what();
+        co_return Value();
+    }
+}
+
+// SAP documents need the goods-movement lists and the plants, one after the other.
+QCoro::Task<void> fetchRequiredLovsForSap(LovCloud lists)
+{
+    const std::pair<const char *, std::optional<EntityType>> wanted[] = {
+        {"GoodsMovementType", std::nullopt}, {"GoodsMovementCode", std::nullopt}, {"Plant", EntityType::sapHanaCloud}};
+    for (const auto &[name, kind] : wanted) {
+        auto lookUp = kindListOrNull(lists, QString::fromLatin1(name), std::nullopt, std::nullopt, kind);
+        co_await std::move(lookUp);
+    }
+}
+
+// Oracle Cloud inventory documents need their transaction types and organisation lists; they are
+// fetched again only while no transaction type has been collected.
+QCoro::Task<void> fetchRequiredLovForOracleCloud(LovCloud lists, QString entityPath)
+{
+    CacheState::instance().inventoryTransactionTypes = QStringList();
+    struct Wanted {
+        const char *key;
+        const char *name;
+        bool withPath;
+        const char *label;
+    };
+    std::vector<Wanted> wanted;
+    if (entityPath == QLatin1String("shipments"))
+        wanted.push_back({"actionCode", "ActionCode", true, nullptr});
+    wanted.insert(wanted.end(), {{"transactionTypeData", "TransactionType", true, nullptr},
+                                 {"organizationList", "OrganizationCode", false, "OrganizationCode"},
+                                 {"subInventoryList", "Subinventory", false, nullptr},
+                                 {"organizationId", "OrganizationId", false, "OrganizationCode"},
+                                 {"organizationName", "OrganizationName", false, "OrganizationName"},
+                                 {"subInventoryCode", "SubinventoryCode", true, nullptr},
+                                 {"transferSubInventory", "TransferSubinventory", true, nullptr}});
+    std::vector<std::pair<QString, QCoro::Task<Value>>> pending;
+    for (const Wanted &w : wanted) {
+        std::optional<QString> path;
+        if (w.withPath)
+            path = entityPath;
+        std::optional<QString> label;
+        if (w.label)
+            label = QString::fromLatin1(w.label);
+        pending.emplace_back(QString::fromLatin1(w.key),
+                             kindListOrNull(lists, QString::fromLatin1(w.name), path, label, EntityType::oracleCloud));
+    }
+    auto all = form::getAllFutureValues(std::move(pending));
+    co_await std::move(all);
+}
 
 std::shared_ptr<Value> cachedListUnder(const QString &key)
 {
@@ -191,6 +253,18 @@ QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared
         } catch (const std::exception &error) {
             qCWarning(lcSearchFormLists) << "list of values of" << name << "not loaded:" << error.what();
         }
+    }
+    const LovCloud kindLists(instance, definition, menuPath);
+    CacheState &state = CacheState::instance();
+    if (kind == EntityType::sapHanaCloud) {
+        auto sap = fetchRequiredLovsForSap(kindLists);
+        co_await std::move(sap);
+    } else if (kind == EntityType::oracleCloudSimilar) {
+        if (!state.ebsInventoryTransactionTypes || state.ebsInventoryTransactionTypes->isEmpty())
+            state.ebsInventoryTransactionTypes = QStringList();
+    } else if (kind == EntityType::oracleCloud && state.inventoryTransactionTypes.isEmpty()) {
+        auto oracle = fetchRequiredLovForOracleCloud(kindLists, entityPath);
+        co_await std::move(oracle);
     }
     co_return found;
 }

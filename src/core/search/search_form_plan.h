@@ -61,8 +61,10 @@ struct Group {
 // Loads the lists of values the form's select controls offer into the run-long cache: a field's
 // select path (the list of the stored menu path of that code and kind), or the list_of_value row of
 // a field name for the entity's kind; for a definition without form fields, the names it lists.
-// Look-ups run one after the other; one that fails is logged and the others go on. Answers how
-// many lists were found.
+// Then the kind's own lists: SAP's goods-movement lists and plants; for Oracle Cloud, while no
+// inventory transaction type is known, the transaction types (collected into the cache) and the
+// organisation and subinventory lists. Look-ups run one after the other; one that fails is logged
+// and the others go on. Answers how many lists of the fields were found.
 QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
                               std::shared_ptr<MenuPath> menuPath, std::vector<std::shared_ptr<MenuFormField>> fields);
 

@@ -565,6 +565,32 @@ TEST_F(SearchFormLists, EachFieldWithAListOfItsKindIsLoaded)
     EXPECT_EQ(awaitTask(SearchFormPlan::prepareLists(nullptr, definition, nullptr, {unknownPath, status, plain})), 1);
 }
 
+// The kind's own lists: Oracle Cloud collects its transaction types once (a second form of the
+// kind asks nothing while some are known), the similar kind starts an empty list, and SAP's
+// look-ups that find nothing never stop the preparation.
+TEST_F(SearchFormLists, EachKindPreparesItsOwnLists)
+{
+    CacheState &cache = CacheState::instance();
+    const QString typesKey = LovCacheKeys::forPath(QStringLiteral("shipments"), QStringLiteral("TransactionType"));
+    LovCache::store(typesKey, Value{{"Ship Confirm", "Ship Confirm"}, {"Transfer", "Transfer"}});
+    auto oracle = std::make_shared<EntityDefinition>(QStringLiteral("shipments"), std::nullopt, EntityType::oracleCloud);
+    awaitTask(SearchFormPlan::prepareLists(nullptr, oracle, nullptr, {}));
+    EXPECT_EQ(cache.inventoryTransactionTypes, (QStringList{"Ship Confirm", "Transfer"}));
+
+    LovCache::store(typesKey, Value{{"Other", "Other"}});
+    awaitTask(SearchFormPlan::prepareLists(nullptr, oracle, nullptr, {}));
+    EXPECT_EQ(cache.inventoryTransactionTypes, (QStringList{"Ship Confirm", "Transfer"})) << "known types are not fetched again";
+
+    cache.ebsInventoryTransactionTypes.reset();
+    auto ebs = std::make_shared<EntityDefinition>(QStringLiteral("receipts"), std::nullopt, EntityType::oracleCloudSimilar);
+    awaitTask(SearchFormPlan::prepareLists(nullptr, ebs, nullptr, {}));
+    ASSERT_TRUE(cache.ebsInventoryTransactionTypes.has_value());
+    EXPECT_TRUE(cache.ebsInventoryTransactionTypes->isEmpty());
+
+    auto sap = std::make_shared<EntityDefinition>(QStringLiteral("A_MaterialDocumentHeader"), std::nullopt, EntityType::sapHanaCloud);
+    EXPECT_EQ(awaitTask(SearchFormPlan::prepareLists(nullptr, sap, nullptr, {})), 0);
+}
+
 // ---- Search and View ----------------------------------------------------------------------------
 
 class SearchPresses : public BackendFixture {
