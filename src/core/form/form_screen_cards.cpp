@@ -21,19 +21,6 @@ const QStringList &auditFields()
     return names;
 }
 
-const QStringList &flagFields()
-{
-    static const QStringList names{
-        QStringLiteral("isReadonly"),       QStringLiteral("isHidden"),          QStringLiteral("isRequired"),
-        QStringLiteral("allow_get"),        QStringLiteral("allow_post"),        QStringLiteral("allow_delete"),
-        QStringLiteral("allow_patch"),      QStringLiteral("isConfirmationRequired"), QStringLiteral("isNotPosted"),
-        QStringLiteral("isNotCopied"),      QStringLiteral("isPostedOnPatch"),   QStringLiteral("isRequiredInSearch"),
-        QStringLiteral("isPrimaryKey"),     QStringLiteral("isIntransient"),     QStringLiteral("isNotSelectable"),
-        QStringLiteral("isUniqueKey"),      QStringLiteral("isForeignKey"),      QStringLiteral("isReadonlyAfterInsert"),
-        QStringLiteral("isDisabled"),       QStringLiteral("isPrintable")};
-    return names;
-}
-
 bool cardIsSapKind(std::optional<EntityType> kind)
 {
     return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
@@ -159,7 +146,7 @@ FieldCard withFieldDetails(const Value &record, FormHeader &header, std::shared_
                 field->inputType = InputType::date;
             else if (key.size() > 8 && lower.endsWith(QLatin1String("datetime")))
                 field->inputType = InputType::dateTime;
-            else if (flagFields().contains(key.trimmed()) || key == QLatin1String("enable_flag"))
+            else if (MenuFormField::flagColumnNames().contains(key.trimmed()) || key == QLatin1String("enable_flag"))
                 field->inputType = InputType::checkBox;
             else
                 field->inputType = InputType::textField;
@@ -229,7 +216,7 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
         kind = InputType::date;
     else if (key.size() > 4 && lower.endsWith(QLatin1String("time")))
         kind = InputType::dateTime;
-    else if (flagFields().contains(key.trimmed()) || key == QLatin1String("enable_flag"))
+    else if (MenuFormField::flagColumnNames().contains(key.trimmed()) || key == QLatin1String("enable_flag"))
         kind = InputType::checkBox;
     field->inputType = kind;
     field->isReadonly = card.isReadonly;

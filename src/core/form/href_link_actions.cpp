@@ -422,14 +422,6 @@ bool HrefLinkActions::checkCreateNewEnabled(bool, const FormHeader &formHeader)
 
 void HrefLinkActions::getFieldTypeForRowListForFormLines(MenuFormField &field, std::shared_ptr<Value> selectList)
 {
-    static const QStringList flagColumns{
-        QStringLiteral("isReadonly"),      QStringLiteral("isHidden"),          QStringLiteral("isRequired"),
-        QStringLiteral("allow_get"),       QStringLiteral("allow_post"),        QStringLiteral("allow_delete"),
-        QStringLiteral("allow_patch"),     QStringLiteral("isConfirmationRequired"), QStringLiteral("isNotPosted"),
-        QStringLiteral("isNotCopied"),     QStringLiteral("isPostedOnPatch"),   QStringLiteral("isRequiredInSearch"),
-        QStringLiteral("isPrimaryKey"),    QStringLiteral("isIntransient"),     QStringLiteral("isNotSelectable"),
-        QStringLiteral("isUniqueKey"),     QStringLiteral("isForeignKey"),      QStringLiteral("isReadonlyAfterInsert"),
-        QStringLiteral("isDisabled"),      QStringLiteral("isPrintable")};
     const bool givenList = selectList && !selectList->empty();
     if (field.selectList || givenList) {
         if (givenList)
@@ -443,7 +435,7 @@ void HrefLinkActions::getFieldTypeForRowListForFormLines(MenuFormField &field, s
         field.inputType = InputType::date;
     else if (name.size() > 8 && lower.endsWith(QLatin1String("datetime")))
         field.inputType = InputType::dateTime;
-    else if (flagColumns.contains(name.trimmed()) || (name.size() > 4 && lower.endsWith(QLatin1String("flag"))))
+    else if (MenuFormField::flagColumnNames().contains(name.trimmed()) || (name.size() > 4 && lower.endsWith(QLatin1String("flag"))))
         field.inputType = InputType::checkBox;
     else
         field.inputType = InputType::textField;

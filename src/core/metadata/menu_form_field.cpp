@@ -406,3 +406,16 @@ QString MenuFormField::toStringForDbInArray() const { return value::dump(toMapFo
 QString MenuFormField::toStringForJsInArray() const { return value::dump(toMapForJs()); }
 
 PONTUM_REGISTER_RECORD(MenuFormField)
+
+const QStringList &MenuFormField::flagColumnNames()
+{
+    static const QStringList names{
+        QStringLiteral("isReadonly"),       QStringLiteral("isHidden"),          QStringLiteral("isRequired"),
+        QStringLiteral("allow_get"),        QStringLiteral("allow_post"),        QStringLiteral("allow_delete"),
+        QStringLiteral("allow_patch"),      QStringLiteral("isConfirmationRequired"), QStringLiteral("isNotPosted"),
+        QStringLiteral("isNotCopied"),      QStringLiteral("isPostedOnPatch"),   QStringLiteral("isRequiredInSearch"),
+        QStringLiteral("isPrimaryKey"),     QStringLiteral("isIntransient"),     QStringLiteral("isNotSelectable"),
+        QStringLiteral("isUniqueKey"),      QStringLiteral("isForeignKey"),      QStringLiteral("isReadonlyAfterInsert"),
+        QStringLiteral("isDisabled"),       QStringLiteral("isPrintable")};
+    return names;
+}

@@ -62,6 +62,9 @@ public:
     [[nodiscard]] static const QStringList &entityColumnNames();
     // The plain columns (ids, texts, flags) as one field table, read by config_record::readFields.
     static const std::vector<config_record::ConfigField<MenuFormField>> &fields();
+    // The yes/no columns of field and menu records (isReadonly ... allow_get ...): a record
+    // shown as a form gets a check box for each.
+    [[nodiscard]] static const QStringList &flagColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames() { return {QStringLiteral("id"), QStringLiteral("menu_path_id")}; }
 
     // The current text of the field in an open form; empty when the field has no holder.
