@@ -13,16 +13,10 @@
 #include "core/rules/formula_field.h"
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
-#include "core/shell/shell_services.h"
 
-#include <QColor>
 #include <QDebug>
 
 namespace {
-
-const QColor kChildGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
-const QColor kChildRed = QColor::fromRgb(0xFF, 0x57, 0x22);
-const QColor kChildGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
 
 bool childHasData(const std::shared_ptr<FormHeader> &child)
 {
@@ -47,12 +41,6 @@ bool sameNewElement(const FormHeader &a, const FormHeader &b)
     const std::optional<QString> idA = newIdOf(a);
     const std::optional<QString> idB = newIdOf(b);
     return idA && idB && *idA == *idB && a.newElementId == b.newElementId;
-}
-
-void childNotice(QObject *context, const QString &text, const QColor &color)
-{
-    if (ShellNotices *notices = ShellServices::notices())
-        notices->showSheet(context, SheetRequest{.text = text, .color = color});
 }
 
 void redrawChildTab(ShowFormCubit *cubit)
@@ -228,7 +216,7 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
     case FormAction::add:
     case FormAction::duplicate: {
         if (!child) {
-            childNotice(request.context, QStringLiteral("A line cannot be added here: the child form is missing."), kChildRed);
+            LineActions::notice(request.context, QStringLiteral("A line cannot be added here: the child form is missing."), LineActions::kNoticeRed);
             break;
         }
         Value line = newChildLine(request);
@@ -259,20 +247,20 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
             const UserAction answer = co_await dialogs.confirmAction(
                 request.context, QStringLiteral("Confirm Action"), QStringLiteral("Do you really want delete the entity details"));
             if (answer != UserAction::Yes) {
-                childNotice(request.context, toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled"), kChildGrey);
+                LineActions::notice(request.context, toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled"), LineActions::kNoticeGrey);
                 break;
             }
             auto task = MenuPathForms::deleteFieldsFromEntityDefinition(request.lineData);
             const bool deleted = co_await std::move(task);
-            childNotice(request.context,
+            LineActions::notice(request.context,
                         deleted ? QStringLiteral("Action is successfully competed")
                                 : QStringLiteral("Delete failed: the field was not removed."),
-                        deleted ? kChildGreen : kChildRed);
+                        deleted ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
             break;
         }
         const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child);
         if (!address) {
-            childNotice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), kChildRed);
+            LineActions::notice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), LineActions::kNoticeRed);
             break;
         }
         std::shared_ptr<AppInstance> instance = request.appInstance;
@@ -286,10 +274,10 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         if (child && child->entityDefinition) {
             auto task = MenuPathIntegrator::updateEntityDefinition(child);
             const bool updated = co_await std::move(task);
-            childNotice(request.context,
+            LineActions::notice(request.context,
                         updated ? QStringLiteral("Action is successfully competed")
                                 : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
-                        updated ? kChildGreen : kChildRed);
+                        updated ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
         }
         break;
     default:

@@ -27,19 +27,10 @@
 
 namespace {
 
-const QColor kLineGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
-const QColor kLineRed = QColor::fromRgb(0xFF, 0x57, 0x22);
-const QColor kLineGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
 
 bool lineValueIsSet(const Value &v)
 {
     return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
-}
-
-void lineNotice(QObject *context, const QString &text, const QColor &color)
-{
-    if (ShellNotices *notices = ShellServices::notices())
-        notices->showSheet(context, SheetRequest{.text = text, .color = color});
 }
 
 void redrawTab(QObject *context)
@@ -147,8 +138,8 @@ void addOrDuplicateLine(const LineActionRequest &request)
     const bool complete = tab && request.lineHeader && request.lineMap && tab->entityDefinition
         && StringExtension::isNotNull(tab->entityDefinition->entityPath.value_or(QString()));
     if (!complete) {
-        lineNotice(request.context, QStringLiteral("A line cannot be added here: the line or its entity is missing."),
-                   kLineRed);
+        LineActions::notice(request.context, QStringLiteral("A line cannot be added here: the line or its entity is missing."),
+                   LineActions::kNoticeRed);
         return;
     }
     Value values = LineActions::newLineValues(*request.lineHeader, *request.lineMap, request.action,
@@ -179,20 +170,26 @@ QCoro::Task<void> updateLineEntity(LineActionRequest request)
     const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
                                                              QStringLiteral("Do you really want update the entity details"));
     if (answer != UserAction::Yes) {
-        lineNotice(request.context, toFullText(FormAction::updateEntity) + QStringLiteral(" action is cancelled"), kLineGrey);
+        LineActions::notice(request.context, toFullText(FormAction::updateEntity) + QStringLiteral(" action is cancelled"), LineActions::kNoticeGrey);
         co_return;
     }
     auto task = MenuPathIntegrator::updateEntityDefinition(request.lineHeader);
     const bool updated = co_await std::move(task);
-    lineNotice(request.context,
+    LineActions::notice(request.context,
                updated ? QStringLiteral("Action is successfully competed")
                        : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
-               updated ? kLineGreen : kLineRed);
+               updated ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
 }
 
 } // namespace
 
 namespace LineActions {
+
+void notice(QObject *context, const QString &text, const QColor &color)
+{
+    if (ShellNotices *notices = ShellServices::notices())
+        notices->showSheet(context, SheetRequest{.text = text, .color = color});
+}
 
 ShowFormCubit *tabCubitOf(QObject *context)
 {
@@ -352,13 +349,13 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
                                                              QStringLiteral("Do you really want delete the entity details"));
     if (answer != UserAction::Yes) {
         outcome.message = toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled");
-        lineNotice(request.context, outcome.message, kLineGrey);
+        LineActions::notice(request.context, outcome.message, LineActions::kNoticeGrey);
         co_return outcome;
     }
     outcome.confirmed = true;
     if (!request.tabHeader || !request.lineHeader) {
         outcome.message = QStringLiteral("Delete failed: no line is selected.");
-        lineNotice(request.context, outcome.message, kLineRed);
+        LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);
         co_return outcome;
     }
     const Value lineMap = request.lineMap ? *request.lineMap
@@ -368,7 +365,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
         removeDeletedLine(*request.tabHeader, request, lineMap);
         outcome.success = true;
         outcome.message = QStringLiteral("The new line is removed.");
-        lineNotice(request.context, outcome.message, kLineGreen);
+        LineActions::notice(request.context, outcome.message, LineActions::kNoticeGreen);
         co_return outcome;
     }
     const EntityDefinition *definition = request.lineHeader->entityDefinition.get();
@@ -376,7 +373,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     const std::optional<QString> address = local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader);
     if (!local && !address) {
         outcome.message = QStringLiteral("Delete refused: the line has no address of its own.");
-        lineNotice(request.context, outcome.message, kLineRed);
+        LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);
         co_return outcome;
     }
     std::shared_ptr<AppInstance> instance = request.instance;
@@ -414,7 +411,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     progress->close();
     if (outcome.success)
         removeDeletedLine(*request.tabHeader, request, lineMap);
-    lineNotice(request.context, outcome.message, outcome.success ? kLineGreen : kLineRed);
+    LineActions::notice(request.context, outcome.message, outcome.success ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
     co_return outcome;
 }
 

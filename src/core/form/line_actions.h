@@ -5,6 +5,7 @@
 #include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,14 @@ struct LineActionRequest {
 // delete and update of the entity definition, each confirmed and carried out, and the redraw of
 // the tab afterwards.
 namespace LineActions {
+
+// The sheet colours of an action's outcome on a line or a child-form row.
+inline const QColor kNoticeGreen = QColor::fromRgb(0x4C, 0xAF, 0x50);
+inline const QColor kNoticeRed = QColor::fromRgb(0xFF, 0x57, 0x22);
+inline const QColor kNoticeGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
+
+// Tells the outcome of a line or child-form action in a bottom sheet (nothing without a shell).
+void notice(QObject *context, const QString &text, const QColor &color);
 
 // The tab's display controller: the one owned by the nearest ancestor of `context` that has one.
 [[nodiscard]] ShowFormCubit *tabCubitOf(QObject *context);
