@@ -179,6 +179,7 @@ std::shared_ptr<FormHeader> FormHeader::allParams(AllParams p)
     header->menuPath = std::move(p.menuPath);
     header->addedFromHeaderData = p.addedFromHeaderData;
     header->formFunctions = std::move(p.formFunctions);
+    header->fieldTexts = p.fieldTexts ? std::move(p.fieldTexts) : std::make_shared<FormFieldTexts>();
     return header;
 }
 
@@ -207,6 +208,7 @@ std::shared_ptr<FormHeader> FormHeader::withCopy(const FormHeader &source)
         .menuPath = nullptr,
         .addedFromHeaderData = source.addedFromHeaderData,
         .formFunctions = source.formFunctions,
+        .fieldTexts = source.fieldTexts,
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/form_field_texts.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
@@ -25,7 +26,6 @@ class FormValidationCondition;
 class MenuFormField;
 class MenuPath;
 class QObject;
-class TextController;
 
 // Child documents by the key of their tab, in the order they were put in. Putting a document
 // under a key that is there replaces it in place.
@@ -89,6 +89,8 @@ public:
         std::shared_ptr<MenuPath> menuPath;
         std::optional<bool> addedFromHeaderData;
         FormFunctions formFunctions;
+        // New empty texts when absent.
+        std::shared_ptr<FormFieldTexts> fieldTexts;
     };
 
     // The declaration defaults: new empty change maps, child forms and lists, mode update,
@@ -115,7 +117,7 @@ public:
     [[nodiscard]] static std::shared_ptr<FormHeader> allParams(AllParams params);
     // A copy for another screen: formData and formHeaderData are new maps with the source's
     // entries (empty maps when the source has none); the change maps, child forms, lines, fields,
-    // actions, conditions, definition and parent copy are the source's own; no menu path; the
+    // actions, conditions, definition, parent copy and field texts are the source's own; no menu path; the
     // display flags take their defaults.
     [[nodiscard]] static std::shared_ptr<FormHeader> withCopy(const FormHeader &source);
 
@@ -184,7 +186,9 @@ public:
     std::optional<QString> newElementId;
     // Stamped just before a save is asked for; carried by the update event.
     std::optional<QDateTime> updateRequestedAt;
-    QHash<QString, std::shared_ptr<TextController>> textControllers;
+    // What the fields of this document show, by field name; never null. Shared with a copy, as
+    // the fields are.
+    std::shared_ptr<FormFieldTexts> fieldTexts = std::make_shared<FormFieldTexts>();
 
 private:
     struct Bare {};

@@ -16,9 +16,9 @@ Value changedValues(const FormHeader &document)
     for (const std::shared_ptr<MenuFormField> &field : *document.formFields) {
         if (!field || !field->isValueChanged)
             continue;
-        if (!field->textEditingController || !field->name)
-            throw std::runtime_error("a changed field of the document has no control");
-        values[toStd(*field->name)] = toStd(field->currentText());
+        if (!field->name)
+            throw std::runtime_error("a changed field of the document has no name");
+        values[toStd(*field->name)] = toStd(document.fieldTexts->text(*field));
     }
     return values;
 }

@@ -15,7 +15,7 @@ public:
 
     // A new merged map, also stored as the document's changedDataForSingleForm. Throws
     // std::runtime_error for a document without entity definition or path, and for a changed
-    // field without a control.
+    // field without a name.
     Value mergeChangedDataForSingleFormSubmission();
 
 private:

@@ -6,7 +6,6 @@
 #include "core/form/cloud_save_logging.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/session_log.h"
 
@@ -61,12 +60,6 @@ QString markerDetails(const Value &answer)
     return lines;
 }
 
-void setControlText(MenuFormField &field, const QString &text)
-{
-    if (field.textEditingController)
-        field.textEditingController->setText(text);
-}
-
 void putFormData(FormHeader &document, const std::string &key, const QString &text)
 {
     if (!document.formData || !document.formData->is_object())
@@ -82,9 +75,9 @@ void takeInsertedId(FormHeader &document, const Value &lastInsertId)
     if (id <= 0 || !document.formFields)
         return;
     for (const auto &field : *document.formFields) {
-        if (!field || !field->name || !field->isPrimaryKey.value_or(false) || !field->textEditingController)
+        if (!field || !field->name || !field->isPrimaryKey.value_or(false))
             continue;
-        setControlText(*field, text);
+        document.fieldTexts->setText(*field, text);
         field->defaultValue = text;
         putFormData(document, toStd(*field->name), text);
     }
@@ -159,13 +152,13 @@ void updateFormDataAfterPost(FormHeader &document, const Value &answer, const QS
 {
     if (document.formFields && answer.is_object()) {
         for (const auto &field : *document.formFields) {
-            if (!field || !field->name || !field->textEditingController)
+            if (!field || !field->name)
                 continue;
             const Value *answered = value::find(answer, toStd(*field->name));
             if (!answered)
                 continue;
             const QString text = value::toQString(*answered);
-            setControlText(*field, text);
+            document.fieldTexts->setText(*field, text);
             putFormData(document, toStd(*field->name), text);
         }
     }

@@ -419,11 +419,10 @@ std::optional<Value> getChangedValueForUpdateChangedDataFromFields(FormHeader &d
     }
     if (withFieldEdits && document.formFields) {
         for (const auto &field : *document.formFields) {
-            if (!field || !field->isValueChanged || !field->name || *field->name == QLatin1String("links")
-                || !field->textEditingController)
+            if (!field || !field->isValueChanged || !field->name || *field->name == QLatin1String("links"))
                 continue;
             const std::string key = toStd(*field->name);
-            const std::string text = toStd(field->currentText());
+            const std::string text = toStd(document.fieldTexts->text(*field));
             result[key] = text;
             if (record->is_object() || record->is_null())
                 (*record)[key] = text;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppInstance;
+class FormFieldTexts;
 class FormHeader;
 class MenuFormField;
 class QObject;
@@ -36,7 +37,7 @@ struct FieldPlace {
     std::shared_ptr<AppInstance> appInstance;
     // The back end of look-ups; the record's entity kind when absent.
     std::optional<EntityType> entityType;
-    // A controller the caller keeps for the field (used when the field has none of its own).
+    // A controller the caller keeps for the field (used when no form holds the field's text).
     std::shared_ptr<TextController> textEditingController;
     std::optional<ElementPosition> labelPosition;
 };
@@ -44,8 +45,8 @@ struct FieldPlace {
 // Everything a field control is given. Every screen that shows a value of a field fills one (most
 // through forField) and hands it to GenericFormField; no member is changed by the controls.
 struct FieldArgs {
-    // The field's metadata; its text controller holds the edited value of select, date and
-    // switch fields, and its flags steer the controls.
+    // The field's metadata; its flags steer the controls. Its edited text is held by the form
+    // (fieldTexts()).
     std::shared_ptr<MenuFormField> entityFormField;
     QString eName;
     std::optional<QString> eLabel;
@@ -89,6 +90,10 @@ struct FieldArgs {
     // kind, length, choices, look-up path and button of the field; the value the record holds
     // under the field's name (in its first line when its values are a list under "items"); the
     // place's path, row, documents, instance and display type.
+    // The texts of the form the field stands in: the record's, else the document's; null without
+    // either.
+    [[nodiscard]] FormFieldTexts *fieldTexts() const;
+
     [[nodiscard]] static FieldArgs forField(std::shared_ptr<MenuFormField> field, std::shared_ptr<FormHeader> record,
                                             const FieldPlace &place = {});
 };

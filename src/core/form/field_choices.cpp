@@ -12,23 +12,23 @@
 
 namespace FieldToggle {
 
-bool position(const MenuFormField *field, bool initialOn)
+bool position(const MenuFormField *field, const FormFieldTexts *texts, bool initialOn)
 {
-    if (!field || !field->isValueChanged)
+    if (!field || !field->isValueChanged || !texts)
         return initialOn;
-    const QString text = field->currentText();
+    const QString text = texts->text(*field);
     return text == QStringLiteral("true") || text == QStringLiteral("1");
 }
 
-bool toggle(MenuFormField *field, FormHeader *record, const QString &name, bool on, bool readOnly)
+bool toggle(MenuFormField *field, FormFieldTexts *texts, FormHeader *record, const QString &name, bool on,
+            bool readOnly)
 {
     if (readOnly || !field)
         return false;
     const QString text = on ? QStringLiteral("1") : QStringLiteral("0");
-    if (!field->textEditingController)
-        field->textEditingController = std::make_unique<TextController>();
     field->isValueChanged = true;
-    field->textEditingController->setText(text);
+    if (texts)
+        texts->setText(*field, text);
     if (record)
         FormFieldUpdate::writeRecordValue(*record, name, text);
     return true;
@@ -60,10 +60,10 @@ bool isReadOnly(std::optional<bool> isReadonly, const FormHeader *record, const 
     return record && record->formViewMode == FormViewMode::update && field && field->isReadonlyAfterInsert.value_or(false);
 }
 
-QString currentValue(const MenuFormField *field, const std::optional<QString> &eValue)
+QString currentValue(const MenuFormField *field, const FormFieldTexts *texts, const std::optional<QString> &eValue)
 {
-    if (field && field->isValueChanged && field->textEditingController)
-        return field->currentText();
+    if (field && field->isValueChanged && texts)
+        return texts->text(*field);
     return eValue.value_or(QString());
 }
 
@@ -79,8 +79,8 @@ std::optional<QString> chosenCode(const QString &current, const std::vector<Choi
     return std::nullopt;
 }
 
-void applyChoice(const QString &code, MenuFormField *field, TextController *callerController, FormHeader *record,
-                 const QString &name)
+void applyChoice(const QString &code, MenuFormField *field, FormFieldTexts *texts, TextController *callerController,
+                 FormHeader *record, const QString &name)
 {
     const QString t = code.trimmed();
     if (field)
@@ -89,22 +89,21 @@ void applyChoice(const QString &code, MenuFormField *field, TextController *call
         callerController->setText(t);
     if (!field)
         return;
-    if (!field->textEditingController)
-        field->textEditingController = std::make_unique<TextController>();
     field->isValueChanged = true;
-    field->textEditingController->setText(t);
+    if (texts)
+        texts->setText(*field, t);
     if (!record)
         return;
     FormFieldUpdate::writeRecordValue(*record, name, t);
     if (!record->formFields)
         return;
+    // Fields of the record named alike show one text; they are all changed now.
     for (const auto &other : *record->formFields) {
         if (!other || other.get() == field || other->name != std::optional<QString>(name))
             continue;
         other->isValueChanged = true;
-        if (!other->textEditingController)
-            other->textEditingController = std::make_unique<TextController>();
-        other->textEditingController->setText(t);
+        if (record->fieldTexts.get() != texts)
+            record->fieldTexts->setText(*other, t);
     }
 }
 

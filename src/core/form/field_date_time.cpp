@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/form/field_value_updates.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/session/default_value_tokens.h"
 
@@ -81,8 +80,8 @@ DateFieldModel::DateFieldModel(Args args, QTimeZone zone) : m_args(std::move(arg
     m_chosenDate = now.date();
     m_chosenTime = QTime(now.time().hour(), now.time().minute());
     QString stored = m_args.eValue.value_or(QString());
-    if (m_args.field && m_args.field->isValueChanged && m_args.field->textEditingController)
-        stored = m_args.field->currentText();
+    if (m_args.field && m_args.field->isValueChanged && m_args.record)
+        stored = fieldText();
     if (const auto date = FieldDateText::parseDate(stored))
         m_chosenDate = *date;
     if (const auto time = FieldDateText::parseTime(stored))
@@ -104,21 +103,29 @@ bool DateFieldModel::isReadOnly() const
     return mode == FormViewMode::readOnly || mode == FormViewMode::noFormReadOnly;
 }
 
+QString DateFieldModel::fieldText() const
+{
+    return m_args.field && m_args.record ? m_args.record->fieldTexts->text(*m_args.field) : QString();
+}
+
 QString DateFieldModel::text() const
 {
-    return m_args.field ? m_args.field->currentText() : m_args.eValue.value_or(QString());
+    // A field without a record holds nothing of its own: it shows the value it was given.
+    if (!m_args.field || !m_args.record)
+        return m_args.eValue.value_or(QString());
+    return fieldText();
 }
 
 void DateFieldModel::settle()
 {
     MenuFormField *field = m_args.field.get();
-    if (!field)
+    if (!field || !m_args.record)
         return;
-    if (!field->textEditingController)
-        field->textEditingController = std::make_unique<TextController>();
+    FormFieldTexts &texts = *m_args.record->fieldTexts;
     if (!field->isValueChanged && m_args.eValue)
-        field->textEditingController->setText(*m_args.eValue);
-    if (StringExtension::isNotNull(field->currentText()))
+        texts.setText(*field, *m_args.eValue);
+    // Its own text, not the default it would fall back to: an empty field takes the default below.
+    if (StringExtension::isNotNull(texts.text(field->name.value_or(QString()))))
         return;
     if (!field->defaultValue || !StringExtension::isNotNull(*field->defaultValue))
         return;
@@ -126,9 +133,9 @@ void DateFieldModel::settle()
         session::getDefaultValueOverride(field->defaultValue, std::nullopt, m_args.name).value_or(*field->defaultValue);
     if (!StringExtension::isNotNull(resolved))
         return;
-    field->textEditingController->setText(resolved);
+    texts.setText(*field, resolved);
     field->isValueChanged = true;
-    if (m_args.record && m_args.record->formData && m_args.record->formData->is_object() &&
+    if (m_args.record->formData && m_args.record->formData->is_object() &&
         !m_args.record->formData->contains("items"))
         (*m_args.record->formData)[toStd(m_args.name)] = toStd(resolved);
 }
@@ -159,9 +166,7 @@ bool DateFieldModel::applyPickedTime(std::optional<QTime> picked)
 void DateFieldModel::write(const QString &text, bool alsoCaller)
 {
     MenuFormField &field = *m_args.field;
-    if (!field.textEditingController)
-        field.textEditingController = std::make_unique<TextController>();
-    field.textEditingController->setText(text);
+    m_args.record->fieldTexts->setText(field, text);
     field.isValueChanged = true;
     FormFieldUpdate::writeRecordValue(*m_args.record, m_args.name, text);
     if (alsoCaller && m_args.callerController)

@@ -57,7 +57,7 @@ inline const QDate lastDate = QDate(2101, 1, 1);
 } // namespace FieldDateText
 
 // What a date, date-time or time field holds and writes, apart from its widget. The value lives
-// in the field's text controller; a pick writes it there, marks the field changed and puts it
+// in the record's text of the field; a pick writes it there, marks the field changed and puts it
 // into the record's values and flat changed values (and, for a time, into the caller's
 // controller too). Without a field or a record the control is read-only: it cannot hold a value.
 class DateFieldModel {
@@ -102,6 +102,8 @@ public:
 
 private:
     void write(const QString &text, bool alsoCaller);
+    // The record's text of the field; empty without a field or a record.
+    [[nodiscard]] QString fieldText() const;
 
     Args m_args;
     QTimeZone m_zone;

@@ -65,6 +65,12 @@ QCoro::Task<void> pressDone()
 }
 } // namespace
 
+FormFieldTexts *FieldArgs::fieldTexts() const
+{
+    const FormHeader *owner = recordFormHeader ? recordFormHeader.get() : formHeader.get();
+    return owner ? owner->fieldTexts.get() : nullptr;
+}
+
 FieldArgs FieldArgs::forField(std::shared_ptr<MenuFormField> field, std::shared_ptr<FormHeader> record,
                               const FieldPlace &place)
 {

@@ -4,7 +4,6 @@
 #include "core/form/field_value_updates.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -58,9 +57,7 @@ void writeField(MenuFormField &target, FormHeader &record, const Value &row, con
     else if (source && hasColumn(row, *source))
         column = source;
     const QString text = column ? value::toQString(row.at(toStd(*column))) : QString();
-    if (!target.textEditingController)
-        target.textEditingController = std::make_unique<TextController>();
-    target.textEditingController->setText(text);
+    record.fieldTexts->setText(target, text);
     if (target.name)
         FormFieldUpdate::writeRecordValue(record, *target.name, text);
 }
@@ -157,9 +154,9 @@ void applyRowToRecord(const MenuFormField &lovField, FormHeader &record, const V
         return;
     if (names.contains(kRemoveAll)) {
         for (const auto &f : *record.formFields) {
-            if (!f || f->isForeignKey.value_or(false) || f->isPrimaryKey.value_or(false) || !f->textEditingController)
+            if (!f || f->isForeignKey.value_or(false) || f->isPrimaryKey.value_or(false))
                 continue;
-            f->textEditingController->clear();
+            record.fieldTexts->setText(*f, QString());
             if (f->name)
                 FormFieldUpdate::writeRecordValue(record, *f->name, QString());
         }

@@ -53,9 +53,9 @@ QString shownText(const QString &text)
 
 bool writeOnFocusLoss(MenuFormField *field, FormHeader *record, const QString &name)
 {
-    if (!field || !field->isValueChanged || !record || !record->formData || !field->textEditingController)
+    if (!field || !field->isValueChanged || !record || !record->formData)
         return false;
-    return FormFieldUpdate::writeRecordValue(*record, name, field->currentText());
+    return FormFieldUpdate::writeRecordValue(*record, name, record->fieldTexts->text(*field));
 }
 
 bool needsOrganisationCheck(const QString &name)

@@ -2,7 +2,6 @@
 
 #include "core/document/form_header.h"
 #include "core/form/form_validation.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
 
 namespace FormDocumentCopy {
@@ -64,6 +63,7 @@ std::shared_ptr<FormHeader> deepCopy(const FormHeader &source)
         .menuPath = source.menuPath,
         .addedFromHeaderData = source.addedFromHeaderData,
         .formFunctions = source.formFunctions,
+        .fieldTexts = source.fieldTexts->copy(),
     });
     copy->parentPath = source.parentPath;
     copy->links = source.links;
@@ -74,8 +74,6 @@ std::shared_ptr<FormHeader> deepCopy(const FormHeader &source)
     copy->isExpanded = source.isExpanded;
     copy->newElementId = source.newElementId;
     copy->updateRequestedAt = source.updateRequestedAt;
-    for (auto it = source.textControllers.cbegin(); it != source.textControllers.cend(); ++it)
-        copy->textControllers.insert(it.key(), std::make_shared<TextController>(it.value() ? it.value()->text() : QString()));
     return copy;
 }
 

@@ -471,6 +471,7 @@ QCoro::Task<void> FormHeaderService::prepareNewRecord()
         for (const std::shared_ptr<MenuFormField> &field : definedFields(*document))
             fields->push_back(field ? std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)) : nullptr);
         document->formFields = fields;
+        document->fieldTexts = std::make_shared<FormFieldTexts>();
         document->formValidationType = GenericFormValidation::findFormValidationType(document->entityPath);
         FormNewRecord::updateFormDataFromSearchResultData(*document);
         if (!document->childForms || document->childForms->empty()) {

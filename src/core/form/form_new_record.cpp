@@ -4,7 +4,6 @@
 #include "core/document/form_header.h"
 #include "core/form/form_tab_titles.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -104,10 +103,10 @@ void resetLine(FormHeader &line)
     if (!line.formFields)
         return;
     for (const std::shared_ptr<MenuFormField> &field : *line.formFields) {
-        if (!field || !field->textEditingController)
+        if (!field)
             continue;
         const bool keepsDefault = field->defaultValue && field->name && audit.contains(*field->name);
-        field->textEditingController->setText(keepsDefault ? *field->defaultValue : QString());
+        line.fieldTexts->setText(*field, keepsDefault ? *field->defaultValue : QString());
     }
 }
 

@@ -5,7 +5,6 @@
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
-#include "core/foundation/text_controller.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -202,7 +201,9 @@ void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent>
     if (!definition || !definition->formFields || definition->formFields->isEmpty())
         return;
 
+    // New fields show texts of their own, not those of a document this one was copied from.
     document.formFields = std::make_shared<FormHeader::Fields>();
+    document.fieldTexts = std::make_shared<FormFieldTexts>();
     if (!document.formData || !document.formData->is_object())
         document.formData = std::make_shared<Value>(Value::object());
     Value &data = *document.formData;
@@ -217,15 +218,13 @@ void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent>
         if (!field)
             continue;
         auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
-        if (!copy->textEditingController)
-            copy->textEditingController = std::make_unique<TextController>();
         const std::string name = toStd(field->name.value_or(QString()));
         if (field->name && data.contains(name)) {
             if (isCopyToNew(event) || (isCopy(event) && field->isNotCopied.value_or(false))) {
-                copy->textEditingController->clear();
+                document.fieldTexts->setText(*copy, QString());
                 data[name] = nullptr;
             } else {
-                copy->textEditingController->setText(value::toQString(data[name]));
+                document.fieldTexts->setText(*copy, value::toQString(data[name]));
             }
         }
         if (field->name && isTrueMarker(value::find(markers, name))) {

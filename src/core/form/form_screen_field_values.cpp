@@ -2,7 +2,6 @@
 
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -44,13 +43,6 @@ std::optional<Value> lovEntry(const QString &key)
     return *found;
 }
 
-void putIntoController(MenuFormField &field, const QString &text)
-{
-    if (!field.textEditingController)
-        field.textEditingController = std::make_unique<TextController>(text);
-    else
-        field.textEditingController->setText(text);
-}
 
 } // namespace
 
@@ -180,7 +172,7 @@ Value updateDefaultValueOverride(const FormHeader &header, MenuFormField &field,
     // "_ALWAYS" ones, which are evaluated at every build.
     if (token && !always && defaultText.trimmed() != QLatin1String("QV_SELECTED_ACTION"))
         field.defaultValue = applied;
-    putIntoController(field, applied.value_or(QString()));
+    header.fieldTexts->setText(field, applied.value_or(QString()));
     field.isValueChanged = true;
     return applied ? Value(toStd(*applied)) : Value();
 }

@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/common_utils_colors.h"
@@ -49,13 +48,14 @@ bool hasValue(const Value *value)
     return value && !value->is_null() && StringExtension::isNotNull(value::toQString(*value));
 }
 
-// True when the field is required, posted, and neither its controller nor the data hold a value.
-bool isMissing(const MenuFormField &field, const Value *data)
+// True when the field is required, posted, and neither its text nor the data hold a value.
+bool isMissing(const MenuFormField &field, const FormHeader &document)
 {
     if (field.isRequired != true || field.isNotPosted == true)
         return false;
-    if (field.textEditingController && StringExtension::isNotNull(field.textEditingController->text()))
+    if (StringExtension::isNotNull(document.fieldTexts->text(field)))
         return false;
+    const Value *data = document.formData.get();
     const Value *value = data && field.name ? value::find(*data, toStd(*field.name)) : nullptr;
     return !hasValue(value);
 }
@@ -65,7 +65,7 @@ void collectMissing(const FormHeader &document, QStringList &missing)
     if (!document.formFields)
         return;
     for (const auto &field : *document.formFields)
-        if (field && isMissing(*field, document.formData.get()))
+        if (field && isMissing(*field, document))
             missing.append(field->name.value_or(QString()));
 }
 

@@ -14,20 +14,18 @@ Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
 namespace {
 
-// Lays the fields the user changed over the row: the field's name as key, the text of its
-// controller as value (always text, whatever the column's type).
-void applyChangedValues(Value &row, const std::shared_ptr<FormHeader::Fields> &fields)
+// Lays the fields the user changed over the row: the field's name as key, the form's text of the
+// field as value (always text, whatever the column's type).
+void applyChangedValues(Value &row, const FormHeader &form)
 {
-    if (!fields)
+    if (!form.formFields)
         return;
-    for (const std::shared_ptr<MenuFormField> &field : *fields) {
+    for (const std::shared_ptr<MenuFormField> &field : *form.formFields) {
         if (!field)
             throw DbError(QStringLiteral("a form field of the document is missing"));
         if (!field->isValueChanged)
             continue;
-        if (!field->textEditingController)
-            throw DbError(QStringLiteral("the changed field %1 has no text").arg(field->name.value_or(QString())));
-        row[field->name.value_or(QString()).toStdString()] = field->currentText().toStdString();
+        row[field->name.value_or(QString()).toStdString()] = form.fieldTexts->text(*field).toStdString();
     }
 }
 
@@ -106,7 +104,7 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
                         const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
                         if (!lineForm || !lineForm->formFields)
                             throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                        applyChangedValues(line, lineForm->formFields);
+                        applyChangedValues(line, *lineForm);
                     }
                     Value result = repository.saveFormRow(line, isNewEntity);
                     failed = failed || result.contains("error");
@@ -136,7 +134,7 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
     } else if (form.formData && form.formData->is_object()) {
         row = *form.formData;
     }
-    applyChangedValues(row, form.formFields);
+    applyChangedValues(row, form);
     return repository.saveFormRow(row, isNewEntity);
 }
 

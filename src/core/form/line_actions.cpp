@@ -7,7 +7,6 @@
 #include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -206,9 +205,8 @@ std::optional<Value> foreignKeyValueForAll(const QString &name, const FormHeader
     std::optional<Value> found;
     if (source->formFields)
         for (const auto &field : *source->formFields)
-            if (field && field->name == name && field->textEditingController
-                && !field->textEditingController->text().isEmpty())
-                found = Value(toStd(field->textEditingController->text()));
+            if (field && field->name == name && !source->fieldTexts->text(*field).isEmpty())
+                found = Value(toStd(source->fieldTexts->text(*field)));
     if (found)
         return found;
     const std::string key = toStd(name);

@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -27,9 +26,8 @@ std::optional<QString> previousLineText(const FormHeader *previous, const QStrin
     std::optional<QString> found;
     if (previous->formFields)
         for (const auto &field : *previous->formFields)
-            if (field && field->name == key && field->textEditingController
-                && StringExtension::isNotNull(field->textEditingController->text()))
-                found = field->textEditingController->text();
+            if (field && field->name == key && StringExtension::isNotNull(previous->fieldTexts->text(*field)))
+                found = previous->fieldTexts->text(*field);
     if (found)
         return found;
     if (previous->formData)
@@ -38,20 +36,19 @@ std::optional<QString> previousLineText(const FormHeader *previous, const QStrin
     return std::nullopt;
 }
 
-// A field the user changed on the previous line document: its text is not the one it was built
-// with (kept in the document's formHeaderData). That text wins over the item's value, so a typed
-// edit survives the rebuild.
-std::shared_ptr<MenuFormField> changedFieldOf(const FormHeader *previous, const QString &key)
+// The text of a field the user changed on the previous line document: it is not the one the
+// field was built with (kept in the document's formHeaderData). That text wins over the item's
+// value, so a typed edit survives the rebuild.
+std::optional<QString> changedTextOf(const FormHeader *previous, const QString &key)
 {
     if (!previous || !previous->formFields)
-        return nullptr;
+        return std::nullopt;
     const Value *built = previous->formHeaderData ? value::find(*previous->formHeaderData, toStd(key)) : nullptr;
     const QString builtText = built && lineTextIsValue(*built) ? value::toQString(*built) : QString();
-    std::shared_ptr<MenuFormField> found;
+    std::optional<QString> found;
     for (const auto &field : *previous->formFields)
-        if (field && field->name == key && field->isValueChanged && field->textEditingController
-            && field->textEditingController->text() != builtText)
-            found = field;
+        if (field && field->name == key && field->isValueChanged && previous->fieldTexts->text(*field) != builtText)
+            found = previous->fieldTexts->text(*field);
     return found;
 }
 
@@ -153,8 +150,8 @@ void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
     if (!parent || !parent->formFields || parent->formFields->empty() || !line.is_object())
         return;
     for (const auto &field : *parent->formFields)
-        if (field && field->isValueChanged && field->textEditingController && field->name)
-            line[toStd(*field->name)] = toStd(field->textEditingController->text());
+        if (field && field->isValueChanged && field->name)
+            line[toStd(*field->name)] = toStd(parent->fieldTexts->text(*field));
 }
 
 void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
@@ -210,14 +207,15 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
                     field = std::make_shared<MenuFormField>(key);
                     field->label = foundation::getCapitalWords(key);
                 }
+                FormFieldTexts &lineTexts = *line->fieldTexts;
                 if (text && StringExtension::isNotNull(*text)) {
-                    field->textEditingController = std::make_unique<TextController>(*text);
+                    lineTexts.setText(*field, *text);
                     field->isValueChanged = true;
                 }
-                builtTexts.append({key, field->textEditingController ? field->textEditingController->text() : QString()});
+                builtTexts.append({key, lineTexts.text(*field)});
                 // What the user typed on this line before the rebuild stays typed and changed.
-                if (const auto changed = changedFieldOf(previous, key)) {
-                    field->textEditingController = std::make_unique<TextController>(changed->textEditingController->text());
+                if (const auto changed = changedTextOf(previous, key)) {
+                    lineTexts.setText(*field, *changed);
                     field->isValueChanged = true;
                 }
                 if (!settings.empty() && isReadonlyBySettings(settings, key)) {
@@ -226,7 +224,7 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
                 }
                 line->entityDefinition->formFields->append(field);
                 line->formFields->push_back(field);
-                texts.append({key, field->textEditingController ? field->textEditingController->text() : QString()});
+                texts.append({key, lineTexts.text(*field)});
             }
             line->formData = std::make_shared<Value>(item);
             // The texts the line was built with: what differs from them later was typed.

@@ -169,6 +169,8 @@ void prepareLineForCard(FormHeader &line, const FormHeader &tab)
     line.formFields = std::make_shared<FormHeader::Fields>();
     const qsizetype definitionCount = definition && definition->formFields ? definition->formFields->size() : 0;
     if (definitionCount == 0 || qsizetype(old.size()) < definitionCount) {
+        // Fresh fields from the definition start from their default texts.
+        line.fieldTexts = std::make_shared<FormFieldTexts>();
         if (definition && definition->formFields)
             for (const auto &field : *definition->formFields) {
                 if (!field)

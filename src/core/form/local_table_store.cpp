@@ -340,15 +340,15 @@ void gatherEditedValues(FormHeader &document)
             throw LocalSaveError("There is no record to save.");
         Value row = (*items)[0].is_object() ? (*items)[0] : Value::object();
         for (const auto &field : *document.formFields) {
-            if (field && field->isValueChanged && field->textEditingController && field->name)
-                row[toStd(*field->name)] = toStd(field->currentText());
+            if (field && field->isValueChanged && field->name)
+                row[toStd(*field->name)] = toStd(document.fieldTexts->text(*field));
         }
         document.formData = std::make_shared<Value>(std::move(row));
         return;
     }
     for (const auto &field : *document.formFields) {
-        if (field && field->isValueChanged && field->textEditingController && field->name)
-            formData[toStd(*field->name)] = toStd(field->currentText());
+        if (field && field->isValueChanged && field->name)
+            formData[toStd(*field->name)] = toStd(document.fieldTexts->text(*field));
     }
 }
 

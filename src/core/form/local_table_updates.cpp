@@ -160,7 +160,6 @@ std::vector<std::shared_ptr<MenuFormField>> getFormFieldsFromChartData(const Val
             field->label = name;
             const Value *v = value::find(data, toStd(name));
             field->defaultValue = v && !v->is_null() ? std::optional<QString>(value::toQString(*v)) : std::nullopt;
-            field->textEditingController = std::make_unique<TextController>(field->defaultValue.value_or(QString()));
             if (asSelect) {
                 field->inputType = InputType::select;
                 field->selectList = std::make_shared<Value>(selectList);

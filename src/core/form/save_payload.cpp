@@ -170,9 +170,9 @@ Value mergeChangedAndFormDataForMultipleHeaderItems(const Value &changedData, co
             if (!lineDocument || !lineDocument->formFields)
                 continue;
             for (const auto &field : *lineDocument->formFields) {
-                if (!field || !field->name || !field->textEditingController)
+                if (!field || !field->name)
                     continue;
-                const QString text = field->currentText();
+                const QString text = lineDocument->fieldTexts->text(*field);
                 if (StringExtension::isNotNull(text))
                     lines[j][toStd(*field->name)] = toStd(text);
             }

@@ -155,7 +155,7 @@ QCoro::Task<Value> RestCloud::load()
         for (const std::shared_ptr<MenuFormField> &field : *m_formHeader->formFields) {
             if (!field || !field->name)
                 continue;
-            const QString text = field->currentText();
+            const QString text = m_formHeader->fieldTexts->text(*field);
             if (StringExtension::isNotNull(text))
                 (*parentData)[field->name->toStdString()] = text.toStdString();
         }

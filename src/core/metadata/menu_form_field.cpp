@@ -237,7 +237,6 @@ MenuFormField MenuFormField::fromMap(const Value &map)
             field.controlField = readEmbeddedControlField(v);
         }
     }
-    field.textEditingController = std::make_unique<TextController>(field.defaultValue.value_or(QString()));
     field.isValueChanged = false;
     return field;
 }
@@ -278,7 +277,6 @@ MenuFormField MenuFormField::withCopy(const MenuFormField &source)
     copy.selectPathCodeFieldLabel = source.selectPathCodeFieldLabel;
     copy.dbColumnName = source.dbColumnName;
     copy.entityType = source.entityType;
-    copy.textEditingController = std::make_unique<TextController>(source.currentText());
     copy.isValueChanged = false;
     return copy;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/foundation/enums.h"
-#include "core/foundation/text_controller.h"
 #include "core/foundation/value.h"
 #include "core/metadata/config_record_fields.h"
 #include "core/metadata/control_field.h"
@@ -26,7 +25,10 @@ namespace MenuFormFieldIntegrator {
 // flags 1/0), a camelCase JSON object inside an entity definition's formFields (no id, no menu
 // path id), and this object with its run-time members.
 //
-// Ownership: the field owns its text holder; selectList, originalSelectList,
+// The text a field shows in an open form is the form's (FormFieldTexts), not the field's: the
+// same field record may stand in several forms and caches.
+//
+// Ownership: selectList, originalSelectList,
 // selectOtherFieldMappings and controlField may be shared with copies (withCopy). Right after a
 // text select list is read, selectList and originalSelectList are the same map; narrowing puts
 // a new map in selectList and never changes originalSelectList.
@@ -45,8 +47,8 @@ public:
     // From a menu_form_field row or an entity definition's JSON object, under either key form.
     // Throws RecordTypeError when a text member gets another kind of value.
     [[nodiscard]] static MenuFormField fromMap(const Value &map);
-    // A copy for a new record: no id, no button function name, a new text holder with the
-    // source's text; maps and control field shared with the source.
+    // A copy for a new record: no id, no button function name; maps and control field shared
+    // with the source.
     [[nodiscard]] static MenuFormField withCopy(const MenuFormField &source);
 
     [[nodiscard]] QString className() const override { return QString::fromLatin1(kClassName); }
@@ -66,9 +68,6 @@ public:
     // shown as a form gets a check box for each.
     [[nodiscard]] static const QStringList &flagColumnNames();
     [[nodiscard]] static QStringList requiredColumnNames() { return {QStringLiteral("id"), QStringLiteral("menu_path_id")}; }
-
-    // The current text of the field in an open form; empty when the field has no holder.
-    [[nodiscard]] QString currentText() const { return textEditingController ? textEditingController->text() : QString(); }
 
     std::optional<qint64> id;
     std::optional<qint64> menuPathId;
@@ -118,6 +117,5 @@ public:
     std::shared_ptr<ControlField> controlField;
     std::optional<QString> controlFieldStr; // run-time: the stored control-field text
     bool isValueChanged = false;
-    std::unique_ptr<TextController> textEditingController;
     bool isValueFromLookup = false;
 };

@@ -57,10 +57,8 @@ QString newText(FormulaOperation operation, const Value &current, const Value &v
 
 void writeField(FormHeader &document, MenuFormField &field, FormulaOperation operation, const Value &value)
 {
-    const QString text = newText(operation, Value(toStd(field.currentText())), value);
-    if (!field.textEditingController)
-        field.textEditingController = std::make_unique<TextController>();
-    field.textEditingController->setText(text);
+    const QString text = newText(operation, Value(toStd(document.fieldTexts->text(field))), value);
+    document.fieldTexts->setText(field, text);
     field.isValueChanged = true;
     const std::string key = toStd(field.name.value_or(QString()));
     if (!document.formData || !document.formData->is_object())

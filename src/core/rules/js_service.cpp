@@ -20,10 +20,9 @@ std::shared_ptr<MenuFormField> namesake(const QList<std::shared_ptr<MenuFormFiel
     return {};
 }
 
-void takeScreenState(MenuFormField &to, MenuFormField &from)
+// The document keeps the texts by field name, so a new field of the same name shows the same text.
+void takeScreenState(MenuFormField &to, const MenuFormField &from)
 {
-    if (from.textEditingController)
-        to.textEditingController = std::move(from.textEditingController);
     to.defaultValue = from.defaultValue;
     to.selectOtherFieldMappings = from.selectOtherFieldMappings;
 }
@@ -113,8 +112,7 @@ void JsService::updateFormHeaderWithNewData(const Value &answer, FormHeader &doc
                 break;
             }
         }
-        // The control the screen shows moves to the new field, so the screen keeps its text.
-        if (shown && shown->textEditingController)
+        if (shown)
             takeScreenState(*copy, *shown);
         else
             takeScreenState(*copy, *field);

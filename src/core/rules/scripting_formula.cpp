@@ -152,8 +152,9 @@ Value lookupInDocument(const QString &name, const FormHeader *document)
                 continue;
             const bool named = (field->name && ScriptingFormula::namesMatch(*field->name, name))
                 || (field->selectPathCodeFieldName && ScriptingFormula::namesMatch(*field->selectPathCodeFieldName, name));
-            if (named && StringExtension::isNotNull(field->currentText()))
-                result = Value(toStd(field->currentText()));
+            const QString text = document->fieldTexts->text(*field);
+            if (named && StringExtension::isNotNull(text))
+                result = Value(toStd(text));
         }
     }
     const auto readFrom = [&](const std::shared_ptr<Value> &map) {

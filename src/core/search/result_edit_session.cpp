@@ -2,7 +2,6 @@
 
 #include "core/document/form_header.h"
 #include "core/form/cloud_sender.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -10,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> editFieldFor(const MenuPath *menuPath, const QString &name, const Value &v)
+std::shared_ptr<MenuFormField> editFieldFor(const MenuPath *menuPath, const QString &name)
 {
     std::shared_ptr<MenuFormField> field;
     const auto *fields = menuPath && menuPath->entityDefinition ? menuPath->entityDefinition->formFields.get() : nullptr;
@@ -26,7 +25,6 @@ std::shared_ptr<MenuFormField> editFieldFor(const MenuPath *menuPath, const QStr
         field = std::make_shared<MenuFormField>(name);
         field->inputType = InputType::text;
     }
-    field->textEditingController = std::make_unique<TextController>(v.is_null() ? QString() : value::toQString(v));
     return field;
 }
 
@@ -76,14 +74,18 @@ void ResultEditSession::begin()
         auto line = FormHeader::withCopy(*m_document);
         line->formData = std::make_shared<Value>(row.is_object() ? row : Value::object());
         line->formFields = std::make_shared<FormHeader::Fields>();
+        line->fieldTexts = std::make_shared<FormFieldTexts>();
         line->formLines = std::make_shared<FormHeader::Lines>();
         line->changedData = std::make_shared<Value>(Value::object());
         line->formViewMode = FormViewMode::update;
         line->entityPath = std::nullopt;
         line->fullEntityPath = std::nullopt;
         if (row.is_object()) {
-            for (const auto &[key, v] : row.items())
-                line->formFields->push_back(editFieldFor(m_menuPath.get(), QString::fromStdString(key), v));
+            for (const auto &[key, v] : row.items()) {
+                auto field = editFieldFor(m_menuPath.get(), QString::fromStdString(key));
+                line->fieldTexts->setText(*field, v.is_null() ? QString() : value::toQString(v));
+                line->formFields->push_back(std::move(field));
+            }
             if (const auto href = selfLinkOf(row)) {
                 line->entityPath = href;
                 line->fullEntityPath = href;
@@ -130,8 +132,8 @@ void ResultEditSession::recordEdit(int index, const QString &key, const QString 
         target->changedData = std::make_shared<Value>(Value::object());
     (*target->changedData)[toStd(key)] = toStd(text);
     for (const auto &field : *target->formFields) {
-        if (field && field->name == key && field->textEditingController) {
-            field->textEditingController->setText(text);
+        if (field && field->name == key) {
+            target->fieldTexts->setText(*field, text);
             field->isValueChanged = true;
         }
     }

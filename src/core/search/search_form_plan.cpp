@@ -1,7 +1,6 @@
 #include "core/search/search_form_plan.h"
 
 #include "core/foundation/enum_text.h"
-#include "core/foundation/text_controller.h"
 #include "core/db/local_data_repository.h"
 #include "core/form/pending_values.h"
 #include "core/lov/lov_cloud.h"
@@ -185,7 +184,6 @@ std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityD
             continue;
         auto field = std::make_shared<MenuFormField>(*name);
         field->inputType = InputType::searchField;
-        field->textEditingController = std::make_unique<TextController>();
         fields.push_back(std::move(field));
     }
     return fields;
@@ -286,11 +284,11 @@ std::optional<SearchResultDisplayType> displayTypeOf(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QString> switchValue(const MenuFormField &field)
+std::optional<QString> switchValue(const MenuFormField &field, const FormFieldTexts &texts)
 {
     if (!field.isValueChanged)
         return std::nullopt;
-    const QString text = field.currentText().trimmed().toLower();
+    const QString text = texts.text(field).trimmed().toLower();
     if (text == QLatin1String("1") || text == QLatin1String("true"))
         return QStringLiteral("true");
     if (text == QLatin1String("0") || text == QLatin1String("false") || text.isEmpty())

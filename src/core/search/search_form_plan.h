@@ -13,6 +13,7 @@
 
 class AppInstance;
 class EntityDefinition;
+class FormFieldTexts;
 class FormHeader;
 class MenuFormField;
 class MenuPath;
@@ -75,6 +76,6 @@ QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared
 
 // A switch's text as the search sends it ("true"/"false" stay, "1"/"0" become them); absent while the
 // switch was never changed.
-[[nodiscard]] std::optional<QString> switchValue(const MenuFormField &field);
+[[nodiscard]] std::optional<QString> switchValue(const MenuFormField &field, const FormFieldTexts &texts);
 
 } // namespace SearchFormPlan

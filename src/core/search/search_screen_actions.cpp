@@ -2,7 +2,6 @@
 
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -156,7 +155,7 @@ QString SearchScreenActions::getAndSearchQueryString(SearchResult &page) const
     for (const auto &field : *formHeader->formFields) {
         if (!field || !field->isValueChanged || !field->name)
             continue;
-        const QString typed = field->currentText();
+        const QString typed = formHeader->fieldTexts->text(*field);
         if (*field->name == QLatin1String("ascOrderBy")) {
             page.orderBy["asc"] = typed.toStdString();
         } else if (*field->name == QLatin1String("descOrderBy")) {

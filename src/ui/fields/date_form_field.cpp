@@ -105,8 +105,10 @@ void DateFormField::refresh()
 
 void DateFormField::watchController()
 {
-    TextController *controller =
-        m_args.entityFormField ? m_args.entityFormField->textEditingController.get() : nullptr;
+    // The record holds the field's text (and the document its holder) while the control lives.
+    TextController *controller = m_args.entityFormField && m_args.recordFormHeader
+                                     ? m_args.recordFormHeader->fieldTexts->holder(*m_args.entityFormField).get()
+                                     : nullptr;
     if (m_watched == controller)
         return;
     if (m_watched)

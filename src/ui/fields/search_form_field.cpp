@@ -122,9 +122,11 @@ std::optional<QString> SearchFormField::validationMessage() const
 void SearchFormField::refresh()
 {
     MenuFormField *field = m_args.entityFormField.get();
+    FormFieldTexts *texts = m_args.fieldTexts();
     TextController *next = nullptr;
-    if (field && field->textEditingController) {
-        next = field->textEditingController.get();
+    if (field && texts) {
+        m_formController = texts->holder(*field);
+        next = m_formController.get();
     } else {
         if (!m_ownController)
             m_ownController = std::make_unique<TextController>();
@@ -218,8 +220,8 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
     const QString text = FieldLov::fieldTextFor(choice, *m_args.entityFormField).value_or(pick.chosen->text);
     if (m_args.textEditingController)
         m_args.textEditingController->setText(text);
-    if (m_args.entityFormField->textEditingController)
-        m_args.entityFormField->textEditingController->setText(text);
+    if (m_formController)
+        m_formController->setText(text);
     m_args.entityFormField->isValueChanged = true;
 }
 

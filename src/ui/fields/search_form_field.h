@@ -39,6 +39,8 @@ private:
     bool m_wide;
     TextController *m_controller = nullptr;
     std::unique_ptr<TextController> m_ownController;
+    // The form's holder of the field's text, when a form holds it.
+    std::shared_ptr<TextController> m_formController;
     QComboBox *m_conditions;
     QLineEdit *m_input;
     QLabel *m_label = nullptr;

@@ -82,7 +82,7 @@ void SelectFormField::refresh()
     const std::vector<FieldSelect::Choice> choices = FieldSelect::choices(m_args.entityFormField.get(), m_args.selectList);
     QString current;
     try {
-        current = FieldSelect::currentValue(m_args.entityFormField.get(), m_args.eValue);
+        current = FieldSelect::currentValue(m_args.entityFormField.get(), m_args.fieldTexts(), m_args.eValue);
     } catch (const std::exception &e) {
         qCWarning(lcSelectField) << "e, trace in buildSelectFormField " << e.what();
     }
@@ -120,7 +120,7 @@ void SelectFormField::onActivated(int row)
         }
         return;
     }
-    FieldSelect::applyChoice(code, m_args.entityFormField.get(), m_args.textEditingController.get(),
+    FieldSelect::applyChoice(code, m_args.entityFormField.get(), m_args.fieldTexts(), m_args.textEditingController.get(),
                              m_args.recordFormHeader.get(), m_args.eName);
     refresh();
 }

@@ -84,13 +84,14 @@ SwitchFormField::SwitchFormField(FieldArgs args, bool initialOn, QWidget *parent
 void SwitchFormField::refresh()
 {
     const QSignalBlocker block(m_toggle);
-    m_toggle->setChecked(FieldToggle::position(m_args.entityFormField.get(), m_initialOn));
+    m_toggle->setChecked(FieldToggle::position(m_args.entityFormField.get(), m_args.fieldTexts(), m_initialOn));
     // A read-only switch, or one without a field to hold its value, is shown but does not move.
     m_toggle->setEnabled(!isReadOnly() && m_args.entityFormField);
 }
 
 void SwitchFormField::onToggled(bool on)
 {
-    FieldToggle::toggle(m_args.entityFormField.get(), m_args.recordFormHeader.get(), m_args.eName, on, isReadOnly());
+    FieldToggle::toggle(m_args.entityFormField.get(), m_args.fieldTexts(), m_args.recordFormHeader.get(), m_args.eName, on,
+                        isReadOnly());
     refresh();
 }

@@ -134,8 +134,10 @@ bool TextFieldWithScanner::usesTypeAhead() const
 void TextFieldWithScanner::resolveController()
 {
     MenuFormField *field = m_args.entityFormField.get();
-    if (field && field->textEditingController) {
-        m_controller = field->textEditingController.get();
+    FormFieldTexts *texts = m_args.fieldTexts();
+    if (field && texts) {
+        m_formController = texts->holder(*field);
+        m_controller = m_formController.get();
     } else if (m_args.textEditingController) {
         m_controller = m_args.textEditingController.get();
     } else {
@@ -327,9 +329,8 @@ void TextFieldWithScanner::updateValuesForDeferredSelect(const FieldLov::Choice 
     // value, not the one before it.
     m_selectedValue = choice.value;
     if (const std::optional<QString> text = FieldLov::fieldTextFor(choice, *field)) {
-        TextController *target = field->textEditingController ? field->textEditingController.get() : m_controller;
-        if (target)
-            target->setText(*text);
+        if (m_controller)
+            m_controller->setText(*text);
         field->isValueChanged = true;
         field->isValueFromLookup = true;
     }
@@ -349,9 +350,8 @@ QCoro::Task<> TextFieldWithScanner::scan()
     if (!self || !text || m_readOnly)
         co_return;
     MenuFormField *field = m_args.entityFormField.get();
-    TextController *target = field && field->textEditingController ? field->textEditingController.get() : m_controller;
-    if (target)
-        target->setText(*text);
+    if (m_controller)
+        m_controller->setText(*text);
     if (field)
         field->isValueChanged = true;
 }

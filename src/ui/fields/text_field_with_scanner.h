@@ -70,8 +70,10 @@ private:
     bool m_wide = false;
     std::optional<QString> m_selectedValue;
     TextController *m_controller = nullptr;
-    // A controller of the control's own, for a field without one and a caller without one.
+    // A controller of the control's own, when no form holds the text and the caller gave none.
     std::unique_ptr<TextController> m_ownController;
+    // The form's holder of the field's text, kept while the control shows it.
+    std::shared_ptr<TextController> m_formController;
     QPointer<TextController> m_bound;
     QString m_lovPath;
     std::optional<QString> m_lovPathError;

@@ -227,12 +227,13 @@ void EntitySearchScreen::prepareFields()
         }
     }
     if (definition->formFields && !definition->formFields->isEmpty()) {
-        // Each form has its own controllers: a copy of every field with an empty one.
+        // Each search form has its own copy of every field, starting empty: a field's default
+        // value is for a record, not a search condition.
         for (const auto &field : *definition->formFields) {
             if (!field)
                 continue;
             auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
-            copy->textEditingController = std::make_unique<TextController>();
+            m_formHeader->fieldTexts->setText(*copy, QString());
             copy->isValueChanged = false;
             copy->isHidden = false;
             m_fields.push_back(std::move(copy));
@@ -295,16 +296,19 @@ QWidget *EntitySearchScreen::makeExtras()
     for (const QString &direction : {QStringLiteral("asc"), QStringLiteral("desc")}) {
         auto field = std::make_shared<MenuFormField>(direction + QStringLiteral("OrderBy"));
         field->inputType = InputType::select;
-        field->textEditingController = std::make_unique<TextController>();
+        m_formHeader->fieldTexts->setText(*field, QString());
         auto *combo = new QComboBox;
         combo->setObjectName(direction + QStringLiteral("OrderBy"));
         combo->addItem(QString(), QString());
         for (const auto &[name, label] : sortChoices)
             combo->addItem(label, name);
         std::weak_ptr<MenuFormField> weak = field;
-        connect(combo, &QComboBox::activated, combo, [combo, weak](int index) {
-            if (auto f = weak.lock()) {
-                f->textEditingController->setText(combo->itemData(index).toString());
+        std::weak_ptr<FormFieldTexts> weakTexts = m_formHeader->fieldTexts;
+        connect(combo, &QComboBox::activated, combo, [combo, weak, weakTexts](int index) {
+            const auto f = weak.lock();
+            const auto texts = weakTexts.lock();
+            if (f && texts) {
+                texts->setText(*f, combo->itemData(index).toString());
                 f->isValueChanged = true;
             }
         });
@@ -525,8 +529,8 @@ void EntitySearchScreen::clearSearchCriteria()
         return;
     }
     for (const auto &field : *m_formHeader->formFields) {
-        if (field && field->textEditingController)
-            field->textEditingController->setText(QString());
+        if (field)
+            m_formHeader->fieldTexts->setText(*field, QString());
     }
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         if (combo->objectName().endsWith(QStringLiteral("OrderBy")))

@@ -38,7 +38,7 @@ std::shared_ptr<FormHeader> loadedDocument()
     document->isDataReloaded = true;
     document->loadFromLocalDb = false;
     document->searchResultDisplayType = SearchResultDisplayType::TABLE;
-    document->textControllers.insert(QStringLiteral("Supplier"), std::make_shared<TextController>());
+    document->fieldTexts->setText(QStringLiteral("Supplier"), QStringLiteral("Acme"));
     return document;
 }
 
@@ -151,7 +151,8 @@ TEST(FormHeaderCopy, SharesCollectionsButNotTheValueMaps)
     EXPECT_FALSE(copy->isDataReloaded);
     EXPECT_TRUE(copy->loadFromLocalDb);
     EXPECT_EQ(copy->searchResultDisplayType, SearchResultDisplayType::LIST);
-    EXPECT_TRUE(copy->textControllers.isEmpty());
+    // The copy shows the same fields, so it shows the same texts.
+    EXPECT_EQ(copy->fieldTexts, source->fieldTexts);
 }
 
 TEST(FormHeaderCopy, ADocumentWithoutValuesGivesEmptyMaps)
@@ -321,23 +322,23 @@ TEST(FormHeaderValues, ChildFormsKeepInsertionOrderAndReplaceInPlace)
     EXPECT_FALSE(children.value(QStringLiteral("missing")));
 }
 
-std::shared_ptr<MenuFormField> editedField(const QString &name, const QString &text)
+void addEditedField(FormHeader &document, const QString &name, const QString &text)
 {
     auto field = std::make_shared<MenuFormField>(name);
-    field->textEditingController = std::make_unique<TextController>(text);
+    document.fieldTexts->setText(*field, text);
     field->isValueChanged = true;
-    return field;
+    document.formFields->push_back(field);
 }
 
 TEST(FormHeaderMerge, LinesFirstThenChangedValuesThenChildFormsUnderTheirTabs)
 {
     const auto header = FormHeader::withEntity(QStringLiteral("orders"), definition(QStringLiteral("orders")));
-    header->formFields->push_back(editedField(QStringLiteral("Description"), QStringLiteral("Rush")));
+    addEditedField(*header, QStringLiteral("Description"), QStringLiteral("Rush"));
     auto untouched = std::make_shared<MenuFormField>(QStringLiteral("Supplier"));
-    untouched->textEditingController = std::make_unique<TextController>(QStringLiteral("Acme"));
+    header->fieldTexts->setText(*untouched, QStringLiteral("Acme"));
     header->formFields->push_back(untouched);
     const auto edited = FormHeader::withEntity(QStringLiteral("lines"), definition(QStringLiteral("lines")));
-    edited->formFields->push_back(editedField(QStringLiteral("Quantity"), QStringLiteral("5")));
+    addEditedField(*edited, QStringLiteral("Quantity"), QStringLiteral("5"));
     header->formLines->push_back(edited);
     header->formLines->push_back(FormHeader::withEntity(QStringLiteral("lines"), definition(QStringLiteral("lines"))));
     header->childForms->insert(QStringLiteral("Shipments"),
@@ -352,6 +353,45 @@ TEST(FormHeaderMerge, LinesFirstThenChangedValuesThenChildFormsUnderTheirTabs)
 
     const auto noPath = FormHeader::withData(mapOf(Value::object()));
     EXPECT_THROW((void)FormHeaderUtils(noPath).mergeChangedDataForSingleFormSubmission(), std::runtime_error);
+}
+
+TEST(FormFieldTexts, OneTextPerNameFallingBackToTheDefaultUntilSet)
+{
+    MenuFormField quantity(QStringLiteral("qty"));
+    quantity.defaultValue = QStringLiteral("1");
+    MenuFormField twin(QStringLiteral("qty"));
+    FormFieldTexts texts;
+    EXPECT_EQ(texts.text(quantity), QStringLiteral("1"));
+    EXPECT_FALSE(texts.contains(QStringLiteral("qty"))) << "reading makes no holder";
+
+    const std::shared_ptr<TextController> shown = texts.holder(quantity);
+    EXPECT_EQ(shown->text(), QStringLiteral("1")) << "a holder starts with the default";
+    EXPECT_EQ(texts.holder(twin), shown) << "fields named alike share one holder";
+    texts.setText(twin, QStringLiteral("7"));
+    EXPECT_EQ(shown->text(), QStringLiteral("7"));
+    texts.setText(quantity, QString());
+    EXPECT_EQ(texts.text(quantity), QString()) << "an emptied field does not fall back to its default";
+
+    texts.setText(QStringLiteral("note"), QStringLiteral("rush"));
+    const std::shared_ptr<FormFieldTexts> copied = texts.copy();
+    copied->setText(QStringLiteral("note"), QStringLiteral("later"));
+    EXPECT_EQ(texts.text(QStringLiteral("note")), QStringLiteral("rush")) << "a copy has holders of its own";
+    texts.clearAll();
+    EXPECT_EQ(texts.text(QStringLiteral("note")), QString());
+    EXPECT_EQ(copied->text(QStringLiteral("note")), QStringLiteral("later"));
+}
+
+TEST(FormFieldTexts, TwoDocumentsOfOneDefinitionKeepTheirOwnTexts)
+{
+    // The same field records stand in both documents (and in the definition cache).
+    auto shared = std::make_shared<MenuFormField>(QStringLiteral("Supplier"));
+    const auto first = FormHeader::withEntity(QStringLiteral("orders"), definition(QStringLiteral("orders")));
+    const auto second = FormHeader::withEntity(QStringLiteral("orders"), definition(QStringLiteral("orders")));
+    first->formFields->push_back(shared);
+    second->formFields->push_back(shared);
+    first->fieldTexts->setText(*shared, QStringLiteral("Acme"));
+    EXPECT_EQ(second->fieldTexts->text(*shared), QString());
+    EXPECT_TRUE(FormHeader::allParams({})->fieldTexts) << "every document has texts";
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/document/form_header.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 
 // Small documents of a cloud entity for the save tests.
@@ -22,13 +22,28 @@ inline std::shared_ptr<EntityDefinition> cloudDefinition(EntityType kind, const 
     return d;
 }
 
-// A field as the form shows it: a control holding the text, flagged edited when the user typed.
-inline std::shared_ptr<MenuFormField> cloudField(const QString &name, const QString &text = {}, bool edited = false)
+// A field as the form's metadata has it; the text it shows belongs to the document it is put in.
+inline std::shared_ptr<MenuFormField> cloudField(const QString &name)
 {
-    auto f = std::make_shared<MenuFormField>(name);
-    f->textEditingController = std::make_unique<TextController>(text);
+    return std::make_shared<MenuFormField>(name);
+}
+
+// A field put into the document as the form shows it: the document holds its text; flagged
+// edited when the user typed.
+inline std::shared_ptr<MenuFormField> cloudAddField(FormHeader &doc, const QString &name, const QString &text = {},
+                                                    bool edited = false)
+{
+    auto f = cloudField(name);
     f->isValueChanged = edited;
+    doc.formFields->push_back(f);
+    doc.fieldTexts->setText(*f, text);
     return f;
+}
+
+// The text the document shows in its field at `index`.
+inline QString cloudText(const FormHeader &doc, std::size_t index)
+{
+    return doc.fieldTexts->text(*doc.formFields->at(index));
 }
 
 inline std::shared_ptr<FormHeader> cloudDocument(std::shared_ptr<EntityDefinition> d, Value values,
@@ -44,12 +59,12 @@ inline void cloudEdit(FormHeader &doc, const QString &name, const QString &text)
 {
     for (const auto &f : *doc.formFields) {
         if (f && f->name == name) {
-            f->textEditingController->setText(text);
+            doc.fieldTexts->setText(*f, text);
             f->isValueChanged = true;
             return;
         }
     }
-    doc.formFields->push_back(cloudField(name, text, true));
+    cloudAddField(doc, name, text, true);
 }
 
 

@@ -42,7 +42,7 @@ TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheA
         auto doc = cloudDocument(d, Value::parse(R"({"PONumber":"","Supplier":"ACME","Qty":3,"links":[{"rel":"x"}]})"),
                             FormViewMode::create);
         doc->entityPath.reset();
-        doc->formFields->push_back(cloudField(QStringLiteral("PONumber")));
+        cloudAddField(*doc, QStringLiteral("PONumber"));
         cloudEdit(*doc, QStringLiteral("Qty"), QStringLiteral("4"));
 
         save(doc, instanceOf(c.kind));
@@ -55,7 +55,7 @@ TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheA
         EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
         EXPECT_EQ(doc->formViewMode, FormViewMode::update);
         EXPECT_EQ(doc->entityPath, QString::fromUtf8(self));
-        EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("PO9"));
+        EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("PO9"));
         EXPECT_TRUE(doc->changedData->empty());
         EXPECT_TRUE(doc->statusMessage->startsWith(QStringLiteral("Action Message : Created : ")));
     }
@@ -76,7 +76,7 @@ TEST_F(CloudSaveTest, UpdateSendsOnlyTheEditedFieldsWithTheEntityTagTheRecordWas
         auto doc = cloudDocument(cloudDefinition(c.kind, QStringLiteral("PurchaseOrders")),
                             Value::parse(R"({"Id":5,"Status":"OPEN","Note":"n","@odata.etag":"W/\"7\""})"));
         doc->entityPath = url(QStringLiteral("/svc/PurchaseOrders(5)"));
-        doc->formFields->push_back(cloudField(QStringLiteral("Note"), QStringLiteral("n")));
+        cloudAddField(*doc, QStringLiteral("Note"), QStringLiteral("n"));
         cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
         save(doc, instanceOf(c.kind));
@@ -119,7 +119,7 @@ TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWh
     auto kind = EntityType::oracleCloud;
     auto header = cloudDocument(cloudDefinition(kind, QStringLiteral("orders")), Value::parse(R"({"Id":1,"Status":"OPEN"})"));
     header->entityPath = url(QStringLiteral("/o/1"));
-    header->formFields->push_back(cloudField(QStringLiteral("Status"), QStringLiteral("OPEN")));
+    cloudAddField(*header, QStringLiteral("Status"), QStringLiteral("OPEN"));
     auto note = cloudDocument(cloudDefinition(kind, QStringLiteral("notes")), Value::parse(R"({"Id":3,"Text":"a"})"));
     note->entityPath = url(QStringLiteral("/o/1/notes/3"));
     cloudEdit(*note, QStringLiteral("Text"), QStringLiteral("b"));
@@ -127,7 +127,7 @@ TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWh
     for (int i : {1, 2}) {
         auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":1})"));
         line->entityPath = url(QStringLiteral("/o/1/lines/%1").arg(i));
-        line->formFields->push_back(cloudField(QStringLiteral("Qty"), QStringLiteral("1")));
+        cloudAddField(*line, QStringLiteral("Qty"), QStringLiteral("1"));
         if (i == 2)
             cloudEdit(*line, QStringLiteral("Qty"), QStringLiteral("6"));
         header->formLines->push_back(line);
@@ -191,7 +191,7 @@ TEST_F(CloudSaveTest, EveryAnswerBecomesTheDocumentsStatusAndMessageAndEditsStay
         EXPECT_FALSE(lastSessionLog().isEmpty());
         EXPECT_TRUE(message.endsWith(lastSessionLog()));
         // Whatever the answer, the edit is still on screen and in the record.
-        EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+        EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("CLOSED"));
         EXPECT_EQ((*doc->formData)["Status"], Value("CLOSED"));
         if (c.expected == FormHeaderStatus::updateFailed) {
             // A failed answer is never folded back into the document.
@@ -220,7 +220,7 @@ TEST_F(CloudSaveTest, ARefusedConnectionIsAFailureWithAMessage)
     EXPECT_TRUE(doc->statusMessage->startsWith(QStringLiteral("Action Message : The record was not saved: ")))
         << doc->statusMessage->toStdString();
     EXPECT_EQ(lastSessionLog(), *doc->statusMessage);
-    EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+    EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("CLOSED"));
 }
 
 TEST_F(CloudSaveTest, ASaveAfterAFailedSaveResendsThePendingChangesAndNoAddressNamedMember)
@@ -259,7 +259,7 @@ TEST_F(CloudSaveTest, AStaleRecordIsRefusedWithTheReloadMessageAndTheEditsStay)
     EXPECT_EQ(writes()[0].header("if-match"), "W/\"old\"");
     EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed);
     EXPECT_TRUE(doc->statusMessage->endsWith(StaleRecordError::message));
-    EXPECT_EQ((*doc->formFields)[0]->currentText(), QStringLiteral("CLOSED"));
+    EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("CLOSED"));
     EXPECT_EQ((*doc->formData)["Status"], Value("CLOSED"));
 }
 

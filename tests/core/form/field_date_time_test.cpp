@@ -29,6 +29,8 @@ struct DateFieldFixture {
     {
         return {field, record, caller, QStringLiteral("shipDate"), storedValue, std::nullopt, kind};
     }
+    // The text the record shows in the field.
+    [[nodiscard]] QString text() const { return record->fieldTexts->text(*field); }
     std::optional<QString> storedValue;
 };
 
@@ -57,13 +59,13 @@ TEST_P(DatePickTable, WritesTheTextShapeOrNothing)
     const bool wrote = c.calendar ? model.applyPickedDate(c.pickedDate) : model.applyPickedTime(c.pickedTime);
     EXPECT_EQ(wrote, c.written.has_value()) << c.title;
     if (c.written) {
-        EXPECT_EQ(f.field->currentText(), *c.written) << c.title;
+        EXPECT_EQ(f.text(), *c.written) << c.title;
         EXPECT_TRUE(f.field->isValueChanged) << c.title;
         EXPECT_EQ(value::toQString((*f.record->formData)["shipDate"]), *c.written) << c.title;
         EXPECT_EQ(value::toQString((*f.record->changedData)["shipDate"]), *c.written) << c.title;
         EXPECT_EQ(f.caller->text(), c.callerGetsIt ? *c.written : QString()) << c.title;
     } else {
-        EXPECT_EQ(f.field->currentText(), c.stored.value_or(QString())) << c.title;
+        EXPECT_EQ(f.text(), c.stored.value_or(QString())) << c.title;
         EXPECT_FALSE(f.field->isValueChanged) << c.title;
         EXPECT_FALSE(f.record->changedData->contains("shipDate")) << c.title;
         EXPECT_TRUE(f.caller->text().isEmpty()) << c.title;
@@ -106,7 +108,7 @@ TEST(DateFieldModel, ATimeOnANewDateTimeFieldTakesTodayInTheZone)
     DateFieldModel model(f.args(InputType::dateTime), zone);
     ASSERT_TRUE(model.applyPickedTime(nineOFive));
     const QDate today = QDateTime::currentDateTime().toTimeZone(zone).date();
-    EXPECT_EQ(f.field->currentText(), FieldDateText::dateText(today) + QStringLiteral("T09:05:00.000+05:30"));
+    EXPECT_EQ(f.text(), FieldDateText::dateText(today) + QStringLiteral("T09:05:00.000+05:30"));
 }
 
 TEST(DateFieldModel, PickersStartFromTheStoredValueWhenItParses)
@@ -130,7 +132,7 @@ TEST(DateFieldModel, TheSystemZoneOffsetIsWritten)
         DateFieldFixture f;
         DateFieldModel model(f.args(InputType::time));
         ASSERT_TRUE(model.applyPickedTime(nineOFive));
-        EXPECT_EQ(f.field->currentText(), QStringLiteral("09:05:00.000") + QLatin1String(offset)) << zone;
+        EXPECT_EQ(f.text(), QStringLiteral("09:05:00.000") + QLatin1String(offset)) << zone;
     }
     if (before.isEmpty())
         qunsetenv("TZ");
@@ -145,18 +147,18 @@ TEST(DateFieldModel, SettlingKeepsEditsAndWritesTheDefaultOnlyIntoAnEmptyField)
     f.field->defaultValue = QStringLiteral("2000-01-01");
     DateFieldModel model(f.args(InputType::date), QTimeZone("UTC"));
     model.settle();
-    EXPECT_EQ(f.field->currentText(), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(f.text(), QStringLiteral("2024-01-02"));
     EXPECT_FALSE(f.field->isValueChanged);
 
     ASSERT_TRUE(model.applyPickedDate(march7));
     model.settle();
-    EXPECT_EQ(f.field->currentText(), QStringLiteral("2024-03-07")) << "a pick survives the next build";
+    EXPECT_EQ(f.text(), QStringLiteral("2024-03-07")) << "a pick survives the next build";
 
     DateFieldFixture empty;
     empty.field->defaultValue = QStringLiteral("2000-01-01");
     DateFieldModel fresh(empty.args(InputType::date), QTimeZone("UTC"));
     fresh.settle();
-    EXPECT_EQ(empty.field->currentText(), QStringLiteral("2000-01-01"));
+    EXPECT_EQ(empty.text(), QStringLiteral("2000-01-01"));
     EXPECT_TRUE(empty.field->isValueChanged);
     EXPECT_EQ((*empty.record->formData)["shipDate"], "2000-01-01");
 }
@@ -169,7 +171,8 @@ TEST(DateFieldModel, WithoutFieldOrRecordItIsReadOnlyAndWritesNothing)
     DateFieldModel noRecord(args, QTimeZone("UTC"));
     EXPECT_TRUE(noRecord.isReadOnly());
     EXPECT_FALSE(noRecord.applyPickedDate(march7));
-    EXPECT_TRUE(f.field->currentText().isEmpty());
+    EXPECT_TRUE(f.text().isEmpty());
+    EXPECT_FALSE(f.record->fieldTexts->contains(QStringLiteral("shipDate")));
 
     args = f.args(InputType::time);
     args.field.reset();

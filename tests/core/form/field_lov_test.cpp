@@ -25,9 +25,7 @@ namespace {
 
 std::shared_ptr<MenuFormField> lovFieldNamed(const QString &name)
 {
-    auto field = std::make_shared<MenuFormField>(name);
-    field->textEditingController = std::make_unique<TextController>();
-    return field;
+    return std::make_shared<MenuFormField>(name);
 }
 
 // A record of the fields ItemNumber (the list-of-values field), Description, SupplierName, Id
@@ -45,9 +43,9 @@ struct LovRecord {
         record->formFields->push_back(item);
         for (const char *name : {"Description", "SupplierName", "Id", "OrgId", "Note"}) {
             auto f = lovFieldNamed(QString::fromLatin1(name));
-            f->textEditingController->setText(QStringLiteral("old"));
             (*record->formData)[name] = "old";
             record->formFields->push_back(f);
+            record->fieldTexts->setText(*f, QStringLiteral("old"));
         }
         field("Id")->isPrimaryKey = true;
         field("OrgId")->isForeignKey = true;
@@ -60,7 +58,12 @@ struct LovRecord {
                 return f.get();
         return nullptr;
     }
-    [[nodiscard]] QString text(const char *name) const { return field(name)->currentText(); }
+    // The text the record shows in its field of the name.
+    [[nodiscard]] QString text(const char *name) const
+    {
+        const MenuFormField *f = field(name);
+        return f ? record->fieldTexts->text(*f) : QStringLiteral("<no field %1>").arg(QLatin1String(name));
+    }
     void apply(const Value &row) const
     {
         const auto directives = FieldLov::Directives::parse(item->selectPathCodeFieldLabel);
@@ -327,9 +330,10 @@ TEST_F(FieldLovTest, TextRules)
 TEST_F(FieldLovTest, FocusLossWritesOnlyAChangedFieldIntoAMapRecordAndRunsTheFormula)
 {
     auto field = lovFieldNamed(QStringLiteral("Qty"));
-    field->textEditingController->setText(QStringLiteral("4"));
     auto record = FormHeader::noParams();
     record->formData = std::make_shared<Value>(Value::object());
+    record->formFields->push_back(field);
+    record->fieldTexts->setText(*field, QStringLiteral("4"));
     EXPECT_FALSE(FieldText::writeOnFocusLoss(field.get(), record.get(), QStringLiteral("Qty")));
     field->isValueChanged = true;
     EXPECT_TRUE(FieldText::writeOnFocusLoss(field.get(), record.get(), QStringLiteral("Qty")));

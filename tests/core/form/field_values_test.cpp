@@ -31,7 +31,6 @@ std::shared_ptr<MenuFormField> fieldNamed(const QString &name, std::optional<Inp
 {
     auto field = std::make_shared<MenuFormField>(name);
     field->inputType = kind;
-    field->textEditingController = std::make_unique<TextController>();
     return field;
 }
 
@@ -222,39 +221,47 @@ TEST_F(FieldValuesTest, BadShapesFailAndWriteNothing)
 
 // ---- toggle ----
 
-TEST_F(FieldValuesTest, ToggleWritesOneOrZeroIntoControllerRecordAndFlatChanges)
+TEST_F(FieldValuesTest, ToggleWritesOneOrZeroIntoTheFormsTextRecordAndFlatChanges)
 {
     auto field = fieldNamed(QStringLiteral("active"), InputType::switchField);
     auto record = recordOfValues({{"active", "1"}});
-    EXPECT_TRUE(FieldToggle::position(field.get(), true));
-    ASSERT_TRUE(FieldToggle::toggle(field.get(), record.get(), QStringLiteral("active"), false, false));
-    EXPECT_EQ(field->currentText(), QStringLiteral("0"));
+    record->formFields->push_back(field);
+    FormFieldTexts *texts = record->fieldTexts.get();
+    EXPECT_TRUE(FieldToggle::position(field.get(), texts, true));
+    ASSERT_TRUE(FieldToggle::toggle(field.get(), texts, record.get(), QStringLiteral("active"), false, false));
+    EXPECT_EQ(texts->text(*field), QStringLiteral("0"));
     EXPECT_TRUE(field->isValueChanged);
     EXPECT_EQ((*record->formData)["active"], "0");
     EXPECT_EQ((*record->changedData)["active"], "0");
-    EXPECT_FALSE(FieldToggle::position(field.get(), true));
-    FieldToggle::toggle(field.get(), record.get(), QStringLiteral("active"), true, false);
-    EXPECT_EQ(field->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(FieldToggle::position(field.get(), texts, true));
+    FieldToggle::toggle(field.get(), texts, record.get(), QStringLiteral("active"), true, false);
+    EXPECT_EQ(texts->text(*field), QStringLiteral("1"));
     EXPECT_EQ((*record->formData)["active"], "1");
 }
 
-TEST_F(FieldValuesTest, ToggleReadsTheControllerOnlyOnceChanged)
+TEST_F(FieldValuesTest, ToggleReadsTheFormsTextOnlyOnceChanged)
 {
     auto field = fieldNamed(QStringLiteral("active"));
-    field->textEditingController->setText(QStringLiteral("true"));
-    EXPECT_FALSE(FieldToggle::position(field.get(), false));
+    auto record = recordOfValues(Value::object());
+    record->formFields->push_back(field);
+    record->fieldTexts->setText(*field, QStringLiteral("true"));
+    const FormFieldTexts *texts = record->fieldTexts.get();
+    EXPECT_FALSE(FieldToggle::position(field.get(), texts, false));
     field->isValueChanged = true;
-    EXPECT_TRUE(FieldToggle::position(field.get(), false));
-    EXPECT_TRUE(FieldToggle::position(nullptr, true));
+    EXPECT_TRUE(FieldToggle::position(field.get(), texts, false));
+    EXPECT_TRUE(FieldToggle::position(nullptr, texts, true));
 }
 
 TEST_F(FieldValuesTest, ReadOnlyOrFieldlessToggleDoesNotMove)
 {
     auto field = fieldNamed(QStringLiteral("active"));
     auto record = recordOfValues({{"active", "1"}});
-    EXPECT_FALSE(FieldToggle::toggle(field.get(), record.get(), QStringLiteral("active"), false, true));
-    EXPECT_FALSE(FieldToggle::toggle(nullptr, record.get(), QStringLiteral("active"), false, false));
+    record->formFields->push_back(field);
+    FormFieldTexts *texts = record->fieldTexts.get();
+    EXPECT_FALSE(FieldToggle::toggle(field.get(), texts, record.get(), QStringLiteral("active"), false, true));
+    EXPECT_FALSE(FieldToggle::toggle(nullptr, texts, record.get(), QStringLiteral("active"), false, false));
     EXPECT_FALSE(field->isValueChanged);
+    EXPECT_FALSE(texts->contains(QStringLiteral("active")));
     EXPECT_EQ((*record->formData)["active"], "1");
     EXPECT_TRUE(record->changedData->empty());
 }
@@ -280,10 +287,13 @@ TEST_F(FieldValuesTest, SelectChosenCodeIsTheTrimmedCurrentValueWhenItIsACode)
     EXPECT_EQ(FieldSelect::chosenCode(QStringLiteral("B"), choices), std::nullopt);
     EXPECT_EQ(FieldSelect::chosenCode(QStringLiteral("null"), choices), std::nullopt);
     auto field = fieldNamed(QStringLiteral("status"));
-    EXPECT_EQ(FieldSelect::currentValue(field.get(), QStringLiteral("A")), QStringLiteral("A"));
-    field->textEditingController->setText(QStringLiteral("C"));
+    auto record = recordOfValues(Value::object());
+    record->formFields->push_back(field);
+    const FormFieldTexts *texts = record->fieldTexts.get();
+    EXPECT_EQ(FieldSelect::currentValue(field.get(), texts, QStringLiteral("A")), QStringLiteral("A"));
+    record->fieldTexts->setText(*field, QStringLiteral("C"));
     field->isValueChanged = true;
-    EXPECT_EQ(FieldSelect::currentValue(field.get(), QStringLiteral("A")), QStringLiteral("C"));
+    EXPECT_EQ(FieldSelect::currentValue(field.get(), texts, QStringLiteral("A")), QStringLiteral("C"));
 }
 
 TEST_F(FieldValuesTest, SelectIsReadOnlyAfterInsertOnlyInUpdateMode)
@@ -326,19 +336,21 @@ TEST_F(DependentSelects, ChoosingACountryNarrowsTheStatesAndRebuildsSelects)
 {
     QSignalSpy rebuilds(&ScreenState::changeNotifiers(), &ChangeNotifiers::setStateSelectFieldsChanged);
     TextController caller;
-    FieldSelect::applyChoice(QStringLiteral(" US "), country.get(), &caller, record.get(), QStringLiteral("country"));
+    FieldSelect::applyChoice(QStringLiteral(" US "), country.get(), record->fieldTexts.get(), &caller, record.get(),
+                             QStringLiteral("country"));
     EXPECT_EQ(*state->selectList, (Value{{"CA", "California"}, {" NY", "New York"}}));
     EXPECT_EQ(state->originalSelectList->size(), 4u);
     EXPECT_EQ(rebuilds.count(), 1);
     EXPECT_EQ(caller.text(), QStringLiteral("US"));
-    EXPECT_EQ(country->currentText(), QStringLiteral("US"));
+    EXPECT_EQ(record->fieldTexts->text(*country), QStringLiteral("US"));
     EXPECT_TRUE(country->isValueChanged);
     EXPECT_EQ((*record->formData)["country"], "US");
     EXPECT_EQ((*record->changedData)["country"], "US");
-    EXPECT_EQ(twin->currentText(), QStringLiteral("US"));
+    EXPECT_EQ(record->fieldTexts->text(*twin), QStringLiteral("US"));
     EXPECT_TRUE(twin->isValueChanged);
 
-    FieldSelect::applyChoice(QStringLiteral("IN"), country.get(), nullptr, record.get(), QStringLiteral("country"));
+    FieldSelect::applyChoice(QStringLiteral("IN"), country.get(), record->fieldTexts.get(), nullptr, record.get(),
+                             QStringLiteral("country"));
     EXPECT_EQ(*state->selectList, (Value{{"KA", "Karnataka"}}));
     EXPECT_EQ(rebuilds.count(), 2);
 }
@@ -346,7 +358,8 @@ TEST_F(DependentSelects, ChoosingACountryNarrowsTheStatesAndRebuildsSelects)
 TEST_F(DependentSelects, ACodeWithoutAnEntryKeepsTheStatesButIsStillWritten)
 {
     country->selectList = std::make_shared<Value>(Value{{"FR", "France"}});
-    FieldSelect::applyChoice(QStringLiteral("FR"), country.get(), nullptr, record.get(), QStringLiteral("country"));
+    FieldSelect::applyChoice(QStringLiteral("FR"), country.get(), record->fieldTexts.get(), nullptr, record.get(),
+                             QStringLiteral("country"));
     EXPECT_EQ(state->selectList->size(), 4u);
     EXPECT_EQ((*record->formData)["country"], "FR");
 }

@@ -90,7 +90,7 @@ protected:
     {
         for (const auto &field : *document.formFields) {
             if (field && field->name == name)
-                return field->currentText();
+                return document.fieldTexts->text(*field);
         }
         return QStringLiteral("<no field>");
     }

@@ -7,7 +7,6 @@
 #include "core/net/entity_address.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
-#include "core/foundation/text_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -489,7 +488,8 @@ TEST_F(RecordLoadTest, FieldsAreFilledAndCopiesClearWhatTheyMust)
                                        {QStringLiteral("OrderNumber"), QStringLiteral("Supplier"),
                                         QStringLiteral("Amount"), QStringLiteral("Absent")});
         (*definition->formFields)[0]->isNotCopied = true;
-        (*definition->formFields)[3]->textEditingController = std::make_unique<TextController>(QStringLiteral("kept"));
+        // A field the record does not carry shows its default value.
+        (*definition->formFields)[3]->defaultValue = QStringLiteral("kept");
         return definition;
     };
     struct Case {

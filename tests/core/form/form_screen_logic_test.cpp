@@ -101,8 +101,8 @@ TEST(MissingRequiredFields, CoverHeaderLinesAndChildFormsOncePerPlace)
     document->formFields->push_back(required(QStringLiteral("Supplier")));  // "null" counts as none
     document->formFields->push_back(required(QStringLiteral("Buyer")));     // has a value
     auto typed = required(QStringLiteral("Currency"));                      // only on screen
-    typed->textEditingController = std::make_unique<TextController>(QStringLiteral("EUR"));
     document->formFields->push_back(typed);
+    document->fieldTexts->setText(*typed, QStringLiteral("EUR"));
     auto notPosted = required(QStringLiteral("Total"));
     notPosted->isNotPosted = true;
     document->formFields->push_back(notPosted);
@@ -356,8 +356,10 @@ TEST_P(FieldDefaults, ApplyOnlyWithoutAStoredValueExceptAlwaysTokens)
     if (c.expectToday) {
         EXPECT_FALSE(value::toQString(shown).isEmpty());
         EXPECT_NE(shown, c.stored) << "the token's value, not the stored one";
-        ASSERT_TRUE(field.textEditingController);
-        EXPECT_EQ(field.textEditingController->text(), value::toQString(shown));
+        // The document holds the text itself: the field's default (now the token's value) would
+        // show the same without it.
+        ASSERT_TRUE(document->fieldTexts->contains(QStringLiteral("ShipDate")));
+        EXPECT_EQ(document->fieldTexts->text(QStringLiteral("ShipDate")), value::toQString(shown));
     } else if (c.shown) {
         EXPECT_EQ(value::toQString(shown), *c.shown);
     } else {

@@ -118,6 +118,7 @@ TEST_F(FormServiceLoad, ACopyTurnsADeepCopyIntoANewRecordAndLeavesTheStoredRecor
     };
     const auto stored = load(*first, GetFormHeaderEvent{});
     const Value storedValues = *stored->formData;
+    stored->fieldTexts->setText(QStringLiteral("note"), QStringLiteral("typed"));
 
     auto copier = service(EntityType::msDynamics, QStringLiteral("orders"), instance);
     const auto copy = load(*copier, CopyFormHeaderEvent{});
@@ -132,6 +133,8 @@ TEST_F(FormServiceLoad, ACopyTurnsADeepCopyIntoANewRecordAndLeavesTheStoredRecor
     EXPECT_EQ(stored->formViewMode, FormViewMode::update);
     EXPECT_TRUE(stored->changedData->empty());
     EXPECT_EQ((*stored->childForms->value(QStringLiteral("lines"))->formData)["qty"], 1) << "child forms are copied too";
+    copy->fieldTexts->setText(QStringLiteral("note"), QStringLiteral("edited on the copy"));
+    EXPECT_EQ(stored->fieldTexts->text(QStringLiteral("note")), QStringLiteral("typed")) << "the copy has texts of its own";
 
     auto toNew = service(EntityType::msDynamics, QStringLiteral("orders"), instance);
     const auto blank = load(*toNew, CopyToNewFormHeaderEvent{});

@@ -3,7 +3,6 @@
 #include "core/db/db_fixture.h"
 #include "core/document/form_tab_title.h"
 #include "core/form/form_new_record.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/record_classes.h"
 #include "core/shell/screen_state.h"
@@ -145,11 +144,11 @@ TEST_F(FormServiceNewRecord, ChildFormsKeepOneBlankLineWithAuditDefaults)
         line->changedData = std::make_shared<Value>(Value{{"qty", 1}});
         auto audit = std::make_shared<MenuFormField>(QStringLiteral("CreatedBy"));
         audit->defaultValue = QStringLiteral("me");
-        audit->textEditingController = std::make_unique<TextController>(QStringLiteral("ann"));
         auto qty = std::make_shared<MenuFormField>(QStringLiteral("qty"));
-        qty->textEditingController = std::make_unique<TextController>(QStringLiteral("4"));
         line->formFields->push_back(audit);
         line->formFields->push_back(qty);
+        line->fieldTexts->setText(*audit, QStringLiteral("ann"));
+        line->fieldTexts->setText(*qty, QStringLiteral("4"));
         child->formLines->push_back(line);
     }
     s->formHeader()->childForms->insert(QStringLiteral("lines"), child);
@@ -159,8 +158,8 @@ TEST_F(FormServiceNewRecord, ChildFormsKeepOneBlankLineWithAuditDefaults)
     const auto &line = *child->formLines->front();
     EXPECT_EQ(*line.formData, (Value{{"qty", ""}, {"CreatedBy", "ann"}}));
     EXPECT_TRUE(line.changedData->empty());
-    EXPECT_EQ(line.formFields->at(0)->textEditingController->text(), QStringLiteral("me"));
-    EXPECT_EQ(line.formFields->at(1)->textEditingController->text(), QString());
+    EXPECT_EQ(line.fieldTexts->text(*line.formFields->at(0)), QStringLiteral("me"));
+    EXPECT_EQ(line.fieldTexts->text(*line.formFields->at(1)), QString());
     EXPECT_EQ(child->fullEntityPath, QStringLiteral("lines"));
 }
 

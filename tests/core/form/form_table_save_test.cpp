@@ -8,11 +8,14 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> field(const char *name, std::optional<QString> changedText = std::nullopt)
+// Puts a field into `doc`, showing `changedText` and marked changed when given, else showing
+// "unchanged" and not marked.
+std::shared_ptr<MenuFormField> addField(FormHeader &doc, const char *name, std::optional<QString> changedText = std::nullopt)
 {
     auto f = std::make_shared<MenuFormField>(QString::fromLatin1(name));
-    f->textEditingController = std::make_unique<TextController>(changedText.value_or(QStringLiteral("unchanged")));
     f->isValueChanged = changedText.has_value();
+    doc.formFields->push_back(f);
+    doc.fieldTexts->setText(*f, changedText.value_or(QStringLiteral("unchanged")));
     return f;
 }
 
@@ -49,8 +52,8 @@ TEST_F(FormTableSaveTest, HeaderModeWritesTheTablesColumnsWithTheChangedFieldsOn
     auto created = tableForm(QStringLiteral("module"),
                         Value{{"module_name", "Old"}, {"module_code", "M1"}, {"module_type", "SCM"}, {"label", "not a column"}},
                         FormViewMode::create);
-    created->formFields->push_back(field("module_name", QStringLiteral("New")));
-    created->formFields->push_back(field("module_type")); // not changed: adds nothing
+    addField(*created, "module_name", QStringLiteral("New"));
+    addField(*created, "module_type"); // not changed: adds nothing
     const auto inserted = save(*created, false);
     ASSERT_TRUE(inserted && !isError(inserted)) << (inserted ? inserted->dump() : "absent");
     EXPECT_EQ((*inserted)["id"], Value("1"));
@@ -90,15 +93,28 @@ TEST_F(FormTableSaveTest, HeaderRowFromChangedFieldsAlone)
 {
     for (const std::optional<Value> &data : {std::optional<Value>(), std::optional<Value>(Value{{"items", Value::array()}, {"module_code", "ignored"}})}) {
         auto f = tableForm(QStringLiteral("module"), data, FormViewMode::create);
-        f->formFields->push_back(field("module_name", QStringLiteral("n")));
-        f->formFields->push_back(field("module_code", QStringLiteral("12")));
-        f->formFields->push_back(field("module_type", QStringLiteral("t")));
+        addField(*f, "module_name", QStringLiteral("n"));
+        addField(*f, "module_code", QStringLiteral("12"));
+        addField(*f, "module_type", QStringLiteral("t"));
         ASSERT_FALSE(isError(save(*f)));
     }
     const auto rows = rowsOf(QStringLiteral("module"));
     ASSERT_EQ(rows.size(), 2u);
     // A changed value is written as the text in its field.
     EXPECT_EQ(rows[1]["module_code"], Value("12"));
+
+    // A changed field with no text of its own in the document writes the text it shows: its default.
+    auto noOwnText = tableForm(QStringLiteral("module"), std::nullopt, FormViewMode::create);
+    addField(*noOwnText, "module_name", QStringLiteral("n"));
+    addField(*noOwnText, "module_code", QStringLiteral("13"));
+    auto type = std::make_shared<MenuFormField>(QStringLiteral("module_type"));
+    type->defaultValue = QStringLiteral("from default");
+    type->isValueChanged = true;
+    noOwnText->formFields->push_back(type);
+    ASSERT_FALSE(isError(save(*noOwnText)));
+    const auto withDefault = rowsOf(QStringLiteral("module"));
+    ASSERT_EQ(withDefault.size(), 3u);
+    EXPECT_EQ(withDefault[2]["module_type"], Value("from default"));
 }
 
 TEST_F(FormTableSaveTest, LinesModeSavesEveryLineAndNoHeader)
@@ -110,7 +126,8 @@ TEST_F(FormTableSaveTest, LinesModeSavesEveryLineAndNoHeader)
     doc->formLines = std::make_shared<FormHeader::Lines>();
     for (const char *changed : {"first", "second"}) {
         auto line = std::make_shared<FormHeader>();
-        line->formFields = std::make_shared<FormHeader::Fields>(FormHeader::Fields{field("module_name", QString::fromLatin1(changed))});
+        line->formFields = std::make_shared<FormHeader::Fields>();
+        addField(*line, "module_name", QString::fromLatin1(changed));
         doc->formLines->push_back(line);
     }
     const auto result = save(*doc);
@@ -158,11 +175,13 @@ TEST_F(FormTableSaveTest, DocumentsThatCannotBeSavedAnswerAbsent)
     auto hostile = tableForm(QStringLiteral("module; DROP TABLE menu_path"), Value{{"module_name", "x"}}, FormViewMode::create);
     EXPECT_FALSE(save(*hostile));
     EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
-    auto changedWithoutText = tableForm(QStringLiteral("module"), Value::object(), FormViewMode::create);
-    auto f = field("module_name", QStringLiteral("x"));
-    f->textEditingController.reset();
-    changedWithoutText->formFields->push_back(f);
-    EXPECT_FALSE(save(*changedWithoutText));
+    // A field list with a missing field cannot be laid over the row.
+    auto missingField = tableForm(QStringLiteral("module"), Value{{"module_name", "x"}, {"module_code", "c"}, {"module_type", "t"}},
+                                  FormViewMode::create);
+    addField(*missingField, "module_name", QStringLiteral("x"));
+    missingField->formFields->push_back(nullptr);
+    EXPECT_FALSE(save(*missingField));
+    EXPECT_EQ(countOf(QStringLiteral("module")), 0);
 }
 
 TEST_F(FormTableSaveTest, SaveByRecordClassAndDeleteByForm)

@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/form/form_screen_save.h"
 #include "core/form/line_actions.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -145,11 +144,11 @@ TEST_F(LineActionsTest, ForeignKeysPreferATypedTextThenChangedThenStoredValues)
     auto top = FormHeader::withData(std::make_shared<Value>(Value{{"Org", "stored"}, {"Parent", "P"},
                                                                   {"items", Value::array({Value{{"Deep", "first"}}})}}));
     auto field = lineField(QStringLiteral("Org"));
-    field->textEditingController = std::make_unique<TextController>(QStringLiteral("typed"));
     top->formFields->push_back(field);
+    top->fieldTexts->setText(*field, QStringLiteral("typed"));
     (*top->changedData)["Org"] = "changed";
     EXPECT_EQ(LineActions::foreignKeyValueForAll(QStringLiteral("Org"), top.get()), Value("typed"));
-    field->textEditingController->setText({});
+    top->fieldTexts->setText(*field, QString());
     EXPECT_EQ(LineActions::foreignKeyValueForAll(QStringLiteral("Org"), top.get()), Value("changed"));
     (*top->changedData)["Org"] = "{}";
     EXPECT_EQ(LineActions::foreignKeyValueForAll(QStringLiteral("Org"), top.get()), Value("stored"));

@@ -1,6 +1,5 @@
 #include "core/document/form_header.h"
 #include "core/form/line_headers.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -36,6 +35,13 @@ std::shared_ptr<MenuFormField> lineFieldNamed(const FormHeader &line, const QStr
         if (field && field->name == name)
             return field;
     return nullptr;
+}
+
+// The text the line document shows in its field of the name.
+QString lineText(const FormHeader &line, const QString &name)
+{
+    const auto field = lineFieldNamed(line, name);
+    return field ? line.fieldTexts->text(*field) : QStringLiteral("<no field %1>").arg(name);
 }
 
 class LineHeadersTest : public testing::Test {
@@ -114,7 +120,7 @@ TEST_F(LineHeadersTest, ValuesBecomeTextsAndEmptyOnesComeFromThePreviousLine)
         LineHeaders::buildFormsForMultipleLines(nullptr, *tab, Value::array({Value{{"Quantity", blank}, {"Note", "x"}}}),
                                                 nullptr);
         const auto line = tab->formLines->front();
-        EXPECT_EQ(lineFieldNamed(*line, QStringLiteral("Quantity"))->currentText(), QStringLiteral("12"));
+        EXPECT_EQ(lineText(*line, QStringLiteral("Quantity")), QStringLiteral("12"));
         EXPECT_EQ((*line->formData)["Note"], Value("x"));
     }
 }
@@ -147,7 +153,8 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
     const std::shared_ptr<FormHeader> line = tab->formLines->front();
     const auto quantity = lineFieldNamed(*line, QStringLiteral("Quantity"));
-    quantity->textEditingController->setText(QStringLiteral("7"));
+    ASSERT_TRUE(quantity);
+    line->fieldTexts->setText(*quantity, QStringLiteral("7"));
     quantity->isValueChanged = true;
     (*line->changedData)["Quantity"] = "7";
 
@@ -161,7 +168,8 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     ASSERT_EQ(tab->formLines->size(), 2u);
     const auto rebuilt = tab->formLines->front();
     const auto kept = lineFieldNamed(*rebuilt, QStringLiteral("Quantity"));
-    EXPECT_EQ(kept->currentText(), QStringLiteral("7"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(rebuilt->fieldTexts->text(*kept), QStringLiteral("7"));
     EXPECT_TRUE(kept->isValueChanged);
     EXPECT_EQ((*rebuilt->changedData)["Quantity"], Value("7"));
     EXPECT_EQ((*rebuilt->formData)["Quantity"], Value("7"));
@@ -169,8 +177,8 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     // And a third line: still typed.
     items.push_back(Value{{"Quantity", 2}});
     ASSERT_TRUE(LineHeaders::ensureLineHeaders(nullptr, *tab, items, nullptr));
-    EXPECT_EQ(lineFieldNamed(*tab->formLines->front(), QStringLiteral("Quantity"))->currentText(), QStringLiteral("7"));
-    EXPECT_EQ(lineFieldNamed(*(*tab->formLines)[1], QStringLiteral("Quantity"))->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(lineText(*tab->formLines->front(), QStringLiteral("Quantity")), QStringLiteral("7"));
+    EXPECT_EQ(lineText(*(*tab->formLines)[1], QStringLiteral("Quantity")), QStringLiteral("1"));
 }
 
 TEST_F(LineHeadersTest, ChildFormsAreCopiedPerLine)

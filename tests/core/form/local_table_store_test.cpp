@@ -17,11 +17,13 @@ std::shared_ptr<EntityDefinition> storeDefinitionOf(const QString &path, const Q
     return definition;
 }
 
-std::shared_ptr<MenuFormField> shownField(const QString &name, const QString &text, bool edited = false)
+// Puts a field into the document as the screen shows it: the document holds its text.
+std::shared_ptr<MenuFormField> showField(FormHeader &doc, const QString &name, const QString &text, bool edited = false)
 {
     auto field = std::make_shared<MenuFormField>(name);
-    field->textEditingController = std::make_unique<TextController>(text);
     field->isValueChanged = edited;
+    doc.formFields->push_back(field);
+    doc.fieldTexts->setText(*field, text);
     return field;
 }
 
@@ -62,7 +64,7 @@ TEST_F(LocalTableStore, CreatesThenUpdatesTheSameRowAndDerivesTheCode)
     EXPECT_EQ(group->formViewMode, FormViewMode::update) << "an inserted row is a record from now on";
 
     // The user renames it on the screen and saves again: the row is updated, its code kept.
-    group->formFields->push_back(shownField(QStringLiteral("group_name"), QStringLiteral("Stock Control EU"), true));
+    showField(*group, QStringLiteral("group_name"), QStringLiteral("Stock Control EU"), true);
     FormHeaderRepositoryLocal::saveLocalEntity(group);
     EXPECT_TRUE(rowsWhere("navigation_group", "group_name = 'Stock Control'").empty());
     const std::vector<Value> rows = rowsWhere("navigation_group", "group_code = 'STOCK_CONTROL'");
@@ -83,7 +85,7 @@ TEST_F(LocalTableStore, TwoQuickSavesOfANewDocumentInsertOnce)
 TEST_F(LocalTableStore, ARefusedSaveKeepsTheUsersValuesAndSaysWhy)
 {
     auto note = document(QStringLiteral("shop_note"), Value{{"title", nullptr}, {"done", "true"}}, FormViewMode::create);
-    note->formFields->push_back(shownField(QStringLiteral("done"), QStringLiteral("true"), true));
+    showField(*note, QStringLiteral("done"), QStringLiteral("true"), true);
     FormHeaderRepositoryLocal::saveLocalEntity(note);
     EXPECT_EQ(note->status, FormHeaderStatus::updateFailed);
     ASSERT_TRUE(note->statusMessage);
@@ -260,8 +262,8 @@ TEST_F(LocalTableStore, AnItemsDocumentIsWrittenAsItsFirstRowWithTheEdits)
     auto doc = document(QStringLiteral("shop_note"),
                         Value{{"items", {{{"title", "first"}}, {{"title", "second"}}, {{"title", "third"}}}}},
                         FormViewMode::create);
-    doc->formFields->push_back(shownField(QStringLiteral("title"), QStringLiteral("edited"), true));
-    doc->formFields->push_back(shownField(QStringLiteral("done"), QStringLiteral("1")));
+    showField(*doc, QStringLiteral("title"), QStringLiteral("edited"), true);
+    showField(*doc, QStringLiteral("done"), QStringLiteral("1"));
     FormHeaderRepositoryLocal::saveLocalEntity(doc);
     const std::vector<Value> rows = rowsOf(QStringLiteral("shop_note"));
     ASSERT_EQ(rows.size(), 1u);
@@ -269,7 +271,7 @@ TEST_F(LocalTableStore, AnItemsDocumentIsWrittenAsItsFirstRowWithTheEdits)
     EXPECT_TRUE(rows[0]["done"].is_null()) << "an unchanged field is not gathered";
 
     auto empty = document(QStringLiteral("shop_note"), Value{{"items", Value::array()}}, FormViewMode::create);
-    empty->formFields->push_back(shownField(QStringLiteral("title"), QStringLiteral("x"), true));
+    showField(*empty, QStringLiteral("title"), QStringLiteral("x"), true);
     FormHeaderRepositoryLocal::saveLocalEntity(empty);
     EXPECT_EQ(empty->status, FormHeaderStatus::updateFailed);
 }

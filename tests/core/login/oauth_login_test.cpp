@@ -194,7 +194,7 @@ TEST_F(OauthLoginTest, CodeFlowSignsInWithPkceAndBasicClientAuthentication)
     EXPECT_EQ(tokens[0].header("accept"), "application/json");
 
     // What the browser was told, and what the session now holds.
-    EXPECT_EQ(m_browser->redirectStatus, 200);
+    EXPECT_EQ(browserAnswer(), 200);
     EXPECT_EQ(m_browser->redirectBody, LoopbackRedirectServer::kCompleteHtml.toUtf8());
     const SessionState &session = SessionState::instance();
     ASSERT_TRUE(session.oAuthValues.contains(7));
@@ -228,7 +228,7 @@ TEST_F(OauthLoginTest, IconRequestFirstIsAnsweredNotFoundAndTheRedirectStillSign
     auto desktop = login();
     ASSERT_TRUE(signIn(*desktop)) << desktop->state().message.toStdString();
     EXPECT_EQ(m_browser->iconStatus, 404);
-    EXPECT_EQ(m_browser->redirectStatus, 200);
+    EXPECT_EQ(browserAnswer(), 200);
 }
 
 struct OauthCodeCase {
@@ -350,7 +350,7 @@ TEST_F(OauthLoginTest, SecureRedirectUsesTheInstallationsOwnCertificate)
     awaitTask(desktop->startServer(), 30s);
     ASSERT_EQ(desktop->state().status, DesktopOauthLogin::Status::Ready) << desktop->state().message.toStdString();
     ASSERT_TRUE(signIn(*desktop)) << desktop->state().message.toStdString();
-    EXPECT_EQ(m_browser->redirectStatus, 200);
+    EXPECT_EQ(browserAnswer(), 200);
     EXPECT_EQ(oauthFormFields(tokenRequests().at(0).body).at(QStringLiteral("redirect_uri")),
               QStringLiteral("https://localhost:%1/auth").arg(m_port));
 

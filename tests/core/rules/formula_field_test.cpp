@@ -9,21 +9,29 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> field(const QString &name, const QString &text = {}, std::optional<QString> formula = {})
+std::shared_ptr<MenuFormField> field(const QString &name, std::optional<QString> formula = {})
 {
     auto f = std::make_shared<MenuFormField>(name);
-    f->textEditingController = std::make_unique<TextController>(text);
     f->fieldFormula = std::move(formula);
     return f;
 }
 
-std::shared_ptr<FormHeader> documentWith(std::initializer_list<std::shared_ptr<MenuFormField>> fields,
+// A field of a test document with the text it shows there.
+struct Entry {
+    Entry(std::shared_ptr<MenuFormField> f, QString t = {}) : field(std::move(f)), text(std::move(t)) {}
+    std::shared_ptr<MenuFormField> field;
+    QString text;
+};
+
+std::shared_ptr<FormHeader> documentWith(std::initializer_list<Entry> fields,
                                          const QString &path = QStringLiteral("orders"))
 {
     auto doc = FormHeader::withData(std::make_shared<Value>(Value::object()),
                                     std::make_shared<EntityDefinition>(path, std::nullopt, EntityType::local));
-    for (const auto &f : fields)
-        doc->formFields->push_back(f);
+    for (const auto &entry : fields) {
+        doc->formFields->push_back(entry.field);
+        doc->fieldTexts->setText(*entry.field, entry.text);
+    }
     return doc;
 }
 
@@ -44,11 +52,13 @@ protected:
 TEST_F(FormulaFields, OnChangeWritesTheTargetFieldEverywhereItIsRead)
 {
     auto amount = field(QStringLiteral("lineAmount"));
-    auto doc = documentWith({field(QStringLiteral("quantity"), QStringLiteral("3")), field(QStringLiteral("unitPrice"), QStringLiteral("2.5")), amount});
+    auto doc = documentWith({{field(QStringLiteral("quantity")), QStringLiteral("3")},
+                             {field(QStringLiteral("unitPrice")), QStringLiteral("2.5")},
+                             amount});
     FormulaField formulaField;
-    formulaField.formField = field(QStringLiteral("quantity"), {}, QStringLiteral("ON_CHANGE:{{lineAmount}}={{quantity}}*{{unitPrice}}"));
+    formulaField.formField = field(QStringLiteral("quantity"), QStringLiteral("ON_CHANGE:{{lineAmount}}={{quantity}}*{{unitPrice}}"));
     EXPECT_EQ(formulaField.getValueFromFieldFormula(FormAction::onChange, doc), QStringLiteral("{lineAmount: 7.5}"));
-    EXPECT_EQ(amount->currentText(), QStringLiteral("7.5"));
+    EXPECT_EQ(doc->fieldTexts->text(*amount), QStringLiteral("7.5"));
     EXPECT_TRUE(amount->isValueChanged);
     EXPECT_EQ((*doc->formData)["lineAmount"], Value("7.5"));
     EXPECT_EQ((*doc->changedData)["lineAmount"], Value("7.5"));
@@ -60,15 +70,17 @@ TEST_F(FormulaFields, PairedNamesAndOperatorTargets)
     auto paired = field(QStringLiteral("vvTotal"));
     auto doc = documentWith({plain, paired});
     run(QStringLiteral("{{vvAmount}}=5;{{total}}=6"), FormAction::onChange, doc);
-    EXPECT_EQ(plain->currentText(), QStringLiteral("5.0"));
-    EXPECT_EQ(paired->currentText(), QStringLiteral("6.0"));
+    EXPECT_EQ(doc->fieldTexts->text(*plain), QStringLiteral("5.0"));
+    EXPECT_EQ(doc->fieldTexts->text(*paired), QStringLiteral("6.0"));
 
-    auto stock = field(QStringLiteral("stock"), QStringLiteral("10"));
-    run(QStringLiteral("{{stock-}}=1"), FormAction::onChange, documentWith({stock}));
-    EXPECT_EQ(stock->currentText(), QStringLiteral("9.0"));
-    auto text = field(QStringLiteral("stock"), QStringLiteral("abc"));
-    run(QStringLiteral("{{stock-}}=1"), FormAction::onChange, documentWith({text}));
-    EXPECT_EQ(text->currentText(), QStringLiteral("0"));
+    auto stock = field(QStringLiteral("stock"));
+    auto stockDoc = documentWith({{stock, QStringLiteral("10")}});
+    run(QStringLiteral("{{stock-}}=1"), FormAction::onChange, stockDoc);
+    EXPECT_EQ(stockDoc->fieldTexts->text(*stock), QStringLiteral("9.0"));
+    auto text = field(QStringLiteral("stock"));
+    auto textDoc = documentWith({{text, QStringLiteral("abc")}});
+    run(QStringLiteral("{{stock-}}=1"), FormAction::onChange, textDoc);
+    EXPECT_EQ(textDoc->fieldTexts->text(*text), QStringLiteral("0"));
 }
 
 TEST_F(FormulaFields, EachMomentRunsItsOwnPiecesAndTheLastOneAnswers)
@@ -79,21 +91,22 @@ TEST_F(FormulaFields, EachMomentRunsItsOwnPiecesAndTheLastOneAnswers)
     EXPECT_EQ(run(QStringLiteral("ON_CHANGE:{{a}}=1"), FormAction::save), QStringLiteral("null"));
     EXPECT_EQ(run(QStringLiteral("ON_CHANGE:"), FormAction::onChange), QStringLiteral("null"));
 
-    auto amount = field(QStringLiteral("amount"), QStringLiteral("125.50"));
-    auto doc = documentWith({amount});
+    auto amount = field(QStringLiteral("amount"));
+    auto doc = documentWith({{amount, QStringLiteral("125.50")}});
     EXPECT_EQ(run(QStringLiteral("Total: {{amount}}"), FormAction::onPrint, doc), QStringLiteral("Total:  125.50"));
     EXPECT_EQ(run(QStringLiteral("{{amount}}=1"), FormAction::print, doc), QStringLiteral("{amount: 1.0}"));
-    EXPECT_EQ(amount->currentText(), QStringLiteral("125.50")) << "printing writes nothing";
+    EXPECT_EQ(doc->fieldTexts->text(*amount), QStringLiteral("125.50")) << "printing writes nothing";
 
     // Only the leading trigger is taken off: a time keeps its colon.
     EXPECT_EQ(run(QStringLiteral("ON_PRINT:At 10:30 {{amount}}"), FormAction::onPrint, doc), QStringLiteral("At 10:30  125.50"));
 
     // On change, the pieces of other moments do not run.
-    auto a = field(QStringLiteral("a"), QStringLiteral("old"));
-    auto b = field(QStringLiteral("b"), QStringLiteral("new"));
-    EXPECT_EQ(run(QStringLiteral("ON_PRINT:{{a}}={{b}}|ON_COPY:{{a}}=2"), FormAction::onChange, documentWith({a, b})),
+    auto a = field(QStringLiteral("a"));
+    auto b = field(QStringLiteral("b"));
+    auto pair = documentWith({{a, QStringLiteral("old")}, {b, QStringLiteral("new")}});
+    EXPECT_EQ(run(QStringLiteral("ON_PRINT:{{a}}={{b}}|ON_COPY:{{a}}=2"), FormAction::onChange, pair),
               QStringLiteral("null"));
-    EXPECT_EQ(a->currentText(), QStringLiteral("old"));
+    EXPECT_EQ(pair->fieldTexts->text(*a), QStringLiteral("old"));
 }
 
 TEST_F(FormulaFields, QualifiedTargetsReachChildTabsLinesAndOpenForms)
@@ -103,7 +116,7 @@ TEST_F(FormulaFields, QualifiedTargetsReachChildTabsLinesAndOpenForms)
     auto tab = documentWith({quantity}, QStringLiteral("orderLines"));
     top->childForms->insert(QStringLiteral("lines"), tab);
     run(QStringLiteral("{{Lines.quantity}}=1"), FormAction::onChange, top);
-    EXPECT_EQ(quantity->currentText(), QStringLiteral("1.0"));
+    EXPECT_EQ(tab->fieldTexts->text(*quantity), QStringLiteral("1.0"));
 
     auto rows = FormHeader::withData(std::make_shared<Value>(Value{{"items", {{{"qty", "2"}}, {{"qty", "5"}}}}}));
     top->childForms->insert(QStringLiteral("rows"), rows);
@@ -114,15 +127,15 @@ TEST_F(FormulaFields, QualifiedTargetsReachChildTabsLinesAndOpenForms)
     auto open = documentWith({header}, QStringLiteral("shipments"));
     CacheState::instance().allActiveOpenForms.insert(QStringLiteral("lines"), open);
     run(QStringLiteral("{{lines.quantity}}=4"), FormAction::onChange, documentWith({}));
-    EXPECT_EQ(header->currentText(), QStringLiteral("4.0"));
+    EXPECT_EQ(open->fieldTexts->text(*header), QStringLiteral("4.0"));
 }
 
 TEST_F(FormulaFields, AFailingPieceAnswersNothingAndKeepsWhatWasWritten)
 {
     auto a = field(QStringLiteral("a"));
-    auto doc = documentWith({a, field(QStringLiteral("t"), QStringLiteral("text"))});
+    auto doc = documentWith({a, {field(QStringLiteral("t")), QStringLiteral("text")}});
     EXPECT_EQ(run(QStringLiteral("{{a}}=1|{{b}}={{t}};2"), FormAction::onChange, doc), std::nullopt);
-    EXPECT_EQ(a->currentText(), QStringLiteral("1.0"));
+    EXPECT_EQ(doc->fieldTexts->text(*a), QStringLiteral("1.0"));
     FormulaField none;
     EXPECT_EQ(none.getValueFromFieldFormula(FormAction::onChange), std::nullopt);
 }

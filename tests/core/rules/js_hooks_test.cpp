@@ -1,4 +1,5 @@
 #include "core/document/form_header.h"
+#include "core/foundation/text_controller.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -165,9 +166,9 @@ TEST_F(JsHooks, ANewDefinitionKeepsTheTextControlsTheScreenShows)
 {
     auto document = documentWithHook(QStringLiteral("1"));
     auto shown = std::make_shared<MenuFormField>(QStringLiteral("qty"));
-    shown->textEditingController = std::make_unique<TextController>(QStringLiteral("12"));
-    TextController *control = shown->textEditingController.get();
     document->formFields->push_back(shown);
+    document->fieldTexts->setText(*shown, QStringLiteral("12"));
+    const std::shared_ptr<TextController> control = document->fieldTexts->holder(*shown);
     document->entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{shown});
 
     // The script hands the definition back with a relabelled field and one field more.
@@ -179,8 +180,9 @@ TEST_F(JsHooks, ANewDefinitionKeepsTheTextControlsTheScreenShows)
     ASSERT_EQ(document->formFields->size(), 2u);
     const auto &qty = (*document->formFields)[0];
     EXPECT_EQ(qty->label, QStringLiteral("Quantity"));
-    EXPECT_EQ(qty->textEditingController.get(), control) << "the control on the screen moves to the new field";
-    EXPECT_EQ(qty->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(document->fieldTexts->find(QStringLiteral("qty")), control)
+        << "the new field keeps the text holder the screen observes";
+    EXPECT_EQ(document->fieldTexts->text(*qty), QStringLiteral("12"));
     EXPECT_EQ((*document->formFields)[1]->name, QStringLiteral("note"));
     EXPECT_EQ(document->entityDefinition->entityPath, QStringLiteral("orders"));
 }

@@ -9,19 +9,15 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> fieldWithText(const QString &name, const QString &text)
-{
-    auto field = std::make_shared<MenuFormField>(name);
-    field->textEditingController = std::make_unique<TextController>(text);
-    return field;
-}
-
 std::shared_ptr<FormHeader> documentWith(const std::vector<std::pair<QString, QString>> &fields,
                                          Value formData = Value::object())
 {
     auto document = FormHeader::withData(std::make_shared<Value>(std::move(formData)));
-    for (const auto &[name, text] : fields)
-        document->formFields->push_back(fieldWithText(name, text));
+    for (const auto &[name, text] : fields) {
+        auto field = std::make_shared<MenuFormField>(name);
+        document->formFields->push_back(field);
+        document->fieldTexts->setText(*field, text);
+    }
     return document;
 }
 

@@ -13,12 +13,12 @@ std::shared_ptr<FormHeader> documentOf(const QString &path)
     return FormHeader::withEntity(path, std::make_shared<EntityDefinition>(path, std::nullopt, EntityType::oracleCloud));
 }
 
-std::shared_ptr<MenuFormField> fieldOf(const QString &name, const QString &text, bool edited)
+void addField(FormHeader &document, const QString &name, const QString &text, bool edited)
 {
     auto field = std::make_shared<MenuFormField>(name);
-    field->textEditingController = std::make_unique<TextController>(text);
     field->isValueChanged = edited;
-    return field;
+    document.formFields->push_back(field);
+    document.fieldTexts->setText(*field, text);
 }
 
 TEST(SingleFormMerge, UneditedDocumentGivesItsPathWithAnEmptyMap)
@@ -31,12 +31,12 @@ TEST(SingleFormMerge, LinesChildFormsAndANewMapOnEveryCall)
 {
     const auto header = documentOf(QStringLiteral("purchaseOrders"));
     const auto edited = documentOf(QStringLiteral("lines"));
-    edited->formFields->push_back(fieldOf(QStringLiteral("Quantity"), QStringLiteral("4"), true));
-    edited->formFields->push_back(fieldOf(QStringLiteral("Price"), QStringLiteral("2"), false));
+    addField(*edited, QStringLiteral("Quantity"), QStringLiteral("4"), true);
+    addField(*edited, QStringLiteral("Price"), QStringLiteral("2"), false);
     header->formLines->push_back(edited);
     header->formLines->push_back(documentOf(QStringLiteral("lines")));
     const auto shipment = documentOf(QStringLiteral("shipments"));
-    shipment->formFields->push_back(fieldOf(QStringLiteral("Carrier"), QStringLiteral("UPS"), true));
+    addField(*shipment, QStringLiteral("Carrier"), QStringLiteral("UPS"), true);
     header->childForms->insert(QStringLiteral("Shipments"), shipment);
 
     const Value first = FormHeaderUtils(header).mergeChangedDataForSingleFormSubmission();
@@ -46,7 +46,7 @@ TEST(SingleFormMerge, LinesChildFormsAndANewMapOnEveryCall)
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, first);
 
-    shipment->formFields->front()->textEditingController->setText(QStringLiteral("DHL"));
+    shipment->fieldTexts->setText(*shipment->formFields->front(), QStringLiteral("DHL"));
     const Value second = FormHeaderUtils(header).mergeChangedDataForSingleFormSubmission();
     EXPECT_NE(header->changedDataForSingleForm, stored) << "an earlier merge is replaced, not changed";
     EXPECT_EQ(second["Shipments"]["shipments"]["Carrier"], Value("DHL"));

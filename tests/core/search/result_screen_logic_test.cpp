@@ -350,7 +350,8 @@ TEST(ResultEditing, EditsSurviveRedrawsAndTheCachedRowChangesOnlyAfterASave)
     ASSERT_NE(session->line(0), nullptr);
     EXPECT_EQ(session->editedRows()[0].value("Qty", ""), "5");
     EXPECT_EQ((*page->items)[0].value("Qty", 0), 1) << "the cached row waits for the save";
-    EXPECT_EQ(session->line(1)->formFields->at(1)->currentText(), QString()) << "an unset value edits as empty text";
+    const auto unsetLine = session->line(1);
+    EXPECT_EQ(unsetLine->fieldTexts->text(*unsetLine->formFields->at(1)), QString()) << "an unset value edits as empty text";
 
     std::vector<Value> sent;
     bool accept = false;
@@ -528,19 +529,19 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     definition.elementNames->push_back(std::nullopt);
     auto fields = SearchFormPlan::fieldsFromElementNames(definition);
     ASSERT_EQ(fields.size(), 1u);
-    fields[0]->textEditingController->setText(QStringLiteral("A-1"));
     fields[0]->isValueChanged = true;
     auto toggle = std::make_shared<MenuFormField>(QStringLiteral("active"));
     toggle->inputType = InputType::switchField;
-    toggle->textEditingController = std::make_unique<TextController>(QStringLiteral("true"));
     toggle->isValueChanged = true;
     auto form = FormHeader::noParams();
     form->formFields->push_back(fields[0]);
     form->formFields->push_back(toggle);
+    form->fieldTexts->setText(*fields[0], QStringLiteral("A-1"));
+    form->fieldTexts->setText(*toggle, QStringLiteral("true"));
     SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
     SearchResult page(0, QString());
     EXPECT_EQ(actions.getAndSearchQueryString(page), QStringLiteral("ItemNumber = A-1;active = true;"));
-    EXPECT_EQ(SearchFormPlan::switchValue(*toggle), QStringLiteral("true"));
+    EXPECT_EQ(SearchFormPlan::switchValue(*toggle, *form->fieldTexts), QStringLiteral("true"));
 }
 
 class SearchFormLists : public BackendFixture {};

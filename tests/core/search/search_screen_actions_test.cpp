@@ -38,9 +38,9 @@ std::shared_ptr<FormHeader> searchFormOf(const std::vector<TypedField> &typed)
     auto header = FormHeader::noParams();
     for (const TypedField &t : typed) {
         auto field = std::make_shared<MenuFormField>(QString::fromLatin1(t.name));
-        field->textEditingController = std::make_unique<TextController>(QString::fromUtf8(t.text));
         field->isValueChanged = t.changed;
         header->formFields->push_back(field);
+        header->fieldTexts->setText(*field, QString::fromUtf8(t.text));
     }
     return header;
 }

@@ -30,7 +30,6 @@ std::unique_ptr<QWidget> everyKindCard(QWidget *window)
         auto f = std::make_shared<MenuFormField>(name);
         f->label = label;
         f->inputType = kind;
-        f->textEditingController = std::make_unique<TextController>();
         rec->formFields->push_back(f);
         return f;
     };

@@ -91,7 +91,7 @@ TEST_F(FieldControls, AToggleReachesTheRecordAndSurvivesACardRebuild)
     EXPECT_TRUE(toggle->isChecked());
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_EQ(active->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(rec->fieldTexts->text(*active), QStringLiteral("0"));
     EXPECT_EQ((*rec->formData)["active"], "0");
     EXPECT_EQ((*rec->changedData)["active"], "0");
 
@@ -141,7 +141,7 @@ TEST_F(FieldControls, ChoosingAnEntryWritesItAtOnce)
     EXPECT_EQ(combo->currentData().toString(), QStringLiteral("O"));
     combo->setCurrentIndex(1);
     Q_EMIT combo->activated(1);
-    EXPECT_EQ(status->currentText(), QStringLiteral("C"));
+    EXPECT_EQ(rec->fieldTexts->text(*status), QStringLiteral("C"));
     EXPECT_EQ((*rec->formData)["status"], "C");
     EXPECT_EQ((*rec->changedData)["status"], "C");
 }

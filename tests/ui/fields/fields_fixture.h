@@ -98,7 +98,6 @@ protected:
     {
         auto f = std::make_shared<MenuFormField>(name);
         f->inputType = kind;
-        f->textEditingController = std::make_unique<TextController>();
         return f;
     }
     static std::shared_ptr<FormHeader> record(Value data = Value::object())

@@ -7,6 +7,7 @@
 #include "ui/fields/text_field_with_scanner.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -40,7 +41,7 @@ TEST_F(TextFields, TypingMarksTheFieldAndLeavingWritesTheRecordAndRunsTheFormula
     input->selectAll();
     QTest::keyClicks(input, QStringLiteral("7"));
     EXPECT_TRUE(qty->isValueChanged);
-    EXPECT_EQ(qty->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(rec->fieldTexts->text(*qty), QStringLiteral("7"));
     EXPECT_EQ((*rec->formData)["Qty"], "1") << "nothing is written while typing";
     leaveInput(input);
     EXPECT_EQ((*rec->formData)["Qty"], "7");
@@ -62,8 +63,9 @@ TEST_F(TextFields, ARequiredFieldReportsItsMarkedLabel)
 TEST_F(TextFields, ANullTextIsShownEmptyAndATableCellHasNoLabelOrCamera)
 {
     auto note = field(QStringLiteral("note"), InputType::textField);
-    note->textEditingController->setText(QStringLiteral("NULL"));
-    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(note, record())));
+    auto noted = record();
+    noted->fieldTexts->setText(*note, QStringLiteral("NULL"));
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(note, noted)));
     EXPECT_TRUE(control->findChild<QLineEdit *>(QStringLiteral("textInput"))->text().isEmpty());
     EXPECT_TRUE(textOf(control.get())->isScannerShown());
 
@@ -89,17 +91,18 @@ TEST_F(TextFields, OnAPhoneTheScanFillsTheFieldAndASecondScanReplacesIt)
 {
     Platform::setMobileOverride(true);
     auto lot = field(QStringLiteral("lot"), InputType::textField);
-    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(lot, record())));
+    auto rec = record();
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(lot, rec)));
     auto *text = textOf(control.get());
     scanner.text = QStringLiteral("LOT-1");
     awaitTask(text->scan());
     scanner.text = QStringLiteral("LOT-2");
     awaitTask(text->scan());
-    EXPECT_EQ(lot->currentText(), QStringLiteral("LOT-2"));
+    EXPECT_EQ(rec->fieldTexts->text(*lot), QStringLiteral("LOT-2"));
     EXPECT_TRUE(lot->isValueChanged);
     scanner.text.reset();
     awaitTask(text->scan());
-    EXPECT_EQ(lot->currentText(), QStringLiteral("LOT-2"));
+    EXPECT_EQ(rec->fieldTexts->text(*lot), QStringLiteral("LOT-2"));
 }
 
 // ---- organisation check ----
@@ -134,7 +137,7 @@ TEST_F(TextFields, AnItemBeforeAnyOrganisationIsEmptiedButALateCheckSparesANewer
     QTest::keyClicks(input, QStringLiteral("B2")); // typed on while the check of A1 runs
     QTest::qWait(150); // the check of A1 answers "no organisation" meanwhile
     EXPECT_EQ(input->text(), QStringLiteral("A1B2"));
-    EXPECT_EQ(item->currentText(), QStringLiteral("A1B2"));
+    EXPECT_EQ(rec->fieldTexts->text(*item), QStringLiteral("A1B2"));
 
     leaveInput(input);
     waitFor([&] { return input->text().isEmpty(); });
@@ -170,13 +173,13 @@ TEST_F(LovFields, ThePopupGetsTheEncodedPathAndTheChosenRowFillsTheRecord)
     EXPECT_TRUE(text->isLovButtonShown());
     dialogs.lovPicks.push_back(LovPick{LovChoice{Value{{"ItemNumber", "A100"}, {"vvDescription", "Bolt"}}, "A100"}, false});
     QTest::mouseClick(control->findChild<QToolButton *>(QStringLiteral("lovButton")), Qt::LeftButton);
-    waitFor([&] { return item->currentText() == QStringLiteral("A100"); });
+    waitFor([&] { return rec->fieldTexts->text(*item) == QStringLiteral("A100"); });
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("items/A%2F..%2Fx%3Fy%23%27"));
     EXPECT_EQ((*rec->formData)["code"], "A/../x?y#'") << "the record is untouched by the look-up";
-    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
+    EXPECT_EQ(rec->fieldTexts->text(*item), QStringLiteral("A100"));
     EXPECT_TRUE(item->isValueFromLookup);
-    EXPECT_EQ(description->currentText(), QStringLiteral("Bolt"));
+    EXPECT_EQ(rec->fieldTexts->text(*description), QStringLiteral("Bolt"));
     EXPECT_EQ((*rec->formData)["ItemNumber"], "A100") << "the focus-loss step saw the chosen text";
     EXPECT_EQ((*rec->changedData)["Description"], "Bolt");
 }
@@ -187,7 +190,7 @@ TEST_F(LovFields, CancelChangesNothingAndARefusedValueOpensNoPopup)
     dialogs.lovPicks.push_back(LovPick{std::nullopt, true});
     awaitTask(textOf(control.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
     EXPECT_FALSE(item->isValueChanged);
-    EXPECT_TRUE(description->currentText().isEmpty());
+    EXPECT_TRUE(rec->fieldTexts->text(*description).isEmpty());
 
     item->lovHrefPath = QStringLiteral("itemsV2?q=ItemNumber={{code}}");
     (*rec->formData)["code"] = "A1;OrganizationId=1";
@@ -203,8 +206,8 @@ TEST_F(LovFields, OnlyCurrentFieldLeavesTheOthersAlone)
     std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
     dialogs.lovPicks.push_back(LovPick{LovChoice{Value{{"ItemNumber", "A100"}, {"Description", "Bolt"}}, "A100"}, false});
     awaitTask(textOf(control.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
-    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
-    EXPECT_TRUE(description->currentText().isEmpty());
+    EXPECT_EQ(rec->fieldTexts->text(*item), QStringLiteral("A100"));
+    EXPECT_TRUE(rec->fieldTexts->text(*description).isEmpty());
     EXPECT_FALSE(rec->formData->contains("ItemNumber")) << "the focus-loss step is skipped";
 }
 
@@ -231,7 +234,7 @@ TEST_P(TypeAheadLeave, AppliesOnlyAnUnambiguousSuggestion)
     awaitTask(typeAhead->lookUp());
     EXPECT_EQ(typeAhead->suggestions().size(), c.found.size()) << c.title;
     leaveInput(typeAhead->input());
-    EXPECT_EQ(item->currentText(), c.expected) << c.title;
+    EXPECT_EQ(rec->fieldTexts->text(*item), c.expected) << c.title;
     EXPECT_EQ(typeAhead->input()->text(), c.expected) << c.title;
 }
 
@@ -250,13 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LovFields, PassingThroughWithoutTypingKeepsTheValue)
 {
     item->isReadonly = false;
-    item->textEditingController->setText(QStringLiteral("A100"));
+    rec->fieldTexts->setText(*item, QStringLiteral("A100"));
     search.answer = threeRows;
     std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
     auto *typeAhead = control->findChild<DeferredSelectInput *>();
     QTest::mouseClick(typeAhead->input(), Qt::LeftButton);
     leaveInput(typeAhead->input());
-    EXPECT_EQ(item->currentText(), QStringLiteral("A100"));
+    EXPECT_EQ(rec->fieldTexts->text(*item), QStringLiteral("A100"));
 }
 
 TEST_F(LovFields, TypingSearchesQuicklyWithTheTypedText)
