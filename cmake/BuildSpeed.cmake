@@ -1,14 +1,21 @@
 # Clean-build cost: precompiled headers for the heavy third-party headers, unity batches for our own
-# sources, and ccache set up so that it still hits with both.
+# sources, test code without optimisation, lld, and ccache set up so that it still hits with all.
 #
-#   PONTUM_PCH=OFF    compile every file on its own headers (e.g. to check a file's includes)
-#   PONTUM_UNITY=OFF  compile every .cpp as its own translation unit
+#   PONTUM_PCH=OFF         compile every file on its own headers (e.g. to check a file's includes)
+#   PONTUM_UNITY=OFF       compile every .cpp as its own translation unit
+#   PONTUM_FAST_TESTS=OFF  compile the test code with the build type's optimisation too
+#
+# Test code is compiled without optimisation: that halves the compile time of a test file, the
+# tests still run the libraries built with the build type's flags, and a test stays debuggable.
+# Benchmarks keep the build type's flags. Executables are linked with lld where it is installed:
+# it links the test executables several times faster than the default linker.
 #
 # A file that cannot share a unity batch (a clash of file-local names that renaming would not fix)
 # is left out with:
 #   set_source_files_properties(path/to/file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 option(PONTUM_PCH "Precompile the third-party headers" ON)
+option(PONTUM_FAST_TESTS "Compile test code without optimisation" ON)
 option(PONTUM_UNITY "Compile our sources in unity batches" ON)
 set(PONTUM_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
@@ -26,6 +33,18 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${PONTUM_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${PONTUM_LAUNCHER})
 endif()
+
+find_program(PONTUM_LLD ld.lld)
+if(PONTUM_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# pontum_test_code(<target>): <target> is test code (see PONTUM_FAST_TESTS above).
+function(pontum_test_code target)
+  if(PONTUM_FAST_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
 
 # Third-party headers that almost every file of a layer pulls in. Only headers from outside the
 # project go here: our own headers change too often, and every change would rebuild everything.

@@ -6,7 +6,7 @@ set -euo pipefail
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
   libsodium-dev libsqlite3-dev zlib1g-dev libzxing-dev libssl-dev
