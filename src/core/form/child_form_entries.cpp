@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/form/line_actions.h"
 #include "core/form/menu_path_forms.h"
-#include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
@@ -13,8 +12,6 @@
 #include "core/rules/formula_field.h"
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -41,17 +38,6 @@ bool sameNewElement(const FormHeader &a, const FormHeader &b)
     const std::optional<QString> idA = newIdOf(a);
     const std::optional<QString> idB = newIdOf(b);
     return idA && idB && *idA == *idB && a.newElementId == b.newElementId;
-}
-
-void redrawChildTab(ShowFormCubit *cubit)
-{
-    if (!cubit)
-        return;
-    try {
-        cubit->emitShowFormLoaded(cubit->getFormWidget());
-    } catch (const std::exception &e) {
-        qWarning() << "child action redraw failed:" << e.what();
-    }
 }
 
 bool childValueIsSet(const Value &v)
@@ -221,11 +207,7 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         }
         Value line = newChildLine(request);
         child->newElementId = value::toQString(line["qvNewElementId"]);
-        if (!child->formData || !child->formData->is_object())
-            child->formData = std::make_shared<Value>(Value::object());
-        Value &items = (*child->formData)["items"];
-        if (!items.is_array())
-            items = Value::array();
+        Value &items = LineActions::tabItems(*child);
         if (request.action == FormAction::add) {
             child->formData->erase("error");
             for (std::size_t i = items.size(); i-- > 0;)
@@ -242,20 +224,15 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         const bool allowed = (request.menuPath && request.menuPath->allowDelete == 1) || entityDefinitionTab;
         if (!allowed || !child)
             break;
-        DialogService &dialogs = DialogServices::dialogs();
         if (entityDefinitionTab) {
-            const UserAction answer = co_await dialogs.confirmAction(
-                request.context, QStringLiteral("Confirm Action"), QStringLiteral("Do you really want delete the entity details"));
-            if (answer != UserAction::Yes) {
-                LineActions::notice(request.context, toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled"), LineActions::kNoticeGrey);
+            auto asking = LineActions::confirmedOrCancelled(request.context, FormAction::delete_,
+                                                            QStringLiteral("Do you really want delete the entity details"));
+            const bool confirmed = co_await std::move(asking);
+            if (!confirmed)
                 break;
-            }
             auto task = MenuPathForms::deleteFieldsFromEntityDefinition(request.lineData);
             const bool deleted = co_await std::move(task);
-            LineActions::notice(request.context,
-                        deleted ? QStringLiteral("Action is successfully competed")
-                                : QStringLiteral("Delete failed: the field was not removed."),
-                        deleted ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
+            LineActions::noticeDone(request.context, deleted, QStringLiteral("Delete failed: the field was not removed."));
             break;
         }
         const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child);
@@ -266,25 +243,21 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         std::shared_ptr<AppInstance> instance = request.appInstance;
         if (!instance && child->entityDefinition)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
-        auto task = dialogs.showDelete(request.context, instance, *address);
+        auto task = DialogServices::dialogs().showDelete(request.context, instance, *address);
         co_await std::move(task);
         break;
     }
     case FormAction::updateEntity:
         if (child && child->entityDefinition) {
-            auto task = MenuPathIntegrator::updateEntityDefinition(child);
-            const bool updated = co_await std::move(task);
-            LineActions::notice(request.context,
-                        updated ? QStringLiteral("Action is successfully competed")
-                                : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
-                        updated ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
+            auto task = LineActions::updateEntityDefinitionTold(request.context, child);
+            co_await std::move(task);
         }
         break;
     default:
         break;
     }
     // The tab was put into its loading state: it always shows its lines again afterwards.
-    redrawChildTab(cubit);
+    LineActions::showLinesAgain(cubit);
 }
 
 } // namespace ChildFormEntries

@@ -32,28 +32,6 @@ bool lineValueIsSet(const Value &v)
     return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
 }
 
-void redrawTab(QObject *context)
-{
-    ShowFormCubit *cubit = LineActions::tabCubitOf(context);
-    if (!cubit)
-        return;
-    try {
-        cubit->emitShowFormLoaded(cubit->getFormWidget());
-    } catch (const std::exception &e) {
-        qWarning() << "line action redraw failed:" << e.what();
-    }
-}
-
-Value &lineTabItems(FormHeader &tab)
-{
-    if (!tab.formData || !tab.formData->is_object())
-        tab.formData = std::make_shared<Value>(Value::object());
-    Value &items = (*tab.formData)["items"];
-    if (!items.is_array())
-        items = Value::array();
-    return items;
-}
-
 bool lineIsNewElement(const Value &line)
 {
     const Value *flag = value::find(line, "qvIsNewElement");
@@ -143,7 +121,7 @@ void addOrDuplicateLine(const LineActionRequest &request)
     }
     Value values = LineActions::newLineValues(*request.lineHeader, *request.lineMap, request.action,
                                               request.topLevelFormHeader);
-    Value &items = lineTabItems(*tab);
+    Value &items = LineActions::tabItems(*tab);
     tab->formData->erase("error");
     tab->newElementId = value::toQString(values["qvNewElementId"]);
     std::optional<MenuPath> ownPath = newLineMenuPath(*tab, request.menuPath.get(), request.instance.get());
@@ -165,19 +143,18 @@ void addOrDuplicateLine(const LineActionRequest &request)
 
 QCoro::Task<void> updateLineEntity(LineActionRequest request)
 {
-    DialogService &dialogs = DialogServices::dialogs();
-    const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
-                                                             QStringLiteral("Do you really want update the entity details"));
-    if (answer != UserAction::Yes) {
-        LineActions::notice(request.context, toFullText(FormAction::updateEntity) + QStringLiteral(" action is cancelled"), LineActions::kNoticeGrey);
+    auto asking = LineActions::confirmedOrCancelled(request.context, FormAction::updateEntity,
+                                                    QStringLiteral("Do you really want update the entity details"));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed)
         co_return;
-    }
-    auto task = MenuPathIntegrator::updateEntityDefinition(request.lineHeader);
-    const bool updated = co_await std::move(task);
-    LineActions::notice(request.context,
-               updated ? QStringLiteral("Action is successfully competed")
-                       : QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."),
-               updated ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
+    auto updating = LineActions::updateEntityDefinitionTold(request.context, request.lineHeader);
+    co_await std::move(updating);
+}
+
+QString cancelledText(FormAction action)
+{
+    return toFullText(action) + QStringLiteral(" action is cancelled");
 }
 
 } // namespace
@@ -188,6 +165,53 @@ void notice(QObject *context, const QString &text, const QColor &color)
 {
     if (ShellNotices *notices = ShellServices::notices())
         notices->showSheet(context, SheetRequest{.text = text, .color = color});
+}
+
+QCoro::Task<bool> confirmedOrCancelled(QPointer<QObject> context, FormAction action, QString question)
+{
+    auto asking = DialogServices::dialogs().confirmAction(context, QStringLiteral("Confirm Action"), std::move(question));
+    const UserAction answer = co_await std::move(asking);
+    if (answer == UserAction::Yes)
+        co_return true;
+    notice(context, cancelledText(action), kNoticeGrey);
+    co_return false;
+}
+
+void noticeDone(QObject *context, bool done, const QString &failure)
+{
+    if (done)
+        notice(context, QStringLiteral("Action is successfully competed"), kNoticeGreen);
+    else
+        notice(context, failure, kNoticeRed);
+}
+
+QCoro::Task<void> updateEntityDefinitionTold(QPointer<QObject> context, std::shared_ptr<FormHeader> document)
+{
+    auto updating = MenuPathIntegrator::updateEntityDefinition(std::move(document));
+    const bool updated = co_await std::move(updating);
+    noticeDone(context, updated,
+               QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."));
+}
+
+Value &tabItems(FormHeader &tab)
+{
+    if (!tab.formData || !tab.formData->is_object())
+        tab.formData = std::make_shared<Value>(Value::object());
+    Value &items = (*tab.formData)["items"];
+    if (!items.is_array())
+        items = Value::array();
+    return items;
+}
+
+void showLinesAgain(ShowFormCubit *cubit)
+{
+    if (!cubit)
+        return;
+    try {
+        cubit->emitShowFormLoaded(cubit->getFormWidget());
+    } catch (const std::exception &e) {
+        qWarning() << "line action redraw failed:" << e.what();
+    }
 }
 
 ShowFormCubit *tabCubitOf(QObject *context)
@@ -342,15 +366,15 @@ bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
 QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
 {
     DeleteOutcome outcome;
-    DialogService &dialogs = DialogServices::dialogs();
-    const UserAction answer = co_await dialogs.confirmAction(request.context, QStringLiteral("Confirm Action"),
-                                                             QStringLiteral("Do you really want delete the entity details"));
-    if (answer != UserAction::Yes) {
-        outcome.message = toFullText(FormAction::delete_) + QStringLiteral(" action is cancelled");
-        LineActions::notice(request.context, outcome.message, LineActions::kNoticeGrey);
+    auto asking = confirmedOrCancelled(request.context, FormAction::delete_,
+                                       QStringLiteral("Do you really want delete the entity details"));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed) {
+        outcome.message = cancelledText(FormAction::delete_);
         co_return outcome;
     }
     outcome.confirmed = true;
+    DialogService &dialogs = DialogServices::dialogs();
     if (!request.tabHeader || !request.lineHeader) {
         outcome.message = QStringLiteral("Delete failed: no line is selected.");
         LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);
@@ -442,7 +466,7 @@ QCoro::Task<void> runLineAction(LineActionRequest request)
         break;
     }
     if (request.context)
-        redrawTab(request.context);
+        showLinesAgain(tabCubitOf(request.context));
 }
 
 } // namespace LineActions

@@ -49,6 +49,20 @@ inline const QColor kNoticeGrey = QColor::fromRgb(0x60, 0x7D, 0x8B);
 // Tells the outcome of a line or child-form action in a bottom sheet (nothing without a shell).
 void notice(QObject *context, const QString &text, const QColor &color);
 
+// Asks "Confirm Action" with the question. A refusal (or a closed dialog) is told as
+// "<Action> action is cancelled" in a grey notice; answers whether the user confirmed.
+QCoro::Task<bool> confirmedOrCancelled(QPointer<QObject> context, FormAction action, QString question);
+// Tells a finished action: the common success text in green, else `failure` in red.
+void noticeDone(QObject *context, bool done, const QString &failure);
+// Updates the stored entity definition from the document's values and tells the outcome.
+QCoro::Task<void> updateEntityDefinitionTold(QPointer<QObject> context, std::shared_ptr<FormHeader> document);
+
+// The line maps of a tab: "items" of its form data, made an empty list (in object form data)
+// when missing.
+[[nodiscard]] Value &tabItems(FormHeader &tab);
+// Ends the tab's loading state by showing its lines again; a failed redraw is only logged.
+void showLinesAgain(ShowFormCubit *cubit);
+
 // The tab's display controller: the one owned by the nearest ancestor of `context` that has one.
 [[nodiscard]] ShowFormCubit *tabCubitOf(QObject *context);
 

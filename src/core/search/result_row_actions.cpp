@@ -78,6 +78,21 @@ QCoro::Task<void> showRowFailure(QPointer<QObject> context, QString text)
     co_await std::move(shown);
 }
 
+// The menu path a row of the menu-path list stands for; none (told in a snack bar) when the row
+// names no stored path, and none without a word when the screen went away meanwhile.
+QCoro::Task<std::shared_ptr<MenuPath>> menuPathOfRow(QPointer<QObject> context, Value row)
+{
+    auto finding = metadata::getMenusFromRowData(std::move(row));
+    const QList<std::shared_ptr<MenuPath>> found = co_await std::move(finding);
+    if (!context)
+        co_return std::shared_ptr<MenuPath>();
+    if (found.isEmpty() || !found.front()) {
+        GlobalStates::customSnackBar(context, kNoMenuForPath, kRowPurple);
+        co_return std::shared_ptr<MenuPath>();
+    }
+    co_return found.front();
+}
+
 } // namespace
 
 std::shared_ptr<FormHeaderBloc> formForRow(const ResultRowSettings &settings, std::optional<QString> path, Value row)
@@ -142,6 +157,9 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
     const std::shared_ptr<FormHeader> document = bloc->formHeaderService()->formHeader();
     if (document && settings.displayType)
         document->searchResultDisplayType = settings.displayType;
+    // The header variants make the same record as add and duplicate, submitted on its own.
+    if (document && (action == FormAction::addHeader || action == FormAction::duplicateHeader))
+        document->enableSingleFormSubmission();
 
     switch (action) {
     case FormAction::delete_: {
@@ -183,18 +201,10 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
         co_return bloc;
     }
     case FormAction::add:
-    case FormAction::navigateToPost: bloc->add(CreateFormHeaderEvent{}); break;
     case FormAction::addHeader:
-        if (document)
-            document->enableSingleFormSubmission();
-        bloc->add(CreateFormHeaderEvent{});
-        break;
-    case FormAction::duplicate: bloc->add(CopyFormHeaderEvent{}); break;
-    case FormAction::duplicateHeader:
-        if (document)
-            document->enableSingleFormSubmission();
-        bloc->add(CopyFormHeaderEvent{});
-        break;
+    case FormAction::navigateToPost: bloc->add(CreateFormHeaderEvent{}); break;
+    case FormAction::duplicate:
+    case FormAction::duplicateHeader: bloc->add(CopyFormHeaderEvent{}); break;
     case FormAction::fetch: bloc->add(FetchFormHeaderEvent{}); break;
     case FormAction::read: bloc->add(ReadFormHeaderEvent{}); break;
     default: bloc->add(GetFormHeaderEvent{}); break;
@@ -299,15 +309,10 @@ QCoro::Task<bool> openOwnErpRecord(ResultRowSettings settings, QObject *contextO
 QCoro::Task<void> navigateToMenu(QObject *contextObject, Value row)
 {
     QPointer<QObject> context(contextObject);
-    auto finding = metadata::getMenusFromRowData(std::move(row));
-    const QList<std::shared_ptr<MenuPath>> found = co_await std::move(finding);
-    if (!context)
+    auto finding = menuPathOfRow(context, std::move(row));
+    const std::shared_ptr<MenuPath> menuPath = co_await std::move(finding);
+    if (!menuPath || !context)
         co_return;
-    if (found.isEmpty() || !found.front()) {
-        GlobalStates::customSnackBar(context, kNoMenuForPath, kRowPurple);
-        co_return;
-    }
-    const std::shared_ptr<MenuPath> menuPath = found.front();
     if (ShellNavigation *navigation = ShellServices::navigation())
         navigation->push(context, {.page = PageNames::entitySearch,
                                    .menuPath = menuPath,
@@ -326,14 +331,10 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
         GlobalStates::customSnackBar(context, kSyncCancelled, kRowBlueGrey);
         co_return;
     }
-    auto finding = metadata::getMenusFromRowData(row);
-    const QList<std::shared_ptr<MenuPath>> found = co_await std::move(finding);
-    if (!context)
+    auto finding = menuPathOfRow(context, row);
+    const std::shared_ptr<MenuPath> menuPath = co_await std::move(finding);
+    if (!menuPath || !context)
         co_return;
-    if (found.isEmpty() || !found.front()) {
-        GlobalStates::customSnackBar(context, kNoMenuForPath, kRowPurple);
-        co_return;
-    }
     const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(EntityType::oracleCloudSimilar);
     if (!instance) {
         {
@@ -343,7 +344,7 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
         co_return;
     }
     const std::optional<QString> address = net::getFullEntityUrl(
-        instance.get(), found.front()->entityDefinition.get(), {.entityPath = QStringLiteral("config/MenuPath")});
+        instance.get(), menuPath->entityDefinition.get(), {.entityPath = QStringLiteral("config/MenuPath")});
     if (!address) {
         {
             auto told = showRowFailure(context, kNoSyncSession);

@@ -44,6 +44,30 @@ QString loadedPathOf(const EntityDefinition &definition)
     return definition.initialEntityPath.value_or(definition.entityPath.value_or(QString()));
 }
 
+// The page size a search asks for.
+QString searchLimitText(const SearchResult &page)
+{
+    return QString::number(page.limit.value_or(SearchPaging::defaultLimit));
+}
+
+// Host, path prefix and loaded entity path, ready for the query: the kinds whose list address is
+// the entity itself. Throws when the instance has no host (not logged in).
+QString hostAndPathSearchBase(const AppInstance *instance, const EntityDefinition &definition)
+{
+    if (!instance || !instance->hostName)
+        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    return *instance->hostName + QLatin1Char('/') + net::getPathPreFix(&definition) + loadedPathOf(definition) +
+           QLatin1Char('?');
+}
+
+// An OData list address: the conditions as "$filter" (when there are any) and the page size as "$top".
+QString odataSearchAddress(const QString &base, const SearchResult &page, EntityType kind)
+{
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(page.searchCriteriaList, kind);
+    const QString top = QStringLiteral("$top=") + searchLimitText(page);
+    return filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QLatin1Char('&') + top : base + top;
+}
+
 // A page that cannot be asked for, answered with the reason.
 std::shared_ptr<SearchResultService> refusedSearch(const std::shared_ptr<EntityDefinition> &definition, const QString &why)
 {
@@ -241,7 +265,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracle
     const SearchResult &page = *service->searchResult;
     const QString filter =
         SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(page.searchCriteriaList, kind);
-    const QString limit = QString::number(page.limit.value_or(SearchPaging::defaultLimit));
+    const QString limit = searchLimitText(page);
     QString address = base;
     if (filter.size() < 2)
         address += QStringLiteral("&limit=") + limit;
@@ -262,41 +286,25 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSapHan
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     const QString base = *searchUrl + QLatin1Char('?');
     auto service = newSearch(base, true);
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(
-        service->searchResult->searchCriteriaList, EntityType::sapHanaCloud);
-    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
-    const QString address = filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QStringLiteral("&$top=") + limit
-                                              : base + QStringLiteral("$top=") + limit;
+    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::sapHanaCloud);
     co_return co_await fetched(service, address);
 }
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getDynamicsSearchResults()
 {
-    if (!appInstance || !appInstance->hostName)
-        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
-    const QString base = *appInstance->hostName + QLatin1Char('/') +
-                         net::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
-                         QLatin1Char('?');
+    const QString base = hostAndPathSearchBase(appInstance.get(), *entityDefinition);
     auto service = newSearch(base, true);
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(
-        service->searchResult->searchCriteriaList, EntityType::msDynamicsBusiness);
-    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
-    const QString address = filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QStringLiteral("&$top=") + limit
-                                              : base + QStringLiteral("$top=") + limit;
+    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::msDynamicsBusiness);
     co_return co_await fetched(service, address);
 }
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getServiceNowSearchResults()
 {
-    if (!appInstance || !appInstance->hostName)
-        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
-    const QString base = *appInstance->hostName + QLatin1Char('/') +
-                         net::getPathPreFix(entityDefinition.get()) + loadedPathOf(*entityDefinition) +
-                         QLatin1Char('?');
+    const QString base = hostAndPathSearchBase(appInstance.get(), *entityDefinition);
     auto service = newSearch(base, true);
     const QString filter =
         SearchDialects::findQueryStringSearchCriteriaListForServiceNow(service->searchResult->searchCriteriaList);
-    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    const QString limit = searchLimitText(*service->searchResult);
     // The page size goes with every search: without it the table API answers every row.
     const QString address = filter.size() > 2
                                 ? base + QStringLiteral("sysparm_query=") + filter + QStringLiteral("&sysparm_limit=") + limit
@@ -315,7 +323,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSalesF
     auto service = newSearch(base, true);
     QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
     filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
-    const QString limit = QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    const QString limit = searchLimitText(*service->searchResult);
     const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + loadedPathOf(*entityDefinition);
     const QString address = filter.size() > 2 ? select + QStringLiteral("+where") + filter + QStringLiteral("+limit ") + limit
                                                : select + QStringLiteral("+limit ") + limit;
@@ -362,6 +370,6 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSearch
     QString address = base;
     if (elements.size() > 1)
         address += QStringLiteral("q=") + elements;
-    address += QStringLiteral("limit=") + QString::number(service->searchResult->limit.value_or(SearchPaging::defaultLimit));
+    address += QStringLiteral("limit=") + searchLimitText(*service->searchResult);
     co_return co_await fetched(service, address);
 }

@@ -223,6 +223,15 @@ TEST_F(RowActionHandler, ViewOpensTheRowsRecordAtItsLinkOrKeepsItBesideTheRows)
     EXPECT_EQ(fakes.screens.forms.size(), 1u) << "without navigation the caller shows the form";
 }
 
+TEST_F(RowActionHandler, OnlyTheHeaderCopySubmitsTheHeaderOnItsOwn)
+{
+    for (const auto &[action, alone] : {std::pair{FormAction::duplicate, false}, {FormAction::duplicateHeader, true}}) {
+        ResultRowSettings settings{.menuPath = menuWithRights(1, 1, 1), .definition = resultDefinitionOf(EntityType::oracleCloud)};
+        ASSERT_NE(choose(settings, action), nullptr) << toValue(action).toStdString();
+        EXPECT_EQ(settings.definition->singleFormSubmissionEnabled, alone) << toValue(action).toStdString();
+    }
+}
+
 TEST_F(RowActionHandler, AnOwnErpRowWithoutKeyOrServerIsRefused)
 {
     SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
