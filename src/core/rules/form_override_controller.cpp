@@ -145,6 +145,19 @@ QCoro::Task<void> FormOverrideController::override()
     co_await completeOverride();
 }
 
+QCoro::Task<std::optional<Value>> FormOverrideController::fetchedItems(EntityType kind, QString address)
+{
+    const std::optional<Value> reply = co_await fetch(kind, address);
+    if (!reply)
+        co_return std::nullopt;
+    lines = std::vector<Value>{};
+    const Value *items = value::find(*reply, "items");
+    if (!items || !items->is_array())
+        co_return std::nullopt;
+    const std::optional<Value> found = *items;
+    co_return found;
+}
+
 const Value &FormOverrideController::row() const
 {
     if (!mappedRowData || !mappedRowData->is_object())

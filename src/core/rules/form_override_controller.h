@@ -93,6 +93,7 @@ private:
     QCoro::Task<void> shipmentTransactionRequestsOverride();
     QCoro::Task<void> cycleCountTransactionsOverride();
     [[nodiscard]] Value cycleCountTransactionsOverrideItems(const Value &row) const;
+    // quantityKey: the key of the work-order child that becomes the TransactionQuantity.
     QCoro::Task<void> fetchedItemLines(FormOverrideTransactionType type, const char *quantityKey,
                                        const char *transactionTypeCode);
 
@@ -106,6 +107,12 @@ private:
 
     // SAP
     QCoro::Task<void> sapAMaterialDocumentHeaderOverride();
+
+    // The first step of every override built from a list read from the back end: reads the
+    // address and, on a usable reply, starts the lines afresh and answers its "items" array.
+    // Absent when no usable reply came (lines stay unset) or it holds no such array (lines stay
+    // empty). Throws as fetch does.
+    QCoro::Task<std::optional<Value>> fetchedItems(EntityType kind, QString address);
 
     [[nodiscard]] const Value &row() const;
     [[nodiscard]] Value camelCaseRow() const;

@@ -60,6 +60,35 @@ Value firstItemValue(const std::optional<Value> &reply, const char *key)
     return v ? *v : Value(nullptr);
 }
 
+// The audit columns of an interface line read from a list: the interface date, its own interface
+// id and the user's id.
+void stampEbsInterfaceLine(Value &line, std::size_t position, const std::string &userId)
+{
+    const std::string date = toStd(FormOverrideController::formattedDateForTrnx());
+    line["transactionDate"] = date;
+    line["lastUpdateDate"] = date;
+    line["creationDate"] = date;
+    line["transactionInterfaceId"] = toStd(interfaceIdFor(position));
+    line["lastUpdatedBy"] = userId;
+    line["createdBy"] = userId;
+}
+
+// The audit columns of a WIP interface row, stamped with the user's name, and the process state of
+// a row not yet processed.
+void stampEbsWipInterfaceRow(Value &line, const std::string &userName)
+{
+    const std::string date = toStd(FormOverrideController::formattedDateForTrnx());
+    line["transactionDate"] = date;
+    line["lastUpdateDate"] = date;
+    line["creationDate"] = date;
+    line["lastUpdatedBy"] = userName;
+    line["createdBy"] = userName;
+    line["createdByName"] = userName;
+    line["lastUpdatedByName"] = userName;
+    line["processPhase"] = 1;
+    line["processStatus"] = 1;
+}
+
 bool isEmptyLike(const Value &v)
 {
     if (v.is_null())
@@ -84,14 +113,10 @@ QCoro::Task<void> FormOverrideController::ebsWipComponentTransactions()
 {
     const QString address = *getChildEntityUrlForEbs(FormOverrideTransactionType::EbsWipComponentTransactions);
     try {
-        const std::optional<Value> reply = co_await fetch(EntityType::oracleCloudSimilar, address);
-        if (!reply)
+        const std::optional<Value> items = co_await fetchedItems(EntityType::oracleCloudSimilar, address);
+        if (!items)
             co_return;
-        lines = std::vector<Value>{};
-        const Value *items = value::find(*reply, "items");
-        if (!items || !items->is_array())
-            co_return;
-        const QString userId = ebsUserId();
+        const std::string userId = toStd(ebsUserId());
         std::size_t position = 0;
         for (const Value &element : *items) {
             if (!element.is_object())
@@ -127,13 +152,7 @@ QCoro::Task<void> FormOverrideController::ebsWipComponentTransactions()
                 else
                     line[key] = v;
             }
-            const std::string date = toStd(formattedDateForTrnx());
-            line["transactionDate"] = date;
-            line["lastUpdateDate"] = date;
-            line["creationDate"] = date;
-            line["transactionInterfaceId"] = toStd(interfaceIdFor(position));
-            line["lastUpdatedBy"] = toStd(userId);
-            line["createdBy"] = toStd(userId);
+            stampEbsInterfaceLine(line, position, userId);
             line["TransactionTypeCode"] = "MATERIAL_ISSUE";
             line["transactionUom"] = "EA";
             line["zanRowHeader"] = toStd(rowHeader(line, {"operationSeqNum", "inventoryItem"}));
@@ -163,17 +182,7 @@ QCoro::Task<void> FormOverrideController::ebsWipMoveTxnInterfaceWipQveo()
 {
     lines = std::vector<Value>{};
     Value line = camelCaseRow();
-    const std::string date = toStd(formattedDateForTrnx());
-    const std::string user = toStd(ebsUserName());
-    line["transactionDate"] = date;
-    line["lastUpdateDate"] = date;
-    line["creationDate"] = date;
-    line["lastUpdatedBy"] = user;
-    line["createdBy"] = user;
-    line["createdByName"] = user;
-    line["lastUpdatedByName"] = user;
-    line["processPhase"] = 1;
-    line["processStatus"] = 1;
+    stampEbsWipInterfaceRow(line, toStd(ebsUserName()));
     lines->push_back(std::move(line));
     co_return;
 }
@@ -182,12 +191,8 @@ QCoro::Task<void> FormOverrideController::ebsWipCostTxnInterfaceWipQveo()
 {
     const QString address = *getChildEntityUrlForEbs(FormOverrideTransactionType::EbsWipResourceTransactions);
     try {
-        const std::optional<Value> reply = co_await fetch(EntityType::oracleCloudSimilar, address);
-        if (!reply)
-            co_return;
-        lines = std::vector<Value>{};
-        const Value *items = value::find(*reply, "items");
-        if (!items || !items->is_array())
+        const std::optional<Value> items = co_await fetchedItems(EntityType::oracleCloudSimilar, address);
+        if (!items)
             co_return;
         const std::string user = toStd(ebsUserName());
         for (const Value &element : *items) {
@@ -209,16 +214,7 @@ QCoro::Task<void> FormOverrideController::ebsWipCostTxnInterfaceWipQveo()
                 else
                     line[toStd(*camel)] = v;
             }
-            const std::string date = toStd(formattedDateForTrnx());
-            line["transactionDate"] = date;
-            line["lastUpdateDate"] = date;
-            line["creationDate"] = date;
-            line["lastUpdatedBy"] = user;
-            line["createdBy"] = user;
-            line["createdByName"] = user;
-            line["lastUpdatedByName"] = user;
-            line["processPhase"] = 1;
-            line["processStatus"] = 1;
+            stampEbsWipInterfaceRow(line, user);
             line["transactionType"] = 1;
             line["primaryQuantity"] = line.contains("transactionQuantity") ? line["transactionQuantity"] : Value(nullptr);
             line["primaryUnitOfMeasure"] = line.contains("transactionUom") ? line["transactionUom"] : Value(nullptr);
@@ -321,13 +317,7 @@ QCoro::Task<void> FormOverrideController::ebsRcvHeadersInterface(bool delivery)
                 if (!isEmptyLike(v))
                     line[key] = v;
             }
-            const std::string date = toStd(formattedDateForTrnx());
-            line["transactionDate"] = date;
-            line["lastUpdateDate"] = date;
-            line["creationDate"] = date;
-            line["transactionInterfaceId"] = toStd(interfaceIdFor(position));
-            line["lastUpdatedBy"] = userId;
-            line["createdBy"] = userId;
+            stampEbsInterfaceLine(line, position, userId);
             line["transactionUom"] = "EA";
             if (delivery) {
                 line["zanRowHeader"] = toStd(rowHeader(line, {"poNumber", "lineNum", "inventoryItem"}));

@@ -11,24 +11,6 @@ using namespace FormOverrideParts;
 
 namespace {
 
-std::initializer_list<Rename> materialRenames()
-{
-    static const std::initializer_list<Rename> table = {
-        {"OperationSequenceNumber", "WoOperationSequenceNumber"}, {"ItemNumber", "InventoryItemNumber"},
-        {"Quantity", "TransactionQuantity"}, {"UnitOfMeasure", "TransactionUnitOfMeasure"},
-        {"UOMCode", "TransactionUOMCode"}, {"SupplySubinventory", "Subinventory"}, {"SupplyLocator", "Locator"}};
-    return table;
-}
-
-std::initializer_list<Rename> resourceRenames()
-{
-    static const std::initializer_list<Rename> table = {
-        {"OperationSequenceNumber", "WoOperationSequenceNumber"}, {"ItemNumber", "InventoryItemNumber"},
-        {"RequiredUsage", "TransactionQuantity"}, {"UnitOfMeasure", "TransactionUnitOfMeasure"},
-        {"UOMCode", "TransactionUOMCode"}, {"SupplySubinventory", "Subinventory"}, {"SupplyLocator", "Locator"}};
-    return table;
-}
-
 std::optional<QString> employeeName()
 {
     const std::optional<QString> &name = SettingsState::instance().defaultEmployeeName;
@@ -104,17 +86,17 @@ QCoro::Task<void> FormOverrideController::fetchedItemLines(FormOverrideTransacti
 {
     const QString address = *getChildEntityUrl(type);
     try {
-        const std::optional<Value> reply = co_await fetch(EntityType::oracleCloud, address);
-        if (!reply)
+        const std::optional<Value> items = co_await fetchedItems(EntityType::oracleCloud, address);
+        if (!items)
             co_return;
-        lines = std::vector<Value>{};
-        const Value *items = value::find(*reply, "items");
-        if (!items || !items->is_array())
-            co_return;
-        const bool resources = std::string(quantityKey) == "RequiredUsage";
         for (const Value &element : *items) {
             Value line = Value::object();
-            copyRenamed(line, element, resources ? resourceRenames() : materialRenames());
+            // Material and resource lines differ only in the key their quantity comes under.
+            copyRenamed(line, element,
+                        {{"OperationSequenceNumber", "WoOperationSequenceNumber"}, {"ItemNumber", "InventoryItemNumber"},
+                         {quantityKey, "TransactionQuantity"}, {"UnitOfMeasure", "TransactionUnitOfMeasure"},
+                         {"UOMCode", "TransactionUOMCode"}, {"SupplySubinventory", "Subinventory"},
+                         {"SupplyLocator", "Locator"}});
             line["TransactionDate"] = toStd(transactionDate());
             line["TransactionTypeCode"] = transactionTypeCode;
             lines->push_back(std::move(line));
@@ -138,12 +120,8 @@ QCoro::Task<void> FormOverrideController::pickWavesOverride()
 {
     const QString address = *getChildEntityUrl(FormOverrideTransactionType::pickWaves);
     try {
-        const std::optional<Value> reply = co_await fetch(EntityType::oracleCloud, address);
-        if (!reply)
-            co_return;
-        lines = std::vector<Value>{};
-        const Value *items = value::find(*reply, "items");
-        if (!items || !items->is_array())
+        const std::optional<Value> items = co_await fetchedItems(EntityType::oracleCloud, address);
+        if (!items)
             co_return;
         const Value &order = row();
         for (const Value &orderLine : *items) {

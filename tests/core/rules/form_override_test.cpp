@@ -241,6 +241,35 @@ TEST_F(FormOverrides, EbsComponentIssuesCarryTheSignedInUserOrTheFixedIdentity)
     EXPECT_EQ(move->lines->front()["processPhase"], Value(1));
 }
 
+TEST_F(FormOverrides, EbsResourceCostsRenameTheirColumnsAndStampTheUserAndProcessState)
+{
+    logIn(EntityType::oracleCloudSimilar);
+    const QByteArray path = "/output/report/static/code/WipOperationsWithResourceDetails/?q=WIP_ENTITY_ID='7';";
+    server.route("GET", path,
+                 FakeResponse::json(R"({"items":[{"OPERATION_SEQ_NUMBER":10,"RESOURCE_TRANSACTION_QTY":4,"UOM_CODE":"HR",)"
+                                    R"("TRANSACTION_UOM":"X","INVENTORY_ITEM":"C1"}]})"));
+    auto c = controller(QStringLiteral("WipCostTxnInterfaceWipQveo"), Value{{{"WIP_ENTITY_ID", 7}}}, std::nullopt,
+                        EntityType::oracleCloudSimilar);
+    awaitTask(c->override());
+    ASSERT_TRUE(c->lines);
+    ASSERT_EQ(c->lines->size(), 1u);
+    const std::string date = toStd(yesterday());
+    // Whole-line equality: the keys must also keep their order.
+    EXPECT_EQ(c->lines->front(),
+              (Value{{"wipEntityId", 7}, {"operationSeqNum", 10}, {"transactionQuantity", 4}, {"transactionUom", "HR"},
+                     {"inventoryItem", "C1"}, {"transactionDate", date}, {"lastUpdateDate", date}, {"creationDate", date},
+                     {"lastUpdatedBy", "OPERATIONS"}, {"createdBy", "OPERATIONS"}, {"createdByName", "OPERATIONS"},
+                     {"lastUpdatedByName", "OPERATIONS"}, {"processPhase", 1}, {"processStatus", 1}, {"transactionType", 1},
+                     {"primaryQuantity", 4}, {"primaryUnitOfMeasure", "HR"}, {"zanRowHeader", "10:C1"}}));
+
+    server.clearRoutes();
+    server.route("GET", path, FakeResponse::json(R"({"items":[]})", 500));
+    auto failed = controller(QStringLiteral("WipCostTxnInterfaceWipQveo"), Value{{{"WIP_ENTITY_ID", 7}}}, std::nullopt,
+                             EntityType::oracleCloudSimilar);
+    awaitTask(failed->override());
+    EXPECT_FALSE(failed->lines);
+}
+
 TEST_F(FormOverrides, EbsReceivingAsksForANewTransactionIdPerLine)
 {
     logIn(EntityType::oracleCloudSimilar);
