@@ -170,9 +170,7 @@ bool FileUtils::isRefusedName(const std::optional<QString> &fileName)
 
 std::optional<QString> FileUtils::getFileName(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName)
 {
-    if (isRefusedName(fileName))
-        return std::nullopt;
-    const std::optional<QString> dir = folder();
+    const std::optional<QString> dir = folderForNewFile(fileName);
     if (!dir)
         return std::nullopt;
     qint64 stamp = m_locations.clockMs();
@@ -182,9 +180,7 @@ std::optional<QString> FileUtils::getFileName(std::optional<FilePurpose> purpose
 std::optional<QString> FileUtils::createFile(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName,
                                              const QByteArray &contents)
 {
-    if (isRefusedName(fileName))
-        return std::nullopt;
-    const std::optional<QString> dir = folder();
+    const std::optional<QString> dir = folderForNewFile(fileName);
     if (!dir)
         return std::nullopt;
     qint64 stamp = m_locations.clockMs();
@@ -208,6 +204,14 @@ std::optional<QString> FileUtils::createFile(std::optional<FilePurpose> purpose,
 }
 
 QString FileUtils::lastFolder(DesktopFolder folder) const { return m_lastFolders.value(folder); }
+
+std::optional<QString> FileUtils::folderForNewFile(const std::optional<QString> &fileName)
+{
+    // A refused name is turned away before any folder is looked up.
+    if (isRefusedName(fileName))
+        return std::nullopt;
+    return folder();
+}
 
 std::optional<QString> FileUtils::folder()
 {

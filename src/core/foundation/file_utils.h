@@ -74,6 +74,8 @@ public:
     [[nodiscard]] QString lastFolder(DesktopFolder folder) const;
 
 private:
+    // The folder of a new file of this name: absent for a refused name or when no folder can be obtained.
+    std::optional<QString> folderForNewFile(const std::optional<QString> &fileName);
     std::optional<QString> folder();
     std::optional<QString> desktopFolder();
     std::optional<QString> phoneFolder();

@@ -7,6 +7,26 @@
 namespace {
 constexpr int kGzipWindow = 15 + 16; // 15-bit window with a gzip header
 constexpr qsizetype kChunk = 64 * 1024;
+
+void setGzipInput(z_stream &zs, const QByteArray &data)
+{
+    // zlib reads its input through a non-const pointer but never writes it.
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+}
+
+// Runs one deflate or inflate step into a fresh chunk at the end of out, which keeps only the bytes
+// the step wrote; answers zlib's code.
+int stepIntoNextChunk(z_stream &zs, QByteArray &out, int (*step)(z_streamp, int), int flush)
+{
+    const qsizetype used = out.size();
+    out.resize(used + kChunk);
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+    zs.avail_out = static_cast<uInt>(kChunk);
+    const int rc = step(&zs, flush);
+    out.resize(used + kChunk - zs.avail_out);
+    return rc;
+}
 } // namespace
 
 namespace gzip {
@@ -16,17 +36,11 @@ QByteArray compress(const QByteArray &data)
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("gzip: cannot start compression");
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = static_cast<uInt>(data.size());
+    setGzipInput(zs, data);
     QByteArray out;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        const qsizetype used = out.size();
-        out.resize(used + kChunk);
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
-        zs.avail_out = static_cast<uInt>(kChunk);
-        rc = deflate(&zs, Z_FINISH);
-        out.resize(used + kChunk - zs.avail_out);
+        rc = stepIntoNextChunk(zs, out, deflate, Z_FINISH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
             deflateEnd(&zs);
             throw std::runtime_error("gzip: compression failed");
@@ -41,17 +55,11 @@ QByteArray decompress(const QByteArray &data, qsizetype maxOutput)
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindow) != Z_OK)
         throw std::runtime_error("gzip: cannot start decompression");
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = static_cast<uInt>(data.size());
+    setGzipInput(zs, data);
     QByteArray out;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        const qsizetype used = out.size();
-        out.resize(used + kChunk);
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
-        zs.avail_out = static_cast<uInt>(kChunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(used + kChunk - zs.avail_out);
+        rc = stepIntoNextChunk(zs, out, inflate, Z_NO_FLUSH);
         if (out.size() > maxOutput) {
             inflateEnd(&zs);
             throw std::runtime_error("gzip: the unpacked data is larger than allowed");

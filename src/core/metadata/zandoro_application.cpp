@@ -2,6 +2,8 @@
 
 #include "core/db/record_registry.h"
 
+#include <stdexcept>
+
 using namespace config_record;
 
 PONTUM_REGISTER_RECORD(ZandoroApplication)
@@ -16,26 +18,20 @@ ZandoroApplication ZandoroApplication::fromMap(const Value &map)
 
 Value ZandoroApplication::toMapFromEntity() const
 {
-    using R = ZandoroApplication;
-    static const std::vector<ConfigField<R>> rowOrder{
-        intField("id", "id", &R::id),
-        textField("name", "name", &R::name),
-        textField("code", "code", &R::code),
-        textField("description", "description", &R::description),
-        textField("config_file_path", "configFilePath", &R::configFilePath),
-        textField("type", "type", &R::type),
-        textField("status", "status", &R::status),
-        intField("is_installed", "isInstalled", &R::isInstalled),
-        textField("db_conn_name", "dbConnName", &R::dbConnName),
-        textField("db_type", "dbType", &R::dbType),
-        textField("application_type", "applicationType", &R::applicationType),
-        textField("base_path", "basePath", &R::basePath),
-        textField("action_history", "actionHistory", &R::actionHistory),
-        textField("version", "version", &R::version),
-        textField("image_path", "imagePath", &R::imagePath),
-        textField("icon", "icon", &R::icon),
-        textField("search_result_key", "searchResultKey", &R::searchResultKey),
-    };
+    // The row keeps its own order, not the column order of fields(); it is named by column so that
+    // each field is described once.
+    static const std::vector<ConfigField<ZandoroApplication>> rowOrder = [] {
+        std::vector<ConfigField<ZandoroApplication>> ordered;
+        for (const char *column : {"id", "name", "code", "description", "config_file_path", "type", "status",
+                                   "is_installed", "db_conn_name", "db_type", "application_type", "base_path",
+                                   "action_history", "version", "image_path", "icon", "search_result_key"}) {
+            const ConfigField<ZandoroApplication> *field = fieldOf(fields(), column);
+            if (!field)
+                throw std::logic_error("ZandoroApplication: the row order names a column without a field");
+            ordered.push_back(*field);
+        }
+        return ordered;
+    }();
     return writeRow(*this, rowOrder);
 }
 

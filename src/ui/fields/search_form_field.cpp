@@ -12,6 +12,7 @@
 #include "core/search/query_dialects.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
+#include "ui/fields/field_label_layout.h"
 #include "ui/kit/material_icon.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSearchField, "pontum.fields.search")
 
@@ -69,20 +69,10 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     inputRow->addWidget(m_scanButton);
 
     if (m_wide) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        m_label = FieldLook::sideLabel(QString(), Qt::black, FieldLook::sideLabelWidth);
-        row->addWidget(m_label);
-        row->addLayout(inputRow, 1);
+        m_label = FieldLook::labelBesideInput(this, inputRow);
         setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 3));
     } else {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(8, 4, 8, 0);
-        column->setSpacing(0);
-        m_label = FieldLook::topLabel(QString(), Qt::black, 0.9);
-        column->addWidget(m_label);
-        column->addLayout(inputRow);
+        m_label = FieldLook::labelAboveInput(this, inputRow, QMargins(8, 4, 8, 0));
         setFixedHeight(FieldLook::fieldRowHeight());
     }
     setObjectName(QStringLiteral("searchRow"));

@@ -14,6 +14,7 @@
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "ui/fields/deferred_select_input.h"
+#include "ui/fields/field_label_layout.h"
 #include "ui/kit/material_icon.h"
 
 #include <QFocusEvent>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcTextField, "pontum.fields.text")
 
@@ -102,22 +102,12 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
         row->setContentsMargins(0, 0, 0, 0);
         row->addLayout(inputRow);
     } else if (m_wide) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        m_label = FieldLook::sideLabel(QString(), Qt::black, FieldLook::sideLabelWidth);
-        row->addWidget(m_label);
-        row->addLayout(inputRow, 1);
+        m_label = FieldLook::labelBesideInput(this, inputRow);
         setFixedHeight(FieldLook::wideRowHeight(factor));
         setObjectName(QStringLiteral("textRow"));
         FieldLook::setBottomLine(this, Qt::black, 0.38);
     } else {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(0);
-        m_label = FieldLook::topLabel(QString(), Qt::black, 0.9);
-        column->addWidget(m_label);
-        column->addLayout(inputRow);
+        m_label = FieldLook::labelAboveInput(this, inputRow, QMargins(0, 2, 0, 2));
         setFixedHeight(FieldLook::fieldRowHeight(factor));
         setObjectName(QStringLiteral("textRow"));
         FieldLook::setBottomLine(this, Qt::black, 0.38);
