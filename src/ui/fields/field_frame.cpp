@@ -1,4 +1,5 @@
 #include "ui/fields/field_frame.h"
+#include "ui/fields/field_label_layout.h"
 
 #include "core/foundation/capital_words.h"
 #include "core/form/field_platform.h"
@@ -113,22 +114,12 @@ RowLabel layOutRow(QWidget *row, QLayout *inputRow, bool tableCell, int labelWid
     }
     RowLabel made;
     if (isWideScreen()) {
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        made = {sideLabel(QString(), Qt::black, labelWidth), true};
-        line->addWidget(made.label);
-        line->addLayout(inputRow, 1);
+        made = {labelBesideInput(row, inputRow, labelWidth), true};
         row->setFixedHeight(wideRowHeight());
         row->setObjectName(key);
         setBottomLine(row, Qt::black, 0.38);
     } else {
-        auto *column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 2, 0, 2);
-        column->setSpacing(0);
-        made = {topLabel(QString(), Qt::black, 0.9), false};
-        column->addWidget(made.label);
-        column->addLayout(inputRow);
+        made = {labelAboveInput(row, inputRow, QMargins(0, 2, 0, 2)), false};
         row->setFixedHeight(fieldRowHeight());
         row->setObjectName(key);
         setBottomLine(row, narrowLine, narrowOpacity);

@@ -1,19 +1,17 @@
 #include "ui/fields/field_label_layout.h"
 
-#include "ui/fields/field_frame.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace FieldLook {
 
-QLabel *labelBesideInput(QWidget *row, QLayout *inputRow)
+QLabel *labelBesideInput(QWidget *row, QLayout *inputRow, int labelWidth)
 {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    QLabel *label = sideLabel(QString(), Qt::black, sideLabelWidth);
+    QLabel *label = sideLabel(QString(), Qt::black, labelWidth);
     line->addWidget(label);
     line->addLayout(inputRow, 1);
     return label;

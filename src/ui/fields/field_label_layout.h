@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/fields/field_frame.h"
+
 #include <QMargins>
 
 class QLabel;
@@ -11,7 +13,7 @@ class QWidget;
 namespace FieldLook {
 
 // The side label box at the left of the row; the input row takes the rest of the width.
-QLabel *labelBesideInput(QWidget *row, QLayout *inputRow);
+QLabel *labelBesideInput(QWidget *row, QLayout *inputRow, int labelWidth = sideLabelWidth);
 // A label above the input row, the two inside `margins`.
 QLabel *labelAboveInput(QWidget *row, QLayout *inputRow, const QMargins &margins);
 
