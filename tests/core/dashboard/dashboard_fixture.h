@@ -2,12 +2,12 @@
 
 #include "core/db/db_connection.h"
 #include "core/foundation/value.h"
-#include "core/metadata/initial_database.h"
 #include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 
 #include <QList>
 
@@ -38,12 +38,7 @@ protected:
     {
         GlobalStates::reset();
         DeviceDetails::reset();
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(m_dir.path());
-        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
-            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
-        });
+        useTestDatabaseIn(m_dir.path());
         m_previousNavigation = ShellServices::setNavigation(&navigation);
         m_previousNotices = ShellServices::setNotices(&notices);
         m_previousDialogs = DialogServices::setDialogs(&dialogs);

@@ -1,13 +1,11 @@
-#include "core/db/db_fixture.h"
-#include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/form/menu_path_forms.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_rows_fixture.h"
 #include "core/metadata/record_reads_test_support.h"
-#include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
@@ -15,30 +13,7 @@
 
 namespace {
 
-class MenuPathFormsTest : public DbFixture {
-protected:
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        DbFixture::TearDown();
-    }
-
-    // Inserts a menu_path row and answers its id.
-    qint64 insertPath(Value row)
-    {
-        const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
-        if (!saved || saved->contains("error"))
-            throw std::runtime_error("menu path not saved");
-        return value::toQString((*saved)["id"]).toLongLong();
-    }
-    Value storedPath(qint64 id)
-    {
-        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
-            if (row["id"] == id)
-                return row;
-        return {};
-    }
-};
+using MenuPathFormsTest = MenuPathRowsFixture;
 
 TEST_F(MenuPathFormsTest, RemovedFieldLeavesTheOpenFormsAndTheStoredDefinition)
 {

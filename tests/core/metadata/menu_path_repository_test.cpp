@@ -1,9 +1,8 @@
 #include "core/metadata/cache_state.h"
-#include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/form_field_view.h"
 #include "core/metadata/menu_path_repository.h"
-#include "core/shell/global_states.h"
+#include "core/metadata/menu_path_rows_fixture.h"
 #include "record_reads_test_support.h"
 #include "support/await_task.h"
 #include "support/printers.h"
@@ -12,30 +11,7 @@
 
 namespace {
 
-class MenuPathStoreTest : public DbFixture {
-protected:
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        DbFixture::TearDown();
-    }
-
-    // Inserts a menu_path row and answers its id.
-    qint64 insertPath(Value row)
-    {
-        const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
-        if (!saved || saved->contains("error"))
-            throw std::runtime_error("menu path not saved");
-        return value::toQString((*saved)["id"]).toLongLong();
-    }
-    Value storedPath(qint64 id)
-    {
-        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
-            if (row["id"] == id)
-                return row;
-        return {};
-    }
-};
+using MenuPathStoreTest = MenuPathRowsFixture;
 
 Value pathRow()
 {

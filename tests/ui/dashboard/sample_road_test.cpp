@@ -24,6 +24,7 @@
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/form/entity_form_screen.h"
@@ -75,12 +76,7 @@ protected:
         m_prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
         SettingsState::instance().prefs = m_prefs;
         SettingsState::instance().isDatabaseUpToDate = true;
-        static const QByteArray initial = InitialDatabase::gzipped(InitialDatabase::Contents::shipped);
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(m_dir.subdir("support"));
-        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
-            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
-        });
+        useTestDatabaseIn(m_dir.subdir("support"), InitialDatabase::Contents::shipped);
         session::setAppInstanceSource(&m_instances);
         registerStandInPages();
         registerLoginScreens();

@@ -18,6 +18,7 @@
 #include "support/fake_credential_store.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 #include "ui/kit/app_bar.h"
 #include "ui/login/active_session_list.h"
 #include "ui/login/home_page.h"
@@ -70,12 +71,7 @@ protected:
         SettingsState::instance().isDatabaseUpToDate = true;
         session::setAppInstanceSource(&m_source);
         // The shipped database in a folder of the test's own, never the user's.
-        static const QByteArray initial = InitialDatabase::gzipped(InitialDatabase::Contents::shipped);
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(m_dir.subdir("support"));
-        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
-            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
-        });
+        useTestDatabaseIn(m_dir.subdir("support"), InitialDatabase::Contents::shipped);
         registerStandInPages();
         registerLoginScreens();
     }

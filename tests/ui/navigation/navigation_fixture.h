@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/db/db_connection.h"
-#include "core/metadata/initial_database.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
@@ -10,6 +9,7 @@
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -56,12 +56,7 @@ protected:
     {
         GlobalStates::reset();
         DeviceDetails::reset();
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(m_dir.subdir("support"));
-        db.setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
-            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
-        });
+        useTestDatabaseIn(m_dir.subdir("support"));
         m_previousNavigation = ShellServices::setNavigation(&navigation);
         m_previousLinks = ShellServices::setFormLinks(&formLinks);
         m_previousDialogs = DialogServices::setDialogs(&dialogs);
