@@ -2,8 +2,8 @@
 
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
-#include "core/form/form_header_service_interface.h"
 #include "core/form/form_screen_controller.h"
+#include "core/form/form_screen_fakes.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -17,91 +17,10 @@
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 
-#include <QColor>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <stdexcept>
-
-// A form service for the screen's tests: saves answer what `save` makes of the document, deletes
-// what `deleteAnswer` says (or throw its failure), prints and exports answer a message.
-class ScreenFakeFormService : public FormHeaderServiceInterface {
-public:
-    std::shared_ptr<FormHeader> document;
-    std::function<void(FormHeader &)> save = [](FormHeader &d) { d.status = FormHeaderStatus::updated; };
-    std::function<QString()> deleteAnswer = [] { return QStringLiteral("deleted"); };
-    bool printFails = false;
-    int saves = 0;
-    int deletes = 0;
-
-    std::shared_ptr<FormHeader> formHeader() const override { return document; }
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &) override {}
-    std::optional<QString> instanceCode() const override { return std::nullopt; }
-    QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
-                                                                  JsCallPoint) override
-    {
-        co_return formHeader;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
-    {
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
-    {
-        FormHeaderState loaded = FormHeaderLoaded{document};
-        co_return loaded;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
-    {
-        ++saves;
-        save(*document);
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
-    QCoro::Task<QString> printFormHeaderData() override
-    {
-        if (printFails)
-            throw std::runtime_error("printer offline");
-        co_return QStringLiteral("Printed");
-    }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
-    QCoro::Task<QString> deleteFromSearchResultScreen() override
-    {
-        ++deletes;
-        co_return deleteAnswer();
-    }
-    QString toString() const override { return QStringLiteral("ScreenFakeFormService"); }
-};
-
-// Records the notices the screen shows.
-class ScreenRecordingNotices : public ShellNotices {
-public:
-    struct Notice {
-        QString text;
-        QColor color;
-    };
-    std::vector<Notice> snackBars;
-    std::vector<SheetRequest> sheets;
-    void showSheet(QObject *, const SheetRequest &request) override { sheets.push_back(request); }
-    void showSnackBar(QObject *, const QString &text, const QColor &color, std::optional<int>) override
-    {
-        snackBars.push_back({text, color});
-    }
-    [[nodiscard]] QStringList texts() const
-    {
-        QStringList list;
-        for (const auto &n : snackBars)
-            list << n.text;
-        return list;
-    }
-};
 
 // An Oracle Cloud document with one field, a controller over it and the fakes installed.
 class FormScreenFixture : public testing::Test {

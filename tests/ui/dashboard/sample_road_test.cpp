@@ -21,6 +21,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
+#include "support/event_waits.h"
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,6 @@
 #include "ui/shell/navigator.h"
 #include "ui/shell/stand_in_pages.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,14 +95,7 @@ protected:
     }
     static bool waitFor(const std::function<bool()> &condition, int ms = 4000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
+        return runEventsUntil(condition, ms);
     }
     static void grab(QWidget *w, const QString &name)
     {

@@ -1,27 +1,20 @@
+#include "entity_form_screen_fixture.h"
+
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
-#include "core/form/form_header_service_interface.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/change_notifiers.h"
-#include "core/shell/device_details.h"
-#include "core/shell/dialog_service.h"
-#include "core/shell/global_states.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
-#include "core/shell/shell_services.h"
 #include "support/await_task.h"
-#include "support/printers.h"
-#include "support/scripted_dialogs.h"
 #include "ui/form/entity_form_screen.h"
 #include "ui/form/form_menu.h"
 #include "ui/form/form_message.h"
 #include "ui/form/form_tab_view.h"
-#include "ui/kit/kit_style.h"
 #include "ui/form/line_views.h"
+#include "ui/kit/kit_style.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
@@ -32,59 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
-
-// Answers the document it holds; a load fails or is denied when the test says so.
-class WidgetFakeFormService : public FormHeaderServiceInterface {
-public:
-    std::shared_ptr<FormHeader> document;
-    bool failLoad = false;
-    int saves = 0;
-
-    std::shared_ptr<FormHeader> formHeader() const override { return document; }
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &) override {}
-    std::optional<QString> instanceCode() const override { return std::nullopt; }
-    QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
-                                                                  JsCallPoint) override
-    {
-        co_return formHeader;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
-    {
-        if (failLoad)
-            throw std::runtime_error("no connection");
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
-    {
-        FormHeaderState loaded = FormHeaderLoaded{document};
-        co_return loaded;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
-    {
-        ++saves;
-        document->status = FormHeaderStatus::updated;
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
-    QCoro::Task<QString> printFormHeaderData() override { co_return QStringLiteral("Printed"); }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
-    QString toString() const override { return QStringLiteral("WidgetFakeFormService"); }
-};
-
-class NoticesRecorder : public ShellNotices {
-public:
-    QStringList snacks;
-    std::vector<SheetRequest> sheets;
-    void showSheet(QObject *, const SheetRequest &request) override { sheets.push_back(request); }
-    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { snacks << text; }
-};
 
 std::shared_ptr<MenuFormField> screenWidgetField(const QString &name, const QString &group)
 {
@@ -97,12 +38,7 @@ std::shared_ptr<MenuFormField> screenWidgetField(const QString &name, const QStr
 // A purchase order of Oracle Cloud with a header, a lines child and fields in two groups.
 std::shared_ptr<FormHeader> purchaseOrder()
 {
-    auto definition = std::make_shared<EntityDefinition>();
-    definition->entityPath = QStringLiteral("purchaseOrders");
-    definition->entityName = QStringLiteral("purchaseOrders");
-    definition->entityType = EntityType::oracleCloud;
-    definition->allowPatch = 1;
-    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+    auto definition = purchaseOrderDefinition({
         screenWidgetField(QStringLiteral("OrderNumber"), QStringLiteral("Main")),
         screenWidgetField(QStringLiteral("Supplier"), QStringLiteral("Main")),
         screenWidgetField(QStringLiteral("Buyer"), QStringLiteral("Main")),
@@ -126,42 +62,17 @@ std::shared_ptr<FormHeader> purchaseOrder()
     return document;
 }
 
-class EntityFormScreenTest : public testing::Test {
+class EntityFormScreenTest : public EntityFormScreenFixture {
 protected:
     void SetUp() override
     {
-        GlobalStates::reset();
-        DeviceDetails::reset();
-        DialogServices::setDialogs(&dialogs);
-        ShellServices::setNotices(&notices);
+        EntityFormScreenFixture::SetUp();
         service->document = purchaseOrder();
     }
-    void TearDown() override
-    {
-        screen.reset();
-        QApplication::processEvents();
-        DialogServices::setDialogs(nullptr);
-        ShellServices::setNotices(nullptr);
-        GlobalStates::reset();
-    }
 
-    // Opens the screen at that size and loads the document.
     void open(QSize size = QSize(1280, 800), FormScreenSetup setup = {})
     {
-        DeviceDetails::setAll(QSizeF(size));
-        screen = std::make_unique<EntityFormScreen>(bloc, std::move(setup));
-        screen->resize(size);
-        screen->show();
-        bloc->add(GetFormHeaderEvent{});
-        awaitTask(bloc->settled());
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
+        EntityFormScreenFixture::open(size, std::move(setup));
     }
     template <class T = QWidget>
     T *find(const QString &key) const
@@ -186,17 +97,6 @@ protected:
         find<QTabBar>(QStringLiteral("formTabBar"))->setCurrentIndex(index);
         settle();
     }
-    void shoot(const QString &name) const
-    {
-        QDir().mkpath(QStringLiteral("screenshots"));
-        screen->grab().save(QStringLiteral("screenshots/%1_%2.png").arg(name).arg(screen->width()));
-    }
-
-    ScriptedDialogs dialogs;
-    NoticesRecorder notices;
-    std::shared_ptr<WidgetFakeFormService> service = std::make_shared<WidgetFakeFormService>();
-    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
-    std::unique_ptr<EntityFormScreen> screen;
 };
 
 TEST_F(EntityFormScreenTest, ALoadedDocumentShowsItsTabsFieldsAndActionRow)
@@ -277,7 +177,7 @@ TEST_F(EntityFormScreenTest, FailuresShowTheErrorAndAccessDeniedViews)
     service->failLoad = true;
     open();
     EXPECT_EQ(shownBody(), QStringLiteral("formError"));
-    EXPECT_TRUE(notices.snacks.contains(QStringLiteral("Failed to complete the action. Check the log for details  ")));
+    EXPECT_TRUE(notices.texts().contains(QStringLiteral("Failed to complete the action. Check the log for details  ")));
     service->failLoad = false;
     service->document->status = FormHeaderStatus::accessDenied;
     bloc->add(GetFormHeaderEvent{});

@@ -1,20 +1,16 @@
+#include "entity_form_screen_fixture.h"
+
 #include "core/db/app_assets.h"
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
-#include "core/form/form_header_service_interface.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/shell/device_details.h"
-#include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
-#include "core/shell/shell_services.h"
-#include "support/await_task.h"
 #include "support/printers.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/form/entity_form_screen.h"
 #include "ui/form/line_views.h"
@@ -25,8 +21,6 @@
 #include "ui/kit/zan_data_table.h"
 #include "ui/navigation/flow_menu.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,47 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class LinesFakeFormService : public FormHeaderServiceInterface {
-public:
-    std::shared_ptr<FormHeader> document;
-    std::shared_ptr<FormHeader> formHeader() const override { return document; }
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &) override {}
-    std::optional<QString> instanceCode() const override { return std::nullopt; }
-    QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
-                                                                  JsCallPoint) override
-    {
-        co_return formHeader;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
-    {
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
-    {
-        FormHeaderState loaded = FormHeaderLoaded{document};
-        co_return loaded;
-    }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
-    {
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
-    }
-    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
-    QCoro::Task<QString> printFormHeaderData() override { co_return QStringLiteral("Printed"); }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
-    QString toString() const override { return QStringLiteral("LinesFakeFormService"); }
-};
-
-class LinesNotices : public ShellNotices {
-public:
-    QStringList sheets;
-    void showSheet(QObject *, const SheetRequest &request) override { sheets << request.text; }
-    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { sheets << text; }
-};
 
 std::shared_ptr<MenuFormField> linesViewField(const QString &name, bool required = false)
 {
@@ -94,14 +47,9 @@ std::shared_ptr<MenuFormField> linesViewField(const QString &name, bool required
 // and a child form in memory under the first line's "lots" link.
 std::shared_ptr<FormHeader> orderWithLines()
 {
-    auto definition = std::make_shared<EntityDefinition>();
-    definition->entityPath = QStringLiteral("purchaseOrders");
-    definition->entityName = QStringLiteral("purchaseOrders");
-    definition->entityType = EntityType::oracleCloud;
-    definition->allowPatch = 1;
-    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
-        linesViewField(QStringLiteral("LineNumber")), linesViewField(QStringLiteral("Item"), true),
-        linesViewField(QStringLiteral("Quantity"), true), linesViewField(QStringLiteral("Price"))});
+    auto definition = purchaseOrderDefinition(
+        {linesViewField(QStringLiteral("LineNumber")), linesViewField(QStringLiteral("Item"), true),
+         linesViewField(QStringLiteral("Quantity"), true), linesViewField(QStringLiteral("Price"))});
     const Value lots = Value::array({Value{{"rel", "child"}, {"name", "lots"}, {"href", "https://h/lines/1/lots"}}});
     auto document = FormHeader::withData(
         std::make_shared<Value>(Value{{"items", Value::array({
@@ -115,12 +63,12 @@ std::shared_ptr<FormHeader> orderWithLines()
     return document;
 }
 
-class LinesViewsTest : public testing::Test {
+class LinesViewsTest : public EntityFormScreenFixture {
 protected:
     void SetUp() override
     {
-        GlobalStates::reset();
-        DeviceDetails::reset();
+        EntityFormScreenFixture::SetUp();
+        settleRounds = 8;
         // The line actions look for menu paths: in a database of the test's own, made from the
         // initial one (which has none for these entities). Without it opening fails and logs.
         static const QByteArray initial = InitialDatabase::gzipped();
@@ -128,38 +76,19 @@ protected:
         DbConnection::instance().setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
             return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
         });
-        DialogServices::setDialogs(&dialogs);
-        ShellServices::setNotices(&notices);
         service->document = orderWithLines();
     }
     void TearDown() override
     {
-        screen.reset();
-        QApplication::processEvents();
-        DialogServices::setDialogs(nullptr);
-        ShellServices::setNotices(nullptr);
-        GlobalStates::reset();
+        EntityFormScreenFixture::TearDown();
         DbConnection::instance().close();
     }
     void open(QSize size = QSize(1280, 800))
     {
-        DeviceDetails::setAll(QSizeF(size));
         FormScreenSetup setup;
         setup.menuPath = std::make_shared<MenuPath>();
         setup.menuPath->allowDelete = 1;
-        screen = std::make_unique<EntityFormScreen>(bloc, std::move(setup));
-        screen->resize(size);
-        screen->show();
-        bloc->add(GetFormHeaderEvent{});
-        awaitTask(bloc->settled());
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 8; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
+        EntityFormScreenFixture::open(size, std::move(setup));
     }
     template <class T = QWidget>
     T *find(const QString &key) const
@@ -170,11 +99,6 @@ protected:
             if ((*it)->isVisibleTo(screen.get()))
                 return *it;
         return all.isEmpty() ? nullptr : all.back();
-    }
-    void shoot(const QString &name) const
-    {
-        QDir().mkpath(QStringLiteral("screenshots"));
-        screen->grab().save(QStringLiteral("screenshots/%1_%2.png").arg(name).arg(screen->width()));
     }
     FormMultipleEntityController *controller() const
     {
@@ -187,11 +111,6 @@ protected:
     }
 
     TempDir m_dir;
-    ScriptedDialogs dialogs;
-    LinesNotices notices;
-    std::shared_ptr<LinesFakeFormService> service = std::make_shared<LinesFakeFormService>();
-    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
-    std::unique_ptr<EntityFormScreen> screen;
 };
 
 } // namespace

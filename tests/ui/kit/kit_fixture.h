@@ -4,6 +4,7 @@
 #include "core/shell/global_states.h"
 #include "support/printers.h"
 #include "ui/kit/dialog_overlay.h"
+#include "ui/kit/test_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,18 +33,7 @@ protected:
         GlobalStates::reset();
     }
 
-    void resizeWindow(QSize size)
-    {
-        if (!window) {
-            window = std::make_unique<QWidget>();
-            window->setObjectName(QStringLiteral("testWindow"));
-            window->setStyleSheet(QStringLiteral("#testWindow { background: #FAFAFA; }"));
-        }
-        window->resize(size);
-        window->show();
-        DeviceDetails::setAll(QSizeF(size));
-        QApplication::processEvents();
-    }
+    void resizeWindow(QSize size) { showTestWindow(window, size); }
 
     [[nodiscard]] QList<DialogOverlay *> dialogs() const { return DialogOverlay::openOn(window.get()); }
     [[nodiscard]] DialogOverlay *topDialog() const

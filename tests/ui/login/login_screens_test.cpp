@@ -15,6 +15,7 @@
 #include "core/shell/shell_services.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "support/await_task.h"
+#include "support/event_waits.h"
 #include "support/fake_credential_store.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
@@ -32,7 +33,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,14 +85,7 @@ protected:
 
     static bool waitFor(const std::function<bool()> &condition, int ms = 3000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
+        return runEventsUntil(condition, ms);
     }
     static void grab(QWidget *w, const QString &name)
     {

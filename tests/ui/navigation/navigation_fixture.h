@@ -6,13 +6,14 @@
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
 #include "core/shell/url_opener.h"
+#include "support/event_waits.h"
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "ui/kit/test_window.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QWidget>
 
@@ -76,30 +77,12 @@ protected:
         GlobalStates::reset();
     }
 
-    void resizeWindow(QSize size)
-    {
-        if (!window) {
-            window = std::make_unique<QWidget>();
-            window->setObjectName(QStringLiteral("testWindow"));
-            window->setStyleSheet(QStringLiteral("#testWindow { background: #FAFAFA; }"));
-        }
-        window->resize(size);
-        window->show();
-        DeviceDetails::setAll(QSizeF(size));
-        QApplication::processEvents();
-    }
+    void resizeWindow(QSize size) { showTestWindow(window, size); }
 
     // Runs the event loop until the condition holds or the time is up.
     static bool waitFor(const std::function<bool()> &condition, int ms = 2000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
+        return runEventsUntil(condition, ms);
     }
     static void settle() { waitFor([] { return false; }, 50); }
 

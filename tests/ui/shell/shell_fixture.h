@@ -8,12 +8,12 @@
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
+#include "support/event_waits.h"
 #include "support/temp_dir.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QSettings>
 #include <QWidget>
@@ -95,14 +95,7 @@ protected:
     // Runs the event loop until the condition holds or two seconds pass.
     static bool waitFor(const std::function<bool()> &condition, int ms = 2000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
+        return runEventsUntil(condition, ms);
     }
 
     QString logDir() const { return m_dir.filePath("logs"); }
