@@ -9,7 +9,6 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/rules/formula_field.h"
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
 
@@ -38,11 +37,6 @@ bool sameNewElement(const FormHeader &a, const FormHeader &b)
     const std::optional<QString> idA = newIdOf(a);
     const std::optional<QString> idB = newIdOf(b);
     return idA && idB && *idA == *idB && a.newElementId == b.newElementId;
-}
-
-bool childValueIsSet(const Value &v)
-{
-    return !v.is_null() && StringExtension::isNotNull(value::toQString(v));
 }
 
 } // namespace
@@ -156,34 +150,13 @@ Value newChildLine(const ChildActionRequest &request)
         ? child->parentFormCopy.get()
         : request.topLevelFormHeader.get();
     const bool duplicate = request.action == FormAction::duplicate;
-    if (definition && definition->formFields)
-        for (const auto &field : *definition->formFields) {
-            if (!field || !field->name)
-                continue;
-            const std::string key = toStd(*field->name);
-            const bool foreignKey = field->isForeignKey == true;
-            const auto lookedUp = [&]() -> Value {
-                const std::optional<Value> v = LineActions::foreignKeyValueForAll(*field->name, source);
-                return v ? *v : Value("");
-            };
-            const Value *held = value::find(request.lineData, key);
-            if (!held) {
-                line[key] = foreignKey ? lookedUp() : Value("");
-            } else if (field->isNotCopied == true || (!duplicate && !foreignKey)) {
-                line[key] = "";
-            } else if (field->fieldFormula && !field->fieldFormula->trimmed().isEmpty()) {
-                FormulaField formula;
-                formula.formField = field;
-                formula.fieldFormula = field->fieldFormula;
-                const std::optional<QString> computed =
-                    formula.getValueFromFieldFormula(FormAction::onDuplicate, request.childFormHeader, request.topLevelFormHeader);
-                line[key] = computed ? Value(toStd(*computed)) : Value();
-            } else if (!foreignKey || childValueIsSet(*held)) {
-                line[key] = *held;
-            } else {
-                line[key] = lookedUp();
-            }
-        }
+    if (definition) {
+        const auto keyOfParent = [source](const MenuFormField &field) {
+            return LineActions::foreignKeyValueForAll(field.name.value_or(QString()), source);
+        };
+        line = LineActions::rowValuesFromDefinition(*definition, request.lineData, duplicate, keyOfParent,
+                                                    request.childFormHeader, request.topLevelFormHeader);
+    }
     line["name"] = "NewElement";
     line["label"] = "NewElementLabel";
     line["qvIsNewElement"] = true;

@@ -247,6 +247,44 @@ std::optional<Value> foreignKeyValueForAll(const QString &name, const FormHeader
     return std::nullopt;
 }
 
+Value rowValuesFromDefinition(const EntityDefinition &definition, const Value &lineMap, bool duplicate,
+                              const std::function<std::optional<Value>(const MenuFormField &)> &foreignKeyOf,
+                              const std::shared_ptr<FormHeader> &formulaDocument,
+                              const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    Value out = Value::object();
+    if (!definition.formFields)
+        return out;
+    for (const auto &field : *definition.formFields) {
+        if (!field || !field->name)
+            continue;
+        const std::string key = toStd(*field->name);
+        const bool foreignKey = field->isForeignKey == true;
+        const auto lookedUp = [&]() -> Value {
+            const std::optional<Value> v = foreignKeyOf(*field);
+            return v ? *v : Value("");
+        };
+        const Value *held = value::find(lineMap, key);
+        if (!held) {
+            out[key] = foreignKey ? lookedUp() : Value("");
+        } else if (field->isNotCopied == true || (!duplicate && !foreignKey)) {
+            out[key] = "";
+        } else if (field->fieldFormula && !field->fieldFormula->trimmed().isEmpty()) {
+            FormulaField formula;
+            formula.formField = field;
+            formula.fieldFormula = field->fieldFormula;
+            const std::optional<QString> computed =
+                formula.getValueFromFieldFormula(FormAction::onDuplicate, formulaDocument, topLevelFormHeader);
+            out[key] = computed ? Value(toStd(*computed)) : Value();
+        } else if (!foreignKey || lineValueIsSet(*held)) {
+            out[key] = *held;
+        } else {
+            out[key] = lookedUp();
+        }
+    }
+    return out;
+}
+
 std::optional<Value> foreignKeyValue(const MenuFormField &field, const FormHeader *source)
 {
     const auto tryName = [source](const std::optional<QString> &name) -> std::optional<Value> {
@@ -271,38 +309,8 @@ Value newLineValues(const FormHeader &lineHeader, const Value &lineMap, FormActi
     const EntityDefinition *definition = lineHeader.entityDefinition.get();
     const FormHeader *keySource = topLevelFormHeader.get();
     if (definition && definition->formFields && !definition->formFields->empty()) {
-        for (const auto &field : *definition->formFields) {
-            if (!field || !field->name)
-                continue;
-            const std::string key = toStd(*field->name);
-            const bool foreignKey = field->isForeignKey == true;
-            const auto lookedUp = [&]() -> Value {
-                std::optional<Value> v = foreignKeyValue(*field, keySource);
-                return v ? *v : Value("");
-            };
-            const Value *source = value::find(lineMap, key);
-            if (!source) {
-                out[key] = foreignKey ? lookedUp() : Value("");
-                continue;
-            }
-            if (field->isNotCopied == true || (!duplicate && !foreignKey)) {
-                out[key] = "";
-                continue;
-            }
-            if (field->fieldFormula && !field->fieldFormula->trimmed().isEmpty()) {
-                FormulaField formula;
-                formula.formField = field;
-                formula.fieldFormula = field->fieldFormula;
-                formula.topLevelFormHeader = topLevelFormHeader;
-                const std::optional<QString> computed = formula.getValueFromFieldFormula(FormAction::onDuplicate, nullptr,
-                                                                                         topLevelFormHeader);
-                out[key] = computed ? Value(toStd(*computed)) : Value();
-                continue;
-            }
-            out[key] = *source;
-            if (foreignKey && !lineValueIsSet(*source))
-                out[key] = lookedUp();
-        }
+        const auto keyOfTopLevel = [keySource](const MenuFormField &field) { return foreignKeyValue(field, keySource); };
+        out = rowValuesFromDefinition(*definition, lineMap, duplicate, keyOfTopLevel, nullptr, topLevelFormHeader);
     } else if (lineMap.is_object()) {
         for (auto it = lineMap.begin(); it != lineMap.end(); ++it) {
             const QString key = fromStd(it.key()).toLower();

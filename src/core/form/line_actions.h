@@ -11,10 +11,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AppInstance;
+class EntityDefinition;
 class FormHeader;
 class MenuFormField;
 class MenuPath;
@@ -75,6 +77,17 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // .cpp), with its marker entries set. Child links are not included.
 [[nodiscard]] Value newLineValues(const FormHeader &lineHeader, const Value &lineMap, FormAction action,
                                   const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+// The values of a new row of `definition` made from the selected row `lineMap`, field by field:
+// a field the row lacks is empty (a foreign key looked up through `foreignKeyOf`); a field not
+// copied, or on an add anything but a foreign key, is empty; a field with a formula takes its
+// value for a duplicate (evaluated on `formulaDocument` under `topLevelFormHeader`); a foreign
+// key without a value is looked up; anything else keeps the row's value. Lines and child rows
+// differ only in how they look up a foreign key and which document a formula reads.
+[[nodiscard]] Value rowValuesFromDefinition(const EntityDefinition &definition, const Value &lineMap, bool duplicate,
+                                            const std::function<std::optional<Value>(const MenuFormField &)> &foreignKeyOf,
+                                            const std::shared_ptr<FormHeader> &formulaDocument,
+                                            const std::shared_ptr<FormHeader> &topLevelFormHeader);
 
 // The value a foreign-key field takes from the open document: its own name, then its parent
 // field's, then its source field's. Absent when none gives a value.
