@@ -20,6 +20,7 @@ set(PONTUM_LAYERS
   "loader"
   "lov"
   "login rules"
+  "record"
   "form"
   "search"
   "generation reports pos biztest admin"

@@ -70,3 +70,16 @@ std::size_t hashOf(const FormHeaderEvent &event)
         },
         event);
 }
+
+RecordLoadKind recordLoadKind(const std::optional<FormHeaderEvent> &event)
+{
+    if (!event)
+        return RecordLoadKind::read;
+    if (std::holds_alternative<CreateFormHeaderEvent>(*event))
+        return RecordLoadKind::create;
+    if (std::holds_alternative<CopyFormHeaderEvent>(*event))
+        return RecordLoadKind::copy;
+    if (std::holds_alternative<CopyToNewFormHeaderEvent>(*event))
+        return RecordLoadKind::copyToNew;
+    return RecordLoadKind::read;
+}

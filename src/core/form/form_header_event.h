@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/form/instance_identity.h"
+#include "core/record/record_load_kind.h"
 
 #include <QDateTime>
 #include <QString>
@@ -84,3 +85,6 @@ using FormHeaderEvent =
 [[nodiscard]] QString toText(const FormHeaderEvent &event);
 // 0 for Fetch, Get and Read; the stamp's hash for Update; the identity's hash otherwise.
 [[nodiscard]] std::size_t hashOf(const FormHeaderEvent &event);
+// What a load for the event is for: create, copy and copy to new; every other event (and none)
+// reads the record as it is.
+[[nodiscard]] RecordLoadKind recordLoadKind(const std::optional<FormHeaderEvent> &event);

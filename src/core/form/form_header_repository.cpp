@@ -1,11 +1,11 @@
 #include "core/form/form_header_repository.h"
 
 #include "core/document/form_header.h"
-#include "core/form/cloud_save_road.h"
-#include "core/form/form_record_decoding.h"
-#include "core/form/form_record_tabs.h"
-#include "core/form/local_table_loader.h"
-#include "core/form/local_table_store.h"
+#include "core/record/cloud_save_road.h"
+#include "core/record/form_record_decoding.h"
+#include "core/record/form_record_tabs.h"
+#include "core/record/local_table_loader.h"
+#include "core/record/local_table_store.h"
 #include "core/form/menu_path_integrator.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -19,7 +19,7 @@ QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadKeepingTag(FormRecordFetc
                                                         std::shared_ptr<AppInstance> instance,
                                                         std::shared_ptr<std::optional<QString>> tagSlot)
 {
-    QCoro::Task<FormRecordFetch::Loaded> loading = FormRecordFetch::load(road, document, event, instance);
+    QCoro::Task<FormRecordFetch::Loaded> loading = FormRecordFetch::load(road, document, recordLoadKind(event), instance);
     FormRecordFetch::Loaded loaded = co_await std::move(loading);
     *tagSlot = loaded.entityTag;
     co_return loaded.document;
@@ -29,7 +29,7 @@ QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadLocal(std::shared_ptr<For
 {
     if (!document)
         throw RecordLoadError(QStringLiteral("There is no document to load the record into."));
-    co_return LocalTableLoader::fetchLocalEntityDetails(document, event);
+    co_return LocalTableLoader::fetchLocalEntityDetails(document, recordLoadKind(event));
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> repositorySaveLocal(std::shared_ptr<FormHeader> document)
@@ -49,7 +49,7 @@ QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormHeader> documen
                                    std::shared_ptr<std::optional<QString>> tagSlot)
 {
     QCoro::Task<std::optional<QString>> decoding = FormRecordDecoding::fetchCloudEntityDetailsForSuccess(
-        document, std::move(headers), std::move(body), std::move(event), std::move(instance));
+        document, std::move(headers), std::move(body), recordLoadKind(event), std::move(instance));
     std::optional<QString> tag = co_await std::move(decoding);
     *tagSlot = std::move(tag);
 }

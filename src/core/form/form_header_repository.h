@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/form/form_header_repository_interface.h"
-#include "core/form/form_record_fetch.h"
+#include "core/record/form_record_fetch.h"
 
 #include <QMap>
 

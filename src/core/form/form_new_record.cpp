@@ -2,7 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/document/form_header.h"
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"

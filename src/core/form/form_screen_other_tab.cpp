@@ -1,7 +1,7 @@
 #include "core/form/form_screen_other_tab.h"
 
 #include "core/document/form_header.h"
-#include "core/loader/rest_cloud.h"
+#include "core/record/rest_cloud.h"
 #include "core/lov/init_lov_values.h"
 #include "core/metadata/entity_definition.h"
 #include "core/rules/js_service.h"

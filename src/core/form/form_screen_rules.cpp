@@ -1,7 +1,7 @@
 #include "core/form/form_screen_rules.h"
 
 #include "core/document/form_header.h"
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"

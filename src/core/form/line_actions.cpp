@@ -3,7 +3,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
-#include "core/form/local_table_store.h"
+#include "core/record/local_table_store.h"
 #include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
 #include "core/foundation/string_extension.h"

@@ -6,7 +6,8 @@
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/foundation/back_end_profile.h"
-#include "core/loader/rest_cloud.h"
+#include "core/db/schema_inspector.h"
+#include "core/loader/form_data_shaping.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -19,6 +20,35 @@
 #include <stdexcept>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRestCloud)
+
+namespace {
+
+// A local query built from a link: statement text whose identifiers were checked against the
+// schema and quoted, and the values bound to its placeholders.
+struct LocalQuery {
+    QString sql;
+    std::vector<Value> params;
+};
+
+// The local query of a link "table" or "table?q=col=value;...": the table and every column must
+// exist (else DbError), values are bound. Throws std::invalid_argument for a condition without "=".
+LocalQuery getSqlFromLink(Database &db, SchemaInspector &schema, const QString &link)
+{
+    const FormDataShaping::LocalLink parsed = FormDataShaping::parseLocalLink(link);
+    LocalQuery query;
+    query.sql = QStringLiteral("SELECT * FROM ") + schema.quotedTable(db, parsed.table);
+    QStringList conditions;
+    for (const FormDataShaping::LinkCondition &condition : parsed.conditions) {
+        query.params.push_back(Value(condition.value.toStdString()));
+        conditions.append(schema.quotedColumn(db, parsed.table, condition.column) + QStringLiteral(" = ?")
+                          + QString::number(query.params.size()));
+    }
+    if (!conditions.isEmpty())
+        query.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return query;
+}
+
+} // namespace
 
 namespace RestCloudGateway {
 
@@ -70,7 +100,7 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
 Value runLocalQuery(const QString &link)
 {
     DbConnection &connection = DbConnection::instance();
-    const LocalQuery query = RestCloud::getSqlFromLink(connection.database(), connection.schema(), link);
+    const LocalQuery query = getSqlFromLink(connection.database(), connection.schema(), link);
     const std::optional<std::vector<Value>> rows = connection.runSQL(query.sql, query.params);
     Value list = Value::array();
     if (rows) {

@@ -3,7 +3,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/document/form_header.h"
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"

@@ -1,7 +1,7 @@
 #include "core/search/result_edit_session.h"
 
 #include "core/document/form_header.h"
-#include "core/form/cloud_sender.h"
+#include "core/record/cloud_sender.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"

@@ -5,7 +5,7 @@
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"

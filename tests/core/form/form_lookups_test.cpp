@@ -1,4 +1,4 @@
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 #include "core/form/pending_values.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/cache_state.h"

@@ -1,7 +1,7 @@
 #include "cloud_save_fixture.h"
 
 #include "core/connectors/http_error.h"
-#include "core/form/cloud_sender.h"
+#include "core/record/cloud_sender.h"
 
 #include "support/value_keys.h"
 

@@ -1,8 +1,8 @@
 #include "form_record_fixture.h"
 
-#include "core/form/form_entity_action.h"
-#include "core/form/form_record_decoding.h"
-#include "core/form/form_record_fetch.h"
+#include "core/record/form_entity_action.h"
+#include "core/record/form_record_decoding.h"
+#include "core/record/form_record_fetch.h"
 #include "core/metadata/cache_state.h"
 #include "core/net/entity_address.h"
 #include "core/session/session_state.h"

@@ -1,7 +1,7 @@
 #include "core/db/db_fixture.h"
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
-#include "core/form/local_table_loader.h"
+#include "core/record/local_table_loader.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -49,19 +49,19 @@ protected:
         GlobalStates::reset();
     }
 
-    std::shared_ptr<FormHeader> load(const QString &path, Value values, const FormHeaderEvent &event,
+    std::shared_ptr<FormHeader> load(const QString &path, Value values, RecordLoadKind loadKind,
                                      const QStringList &fields = {}, FormViewMode mode = FormViewMode::update)
     {
         auto doc = FormHeader::withData(std::make_shared<Value>(std::move(values)), definitionOf(path, fields));
         doc->formViewMode = mode;
-        return LocalTableLoader::fetchLocalEntityDetails(doc, event);
+        return LocalTableLoader::fetchLocalEntityDetails(doc, loadKind);
     }
 };
 
 TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
 {
     database().exec("INSERT INTO navigation_group (id, group_name, group_code) VALUES (90001, 'Stock', 'STOCK')");
-    const auto found = load(QStringLiteral("navigation_group"), Value{{"id", 90001}}, FetchFormHeaderEvent{});
+    const auto found = load(QStringLiteral("navigation_group"), Value{{"id", 90001}}, RecordLoadKind::read);
     EXPECT_EQ(found->status, FormHeaderStatus::loaded);
     EXPECT_EQ((*found->formData)["group_code"], Value("STOCK"));
     EXPECT_EQ(found->formViewMode, FormViewMode::update);
@@ -69,13 +69,13 @@ TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
     EXPECT_EQ(found->name, QStringLiteral("navigation_group"));
     EXPECT_EQ(ScreenState::instance().docTitle, QStringLiteral("Navigation Group"));
 
-    const auto missing = load(QStringLiteral("navigation_group"), Value{{"id", 99999}}, GetFormHeaderEvent{},
+    const auto missing = load(QStringLiteral("navigation_group"), Value{{"id", 99999}}, RecordLoadKind::read,
                               {QStringLiteral("group_name"), QStringLiteral("group_code")});
     EXPECT_EQ(missing->status, FormHeaderStatus::loaded);
     EXPECT_EQ(*missing->formData, (Value{{"group_name", nullptr}, {"group_code", nullptr}}));
 
     // A new form keeps the values it was given and is in create mode.
-    const auto created = load(QStringLiteral("navigation_group"), Value{{"group_name", "Draft"}}, CreateFormHeaderEvent{}, {},
+    const auto created = load(QStringLiteral("navigation_group"), Value{{"group_name", "Draft"}}, RecordLoadKind::create, {},
                               FormViewMode::create);
     EXPECT_EQ(created->formViewMode, FormViewMode::create);
     EXPECT_EQ((*created->formData)["group_name"], Value("Draft")) << "the form's own values";
@@ -94,7 +94,7 @@ TEST_F(LocalTableLoading, ACopySetsOnlyRealIdFieldsToMinusOne)
                                                  {"id", "menu_path_id", "name", "paid", "valid", "note", "OrganizationId"}));
     (*doc->entityDefinition->formFields)[5]->isNotCopied = true;
     doc->loadFromLocalDb = false;
-    LocalTableLoader::fetchLocalEntityDetails(doc, CopyFormHeaderEvent{});
+    LocalTableLoader::fetchLocalEntityDetails(doc, RecordLoadKind::copy);
     EXPECT_EQ(doc->formViewMode, FormViewMode::create);
     EXPECT_EQ(*doc->formData, (Value{{"id", -1}, {"menu_path_id", -1}, {"name", "qty"}, {"paid", 10}, {"valid", 1},
                                      {"note", -1}, {"OrganizationId", -1}}));
@@ -102,7 +102,7 @@ TEST_F(LocalTableLoading, ACopySetsOnlyRealIdFieldsToMinusOne)
     auto fresh = FormHeader::withData(std::make_shared<Value>(Value{{"id", 5}, {"name", "qty"}}),
                                       definitionOf(QStringLiteral("menu_form_field"), {"id", "name", "label"}));
     fresh->loadFromLocalDb = false;
-    LocalTableLoader::fetchLocalEntityDetails(fresh, CopyToNewFormHeaderEvent{});
+    LocalTableLoader::fetchLocalEntityDetails(fresh, RecordLoadKind::copyToNew);
     EXPECT_EQ(fresh->formViewMode, FormViewMode::create);
     EXPECT_EQ(*fresh->formData, (Value{{"id", nullptr}, {"name", nullptr}, {"label", nullptr}}));
 }
@@ -112,7 +112,7 @@ TEST_F(LocalTableLoading, ADashboardTabShowsItsNavigationButtonsInOrder)
     database().exec("INSERT INTO dashboard_tab (id, tab_name, tab_code, sequence, content_type, tab_content) VALUES "
                     "(90002, 'Home', 'HOME', 1, 'NAV_MENU', "
                     "'{\"NavigationList\":{\"tabName\":\"NavigationList\",\"enabledButtons\":{\"OM-Oracle\":2,\"INV-Oracle\":1}}}')");
-    const auto doc = load(QStringLiteral("dashboard_tab"), Value{{"id", 90002}}, FetchFormHeaderEvent{});
+    const auto doc = load(QStringLiteral("dashboard_tab"), Value{{"id", 90002}}, RecordLoadKind::read);
     EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("content")}));
     EXPECT_EQ(CacheState::instance().lovMapValues.value(QStringLiteral("content_type")),
               (Value{{"NAV_MENU", "Navigation Menus"}, {"SAVED_QUERY", "Saved Query Result"}, {"CHART", "Chart"}}));
@@ -146,7 +146,7 @@ TEST_F(LocalTableLoading, AMenuPathGetsATabPerChildMenuPath)
     lines->entityDefinition = definitionOf(QStringLiteral("order_lines"));
     *doc->menuPath->childMenus = {self, lines};
 
-    LocalTableLoader::fetchLocalEntityDetails(doc, FetchFormHeaderEvent{});
+    LocalTableLoader::fetchLocalEntityDetails(doc, RecordLoadKind::read);
     EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines")}));
     EXPECT_EQ(ScreenState::instance().currentFormTabTitles.back()->formTabType, FormTabType::reference);
     const auto child = doc->childForms->value(QStringLiteral("orders__order_lines"));

@@ -1,4 +1,4 @@
-#include "core/form/save_payload.h"
+#include "core/record/save_payload.h"
 
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"

@@ -1,11 +1,11 @@
-#include "core/form/local_table_store.h"
+#include "core/record/local_table_store.h"
 
-#include "core/form/form_table_repository.h"
+#include "core/record/form_table_repository.h"
 
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
-#include "core/form/local_table_updates.h"
+#include "core/record/local_table_updates.h"
 #include "core/db/db_error.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"

@@ -1,8 +1,8 @@
-#include "core/form/form_record_fetch.h"
+#include "core/record/form_record_fetch.h"
 
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
-#include "core/form/form_record_decoding.h"
+#include "core/record/form_record_decoding.h"
 #include "core/foundation/enum_text.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -170,7 +170,7 @@ void fail(FormHeader *document, const QString &text)
     throw RecordLoadError(text);
 }
 
-QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, std::optional<FormHeaderEvent> event,
+QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, RecordLoadKind loadKind,
                          std::shared_ptr<AppInstance> instance)
 {
     if (!document)
@@ -194,7 +194,7 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, std::o
         if (const std::optional<QString> refusal = refusalOf(reply))
             throw RecordLoadError(*refusal);
         QCoro::Task<std::optional<QString>> decoding = FormRecordDecoding::fetchCloudEntityDetailsForSuccess(
-            document, reply->headers, reply->body, event, chosen);
+            document, reply->headers, reply->body, loadKind, chosen);
         const std::optional<QString> entityTag = co_await std::move(decoding);
         co_return Loaded{document, entityTag};
     } catch (const std::exception &error) {

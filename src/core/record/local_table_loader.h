@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/form/form_header_event.h"
+#include "core/record/record_load_kind.h"
 #include "core/foundation/value.h"
 
 #include <QString>
@@ -29,7 +29,7 @@ public:
     // copy sets -1 on its id fields (the name "id", a name ending in "_id", "Id" or "ID") and on
     // fields flagged not-copied; a copy to new empties every value.
     static std::shared_ptr<FormHeader> fetchLocalEntityDetails(const std::shared_ptr<FormHeader> &document,
-                                                               const FormHeaderEvent &event);
+                                                               RecordLoadKind loadKind);
     // The child document of one tab-content value, stored in the document's childForms under
     // the tab's short title.
     static void setChildDataForLocalEntity(const std::shared_ptr<FormHeader> &document, const Value &values,

@@ -3,7 +3,7 @@
 #include "cloud_save_documents.h"
 
 #include "core/connectors/connector_fakes.h"
-#include "core/form/cloud_save_road.h"
+#include "core/record/cloud_save_road.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/rest_type.h"
 #include "core/shell/global_states.h"

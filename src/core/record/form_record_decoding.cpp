@@ -1,7 +1,7 @@
-#include "core/form/form_record_decoding.h"
+#include "core/record/form_record_decoding.h"
 
 #include "core/document/form_header.h"
-#include "core/form/form_record_tabs.h"
+#include "core/record/form_record_tabs.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
@@ -104,14 +104,14 @@ bool isTrueMarker(const Value *marker)
     return text == QLatin1String("true") || text == QLatin1String("1");
 }
 
-bool isCopy(const std::optional<FormHeaderEvent> &event)
+bool isCopy(RecordLoadKind loadKind)
 {
-    return event && std::holds_alternative<CopyFormHeaderEvent>(*event);
+    return loadKind == RecordLoadKind::copy;
 }
 
-bool isCopyToNew(const std::optional<FormHeaderEvent> &event)
+bool isCopyToNew(RecordLoadKind loadKind)
 {
-    return event && std::holds_alternative<CopyToNewFormHeaderEvent>(*event);
+    return loadKind == RecordLoadKind::copyToNew;
 }
 
 bool hasFilledList(const QString &name)
@@ -191,10 +191,10 @@ std::optional<QString> entityNameForSap(const EntityDefinition &definition, cons
     return type ? value::toOptionalQString(*type) : std::nullopt;
 }
 
-void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent> &event)
+void updateFormFields(FormHeader &document, RecordLoadKind loadKind)
 {
     const EntityDefinition *definition = document.entityDefinition.get();
-    const bool copying = isCopy(event) || isCopyToNew(event);
+    const bool copying = isCopy(loadKind) || isCopyToNew(loadKind);
     if (document.formFields && definition && definition->formFields &&
         static_cast<qsizetype>(document.formFields->size()) >= definition->formFields->size() && !copying)
         return;
@@ -220,7 +220,7 @@ void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent>
         auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
         const std::string name = toStd(field->name.value_or(QString()));
         if (field->name && data.contains(name)) {
-            if (isCopyToNew(event) || (isCopy(event) && field->isNotCopied.value_or(false))) {
+            if (isCopyToNew(loadKind) || (isCopy(loadKind) && field->isNotCopied.value_or(false))) {
                 document.fieldTexts->setText(*copy, QString());
                 data[name] = nullptr;
             } else {
@@ -279,7 +279,7 @@ QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::
 
 QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
                                                                       QMap<QString, QString> headers, QString body,
-                                                                      std::optional<FormHeaderEvent> event,
+                                                                      RecordLoadKind loadKind,
                                                                       std::shared_ptr<AppInstance> instance)
 {
     if (!document)
@@ -321,7 +321,7 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
     co_await std::move(tabs);
     QCoro::Task<void> lists = getAndSetLovValues(document, instance);
     co_await std::move(lists);
-    updateFormFields(*document, event);
+    updateFormFields(*document, loadKind);
     co_return entityTag;
 }
 

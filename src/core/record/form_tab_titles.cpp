@@ -1,4 +1,4 @@
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_tab_titles.h"
 
 #include "core/shell/screen_state.h"
 

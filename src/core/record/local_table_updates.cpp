@@ -1,4 +1,4 @@
-#include "core/form/local_table_updates.h"
+#include "core/record/local_table_updates.h"
 
 #include "core/document/form_header.h"
 #include "core/foundation/common_utils_values.h"

@@ -1,8 +1,8 @@
-#include "core/form/cloud_save_road.h"
+#include "core/record/cloud_save_road.h"
 
 #include "core/document/form_header.h"
-#include "core/form/cloud_save_logging.h"
-#include "core/form/cloud_sender.h"
+#include "core/record/cloud_save_logging.h"
+#include "core/record/cloud_sender.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"

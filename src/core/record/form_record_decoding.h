@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/form/form_header_event.h"
+#include "core/record/record_load_kind.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
@@ -44,7 +44,7 @@ namespace FormRecordDecoding {
 // the document already has them all and the event is no copy. A copy empties the fields marked
 // not copied, a copy to a new record every defined field the record holds (in the fields and in
 // formData). Read-only markers of "dataDefinition" make the form or single fields read-only.
-void updateFormFields(FormHeader &document, const std::optional<FormHeaderEvent> &event);
+void updateFormFields(FormHeader &document, RecordLoadKind loadKind);
 
 // The lists of values of the document's fields: each defined field without a select path code,
 // one after the other; for a definition without form fields, every key of the record, started
@@ -62,7 +62,7 @@ QCoro::Task<void> lookUpLovValue(QString fieldName, std::shared_ptr<AppInstance>
 // loaded only once the record was taken.
 QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
                                                                       QMap<QString, QString> headers, QString body,
-                                                                      std::optional<FormHeaderEvent> event,
+                                                                      RecordLoadKind loadKind,
                                                                       std::shared_ptr<AppInstance> instance);
 
 } // namespace FormRecordDecoding

@@ -1,11 +1,11 @@
-#include "core/form/local_table_loader.h"
+#include "core/record/local_table_loader.h"
 
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
-#include "core/form/form_tab_titles.h"
-#include "core/form/local_table_store.h"
-#include "core/form/local_table_updates.h"
+#include "core/record/form_tab_titles.h"
+#include "core/record/local_table_store.h"
+#include "core/record/local_table_updates.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
@@ -228,7 +228,7 @@ bool LocalTableLoader::isTabContent(const std::string &key, const Value &v)
 }
 
 std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std::shared_ptr<FormHeader> &document,
-                                                                      const FormHeaderEvent &event)
+                                                                      RecordLoadKind loadKind)
 {
     if (!document)
         throw std::invalid_argument("no document to load");
@@ -263,12 +263,12 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
             }
         }
 
-        if (std::holds_alternative<CreateFormHeaderEvent>(event)) {
+        if (loadKind == RecordLoadKind::create) {
             document->formViewMode = FormViewMode::create;
-        } else if (std::holds_alternative<CopyFormHeaderEvent>(event)) {
+        } else if (loadKind == RecordLoadKind::copy) {
             document->formViewMode = FormViewMode::create;
             applyCopy(*values, document->entityDefinition.get());
-        } else if (std::holds_alternative<CopyToNewFormHeaderEvent>(event)) {
+        } else if (loadKind == RecordLoadKind::copyToNew) {
             document->formViewMode = FormViewMode::create;
             applyCopyToNew(*values, document->entityDefinition.get());
         }

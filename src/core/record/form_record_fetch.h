@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/connectors/rest_response.h"
-#include "core/form/form_header_event.h"
+#include "core/record/record_load_kind.h"
 #include "core/foundation/enums.h"
 
 #include <QCoro/QCoroTask>
@@ -49,7 +49,7 @@ struct [[gnu::abi_tag("cxx11")]] Loaded {
 // accepts only a record and decodes it. A failure marks the document loadingFailed with the reason
 // as its status message, is logged, and is thrown as RecordLoadError, so an empty form is never
 // taken for a loaded record.
-QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, std::optional<FormHeaderEvent> event,
+QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, RecordLoadKind loadKind,
                          std::shared_ptr<AppInstance> instance);
 
 // Marks the document as not loaded and throws RecordLoadError with the text.

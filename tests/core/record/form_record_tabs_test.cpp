@@ -1,9 +1,9 @@
 #include "form_record_fixture.h"
 
-#include "core/form/form_entity_action.h"
-#include "core/form/form_record_decoding.h"
-#include "core/form/form_record_tabs.h"
-#include "core/form/form_tab_titles.h"
+#include "core/record/form_entity_action.h"
+#include "core/record/form_record_decoding.h"
+#include "core/record/form_record_tabs.h"
+#include "core/record/form_tab_titles.h"
 #include "core/foundation/task.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/menu_path.h"

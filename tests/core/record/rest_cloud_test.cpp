@@ -2,7 +2,7 @@
 #include "core/session/session_state.h"
 
 #include "core/document/form_header.h"
-#include "core/loader/rest_cloud.h"
+#include "core/record/rest_cloud.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"

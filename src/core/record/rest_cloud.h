@@ -11,18 +11,9 @@
 #include <optional>
 
 class AppInstance;
-class Database;
 class EntityDefinition;
 class MenuPath;
-class SchemaInspector;
 class FormHeader;
-
-// A local query built from a link: statement text whose identifiers were checked against the
-// schema and quoted, and the values bound to its placeholders.
-struct LocalQuery {
-    QString sql;
-    std::vector<Value> params;
-};
 
 // Loads the data of one child tab of an open document: header values, lines under "items" and,
 // for a new document, the links to its child forms. Works out the line entity, then the address,
@@ -39,11 +30,6 @@ public:
     // an SAP reply without "d" it fails. The load runs on a copy of this object held by its own
     // frame, so the caller may drop this one while it runs.
     [[nodiscard]] QCoro::Task<Value> getAndSetCloudEntityDataAsMap() const;
-
-    // The local query of a link "table" or "table?q=col=value;...": the table and every column
-    // must exist (else DbError), values are bound. Throws std::invalid_argument for a condition
-    // without "=".
-    [[nodiscard]] static LocalQuery getSqlFromLink(Database &db, SchemaInspector &schema, const QString &link);
 
     [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_appInstance; }
 

@@ -1,9 +1,9 @@
-#include "core/form/business_errors.h"
+#include "core/record/business_errors.h"
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/origin.h"
 #include "core/document/form_header.h"
-#include "core/form/cloud_save_logging.h"
+#include "core/record/cloud_save_logging.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"

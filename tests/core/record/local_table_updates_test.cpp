@@ -1,5 +1,5 @@
 #include "core/document/form_header.h"
-#include "core/form/local_table_updates.h"
+#include "core/record/local_table_updates.h"
 
 #include <gtest/gtest.h>
 

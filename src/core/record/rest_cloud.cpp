@@ -1,8 +1,6 @@
-#include "core/loader/rest_cloud.h"
+#include "core/record/rest_cloud.h"
 
 #include "core/connectors/rest_response.h"
-#include "core/db/database.h"
-#include "core/db/schema_inspector.h"
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/back_end_profile.h"
@@ -361,22 +359,6 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
         qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
     }
     co_return Value::object();
-}
-
-LocalQuery RestCloud::getSqlFromLink(Database &db, SchemaInspector &schema, const QString &link)
-{
-    const FormDataShaping::LocalLink parsed = FormDataShaping::parseLocalLink(link);
-    LocalQuery query;
-    query.sql = QStringLiteral("SELECT * FROM ") + schema.quotedTable(db, parsed.table);
-    QStringList conditions;
-    for (const FormDataShaping::LinkCondition &condition : parsed.conditions) {
-        query.params.push_back(Value(condition.value.toStdString()));
-        conditions.append(schema.quotedColumn(db, parsed.table, condition.column) + QStringLiteral(" = ?")
-                          + QString::number(query.params.size()));
-    }
-    if (!conditions.isEmpty())
-        query.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return query;
 }
 
 Value RestCloud::getFormDataForLocal(const QString &link)

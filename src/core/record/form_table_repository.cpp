@@ -1,5 +1,5 @@
 // Writing an open document into its local table.
-#include "core/form/form_table_repository.h"
+#include "core/record/form_table_repository.h"
 
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"

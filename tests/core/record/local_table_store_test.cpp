@@ -1,6 +1,6 @@
 #include "core/db/db_fixture.h"
 #include "core/document/form_header.h"
-#include "core/form/local_table_store.h"
+#include "core/record/local_table_store.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 

@@ -1,6 +1,6 @@
 #include "cloud_save_documents.h"
 
-#include "core/form/save_payload.h"
+#include "core/record/save_payload.h"
 #include "core/shell/global_states.h"
 
 #include "support/value_keys.h"

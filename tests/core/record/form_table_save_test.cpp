@@ -1,7 +1,7 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
-#include "core/form/form_table_repository.h"
+#include "core/record/form_table_repository.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "support/printers.h"
