@@ -1,14 +1,17 @@
-# Checks that every area of the core includes only areas below it.
+# Checks that every area of the core, or of the UI, includes only areas below it.
 #
-#   cmake -DCORE_DIR=<folder holding the area folders> -P cmake/layer_check.cmake
+#   cmake -DCORE_DIR=<folder holding the core's area folders> -P cmake/layer_check.cmake
+#   cmake -DUI_DIR=<folder holding the UI's area folders> -P cmake/layer_check.cmake
 #
-# Fails (exit code 1) and names each offending line when a file under CORE_DIR/<area>/ includes
-# "core/<other>/..." where <other> is not below <area>, includes anything of the UI ("ui/...",
-# a QtWidgets header), or when an area folder is not placed in the layers below.
+# Fails (exit code 1) and names each offending line when a file under <dir>/<area>/ includes an
+# area of its own side ("core/<other>/..." or "ui/<other>/...") that is not below <area>, or when an
+# area folder is not placed in the layers below. The core never includes anything of the UI ("ui/...",
+# a QtWidgets header); the UI never includes the database area ("core/db/..."): screens reach the
+# database through the core's services.
 #
 # The layers, bottom up. Areas on one line share a layer and do not include each other; an area
 # may include every area on the lines above its own.
-set(PONTUM_LAYERS
+set(PONTUM_CORE_LAYERS
   "foundation"
   "db"
   "metadata"
@@ -26,14 +29,28 @@ set(PONTUM_LAYERS
   "generation reports pos biztest admin"
   "menus"
   "dashboard")
+set(PONTUM_UI_LAYERS
+  "kit"
+  "fields navigation"
+  "shell"
+  "form search dashboard login")
 
-if(NOT CORE_DIR)
-  message(FATAL_ERROR "layer check: CORE_DIR is not set")
+if(CORE_DIR AND UI_DIR)
+  message(FATAL_ERROR "layer check: set CORE_DIR or UI_DIR, not both")
+elseif(UI_DIR)
+  set(side "ui")
+  set(CHECKED_DIR "${UI_DIR}")
+  set(PONTUM_LAYERS ${PONTUM_UI_LAYERS})
+elseif(CORE_DIR)
+  set(side "core")
+  set(CHECKED_DIR "${CORE_DIR}")
+  set(PONTUM_LAYERS ${PONTUM_CORE_LAYERS})
+else()
+  message(FATAL_ERROR "layer check: neither CORE_DIR nor UI_DIR is set")
 endif()
-if(NOT IS_DIRECTORY "${CORE_DIR}")
-  message(FATAL_ERROR "layer check: ${CORE_DIR} is not a folder")
+if(NOT IS_DIRECTORY "${CHECKED_DIR}")
+  message(FATAL_ERROR "layer check: ${CHECKED_DIR} is not a folder")
 endif()
-
 # Level of every known area.
 set(level 0)
 set(known_areas "")
@@ -55,42 +72,44 @@ function(allowed_below area out)
     endif()
   endforeach()
   if(NOT result)
-    set(result "nothing of the core")
+    set(result "nothing of the ${side}")
   endif()
   string(REPLACE ";" ", " result "${result}")
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 set(problems "")
-file(GLOB area_dirs LIST_DIRECTORIES true RELATIVE "${CORE_DIR}" "${CORE_DIR}/*")
+file(GLOB area_dirs LIST_DIRECTORIES true RELATIVE "${CHECKED_DIR}" "${CHECKED_DIR}/*")
 foreach(area IN LISTS area_dirs)
-  if(NOT IS_DIRECTORY "${CORE_DIR}/${area}")
+  if(NOT IS_DIRECTORY "${CHECKED_DIR}/${area}")
     continue()
   endif()
   if(NOT DEFINED level_of_${area})
-    list(APPEND problems "src/core/${area}/ is no known area: place it in the layers of cmake/layer_check.cmake")
+    list(APPEND problems "src/${side}/${area}/ is no known area: place it in the layers of cmake/layer_check.cmake")
     continue()
   endif()
-  file(GLOB_RECURSE files RELATIVE "${CORE_DIR}" "${CORE_DIR}/${area}/*.h" "${CORE_DIR}/${area}/*.cpp")
+  file(GLOB_RECURSE files RELATIVE "${CHECKED_DIR}" "${CHECKED_DIR}/${area}/*.h" "${CHECKED_DIR}/${area}/*.cpp")
   list(SORT files)
   foreach(file IN LISTS files)
-    file(STRINGS "${CORE_DIR}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    file(STRINGS "${CHECKED_DIR}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS include_lines)
-      if(line MATCHES "#[ \t]*include[ \t]*\"ui/")
+      if(side STREQUAL "core" AND line MATCHES "#[ \t]*include[ \t]*\"ui/")
         list(APPEND problems "src/core/${file}: the core never includes the UI: ${line}")
-      elseif(line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/|QWidget>|QApplication>)")
+      elseif(side STREQUAL "core" AND line MATCHES "#[ \t]*include[ \t]*<(QtWidgets/|QWidget>|QApplication>)")
         list(APPEND problems "src/core/${file}: the core never includes a widget header: ${line}")
-      elseif(line MATCHES "#[ \t]*include[ \t]*\"core/([^/\"]+)/")
+      elseif(side STREQUAL "ui" AND line MATCHES "#[ \t]*include[ \t]*\"core/db/")
+        list(APPEND problems "src/ui/${file}: the UI never includes the database area, ask a service of the core: ${line}")
+      elseif(line MATCHES "#[ \t]*include[ \t]*\"${side}/([^/\"]+)/")
         set(target_area "${CMAKE_MATCH_1}")
         if(target_area STREQUAL area)
           continue()
         endif()
         if(NOT DEFINED level_of_${target_area})
-          list(APPEND problems "src/core/${file}: includes an unknown area: ${line}")
+          list(APPEND problems "src/${side}/${file}: includes an unknown area: ${line}")
         elseif(NOT level_of_${target_area} LESS level_of_${area})
           allowed_below(${area} allowed)
           list(APPEND problems
-            "src/core/${file}: ${area} may not include ${target_area} (${area} may include: ${allowed}): ${line}")
+            "src/${side}/${file}: ${area} may not include ${target_area} (${area} may include: ${allowed}): ${line}")
         endif()
       endif()
     endforeach()

@@ -10,12 +10,13 @@
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/dashboard/dashboard_pages.h"
+#include "ui/form/entity_form_screen.h"
 #include "ui/login/home_page.h"
-#include "ui/navigation/navigation_screens.h"
+#include "ui/search/search_screens.h"
 #include "ui/shell/desktop_sharing.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
-#include "ui/search/search_screens.h"
+#include "ui/shell/navigation_screens.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
     SearchFormServiceMaker::install();
     DesktopSharing::install();
     SearchScreens::install();
+    EntityFormScreen::install();
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.

@@ -1,6 +1,7 @@
 #include "core/dashboard/saved_queries.h"
 
 #include "core/dashboard/dashboard_reads.h"
+#include "core/db/local_data_repository.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -33,6 +34,11 @@ QString noResultsMessage(const std::optional<QString> &moduleName)
     if (moduleName)
         message += QStringLiteral(" for ") + *moduleName;
     return message + QStringLiteral(" .");
+}
+
+std::optional<SavedSearchResult> find(qint64 id)
+{
+    return LocalDataRepository::findEntityById<SavedSearchResult>(id);
 }
 
 SavedSearchResult init(SavedSearchResult saved)

@@ -26,6 +26,8 @@ namespace SavedSearchResultIntegrator {
 // "No results found", " for " and the module name when there is one, then " .".
 [[nodiscard]] QString noResultsMessage(const std::optional<QString> &moduleName);
 
+// The stored saved query of the id; absent when no row has it.
+[[nodiscard]] std::optional<SavedSearchResult> find(qint64 id);
 // Fills the saved query's menu path, its definition and the definition's fields (sequence order).
 [[nodiscard]] SavedSearchResult init(SavedSearchResult saved);
 // Runs the saved query to its first page (offset 0). Absent for an absent query; throws

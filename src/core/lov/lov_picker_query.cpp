@@ -22,6 +22,21 @@
 Q_LOGGING_CATEGORY(lcLovPicker, "pontum.lov.picker")
 
 namespace LovPickerQuery {
+
+Conditions conditionsFromBoxes(const QStringList &names, const QHash<QString, QString> &values,
+                               const QHash<QString, QString> &conditions)
+{
+    Conditions found;
+    for (const QString &name : names) {
+        const QString text = values.value(name);
+        if (!StringExtension::isNotNull(text))
+            continue;
+        const QString condition = conditions.value(name);
+        found.push_back({QString(name).remove(QLatin1Char('|')), text,
+                         condition.isEmpty() ? QStringLiteral("=") : condition});
+    }
+    return found;
+}
 namespace {
 
 bool isOData(std::optional<EntityType> kind)

@@ -6,8 +6,10 @@
 #include "core/shell/dialog_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -24,6 +26,14 @@ class MenuPath;
 namespace LovPickerQuery {
 
 inline constexpr int pageSize = 20;
+
+// The picker's conditions, one per filled search box.
+using Conditions = std::vector<SearchCriteria>;
+
+// The conditions of the search boxes, in the order of `names`: a box without text adds none; a
+// box's condition key defaults to "="; a "|" in a name (a label spec) is dropped.
+[[nodiscard]] Conditions conditionsFromBoxes(const QStringList &names, const QHash<QString, QString> &values,
+                                             const QHash<QString, QString> &conditions);
 
 // The paging text appended to a back end's list address for a page, in the dialect of its kind.
 // Parameters are joined with "&" unless the address already ends in "?" or "&"; an Oracle-style

@@ -10,6 +10,7 @@
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
 
 #include <QLoggingCategory>
@@ -172,6 +173,19 @@ std::vector<Group> groups(const std::vector<std::shared_ptr<MenuFormField>> &fie
         it->fields.push_back(field);
     }
     return list;
+}
+
+void takeStoredFields(EntityDefinition &definition, const MenuPath *menuPath)
+{
+    if ((definition.formFields && !definition.formFields->isEmpty()) || !menuPath || !menuPath->id)
+        return;
+    std::optional<std::vector<MenuFormField>> read = MenuPathRepository::getMenuFields(menuPath->id);
+    if (!read)
+        return;
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    for (MenuFormField &field : *read)
+        fields->append(std::make_shared<MenuFormField>(std::move(field)));
+    definition.formFields = fields;
 }
 
 std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition)

@@ -48,6 +48,10 @@ struct Group {
 };
 [[nodiscard]] std::vector<Group> groups(const std::vector<std::shared_ptr<MenuFormField>> &fields);
 
+// A definition without form fields takes the stored fields of its menu path, in sequence order.
+// Nothing changes when it has fields, or when the path is not stored or has no fields.
+void takeStoredFields(EntityDefinition &definition, const MenuPath *menuPath);
+
 // Fields for a definition that has element names but no form fields: one bare field per name, so
 // that a value typed into it is read by the search like any other field.
 [[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition);

@@ -5,7 +5,7 @@
 #include "core/session/settings_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/device_metrics.h"
-#include "ui/navigation/navigation_screens.h"
+#include "ui/shell/navigation_screens.h"
 #include "ui/navigation/window_dock.h"
 
 #include <QResizeEvent>

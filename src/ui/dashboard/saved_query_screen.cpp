@@ -3,7 +3,6 @@
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/dashboard/saved_queries.h"
-#include "core/db/local_data_repository.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/search_result.h"
@@ -208,7 +207,7 @@ void SavedSearchResultScreen::updateControls()
 QWidget *SavedSearchResultScreen::makePage(const PageRequest &request)
 {
     const qint64 id = request.data.value("savedSearchResultId", qint64(0));
-    std::optional<SavedSearchResult> query = LocalDataRepository::findEntityById<SavedSearchResult>(id);
+    std::optional<SavedSearchResult> query = SavedSearchResultIntegrator::find(id);
     if (!query || !query->id)
         return new FullPageCardWithScaffold(QStringLiteral("Saved Search Result"),
                                             {.message = QStringLiteral("No elements found"),

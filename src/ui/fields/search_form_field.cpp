@@ -13,6 +13,7 @@
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "ui/fields/field_label_layout.h"
+#include "ui/fields/rest_dialog.h"
 #include "ui/kit/material_icon.h"
 
 #include <QComboBox>
@@ -201,6 +202,7 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
     request.valueMap = std::make_shared<LovValueMap>();
     request.columns = FieldLov::columnLabels(*m_args.entityFormField);
     request.title = title;
+    RestDialog::registerAsLovPicker();
     auto asking = DialogServices::dialogs().showRestMessage(this, std::move(request));
     const LovPick pick = co_await std::move(asking);
     if (!self || pick.cancelled || !pick.chosen)

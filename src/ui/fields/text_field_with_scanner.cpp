@@ -15,6 +15,7 @@
 #include "core/shell/dialog_service.h"
 #include "ui/fields/deferred_select_input.h"
 #include "ui/fields/field_label_layout.h"
+#include "ui/fields/rest_dialog.h"
 #include "ui/kit/material_icon.h"
 
 #include <QFocusEvent>
@@ -303,6 +304,7 @@ QCoro::Task<> TextFieldWithScanner::fetchDeferredSelectPopup(QString title)
     request.valueMap = m_lovRows;
     request.columns = FieldLov::columnLabels(*m_args.entityFormField);
     request.title = title;
+    RestDialog::registerAsLovPicker();
     auto asking = DialogServices::dialogs().showRestMessage(this, std::move(request));
     const LovPick pick = co_await std::move(asking);
     if (!self)

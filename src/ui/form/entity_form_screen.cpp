@@ -13,6 +13,7 @@
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/navigation/window_dock.h"
+#include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
@@ -65,6 +66,17 @@ QWidget *statusPage(QWidget *view, const QString &key)
 }
 
 } // namespace
+
+void EntityFormScreen::install()
+{
+    static const bool installed = [] {
+        FormScreens::setMaker([](std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup) -> QWidget * {
+            return new EntityFormScreen(std::move(bloc), std::move(setup));
+        });
+        return true;
+    }();
+    (void)installed;
+}
 
 EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QWidget *parent)
     : QWidget(parent)

@@ -27,6 +27,9 @@ public:
     EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QWidget *parent = nullptr);
     ~EntityFormScreen() override;
 
+    // Makes this the form screen that the other screens open through FormScreens (once).
+    static void install();
+
     [[nodiscard]] FormScreenController &controller() const { return *m_controller; }
     [[nodiscard]] QList<FormTabView *> tabViews() const { return m_tabViews; }
     // The page that holds the screen's content (notices attach to it).

@@ -7,7 +7,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/shell/device_details.h"
 #include "core/shell/shell_services.h"
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 #include "ui/kit/gantt_chart.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"

@@ -8,7 +8,7 @@
 #include "core/shell/device_details.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/form/form_field_factory.h"
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 #include "ui/form/link_views.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/tiles_panels.h"

@@ -10,6 +10,8 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/zan_dialog.h"
 
+#include <QVariantMap>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -49,6 +51,11 @@ EmbeddedScreens::SearchScreenMaker &searchMaker()
     static EmbeddedScreens::SearchScreenMaker maker;
     return maker;
 }
+EmbeddedScreens::LovPickerMaker &lovPickerMaker()
+{
+    static EmbeddedScreens::LovPickerMaker maker;
+    return maker;
+}
 std::optional<double> &uploadFontUnit()
 {
     static std::optional<double> unit;
@@ -82,6 +89,30 @@ LinesViewMaker setLinesView(LinesViewMaker maker)
 SearchScreenMaker setSearchScreen(SearchScreenMaker maker)
 {
     return std::exchange(searchMaker(), std::move(maker));
+}
+LovPickerMaker setLovPicker(LovPickerMaker maker)
+{
+    return std::exchange(lovPickerMaker(), std::move(maker));
+}
+QWidget *makeLovPicker(LovRequest request)
+{
+    return lovPickerMaker() ? lovPickerMaker()(std::move(request)) : placeholder(QStringLiteral("List of values"));
+}
+QVariant lovChoiceValue(const LovChoice &choice)
+{
+    return QVariantMap{{QStringLiteral("row"), value::dump(choice.row)}, {QStringLiteral("text"), choice.text}};
+}
+LovPick lovPickFrom(const QVariant &closedWith)
+{
+    LovPick pick;
+    if (closedWith.typeId() == QMetaType::QString && closedWith.toString() == LovPick::cancelText()) {
+        pick.cancelled = true;
+    } else if (closedWith.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = closedWith.toMap();
+        pick.chosen = LovChoice{value::parse(map.value(QStringLiteral("row")).toString()).value_or(Value()),
+                                map.value(QStringLiteral("text")).toString()};
+    }
+    return pick;
 }
 void setUploadFontUnit(std::optional<double> unit)
 {

@@ -27,11 +27,20 @@ namespace EmbeddedScreens {
 using FormScreenMaker = std::function<QWidget *(const FormDialogRequest &)>;
 using LinesViewMaker = std::function<QWidget *(const LineFormRequest &, double size)>;
 using SearchScreenMaker = std::function<QWidget *(const SearchDialogRequest &)>;
+// The list-of-values picker: it closes its dialog with lovChoiceValue(choice) or LovPick::cancelText().
+using LovPickerMaker = std::function<QWidget *(LovRequest)>;
 
 // Each answers the maker it replaced; an empty maker restores the placeholder.
 FormScreenMaker setFormScreen(FormScreenMaker maker);
 LinesViewMaker setLinesView(LinesViewMaker maker);
 SearchScreenMaker setSearchScreen(SearchScreenMaker maker);
+LovPickerMaker setLovPicker(LovPickerMaker maker);
+// The picker for the request, or the placeholder while no picker is registered.
+[[nodiscard]] QWidget *makeLovPicker(LovRequest request);
+
+// What a list-of-values picker's dialog closes with, and back.
+[[nodiscard]] QVariant lovChoiceValue(const LovChoice &choice);
+[[nodiscard]] LovPick lovPickFrom(const QVariant &closedWith);
 
 // The font unit of the upload tools' own metrics, once they are computed; the line-form dialog
 // sizes its lines view by it.

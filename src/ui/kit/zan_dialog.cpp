@@ -8,7 +8,6 @@
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/kit_style.h"
-#include "ui/kit/rest_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -230,10 +229,10 @@ QCoro::Task<> showListMessage(QObject *context, Value map)
 
 QCoro::Task<LovPick> showRestMessage(QObject *context, LovRequest request)
 {
-    auto *picker = new RestDialog(std::move(request));
+    QWidget *picker = EmbeddedScreens::makeLovPicker(std::move(request));
     auto *overlay = open(DialogOverlay::rootHost(context), false, picker);
     const QVariant closedWith = co_await overlay->result();
-    co_return RestDialog::pickFrom(closedWith);
+    co_return EmbeddedScreens::lovPickFrom(closedWith);
 }
 
 QCoro::Task<> showLineForm(QObject *context, LineFormRequest request)

@@ -1,6 +1,6 @@
 #include "ui/login/db_status.h"
 
-#include "core/db/local_db_service.h"
+#include "core/login/database_status.h"
 #include "core/session/settings_state.h"
 #include "core/shell/navigation_helpers.h"
 
@@ -31,7 +31,7 @@ void DbStatus::refresh()
     SettingsState &settings = SettingsState::instance();
     if (!settings.isDatabaseUpToDate) {
         try {
-            settings.isDatabaseUpToDate = LocalDbService().isDbUpToDate();
+            settings.isDatabaseUpToDate = DatabaseStatus::isUpToDate();
         } catch (const std::exception &e) {
             qCWarning(lcDbStatus) << "the schema version cannot be read:" << e.what();
         }
@@ -41,7 +41,7 @@ void DbStatus::refresh()
 
 void DbStatus::updateNow()
 {
-    const QString answer = LocalDbService().updateDataBase();
+    const QString answer = DatabaseStatus::update();
     SettingsState::instance().isDatabaseUpToDate.reset();
     refresh();
     GlobalStates::showBottomSheet(this, answer);

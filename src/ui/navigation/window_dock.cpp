@@ -8,7 +8,7 @@
 #include "core/shell/form_navigation.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 #include "ui/kit/header_background.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"

@@ -1,6 +1,5 @@
 #include "ui/search/entity_search_screen.h"
 
-#include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/enum_text.h"
@@ -217,15 +216,7 @@ void EntitySearchScreen::prepareFields()
     const auto &definition = m_setup.entityDefinition;
     if (!definition)
         return;
-    std::vector<std::shared_ptr<MenuFormField>> stored;
-    if ((!definition->formFields || definition->formFields->isEmpty()) && m_setup.menuPath && m_setup.menuPath->id) {
-        if (auto read = LocalDataRepository::getMenuFields<MenuFormField>(m_setup.menuPath->id)) {
-            auto fields = std::make_shared<EntityDefinition::FieldList>();
-            for (auto &field : *read)
-                fields->append(std::make_shared<MenuFormField>(std::move(field)));
-            definition->formFields = fields;
-        }
-    }
+    SearchFormPlan::takeStoredFields(*definition, m_setup.menuPath.get());
     if (definition->formFields && !definition->formFields->isEmpty()) {
         // Each search form has its own copy of every field, starting empty: a field's default
         // value is for a record, not a search condition.

@@ -10,7 +10,6 @@
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/screen_state.h"
-#include "ui/form/entity_form_screen.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -18,6 +17,7 @@
 #include "ui/search/result_list_views.h"
 #include "ui/search/result_nav_bar.h"
 #include "ui/search/result_table_view.h"
+#include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
@@ -337,7 +337,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
     if (!self || !bloc || navigate)
         co_return bloc;
     if (auto *list = qobject_cast<ResultListView *>(m_view.data()))
-        list->showPanelForm(new EntityFormScreen(bloc, FormScreenSetup{.isCloud = settings.isCloud,
+        list->showPanelForm(FormScreens::make(bloc, FormScreenSetup{.isCloud = settings.isCloud,
                                                                        .menuPath = settings.menuPath,
                                                                        .isEmbedded = true,
                                                                        .appInstance = settings.instance}),

@@ -13,13 +13,13 @@
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
-#include "ui/form/entity_form_screen.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
+#include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 
 namespace {
@@ -60,7 +60,7 @@ QWidget *formPage(const PageRequest &page)
     if (!request || !request->bloc)
         return searchMissingPage(kFormPage, page.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
                                  QStringLiteral("There is no record to show."));
-    auto *screen = new EntityFormScreen(request->bloc, FormScreenSetup{.isCloud = request->isCloud,
+    auto *screen = FormScreens::make(request->bloc, FormScreenSetup{.isCloud = request->isCloud,
                                                                        .menuPath = request->menuPath,
                                                                        .appInstance = request->instance});
     request.reset();

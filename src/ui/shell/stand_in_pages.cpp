@@ -7,7 +7,7 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
-#include "ui/navigation/navigation_screens.h"
+#include "ui/shell/navigation_screens.h"
 #include "ui/navigation/window_dock.h"
 #include "ui/shell/navigator.h"
 

@@ -10,7 +10,7 @@
 #include "support/await_task.h"
 #include "ui/form/entity_form_screen.h"
 #include "ui/form/form_menu.h"
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 #include "ui/form/form_tab_view.h"
 #include "ui/form/line_views.h"
 #include "ui/kit/kit_style.h"

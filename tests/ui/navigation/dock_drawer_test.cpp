@@ -8,7 +8,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/primary_drawer.h"
 #include "ui/navigation/window_dock.h"

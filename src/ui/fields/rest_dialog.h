@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/search_criteria.h"
+#include "core/lov/lov_picker_query.h"
 #include "core/shell/dialog_service.h"
 
 #include <QCoro/QCoroTask>
@@ -22,9 +22,8 @@ class RestDialog : public QWidget {
 public:
     explicit RestDialog(LovRequest request, QWidget *parent = nullptr);
 
-    // What a dialog closed with `value` answers.
-    [[nodiscard]] static LovPick pickFrom(const QVariant &value);
-    [[nodiscard]] static QVariant choiceValue(const LovChoice &choice);
+    // Makes this the picker that the list-of-values dialogs show (once; later calls do nothing).
+    static void registerAsLovPicker();
 
     // The Search button: the first page for what the boxes hold (tests await it).
     QCoro::Task<> search();
@@ -39,8 +38,8 @@ public:
     void addSearchField(const QString &name);
 
 private:
-    QCoro::Task<> runQuery(std::vector<SearchCriteria> conditions, int pageIndex);
-    [[nodiscard]] std::vector<SearchCriteria> conditionsFromBoxes() const;
+    QCoro::Task<> runQuery(LovPickerQuery::Conditions conditions, int pageIndex);
+    [[nodiscard]] LovPickerQuery::Conditions conditionsFromBoxes() const;
     void ensureControllers(const QString &name);
     void rebuildBody();
     [[nodiscard]] QWidget *searchWidgets();
@@ -54,7 +53,7 @@ private:
     QList<std::pair<QString, QString>> m_searchFields;
     QHash<QString, QString> m_values;     // field name -> typed value
     QHash<QString, QString> m_conditions; // field name -> condition key
-    std::vector<SearchCriteria> m_lastConditions;
+    LovPickerQuery::Conditions m_lastConditions;
     std::vector<Value> m_rows;
     bool m_showSearchElements = true;
     bool m_wide = true;

@@ -1,4 +1,4 @@
-#include "ui/navigation/navigation_screens.h"
+#include "ui/shell/navigation_screens.h"
 
 #include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"

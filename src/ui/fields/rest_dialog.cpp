@@ -1,4 +1,4 @@
-#include "ui/kit/rest_dialog.h"
+#include "ui/fields/rest_dialog.h"
 
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
@@ -12,6 +12,7 @@
 #include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -101,22 +102,13 @@ RestDialog::RestDialog(LovRequest request, QWidget *parent)
     rebuildBody();
 }
 
-QVariant RestDialog::choiceValue(const LovChoice &choice)
+void RestDialog::registerAsLovPicker()
 {
-    return QVariantMap{{QStringLiteral("row"), value::dump(choice.row)}, {QStringLiteral("text"), choice.text}};
-}
-
-LovPick RestDialog::pickFrom(const QVariant &value)
-{
-    LovPick pick;
-    if (value.typeId() == QMetaType::QString && value.toString() == LovPick::cancelText()) {
-        pick.cancelled = true;
-    } else if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = value.toMap();
-        pick.chosen = LovChoice{value::parse(map.value(QStringLiteral("row")).toString()).value_or(Value()),
-                                map.value(QStringLiteral("text")).toString()};
-    }
-    return pick;
+    static const bool registered = [] {
+        EmbeddedScreens::setLovPicker([](LovRequest request) -> QWidget * { return new RestDialog(std::move(request)); });
+        return true;
+    }();
+    (void)registered;
 }
 
 QStringList RestDialog::searchFieldNames() const
@@ -327,27 +319,18 @@ void RestDialog::rebuildBody()
 void RestDialog::choose(const LovChoice &choice)
 {
     if (auto *overlay = DialogOverlay::of(this))
-        overlay->finish(choiceValue(choice));
+        overlay->finish(EmbeddedScreens::lovChoiceValue(choice));
 }
 
-std::vector<SearchCriteria> RestDialog::conditionsFromBoxes() const
+LovPickerQuery::Conditions RestDialog::conditionsFromBoxes() const
 {
-    std::vector<SearchCriteria> conditions;
     QStringList names;
     if (m_searchFields.isEmpty())
         for (const auto &[name, label] : m_request.columns)
             names << name;
     else
         names = searchFieldNames();
-    for (const QString &name : names) {
-        const QString text = m_values.value(name);
-        if (!StringExtension::isNotNull(text))
-            continue;
-        const QString condition = m_conditions.value(name);
-        conditions.push_back({QString(name).remove(QLatin1Char('|')), text,
-                              condition.isEmpty() ? QStringLiteral("=") : condition});
-    }
-    return conditions;
+    return LovPickerQuery::conditionsFromBoxes(names, m_values, m_conditions);
 }
 
 QCoro::Task<> RestDialog::search()
@@ -365,7 +348,7 @@ QCoro::Task<> RestDialog::changePage(int step)
     co_await runQuery(m_lastConditions, next);
 }
 
-QCoro::Task<> RestDialog::runQuery(std::vector<SearchCriteria> conditions, int pageIndex)
+QCoro::Task<> RestDialog::runQuery(LovPickerQuery::Conditions conditions, int pageIndex)
 {
     if (m_busy)
         co_return;

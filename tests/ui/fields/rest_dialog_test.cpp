@@ -1,4 +1,4 @@
-#include "kit_fixture.h"
+#include "ui/kit/kit_fixture.h"
 
 #include "core/db/db_connection.h"
 #include "core/metadata/initial_database.h"
@@ -7,7 +7,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"
-#include "ui/kit/rest_dialog.h"
+#include "ui/fields/rest_dialog.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/kit/zan_dialog.h"
 
@@ -51,6 +51,7 @@ protected:
     void SetUp() override
     {
         KitWindowTest::SetUp();
+        RestDialog::registerAsLovPicker();
         LovFieldSearches::set(&canned);
     }
     void TearDown() override

@@ -1,4 +1,4 @@
-#include "ui/form/form_message.h"
+#include "ui/kit/form_message.h"
 
 #include "core/foundation/string_extension.h"
 #include "core/shell/change_notifiers.h"

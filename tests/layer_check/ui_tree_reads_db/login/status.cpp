@@ -1,0 +1,1 @@
+#include "core/db/local_db_service.h"

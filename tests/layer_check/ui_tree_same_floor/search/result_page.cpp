@@ -1,0 +1,1 @@
+#include "ui/form/form_page.h"
