@@ -1,5 +1,6 @@
 #include "core/search/search_form_plan.h"
 
+#include "core/document/form_field_texts.h"
 #include "core/foundation/enum_text.h"
 #include "core/db/local_data_repository.h"
 #include "core/form/pending_values.h"
