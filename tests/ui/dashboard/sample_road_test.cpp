@@ -84,6 +84,7 @@ protected:
         FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
         SearchFormServiceMaker::install();
         SearchScreens::install();
+        EntityFormScreen::install();
         DashboardScreens::install();
     }
     void TearDown() override

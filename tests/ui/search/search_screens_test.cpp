@@ -65,6 +65,7 @@ protected:
         SettingsState::instance().prefs =
             std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         SearchScreens::install();
+        EntityFormScreen::install();
         // Searches and row actions open into the recorders.
         SearchOpeners::setScreens(&fakes.screens);
         SearchOpeners::setFormServices(&fakes.services);
