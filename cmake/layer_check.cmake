@@ -33,7 +33,8 @@ set(PONTUM_UI_LAYERS
   "kit"
   "fields navigation"
   "shell"
-  "form search dashboard login")
+  "form search dashboard login"
+  "app")
 
 if(CORE_DIR AND UI_DIR)
   message(FATAL_ERROR "layer check: set CORE_DIR or UI_DIR, not both")

@@ -1,23 +1,10 @@
 #include "core/db/db_connection.h"
-#include "core/form/form_header_repository.h"
-#include "core/form/form_header_service.h"
 #include "core/foundation/error_report.h"
-#include "core/login/loopback_tls_identity.h"
-#include "core/metadata/app_instance_secrets.h"
-#include "core/metadata/record_classes.h"
-#include "core/search/form_service_maker.h"
-#include "core/search/search_engine.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
-#include "ui/dashboard/dashboard_pages.h"
-#include "ui/form/entity_form_screen.h"
-#include "ui/login/home_page.h"
-#include "ui/search/search_screens.h"
-#include "ui/shell/desktop_sharing.h"
+#include "ui/app/app_composition.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/navigation_screens.h"
-#include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
 #include <QEvent>
@@ -107,25 +94,10 @@ int main(int argc, char **argv)
 
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
-    registerStandInPages();
-    registerLoginScreens();
-    registerNavigationScreens();
-    DashboardScreens::install();
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
-    SearchEngine::install();
-    FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
-    SearchFormServiceMaker::install();
-    DesktopSharing::install();
-    SearchScreens::install();
-    EntityFormScreen::install();
-    registerRecordClasses();
-    // Instance passwords and client secrets are stored protected; their key is found (or made)
-    // before the first instances are read.
-    AppInstanceSecrets::setKeyLocation(dataFolder);
-    // The secure OAuth redirect server makes its own certificate there on first use.
-    LoopbackTlsIdentity::installDefault(dataFolder);
+    AppComposition::install(dataFolder);
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     session::setAppInstanceSource(&instances);
 

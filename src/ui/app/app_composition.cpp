@@ -1,0 +1,45 @@
+#include "ui/app/app_composition.h"
+
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
+#include "core/login/loopback_tls_identity.h"
+#include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/record_classes.h"
+#include "core/search/form_service_maker.h"
+#include "core/search/search_engine.h"
+#include "ui/dashboard/dashboard_pages.h"
+#include "ui/fields/rest_dialog.h"
+#include "ui/form/entity_form_screen.h"
+#include "ui/login/home_page.h"
+#include "ui/search/search_screens.h"
+#include "ui/shell/desktop_sharing.h"
+#include "ui/shell/navigation_screens.h"
+#include "ui/shell/stand_in_pages.h"
+
+#include <utility>
+
+namespace AppComposition {
+
+void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
+{
+    // Stand-ins first: the real screens registered after them replace their pages.
+    registerStandInPages();
+    registerLoginScreens();
+    registerNavigationScreens();
+    DashboardScreens::install();
+    SearchEngine::install();
+    FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
+    SearchFormServiceMaker::install();
+    DesktopSharing::install();
+    SearchScreens::install();
+    EntityFormScreen::install();
+    RestDialog::registerAsLovPicker();
+    registerRecordClasses();
+    // Instance passwords and client secrets are stored protected; their key is found (or made)
+    // before the first instances are read.
+    AppInstanceSecrets::setKeyLocation(dataFolder, store);
+    // The secure OAuth redirect server makes its own certificate there on first use.
+    LoopbackTlsIdentity::installDefault(dataFolder, std::move(store));
+}
+
+} // namespace AppComposition

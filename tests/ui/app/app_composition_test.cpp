@@ -1,0 +1,66 @@
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
+#include "core/form/form_service_outputs.h"
+#include "core/lov/lov_picker_query.h"
+#include "core/shell/global_states.h"
+#include "core/shell/shell_services.h"
+#include "support/fake_credential_store.h"
+#include "support/temp_dir.h"
+#include "ui/app/app_composition.h"
+#include "ui/kit/embedded_dialogs.h"
+#include "ui/shell/form_screens.h"
+#include "ui/shell/navigator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes a slot's service out and puts it back: answers whether one was installed.
+template <typename Setter, typename Empty>
+bool installedIn(Setter set, Empty empty)
+{
+    auto installed = set(empty);
+    const bool present = static_cast<bool>(installed);
+    set(std::move(installed));
+    return present;
+}
+
+class AppCompositionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalStates::reset();
+        AppComposition::install(m_dir.path(), std::make_shared<FakeCredentialStore>());
+    }
+    void TearDown() override { GlobalStates::reset(); }
+
+    TempDir m_dir;
+};
+
+TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
+{
+    EXPECT_EQ(FormHeaderService::repositoryFactory(), &FormHeaderRepository::make);
+    EXPECT_NE(ShellServices::formLinks(), nullptr);
+    EXPECT_TRUE(installedIn([](LovFieldSearch *s) { return LovFieldSearches::set(s); }, nullptr))
+        << "list-of-values look-ups";
+    EXPECT_TRUE(installedIn([](FormSharing *s) { return FormOutputs::setSharing(s); }, nullptr)) << "sharing";
+    EXPECT_TRUE(installedIn([](FormScreens::Maker m) { return FormScreens::setMaker(std::move(m)); },
+                            FormScreens::Maker{}))
+        << "the form screen that search opens";
+    EXPECT_TRUE(installedIn([](EmbeddedScreens::SearchScreenMaker m) { return EmbeddedScreens::setSearchScreen(std::move(m)); },
+                            EmbeddedScreens::SearchScreenMaker{}))
+        << "the search screen of the search dialog";
+    EXPECT_TRUE(installedIn([](EmbeddedScreens::LovPickerMaker m) { return EmbeddedScreens::setLovPicker(std::move(m)); },
+                            EmbeddedScreens::LovPickerMaker{}))
+        << "the list-of-values picker";
+}
+
+TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
+{
+    for (const QString &name : {PageNames::homePage, PageNames::applicationList, PageNames::applicationTab,
+                                PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
+                                QStringLiteral("EntityFormScreen")})
+        EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
+}
+
+} // namespace
