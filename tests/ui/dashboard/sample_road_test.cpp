@@ -22,13 +22,14 @@
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/event_waits.h"
+#include "support/fake_credential_store.h"
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_database.h"
+#include "ui/app/app_composition.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/primary_navigation_element.h"
-#include "ui/form/entity_form_screen.h"
 #include "ui/login/home_page.h"
 #include "ui/login/instance_list.h"
 #include "ui/search/entity_search_screen.h"
@@ -78,14 +79,8 @@ protected:
         SettingsState::instance().isDatabaseUpToDate = true;
         useTestDatabaseIn(m_dir.subdir("support"), InitialDatabase::Contents::shipped);
         session::setAppInstanceSource(&m_instances);
-        registerStandInPages();
-        registerLoginScreens();
-        SearchEngine::install();
-        FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
-        SearchFormServiceMaker::install();
-        SearchScreens::install();
-        EntityFormScreen::install();
-        DashboardScreens::install();
+        // The app as main puts it together; only the credential store is the test's own.
+        AppComposition::install(m_dir.path(), std::make_shared<FakeCredentialStore>());
     }
     void TearDown() override
     {
