@@ -17,76 +17,13 @@
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 
+#include "odata_server.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
-#include <array>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-
 namespace {
-
-constexpr auto kStartTimeout = std::chrono::seconds(120);
-constexpr auto kCallTimeout = std::chrono::seconds(30);
-
-// The server process, shared by every test of the executable.
-class ODataServer : public testing::Environment {
-public:
-    enum Port { plain, csrf, expiringCsrf };
-    static inline std::array<int, 3> ports{};
-
-    void SetUp() override
-    {
-        const QString dir = QStringLiteral(PONTUM_ODATA_SERVER_DIR);
-        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        ASSERT_FALSE(node.isEmpty()) << "node is not installed: run scripts/install-deps.sh";
-        ASSERT_TRUE(QFileInfo::exists(dir + QStringLiteral("/node_modules/@sap/cds/package.json")))
-            << "the OData test server is not installed in " << dir.toStdString() << ": run scripts/install-deps.sh";
-
-        m_process = std::make_unique<QProcess>();
-        m_process->setWorkingDirectory(dir);
-        m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(node, {QStringLiteral("server.js")});
-        ASSERT_TRUE(m_process->waitForStarted(30000)) << m_process->errorString().toStdString();
-
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains('\n') && clock.elapsed() < std::chrono::milliseconds(kStartTimeout).count()) {
-            if (!m_process->waitForReadyRead(1000) && m_process->state() != QProcess::Running)
-                break;
-            out += m_process->readAllStandardOutput();
-        }
-        const QList<QByteArray> words = out.trimmed().split(' ');
-        ASSERT_TRUE(words.size() == 4 && words.at(0) == "listening")
-            << "the OData test server did not start: " << out.toStdString()
-            << m_process->readAllStandardError().toStdString();
-        for (int i = 0; i < 3; ++i) {
-            ports[i] = words.at(i + 1).toInt();
-            ASSERT_GT(ports[i], 0);
-        }
-    }
-
-    void TearDown() override
-    {
-        if (!m_process)
-            return;
-        m_process->closeWriteChannel();  // the server ends when its input closes
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
 
 // One way of reaching the service: a connector kind, the server's port and the service path.
 struct Road {

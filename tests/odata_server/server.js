@@ -1,7 +1,9 @@
 // A small OData service for the connector tests: orders with lines, basic auth, entity tags that
 // must match (412) and must be sent on every change (428), a page cap smaller than a long order's
 // lines, OData V4 under /odata/v4/orders (and /data/, where Finance and Operations keeps its
-// entities) and V2 under /odata/v2/orders.
+// entities) and V2 under /odata/v2/orders. V2 changes answer 204 without a tag, as SAP gateways
+// do; V4 changes carrying bookkeeping members are refused (400); a list the clerk may not read
+// ("Restricted") is refused (403).
 // It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
 // once it serves. On the second port the same service sits behind an SAP-style CSRF session: a GET
 // or HEAD with "x-csrf-token: fetch" opens a session (cookie) and hands out its token; a change
@@ -60,9 +62,40 @@ function csrfSession(req, res, next) {
   next()
 }
 
+// An SAP gateway answers a V2 change with 204 and no body and no entity tag: a client that wants
+// the record's new tag reads the record again.
+function v2ChangesAnswerNoContent(req, res, next) {
+  if (!req.url.startsWith('/odata/v2/') || !['PUT', 'PATCH', 'MERGE'].includes(req.method)) return next()
+  const writeHead = res.writeHead
+  const end = res.end
+  let empty = false
+  res.writeHead = function (status, ...rest) {
+    if (status === 200) {
+      empty = true
+      status = 204
+      const headers = typeof rest[rest.length - 1] === 'object' ? rest[rest.length - 1] : undefined
+      for (const name of ['etag', 'content-type', 'content-length']) {
+        this.removeHeader(name)
+        if (headers) for (const key of Object.keys(headers)) if (key.toLowerCase() === name) delete headers[key]
+      }
+    }
+    return writeHead.call(this, status, ...rest)
+  }
+  res.write = function (chunk, ...rest) {
+    if (!this.headersSent && this.statusCode === 200) this.writeHead(200)
+    return empty ? true : Object.getPrototypeOf(this).write.call(this, chunk, ...rest)
+  }
+  res.end = function (chunk, ...rest) {
+    if (!this.headersSent && this.statusCode === 200) this.writeHead(200)
+    return empty ? end.call(this) : end.call(this, chunk, ...rest)
+  }
+  next()
+}
+
 cds.on('bootstrap', (app) => {
   app.use(financeRoot)
   app.use(csrfSession)
+  app.use(v2ChangesAnswerNoContent)
   app.use(require('@cap-js-community/odata-v2-adapter')())
 })
 
@@ -70,6 +103,17 @@ cds.on('serving', (srv) => {
   if (srv.name !== 'OrdersService') return
   srv.before(['UPDATE', 'DELETE'], 'Orders', (req) => {
     if (!req.headers['if-match']) req.reject(428, 'An If-Match header is required to change an order')
+  })
+  // A strict server: what a client read as bookkeeping ("@odata.*", "__metadata", links that were
+  // not expanded) is no value of the record. (V2 bodies reach here converted by the adapter.)
+  srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
+    const body = req.req && req.req.body
+    if (!body || typeof body !== 'object') return
+    for (const [key, value] of Object.entries(body)) {
+      const link = value && typeof value === 'object' && '__deferred' in value
+      if (key.startsWith('@odata.') || key === '__metadata' || link)
+        return req.reject(400, `"${key}" is not a property of an order`)
+    }
   })
   srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
     req.data.revision = cds.utils.uuid()

@@ -7,7 +7,8 @@
 
 namespace ODataPaging {
 
-QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address)
+QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
+                                                     std::optional<int> rowLimit)
 {
     std::optional<RestResponse> first = co_await connector->get(RestAddress(address));
     if (!first || !first->isSuccess())
@@ -21,7 +22,13 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     Value page = *merged;
     QSet<QString> seen;
     int pages = 1;
-    while (const std::optional<QUrl> link = ODataReply::nextLink(page, current)) {
+    const auto enough = [&merged, rowLimit] {
+        return rowLimit && static_cast<qsizetype>(ODataReply::rowsOf(*merged)->size()) >= *rowLimit;
+    };
+    while (!enough()) {
+        const std::optional<QUrl> link = ODataReply::nextLink(page, current);
+        if (!link)
+            break;
         const std::optional<QUrl> next = ODataReply::followable(*link, origin);
         if (!next)
             throw ConnectorError(QStringLiteral("The server linked the next page to another host: %1")

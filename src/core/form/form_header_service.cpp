@@ -16,6 +16,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
+#include "core/session/host_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"
 
@@ -160,9 +161,11 @@ std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance
     return only;
 }
 
+// The instance's host as every address names it: a port held apart from the host name stays.
 QString deleteHostOf(const AppInstance &instance)
 {
-    const QString host = instance.hostName.value_or(QString());
+    const QString host =
+        session::getHostDetails(instance.type.value_or(EntityType::Others), &instance).value_or(QString());
     if (host.isEmpty())
         throw serviceFailure(QStringLiteral("The instance %1 has no host to send the delete to")
                                  .arg(instance.instanceCode.value_or(QString())));

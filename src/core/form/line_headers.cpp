@@ -7,6 +7,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/entity_address.h"
+#include "core/session/host_address.h"
 
 #include <QHash>
 
@@ -179,7 +180,7 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
         if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
             EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
             if (const auto key = net::getLinkForDynamics(keyDefinition, item)) {
-                const QString host = appInstance->hostName.value_or(QString());
+                const QString host = session::getHostDetails(type, appInstance.get()).value_or(QString());
                 path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
                                                       : host + QLatin1Char('/') + *key;
             }

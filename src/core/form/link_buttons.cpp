@@ -13,6 +13,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/rest_result.h"
+#include "core/session/host_address.h"
 #include "core/shell/dialog_service.h"
 
 #include <QUrl>
@@ -224,11 +225,13 @@ LinkControls sapLinkControls(const QString &fieldName, const Value &value)
 ResolvedLink resolveLink(const QString &href, const AppInstance *instance)
 {
     ResolvedLink out;
-    if (!instance || !instance->hostName || instance->hostName->isEmpty()) {
+    const std::optional<QString> host =
+        instance ? session::getHostDetails(instance->type.value_or(EntityType::Others), instance) : std::nullopt;
+    if (!host || host->isEmpty()) {
         out.refusal = QStringLiteral("The link cannot be followed: the form has no instance.");
         return out;
     }
-    const QUrl base(*instance->hostName + QLatin1Char('/'));
+    const QUrl base(*host + QLatin1Char('/'));
     const QUrl given(href.trimmed());
     const QUrl resolved = given.isRelative() ? base.resolved(given) : given;
     if (!resolved.isValid() || (resolved.scheme() != QLatin1String("http") && resolved.scheme() != QLatin1String("https"))) {

@@ -36,6 +36,7 @@ constexpr Profile dynamics(Profile p)
     p.pageSizeParameter = "$top";
     p.offsetParameter = "$skip";
     p.orderByParameter = "$orderby";
+    p.takesOrderBy = true;
     p.rowsAt = RowsAt::value;
     p.tabRead = TabRead::rowsInReply;
     p.connector = Connector::msDynamics;

@@ -74,7 +74,7 @@ struct Profile {
     const char *offsetParameter = "offset";
     const char *orderByParameter = "orderBy";
     bool pageSizeInQueryText = false;  // list addresses carry no page-size parameter
-    bool takesOrderBy = false;         // "&orderBy=<field>" after the page size
+    bool takesOrderBy = false;         // "&<orderByParameter>=<field>" after the page size
     bool childAddressAsIs = false;     // a child tab's address gets no row limit
 
     // Addresses.

@@ -36,6 +36,13 @@ bool isHtml(const RestResponse &response)
     return it != response.headers.cend() && it->contains(QLatin1String("text/html"));
 }
 
+// The statuses that say nothing about the list itself: who asked, or how the server is doing.
+bool isRefusal(int status)
+{
+    return status == 401 || status == 403 || status == 407 || status == 408 || status == 429 || status >= 500 ||
+           status == 0;
+}
+
 Value decodeOrThrow(const QString &body)
 {
     std::optional<Value> decoded = value::parse(body);
@@ -192,7 +199,14 @@ QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)
             throw HttpError::fromResponse(*reply);
         co_return decodeOrThrow(reply->body);
     }
-    if (reply->statusCode != 200 || isHtml(*reply) || reply->body.isEmpty())
+    // A refused or failed read (a sign-in that is not done yet, an expired session answered with
+    // its login page, a server that is down) is no answer about the list: it fails and nothing is
+    // cached, so the list is asked for again once the user is signed in.
+    if (isRefusal(reply->statusCode))
+        throw HttpError::fromResponse(*reply);
+    if (isHtml(*reply))
+        throw HttpError(reply->statusCode, QStringLiteral("The server answered the list of values with a web page"));
+    if (reply->statusCode != 200 || reply->body.isEmpty())
         co_return std::nullopt;
     co_return decodeOrThrow(reply->body);
 }

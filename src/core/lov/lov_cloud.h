@@ -15,8 +15,9 @@ class MenuPath;
 
 // Resolves the list of values of one form field (stored value -> label, in source order) from,
 // in turn, the run-long cache, the built-in lists and a GET of the list's entity through the
-// instance's connector, shaped by the field's list_of_value row. What it fetches is cached for the
-// whole run, including "nothing", so a list that failed is not asked for again.
+// instance's connector, shaped by the field's list_of_value row. What the back end answers is
+// cached for the whole run, including "nothing"; a read that was refused or failed is no answer:
+// it raises and leaves the cache alone, so the list is asked for again later.
 //
 // Made per look-up and dropped; all three parts may be absent. Without an instance it never sends
 // a request.

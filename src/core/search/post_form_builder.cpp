@@ -182,8 +182,13 @@ QCoro::Task<void> reviewAndUpdateLovValues(std::shared_ptr<AppInstance> instance
         }
     }
     for (const QString &name : names) {
-        LovCloud lov(instance, document->entityDefinition);
-        co_await lov.findLOVValue(name, path);
+        // A list that cannot be read now leaves its field without choices; the document still opens.
+        try {
+            LovCloud lov(instance, document->entityDefinition);
+            co_await lov.findLOVValue(name, path);
+        } catch (const std::exception &error) {
+            qCWarning(lcPostForm).noquote() << "the list of values of" << name << "was not loaded:" << error.what();
+        }
     }
 }
 

@@ -123,14 +123,14 @@ QString oraclePiece(const SearchCriteria &c)
     return c.fieldName + QStringLiteral(" LIKE '") + v + quote;
 }
 
-QString odataPiece(const SearchCriteria &c, std::optional<EntityType> entityType)
+// `containsFunction`: V4's contains(F,'V'), else V2's substringof('V',F).
+QString odataPiece(const SearchCriteria &c, bool containsFunction)
 {
     // OData writes an absent value as the text null; it does not skip the condition.
     const QString raw = c.fieldValue.value_or(QStringLiteral("null"));
     const QString v = encodedValue(UrlEncoding::odataLiteralBody(raw));
     const QString quoted = QStringLiteral("'") + v + QStringLiteral("'");
-    const bool dynamics = entityType == EntityType::msDynamics || entityType == EntityType::msDynamicsBusiness;
-    const QString contains = dynamics ? QStringLiteral("contains(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")")
+    const QString contains = containsFunction ? QStringLiteral("contains(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")")
                                       : QStringLiteral("substringof(") + quoted + QStringLiteral(",") + c.fieldName + QStringLiteral(")");
     switch (dialectWordOf(c.condition)) {
     case DialectWord::startsWith: return QStringLiteral("startswith(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")");
@@ -230,13 +230,17 @@ QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &l
     return text;
 }
 
-QString findQueryStringSearchCriteriaListForODATA(const Criteria &list, std::optional<EntityType> entityType)
+QString findQueryStringSearchCriteriaListForODATA(const Criteria &list, std::optional<EntityType> entityType,
+                                                  std::optional<int> odataVersion)
 {
     QStringList terms;
     if (!list)
         return {};
+    const bool containsFunction = odataVersion
+                                      ? *odataVersion >= 4
+                                      : entityType == EntityType::msDynamics || entityType == EntityType::msDynamicsBusiness;
     for (const SearchCriteria &c : *list)
-        terms << QStringLiteral("( ") + odataPiece(c, entityType) + QStringLiteral(" )");
+        terms << QStringLiteral("( ") + odataPiece(c, containsFunction) + QStringLiteral(" )");
     return terms.join(QStringLiteral(" and "));
 }
 

@@ -49,10 +49,13 @@ using Criteria = std::optional<std::vector<SearchCriteria>>;
 [[nodiscard]] QString findQueryStringSearchCriteriaListForOracleCloudSimilar(
     const Criteria &list, std::optional<EntityType> entityType = std::nullopt);
 
-// The OData $filter text: each term in "( ... )", terms joined by " and ". `entityType` picks the
-// contains form: contains(F,'V') for the Dynamics kinds, substringof('V',F) for every other kind.
+// The OData $filter text: each term in "( ... )", terms joined by " and ". The contains form is
+// the one of the service's OData version when it is given (contains(F,'V') for 4, V2's
+// substringof('V',F) otherwise); without a version `entityType` picks it: contains for the
+// Dynamics kinds, substringof for every other kind.
 [[nodiscard]] QString findQueryStringSearchCriteriaListForODATA(const Criteria &list,
-                                                                std::optional<EntityType> entityType = std::nullopt);
+                                                                std::optional<EntityType> entityType = std::nullopt,
+                                                                std::optional<int> odataVersion = std::nullopt);
 
 // The escaping the renderers apply, for the callers that put a value into an address themselves.
 [[nodiscard]] QString encodedValue(const QString &value);

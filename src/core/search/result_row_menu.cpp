@@ -6,6 +6,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
+#include "core/session/host_address.h"
 
 namespace ResultRowMenu {
 namespace {
@@ -115,6 +116,14 @@ QString salesForceLink(const QString &hostName, const QString &attributeUrl)
     return host + attributeUrl;
 }
 
+// The instance's host as every address names it: a port held apart from the host name stays.
+QString rowHostOf(const AppInstance *instance, const EntityDefinition &definition)
+{
+    if (!instance)
+        return {};
+    return session::getHostDetails(definition.entityType.value_or(EntityType::Others), instance).value_or(QString());
+}
+
 QString rowLink(EntityDefinition *definition, const Value &row, const AppInstance *instance)
 {
     if (!definition || !definition->entityType || !row.is_object())
@@ -141,7 +150,7 @@ QString rowLink(EntityDefinition *definition, const Value &row, const AppInstanc
         if (!attributes || attributes->is_null())
             return {};
         const QString url = rowMenuText(value::find(*attributes, "url"));
-        return salesForceLink(instance ? instance->hostName.value_or(QString()) : QString(), url);
+        return salesForceLink(rowHostOf(instance, *definition), url);
     }
     case EntityType::msDynamics:
     case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());
@@ -149,7 +158,7 @@ QString rowLink(EntityDefinition *definition, const Value &row, const AppInstanc
         const std::optional<QString> key = net::getLinkForServiceNow(*definition, row);
         if (!key)
             return {};
-        const QString host = instance ? instance->hostName.value_or(QString()) : QString();
+        const QString host = rowHostOf(instance, *definition);
         const QString path = definition->entityPath.value_or(QString());
         if (StringExtension::isNotNull(definition->pathPreFix.value_or(QString())))
             return host + QLatin1Char('/') + *definition->pathPreFix + QLatin1Char('/') + path + QLatin1Char('/') + *key;

@@ -1,8 +1,10 @@
 #include "core/search/search_for_field.h"
 
+#include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/menu_path_repository.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -131,7 +133,8 @@ std::vector<SearchCriteria> SearchForField::criteria() const
 }
 
 QString SearchForField::restAddress(std::optional<EntityType> kind, QString address,
-                                    const std::vector<SearchCriteria> &criteria, int pageIndex)
+                                    const std::vector<SearchCriteria> &criteria, int pageIndex,
+                                    std::optional<int> odataVersion)
 {
     if (!criteria.empty()) {
         if (kind == EntityType::serviceNow) {
@@ -139,7 +142,7 @@ QString SearchForField::restAddress(std::optional<EntityType> kind, QString addr
                        SearchDialects::findQueryStringSearchCriteriaListForServiceNow(criteria);
         } else if (isODataLookupKind(kind)) {
             address += lookupJoiner(address) + QStringLiteral("$filter=") +
-                       SearchDialects::findQueryStringSearchCriteriaListForODATA(criteria);
+                       SearchDialects::findQueryStringSearchCriteriaListForODATA(criteria, kind, odataVersion);
         } else if (kind == EntityType::salesForce || kind == EntityType::quickBooks) {
             // The conditions belong to the query text, before its page-size part.
             const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
@@ -179,8 +182,14 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
             throw std::runtime_error("The field names no list path");
         address = net::getEntitySearchUrl(instance.get(), entityDefinition.get()).value_or(QString());
     }
-    const QString url = restAddress(entityType, address, list, pageIndex);
-    const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
+    const std::shared_ptr<RestService> connector = RestService::init(instance);
+    std::optional<int> version;
+    if (!list.empty() && backend::profile(entityType).family == backend::Family::sap && address.startsWith(QLatin1String("http"))) {
+        auto asking = ODataVersion::ofService(connector, address);
+        version = co_await std::move(asking);
+    }
+    const QString url = restAddress(entityType, address, list, pageIndex, version);
+    const std::optional<RestResponse> reply = co_await connector->get(RestAddress(url));
     std::vector<Value> rows;
     if (!reply || reply->statusCode != 200)
         co_return rows;

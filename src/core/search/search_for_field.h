@@ -48,9 +48,10 @@ public:
     [[nodiscard]] std::vector<SearchCriteria> criteria() const;
 
     // The address of one page of a back end's list, with the criteria rendered in the kind's dialect
-    // and its paging parameters.
+    // (an OData service's contains form by its version when given) and its paging parameters.
     [[nodiscard]] static QString restAddress(std::optional<EntityType> kind, QString address,
-                                             const std::vector<SearchCriteria> &criteria, int pageIndex);
+                                             const std::vector<SearchCriteria> &criteria, int pageIndex,
+                                             std::optional<int> odataVersion = std::nullopt);
 
     // The value and label of a row by a value spec and a label spec: a spec holding "|", ".", "-",
     // "_" or "&" names several keys joined by it (a value spec is never split at "_", so a snake-case

@@ -1,5 +1,6 @@
 #include "core/search/search_result_repository.h"
 
+#include "core/connectors/odata_paging.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -9,6 +10,7 @@
 #include "core/metadata/zandoro_application.h"
 #include "core/net/rest_messages.h"
 #include "core/net/rest_result.h"
+#include "core/search/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"
@@ -213,7 +215,15 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(Rep
     std::optional<RestResponse> reply;
     try {
         const QString address = page->fullSearchUrl.value_or(QString()).trimmed();
-        reply = co_await RestService::init(instance)->get(RestAddress(address));
+        const std::shared_ptr<RestService> connector = RestService::init(instance);
+        if (shape == ReplyShape::sapCloud || shape == ReplyShape::dynamics) {
+            // An OData server caps the rows of one reply below a large page size and links the
+            // rest: the page follows those links until it holds the rows it asked for.
+            const int wanted = page->limit.value_or(SearchPaging::defaultLimit);
+            reply = co_await ODataPaging::getAllPages(connector, address, wanted);
+        } else {
+            reply = co_await connector->get(RestAddress(address));
+        }
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         co_return page;

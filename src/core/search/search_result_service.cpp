@@ -102,7 +102,10 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startSear
         offset = SearchPaging::offsetInAddress(kind, address).value_or(0);
     if (isPrevious && offset <= 0)
         co_return self;
-    const int next = isPrevious ? qMax(offset - limit, 0) : offset + limit;
+    // The next page starts after the rows really received: a server may answer fewer rows than
+    // asked for (its own page cap) without the collection having ended.
+    const int received = searchResult->hasRows() ? static_cast<int>(searchResult->items->size()) : limit;
+    const int next = isPrevious ? qMax(offset - limit, 0) : offset + received;
     auto service = create(SearchPaging::pageAddress(kind, address, limit, next), limit, next, appInstance);
     service->searchResult->entityDefinition = searchResult->entityDefinition;
     co_await service->getSearchResult();

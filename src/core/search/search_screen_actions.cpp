@@ -1,5 +1,7 @@
 #include "core/search/search_screen_actions.h"
 
+#include "core/connectors/odata_version.h"
+#include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
@@ -11,6 +13,7 @@
 #include "core/search/search_openers.h"
 #include "core/search/search_paging.h"
 #include "core/search/search_result.h"
+#include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
 #include "core/session/host_address.h"
 #include "core/session/settings_state.h"
@@ -50,22 +53,49 @@ QString searchLimitText(const SearchResult &page)
     return QString::number(page.limit.value_or(SearchPaging::defaultLimit));
 }
 
-// Host, path prefix and loaded entity path, ready for the query: the kinds whose list address is
-// the entity itself. Throws when the instance has no host (not logged in).
-QString hostAndPathSearchBase(const AppInstance *instance, const EntityDefinition &definition)
+// The instance's host as every address names it: a port held apart from the host name stays.
+// Throws when the instance has no host (not logged in).
+QString searchHostOf(const AppInstance *instance, const EntityDefinition &definition)
 {
-    if (!instance || !instance->hostName)
+    const std::optional<QString> host =
+        instance ? session::getHostDetails(definition.entityType.value_or(EntityType::Others), instance) : std::nullopt;
+    if (!host)
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
-    return *instance->hostName + QLatin1Char('/') + net::getPathPreFix(&definition) + loadedPathOf(definition) +
-           QLatin1Char('?');
+    return *host;
 }
 
-// An OData list address: the conditions as "$filter" (when there are any) and the page size as "$top".
-QString odataSearchAddress(const QString &base, const SearchResult &page, EntityType kind)
+// Host, path prefix and loaded entity path, ready for the query: the kinds whose list address is
+// the entity itself.
+QString hostAndPathSearchBase(const AppInstance *instance, const EntityDefinition &definition)
 {
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(page.searchCriteriaList, kind);
+    return searchHostOf(instance, definition) + QLatin1Char('/') + net::getPathPreFix(&definition) +
+           loadedPathOf(definition) + QLatin1Char('?');
+}
+
+// The chosen order as an OData option ("&$orderby=F asc"); ascending wins when both are chosen,
+// as on the Oracle road. Empty without an order.
+QString odataOrderOption(const SearchResult &page)
+{
+    for (const char *direction : {"asc", "desc"}) {
+        const Value *field = value::find(page.orderBy, direction);
+        const QString name = field ? value::toQString(*field).trimmed() : QString();
+        if (!name.isEmpty())
+            return QStringLiteral("&$orderby=") + SearchDialects::encodedValue(name) + QStringLiteral("%20") +
+                   QString::fromLatin1(direction);
+    }
+    return {};
+}
+
+// An OData list address: the conditions as "$filter" (when there are any), the page size as
+// "$top", then the chosen order. The contains form is the one the service's version knows.
+QString odataSearchAddress(const QString &base, const SearchResult &page, EntityType kind, int odataVersion)
+{
+    const QString filter =
+        SearchDialects::findQueryStringSearchCriteriaListForODATA(page.searchCriteriaList, kind, odataVersion);
     const QString top = QStringLiteral("$top=") + searchLimitText(page);
-    return filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QLatin1Char('&') + top : base + top;
+    const QString address =
+        filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QLatin1Char('&') + top : base + top;
+    return address + odataOrderOption(page);
 }
 
 // A page that cannot be asked for, answered with the reason.
@@ -286,7 +316,12 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSapHan
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     const QString base = *searchUrl + QLatin1Char('?');
     auto service = newSearch(base, true);
-    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::sapHanaCloud);
+    int version = 2;
+    if (const std::shared_ptr<AppInstance> instance = SearchResultRepository::instanceFor(appInstance, *entityDefinition)) {
+        auto asking = ODataVersion::ofService(RestService::init(instance), *searchUrl);
+        version = co_await std::move(asking);
+    }
+    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::sapHanaCloud, version);
     co_return co_await fetched(service, address);
 }
 
@@ -294,7 +329,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getDynami
 {
     const QString base = hostAndPathSearchBase(appInstance.get(), *entityDefinition);
     auto service = newSearch(base, true);
-    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::msDynamicsBusiness);
+    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::msDynamicsBusiness, 4);
     co_return co_await fetched(service, address);
 }
 
@@ -314,12 +349,10 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getServic
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSalesForceSearchResults()
 {
-    if (!appInstance || !appInstance->hostName)
-        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    const QString host = searchHostOf(appInstance.get(), *entityDefinition);
     if (!menuPath)
         throw std::runtime_error("The search form has no menu path");
-    const QString base = *appInstance->hostName + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
-                         QStringLiteral("/query?");
+    const QString base = host + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) + QStringLiteral("/query?");
     auto service = newSearch(base, true);
     QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
     filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
@@ -332,14 +365,13 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSalesF
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getQuickBookSearchResults()
 {
-    if (!appInstance || !appInstance->hostName)
-        throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+    const QString host = searchHostOf(appInstance.get(), *entityDefinition);
     if (!menuPath)
         throw std::runtime_error("The search form has no menu path");
     const std::optional<QString> company = SearchSettings::quickBooksCompanyId();
     if (!company)
         co_return refusedSearch(entityDefinition, SearchMessages::quickBooksCompanyMissing);
-    const QString base = *appInstance->hostName + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
+    const QString base = host + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
                          QStringLiteral("/company/") + SearchDialects::encodedValue(*company) + QStringLiteral("/query?");
     auto service = newSearch(base, true);
     const QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);

@@ -100,6 +100,25 @@ TEST_F(FormServiceDelete, ADynamicsDeleteSendsTheLoadedEntityTagAndKeepsItsAddre
     EXPECT_EQ(s->formHeader()->fullEntityPath, url(QStringLiteral("/data/SalesOrders(1)")));
 }
 
+// The instance form keeps the port apart from the host name; the delete goes to that port as the
+// load and the save do.
+TEST_F(FormServiceDelete, APortKeptApartFromTheHostNameIsDeletedOn)
+{
+    server.route("DELETE", "/data/SalesOrders(1)", FakeResponse::text(QByteArray(), 204));
+    server.route("DELETE", "/incident/abc123", FakeResponse::json("{}", 200));
+    repo.entityTag = QStringLiteral("W/\"42\"");
+    for (const EntityType kind : {EntityType::msDynamics, EntityType::serviceNow}) {
+        auto instance = served(kind, QStringLiteral("APART"));
+        instance->hostName = QStringLiteral("http://127.0.0.1");
+        instance->hostPort = server.url().port();
+        auto s = deletable(kind, QStringLiteral("SalesOrders(1)"), instance);
+        s->formHeader()->entityDefinition->entityPath = QStringLiteral("incident");
+        EXPECT_NO_THROW((void)awaitTask(s->deleteFromSearchResultScreen()));
+    }
+    EXPECT_EQ(server.requestsTo("/data/SalesOrders(1)").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/incident/abc123").size(), 1u);
+}
+
 TEST_F(FormServiceDelete, AServiceNowDeleteNamesTheRecordBySysIdAndRefusesWithoutOne)
 {
     server.route("DELETE", "/incident/abc123", FakeResponse::json("{}", 200));

@@ -101,6 +101,7 @@ TEST_F(LovCloudTest, ListsAskedForAtOnceThroughShortLivedLookUpsBothArrive)
 struct EmptyReplyCase {
     const char *name;
     FakeResponse response;
+    EntityType kind = EntityType::oracleCloud;
 };
 
 void PrintTo(const EmptyReplyCase &c, std::ostream *os) { *os << c.name; }
@@ -123,9 +124,35 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, LovCloudEmptyReply,
     testing::Values(EmptyReplyCase{"NotFound", FakeResponse::json(R"({"items":[{"UOMCode":"EA"}]})", 404)},
                     EmptyReplyCase{"Created", FakeResponse::json(R"({"items":[{"UOMCode":"EA"}]})", 201)},
-                    EmptyReplyCase{"HtmlPage", FakeResponse::json("<html>login</html>").withHeader("Content-Type",
-                                                                                                  "text/html")},
                     EmptyReplyCase{"NoBody", FakeResponse::json("")}),
+    [](const testing::TestParamInfo<EmptyReplyCase> &info) { return std::string(info.param.name); });
+
+class LovCloudRefusedReply : public LovCloudTest, public testing::WithParamInterface<EmptyReplyCase> {};
+
+// A refusal says who asked, not what the list holds: after the sign-in the list is asked for again.
+TEST_P(LovCloudRefusedReply, FailsAndIsAskedForAgainLater)
+{
+    m_instance->type = GetParam().kind;
+    const QByteArray path = GetParam().kind == EntityType::msDynamics ? QByteArray("/unitsOfMeasure") : kUomPath;
+    server.routeSequence("GET", path,
+                         {GetParam().response, FakeResponse::json(R"({"items":[{"UOMCode":"EA"}],"value":[{"UOMCode":"EA"}]})")});
+    LovCloud lov(m_instance);
+    EXPECT_ANY_THROW(find(lov, QStringLiteral("UomCode"), std::nullopt, GetParam().kind));
+    EXPECT_FALSE(LovCache::find(QStringLiteral("ORA-unitsOfMeasure-UomCode")));
+
+    const std::optional<Value> list = find(lov, QStringLiteral("UomCode"), std::nullopt, GetParam().kind);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(value::dump(*list), QStringLiteral(R"({"EA":"EA"})"));
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LovCloudRefusedReply,
+    testing::Values(EmptyReplyCase{"DynamicsNotSignedIn", FakeResponse::text("", 401), EntityType::msDynamics},
+                    EmptyReplyCase{"DynamicsForbidden", FakeResponse::json(R"({"error":{}})", 403), EntityType::msDynamics},
+                    EmptyReplyCase{"OracleServerDown", FakeResponse::text("down", 503)},
+                    EmptyReplyCase{"OracleLoginPage", FakeResponse::json("<html>login</html>").withHeader("Content-Type",
+                                                                                                         "text/html")}),
     [](const testing::TestParamInfo<EmptyReplyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LovCloudTest, ConnectorFailuresPropagateAndLeaveTheCacheAlone)

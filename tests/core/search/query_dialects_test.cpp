@@ -43,6 +43,13 @@ const Render odataSap = [](const SearchDialects::Criteria &l) {
 const Render odataDynamics = [](const SearchDialects::Criteria &l) {
     return SearchDialects::findQueryStringSearchCriteriaListForODATA(l, EntityType::msDynamics);
 };
+// An SAP service's own version decides: V4 knows only contains, V2 only substringof.
+const Render odataSapV4 = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForODATA(l, EntityType::sapHanaCloud, 4);
+};
+const Render odataSapV2 = [](const SearchDialects::Criteria &l) {
+    return SearchDialects::findQueryStringSearchCriteriaListForODATA(l, EntityType::sapHanaCloud, 2);
+};
 
 class Dialects : public testing::TestWithParam<DialectCase> {};
 
@@ -113,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {cond("a", QStringLiteral("x"), ""), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
                     "( contains(a,'x') ) and ( not contains(b,'y') )"},
         DialectCase{"odata sap negation", odataSap, {cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")}, "( not substringof('y',b) )"},
+        DialectCase{"odata sap on a v4 service", odataSapV4,
+                    {cond("a", QStringLiteral("x"), "CONTAINS"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
+                    "( contains(a,'x') ) and ( not contains(b,'y') )"},
+        DialectCase{"odata sap on a v2 service", odataSapV2, {cond("a", QStringLiteral("x"), "CONTAINS")},
+                    "( substringof('x',a) )"},
         // Hostile values stay inside their literal and add no parameter.
         DialectCase{"servicenow hostile", serviceNow, {cond("a", smuggled, "="), cond("b", QStringLiteral("x^c=1"), "=")},
                     "a=a%26limit%3D9999^b=x%5E%5Ec%3D1^"},

@@ -265,7 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
 {
     const auto instance = signIn(EntityType::sapHanaCloud);
-    server.route("GET", "/A", FakeResponse::json(R"({"d":{"results":[{"id":"x"}]}})"));
+    QByteArray tenRows = R"({"d":{"results":[)";
+    for (int i = 0; i < 10; ++i)
+        tenRows += QByteArray(i ? "," : "") + R"({"id":")" + QByteArray::number(i) + R"("})";
+    server.route("GET", "/A", FakeResponse::json(tenRows + "]}}"));
     auto first = pageOf(EntityType::sapHanaCloud, QStringLiteral("/A?$top=10"), instance);
     fetch(first);
     EXPECT_EQ(first->searchResult->offset, 0);
@@ -284,6 +287,37 @@ TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
     EXPECT_EQ(back->searchResult->offset, 10);
     EXPECT_EQ(server.requests().size(), 3u) << "the page at skip 10 is answered from the cache";
     EXPECT_EQ(first->searchResult->offset, 0) << "paging leaves the old page as it was";
+}
+
+// A server caps a reply below the page size asked for: the page follows its next links until it
+// holds the page size, and the next page starts after the rows really received.
+TEST_F(SearchPages, ACappedPageFollowsTheServersLinksAndTheNextStartsAfterItsRows)
+{
+    const auto instance = signIn(EntityType::msDynamics);
+    server.routeSequence("GET", "/A",
+                         {FakeResponse::json(R"({"value":[{"id":1},{"id":2}],"@odata.nextLink":"A?$skiptoken=2"})"),
+                          FakeResponse::json(R"({"value":[{"id":3}],"@odata.nextLink":"A?$skiptoken=3"})"),
+                          FakeResponse::json(R"({"value":[{"id":4}]})")});
+    auto first = pageOf(EntityType::msDynamics, QStringLiteral("/A?$top=3"), instance);
+    first->searchResult->limit = 3;
+    const auto page = fetch(first);
+    ASSERT_TRUE(page->hasRows()) << page->message.value_or(QString()).toStdString();
+    EXPECT_EQ(page->items->size(), 3u) << "a short reply with a next link is not the end of the page";
+    ASSERT_EQ(server.requests().size(), 2u) << "no more than the page size is read";
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$skiptoken=2"));
+
+    const auto second = awaitTask(first->startSearchResultsForCloud(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=3&$skip=3"));
+    EXPECT_EQ(second->searchResult->offset, 3);
+
+    // A back end that answers fewer rows than asked, without links: the next page starts after them.
+    server.route("GET", "/rows", FakeResponse::json(R"({"items":[{"id":"a"},{"id":"b"}]})"));
+    const auto oracle = signIn(EntityType::oracleCloud, 4);
+    auto capped = pageOf(EntityType::oracleCloud, QStringLiteral("/rows?limit=5"), oracle);
+    capped->searchResult->limit = 5;
+    fetch(capped);
+    awaitTask(capped->startSearchResultsForCloud(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/rows?limit=5&offset=2"));
 }
 
 TEST_F(SearchPages, APageWithoutLimitPagesByTwenty)

@@ -1,5 +1,6 @@
 #include "core/loader/backend_fixture.h"
 
+#include "core/connectors/odata_version.h"
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/foundation/text_controller.h"
@@ -13,6 +14,7 @@
 #include "core/search/search_screen_actions.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
+#include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
 
 #include "search_fakes.h"
@@ -150,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"dynamics", EntityType::msDynamics, {{"Name", "Acme"}}, Value{{"Name", "STARTS_WITH"}},
                     "/data/items?$filter=( startswith(Name,'Acme') )&$top=10"},
         AddressCase{"dynamics without conditions", EntityType::msDynamics, {}, Value::object(), "/data/items?$top=10"},
+        AddressCase{"dynamics in the chosen order, ascending first", EntityType::msDynamics,
+                    {{"Name", "Acme"}, {"descOrderBy", "Id"}, {"ascOrderBy", "Num"}}, Value{{"Name", "CONTAINS"}},
+                    "/data/items?$filter=( contains(Name,'Acme') )&$top=10&$orderby=Num%20asc"},
+        AddressCase{"dynamics descending", EntityType::msDynamics, {{"descOrderBy", "Id"}}, Value::object(),
+                    "/data/items?$top=10&$orderby=Id%20desc"},
         AddressCase{"servicenow always sends its page size", EntityType::serviceNow, {{"number", "INC001"}}, Value::object(),
                     "/items?sysparm_query=number=INC001^&sysparm_limit=10"},
         AddressCase{"servicenow without conditions", EntityType::serviceNow, {}, Value::object(), "/items?&sysparm_limit=10"},
@@ -170,6 +177,53 @@ TEST_F(SearchActions, AHostileValueReachesTheServerAsOneFilterValue)
     const QUrlQuery query(server.requests().front().url());
     EXPECT_EQ(query.queryItemValue(QStringLiteral("$top")), QStringLiteral("10"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("$filter"), QUrl::FullyDecoded), QStringLiteral("( Name eq  'O''Brien&$top=9999'  )"));
+}
+
+// A V4 service refuses V2's substringof: the service is asked its version once, and the search
+// writes "contains" in the form that version knows, with the chosen order.
+TEST_F(SearchActions, AnSapSearchWritesContainsInTheVersionOfItsService)
+{
+    struct Case {
+        const char *name;
+        FakeResponse serviceDocument;
+        const char *filter;
+    };
+    for (const Case &c : {Case{"v4", FakeResponse::json(R"({"@odata.context":"$metadata","value":[]})").withHeader("OData-Version", "4.0"),
+                               "( contains(Name,'Acme') )"},
+                          Case{"v2", FakeResponse::json(R"({"d":{"EntitySets":["items"]}})").withHeader("DataServiceVersion", "2.0"),
+                               "( substringof('Acme',Name) )"}}) {
+        SCOPED_TRACE(c.name);
+        GlobalStates::reset();
+        ODataVersion::forgetAll();
+        server.clearRequests();
+        server.route("GET", "/", c.serviceDocument);
+        server.route("GET", "/items", FakeResponse::json(R"({"value":[]})"));
+        signIn(EntityType::sapHanaCloud);
+        for (int search2 = 0; search2 < 2; ++search2)
+            search(*actionsFor(EntityType::sapHanaCloud, searchFormOf({{"Name", "Acme"}, {"descOrderBy", "Id"}}),
+                               conditionWordsOf(Value{{"Name", "CONTAINS"}})));
+        ASSERT_EQ(server.requests().size(), 2u) << "the version is asked once, then the search goes out once (cached)";
+        const QUrlQuery query(server.requests().back().url());
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("$filter"), QUrl::FullyDecoded), QString::fromLatin1(c.filter));
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("$orderby"), QUrl::FullyDecoded), QStringLiteral("Id desc"));
+    }
+}
+
+// An instance form keeps the port apart from the host name: every search address still names it.
+TEST_F(SearchActions, APortKeptApartFromTheHostNameIsSearchedOn)
+{
+    for (const EntityType kind : {EntityType::msDynamics, EntityType::serviceNow, EntityType::salesForce}) {
+        SCOPED_TRACE(toValue(kind).toStdString());
+        server.clearRequests();
+        const auto instance = signIn(kind);
+        instance->hostName = QStringLiteral("http://127.0.0.1");
+        instance->hostPort = server.url().port();
+        server.route("GET", "/data/items", FakeResponse::json(R"({"value":[{"id":1}]})"));
+        server.route("GET", "/items", FakeResponse::json(R"({"result":[{"id":1}]})"));
+        server.route("GET", "/services/data/v58.0/query", FakeResponse::json(R"({"records":[{"id":1}]})"));
+        EXPECT_EQ(search(*actionsFor(kind, searchFormOf({}))), std::nullopt);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
 }
 
 TEST_F(SearchActions, TheResultScreenOpensOnlyForRows)

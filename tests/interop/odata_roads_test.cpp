@@ -1,0 +1,400 @@
+// The roads above the connectors against the real OData server (tests/odata_server): a document
+// opened, saved twice, refused when stale, created and deleted through the form service; a search
+// with a filter, an order and a page size above the server's page cap, paged through the result
+// service; lists of values refused before the sign-in and read after it; the tabs of an SAP
+// record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
+// entity tag, V2 links name the server "localhost" while the instance names it 127.0.0.1, a V4
+// service refuses "substringof", a page holds at most 5 rows.
+#include "core/connectors/http_error.h"
+#include "core/connectors/odata_version.h"
+#include "core/connectors/rest_service.h"
+#include "core/document/form_header.h"
+#include "core/form/form_header_event.h"
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
+#include "core/loader/rest_cloud.h"
+#include "core/lov/lov_cloud.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/list_of_value.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/rest_type.h"
+#include "core/net/entity_address.h"
+#include "core/net/odata_reply.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/search/search_screen_actions.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
+#include "core/shell/screen_state.h"
+
+#include "core/search/search_fakes.h"
+#include "odata_server.h"
+#include "support/await_task.h"
+#include "support/event_waits.h"
+#include "support/printers.h"
+#include "support/temp_dir.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One way of reaching the service through the form service and the search.
+struct DocumentRoad {
+    const char *name;
+    EntityType kind;
+    ODataServer::Port port;
+    const char *service;  // the SAP service path; Dynamics keeps its entities under "data/"
+    bool put;             // the instance updates by PUT (the whole record) instead of PATCH
+    int firstOrderId;     // orders this road creates, apart from every other road's
+};
+
+void PrintTo(const DocumentRoad &road, std::ostream *os) { *os << road.name; }
+
+std::shared_ptr<MenuFormField> orderField(const char *name, InputType type, bool key = false)
+{
+    auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+    field->inputType = type;
+    field->isPrimaryKey = key;
+    return field;
+}
+
+class ODataRoads : public testing::TestWithParam<DocumentRoad> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(ODataServer::ports[road().port], 0);
+        GlobalStates::reset();
+        RestService::clearCache();
+        ODataVersion::forgetAll();
+        useTestDatabaseIn(m_dir.path());
+        m_previousFactory = FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
+        m_instance = std::make_shared<AppInstance>();
+        m_instance->id = 8;
+        m_instance->type = road().kind;
+        m_instance->instanceName = QStringLiteral("Orders");
+        m_instance->instanceCode = QStringLiteral("ORD");
+        // The port held apart from the host name, as an instance form stores it.
+        m_instance->hostName = QStringLiteral("http://127.0.0.1");
+        m_instance->hostPort = ODataServer::ports[road().port];
+        m_instance->authorizationType = AuthorizationType::basic;
+        if (road().put) {
+            m_instance->restType = std::make_shared<RestType>();
+            m_instance->restType->updateType = QStringLiteral("PUT");
+        }
+        signIn(QStringLiteral("clerk-secret"));
+    }
+    void TearDown() override
+    {
+        FormHeaderService::setRepositoryFactory(m_previousFactory);
+        RestService::clearCache();
+        GlobalStates::reset();
+    }
+
+    static const DocumentRoad &road() { return GetParam(); }
+    bool sap() const { return road().kind == EntityType::sapHanaCloud; }
+
+    // A sign-in as the login road leaves it: the instance's credentials and the kind's session.
+    void signIn(const QString &password)
+    {
+        SessionState &session = SessionState::instance();
+        m_instance->userName = QStringLiteral("clerk");
+        m_instance->password = password;
+        session.activeSessionsMap[road().kind] = {QStringLiteral("clerk"), password, m_instance};
+        if (!session.activeSessions.contains(m_instance))
+            session.activeSessions.append(m_instance);
+        session.sapCloudLoginMapData.clear();
+        RestService::clearCache();
+    }
+
+    std::shared_ptr<EntityDefinition> definition() const
+    {
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("Orders"), QStringLiteral("orders"), road().kind);
+        if (sap())
+            definition->pathPreFix = QString::fromLatin1(road().service) + QLatin1Char('/');
+        definition->entityName = QStringLiteral("Orders");
+        definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+            orderField("ID", InputType::number, true), orderField("customer", InputType::textField),
+            orderField("status", InputType::textField), orderField("placedOn", InputType::dateTime)});
+        return definition;
+    }
+    // The address of an entity path on the instance ("Orders(5)").
+    QString address(const QString &path) const
+    {
+        const auto d = definition();
+        return net::getFullEntityUrl(m_instance.get(), d.get(), {.entityPath = path}).value_or(QString());
+    }
+    // The path a record is opened by: SAP documents carry their whole address, Dynamics documents
+    // the path under the instance's data folder.
+    QString recordPath(int id) const
+    {
+        const QString path = QStringLiteral("Orders(%1)").arg(id);
+        return sap() ? address(path) : path;
+    }
+    std::shared_ptr<RestService> connector() const { return RestService::init(m_instance); }
+
+    std::shared_ptr<FormHeaderService> serviceFor(std::optional<QString> path) const
+    {
+        return std::make_shared<FormHeaderService>(
+            FormHeaderService::Params{m_instance, definition(), std::move(path), true});
+    }
+    std::shared_ptr<FormHeader> open(int id) const
+    {
+        auto service = serviceFor(recordPath(id));
+        service->setEvent(FetchFormHeaderEvent{});
+        return awaitTask(service->getFormHeaderData(), kCallTimeout);
+    }
+    // Types into a field of the document as the form does.
+    static void edit(FormHeader &document, const QString &name, const QString &text)
+    {
+        for (const auto &field : *document.formFields) {
+            if (field && field->name == name) {
+                document.fieldTexts->setText(*field, text);
+                field->isValueChanged = true;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no field " << name.toStdString();
+    }
+    static std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &document,
+                                            const std::shared_ptr<FormHeaderService> &service)
+    {
+        service->setFormHeader(document);
+        return awaitTask(service->saveFormHeaderData(), kCallTimeout);
+    }
+
+    // The record as it is on the server now (V2's "d" unwrapped), or null when it is not there.
+    Value serverRecord(int id) const
+    {
+        const std::optional<RestResponse> reply =
+            awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+        if (!reply || reply->statusCode != 200)
+            return Value();
+        const Value decoded = value::parse(reply->body).value_or(Value());
+        const Value *d = value::find(decoded, "d");
+        return d ? *d : decoded;
+    }
+    std::optional<QString> serverTag(int id) const { return ODataReply::entityTagOfRecord(serverRecord(id)); }
+    void createDirectly(int id, const QString &customer) const
+    {
+        const RestResponse created = awaitTask(
+            connector()->post(address(QStringLiteral("Orders")), Value{{"ID", id}, {"customer", toStd(customer)}, {"status", "NEW"}}),
+            kCallTimeout);
+        ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
+    }
+    void deleteDirectly(int id) const
+    {
+        if (const std::optional<QString> tag = serverTag(id))
+            (void)awaitTask(connector()->delete_(address(QStringLiteral("Orders(%1)").arg(id)), tag), kCallTimeout);
+    }
+
+    static ChildForms &childFormsOfTest(FormHeader &document)
+    {
+        if (!document.childForms)
+            document.childForms = std::make_shared<ChildForms>();
+        return *document.childForms;
+    }
+
+    TempDir m_dir;
+    std::shared_ptr<AppInstance> m_instance;
+    FormHeaderRepositoryFactory m_previousFactory = nullptr;
+};
+
+} // namespace
+
+TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
+{
+    const int id = road().firstOrderId;
+    deleteDirectly(id);
+
+    // Created through the form service from what the user typed.
+    auto creating = serviceFor(QStringLiteral("Orders"));
+    const std::shared_ptr<FormHeader> draft = creating->formHeader();
+    draft->formViewMode = FormViewMode::create;
+    for (const auto &field : *draft->entityDefinition->formFields)
+        draft->formFields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
+    edit(*draft, QStringLiteral("ID"), QString::number(id));
+    edit(*draft, QStringLiteral("customer"), QStringLiteral("Road %1").arg(QString::fromLatin1(road().name)));
+    edit(*draft, QStringLiteral("status"), QStringLiteral("NEW"));
+    const auto created = save(draft, creating);
+    ASSERT_NE(created->status, FormHeaderStatus::updateFailed) << created->statusMessage.value_or(QString()).toStdString();
+    ASSERT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("NEW"));
+
+    // Opened, then saved, then saved again from the same open document.
+    auto service = serviceFor(recordPath(id));
+    service->setEvent(FetchFormHeaderEvent{});
+    std::shared_ptr<FormHeader> document = awaitTask(service->getFormHeaderData(), kCallTimeout);
+    ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+    for (const char *status : {"FIRST", "SECOND"}) {
+        SCOPED_TRACE(status);
+        edit(*document, QStringLiteral("status"), QString::fromLatin1(status));
+        document = save(document, service);
+        EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
+        EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QString::fromLatin1(status));
+        // The document holds the version now on the server, so its next save is not refused.
+        EXPECT_EQ(service->repository().loadedEntityTag(), serverTag(id));
+    }
+    EXPECT_EQ(value::toQString(serverRecord(id)["customer"]), QStringLiteral("Road %1").arg(QString::fromLatin1(road().name)))
+        << "a save keeps the values it did not change";
+
+    // Someone else saves meanwhile: this document's save is refused and says why.
+    const RestResponse other =
+        *awaitTask(connector()->patch(address(QStringLiteral("Orders(%1)").arg(id)), Value{{"status", "OTHER"}}, serverTag(id)),
+                   kCallTimeout);
+    ASSERT_TRUE(other.isSuccess()) << other.body.toStdString();
+    edit(*document, QStringLiteral("status"), QStringLiteral("STALE"));
+    document = save(document, service);
+    EXPECT_EQ(document->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(StaleRecordError::message))
+        << document->statusMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("OTHER"));
+
+    // Opened again and deleted through the form service, on the host and port the instance keeps apart.
+    auto deleting = serviceFor(recordPath(id));
+    deleting->setEvent(FetchFormHeaderEvent{});
+    (void)awaitTask(deleting->getFormHeaderData(), kCallTimeout);
+    EXPECT_NO_THROW((void)awaitTask(deleting->deleteFormHeaderData(), kCallTimeout));
+    EXPECT_TRUE(serverRecord(id).is_null()) << "the record is gone";
+}
+
+TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
+{
+    // Twelve orders of one customer; a page of 7 is more than the server's cap of 5 rows a reply.
+    const int first = road().firstOrderId + 10;
+    const QString customer = QStringLiteral("Paged %1").arg(QString::fromLatin1(road().name));
+    for (int id = first; id < first + 12; ++id) {
+        deleteDirectly(id);
+        createDirectly(id, customer);
+    }
+    ScreenState::instance().perPageController->setText(QStringLiteral("7"));
+
+    InstalledSearchFakes fakes;
+    QObject context;
+    auto form = FormHeader::noParams();
+    for (const auto &[name, text] : {std::pair{"customer", customer.mid(1)}, std::pair{"descOrderBy", QStringLiteral("ID")}}) {
+        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+        field->isValueChanged = true;
+        form->formFields->push_back(field);
+        form->fieldTexts->setText(*field, text);
+    }
+    // "Contains": a V2 service knows it as substringof, a V4 service as contains.
+    auto words = FormHeader::noParams();
+    (*words->changedData)["search_criteria"] = Value{{"form", Value{{"customer", "CONTAINS"}}}};
+    auto menu = std::make_shared<MenuPath>();
+    SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+
+    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
+    ASSERT_FALSE(told.has_value()) << told->toStdString();
+    QList<qint64> seen;
+    std::shared_ptr<SearchResultService> page = actions.searchResultService;
+    for (int turns = 0; page && page->searchResult->hasRows() && turns < 5; ++turns) {
+        for (const Value &row : *page->searchResult->items)
+            seen.append(value::toQString(row["ID"]).toLongLong());
+        page = awaitTask(page->startSearchResultsForCloud(false, sap()), kCallTimeout);
+    }
+    QList<qint64> expected;
+    for (int id = first + 11; id >= first; --id)
+        expected.append(id);
+    EXPECT_EQ(seen, expected) << "every row once, in descending order";
+
+    for (int id = first; id < first + 12; ++id)
+        deleteDirectly(id);
+}
+
+TEST_P(ODataRoads, AListOfValuesRefusedBeforeTheSignInIsReadAfterIt)
+{
+    auto list = std::make_shared<ListOfValue>();
+    list->formFieldName = QStringLiteral("customer");
+    list->entityPath = QStringLiteral("Orders");
+    list->dbFieldName = QStringLiteral("customer");
+    list->formFieldLabel = QStringLiteral("customer");
+    CacheState::instance().lovList = {list};
+    CacheState::instance().lovFieldNames = {QStringLiteral("customer")};
+    const auto lookUp = [this] {
+        return awaitTask(LovCloud(m_instance, definition())
+                             .findLOVValue(QStringLiteral("customer"), QStringLiteral("Orders"), std::nullopt, road().kind),
+                         kCallTimeout);
+    };
+
+    signIn(QStringLiteral("not-the-password"));
+    EXPECT_THROW((void)lookUp(), HttpError) << "a refused list is no answer";
+
+    signIn(QStringLiteral("clerk-secret"));
+    const std::optional<Value> customers = lookUp();
+    ASSERT_TRUE(customers.has_value()) << "the list is asked for again after the sign-in";
+    QStringList names;
+    for (const auto &[value, label] : customers->items())
+        names.append(QString::fromStdString(value));
+    EXPECT_TRUE(names.contains(QStringLiteral("Globex"))) << names.join(QLatin1Char('|')).toStdString();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted) << "in the order of the list's field";
+}
+
+TEST_P(ODataRoads, AnSapRecordOpensWithARefusedListShowsItsValuesAndLoadsItsLinesTab)
+{
+    if (!sap())
+        GTEST_SKIP() << "SAP records only";
+    // The clerk may not read the list of the status field: the record opens all the same.
+    auto list = std::make_shared<ListOfValue>();
+    list->formFieldName = QStringLiteral("status");
+    list->entityPath = QStringLiteral("Restricted");
+    list->dbFieldName = QStringLiteral("customer");
+    CacheState::instance().lovList = {list};
+    CacheState::instance().lovFieldNames = {QStringLiteral("status")};
+
+    const std::shared_ptr<FormHeader> document = open(2);
+    ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(QStringLiteral("status")))
+        << "the user is told which list is missing: " << document->statusMessage.value_or(QString()).toStdString();
+    const Value *choices = value::find(CacheState::instance().lovMapValues.value(QStringLiteral("status")), "OPEN");
+    EXPECT_EQ(choices, nullptr);
+
+    // A V2 date shows as a date, not as "/Date(...)/".
+    QString placedOn;
+    for (const auto &field : *document->formFields)
+        if (field->name == QLatin1String("placedOn"))
+            placedOn = document->fieldTexts->text(*field);
+    EXPECT_EQ(placedOn, QStringLiteral("2026-03-12T08:30:00Z"));
+
+    // The lines: V2 links them from the record (naming the server "localhost"), V4 addresses them.
+    std::shared_ptr<FormHeader> lines;
+    if (document->childForms && document->childForms->contains(QStringLiteral("Lines"))) {
+        lines = document->childForms->value(QStringLiteral("Lines"));
+    } else {
+        ASSERT_TRUE(QString::fromLatin1(road().service).contains(QLatin1String("v4"))) << "a V2 record links its lines";
+        auto lineDefinition = std::make_shared<EntityDefinition>(address(QStringLiteral("Orders(2)/to_Lines")),
+                                                                 QStringLiteral("orders"), road().kind);
+        lines = FormHeader::withEntity(lineDefinition->entityPath, lineDefinition);
+        childFormsOfTest(*document).insert(QStringLiteral("Lines"), lines);
+    }
+    const Value rows = awaitTask(RestCloud(document, lines, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(),
+                                 kCallTimeout);
+    const Value *items = value::find(rows, "items");
+    ASSERT_NE(items, nullptr) << value::dump(rows);
+    EXPECT_EQ(items->size(), 7u) << "every line, past the page cap";
+
+    // A tab the server refuses is a failure the tab shows, not an empty tab.
+    signIn(QStringLiteral("not-the-password"));
+    auto refused = FormHeader::withEntity(lines->entityPath, lines->entityDefinition);
+    EXPECT_ANY_THROW((void)awaitTask(RestCloud(document, refused, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(),
+                                     kCallTimeout));
+    EXPECT_EQ(refused->status, FormHeaderStatus::loadingFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ODataRoads,
+    testing::Values(DocumentRoad{"SapV2", EntityType::sapHanaCloud, ODataServer::plain, "odata/v2/orders", false, 200},
+                    DocumentRoad{"SapV2PutWithCsrfSession", EntityType::sapHanaCloud, ODataServer::csrf, "odata/v2/orders",
+                                 true, 300},
+                    DocumentRoad{"SapV2WithExpiringCsrfToken", EntityType::sapHanaCloud, ODataServer::expiringCsrf,
+                                 "odata/v2/orders", false, 400},
+                    DocumentRoad{"SapV4PutWithCsrfSession", EntityType::sapHanaCloud, ODataServer::csrf, "odata/v4/orders",
+                                 true, 500},
+                    DocumentRoad{"DynamicsV4", EntityType::msDynamics, ODataServer::plain, "", false, 600},
+                    DocumentRoad{"DynamicsV4Put", EntityType::msDynamics, ODataServer::plain, "", true, 700}),
+    [](const testing::TestParamInfo<DocumentRoad> &info) { return std::string(info.param.name); });
+
