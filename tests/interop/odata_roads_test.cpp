@@ -9,6 +9,7 @@
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
+#include "core/foundation/text_controller.h"
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
@@ -374,7 +375,7 @@ TEST_P(ODataRoads, AnSapRecordOpensWithARefusedListShowsItsValuesAndLoadsItsLine
     const Value rows = awaitTask(RestCloud(document, lines, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(),
                                  kCallTimeout);
     const Value *items = value::find(rows, "items");
-    ASSERT_NE(items, nullptr) << value::dump(rows);
+    ASSERT_NE(items, nullptr) << value::dump(rows).toStdString();
     EXPECT_EQ(items->size(), 7u) << "every line, past the page cap";
 
     // A tab the server refuses is a failure the tab shows, not an empty tab.

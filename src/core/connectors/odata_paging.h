@@ -17,6 +17,9 @@ inline constexpr int kMaxPages = 1000;
 // read with ConnectorError, as does a link met twice or more than kMaxPages pages. A later page
 // that does not come back as a successful OData page raises HttpError: a short collection is never
 // answered as a whole one. A first reply that is no collection page is answered unchanged.
-QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address);
+// With a row limit (a result page of that size) the read stops following links once it holds that
+// many rows; a server that honours the page size asked for links no further anyway.
+QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
+                                                     std::optional<int> rowLimit = std::nullopt);
 
 } // namespace ODataPaging

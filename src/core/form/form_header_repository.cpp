@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/record/cloud_save_road.h"
+#include "core/record/cloud_sender.h"
 #include "core/record/form_record_decoding.h"
 #include "core/record/form_record_tabs.h"
 #include "core/record/local_table_loader.h"
@@ -88,6 +89,14 @@ void FormHeaderRepository::setFormHeader(std::shared_ptr<FormHeader> formHeader)
     if (formHeader != m_formHeader)
         m_loadedEntityTag = std::make_shared<std::optional<QString>>();
     m_formHeader = std::move(formHeader);
+}
+
+std::optional<QString> FormHeaderRepository::loadedEntityTag() const
+{
+    if (m_formHeader)
+        if (std::optional<QString> held = FormHeaderRepositoryCloud::loadedEntityTag(*m_formHeader))
+            return held;
+    return *m_loadedEntityTag;
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::loadOn(FormRecordFetch::Road road, std::shared_ptr<AppInstance> instance)

@@ -44,7 +44,9 @@ public:
     QCoro::Task<std::optional<bool>> deleteLocalEntityDetails() override;
     QCoro::Task<bool> updateEntityDefinition() override;
 
-    [[nodiscard]] std::optional<QString> loadedEntityTag() const override { return *m_loadedEntityTag; }
+    // The tag of the version the document holds: its record's own (which a save moves on to the
+    // new version), else the one its last read answered.
+    [[nodiscard]] std::optional<QString> loadedEntityTag() const override;
     [[nodiscard]] QString toString() const override;
 
     // The decoding of an accepted reply into the repository's document (see FormRecordDecoding).

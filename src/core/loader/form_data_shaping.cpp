@@ -88,6 +88,13 @@ Value blankLocalLine(const QString &link, const QStringList &elementNames)
 Value sapRecord(const Value &reply)
 {
     const Value *d = value::find(reply, "d");
+    if (!d) {
+        // An OData V4 service of the same system: a collection's rows under "value", or the entity.
+        if (const Value *rows = value::find(reply, "value"); rows && rows->is_array())
+            return Value{{"items", *rows}};
+        if (reply.is_object() && (reply.contains("@odata.context") || reply.contains("@odata.etag")))
+            return reply;
+    }
     // A "d" that is not an object holds no record; the tab data must be a map.
     if (!d || !d->is_object())
         throw std::invalid_argument("SAP reply without a \"d\" object");

@@ -38,7 +38,9 @@ struct LocalLink {
 [[nodiscard]] Value blankLocalLine(const QString &link, const QStringList &elementNames);
 
 // The record of an SAP reply: "d"."results" when it is an object; a "results" list as
-// {"items": list}; "d" itself otherwise. Throws std::invalid_argument without a "d" object.
+// {"items": list}; "d" itself otherwise. A V4 service's reply: its "value" rows as
+// {"items": rows}, an entity (with "@odata.context" or "@odata.etag") as it is. Throws
+// std::invalid_argument for anything else.
 [[nodiscard]] Value sapRecord(const Value &reply);
 
 // A decoded object as it is; any other decoded value as {"items": value}.

@@ -170,15 +170,18 @@ std::optional<qint64> v2DateMillis(const QString &text)
     return millis;
 }
 
-Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes)
+Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes, Links links)
 {
     if (!record.is_object())
         return record;
     static const QRegularExpression decimal(QStringLiteral(R"(^\s*-?\d+(\.\d+)?\s*$)"));
     Value plain = Value::object();
     for (const auto &[key, cell] : record.items()) {
-        if (cell.is_object() && cell.contains("__deferred"))
+        if (cell.is_object() && cell.contains("__deferred")) {
+            if (links == Links::keep)
+                plain[key] = cell;
             continue;
+        }
         const auto type = fieldTypes.constFind(QString::fromStdString(key));
         if (type == fieldTypes.cend() || !cell.is_string()) {
             plain[key] = cell;

@@ -48,11 +48,15 @@ bool appendPage(Value &first, const Value &page);
 // absent for anything else, which is never sent the instance's credentials.
 [[nodiscard]] std::optional<QUrl> followable(const QUrl &link, const QUrl &request);
 
+// What plainRecord does with navigation properties that were not expanded ({"__deferred":...}).
+enum class Links { drop, keep };
+
 // A V2 record with its values read as the field types say: "/Date(ms)/" and "/Date(ms+hhmm)/" as
 // ISO dates ("yyyy-MM-dd" for a date, "yyyy-MM-ddTHH:mm:ssZ" UTC for a date-time), decimal texts
-// as numbers for number fields. Navigation properties that were not expanded ({"__deferred":...})
-// are dropped: they are links, not values. Other values stay as they are.
-[[nodiscard]] Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes);
+// as numbers for number fields. Navigation properties that were not expanded are links, not
+// values: dropped, unless the caller builds tabs from them. Other values stay as they are.
+[[nodiscard]] Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes,
+                                Links links = Links::drop);
 
 // The instant of a V2 date text ("/Date(1770798600000)/", "/Date(1770798600000+0060)/"), in UTC;
 // absent for any other text.

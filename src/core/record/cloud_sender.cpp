@@ -86,6 +86,38 @@ struct SentReply {
     bool answered = false;
 };
 
+std::optional<QString> entityTagOfReply(const RestResponse &reply)
+{
+    const auto header = reply.headers.constFind(QStringLiteral("etag"));
+    return ODataReply::entityTag(header == reply.headers.cend() ? std::nullopt : std::optional(*header),
+                                 value::parse(reply.body).value_or(Value()));
+}
+
+// A saved record is a new version on the server: the document takes its tag (the reply's ETag
+// header, else the tag in the reply's record, V2's "d" included), or reads the record again when
+// the reply names none (a V2 gateway answers 204 without one), so its next save is not refused as
+// stale. A record loaded without a tag has no versions to follow.
+QCoro::Task<void> takeNewVersion(std::shared_ptr<AppInstance> instance, std::shared_ptr<FormHeader> document,
+                                 QString address, RestResponse reply)
+{
+    if (!FormHeaderRepositoryCloud::loadedEntityTag(*document))
+        co_return;
+    std::optional<QString> tag = entityTagOfReply(reply);
+    if (!tag) {
+        try {
+            const std::optional<RestResponse> read = co_await RestService::init(instance)->get(RestAddress(address));
+            if (read && read->isSuccess())
+                tag = entityTagOfReply(*read);
+        } catch (const std::exception &e) {
+            qCWarning(lcCloudSave) << "the saved record was not read again for its new version:" << e.what();
+        }
+    }
+    if (tag)
+        FormHeaderRepositoryCloud::setEntityTag(*document, *tag);
+    else
+        qCWarning(lcCloudSave) << "the saved record's new version is not known; a next save may be refused";
+}
+
 QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::optional<QString> entityPath,
                               std::shared_ptr<FormHeader> document)
 {
@@ -212,6 +244,10 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             document->entityPath = address;
             document->fullEntityPath = address;
         }
+        if (!create && response.isSuccess()) {
+            auto following = takeNewVersion(instance, document, *address, response);
+            co_await std::move(following);
+        }
         const Value answer = decodedAnswer(response.body);
         const RestMessages::StatusMeaning meaning = RestMessages::findStatusMeaning(response.statusCode);
         message += meaning.title + QStringLiteral(" : ") + meaning.explanation;
@@ -289,6 +325,20 @@ QStringList FormHeaderRepositoryCloud::credentialOrigins(const AppInstance *appI
     }
     origins.removeDuplicates();
     return origins;
+}
+
+void FormHeaderRepositoryCloud::setEntityTag(FormHeader &document, const QString &tag)
+{
+    if (!document.formData || !document.formData->is_object())
+        document.formData = std::make_shared<Value>(Value::object());
+    Value &record = *document.formData;
+    Value *metadata = record.contains("__metadata") && record["__metadata"].is_object() ? &record["__metadata"] : nullptr;
+    if (metadata)
+        (*metadata)["etag"] = toStd(tag);
+    if (!metadata || record.contains("@odata.etag"))
+        record["@odata.etag"] = toStd(tag);
+    if (document.formHeaderData && document.formHeaderData->is_object() && document.formHeaderData->contains("etag"))
+        (*document.formHeaderData)["etag"] = toStd(tag);
 }
 
 std::optional<QString> FormHeaderRepositoryCloud::loadedEntityTag(const FormHeader &document)

@@ -16,9 +16,10 @@ class FormHeader;
 // document's changedData (save address -> changes), POST for a document in create mode, else PUT
 // or PATCH as the instance's REST type says. Each answer sets the document's status and message
 // (see BusinessErrors) and each entry is removed from changedData once it was sent, whatever the
-// outcome. Updates carry the entity tag the document was loaded with, so a change never lands
+// outcome. Updates carry the entity tag of the version the document holds, so a change never lands
 // over someone else's newer one; a refusal for that reason (412) fails with a message saying the
-// record must be reloaded, and the user's edits stay.
+// record must be reloaded, and the user's edits stay. After a saved update the document holds the
+// new version's tag (from the reply, else read again), so saving again goes through.
 //
 // Made for one send and dropped: its coroutine runs on a copy, never on the object.
 class FormHeaderRepositoryCloud {
@@ -38,6 +39,8 @@ public:
     // The entity tag the document was loaded with ("@odata.etag" or "__metadata"."etag" of its
     // record); absent when it carries none.
     [[nodiscard]] static std::optional<QString> loadedEntityTag(const FormHeader &document);
+    // The document now holds the version with this tag: the next change sends it as If-Match.
+    static void setEntityTag(FormHeader &document, const QString &tag);
 
     std::shared_ptr<AppInstance> appInstance;
     std::shared_ptr<FormHeader> formHeader;

@@ -13,7 +13,10 @@
 #include "core/net/odata_reply.h"
 #include "core/shell/screen_state.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
+
+Q_LOGGING_CATEGORY(lcRecordDecoding, "pontum.form.recorddecoding")
 
 namespace FormRecordDecoding {
 
@@ -128,7 +131,31 @@ bool hasList(const QString &name)
     return found != lists.cend() && !found->is_null();
 }
 
+QMap<QString, InputType> fieldTypesOf(const EntityDefinition &definition)
+{
+    QMap<QString, InputType> types;
+    if (!definition.formFields)
+        return types;
+    for (const auto &field : *definition.formFields) {
+        if (field && field->name && field->inputType)
+            types.insert(*field->name, *field->inputType);
+    }
+    return types;
+}
+
 } // namespace
+
+// Started without waiting: a list that cannot be read only leaves its field without choices.
+QCoro::Task<void> lookUpLovValueOrWarn(QString fieldName, std::shared_ptr<AppInstance> instance,
+                                       std::shared_ptr<EntityDefinition> definition)
+{
+    try {
+        QCoro::Task<void> lookUp = lookUpLovValue(fieldName, std::move(instance), std::move(definition));
+        co_await std::move(lookUp);
+    } catch (const std::exception &error) {
+        qCWarning(lcRecordDecoding).noquote() << "the list of values of" << fieldName << "was not loaded:" << error.what();
+    }
+}
 
 Value recordOf(const QString &body, const EntityDefinition &definition)
 {
@@ -260,12 +287,26 @@ QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::
     if (definition && definition->formFields && !definition->formFields->isEmpty()) {
         // The list is walked on a copy: a look-up waits, and the definition may change meanwhile.
         const EntityDefinition::FieldList fields = *definition->formFields;
+        QStringList missing;
+        QString why;
         for (const std::shared_ptr<MenuFormField> &field : fields) {
             if (!field || field->selectPathCode || !field->name)
                 continue;
-            QCoro::Task<void> lookUp = lookUpLovValue(*field->name, instance, definition);
-            co_await std::move(lookUp);
+            // A list that cannot be read leaves its field without choices; the record still opens.
+            try {
+                QCoro::Task<void> lookUp = lookUpLovValue(*field->name, instance, definition);
+                co_await std::move(lookUp);
+            } catch (const std::exception &error) {
+                qCWarning(lcRecordDecoding).noquote() << "the list of values of" << *field->name << "was not loaded:"
+                                                      << error.what();
+                missing << *field->name;
+                if (why.isEmpty())
+                    why = QString::fromUtf8(error.what());
+            }
         }
+        if (!missing.isEmpty())
+            document->statusMessage = QStringLiteral("The choices of %1 could not be loaded (%2).")
+                                          .arg(missing.join(QStringLiteral(", ")), why);
         co_return;
     }
     if (!document->formData || !document->formData->is_object())
@@ -274,7 +315,7 @@ QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::
     for (const auto &entry : document->formData->items())
         keys << QString::fromStdString(entry.key());
     for (const QString &key : std::as_const(keys))
-        task::detach(lookUpLovValue(key, instance, definition));
+        task::detach(lookUpLovValueOrWarn(key, instance, definition));
 }
 
 QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
@@ -290,6 +331,10 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
 
     Value record = recordOf(body, *definition);
     const std::optional<EntityType> kind = definition->entityType;
+    // V2 writes dates as "/Date(ms)/" and decimals as texts: read as the fields' types, as the
+    // tab loader reads lines. Navigation links stay: they become the record's tabs.
+    if (isSapKind(kind))
+        record = ODataReply::plainRecord(record, fieldTypesOf(*definition), ODataReply::Links::keep);
     std::optional<QString> derivedName;
     if (isSapKind(kind))
         derivedName = entityNameForSap(*definition, record);

@@ -48,13 +48,17 @@ void updateFormFields(FormHeader &document, RecordLoadKind loadKind);
 
 // The lists of values of the document's fields: each defined field without a select path code,
 // one after the other; for a definition without form fields, every key of the record, started
-// without waiting (their failures reach the handler of unawaited tasks).
+// without waiting. A list that cannot be read (refused, failed) leaves its field without choices:
+// the document still opens, and its status message names the fields whose choices are missing.
 QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::shared_ptr<AppInstance> instance);
 
 // The list of values of one field name, looked up once: only names that have a list, and only when
 // no filled list is cached. A list that arrived meanwhile stays.
 QCoro::Task<void> lookUpLovValue(QString fieldName, std::shared_ptr<AppInstance> instance,
                                  std::shared_ptr<EntityDefinition> definition);
+// The same, with a failure only logged.
+QCoro::Task<void> lookUpLovValueOrWarn(QString fieldName, std::shared_ptr<AppInstance> instance,
+                                       std::shared_ptr<EntityDefinition> definition);
 
 // Fills the document from an accepted reply and answers the entity tag of the version read (the
 // ETag header, else the record's "@odata.etag" or "__metadata"."etag"). The document must have an

@@ -15,10 +15,12 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
+#include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
 #include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcFormRecordTabs, "pontum.form.recordtabs")
 
@@ -145,6 +147,27 @@ QString otherChildAddress(const FormHeader &document, const MenuPath &child, con
 }
 
 QString textOfLink(const Value &link, const char *key) { return recordText(link, key).value_or(QString()); }
+
+// A V2 gateway writes its own host name into its links, which may not be the name the instance
+// knows it by (and the instance's credentials go to that name only). A link into the record's own
+// service is read on the record's own scheme, host and port, as next-page links are; a link to
+// another service elsewhere fails the tab. Without an absolute record address the link stays.
+QString onRecordsOrigin(const FormHeader &document, const QString &link, const QString &key)
+{
+    std::optional<QString> recordAddress;
+    for (const std::optional<QString> &candidate : {document.fullEntityPath, document.entityPath}) {
+        if (candidate && candidate->startsWith(QLatin1String("http"))) {
+            recordAddress = candidate;
+            break;
+        }
+    }
+    const QUrl url(link);
+    if (!recordAddress || url.isRelative())
+        return link;
+    if (const std::optional<QUrl> moved = ODataReply::followable(url, QUrl(*recordAddress)))
+        return *moved == url ? link : moved->toString(QUrl::FullyEncoded);
+    throw RecordLoadError(QStringLiteral("The navigation property %1 links to another server (%2).").arg(key, url.host()));
+}
 
 // The navigation property's child form carries why its tab could not be made.
 void markFailedTab(const std::shared_ptr<FormHeader> &document, const QString &key, const Value &value,
@@ -483,9 +506,10 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QStr
     const EntityDefinition &definition = *document->entityDefinition;
     const QString tabName = key.startsWith(QLatin1String("to_")) ? key.mid(3) : key;
     const Value *deferred = value::find(value, "__deferred");
-    const std::optional<QString> uri = deferred ? recordText(*deferred, "uri") : std::nullopt;
+    std::optional<QString> uri = deferred ? recordText(*deferred, "uri") : std::nullopt;
     if (!uri || uri->trimmed().isEmpty())
         throw RecordLoadError(QStringLiteral("The navigation property %1 names no address.").arg(key));
+    uri = onRecordsOrigin(*document, uri->trimmed(), key);
 
     const std::shared_ptr<MenuPath> menu = findChildMenuPathForSap(key, definition.entityPath.value_or(QString()));
     std::shared_ptr<EntityDefinition::FieldList> fields = menuFieldsOf(menu->id);

@@ -290,18 +290,29 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
         const std::shared_ptr<EntityDefinition> &childDefinition = child().entityDefinition;
         address = childDefinition ? childDefinition->entityPath : std::nullopt;
     }
+    // A tab the server refused, or could not be read, fails as a tab that failed: an empty tab
+    // would look like a record without lines.
+    const auto failed = [this](const QString &why) {
+        qCWarning(lcRestCloud).noquote() << "reading the SAP tab data failed:" << why;
+        child().status = FormHeaderStatus::loadingFailed;
+        child().statusMessage = why;
+        return std::runtime_error(why.toStdString());
+    };
     std::optional<RestResponse> reply;
     try {
         reply = co_await RestCloudGateway::getCollection(instance, address);
     } catch (const std::exception &e) {
-        qCWarning(lcRestCloud, "reading the SAP tab data failed: %s", e.what());
-        co_return Value::object();
+        throw failed(QStringLiteral("The lines could not be read: ") + QString::fromUtf8(e.what()));
     }
-    if (!reply || !reply->isSuccess() || reply->body.isEmpty())
+    if (!reply)
+        throw failed(QStringLiteral("The lines could not be read: the server did not answer."));
+    if (!reply->isSuccess())
+        throw failed(QStringLiteral("The server refused the lines (HTTP %1).").arg(reply->statusCode));
+    if (reply->body.isEmpty())
         co_return Value::object();
     const std::optional<Value> decoded = value::parse(reply->body);
     if (!decoded)
-        co_return Value::object();
+        throw failed(QStringLiteral("The server's answer for the lines is not JSON."));
     // A reply without "d" is not an SAP record: the caller learns of it.
     co_return plainSapData(FormDataShaping::sapRecord(*decoded), fieldTypesOf(child().entityDefinition));
 }

@@ -26,9 +26,11 @@ public:
               QString childName, std::shared_ptr<AppInstance> appInstance = {});
 
     // The form data map of the tab. Each reading road absorbs its own failures (answering what it
-    // had, usually the empty map); without a child document (outside the form-only road) and on
-    // an SAP reply without "d" it fails. The load runs on a copy of this object held by its own
-    // frame, so the caller may drop this one while it runs.
+    // had, usually the empty map), except the SAP road: a tab its server refused or that could not
+    // be read fails with the reason, which the child document carries as its loadingFailed
+    // status. Without a child document (outside the form-only road) and on an SAP reply that
+    // holds no record (no "d", no V4 "value" or entity) it fails too. The load runs on a copy of
+    // this object held by its own frame, so the caller may drop this one while it runs.
     [[nodiscard]] QCoro::Task<Value> getAndSetCloudEntityDataAsMap() const;
 
     [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_appInstance; }

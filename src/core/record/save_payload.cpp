@@ -35,6 +35,50 @@ bool droppedFromFlatShape(const std::string &key, const Value &value)
 
 Value payloadText(const Value &value) { return toStd(value::toQString(value)); }
 
+// What a read record carries besides its values: OData control information ("@odata.etag",
+// "@odata.context", V2's "__metadata"), links to related records that were not expanded
+// ({"__deferred": ...}) and the screen's own markers. A server takes none of them as a value.
+bool isBookkeeping(const std::string &key, const Value &value)
+{
+    if (key.starts_with('@') || key == "__metadata" || key == "dataDefinition" || key == "qvIsNewElement")
+        return true;
+    return value.is_object() && value.contains("__deferred");
+}
+
+bool isReadOnlyField(const FormHeader &document, const std::string &key)
+{
+    if (!document.formFields)
+        return false;
+    for (const auto &field : *document.formFields) {
+        if (field && field->name && toStd(*field->name) == key)
+            return field->isReadonly.value_or(false) || field->isDisabled.value_or(false);
+    }
+    return false;
+}
+
+// A field's text sent as the JSON type the value was read with: a number stays a number and a
+// flag a flag when the text still reads as one; anything else goes as it is.
+Value typedLike(const Value &loaded, const Value &changed)
+{
+    if (!changed.is_string())
+        return changed;
+    const QString text = value::toQString(changed).trimmed();
+    bool ok = false;
+    if (loaded.is_number_integer()) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    if (loaded.is_number()) {
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    if (loaded.is_boolean() && (text == QLatin1String("true") || text == QLatin1String("false")))
+        return text == QLatin1String("true");
+    return changed;
+}
+
 // Fills every field that has a default value and no filled value in the map.
 void applyDefaults(Value &map, const FormHeader &document)
 {
@@ -246,8 +290,21 @@ void updateChangedData(const FormHeader &document, Value &changedData)
         throw std::invalid_argument("the document has no form data to complete the update with");
     if (!changedData.is_object())
         return;
-    for (const auto &[key, loaded] : document.formData->items()) {
-        if (!changedData.contains(key) && payloadFilled(loaded))
+    const Value &loadedRecord = *document.formData;
+    for (auto it = changedData.begin(); it != changedData.end();) {
+        if (isBookkeeping(it.key(), it.value())) {
+            it = changedData.erase(it);
+            continue;
+        }
+        const Value *loaded = value::find(loadedRecord, it.key());
+        if (loaded && isReadOnlyField(document, it.key()))
+            it.value() = *loaded;  // never edited: the value as it was read, not the field's text
+        else if (loaded)
+            it.value() = typedLike(*loaded, it.value());
+        ++it;
+    }
+    for (const auto &[key, loaded] : loadedRecord.items()) {
+        if (!changedData.contains(key) && payloadFilled(loaded) && !isBookkeeping(key, loaded))
             changedData[key] = loaded;
     }
 }

@@ -42,7 +42,10 @@ void updateQVConstants(Value &body);
 // Replaces the top-level tokens of an update's changes; nested values are left alone.
 void updateTopLevelQVConstants(Value &changes);
 // Completes the changes of a PUT with the filled form-data values they lack, so the PUT carries
-// the whole record. Throws std::invalid_argument for a document without form data.
+// the whole record as the server keeps it: without the read record's bookkeeping ("@odata.*",
+// "__metadata", unexpanded "__deferred" links, the screen's markers), with read-only fields as
+// they were read, and with edited texts in the JSON type of the value they replace (a number
+// stays a number). Throws std::invalid_argument for a document without form data.
 void updateChangedData(const FormHeader &document, Value &changedData);
 
 } // namespace SavePayload

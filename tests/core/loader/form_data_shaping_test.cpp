@@ -43,13 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, SapRecord,
     testing::Values(SapCase{"ResultsList", R"({"d":{"results":[{"a":1}]}})", R"({"items":[{"a":1}]})"},
                     SapCase{"ResultsObject", R"({"d":{"results":{"a":1}}})", R"({"a":1})"},
-                    SapCase{"NoResults", R"({"d":{"a":1,"b":"x"}})", R"({"a":1,"b":"x"})"}),
+                    SapCase{"NoResults", R"({"d":{"a":1,"b":"x"}})", R"({"a":1,"b":"x"})"},
+                    // The same system's V4 services.
+                    SapCase{"V4Rows", R"({"@odata.context":"$metadata#A","value":[{"a":1}]})", R"({"items":[{"a":1}]})"},
+                    SapCase{"V4NoRows", R"({"value":[]})", R"({"items":[]})"},
+                    SapCase{"V4Entity", R"({"@odata.context":"$metadata#A/$entity","a":1})",
+                            R"({"@odata.context":"$metadata#A/$entity","a":1})"}),
     [](const testing::TestParamInfo<SapCase> &info) { return std::string(info.param.name); });
 
 TEST(SapRecord, ReplyWithoutDFails)
 {
     // A "d" that is not an object is no record either: the tab data must be a map.
-    for (const char *reply : {R"({"value":[]})", R"({"d":null})", R"({"d":[{"a":1}]})", R"({"d":"text"})"})
+    for (const char *reply : {R"({"value":{}})", R"({"a":1})", R"({"d":null})", R"({"d":[{"a":1}]})", R"({"d":"text"})"})
         EXPECT_THROW((void)sapRecord(json(reply)), std::invalid_argument) << reply;
 }
 

@@ -245,6 +245,48 @@ TEST_F(CloudSaveTest, ASaveAfterAFailedSaveResendsThePendingChangesAndNoAddressN
     EXPECT_TRUE(doc->changedData->empty());
 }
 
+// A saved record is a new version: the document takes its tag from the reply (header, V4 record,
+// V2 record under "d"), else reads the record again, and its next save carries that tag.
+TEST_F(CloudSaveTest, ASavedUpdateHoldsTheNewVersionSoTheNextSaveGoesThrough)
+{
+    struct Case {
+        const char *name;
+        EntityType kind;
+        Value loaded;
+        FakeResponse reply;
+        std::optional<FakeResponse> reread;  // the record read again when the reply names no tag
+    };
+    const std::vector<Case> cases{
+        {"v4 header", EntityType::msDynamics, Value::parse(R"({"Id":1,"@odata.etag":"W/\"1\""})"),
+         FakeResponse::json(R"({"Id":1})").withHeader("ETag", "W/\"2\""), std::nullopt},
+        {"v4 record", EntityType::msDynamics, Value::parse(R"({"Id":1,"@odata.etag":"W/\"1\""})"),
+         FakeResponse::json(R"({"Id":1,"@odata.etag":"W/\"2\""})"), std::nullopt},
+        {"v2 record under d", EntityType::sapHanaCloud, Value::parse(R"({"Id":1,"__metadata":{"etag":"W/\"1\""}})"),
+         FakeResponse::json(R"({"d":{"Id":1,"__metadata":{"etag":"W/\"2\""}}})"), std::nullopt},
+        {"v2 no content", EntityType::sapHanaCloud, Value::parse(R"({"Id":1,"__metadata":{"etag":"W/\"1\""}})"),
+         FakeResponse::text("", 204), FakeResponse::json(R"({"d":{"Id":1,"__metadata":{"etag":"W/\"2\""}}})")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.clearRoutes();
+        server.route("PATCH", "/svc/Orders(1)", c.reply);
+        if (c.reread)
+            server.route("GET", "/svc/Orders(1)", *c.reread);
+        auto doc = cloudDocument(cloudDefinition(c.kind, QStringLiteral("Orders")), c.loaded);
+        doc->entityPath = url(QStringLiteral("/svc/Orders(1)"));
+        for (const char *status : {"FIRST", "SECOND"}) {
+            cloudEdit(*doc, QStringLiteral("Status"), QString::fromLatin1(status));
+            save(doc, instanceOf(c.kind));
+            EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+        }
+        const auto sent = writes();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].header("if-match"), "W/\"1\"");
+        EXPECT_EQ(sent[1].header("if-match"), "W/\"2\"") << "the second save sends the version the first one made";
+    }
+}
+
 TEST_F(CloudSaveTest, AStaleRecordIsRefusedWithTheReloadMessageAndTheEditsStay)
 {
     server.route("PATCH", "/svc/Orders(1)", FakeResponse::text("", 412));

@@ -4,11 +4,14 @@
 #include "core/record/form_record_decoding.h"
 #include "core/record/form_record_fetch.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/list_of_value.h"
 #include "core/net/entity_address.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <functional>
 
@@ -243,6 +246,51 @@ TEST_F(RecordLoadTest, SapV2RecordGivesNavigationTabsNameAndEntityTag)
     EXPECT_EQ(items->entityDefinition->entityName, QStringLiteral("PurchaseOrderItem"));
     EXPECT_FALSE(document->childForms->contains(QStringLiteral("Notes")));
     EXPECT_EQ(fieldText(*document, QStringLiteral("Supplier")), QStringLiteral("S1"));
+}
+
+// What a V2 gateway does that the record must survive: its own host name in its links, dates as
+// "/Date(ms)/", a list of values the user may not read.
+TEST_F(RecordLoadTest, SapV2RecordOpensDespiteARefusedListWithItsDatesAndLinksOnTheInstancesHost)
+{
+    const QUrl served = server.url();
+    const QString host = served.toString(QUrl::StripTrailingSlash);
+    const QString gatewayName = QStringLiteral("http://localhost:%1").arg(served.port());
+    const QByteArray body = QStringLiteral(R"({"d":{"__metadata":{"etag":"W/\"1\""},"PurchaseOrder":"4500",
+        "Supplier":"S1","CreatedOn":"/Date(1773304200000+0000)/",
+        "to_Item":{"__deferred":{"uri":"%1/sap/API_PO/A_PurchaseOrder('4500')/to_Item"}},
+        "to_Elsewhere":{"__deferred":{"uri":"https://elsewhere.example/other/Things('1')"}}}})")
+                                .arg(gatewayName)
+                                .toUtf8();
+    server.route("GET", "/sap/API_PO/A_PurchaseOrder('4500')", FakeResponse::json(body));
+    server.route("GET", "/A_Supplier", FakeResponse::json(R"({"error":{"message":"not yours"}})", 403));
+    auto definition = definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"),
+                                   {QStringLiteral("PurchaseOrder"), QStringLiteral("Supplier"), QStringLiteral("CreatedOn")});
+    for (const auto &field : *definition->formFields)
+        if (field->name == QLatin1String("CreatedOn"))
+            field->inputType = InputType::dateTime;
+    auto list = std::make_shared<ListOfValue>();
+    list->formFieldName = QStringLiteral("Supplier");
+    list->entityPath = QStringLiteral("A_Supplier");
+    CacheState::instance().lovList = {list};
+    CacheState::instance().lovFieldNames = {QStringLiteral("Supplier")};
+
+    auto document = documentAt(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"), definition);
+    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::sapHanaCloud));
+    awaitTask(repository.fetchSAPCloudEntityDetails());
+    QTest::qWait(0);
+
+    EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+    EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(QStringLiteral("Supplier")))
+        << document->statusMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(server.requestsTo("/A_Supplier").size(), 1u);
+    EXPECT_EQ(fieldText(*document, QStringLiteral("CreatedOn")), QStringLiteral("2026-03-12T08:30:00Z"));
+    ASSERT_TRUE(document->childForms->contains(QStringLiteral("Item")));
+    EXPECT_EQ(document->childForms->value(QStringLiteral("Item"))->entityPath,
+              host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')/to_Item"))
+        << "read on the host the instance names, where its credentials go";
+    const auto elsewhere = document->childForms->value(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->status, FormHeaderStatus::loadingFailed) << "a link to another server is not followed";
 }
 
 // Records as the other kinds wrap them, and the tag of the version read.

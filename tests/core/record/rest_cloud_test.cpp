@@ -112,12 +112,28 @@ TEST_F(RestCloudTest, SapErrorRepliesAreNotData)
     child->fullEntityPath = server.url(QStringLiteral("/sap/A_Item")).toString();
     auto parent = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Header")));
 
+    // A refused tab is a failure the tab shows, never an empty tab that looks like no lines.
     server.route("GET", "/sap/A_Item", FakeResponse::json(R"({"d":{"error":"denied"}})", 403));
-    EXPECT_EQ(dump(load(parent, child, QStringLiteral("x"), instanceOf(EntityType::sapHanaCloud))), QStringLiteral("{}"));
+    EXPECT_ANY_THROW(load(parent, child, QStringLiteral("x"), instanceOf(EntityType::sapHanaCloud)));
+    EXPECT_EQ(child->status, FormHeaderStatus::loadingFailed);
+    EXPECT_TRUE(child->statusMessage.value_or(QString()).contains(QStringLiteral("403")));
 
     // A success that is not an SAP record reaches the caller.
-    server.route("GET", "/sap/A_Item", FakeResponse::json(R"({"value":[]})"));
+    server.route("GET", "/sap/A_Item", FakeResponse::json(R"({"error":"none"})"));
     EXPECT_ANY_THROW(load(parent, child, QStringLiteral("x"), instanceOf(EntityType::sapHanaCloud)));
+}
+
+// The SAP kind on a V4 service: the lines come under "value", and every one of them is kept.
+TEST_F(RestCloudTest, SapLinesOfAVersionFourServiceAreKept)
+{
+    auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Item")));
+    child->fullEntityPath = server.url(QStringLiteral("/sap4/A_Item")).toString();
+    auto parent = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Header")));
+    server.route("GET", "/sap4/A_Item",
+                 FakeResponse::json(R"({"@odata.context":"$metadata#A_Item","value":[{"Item":"10"},{"Item":"20"}]})"));
+    const Value data = load(parent, child, QStringLiteral("x"), instanceOf(EntityType::sapHanaCloud));
+    ASSERT_TRUE(data.contains("items")) << dump(data).toStdString();
+    EXPECT_EQ(data["items"].size(), 2u);
 }
 
 TEST_F(RestCloudTest, OracleSimilarListReplyBecomesItemsAndSelfLinkMovesTheChild)

@@ -114,6 +114,23 @@ TEST_F(SavePayloadTest, TokensAreReplacedWhereTheyStandAndOnlyThere)
     EXPECT_EQ(value::dump(changes), R"({"a":"1","f":{"g":"QV_USER_ID"}})");
 }
 
+// A PUT carries the record as the server keeps it: none of what the read added around the values,
+// read-only fields as read, and edited texts in the type of the value they replace.
+TEST_F(SavePayloadTest, PutSendsNoBookkeepingAndKeepsTheTypesOfTheValues)
+{
+    auto doc = purchaseOrder(Value::parse(R"({"@odata.context":"$metadata#Orders/$entity","@odata.etag":"W/\"1\"",
+        "ID":7,"total":20.5,"open":true,"status":"OPEN","revision":"r1",
+        "__metadata":{"uri":"http://h/Orders(7)","etag":"W/\"1\""},"Lines":{"__deferred":{"uri":"http://h/Orders(7)/Lines"}},
+        "dataDefinition":{"status":{"readonly":"true"}}})"),
+                             FormViewMode::update);
+    cloudAddField(*doc, QStringLiteral("revision"), QStringLiteral("r1"))->isReadonly = true;
+    Value changes = Value::parse(R"({"status":"CLOSED","total":"21.75","open":"false","ID":"7","revision":"typed",
+                                      "@odata.etag":"W/\"1\""})");
+    SavePayload::updateChangedData(*doc, changes);
+    EXPECT_EQ(value::dump(changes),
+              R"({"status":"CLOSED","total":21.75,"open":false,"ID":7,"revision":"r1"})");
+}
+
 TEST_F(SavePayloadTest, PutCompletesChangesWithFilledLoadedValues)
 {
     auto doc = purchaseOrder(Value::parse(R"({"id":7,"status":"OPEN","gone":null,"empty":"","links":[{"rel":"self"}]})"),
