@@ -209,6 +209,9 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
     }
     case Road::sap:
     case Road::salesForceOrQuickBooks:
+        // A saved record's address is its full one (a save leaves the path to the answer's links).
+        if (entityPath.isEmpty() && document.fullEntityPath)
+            return *document.fullEntityPath;
         return entityPath;
     case Road::local:
     case Road::other:

@@ -240,7 +240,9 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         }
 
         const RestResponse &response = *sent.response;
-        if (!create && response.statusCode == 200) {
+        // An updated record stays where it is, whatever success the server answered (a V2
+        // gateway answers 204): the next save goes to the same address.
+        if (!create && response.isSuccess()) {
             document->entityPath = address;
             document->fullEntityPath = address;
         }

@@ -1,6 +1,7 @@
 #include "core/record/form_record_decoding.h"
 
 #include "core/document/form_header.h"
+#include "core/record/cloud_sender.h"
 #include "core/record/form_record_tabs.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
@@ -16,7 +17,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcRecordDecoding, "pontum.form.recorddecoding")
+Q_LOGGING_CATEGORY(lcRecordDecoding, "pontum.record.decoding")
 
 namespace FormRecordDecoding {
 
@@ -349,10 +350,10 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
     const auto etagHeader = headers.constFind(QStringLiteral("etag"));
     const std::optional<QString> entityTag = ODataReply::entityTag(
         etagHeader == headers.cend() ? std::nullopt : std::optional(*etagHeader), record);
-    if (entityTag && (isSapKind(kind) || isDynamicsKind(kind)) && !ODataReply::entityTagOfRecord(record))
-        record["@odata.etag"] = toStd(*entityTag);
 
     document->formData = std::make_shared<Value>(std::move(record));
+    if (entityTag && (isSapKind(kind) || isDynamicsKind(kind)))
+        FormHeaderRepositoryCloud::setEntityTag(*document, *entityTag);
     if (!document->name || !StringExtension::isNotNull(*document->name))
         document->name = derivedName;
     Value headerMap = Value::object();

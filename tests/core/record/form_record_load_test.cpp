@@ -255,10 +255,10 @@ TEST_F(RecordLoadTest, SapV2RecordOpensDespiteARefusedListWithItsDatesAndLinksOn
     const QUrl served = server.url();
     const QString host = served.toString(QUrl::StripTrailingSlash);
     const QString gatewayName = QStringLiteral("http://localhost:%1").arg(served.port());
-    const QByteArray body = QStringLiteral(R"({"d":{"__metadata":{"etag":"W/\"1\""},"PurchaseOrder":"4500",
+    const QByteArray body = QStringLiteral(R"json({"d":{"__metadata":{"etag":"W/\"1\""},"PurchaseOrder":"4500",
         "Supplier":"S1","CreatedOn":"/Date(1773304200000+0000)/",
         "to_Item":{"__deferred":{"uri":"%1/sap/API_PO/A_PurchaseOrder('4500')/to_Item"}},
-        "to_Elsewhere":{"__deferred":{"uri":"https://elsewhere.example/other/Things('1')"}}}})")
+        "to_Elsewhere":{"__deferred":{"uri":"https://elsewhere.example/other/Things('1')"}}}})json")
                                 .arg(gatewayName)
                                 .toUtf8();
     server.route("GET", "/sap/API_PO/A_PurchaseOrder('4500')", FakeResponse::json(body));

@@ -118,10 +118,10 @@ TEST_F(SavePayloadTest, TokensAreReplacedWhereTheyStandAndOnlyThere)
 // read-only fields as read, and edited texts in the type of the value they replace.
 TEST_F(SavePayloadTest, PutSendsNoBookkeepingAndKeepsTheTypesOfTheValues)
 {
-    auto doc = purchaseOrder(Value::parse(R"({"@odata.context":"$metadata#Orders/$entity","@odata.etag":"W/\"1\"",
+    auto doc = purchaseOrder(Value::parse(R"json({"@odata.context":"$metadata#Orders/$entity","@odata.etag":"W/\"1\"",
         "ID":7,"total":20.5,"open":true,"status":"OPEN","revision":"r1",
         "__metadata":{"uri":"http://h/Orders(7)","etag":"W/\"1\""},"Lines":{"__deferred":{"uri":"http://h/Orders(7)/Lines"}},
-        "dataDefinition":{"status":{"readonly":"true"}}})"),
+        "dataDefinition":{"status":{"readonly":"true"}}})json"),
                              FormViewMode::update);
     cloudAddField(*doc, QStringLiteral("revision"), QStringLiteral("r1"))->isReadonly = true;
     Value changes = Value::parse(R"({"status":"CLOSED","total":"21.75","open":"false","ID":"7","revision":"typed",
