@@ -1,6 +1,8 @@
 #include "core/loader/form_data_shaping.h"
 
 #include "core/foundation/back_end_profile.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/net/paging_params.h"
 
 #include <stdexcept>
@@ -105,6 +107,18 @@ Value sapRecord(const Value &reply)
             return Value{{"items", *results}};
     }
     return *d;
+}
+
+QMap<QString, InputType> fieldTypesOf(const EntityDefinition *definition)
+{
+    QMap<QString, InputType> types;
+    if (!definition || !definition->formFields)
+        return types;
+    for (const auto &field : *definition->formFields) {
+        if (field && field->name && field->inputType)
+            types.insert(*field->name, *field->inputType);
+    }
+    return types;
 }
 
 Value objectOrItems(Value decoded)

@@ -3,6 +3,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@
 
 // The pure steps of loading a child tab's data: reading the shapes back ends answer, and tidying
 // the answer into a form data map (header values, lines under "items", child links under "links").
+class EntityDefinition;
+
 namespace FormDataShaping {
 
 // One "column=value" condition of a local link's "?q=" part.
@@ -42,6 +45,9 @@ struct LocalLink {
 // {"items": rows}, an entity (with "@odata.context" or "@odata.etag") as it is. Throws
 // std::invalid_argument for anything else.
 [[nodiscard]] Value sapRecord(const Value &reply);
+
+// Field name -> input type of a definition's form fields: what an OData V2 value is read as.
+[[nodiscard]] QMap<QString, InputType> fieldTypesOf(const EntityDefinition *definition);
 
 // A decoded object as it is; any other decoded value as {"items": value}.
 [[nodiscard]] Value objectOrItems(Value decoded);

@@ -6,6 +6,7 @@
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
+#include "core/loader/form_data_shaping.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -130,18 +131,6 @@ bool hasList(const QString &name)
     const QMap<QString, Value> &lists = CacheState::instance().lovMapValues;
     const auto found = lists.constFind(name);
     return found != lists.cend() && !found->is_null();
-}
-
-QMap<QString, InputType> fieldTypesOf(const EntityDefinition &definition)
-{
-    QMap<QString, InputType> types;
-    if (!definition.formFields)
-        return types;
-    for (const auto &field : *definition.formFields) {
-        if (field && field->name && field->inputType)
-            types.insert(*field->name, *field->inputType);
-    }
-    return types;
 }
 
 } // namespace
@@ -335,7 +324,8 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
     // V2 writes dates as "/Date(ms)/" and decimals as texts: read as the fields' types, as the
     // tab loader reads lines. Navigation links stay: they become the record's tabs.
     if (isSapKind(kind))
-        record = ODataReply::plainRecord(record, fieldTypesOf(*definition), ODataReply::Links::keep);
+        record = ODataReply::plainRecord(record, FormDataShaping::fieldTypesOf(definition.get()),
+                                            ODataReply::Links::keep);
     std::optional<QString> derivedName;
     if (isSapKind(kind))
         derivedName = entityNameForSap(*definition, record);

@@ -55,19 +55,6 @@ std::optional<Value> successBody(const std::optional<RestResponse> &reply)
     return value::parse(reply->body);
 }
 
-// Field name -> input type of a definition's form fields: what a V2 value is read as.
-QMap<QString, InputType> fieldTypesOf(const std::shared_ptr<EntityDefinition> &definition)
-{
-    QMap<QString, InputType> types;
-    if (!definition || !definition->formFields)
-        return types;
-    for (const auto &field : *definition->formFields) {
-        if (field && field->name && field->inputType)
-            types.insert(*field->name, *field->inputType);
-    }
-    return types;
-}
-
 // The record or lines of an SAP tab with V2 dates and decimals read as their fields' types, and
 // links to related records that were not expanded left out.
 Value plainSapData(Value data, const QMap<QString, InputType> &types)
@@ -314,7 +301,7 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
     if (!decoded)
         throw failed(QStringLiteral("The server's answer for the lines is not JSON."));
     // A reply without "d" is not an SAP record: the caller learns of it.
-    co_return plainSapData(FormDataShaping::sapRecord(*decoded), fieldTypesOf(child().entityDefinition));
+    co_return plainSapData(FormDataShaping::sapRecord(*decoded), FormDataShaping::fieldTypesOf(child().entityDefinition.get()));
 }
 
 QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QString> address,
