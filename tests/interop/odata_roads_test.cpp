@@ -13,7 +13,7 @@
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
-#include "core/loader/rest_cloud.h"
+#include "core/record/rest_cloud.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"

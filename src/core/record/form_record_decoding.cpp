@@ -18,7 +18,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcRecordDecoding, "pontum.record.decoding")
+Q_LOGGING_CATEGORY(lcRecordDecoding, "pontum.form.recorddecoding")
 
 namespace FormRecordDecoding {
 
