@@ -14,6 +14,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/net/odata_reply.h"
 #include "core/shell/screen_state.h"
+#include "core/shell/session_log.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -294,9 +295,13 @@ QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::
                     why = QString::fromUtf8(error.what());
             }
         }
-        if (!missing.isEmpty())
+        if (!missing.isEmpty()) {
+            // The form opens; its message says which fields offer no choices, and why.
             document->statusMessage = QStringLiteral("The choices of %1 could not be loaded (%2).")
                                           .arg(missing.join(QStringLiteral(", ")), why);
+            shell::updateSessionLog(*document->statusMessage, std::nullopt, document->entityPath);
+            shell::showLastSessionLog();
+        }
         co_return;
     }
     if (!document->formData || !document->formData->is_object())

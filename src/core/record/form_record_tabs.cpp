@@ -17,6 +17,7 @@
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
+#include "core/session/host_address.h"
 #include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
@@ -139,7 +140,8 @@ QString otherChildAddress(const FormHeader &document, const MenuPath &child, con
     case EntityType::salesForce:
         if (!instance)
             throw RecordLoadError(QStringLiteral("A Salesforce record's child forms need the record's instance."));
-        return instance->hostName.value_or(QString()) + QLatin1Char('/') + child.moduleApi.value_or(QString()) +
+        return session::getHostDetails(EntityType::salesForce, instance).value_or(QString()) + QLatin1Char('/') +
+            child.moduleApi.value_or(QString()) +
             QLatin1Char('/') + filledPath(child.pathUrl, document);
     default:
         return full + QLatin1Char('/') + child.pathUrl.value_or(QString());
