@@ -3,6 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/form/field_value_updates.h"
 #include "core/foundation/string_extension.h"
+#include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/session/default_value_tokens.h"
 
