@@ -31,6 +31,7 @@
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
 
+#include "core/record/cloud_save_documents.h"
 #include "core/search/search_fakes.h"
 #include "odata_server.h"
 #include "support/await_task.h"
@@ -73,15 +74,7 @@ protected:
         ODataVersion::forgetAll();
         useTestDatabaseIn(m_dir.path());
         m_previousFactory = FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
-        m_instance = std::make_shared<AppInstance>();
-        m_instance->id = 8;
-        m_instance->type = road().kind;
-        m_instance->instanceName = QStringLiteral("Orders");
-        m_instance->instanceCode = QStringLiteral("ORD");
-        // The port held apart from the host name, as an instance form stores it.
-        m_instance->hostName = QStringLiteral("http://127.0.0.1");
-        m_instance->hostPort = ODataServer::ports[road().port];
-        m_instance->authorizationType = AuthorizationType::basic;
+        m_instance = ordersInstance(8, road().kind, ODataServer::ports[road().port]);
         if (road().put) {
             m_instance->restType = std::make_shared<RestType>();
             m_instance->restType->updateType = QStringLiteral("PUT");
@@ -148,18 +141,6 @@ protected:
         service->setEvent(FetchFormHeaderEvent{});
         return awaitTask(service->getFormHeaderData(), kCallTimeout);
     }
-    // Types into a field of the document as the form does.
-    static void edit(FormHeader &document, const QString &name, const QString &text)
-    {
-        for (const auto &field : *document.formFields) {
-            if (field && field->name == name) {
-                document.fieldTexts->setText(*field, text);
-                field->isValueChanged = true;
-                return;
-            }
-        }
-        ADD_FAILURE() << "no field " << name.toStdString();
-    }
     static std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &document,
                                             const std::shared_ptr<FormHeaderService> &service)
     {
@@ -217,9 +198,9 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
     draft->formViewMode = FormViewMode::create;
     for (const auto &field : *draft->entityDefinition->formFields)
         draft->formFields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
-    edit(*draft, QStringLiteral("ID"), QString::number(id));
-    edit(*draft, QStringLiteral("customer"), QStringLiteral("Road %1").arg(QString::fromLatin1(road().name)));
-    edit(*draft, QStringLiteral("status"), QStringLiteral("NEW"));
+    cloudEdit(*draft, QStringLiteral("ID"), QString::number(id));
+    cloudEdit(*draft, QStringLiteral("customer"), QStringLiteral("Road %1").arg(QString::fromLatin1(road().name)));
+    cloudEdit(*draft, QStringLiteral("status"), QStringLiteral("NEW"));
     const auto created = save(draft, creating);
     ASSERT_NE(created->status, FormHeaderStatus::updateFailed) << created->statusMessage.value_or(QString()).toStdString();
     ASSERT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("NEW"));
@@ -231,7 +212,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
     ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
     for (const char *status : {"FIRST", "SECOND"}) {
         SCOPED_TRACE(status);
-        edit(*document, QStringLiteral("status"), QString::fromLatin1(status));
+        cloudEdit(*document, QStringLiteral("status"), QString::fromLatin1(status));
         document = save(document, service);
         EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
         EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QString::fromLatin1(status));
@@ -246,7 +227,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
         *awaitTask(connector()->patch(address(QStringLiteral("Orders(%1)").arg(id)), Value{{"status", "OTHER"}}, serverTag(id)),
                    kCallTimeout);
     ASSERT_TRUE(other.isSuccess()) << other.body.toStdString();
-    edit(*document, QStringLiteral("status"), QStringLiteral("STALE"));
+    cloudEdit(*document, QStringLiteral("status"), QStringLiteral("STALE"));
     document = save(document, service);
     EXPECT_EQ(document->status, FormHeaderStatus::updateFailed);
     EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(StaleRecordError::message))

@@ -5,6 +5,8 @@
 // plain, behind an SAP-style CSRF session, and behind one whose first token of each session has
 // always expired.
 
+#include "core/metadata/app_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -18,6 +20,21 @@
 #include <memory>
 
 inline constexpr auto kCallTimeout = std::chrono::seconds(30);
+
+// An instance of the test server's orders as an instance form stores it: the port held apart from
+// the host name, basic sign-in of the clerk (credentials set by the caller's sign-in).
+inline std::shared_ptr<AppInstance> ordersInstance(qint64 id, EntityType kind, int port)
+{
+    auto instance = std::make_shared<AppInstance>();
+    instance->id = id;
+    instance->type = kind;
+    instance->instanceName = QStringLiteral("Orders");
+    instance->instanceCode = QStringLiteral("ORD");
+    instance->hostName = QStringLiteral("http://127.0.0.1");
+    instance->hostPort = port;
+    instance->authorizationType = AuthorizationType::basic;
+    return instance;
+}
 
 class ODataServer : public testing::Environment {
 public:

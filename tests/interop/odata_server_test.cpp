@@ -43,15 +43,7 @@ protected:
         ASSERT_GT(ODataServer::ports[GetParam().port], 0);
         GlobalStates::reset();
         RestService::clearCache();
-        m_instance = std::make_shared<AppInstance>();
-        m_instance->id = 7;
-        m_instance->type = GetParam().kind;
-        m_instance->instanceName = QStringLiteral("Orders");
-        m_instance->instanceCode = QStringLiteral("ORD");
-        // The port held apart from the host name, as an instance form stores it.
-        m_instance->hostName = QStringLiteral("http://127.0.0.1");
-        m_instance->hostPort = ODataServer::ports[GetParam().port];
-        m_instance->authorizationType = AuthorizationType::basic;
+        m_instance = ordersInstance(7, GetParam().kind, ODataServer::ports[GetParam().port]);
         m_instance->userName = QStringLiteral("clerk");
         m_instance->password = QStringLiteral("clerk-secret");
         SessionState::instance().activeSessionsMap[GetParam().kind] = {QStringLiteral("clerk"), QStringLiteral("clerk-secret"),
