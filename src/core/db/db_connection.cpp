@@ -21,6 +21,9 @@ Q_LOGGING_CATEGORY(lcDb, "pontum.db", QtInfoMsg)
 
 namespace {
 
+// The shipped initial database is made from the schema at build time and stays far below this.
+constexpr qsizetype kMaxInitialDatabaseBytes = qsizetype(64) * 1024 * 1024;
+
 void printLine(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -186,7 +189,7 @@ void DbConnection::loadInitialDb(const QString &path)
     const std::optional<QByteArray> asset = m_assets ? m_assets(AppAssets::kInitialDatabase) : std::nullopt;
     if (!asset)
         throw DbError(QStringLiteral("the initial database %1 is missing").arg(AppAssets::kInitialDatabase));
-    const QByteArray bytes = gzip::decompress(*asset);
+    const QByteArray bytes = gzip::decompress(*asset, kMaxInitialDatabaseBytes);
     if (!bytes.startsWith(QByteArrayLiteral("SQLite format 3")))
         throw DbError(QStringLiteral("the initial database %1 holds no SQLite database").arg(AppAssets::kInitialDatabase));
     // Written to a temporary file and renamed, so a crash never leaves a truncated file that a
@@ -195,6 +198,26 @@ void DbConnection::loadInitialDb(const QString &path)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw DbError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
+
+namespace {
+
+// Renames the file to "<path>.unusable-<UTC second>", with "-2", "-3", ... when that name is taken
+// (a second unusable file within the same second); answers the new name, or empty when none worked.
+QString moveUnusableFileAside(const QString &path)
+{
+    const QString stem =
+        path + QStringLiteral(".unusable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    constexpr int kAsideAttempts = 1000;
+    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
+        const QString aside = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        // rename never replaces an existing file, so an earlier aside copy is never lost.
+        if (!QFileInfo::exists(aside) && QFile::rename(path, aside))
+            return aside;
+    }
+    return {};
+}
+
+} // namespace
 
 void DbConnection::replaceUnusableFile(const QString &path)
 {
@@ -210,9 +233,8 @@ void DbConnection::replaceUnusableFile(const QString &path)
     }
     if (!unusable)
         return;
-    const QString aside =
-        path + QStringLiteral(".unusable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!QFile::rename(path, aside))
+    const QString aside = moveUnusableFileAside(path);
+    if (aside.isEmpty())
         throw DbError(QStringLiteral("the database file %1 holds no tables and cannot be moved aside").arg(path));
     loadInitialDb(path);
     m_recoveryNotice = QStringLiteral("The database file held no data and was replaced by a new one. The old file "

@@ -270,6 +270,38 @@ TEST_F(DbConnectionTest, AnEmptyOrTablelessFileIsMovedAsideAndStartedAfresh)
     EXPECT_FALSE(connection().takeRecoveryNotice().has_value());
 }
 
+TEST_F(DbConnectionTest, SecondUnusableFileWithinOneSecondIsMovedAsideUnderItsOwnName)
+{
+    const QString path = connection().dbPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    connection().close();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Every aside name the next second could give is taken already, as by three recoveries
+    // in a row: the rename must find a free name rather than leave the database closed.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QDateTime &second : {now, now.addSecs(1)})
+        writeFileBytes(path + QStringLiteral(".unusable-") + second.toString(QStringLiteral("yyyyMMdd-HHmmss")), "first");
+    writeFileBytes(path, {});
+
+    EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
+    const std::optional<QString> notice = connection().takeRecoveryNotice();
+    ASSERT_TRUE(notice.has_value());
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("zandoro_erp.db.unusable-*")}, QDir::Files);
+    EXPECT_EQ(aside.size(), 3);
+    // The earlier copies keep their bytes; the notice names the new one.
+    QStringList kept;
+    QStringList moved;
+    for (const QString &name : aside) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        (file.readAll() == "first" ? kept : moved) << QDir(folder).filePath(name);
+    }
+    EXPECT_EQ(kept.size(), 2);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_TRUE(notice->contains(moved.front() + QLatin1Char('.'))) << notice->toStdString();
+}
+
 TEST_F(DbConnectionTest, TheDatabaseFileIsReadableByItsOwnerOnly)
 {
     (void)database();
