@@ -7,8 +7,8 @@ namespace gzip {
 
 [[nodiscard]] QByteArray compress(const QByteArray &data);
 // Unpacking stops with an error past maxOutput bytes: a few kilobytes of gzip can otherwise
-// unpack to gigabytes and take all memory.
-constexpr qsizetype kDefaultMaxOutput = qsizetype(256) * 1024 * 1024;
-[[nodiscard]] QByteArray decompress(const QByteArray &data, qsizetype maxOutput = kDefaultMaxOutput);
+// unpack to gigabytes and take all memory. Each use names the cap that fits what it unpacks (a
+// configuration file is far smaller than the initial database), so there is no default.
+[[nodiscard]] QByteArray decompress(const QByteArray &data, qsizetype maxOutput);
 
 } // namespace gzip

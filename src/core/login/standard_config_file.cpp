@@ -13,6 +13,10 @@ namespace StandardConfigFile {
 
 namespace {
 
+// A standard configuration (an application's menu paths and form fields) unpacks to a few
+// megabytes; the cap leaves room for the largest while a small packed bomb is refused early.
+constexpr qsizetype kMaxUnpackedBytes = qsizetype(32) * 1024 * 1024;
+
 const std::vector<std::string_view> kMenuPathColumns = {
     "id", "path_url", "type", "application_code", "path_code", "module_name", "module_api", "parent_path_url",
     "parent_path_code", "post_path_code", "label", "icon", "description", "instance_name", "post_url",
@@ -418,7 +422,7 @@ Content decode(const QByteArray &text)
         throw FileError(QStringLiteral("the file is not Base64 text"));
     QByteArray json;
     try {
-        json = gzip::decompress(*compressed);
+        json = gzip::decompress(*compressed, kMaxUnpackedBytes);
     } catch (const std::exception &) {
         throw FileError(QStringLiteral("the compressed data is damaged or cut short"));
     }

@@ -152,6 +152,22 @@ TEST(ConfigFileDecoding, JsonEscapesInsideTuplesAreResolved)
     EXPECT_EQ(*content.menuPaths, (std::vector<std::string>{"('a','\n\t\"\\/')", "('\xF0\x9F\x98\x80 \xC3\xBC')"}));
 }
 
+TEST(StandardConfigFileTest, AFileThatUnpacksPastTheConfigurationCapIsRefused)
+{
+    // Valid JSON once unpacked, but 40 MiB of it from a packed file of a few dozen kilobytes.
+    QByteArray json("{\"MenuPath\": [");
+    json += QByteArray(40 * 1024 * 1024, ' ');
+    json += "]}";
+    const QByteArray text = gzip::compress(json).toBase64();
+    ASSERT_LT(text.size(), 256 * 1024);
+    try {
+        (void)StandardConfigFile::decode(text);
+        FAIL() << "decoded";
+    } catch (const StandardConfigFile::FileError &e) {
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+}
+
 struct BadFile {
     const char *name;
     QByteArray text;
