@@ -55,9 +55,10 @@ QString actionMessage(const RestResponse &response)
     return QStringLiteral("Action Message : ") + text + QLatin1Char(' ');
 }
 
+// Only a 2xx is done: a 3xx (a sign-in page, a moved address) did not do what was asked.
 bool isFailure(const RestResponse &response)
 {
-    return response.statusCode >= 400;
+    return !response.isSuccess();
 }
 
 // An absolute address goes out only to the instance's own host or the definition's alternate
@@ -293,6 +294,9 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
                 result["error"] = toStd(actionMessage(*response));
         } catch (const std::exception &e) {
             qCWarning(lcLinkActions) << "link action failed:" << e.what();
+            // A request that failed before any reply (a refused redirect, no connection) is a
+            // failure the user sees, never a silent nothing.
+            result["error"] = toStd(QStringLiteral("Action Message : ") + QString::fromUtf8(e.what()) + QLatin1Char(' '));
         }
         co_return result;
     }
@@ -356,7 +360,8 @@ std::optional<QString> HrefLinkActions::downloadFileName(const QString &contentD
     for (const std::optional<QString> &candidate : {extended, plain}) {
         if (!candidate)
             continue;
-        const QString clean = withoutControls(*candidate).trimmed();
+        // A bidirectional control would show a false extension; the name keeps its real order.
+        const QString clean = FileUtils::withoutBidiControls(withoutControls(*candidate)).trimmed();
         if (clean.isEmpty())
             continue;
         if (std::optional<QString> base = FileUtils::baseName(clean))

@@ -163,9 +163,23 @@ bool FileUtils::isRefusedName(const std::optional<QString> &fileName)
 {
     // A NUL ends the name early in the file system; other control characters hide what a listing
     // shows or what a log line says.
+    // Bidirectional controls make a listing show another extension than the file has.
     return fileName && std::any_of(fileName->cbegin(), fileName->cend(), [](QChar c) {
-               return c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
+               return c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control
+                      || isBidiControl(c);
            });
+}
+
+bool FileUtils::isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+}
+
+QString FileUtils::withoutBidiControls(QString text)
+{
+    text.removeIf([](QChar c) { return isBidiControl(c); });
+    return text;
 }
 
 std::optional<QString> FileUtils::getFileName(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName)
@@ -188,19 +202,29 @@ std::optional<QString> FileUtils::createFile(std::optional<FilePurpose> purpose,
         const std::optional<QString> path = freePath(*dir, purpose, fileName, stamp);
         if (!path)
             return std::nullopt;
-        QTemporaryFile temporary(QDir(*dir).filePath(QStringLiteral(".pontum_new_XXXXXX")));
-        if (!temporary.open() || temporary.write(contents) != contents.size() || !temporary.flush())
-            return std::nullopt;
-        // A renamed temporary file would still be removed with the object; keep it and clean up by hand.
-        temporary.setAutoRemove(false);
-        // The rename never replaces a file: when another writer took the name meanwhile, try the next.
-        if (temporary.rename(*path))
+        const NewFileWrite written = writeIfAbsent(*path, contents);
+        if (written == NewFileWrite::written)
             return path;
-        QFile::remove(temporary.fileName());
-        if (!QFileInfo::exists(*path))
+        if (written == NewFileWrite::failed)
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+FileUtils::NewFileWrite FileUtils::writeIfAbsent(const QString &path, const QByteArray &contents)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.dir().filePath(QStringLiteral(".pontum_new_XXXXXX")));
+    if (!temporary.open() || temporary.write(contents) != contents.size() || !temporary.flush())
+        return NewFileWrite::failed;
+    // A renamed temporary file would still be removed with the object; keep it and clean up by hand.
+    temporary.setAutoRemove(false);
+    // The rename never replaces a file: when another writer took the name meanwhile, the caller
+    // tries the next name.
+    if (temporary.rename(path))
+        return NewFileWrite::written;
+    QFile::remove(temporary.fileName());
+    return QFileInfo::exists(path) ? NewFileWrite::nameTaken : NewFileWrite::failed;
 }
 
 QString FileUtils::lastFolder(DesktopFolder folder) const { return m_lastFolders.value(folder); }

@@ -54,8 +54,15 @@ public:
     [[nodiscard]] static QString fileNameFor(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName,
                                              qint64 stampMs);
 
-    // A given name holding NUL or another control character: refused by getFileName and createFile.
+    // A given name holding NUL or another control character, or a bidirectional control: refused
+    // by getFileName and createFile.
     [[nodiscard]] static bool isRefusedName(const std::optional<QString> &fileName);
+
+    // The characters that reorder how a name is shown (U+202A-202E, U+2066-2069, and the marks
+    // U+200E, U+200F, U+061C): "invoice\u202Efdp.exe" shows as "invoiceexe.pdf".
+    [[nodiscard]] static bool isBidiControl(QChar c);
+    // The text with every bidirectional control removed.
+    [[nodiscard]] static QString withoutBidiControls(QString text);
 
     // The full path of a new file in the first folder that can be obtained; absent when none can,
     // and when the given name is refused.
@@ -69,6 +76,11 @@ public:
     // absent when no folder can be obtained or the file cannot be written.
     std::optional<QString> createFile(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName,
                                       const QByteArray &contents);
+
+    // Writes contents to a new file at path through a temporary file in the same folder that is
+    // then renamed, so an existing file is never replaced and no half-written file is left.
+    enum class NewFileWrite { written, nameTaken, failed };
+    static NewFileWrite writeIfAbsent(const QString &path, const QByteArray &contents);
 
     // The last folder path obtained for a desktop folder, or the text saying why it could not be.
     [[nodiscard]] QString lastFolder(DesktopFolder folder) const;

@@ -1,9 +1,10 @@
 #include "core/search/result_export.h"
 
+#include "core/foundation/file_utils.h"
 #include "core/session/settings_state.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -21,8 +22,9 @@ QString csvQuoted(QString cell, bool guardFormulas)
 {
     if (guardFormulas && !cell.isEmpty()) {
         const QChar first = cell.front();
+        // A spreadsheet also runs a formula after a leading tab or carriage return.
         if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@'))
+            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
             cell.prepend(QLatin1Char('\''));
     }
     if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n')) ||
@@ -123,14 +125,20 @@ Written writePage(const std::vector<Value> &items, const QString &pathUrl, const
         return {std::nullopt, QStringLiteral("No export folder is set")};
     if (!QDir().mkpath(folder))
         return {std::nullopt, QStringLiteral("The export folder cannot be made: ") + folder};
-    const QString path = QDir(folder).filePath(fileName(pathUrl, epochMs));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {std::nullopt, QStringLiteral("The file cannot be written: ") + file.errorString()};
-    file.write(csvText(csvRows(items), guardFormulas).toUtf8());
-    if (!file.commit())
-        return {std::nullopt, QStringLiteral("The file cannot be written: ") + file.errorString()};
-    return {path, QString()};
+    const QByteArray contents = csvText(csvRows(items), guardFormulas).toUtf8();
+    // An existing file of the same name is never replaced: a taken stamp moves to the next free one.
+    constexpr int kNameAttempts = 1000;
+    for (qint64 stamp = epochMs; stamp < epochMs + kNameAttempts; ++stamp) {
+        const QString path = QDir(folder).filePath(fileName(pathUrl, stamp));
+        if (QFileInfo::exists(path))
+            continue;
+        switch (FileUtils::writeIfAbsent(path, contents)) {
+        case FileUtils::NewFileWrite::written: return {path, QString()};
+        case FileUtils::NewFileWrite::nameTaken: continue;
+        case FileUtils::NewFileWrite::failed: return {std::nullopt, QStringLiteral("The file cannot be written: ") + path};
+        }
+    }
+    return {std::nullopt, QStringLiteral("No free file name is left in ") + folder};
 }
 
 } // namespace ResultExport

@@ -11,8 +11,8 @@
 // Writing a result page as a CSV file. The header is the union of the rows' field names (the first
 // row's order first, then names as they are first met), and every row is written under that header,
 // so a row whose back end ordered its fields differently still lands in the right columns. Cells
-// that a spreadsheet would run as a formula (starting with = + - @) get a leading ' unless the
-// setting turns that off.
+// that a spreadsheet would run as a formula (starting with = + - @, TAB or CR) get a leading '
+// unless the setting turns that off.
 namespace ResultExport {
 
 inline const QString exportFolderKey = QStringLiteral("ExportFolder");
@@ -37,7 +37,8 @@ struct Written {
     std::optional<QString> path; // the file written
     QString error;               // why nothing was written
 };
-// Writes the page into `folder` (made when missing) as one file, replaced whole or not at all.
+// Writes the page into `folder` (made when missing) as a new file, whole or not at all. A file of
+// the same name is never replaced: the stamp moves on to the next free name.
 [[nodiscard]] Written writePage(const std::vector<Value> &items, const QString &pathUrl, const QString &folder,
                                 qint64 epochMs, bool guardFormulas);
 

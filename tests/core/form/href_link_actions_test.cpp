@@ -102,6 +102,29 @@ TEST_F(HrefLinkActionsTest, AnActionIsPostedToTheRecordAndItsAnswerReadByStatus)
     }
 }
 
+TEST_F(HrefLinkActionsTest, AnActionAnsweredWithARedirectOrASignInPageIsAFailure)
+{
+    const QByteArray page("<!DOCTYPE html><html><body>Sign in</body></html>");
+    const std::vector<std::pair<const char *, FakeResponse>> cases{
+        {"redirect to sign-in", FakeResponse::text("", 302).withHeader("Location", "/login")},
+        {"sign-in page", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = page}},
+        {"see other", FakeResponse::text("", 303)},
+    };
+    const auto instance = instanceOf(EntityType::oracleCloud);
+    for (const auto &[name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.clearRoutes();
+        server.route("POST", "/orders/300", reply);
+        server.route("GET", "/login", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = page});
+        const std::optional<Value> answer =
+            press(url(QStringLiteral("/orders/300/action/submit")), documentOf(EntityType::oracleCloud),
+                  HrefLinkAction::post, HrefLinkType::action, instance);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->contains("error")) << dump(answer).toStdString();
+        EXPECT_FALSE(answer->contains("message")) << dump(answer).toStdString();
+    }
+}
+
 TEST_F(HrefLinkActionsTest, TheAddressIsCutOnlyForARealActionLink)
 {
     struct Case {
@@ -218,6 +241,10 @@ TEST_F(HrefLinkActionsTest, DownloadNamesFollowTheHeaderRules)
         {"attachment; filename*=unknown''x.txt; filename=\"y.txt\"", QStringLiteral("y.txt")},
         {"attachment; filename=\"C:\\\\temp\\\\evil.exe\"", QStringLiteral("evil.exe")},
         {"attachment; filename=\"line\nbreak.txt\"", std::nullopt},
+        // Bidirectional controls are dropped, so the name shows the extension the file really has.
+        {"attachment; filename=\"invoice\u202Efdp.exe\"", QStringLiteral("invoicefdp.exe")},
+        {"attachment; filename*=utf-8''report%E2%81%A6txt.exe%E2%81%A9", QStringLiteral("reporttxt.exe")},
+        {"attachment; filename=\"\u202E\u202C\"", std::nullopt},
         {"attachment; filename=\"\"", std::nullopt},
         {"attachment; filename=\".\"", std::nullopt},
         {"attachment; filename=\"dir/\"", std::nullopt},

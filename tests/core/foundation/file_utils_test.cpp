@@ -139,7 +139,12 @@ TEST(FileNames, NamesWithNulOrControlCharactersAreRefused)
     for (const QString &name : {QString(QStringLiteral("report")) + QChar(0) + QStringLiteral(".exe"),
                                 QStringLiteral("line\nbreak.csv"), QStringLiteral("tab\t.csv"),
                                 QStringLiteral("bell\x07.csv"), QString(QStringLiteral("del")) + QChar(0x7f),
-                                QString(QStringLiteral("c1")) + QChar(0x85) + QStringLiteral(".csv")}) {
+                                QString(QStringLiteral("c1")) + QChar(0x85) + QStringLiteral(".csv"),
+                                // Bidirectional controls: shown as "invoiceexe.pdf" and the like.
+                                QString(QStringLiteral("invoice")) + QChar(0x202E) + QStringLiteral("fdp.exe"),
+                                QString(QStringLiteral("a")) + QChar(0x202A) + QStringLiteral(".csv"),
+                                QString(QStringLiteral("b")) + QChar(0x2066) + QStringLiteral("txt.exe") + QChar(0x2069),
+                                QString(QStringLiteral("c")) + QChar(0x200F) + QStringLiteral(".csv")}) {
         EXPECT_EQ(utils.getFileName(FilePurpose::Export, name), std::nullopt) << name.toStdString();
         EXPECT_EQ(utils.createFile(FilePurpose::Export, name, "x"), std::nullopt) << name.toStdString();
     }

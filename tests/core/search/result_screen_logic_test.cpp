@@ -28,6 +28,7 @@
 
 #include "search_fakes.h"
 #include "support/await_task.h"
+#include "support/file_bytes.h"
 #include "support/printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -259,6 +260,27 @@ TEST(ResultCsv, RowsFollowTheHeaderWhateverTheirKeyOrder)
     EXPECT_TRUE(ResultExport::csvText(rows, false).contains(QStringLiteral(",=cmd")));
     for (const char *cell : {"+1", "-1", "@x"})
         EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QLatin1Char('\'') + QString::fromLatin1(cell) + QStringLiteral("\r\n"));
+    // A spreadsheet drops a leading TAB or CR and runs what follows.
+    EXPECT_EQ(ResultExport::csvText({{QStringLiteral("\t=cmd|' /C calc'!A0")}}, true),
+              QStringLiteral("'\t=cmd|' /C calc'!A0\r\n"));
+    EXPECT_EQ(ResultExport::csvText({{QStringLiteral("\r=1+1")}}, true), QStringLiteral("\"'\r=1+1\"\r\n"));
+}
+
+TEST(ResultCsv, AnExportNeverReplacesAnExistingFile)
+{
+    TempDir dir;
+    const QString folder = dir.subdir(QStringLiteral("out"));
+    // A file of the name the export would take (the same page exported in the same millisecond, or
+    // the user's own file) stays as it is; the export takes the next free stamp.
+    for (qint64 stamp : {5, 6})
+        writeFileBytes(QDir(folder).filePath(ResultExport::fileName(QStringLiteral("orders"), stamp)), "mine");
+    const auto written = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("orders"), folder, 5, true);
+    ASSERT_TRUE(written.path) << written.error.toStdString();
+    EXPECT_EQ(QFileInfo(*written.path).fileName(), ResultExport::fileName(QStringLiteral("orders"), 7));
+    EXPECT_EQ(readFileBytes(*written.path), QByteArray("a\r\n1\r\n"));
+    for (qint64 stamp : {5, 6})
+        EXPECT_EQ(readFileBytes(QDir(folder).filePath(ResultExport::fileName(QStringLiteral("orders"), stamp))), QByteArray("mine"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left behind";
 }
 
 TEST(ResultCsv, TheFileStaysInsideTheExportFolder)
