@@ -36,6 +36,31 @@ bool cutShort(QNetworkReply::NetworkError error)
     }
 }
 
+// A request that changes something on the server.
+bool isWrite(const QByteArray &method)
+{
+    const QByteArray upper = method.toUpper();
+    return upper != "GET" && upper != "HEAD" && upper != "OPTIONS";
+}
+
+bool asksForJson(const RestRequest &request)
+{
+    return request.header("accept").toLower().contains("json") || request.header("content-type").toLower().contains("json");
+}
+
+// A web page: what a sign-in or error page of a proxy answers in place of data.
+bool isHtmlPage(const RawReply &raw)
+{
+    const QList<QByteArray> types = raw.headerValues("content-type");
+    if (!types.isEmpty()) {
+        const QByteArray type = types.front().split(';').front().trimmed().toLower();
+        if (type == "text/html" || type == "application/xhtml+xml")
+            return true;
+    }
+    const QByteArray start = raw.body.left(512).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html");
+}
+
 } // namespace
 
 RestClient::RestClient(std::chrono::milliseconds timeout)
@@ -63,7 +88,11 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
 
     QNetworkRequest netRequest(request.url);
     netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // A write never follows a redirect: a 302 to a sign-in page would turn it into a GET whose 200
+    // looks like success. Reads follow redirects within their own origin.
+    const bool write = isWrite(request.method);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            write ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
     netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto &[name, value] : request.headers)
@@ -107,6 +136,17 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     }
     raw.body = reply->readAll();
     qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
+    if (write && raw.statusCode >= 300 && raw.statusCode < 400) {
+        qCDebug(lcRest) << "redirect refused for" << request.method << redactedTarget(request.url);
+        throw HttpError(raw.statusCode,
+                        QStringLiteral("The server redirected the request (often to a sign-in page); the change was not made"),
+                        host);
+    }
+    if (write && raw.statusCode >= 200 && raw.statusCode < 300 && asksForJson(request) && isHtmlPage(raw))
+        throw HttpError(raw.statusCode,
+                        QStringLiteral("The server answered with a web page (often a sign-in page) instead of data; "
+                                       "the change was not made"),
+                        host);
     co_return raw;
 }
 

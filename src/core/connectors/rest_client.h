@@ -16,7 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcRest)
 // It sends credential headers only to the request's own credential origins (credential_gate.h),
 // refuses header values that hold line breaks, keeps the platform's certificate checks, never stores or sends cookies on its own (the SAP
 // write sequence handles them by hand), follows a redirect only to the same origin (headers carry
-// credentials), applies a transfer timeout, and maps a failure to HttpError. Its log lines name the
+// credentials) and only for reads, applies a transfer timeout, and maps a failure to HttpError. A
+// write (any method but GET, HEAD, OPTIONS) answered with a 3xx, or with a 2xx web page where JSON
+// was asked, fails with HttpError: neither did what was asked. Its log lines name the
 // method, host and path only: never headers, query texts, bodies, tokens or cookies.
 // Used on the UI thread only.
 class RestClient {
@@ -34,8 +36,9 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds timeout() const { return m_timeout; }
 
-    // Any HTTP status completes normally (the callers judge it). A request that gets no HTTP reply
-    // (refused, timed out, TLS failure, invalid address) throws HttpError with status 0.
+    // Any HTTP status completes normally (the callers judge it), but for the write answers above,
+    // which throw HttpError with their status. A request that gets no HTTP reply (refused, timed
+    // out, TLS failure, invalid address) throws HttpError with status 0.
     QCoro::Task<RawReply> send(RestRequest request);
     // Same, as the connectors' reply value.
     QCoro::Task<RestResponse> sendForResponse(RestRequest request);

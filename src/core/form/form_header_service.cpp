@@ -565,7 +565,8 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag();
     const RestResponse response = co_await connector->delete_(address, entityTag);
-    if (response.statusCode >= 400) {
+    // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.
+    if (!response.isSuccess()) {
         const QString body = response.body.trimmed();
         throw serviceFailure(QStringLiteral("The record was not deleted (status %1)").arg(response.statusCode)
                              + (body.isEmpty() ? QString() : QStringLiteral(": ") + body));

@@ -74,3 +74,57 @@ TEST(TransportSafety, RedirectToAnotherOriginIsNotFollowed)
     EXPECT_EQ(reply.statusCode, 302);
     EXPECT_TRUE(other.requests().empty());
 }
+
+// A write that did not happen is never an answer to judge: a redirect to a sign-in page (which a
+// followed GET would answer with 200) and a web page where JSON was asked both fail with the status.
+TEST(TransportSafety, AWriteAnsweredWithARedirectOrAWebPageFails)
+{
+    struct Case {
+        const char *name;
+        QByteArray method;
+        FakeResponse reply;
+        int failedStatus; // 0: the reply completes
+    };
+    const QByteArray page("<!DOCTYPE html><html><body>Sign in</body></html>");
+    const std::vector<Case> cases{
+        {"post redirected to sign-in", "POST", FakeResponse::text("", 302).withHeader("Location", "/login"), 302},
+        {"patch redirected (303)", "PATCH", FakeResponse::text("", 303).withHeader("Location", "/login"), 303},
+        {"delete redirected (307)", "DELETE", FakeResponse::text("", 307).withHeader("Location", "/login"), 307},
+        {"post answered with an html page", "POST", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = page}, 200},
+        {"put answered with a page typed as text", "PUT", FakeResponse::text(page), 200},
+        {"post answered with json", "POST", FakeResponse::json(R"({"id":1})"), 0},
+        {"post answered with 204", "POST", FakeResponse::text("", 204), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        server.route(c.method, "/orders", c.reply);
+        server.route("GET", "/login", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = page});
+        RestRequest request;
+        request.method = c.method;
+        request.url = server.url(QStringLiteral("/orders"));
+        request.setHeader(QByteArray("content-type"), QByteArray("application/json"));
+        request.setHeader(QByteArray("accept"), QByteArray("application/json"));
+        request.body = QByteArray(R"({"qty":1})");
+        RestClient client;
+        try {
+            const RawReply reply = awaitTask(client.send(request));
+            EXPECT_EQ(c.failedStatus, 0) << "completed with " << reply.statusCode;
+        } catch (const HttpError &e) {
+            EXPECT_EQ(e.status(), c.failedStatus);
+            EXPECT_TRUE(e.text().contains(QLatin1String("not made"))) << e.text().toStdString();
+        }
+        // The sign-in page was never asked for in place of the write.
+        for (const RecordedRequest &seen : server.requests())
+            EXPECT_NE(seen.path(), QByteArray("/login"));
+    }
+
+    // A read still follows a redirect within its own origin.
+    FakeHttpServer server;
+    server.route("GET", "/old", FakeResponse::text("", 301).withHeader("Location", "/new"));
+    server.route("GET", "/new", FakeResponse::json(R"({"ok":true})"));
+    RestRequest read;
+    read.url = server.url(QStringLiteral("/old"));
+    RestClient client;
+    EXPECT_EQ(awaitTask(client.send(read)).statusCode, 200);
+}

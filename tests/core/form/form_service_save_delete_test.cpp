@@ -60,17 +60,22 @@ protected:
     }
 };
 
-TEST_F(FormServiceDelete, AStatusOfFourHundredOrMoreIsAFailureAndAnyOtherAnswersTheBody)
+TEST_F(FormServiceDelete, OnlyATwoHundredStatusIsDoneAnyOtherIsAFailureWithItsStatus)
 {
     struct Case {
         int status;
         bool fails;
     };
-    for (const Case c : {Case{200, false}, Case{204, false}, Case{400, true}, Case{404, true}, Case{500, true}}) {
+    // A 3xx (a redirect to a sign-in page) deleted nothing, as a 4xx or 5xx did not.
+    for (const Case c : {Case{200, false}, Case{204, false}, Case{302, true}, Case{307, true}, Case{400, true},
+                         Case{404, true}, Case{500, true}}) {
         SCOPED_TRACE(c.status);
         server.clearRoutes();
         server.clearRequests();
-        server.route("DELETE", "/orders/7", FakeResponse::json(c.status == 204 ? QByteArray() : QByteArray("{\"done\":1}"), c.status));
+        server.route("DELETE", "/orders/7",
+                     FakeResponse::json(c.status == 204 ? QByteArray() : QByteArray("{\"done\":1}"), c.status)
+                         .withHeader("Location", "/login"));
+        server.route("GET", "/login", FakeResponse::json("{\"signIn\":true}"));
         const QString address = url(QStringLiteral("/orders/7"));
         auto s = deletable(EntityType::oracleCloud, address, served(EntityType::oracleCloud, QStringLiteral("ORA")));
         if (c.fails) {
@@ -78,7 +83,7 @@ TEST_F(FormServiceDelete, AStatusOfFourHundredOrMoreIsAFailureAndAnyOtherAnswers
                 (void)awaitTask(s->deleteFromSearchResultScreen());
                 ADD_FAILURE() << "a refused delete was reported as done";
             } catch (const std::runtime_error &e) {
-                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("status %1").arg(c.status))) << e.what();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::number(c.status))) << e.what();
             }
         } else {
             EXPECT_EQ(awaitTask(s->deleteFromSearchResultScreen()), c.status == 204 ? QString() : QStringLiteral("{\"done\":1}"));
