@@ -95,7 +95,22 @@ QString originOf(const QUrl &url)
         .toString(QUrl::FullyEncoded);
 }
 
-OAuth2Credentials readTokenAnswer(const RestResponse &answer, const QDateTime &now)
+QString withoutSecrets(QString text, const QStringList &hidden)
+{
+    for (const QString &secret : hidden) {
+        if (secret.isEmpty())
+            continue;
+        const QByteArray encoded = QUrl::toPercentEncoding(secret);
+        const QStringList forms{secret, QString::fromLatin1(encoded), QString::fromLatin1(encoded).toLower(),
+                                QString::fromLatin1(QUrl::toPercentEncoding(secret, "", "~")), secret.toHtmlEscaped(),
+                                QString(secret).replace(QLatin1Char(' '), QLatin1Char('+'))};
+        for (const QString &form : forms)
+            text.replace(form, QStringLiteral("[hidden]"));
+    }
+    return text;
+}
+
+OAuth2Credentials readTokenAnswer(const RestResponse &answer, const QDateTime &now, const QStringList &hidden)
 {
     const std::optional<Value> decoded = isJsonTyped(answer) ? value::parse(answer.body) : std::nullopt;
     const bool isObject = decoded && decoded->is_object();
@@ -106,11 +121,12 @@ OAuth2Credentials readTokenAnswer(const RestResponse &answer, const QDateTime &n
             text += QStringLiteral(": ") + description;
         if (const QString uri = memberText(*decoded, "error_uri"); !uri.isEmpty())
             text += QStringLiteral(" (") + uri + QLatin1Char(')');
-        throw OAuthTokenError(answer.statusCode, shortText(text));
+        throw OAuthTokenError(answer.statusCode, shortText(withoutSecrets(text, hidden)));
     }
     if (answer.statusCode != 200) {
         QString text = QStringLiteral("The token endpoint answered %1").arg(answer.statusCode);
-        if (const QString said = shortText(answer.body); !said.isEmpty())
+        // Hidden before shortening: a secret cut at the end would otherwise leave its first part.
+        if (const QString said = shortText(withoutSecrets(answer.body, hidden)); !said.isEmpty())
             text += QStringLiteral(": ") + said;
         throw OAuthTokenError(answer.statusCode, text);
     }
@@ -123,8 +139,8 @@ OAuth2Credentials readTokenAnswer(const RestResponse &answer, const QDateTime &n
         throw OAuthTokenError(answer.statusCode, QStringLiteral("The token endpoint's answer holds no access token"));
     const QString type = memberText(*decoded, "token_type");
     if (type.compare(QStringLiteral("bearer"), Qt::CaseInsensitive) != 0)
-        throw OAuthTokenError(answer.statusCode,
-                              QStringLiteral("The token endpoint answered an unknown token type: ") + shortText(type));
+        throw OAuthTokenError(answer.statusCode, QStringLiteral("The token endpoint answered an unknown token type: ")
+                                                     + shortText(withoutSecrets(type, hidden)));
     credentials.tokenType = type;
     if (const QString refresh = memberText(*decoded, "refresh_token"); !refresh.isEmpty())
         credentials.refreshToken = refresh;
@@ -155,15 +171,23 @@ QCoro::Task<OAuth2Credentials> requestToken(OAuth2Endpoint endpoint, FormFields 
         form.append({QStringLiteral("client_secret"), endpoint.clientSecret});
     }
     request.body = formEncode(form);
+    // What an error page echoing the request could put on screen and into the log.
+    QStringList hidden{endpoint.clientSecret, QString::fromLatin1(request.header("authorization").mid(6))};
+    for (const auto &[name, text] : std::as_const(form)) {
+        if (name != QLatin1String("grant_type") && name != QLatin1String("redirect_uri") && name != QLatin1String("scope")
+            && name != QLatin1String("client_id"))
+            hidden.append(text);
+    }
 
     RestClient &client = http ? *http : RestClient::shared();
     RestResponse answer;
     try {
         answer = co_await client.sendForResponse(std::move(request));
     } catch (const HttpError &e) {
-        throw OAuthTokenError(e.status(), QStringLiteral("The token endpoint could not be reached: ") + e.text());
+        throw OAuthTokenError(e.status(),
+                              QStringLiteral("The token endpoint could not be reached: ") + withoutSecrets(e.text(), hidden));
     }
-    co_return readTokenAnswer(answer);
+    co_return readTokenAnswer(answer, QDateTime::currentDateTimeUtc(), hidden);
 }
 
 } // namespace oauth

@@ -94,9 +94,16 @@ using FormFields = QList<std::pair<QString, QString>>;
 
 // Reads a token endpoint's answer (RFC 6749 sections 5.1 and 5.2). Throws OAuthTokenError for an
 // error answer, a body that is not a JSON object typed "application/json" or "text/javascript", a
-// missing access token, or a token type other than bearer.
+// missing access token, or a token type other than bearer. The error text never holds one of
+// `hidden` (the code, verifier, refresh token and client secret the request carried), in any of
+// the forms an error page echoes them in: an endpoint's page may repeat the whole request.
 [[nodiscard]] OAuth2Credentials readTokenAnswer(const RestResponse &answer,
-                                                const QDateTime &now = QDateTime::currentDateTimeUtc());
+                                                const QDateTime &now = QDateTime::currentDateTimeUtc(),
+                                                const QStringList &hidden = {});
+
+// The text with every one of `hidden` replaced by "[hidden]", as sent, percent-encoded (either
+// case of hex digits) and HTML-escaped.
+[[nodiscard]] QString withoutSecrets(QString text, const QStringList &hidden);
 
 // POSTs the form to the token endpoint with the client's authentication and "Accept:
 // application/json", and reads the answer. http null: the shared RestClient.

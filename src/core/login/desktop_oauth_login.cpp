@@ -198,7 +198,9 @@ QCoro::Task<void> DesktopOauthLogin::startServer()
         }
     }
     auto server = std::make_shared<LoopbackRedirectServer>();
-    if (!server->listen(m_plan.port, tls)) {
+    // A browser may take "localhost" to ::1: then that address must be ours too.
+    const bool bothLoopbacks = m_plan.redirectAddress.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    if (!server->listen(m_plan.port, tls, bothLoopbacks)) {
         qCWarning(lcLogin).noquote() << "the OAuth redirect server cannot listen on port" << m_plan.port << ":"
                                      << server->errorString();
         setState({Status::PortUnavailable, server->errorString()});

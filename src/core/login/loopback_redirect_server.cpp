@@ -14,6 +14,8 @@ namespace {
 
 // A redirect is one short GET line with headers; anything longer is not a browser coming back.
 constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+// How often a port the system picks is picked again when ::1 has it taken.
+constexpr int kPortAttempts = 8;
 
 QString minutesText(std::chrono::milliseconds timeout)
 {
@@ -57,44 +59,74 @@ LoopbackRedirectServer::~LoopbackRedirectServer()
         finish(Outcome::Closed);
 }
 
-bool LoopbackRedirectServer::listen(quint16 port, std::optional<QSslConfiguration> tls)
+bool LoopbackRedirectServer::listen(quint16 port, std::optional<QSslConfiguration> tls, bool bothLoopbacks)
 {
     const bool waiting = m_waiting;
+    dropServers();
+    m_tls = std::move(tls);
+    m_error.clear();
+    m_port = 0;
+    // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
+    const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;
+    bool bound = false;
+    for (int attempt = 0; attempt < attempts && !bound; ++attempt)
+        bound = listenOnBoth(port, bothLoopbacks);
+    if (waiting && !bound)
+        finish(Outcome::Closed);
+    return bound;
+}
+
+QTcpServer *LoopbackRedirectServer::makeServer()
+{
+    if (!m_tls)
+        return new QTcpServer(this);
+    auto *ssl = new QSslServer(this);
+    ssl->setSslConfiguration(*m_tls);
+    return ssl;
+}
+
+bool LoopbackRedirectServer::listenOnBoth(quint16 port, bool requireIpv6)
+{
+    // The browser may resolve "localhost" to either loopback address; nothing else is bound.
+    QTcpServer *ipv4 = makeServer();
+    if (!ipv4->listen(QHostAddress(QHostAddress::LocalHost), port)) {
+        m_error = ipv4->errorString();
+        delete ipv4;
+        return false;
+    }
+    const quint16 chosen = ipv4->serverPort();
+    QTcpServer *ipv6 = makeServer();
+    if (!ipv6->listen(QHostAddress(QHostAddress::LocalHostIPv6), chosen)) {
+        const QAbstractSocket::SocketError error = ipv6->serverError();
+        const QString text = ipv6->errorString();
+        delete ipv6;
+        ipv6 = nullptr;
+        // A machine without IPv6 cannot bind ::1 at all, and its browser cannot reach it either.
+        // A machine with IPv6 that cannot bind it has the port taken there by someone else.
+        const bool hasIpv6 = error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError;
+        if (requireIpv6 && hasIpv6) {
+            m_error = QStringLiteral("Port %1 is in use on the IPv6 loopback address (::1): %2").arg(chosen).arg(text);
+            delete ipv4;
+            return false;
+        }
+    }
+    m_port = chosen;
+    for (QTcpServer *server : {ipv4, ipv6}) {
+        if (!server)
+            continue;
+        connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] { onNewConnection(server); });
+        m_servers.append(server);
+    }
+    return true;
+}
+
+void LoopbackRedirectServer::dropServers()
+{
     for (QTcpServer *server : std::as_const(m_servers)) {
         server->close();
         server->deleteLater();
     }
     m_servers.clear();
-    m_tls = std::move(tls);
-    m_error.clear();
-    m_port = 0;
-    // The browser may resolve "localhost" to either loopback address; nothing else is bound.
-    for (const QHostAddress &address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
-        QTcpServer *server = nullptr;
-        if (m_tls) {
-            auto *ssl = new QSslServer(this);
-            ssl->setSslConfiguration(*m_tls);
-            server = ssl;
-        } else {
-            server = new QTcpServer(this);
-        }
-        const bool first = m_servers.isEmpty();
-        if (!server->listen(address, first ? port : m_port)) {
-            if (first)
-                m_error = server->errorString();
-            delete server;
-            if (first)
-                break;
-            continue; // a machine without IPv6 still has 127.0.0.1
-        }
-        if (first)
-            m_port = server->serverPort();
-        connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] { onNewConnection(server); });
-        m_servers.append(server);
-    }
-    if (waiting && m_servers.isEmpty())
-        finish(Outcome::Closed);
-    return !m_servers.isEmpty();
 }
 
 bool LoopbackRedirectServer::isListening() const
@@ -109,11 +141,7 @@ void LoopbackRedirectServer::setRedirectPath(const QString &path)
 
 void LoopbackRedirectServer::close()
 {
-    for (QTcpServer *server : std::as_const(m_servers)) {
-        server->close();
-        server->deleteLater();
-    }
-    m_servers.clear();
+    dropServers();
     if (m_waiting)
         finish(Outcome::Closed);
 }
@@ -220,7 +248,15 @@ void LoopbackRedirectServer::handleRequest(QTcpSocket *socket, const QByteArray 
         return;
     }
     RedirectParameters parameters = parseQuery(question < 0 ? QByteArray() : target.mid(question + 1));
-    const QString refusal = m_judge ? m_judge(parameters) : QString();
+    const RedirectVerdict verdict = m_judge ? m_judge(parameters) : RedirectVerdict();
+    const QString &refusal = verdict.refusal;
+    if (!refusal.isEmpty() && !verdict.endsWait) {
+        // Not this sign-in's answer (a forged or stale request): refused, and the real one may
+        // still come before the time is up.
+        m_connections.remove(socket);
+        writeAnswer(socket, 400, "Bad Request", refusalHtml(refusal));
+        return;
+    }
     // The answer must reach the browser even when the server goes right after.
     socket->setParent(nullptr);
     m_connections.remove(socket);
@@ -243,11 +279,7 @@ void LoopbackRedirectServer::finish(Outcome outcome, QString message)
     m_judge = nullptr;
     m_outcome = outcome;
     m_message = std::move(message);
-    for (QTcpServer *server : std::as_const(m_servers)) {
-        server->close();
-        server->deleteLater();
-    }
-    m_servers.clear();
+    dropServers();
     Q_EMIT finished();
 }
 

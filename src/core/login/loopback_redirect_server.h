@@ -20,12 +20,32 @@ class QTimer;
 // The query parameters of a redirect, decoded once (a code holding "/", "+" or "=" arrives as sent).
 using RedirectParameters = std::map<QString, QString>;
 
+// What a sign-in makes of a redirect: take it (no refusal), refuse it and end the wait (the
+// provider's own error), or refuse it and keep waiting (a request that does not belong to this
+// sign-in, such as a forged one with a wrong or missing state: it must not end the real one).
+struct RedirectVerdict {
+    QString refusal;
+    bool endsWait = true;
+
+    RedirectVerdict(QString refusalText = {}) : refusal(std::move(refusalText)) {} // NOLINT: a text is a verdict
+    [[nodiscard]] static RedirectVerdict foreign(QString refusalText)
+    {
+        RedirectVerdict verdict(std::move(refusalText));
+        verdict.endsWait = false;
+        return verdict;
+    }
+};
+
 // The small HTTP server that receives the OAuth redirect on this machine. It listens on the
 // loopback addresses only (127.0.0.1 and, where the machine has it, ::1), whatever host the
 // redirect address names, so nothing on the network can reach it. It answers GET on its redirect
 // path only; any other request (an icon, a probe, another method) gets 404 and the server keeps
-// listening. The first redirect ends the wait: the server answers it, closes, and hands back its
-// parameters. A wait ends too when its time is up or the server is closed.
+// listening. The first redirect the judge takes or refuses for good ends the wait: the server
+// answers it, closes, and hands back its parameters. A redirect the judge calls foreign gets 400
+// and the wait goes on. A wait ends too when its time is up or the server is closed.
+//
+// For a "localhost" redirect both loopback addresses must be ours: a browser that resolves
+// localhost to ::1 would otherwise bring the code to whatever else holds the port there.
 // Lives on the UI thread; owned by the login page (shared_ptr), which may close it at any time.
 class LoopbackRedirectServer : public QObject {
     Q_OBJECT
@@ -38,8 +58,10 @@ public:
     ~LoopbackRedirectServer() override;
 
     // Binds the loopback addresses on the port (0: one the system picks), over TLS when a
-    // configuration is given. False when 127.0.0.1 cannot be bound (the port is taken).
-    bool listen(quint16 port, std::optional<QSslConfiguration> tls = std::nullopt);
+    // configuration is given. False when 127.0.0.1 cannot be bound (the port is taken). With
+    // `bothLoopbacks` (a "localhost" redirect), also false when this machine has IPv6 but ::1
+    // cannot be bound on the port; a port the system picks is then picked again.
+    bool listen(quint16 port, std::optional<QSslConfiguration> tls = std::nullopt, bool bothLoopbacks = false);
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] quint16 port() const { return m_port; }
     [[nodiscard]] bool isTls() const { return m_tls.has_value(); }
@@ -50,10 +72,11 @@ public:
     [[nodiscard]] QString redirectPath() const { return m_redirectPath; }
 
     // Waits for the redirect and answers its query parameters. accept decides over a redirect's
-    // parameters: an empty text takes it (the browser gets the completion page), any other text
-    // refuses it (the browser gets that text; the wait fails with it). Either way the server then
-    // closes. Throws OauthLoginException when the time is up or the server closes first.
-    using Judge = std::function<QString(const RedirectParameters &)>;
+    // parameters: no refusal takes it (the browser gets the completion page), a refusal refuses it
+    // (the browser gets that text; the wait fails with it); either way the server then closes. A
+    // foreign verdict gets 400 with its text and the wait goes on. Throws OauthLoginException
+    // when the time is up or the server closes first.
+    using Judge = std::function<RedirectVerdict(const RedirectParameters &)>;
     QCoro::Task<RedirectParameters> waitForRedirect(std::chrono::milliseconds timeout, Judge accept);
 
     // Stops listening; a wait in progress fails.
@@ -76,6 +99,10 @@ private:
     void handleRequest(QTcpSocket *socket, const QByteArray &method, const QByteArray &target);
     void finish(Outcome outcome, QString message = {});
     static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html);
+    // Binds both loopback addresses on one port; false (with m_error set) when not both could be.
+    bool listenOnBoth(quint16 port, bool requireIpv6);
+    QTcpServer *makeServer();
+    void dropServers();
 
     QList<QTcpServer *> m_servers;
     QHash<QTcpSocket *, Connection> m_connections;

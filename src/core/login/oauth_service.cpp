@@ -2,6 +2,7 @@
 
 #include "core/foundation/string_extension.h"
 #include "core/login/after_login.h"
+#include "core/login/login_road.h"
 #include "core/metadata/app_instance.h"
 #include "core/session/session_state.h"
 #include "core/shell/url_opener.h"
@@ -228,10 +229,13 @@ QCoro::Task<std::shared_ptr<OAuth2Client>> OauthService::getOAuth2Client()
         const bool local = instance->authorizationType == AuthorizationType::OAuth2Local;
         // Waiting starts before the browser opens, so the quickest redirect still finds it.
         auto redirect = server->waitForRedirect(m_redirectTimeout, [expectedState, local](const RedirectParameters &got) {
-            QString refusal = AuthorizationCodeGrant::stateRefusal(got, expectedState);
-            if (refusal.isEmpty() && !local)
-                refusal = AuthorizationCodeGrant::answerRefusal(got);
-            return refusal;
+            // A wrong or missing state is someone else's request (anything on this machine can
+            // reach the port): refused without ending the wait, so it cannot stop the real answer.
+            if (QString refusal = AuthorizationCodeGrant::stateRefusal(got, expectedState); !refusal.isEmpty()) {
+                qCWarning(lcLogin) << "a redirect with another state was refused; the sign-in keeps waiting";
+                return RedirectVerdict::foreign(std::move(refusal));
+            }
+            return local ? RedirectVerdict() : RedirectVerdict(AuthorizationCodeGrant::answerRefusal(got));
         });
         try {
             launch(m_authorizationUrl);

@@ -208,18 +208,42 @@ TEST_F(OauthLoginTest, CodeFlowSignsInWithPkceAndBasicClientAuthentication)
     EXPECT_EQ(desktop->boundPort(), 0);
 }
 
-TEST_F(OauthLoginTest, RedirectWithAnotherStateIsRefusedAndNothingIsStored)
+// Anything on this machine can reach the redirect port: a request with a wrong or missing state
+// is refused without ending the sign-in, which still takes its own answer before the time is up.
+TEST_F(OauthLoginTest, RedirectWithAnotherOrNoStateIsRefusedAndTheSignInWaitsForItsOwn)
 {
     m_answer.state = "redirect_url=http://127.0.0.1/auth&nonce=guessed";
     auto desktop = login();
-    EXPECT_FALSE(signIn(*desktop));
-    EXPECT_EQ(desktop->state().status, DesktopOauthLogin::Status::Failed);
-    EXPECT_TRUE(desktop->state().message.contains(QStringLiteral("state does not match")));
+    auto signingIn = desktop->signIn();
     EXPECT_EQ(browserAnswer(), 400);
+
+    QNetworkAccessManager nam;
+    nam.setProxy(QNetworkProxy::NoProxy);
+    const auto redirectStatus = [&](const QByteArray &query) {
+        QNetworkRequest made(QUrl(QStringLiteral("http://127.0.0.1:%1/auth?").arg(m_port) + QString::fromLatin1(query)));
+        std::unique_ptr<QNetworkReply> reply(nam.get(made));
+        for (int waited = 0; !reply->isFinished() && waited < 5000; waited += 10)
+            QTest::qWait(10);
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    for (const QByteArray &forged : {QByteArray("code=forged"), QByteArray("code=forged&state="),
+                                     QByteArray("code=forged&state=redirect_url%3Dx"), QByteArray("error=access_denied")}) {
+        SCOPED_TRACE(forged.toStdString());
+        EXPECT_EQ(redirectStatus(forged), 400);
+        EXPECT_EQ(desktop->state().status, DesktopOauthLogin::Status::SigningIn);
+        EXPECT_NE(desktop->boundPort(), 0);
+    }
     EXPECT_TRUE(tokenRequests().empty());
     EXPECT_TRUE(SessionState::instance().oAuthValues.empty());
     EXPECT_FALSE(m_instance->accessToken);
-    EXPECT_TRUE(SessionState::instance().activeSessions.isEmpty());
+
+    // The sign-in's own answer still arrives and signs in with its code.
+    const QString state = queryItem(m_browser->launched.first(), QStringLiteral("state"));
+    EXPECT_EQ(redirectStatus("code=real-code&state=" + QUrl::toPercentEncoding(state)), 200);
+    EXPECT_TRUE(awaitTask(std::move(signingIn), 15s)) << desktop->state().message.toStdString();
+    const auto tokens = tokenRequests();
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(oauthFormFields(tokens[0].body).at(QStringLiteral("code")), QStringLiteral("real-code"));
 }
 
 TEST_F(OauthLoginTest, IconRequestFirstIsAnsweredNotFoundAndTheRedirectStillSignsIn)
@@ -272,6 +296,50 @@ TEST_F(OauthLoginTest, TokenEndpointRefusalIsReportedWithItsText)
     EXPECT_FALSE(signIn(*desktop));
     EXPECT_EQ(desktop->state().message,
               QStringLiteral("The token endpoint refused the request: invalid_client: unknown client"));
+}
+
+// An error page that repeats the request it got: the failure text shows the endpoint's words but
+// never the code, the PKCE verifier or the client's credentials, in whatever form they came back.
+TEST_F(OauthLoginTest, AnErrorPageEchoingTheTokenRequestLeavesNoSecretInTheFailure)
+{
+    m_answer.code = "c0de/with+odd=chars";
+    QByteArray sentBody;
+    QByteArray sentAuthorization;
+    const std::vector<std::pair<const char *, std::function<FakeResponse(const RecordedRequest &)>>> pages{
+        {"raw body", [](const RecordedRequest &r) { return FakeResponse::text("Bad request: " + r.body, 400); }},
+        {"decoded fields",
+         [](const RecordedRequest &r) {
+             QByteArray echo("<html><body>Rejected: ");
+             for (const auto &[name, text] : oauthFormFields(r.body))
+                 echo += name.toUtf8() + " is " + text.toHtmlEscaped().toUtf8() + "; ";
+             return FakeResponse{.status = 500, .headers = {{"Content-Type", "text/html"}}, .body = echo + r.header("authorization")};
+         }},
+        {"json description",
+         [](const RecordedRequest &r) {
+             const QByteArray body = "{\"error\":\"invalid_grant\",\"error_description\":\"bad " +
+                                     QByteArray(r.body).replace('"', ' ') + "\"}";
+             return FakeResponse::json(body, 400);
+         }},
+    };
+    auto desktop = login();
+    for (const auto &[name, page] : pages) {
+        SCOPED_TRACE(name);
+        m_provider.route("POST", "/token", [&, page](const RecordedRequest &r) {
+            sentBody = r.body;
+            sentAuthorization = r.header("authorization");
+            return page(r);
+        });
+        EXPECT_FALSE(signIn(*desktop));
+        const QString message = desktop->state().message;
+        EXPECT_FALSE(message.isEmpty());
+        const auto form = oauthFormFields(sentBody);
+        ASSERT_TRUE(form.contains(QStringLiteral("code_verifier")));
+        for (const QString &secret : {form.at(QStringLiteral("code")), form.at(QStringLiteral("code_verifier")),
+                                      QString::fromLatin1(QUrl::toPercentEncoding(form.at(QStringLiteral("code")))),
+                                      QStringLiteral("s3cr:t"), QString::fromLatin1(sentAuthorization.mid(6))})
+            EXPECT_FALSE(message.contains(secret)) << message.toStdString() << " holds " << secret.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("[hidden]"))) << message.toStdString();
+    }
 }
 
 TEST_F(OauthLoginTest, NoRedirectWithinTheTimeLimitFailsWithAClearMessageAndAPressTriesAgain)
@@ -702,6 +770,34 @@ TEST_F(LoopbackServerTest, TakenPortIsReported)
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     EXPECT_FALSE(m_server.listen(holder.serverPort()));
     EXPECT_FALSE(m_server.errorString().isEmpty());
+}
+
+// For a "localhost" redirect a browser may go to ::1: another program holding the port there
+// would receive the code. The server then fails with the reason instead of listening on 127.0.0.1
+// alone; a port the system picks is picked again.
+TEST_F(LoopbackServerTest, ALocalhostRedirectNeedsTheIpv6LoopbackToo)
+{
+    QTcpServer holder;
+    if (!holder.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    const quint16 taken = holder.serverPort();
+    QTcpServer ipv4Probe;
+    if (!ipv4Probe.listen(QHostAddress::LocalHost, taken))
+        GTEST_SKIP() << "the port is taken on 127.0.0.1 as well";
+    ipv4Probe.close();
+
+    EXPECT_FALSE(m_server.listen(taken, std::nullopt, true));
+    EXPECT_FALSE(m_server.isListening());
+    EXPECT_TRUE(m_server.errorString().contains(QStringLiteral("::1"))) << m_server.errorString().toStdString();
+
+    // A 127.0.0.1 redirect never reaches ::1, so the server may listen there alone.
+    EXPECT_TRUE(m_server.listen(taken, std::nullopt, false));
+    m_server.close();
+
+    // A port the system picks ends up bound on both addresses.
+    ASSERT_TRUE(m_server.listen(0, std::nullopt, true)) << m_server.errorString().toStdString();
+    QTcpServer probe;
+    EXPECT_FALSE(probe.listen(QHostAddress::LocalHostIPv6, m_server.port())) << "::1 is held by the server";
 }
 
 } // namespace
