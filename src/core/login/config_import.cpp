@@ -124,8 +124,7 @@ public:
         rememberStoredRows();
     }
 
-    void import(const Value &rows, ConfigImportReport &report, QStringList &rejections, int &danglingReferences,
-                int &unreadableSecrets)
+    void import(const Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
         for (const Value &source : rows) {
@@ -145,18 +144,22 @@ public:
                 continue;
             }
             DbRepository::updateTrackingFields(row, true);
+            qint64 newId = 0;
             try {
-                const qint64 newId = DbConnection::instance().insertObject(m_schema.tableName, row);
-                ++report.added;
-                if (oldId)
-                    ownIds[*oldId] = newId;
+                newId = DbConnection::instance().insertObject(m_schema.tableName, row);
             } catch (const std::exception &e) {
-                ++report.rejected;
-                // The failure names the statement and the SQLite error, never the row's values.
-                if (rejections.size() < 5)
-                    rejections << QStringLiteral("%1: %2").arg(m_schema.className, QString::fromUtf8(e.what()));
-                qCWarning(lcConfigImport) << "row of" << m_schema.className << "not imported:" << e.what();
+                // One refused row ends the whole import: the rows that point at it would otherwise
+                // keep the exporter's id and attach to an unrelated row here. Thrown inside the
+                // transaction, which rolls back. The text names the statement and the SQLite
+                // error, never the row's values.
+                qCWarning(lcConfigImport) << "row of" << m_schema.className << "refused:" << e.what();
+                throw ConfigImportError(QStringLiteral("A row of \"%1\" was refused by the local database (%2); "
+                                                       "nothing was imported.")
+                                            .arg(m_schema.className, QString::fromUtf8(e.what())));
             }
+            ++report.added;
+            if (oldId)
+                ownIds[*oldId] = newId;
         }
     }
 
@@ -318,28 +321,27 @@ QCoro::Task<ConfigImportReport> importMap(Value map)
     if (hasInstances)
         co_await AppInstanceSecrets::ensureKey();
 
-    QStringList rejections;
     int dangling = 0;
     int unreadableSecrets = 0;
     std::map<QString, IdMap> ids;
     DbConnection &connection = DbConnection::instance();
-    {
+    try {
         // Nothing below awaits: no other write can slip into the transaction.
         Transaction transaction(connection.database());
         for (const Entry &entry : entries) {
             connection.initTable(entry.schema->createSql);
             TableImport table(*entry.schema, ids);
-            table.import(*entry.rows, report, rejections, dangling, unreadableSecrets);
+            table.import(*entry.rows, report, dangling, unreadableSecrets);
         }
         transaction.commit();
+    } catch (...) {
+        // The rollback also took back the tables this import made.
+        connection.schemaMayHaveChanged();
+        throw;
     }
 
     if (report.duplicates > 0)
         report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);
-    if (report.rejected > 0)
-        report.warnings << QStringLiteral("%1 rows were refused by the local database: %2")
-                               .arg(report.rejected)
-                               .arg(rejections.join(QStringLiteral("; ")));
     if (dangling > 0)
         report.warnings << QStringLiteral("%1 rows refer to records that are neither in the file nor stored here.").arg(dangling);
     if (unreadableSecrets > 0)

@@ -12,12 +12,12 @@
 struct ConfigImportReport {
     int added = 0;
     int duplicates = 0;  // rows equal to one already stored; not added again
-    int rejected = 0;    // rows the database refused
     QStringList skippedKeys;  // keys of the file that name no importable class
     QStringList warnings;     // one line per kind of problem, ready to show
 };
 
-// An export that does not have the shape of a configuration export file; nothing was written.
+// An export that does not have the shape of a configuration export file, or holds a row the local
+// database refuses; nothing was written.
 class ConfigImportError : public std::runtime_error
 {
 public:
@@ -39,13 +39,14 @@ public:
 // stored through the connection's secret protection, never in the clear.
 //
 // The shape of the whole file is checked before anything is written; then all rows go in one
-// transaction. UI thread only.
+// transaction, all or nothing: a row the database refuses rolls the whole import back and
+// throws ConfigImportError with the reason. UI thread only.
 namespace ConfigImport {
 
 // The record class names an import accepts (compared exactly, letter case included).
 [[nodiscard]] const QStringList &acceptedClassNames();
 
-// Throws ConfigImportError when the map does not have the shape above.
+// Throws ConfigImportError when the map does not have the shape above or a row is refused.
 [[nodiscard]] QCoro::Task<ConfigImportReport> importMap(Value map);
 
 } // namespace ConfigImport

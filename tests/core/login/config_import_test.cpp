@@ -151,19 +151,38 @@ TEST_F(ConfigImportTest, InstanceCredentialsAreStoredProtectedAndReferencesFollo
     EXPECT_EQ(rowsOf(QStringLiteral("saved_search_result")).front()["app_instance_id"], imported["id"]);
 }
 
-TEST_F(ConfigImportTest, RefusedRowsAreCountedAndTheOthersGoIn)
+// One refused row ends the import with its reason and leaves the database as it was: a field whose
+// menu path was refused would otherwise keep the exporter's id 7 and join the local row 7.
+TEST_F(ConfigImportTest, ARefusedRowRollsTheWholeImportBackWithTheReason)
 {
-    const ConfigImportReport report = import(json(R"({"MenuPath": {"items": [
-        {"path_url": "a", "path_code": "A", "module_name": "m", "module_api": "a", "no_such_column": 1},
-        {"path_url": "b", "path_code": "B", "module_api": "a"},
-        {"path_url": "c", "path_code": "C", "module_name": "m", "module_api": "a"}]}})"));
-
-    EXPECT_EQ(report.added, 1);
-    EXPECT_EQ(report.rejected, 2);
-    ASSERT_EQ(report.warnings.size(), 1);
-    EXPECT_TRUE(report.warnings.front().startsWith(QStringLiteral("2 rows were refused by the local database")));
-    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 1);
-    EXPECT_GT(pathIdOf("C"), 0);
+    const char *const cases[] = {
+        // The menu path lacks a required column; its fields come first in the file.
+        R"({"MenuFormField": {"items": [{"id": 1, "menu_path_id": 7, "name": "orphan"}]},
+            "MenuPath": {"items": [{"id": 8, "path_url": "ok", "path_code": "OK", "module_name": "m", "module_api": "a"},
+                                   {"id": 7, "path_url": "b", "path_code": "B", "module_api": "a"}]}})",
+        // A column this database does not have, after rows that went in.
+        R"({"MenuPath": {"items": [{"path_url": "c", "path_code": "C", "module_name": "m", "module_api": "a"},
+                                   {"path_url": "a", "path_code": "A", "module_name": "m", "module_api": "a", "no_such_column": 1}]}})",
+        // A refused row in a later table than rows already written.
+        R"({"MenuPath": {"items": [{"path_url": "d", "path_code": "D", "module_name": "m", "module_api": "a"}]},
+            "MenuFormField": {"items": [{"menu_path_id": 1, "name": "x", "no_such_column": 2}]}})",
+    };
+    addPath("LOCAL_7", 7);
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        try {
+            (void)import(json(text));
+            ADD_FAILURE() << "an import with a refused row was reported as done";
+        } catch (const ConfigImportError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("nothing was imported"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("MenuPath")) || e.text().contains(QStringLiteral("MenuFormField")))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(countOf(QStringLiteral("menu_path")), 1);
+        EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0);
+    }
+    // The database takes the next import as usual.
+    EXPECT_EQ(import(json(kExport)).added, 5);
 }
 
 TEST_F(ConfigImportTest, ReferencesOutsideTheFileAreKeptAndFlaggedWhenNothingMatches)
