@@ -12,6 +12,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
+#include "core/net/path_params.h"
 #include "core/net/rest_result.h"
 #include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
@@ -79,7 +80,10 @@ QString serviceNowCondition(const SearchCriteria &c)
                                              {QStringLiteral("ENDS_WITH"), QStringLiteral("ENDSWITH")},
                                              {QStringLiteral("CONTAINS"), QStringLiteral("LIKE")},
                                              {QStringLiteral("%"), QStringLiteral("LIKE")}};
-    return c.fieldName + ops.value(word(c), QStringLiteral("=")) + c.fieldValue.value_or(QString());
+    const QString value = c.fieldValue.value_or(QString());
+    // "^" would end the condition and start another (even doubled: "^^NQ" still opens a new query).
+    net::refuseInServiceNowQuery(c.fieldName, value);
+    return c.fieldName + ops.value(word(c), QStringLiteral("=")) + value;
 }
 
 QString odataCondition(const SearchCriteria &c)
@@ -108,7 +112,11 @@ QString oracleCondition(const SearchCriteria &c)
     static const QStringList plain{QStringLiteral("="), QStringLiteral("!="), QStringLiteral(">"),
                                    QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
     const QString w = word(c);
-    return c.fieldName + (plain.contains(w) ? w : QStringLiteral("=")) + c.fieldValue.value_or(QString());
+    const QString value = c.fieldValue.value_or(QString());
+    // The value stands quoted, as the search form writes it; the query has no escape inside the
+    // quotes, so what would end the literal or the condition is refused.
+    net::refuseInOracleQuery(c.fieldName, value);
+    return c.fieldName + (plain.contains(w) ? w : QStringLiteral("=")) + QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
 std::optional<QString> joinedSpec(const Value &row, const QString &spec)
@@ -249,7 +257,14 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
 {
     if (!instance)
         co_return std::vector<Value>{Value{{"error", "Login to the instance"}}};
-    const QString url = withPaging(kind, address + withConditions(kind, address, conditions), pageIndex);
+    QString conditionText;
+    try {
+        conditionText = withConditions(kind, address, conditions);
+    } catch (const net::UnsafeQueryValue &e) {
+        // Shown like the other failures of the list: nothing is sent.
+        co_return std::vector<Value>{Value{{"error", e.what()}}};
+    }
+    const QString url = withPaging(kind, address + conditionText, pageIndex);
     const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
     std::vector<Value> rows;
     if (!reply || reply->statusCode != 200)

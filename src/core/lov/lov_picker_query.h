@@ -43,7 +43,8 @@ using Conditions = std::vector<SearchCriteria>;
 // The conditions in the query dialect of the kind, with the text that introduces them, ready to be
 // appended to the list address ("?sysparm_query=...", "?$filter=...", "?q=..." or "&..."); empty
 // without conditions and for kinds that take none (Salesforce, QuickBooks). Values are
-// percent-encoded.
+// percent-encoded; Oracle-style values stand quoted. A value the dialect cannot escape ("^" for
+// ServiceNow; ; , ' " \ in an Oracle-style query) throws net::UnsafeQueryValue naming the field.
 [[nodiscard]] QString withConditions(std::optional<EntityType> kind, const QString &address,
                                      const std::vector<SearchCriteria> &conditions);
 
@@ -64,7 +65,8 @@ using Conditions = std::vector<SearchCriteria>;
                                            int pageIndex);
 
 // One page of a back end's list. Without an instance, the single row {"error": "Login to the
-// instance"}; a reply other than a 200 or a map holding "items" gives no rows.
+// instance"}; for a refused value, the single row {"error": why}, and nothing is sent; a reply
+// other than a 200 or a map holding "items" gives no rows.
 QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
                                              QString address, std::vector<SearchCriteria> conditions, int pageIndex);
 

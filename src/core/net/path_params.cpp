@@ -169,19 +169,12 @@ QString encodedAt(const QString &path, qsizetype at, qsizetype length, const QSt
     return UrlEncoding::encodeComponent(text);
 }
 
-// Percent-encoding does not help here: the server decodes the address before it parses the query.
 void refuseUnsafe(const QString &name, const QString &text, bool serviceNowQuery, bool oracleQuery)
 {
-    if (serviceNowQuery && text.contains(QLatin1Char('^')))
-        throw UnsafeQueryValue(QStringLiteral("The value of %1 holds \"^\", which a ServiceNow query cannot carry")
-                                   .arg(name)
-                                   .toStdString());
-    static const QString oracleSpecial = QStringLiteral(";,'\"\\");
-    if (oracleQuery && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return oracleSpecial.contains(c); }))
-        throw UnsafeQueryValue(
-            QStringLiteral("The value of %1 holds one of ; , ' \" \\, which an Oracle REST query cannot carry")
-                .arg(name)
-                .toStdString());
+    if (serviceNowQuery)
+        refuseInServiceNowQuery(name, text);
+    if (oracleQuery)
+        refuseInOracleQuery(name, text);
 }
 
 void replaceAll(QString &path, const QString &placeholder, const QString &text, bool soql)
@@ -198,6 +191,31 @@ void replaceAll(QString &path, const QString &placeholder, const QString &text, 
 }
 
 } // namespace
+
+void refuseInServiceNowQuery(const QString &name, const QString &text)
+{
+    if (text.contains(QLatin1Char('^')))
+        throw UnsafeQueryValue(QStringLiteral("The value of %1 holds \"^\", which a ServiceNow query cannot carry")
+                                   .arg(name)
+                                   .toStdString());
+}
+
+void refuseInOracleQuery(const QString &name, const QString &text)
+{
+    static const QString oracleSpecial = QStringLiteral(";,'\"\\");
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return oracleSpecial.contains(c); }))
+        throw UnsafeQueryValue(
+            QStringLiteral("The value of %1 holds one of ; , ' \" \\, which an Oracle REST query cannot carry")
+                .arg(name)
+                .toStdString());
+}
+
+void refuseConditionSeparator(const QString &name, const QString &text)
+{
+    if (text.contains(QLatin1Char(';')))
+        throw UnsafeQueryValue(
+            QStringLiteral("The value of %1 holds \";\", which an Oracle query cannot carry").arg(name).toStdString());
+}
 
 std::optional<QString> replacePathParamsWithValue(const std::optional<QString> &path, Value *record, bool backEndQuery)
 {

@@ -35,6 +35,15 @@ struct UnsafeQueryValue : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
+// The refusals above, for every writer of those query dialects (search forms, pickers, links):
+// percent-encoding does not help, as the server decodes the address before it parses the query.
+// Throws UnsafeQueryValue naming the field when the value holds "^" (ServiceNow encoded query)...
+void refuseInServiceNowQuery(const QString &name, const QString &text);
+// ... or one of ; , ' " \ (Oracle REST "q=" query, whose literals have no escape)...
+void refuseInOracleQuery(const QString &name, const QString &text);
+// ... or ";", which ends a condition of the Oracle-style query even inside its quotes.
+void refuseConditionSeparator(const QString &name, const QString &text);
+
 // An account combination split into its segments on the first of ".", "-", "|", "_" it holds.
 [[nodiscard]] QStringList getSegmentsFromCombination(const QString &combination);
 

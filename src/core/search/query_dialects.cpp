@@ -1,5 +1,6 @@
 #include "core/search/query_dialects.h"
 
+#include "core/net/path_params.h"
 #include "core/net/url_encoding.h"
 
 #include <QHash>
@@ -42,11 +43,11 @@ bool joinsWithOr(const SearchCriteria &c)
     return c.joinOperator && c.joinOperator->toUpper() == QLatin1String("OR");
 }
 
-QString serviceNowValue(const QString &value)
+// A ServiceNow encoded query has no escape for "^" (a doubled one still leaves "^NQ..." standing).
+QString serviceNowValue(const SearchCriteria &c)
 {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('^'), QStringLiteral("^^"));
-    return encodedValue(escaped);
+    net::refuseInServiceNowQuery(c.fieldName, *c.fieldValue);
+    return encodedValue(*c.fieldValue);
 }
 
 QString serviceNowPiece(const SearchCriteria &c)
@@ -58,7 +59,7 @@ QString serviceNowPiece(const SearchCriteria &c)
         return c.fieldName + QStringLiteral("IS NOT NULL");
     if (!hasDialectValue(c))
         return {};
-    const QString v = serviceNowValue(*c.fieldValue);
+    const QString v = serviceNowValue(c);
     switch (word) {
     case DialectWord::startsWith: return c.fieldName + QStringLiteral("STARTSWITH") + v;
     case DialectWord::endsWith: return c.fieldName + QStringLiteral("ENDSWITH") + v;
@@ -97,7 +98,10 @@ QString soqlPiece(const SearchCriteria &c)
     return plus + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("%'");
 }
 
-QString oraclePiece(const SearchCriteria &c)
+// Every value stands inside quotes. Oracle Cloud's own query has no escape inside them, so the
+// characters that would end the literal or the condition are refused there; the other servers of
+// this style double the quote, and ";" ends a condition for all of them.
+QString oraclePiece(const SearchCriteria &c, bool oracleCloud)
 {
     const DialectWord word = dialectWordOf(c.condition);
     if (word == DialectWord::isNull)
@@ -106,6 +110,10 @@ QString oraclePiece(const SearchCriteria &c)
         return c.fieldName + QStringLiteral(" NOTNULL");
     if (!hasDialectValue(c))
         return {};
+    if (oracleCloud)
+        net::refuseInOracleQuery(c.fieldName, *c.fieldValue);
+    else
+        net::refuseConditionSeparator(c.fieldName, *c.fieldValue);
     QString body = *c.fieldValue;
     body.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString v = encodedValue(body);
@@ -113,7 +121,7 @@ QString oraclePiece(const SearchCriteria &c)
     switch (word) {
     case DialectWord::startsWith: return c.fieldName + QStringLiteral(" STARTS'") + v + quote;
     case DialectWord::endsWith: return c.fieldName + QStringLiteral(" ENDS'") + v + quote;
-    case DialectWord::notEqual: return c.fieldName + QStringLiteral("<>") + v;
+    case DialectWord::notEqual: return c.fieldName + QStringLiteral("<>") + quote + v + quote;
     case DialectWord::compare: return c.fieldName + c.condition + quote + v + quote;
     case DialectWord::notContains: return c.fieldName + QStringLiteral(" NOT LIKE '") + v + quote;
     case DialectWord::contains:
@@ -213,7 +221,7 @@ QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &l
         return text;
     if (entityType == EntityType::oracleCloud) {
         for (const SearchCriteria &c : *list) {
-            const QString piece = oraclePiece(c);
+            const QString piece = oraclePiece(c, true);
             if (piece.isEmpty())
                 continue;
             if (!text.isEmpty())
@@ -225,7 +233,7 @@ QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &l
     for (const SearchCriteria &c : *list) {
         if (joinsWithOr(c))
             text += QStringLiteral("OR");
-        text += oraclePiece(c) + QLatin1Char('&');
+        text += oraclePiece(c, false) + QLatin1Char('&');
     }
     return text;
 }

@@ -12,11 +12,13 @@
 // pure: one pass over the list, in list order, nothing sorted, merged or dropped.
 //
 // Values come from the user, so each one is escaped for the literal it stands in (quotes doubled
-// for OData and the Oracle-style text, backslash-escaped for SOQL, "^" doubled for ServiceNow) and
-// then percent-encoded for the query string, so that no value can end its literal, add a condition
-// or add a parameter ("a&limit=9999" arrives as one value). Plain values (letters, digits, "-",
-// ".", "_", "~") come out unchanged. Field names come from the entity's configuration and are
-// written as they are.
+// for OData and the Oracle-style text, backslash-escaped for SOQL) and then percent-encoded for
+// the query string, so that no value can end its literal, add a condition or add a parameter
+// ("a&limit=9999" arrives as one value). What a dialect cannot escape is refused with
+// net::UnsafeQueryValue, whose text names the field: "^" for ServiceNow, ";" for the Oracle-style
+// text, and also , ' " \ for Oracle Cloud's own query. Plain values (letters, digits, "-", ".",
+// "_", "~") come out unchanged. Field names come from the entity's configuration and are written
+// as they are.
 namespace SearchDialects {
 
 // One entry of the condition-word drop-down: the word stored in SearchCriteria::condition and the

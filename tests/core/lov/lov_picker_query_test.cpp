@@ -1,8 +1,11 @@
 #include "core/db/db_fixture.h"
 #include "core/lov/lov_picker_query.h"
+#include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/path_params.h"
 
 #include "support/await_task.h"
+#include "support/fake_http_server.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +69,42 @@ TEST(LovConditions, RenderedInTheKindsDialectAndEncoded)
     EXPECT_EQ(LovPickerQuery::withConditions(EntityType::sapHanaCloud, QStringLiteral("http://h/t?x=1"), conditions),
               "&$filter=Item%20eq%20%27A%26B%27%20and%20Org%20ne%20%27M1%27");
     EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), conditions),
-              "?q=Item%3DA%26B%3BOrg%21%3DM1");
+              "?q=Item%3D%27A%26B%27%3BOrg%21%3D%27M1%27");
     EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t?q=a=1"), conditions),
-              "&Item%3DA%26B%3BOrg%21%3DM1");
+              "&Item%3D%27A%26B%27%3BOrg%21%3D%27M1%27");
+    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleEBS, QStringLiteral("http://h/t"),
+                                             {{QStringLiteral("LookupType"), QStringLiteral("a or b"), QStringLiteral("=")}}),
+              "?q=LookupType%3D%27a%20or%20b%27");
     EXPECT_EQ(LovPickerQuery::withConditions(EntityType::salesForce, QStringLiteral("http://h/t"), conditions), "");
     EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), {}), "");
+}
+
+// Typed text never adds a condition: what the dialect cannot hold inside its literal is refused,
+// and the picker shows the refusal as its one row instead of sending anything.
+TEST(LovConditions, TextThatWouldAddAConditionIsRefused)
+{
+    struct Case {
+        EntityType kind;
+        const char *typed;
+    };
+    const std::vector<Case> cases{
+        {EntityType::oracleEBS, "a' or '1'='1"}, {EntityType::oracleCloud, "a;LookupCode=X"},
+        {EntityType::oracleCloud, "a,b"},          {EntityType::oracleCloud, "a\"b"},
+        {EntityType::oracleCloudSimilar, "a\\"}, {EntityType::serviceNow, "x^NQactive=true"},
+        {EntityType::serviceNow, "x^^ORactive=true"},
+    };
+    FakeHttpServer server;
+    auto instance = std::make_shared<AppInstance>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<SearchCriteria> typed{{QStringLiteral("LookupType"), QString::fromUtf8(c.typed), QStringLiteral("=")}};
+        EXPECT_THROW((void)LovPickerQuery::withConditions(c.kind, QStringLiteral("http://h/t"), typed), net::UnsafeQueryValue);
+        const auto rows = awaitTask(
+            LovPickerQuery::externalPage(instance, c.kind, server.url(QStringLiteral("/lookups")).toString(), typed, 0));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(value::toQString(rows[0].value("error", Value())).contains(QStringLiteral("LookupType")));
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing is sent";
 }
 
 TEST(LovDisplayText, ValueAndTextBySpecs)

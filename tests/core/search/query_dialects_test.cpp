@@ -1,3 +1,4 @@
+#include "core/net/path_params.h"
 #include "core/search/query_dialects.h"
 
 #include "support/printers.h"
@@ -97,14 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"oracle empty value", oracleSimilar, {cond("a", std::nullopt, "="), cond("b", QStringLiteral("1"), "=")}, "&b='1'&"},
         // A text of exactly four characters is never cut.
         DialectCase{"soql empty value", soql, {cond("a", std::nullopt, "=")}, "+AND"},
-        // Oracle-style: != unquoted, = quoted; OR only from the joining word.
-        DialectCase{"oracle != unquoted", oracleSimilar, {cond("a", QStringLiteral("5"), "!="), cond("b", QStringLiteral("5"), "<>", "AND")},
-                    "a<>5&b<>5&"},
+        // Oracle-style: every value quoted, != too; OR only from the joining word.
+        DialectCase{"oracle != quoted", oracleSimilar, {cond("a", QStringLiteral("5"), "!="), cond("b", QStringLiteral("5"), "<>", "AND")},
+                    "a<>'5'&b<>'5'&"},
         DialectCase{"oracle first OR", oracleSimilar, {cond("a", QStringLiteral("1"), "=", "Or")}, "ORa='1'&"},
         // Oracle Cloud: one q value, conditions joined by ";", no trailing separator.
         DialectCase{"oracle cloud joins by semicolon", oracleCloud,
                     {cond("Supplier", QStringLiteral("ACME"), "="), cond("x", std::nullopt, "="), cond("Status", QStringLiteral("OPEN"), "!=")},
-                    "Supplier='ACME';Status<>OPEN"},
+                    "Supplier='ACME';Status<>'OPEN'"},
         DialectCase{"oracle cloud or", oracleCloud,
                     {cond("a", QStringLiteral("1"), "="), cond("b", QStringLiteral("2"), "=", "OR")}, "a='1' or b='2'"},
         // Every other word is contains; DOES_NOT_CONTAINS is its negation.
@@ -126,15 +127,47 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"odata sap on a v2 service", odataSapV2, {cond("a", QStringLiteral("x"), "CONTAINS")},
                     "( substringof('x',a) )"},
         // Hostile values stay inside their literal and add no parameter.
-        DialectCase{"servicenow hostile", serviceNow, {cond("a", smuggled, "="), cond("b", QStringLiteral("x^c=1"), "=")},
-                    "a=a%26limit%3D9999^b=x%5E%5Ec%3D1^"},
+        DialectCase{"servicenow hostile", serviceNow, {cond("a", smuggled, "="), cond("b", QStringLiteral("x=c,1"), "=")},
+                    "a=a%26limit%3D9999^b=x%3Dc%2C1^"},
         DialectCase{"soql hostile", soql, {cond("Name", obrien, "="), cond("Id", smuggled, "!=")},
                     "+Name='O%5C%27Brien'+AND+Id!='a%26limit%3D9999'"},
         DialectCase{"oracle hostile", oracleSimilar, {cond("Name", obrien, "="), cond("Id", smuggled, "!=")},
-                    "Name='O%27%27Brien'&Id<>a%26limit%3D9999&"},
-        DialectCase{"oracle cloud hostile", oracleCloud, {cond("Name", QStringLiteral("a;b"), "=")}, "Name='a%3Bb'"},
+                    "Name='O%27%27Brien'&Id<>'a%26limit%3D9999'&"},
+        DialectCase{"oracle cloud hostile", oracleCloud, {cond("Name", smuggled, "!="), cond("Id", QStringLiteral("1 or 1=1"), "=")},
+                    "Name<>'a%26limit%3D9999';Id='1%20or%201%3D1'"},
         DialectCase{"odata hostile", odataSap, {cond("Name", obrien, "="), cond("Id", smuggled, "STARTS_WITH")},
                     "( Name eq  'O%27%27Brien'  ) and ( startswith(Id,'a%26limit%3D9999') )"}));
+
+// What a dialect has no escape for is refused, naming the field, instead of being sent as a
+// condition of its own ("^NQ" starts a new OR query in ServiceNow; ";" a new Oracle condition).
+TEST(Dialects, ValuesTheDialectCannotEscapeAreRefused)
+{
+    struct Refused {
+        const char *name;
+        Render render;
+        SearchCriteria condition;
+    };
+    const std::vector<Refused> cases{
+        {"servicenow new query", serviceNow, cond("number", QStringLiteral("x^NQactive=true"), "=")},
+        {"servicenow doubled caret", serviceNow, cond("number", QStringLiteral("x^^NQactive=true"), "STARTS_WITH")},
+        {"oracle cloud separator", oracleCloud, cond("number", QStringLiteral("1;Status='X'"), "=")},
+        {"oracle cloud quote in !=", oracleCloud, cond("number", QStringLiteral("1' or '1'='1"), "!=")},
+        {"oracle cloud comma", oracleCloud, cond("number", QStringLiteral("a,b"), "CONTAINS")},
+        {"oracle cloud backslash", oracleCloud, cond("number", QStringLiteral("a\\"), "ENDS_WITH")},
+        {"oracle-style separator inside quotes", oracleSimilar, cond("number", QStringLiteral("a';Status='X"), "=")},
+    };
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const QString text = c.render(std::vector<SearchCriteria>{c.condition});
+            ADD_FAILURE() << "rendered " << text.toStdString();
+        } catch (const net::UnsafeQueryValue &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("number"))) << e.what();
+        }
+    }
+    // The null tests carry no value and stay allowed.
+    EXPECT_EQ(serviceNow(std::vector<SearchCriteria>{cond("a", QStringLiteral("^NQ"), "NULL")}), "aIS NULL^");
+}
 
 TEST(Dialects, EmptyAndAbsentListsGiveTheEmptyText)
 {
