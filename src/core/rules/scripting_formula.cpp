@@ -203,8 +203,30 @@ bool ScriptingFormula::namesMatch(const QString &a, const QString &b)
     return a == b || a == pairedName(b) || pairedName(a) == b;
 }
 
+namespace {
+
+// Formulas come from metadata. Each group costs a pass over the text and a level of the
+// evaluation, so a formula of 20,000 nested groups exhausts the stack and one of 200,000 runs for
+// minutes; real formulas stay far below both limits.
+constexpr qsizetype kMaxFormulaLength = 4000;
+constexpr qsizetype kMaxFormulaGroups = 100;
+
+void refuseOversizedFormula(const QString &formula)
+{
+    if (formula.size() > kMaxFormulaLength)
+        throw std::runtime_error("the formula is " + std::to_string(formula.size()) + " characters long; at most "
+                                 + std::to_string(kMaxFormulaLength) + " are evaluated");
+    const qsizetype groups = formula.count(QLatin1Char('('));
+    if (groups > kMaxFormulaGroups)
+        throw std::runtime_error("the formula holds " + std::to_string(groups) + " parenthesised groups; at most "
+                                 + std::to_string(kMaxFormulaGroups) + " are evaluated");
+}
+
+} // namespace
+
 Value ScriptingFormula::getValue()
 {
+    refuseOversizedFormula(formula);
     m_retDataMap = Value::object();
     m_groups.clear();
     const Value running = valueFromFormula(formula);

@@ -41,7 +41,8 @@ public:
     // The assigned targets (key as written, "{{" and "}}" removed) in assignment order, or
     // {"value": the running value} when nothing was assigned. Throws std::runtime_error where
     // the language has no meaning (adding a number to a text, SUM over a line whose value is no
-    // number).
+    // number), and for a formula past 4000 characters or 100 parenthesised groups, which is not
+    // evaluated at all.
     Value getValue();
 
     // The paired form of a field name: "amount" <-> "vvAmount".

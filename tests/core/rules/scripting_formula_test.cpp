@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <limits>
 
@@ -153,6 +155,39 @@ TEST(ScriptingFormula, ANumberAfterATextIsAnError)
     auto top = FormHeader::noParams();
     top->formLines->push_back(documentWith({{"name", "x"}}));
     EXPECT_THROW((void)evaluate(QStringLiteral("SUM {{name}}"), top, top), std::runtime_error);
+}
+
+// A formula from metadata past the limits is refused at once with a message: 20,000 nested
+// groups used to exhaust the stack, 200,000 to run for minutes.
+TEST(ScriptingFormula, FormulasPastTheNestingOrLengthLimitAreRefusedQuickly)
+{
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
+    };
+    QString sideBySide;
+    for (int i = 0; i < 150; ++i)
+        sideBySide += QStringLiteral("(1)+");
+    sideBySide += QStringLiteral("1");
+    const std::vector<std::pair<const char *, QString>> refused{
+        {"20,000 nested groups", nested(20000)},
+        {"200,000 nested groups", nested(200000)},
+        {"150 groups side by side", sideBySide},
+        {"a long sum", QStringLiteral("1") + QStringLiteral("+1").repeated(5000)},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &[name, formula] : refused) {
+        SCOPED_TRACE(name);
+        try {
+            (void)evaluate(formula);
+            ADD_FAILURE() << "evaluated";
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("at most"))) << e.what();
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 2000);
+    // Within the limits a deep formula still evaluates.
+    EXPECT_EQ(evaluate(nested(100)), (Value{{"value", 1.0}}));
 }
 
 } // namespace
