@@ -1,6 +1,8 @@
-// A typical menu-path hook (read `data`, set three fields, hand the lines back) run on the one
-// shared runtime, against an empty evaluation on the same runtime: the difference is what the
-// hook machinery (JSON.parse of the document, the script, the answer as JSON data) costs per call.
+// A typical menu-path hook (read `data`, set three fields, hand the lines back) as the hooks run:
+// a fresh runtime and context on a worker thread per call. Against it, a fresh runtime and
+// context with an empty evaluation on the calling thread: the difference is what the rest of the
+// hook machinery (the worker, JSON.parse of the document, the script, the answer as JSON data)
+// costs per call.
 #include "core/foundation/value.h"
 #include "core/rules/js_device_config.h"
 
@@ -41,15 +43,18 @@ void BM_JsHookTypical(benchmark::State &state)
 }
 BENCHMARK(BM_JsHookTypical)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_JsEmptyEval(benchmark::State &state)
+void BM_JsFreshContextEmptyEval(benchmark::State &state)
 {
-    auto *ctx = static_cast<JSContext *>(createJsBase().context());
     for (auto _ : state) {
+        JSRuntime *rt = JS_NewRuntime();
+        JSContext *ctx = JS_NewContext(rt);
         JSValue result = JS_Eval(ctx, "", 0, "<empty>", JS_EVAL_TYPE_GLOBAL);
         JS_FreeValue(ctx, result);
+        JS_FreeContext(ctx);
+        JS_FreeRuntime(rt);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_JsEmptyEval)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JsFreshContextEmptyEval)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

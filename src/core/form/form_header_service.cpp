@@ -315,8 +315,11 @@ QString FormHeaderService::cacheKeyOf(const FormHeader &document) const
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
                                                                                  JsCallPoint callPoint)
 {
-    if (formHeader)
-        FormScriptHooks::runJavaScripts(callPoint, *formHeader);
+    if (formHeader) {
+        // The window keeps answering while the hook runs on its own thread.
+        auto running = FormScriptHooks::runJavaScriptsAsync(callPoint, formHeader);
+        co_await std::move(running);
+    }
     co_return formHeader;
 }
 

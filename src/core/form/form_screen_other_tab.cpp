@@ -78,9 +78,10 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormScreenOtherTabLoader::load(Fetch fe
     const QString childName = childEntityName(*parent, tab);
     QCoro::Task<Value> fetching = fetch(parent, byName, childName, appInstance);
     Value data = co_await std::move(fetching);
+    byName->formData = std::make_shared<Value>(std::move(data));
     try {
-        byName->formData = std::make_shared<Value>(std::move(data));
-        JsService::runJavaScripts(byName);
+        auto running = JsService::runJavaScriptsAsync(byName);
+        co_await std::move(running);
     } catch (const std::exception &e) {
         qCWarning(lcOtherTab) << "_getAllCloudElementForOtherTabs 2.1 : " << e.what();
     }

@@ -16,13 +16,6 @@ Runner &installedRunner()
     return runner;
 }
 
-Value runHook(const QString &dataText, const QString &script, const QString &hookName)
-{
-    if (const Runner &runner = installedRunner())
-        return runner(dataText, script, hookName);
-    return JsClient().run(dataText, script, hookName);
-}
-
 void takeBackLines(const Value &answer, FormHeader &document)
 {
     const Value *formData = value::find(answer, "formData");
@@ -81,16 +74,23 @@ std::optional<QString> hookText(const MenuPath &menuPath, JsCallPoint callPoint)
     return text;
 }
 
-void runJavaScripts(JsCallPoint callPoint, FormHeader &document)
+QCoro::Task<void> runJavaScriptsAsync(JsCallPoint callPoint, std::shared_ptr<FormHeader> document)
 {
-    if (!document.menuPath)
-        return;
-    const std::optional<QString> script = hookText(*document.menuPath, callPoint);
+    if (!document || !document->menuPath)
+        co_return;
+    const std::optional<QString> script = hookText(*document->menuPath, callPoint);
     if (!script)
-        return;
-    const Value answer = runHook(value::dump(document.toMapForJs()), *script, toValue(callPoint));
+        co_return;
+    const QString dataText = value::dump(document->toMapForJs());
+    Value answer(nullptr);
+    if (const Runner &runner = installedRunner()) {
+        answer = runner(dataText, *script, toValue(callPoint));
+    } else {
+        auto running = JsClient().runAsync(dataText, *script, toValue(callPoint));
+        answer = co_await std::move(running);
+    }
     if (callPoint == JsCallPoint::beforeGet && answer.is_object())
-        takeBackLines(answer, document);
+        takeBackLines(answer, *document);
 }
 
 } // namespace FormScriptHooks

@@ -3,9 +3,11 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FormHeader;
@@ -25,9 +27,11 @@ Runner setRunner(Runner runner);
 // The menu path's script for the call point, when it passes StringExtension::isNotNull.
 [[nodiscard]] std::optional<QString> hookText(const MenuPath &menuPath, JsCallPoint callPoint);
 
-// Runs the document's hook for the call point, when its menu path has one. Only the beforeGet
-// answer is taken back: the maps among its "formData"."items" become the document's lines
-// ("items" in formData), an empty list when "items" is no list; other answers change nothing.
-void runJavaScripts(JsCallPoint callPoint, FormHeader &document);
+// Runs the document's hook for the call point, when its menu path has one, while the event loop
+// goes on: the window answers while the hook runs on its own thread. Only the beforeGet answer is
+// taken back: the maps among its "formData"."items" become the document's lines ("items" in
+// formData), an empty list when "items" is no list; other answers change nothing. The frame
+// holds the document until the answer is taken back.
+QCoro::Task<void> runJavaScriptsAsync(JsCallPoint callPoint, std::shared_ptr<FormHeader> document);
 
 } // namespace FormScriptHooks

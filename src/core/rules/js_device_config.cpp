@@ -4,167 +4,337 @@ extern "C" {
 #include <quickjs.h>
 }
 
+#include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcJs, "pontum.rules.js")
 
-struct JsDeviceConfig::Impl {
-    JSRuntime *runtime = nullptr;
-    JSContext *context = nullptr;
-    Limits limits;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    bool interrupted = false;
-    QHash<QString, MessageHandler> handlers;
-    // Compiled scripts by their text: hooks run again and again, and compiling is most of a
-    // small hook's cost. Bounded; emptied when full.
-    QHash<QString, JSValue> compiled;
-    static constexpr int kCompiledLimit = 128;
+namespace {
 
-    Impl()
+using JsClock = std::chrono::steady_clock;
+
+// A message may be sent in a loop: what is kept of them until the run ends is bounded.
+constexpr std::size_t kMaxKeptMessages = 1000;
+constexpr qsizetype kMaxMessageChars = 10000;
+
+struct HookMessage {
+    QString channel;
+    QString text;
+};
+
+// What a run on its worker came to.
+struct HookOutcome {
+    enum class Kind { answered, failed, stopped, badData };
+    Kind kind = Kind::failed;
+    Value answer = Value(nullptr);
+    QString error;
+    std::vector<HookMessage> messages;
+};
+
+// Shared by the caller and the worker. The worker fills `outcome` and sets `done` once; a caller
+// that stopped waiting sets `abandoned`, after which nobody reads the outcome.
+struct HookRun {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    HookOutcome outcome;
+    QPromise<void> finished; // for callers that wait on their event loop
+};
+
+// Runs given up on whose workers have not ended yet.
+std::atomic<int> g_stoppingRuns{0};
+
+QString jsText(JSContext *ctx, JSValueConst v)
+{
+    const char *chars = JS_ToCString(ctx, v);
+    if (!chars)
+        return {};
+    QString out = QString::fromUtf8(chars);
+    JS_FreeCString(ctx, chars);
+    return out;
+}
+
+// One runtime and context for one run, made, used and freed on the worker thread (the engine
+// measures its stack from where the runtime was made).
+class HookEngine {
+public:
+    HookEngine(const JsDeviceConfig::Limits &limits, JsClock::time_point deadline) : m_deadline(deadline)
     {
-        runtime = JS_NewRuntime();
-        if (!runtime)
+        m_runtime = JS_NewRuntime();
+        if (!m_runtime)
             throw std::runtime_error("the JavaScript runtime could not be made");
-        applyLimits();
-        JS_SetInterruptHandler(runtime, &Impl::interrupt, this);
-        context = JS_NewContext(runtime);
-        if (!context) {
-            JS_FreeRuntime(runtime);
+        JS_SetMemoryLimit(m_runtime, limits.memoryBytes);
+        JS_SetMaxStackSize(m_runtime, limits.stackBytes);
+        JS_SetInterruptHandler(m_runtime, &HookEngine::interrupt, this);
+        m_context = JS_NewContext(m_runtime);
+        if (!m_context) {
+            JS_FreeRuntime(m_runtime);
             throw std::runtime_error("the JavaScript context could not be made");
         }
-        JS_SetContextOpaque(context, this);
+        JS_SetContextOpaque(m_context, this);
         installMessaging();
     }
 
-    ~Impl()
+    ~HookEngine()
     {
-        dropCompiled();
-        JS_FreeContext(context);
-        JS_FreeRuntime(runtime);
+        JS_FreeContext(m_context);
+        JS_FreeRuntime(m_runtime);
     }
 
-    void applyLimits()
+    HookEngine(const HookEngine &) = delete;
+    HookEngine &operator=(const HookEngine &) = delete;
+
+    HookOutcome run(const QByteArray &data, const QByteArray &script, const QByteArray &name)
     {
-        JS_SetMemoryLimit(runtime, limits.memoryBytes);
-        JS_SetMaxStackSize(runtime, limits.stackBytes);
+        HookOutcome outcome;
+        // The buffers end in NUL, as the engine expects.
+        JSValue parsed = JS_ParseJSON(m_context, data.constData(), static_cast<size_t>(data.size()), "<data>");
+        if (JS_IsException(parsed)) {
+            outcome.kind = m_interrupted ? HookOutcome::Kind::stopped : HookOutcome::Kind::badData;
+            outcome.error = takeException();
+            return outcome;
+        }
+        JSValue global = JS_GetGlobalObject(m_context);
+        JS_SetPropertyStr(m_context, global, "data", parsed); // takes the value
+        JS_FreeValue(m_context, global);
+
+        JSValue result = JS_Eval(m_context, script.constData(), static_cast<size_t>(script.size()), name.constData(),
+                                 JS_EVAL_TYPE_GLOBAL);
+        if (JS_IsException(result)) {
+            outcome.kind = m_interrupted ? HookOutcome::Kind::stopped : HookOutcome::Kind::failed;
+            outcome.error = takeException();
+        } else {
+            // Still under the deadline: a toJSON or getter of the answer is script code too.
+            convertAnswer(result, outcome);
+        }
+        JS_FreeValue(m_context, result);
+        outcome.messages = std::move(m_messages);
+        return outcome;
     }
 
-    void dropCompiled()
-    {
-        for (JSValue function : std::as_const(compiled))
-            JS_FreeValue(context, function);
-        compiled.clear();
-    }
-
-    // The compiled script (a new reference), or an exception value.
-    JSValue compile(const QString &script, const QByteArray &name)
-    {
-        if (const auto found = compiled.constFind(script); found != compiled.cend())
-            return JS_DupValue(context, *found);
-        const QByteArray source = script.toUtf8();
-        JSValue function = JS_Eval(context, source.constData(), static_cast<size_t>(source.size()), name.constData(),
-                                   JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
-        if (JS_IsException(function))
-            return function;
-        if (compiled.size() >= kCompiledLimit)
-            dropCompiled();
-        compiled.insert(script, JS_DupValue(context, function));
-        return function;
-    }
-
+private:
     static int interrupt(JSRuntime *, void *opaque)
     {
-        auto *self = static_cast<Impl *>(opaque);
-        if (std::chrono::steady_clock::now() < self->deadline)
+        auto *self = static_cast<HookEngine *>(opaque);
+        if (JsClock::now() < self->m_deadline)
             return 0;
-        self->interrupted = true;
+        self->m_interrupted = true;
         return 1;
     }
 
-    static QString text(JSContext *ctx, JSValueConst v)
+    void keep(const QString &channel, QString text)
     {
-        const char *chars = JS_ToCString(ctx, v);
-        if (!chars)
-            return {};
-        QString out = QString::fromUtf8(chars);
-        JS_FreeCString(ctx, chars);
-        return out;
-    }
-
-    void deliver(const QString &channel, const QString &message)
-    {
-        const auto handler = handlers.constFind(channel);
-        if (handler != handlers.cend() && *handler)
-            (*handler)(message);
+        if (m_messages.size() >= kMaxKeptMessages)
+            return;
+        if (text.size() > kMaxMessageChars)
+            text.truncate(kMaxMessageChars);
+        m_messages.push_back({channel, std::move(text)});
     }
 
     static JSValue sendMessage(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
     {
-        auto *self = static_cast<Impl *>(JS_GetContextOpaque(ctx));
+        auto *self = static_cast<HookEngine *>(JS_GetContextOpaque(ctx));
         if (argc >= 1 && self)
-            self->deliver(text(ctx, argv[0]), argc >= 2 ? text(ctx, argv[1]) : QString());
+            self->keep(jsText(ctx, argv[0]), argc >= 2 ? jsText(ctx, argv[1]) : QString());
         return JS_UNDEFINED;
     }
 
     static JSValue consoleLog(JSContext *ctx, JSValueConst, int argc, JSValueConst *argv)
     {
-        auto *self = static_cast<Impl *>(JS_GetContextOpaque(ctx));
+        auto *self = static_cast<HookEngine *>(JS_GetContextOpaque(ctx));
         QStringList parts;
         for (int i = 0; i < argc; ++i)
-            parts << text(ctx, argv[i]);
+            parts << jsText(ctx, argv[i]);
         if (self)
-            self->deliver(QStringLiteral("consoleLog"), parts.join(QLatin1Char(' ')));
+            self->keep(QStringLiteral("consoleLog"), parts.join(QLatin1Char(' ')));
         return JS_UNDEFINED;
     }
 
     void installMessaging()
     {
-        JSValue global = JS_GetGlobalObject(context);
-        JS_SetPropertyStr(context, global, "sendMessage", JS_NewCFunction(context, &Impl::sendMessage, "sendMessage", 2));
-        JSValue console = JS_NewObject(context);
-        JS_SetPropertyStr(context, console, "log", JS_NewCFunction(context, &Impl::consoleLog, "log", 1));
-        JS_SetPropertyStr(context, global, "console", console);
-        JS_FreeValue(context, global);
+        JSValue global = JS_GetGlobalObject(m_context);
+        JS_SetPropertyStr(m_context, global, "sendMessage",
+                          JS_NewCFunction(m_context, &HookEngine::sendMessage, "sendMessage", 2));
+        JSValue console = JS_NewObject(m_context);
+        JS_SetPropertyStr(m_context, console, "log", JS_NewCFunction(m_context, &HookEngine::consoleLog, "log", 1));
+        JS_SetPropertyStr(m_context, global, "console", console);
+        JS_FreeValue(m_context, global);
     }
 
     // The pending exception's message and stack, and the exception cleared.
     QString takeException()
     {
-        JSValue exception = JS_GetException(context);
-        QString message = text(context, exception);
+        JSValue exception = JS_GetException(m_context);
+        QString message = jsText(m_context, exception);
         if (JS_IsObject(exception)) {
-            JSValue stack = JS_GetPropertyStr(context, exception, "stack");
+            JSValue stack = JS_GetPropertyStr(m_context, exception, "stack");
             if (!JS_IsUndefined(stack))
-                message += QLatin1Char('\n') + text(context, stack);
-            JS_FreeValue(context, stack);
+                message += QLatin1Char('\n') + jsText(m_context, stack);
+            JS_FreeValue(m_context, stack);
         }
-        JS_FreeValue(context, exception);
+        JS_FreeValue(m_context, exception);
         return message.trimmed();
     }
 
-    Value toValue(JSValueConst v)
+    void convertAnswer(JSValueConst v, HookOutcome &outcome)
     {
-        if (JS_IsUndefined(v) || JS_IsNull(v) || JS_IsFunction(context, v))
-            return Value(nullptr);
-        JSValue json = JS_JSONStringify(context, v, JS_UNDEFINED, JS_UNDEFINED);
+        outcome.kind = HookOutcome::Kind::answered;
+        if (JS_IsUndefined(v) || JS_IsNull(v) || JS_IsFunction(m_context, v))
+            return;
+        JSValue json = JS_JSONStringify(m_context, v, JS_UNDEFINED, JS_UNDEFINED);
         if (JS_IsException(json)) {
-            qCWarning(lcJs).noquote() << "the answer of a script is no JSON data:" << takeException();
-            return Value(nullptr);
+            outcome.kind = m_interrupted ? HookOutcome::Kind::stopped : HookOutcome::Kind::failed;
+            outcome.error = QStringLiteral("the answer is no JSON data: ") + takeException();
+            return;
         }
-        Value out(nullptr);
         if (!JS_IsUndefined(json)) {
-            if (const std::optional<Value> parsed = value::parse(text(context, json)))
-                out = *parsed;
+            if (const std::optional<Value> parsed = value::parse(jsText(m_context, json)))
+                outcome.answer = *parsed;
         }
-        JS_FreeValue(context, json);
-        return out;
+        JS_FreeValue(m_context, json);
     }
+
+    JSRuntime *m_runtime = nullptr;
+    JSContext *m_context = nullptr;
+    const JsClock::time_point m_deadline;
+    bool m_interrupted = false;
+    std::vector<HookMessage> m_messages;
+};
+
+void runOnWorker(std::shared_ptr<HookRun> run, QByteArray data, QByteArray script, QByteArray name,
+                 JsDeviceConfig::Limits limits, JsClock::time_point deadline)
+{
+    HookOutcome outcome;
+    try {
+        HookEngine engine(limits, deadline);
+        outcome = engine.run(data, script, name);
+    } catch (const std::exception &e) {
+        outcome.kind = HookOutcome::Kind::failed;
+        outcome.error = QString::fromUtf8(e.what());
+    }
+    {
+        const std::lock_guard lock(run->mutex);
+        run->outcome = std::move(outcome);
+        run->done = true;
+        if (run->abandoned)
+            --g_stoppingRuns;
+    }
+    run->ended.notify_all();
+    run->finished.finish();
+}
+
+} // namespace
+
+struct JsDeviceConfig::Impl {
+    Limits limits;
+    QHash<QString, MessageHandler> handlers;
+
+    // Starts the run on a worker of its own; null when it cannot start (logged).
+    std::shared_ptr<HookRun> start(const QString &dataText, const QString &script, const QString &hookName) const
+    {
+        if (g_stoppingRuns.load() >= kMaxStoppingRuns) {
+            qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was not run:" << g_stoppingRuns.load()
+                                      << "hooks stopped earlier are still ending";
+            return {};
+        }
+        auto run = std::make_shared<HookRun>();
+        run->finished.start();
+        const JsClock::time_point deadline = JsClock::now() + limits.deadline;
+        try {
+            std::thread(runOnWorker, run, dataText.toUtf8(), script.toUtf8(), hookName.toUtf8(), limits, deadline).detach();
+        } catch (const std::system_error &e) {
+            qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was not run: no thread:" << e.what();
+            return {};
+        }
+        return run;
+    }
+
+    [[nodiscard]] JsClock::duration watchdogWait() const { return limits.deadline + kWatchdogGrace; }
 };
 
 namespace {
+
+// Gives up on a run that has not ended: answers true when it has ended after all.
+bool endedOrAbandoned(HookRun &run)
+{
+    const std::lock_guard lock(run.mutex);
+    if (run.done)
+        return true;
+    run.abandoned = true;
+    ++g_stoppingRuns;
+    return false;
+}
+
+// The answer of an ended or abandoned run: logs its failure, hands its messages to the handlers.
+Value finishRun(HookRun &run, bool ended, const QString &hookName, std::chrono::milliseconds deadline,
+                const QHash<QString, JsDeviceConfig::MessageHandler> &handlers)
+{
+    if (!ended) {
+        qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was stopped after" << deadline.count()
+                                  << "ms: it ran past its time inside a built-in function";
+        return Value(nullptr);
+    }
+    HookOutcome outcome;
+    {
+        const std::lock_guard lock(run.mutex);
+        outcome = std::move(run.outcome);
+    }
+    for (const HookMessage &message : outcome.messages) {
+        const auto handler = handlers.constFind(message.channel);
+        if (handler != handlers.cend() && *handler)
+            (*handler)(message.text);
+    }
+    switch (outcome.kind) {
+    case HookOutcome::Kind::answered:
+        return outcome.answer;
+    case HookOutcome::Kind::badData:
+        throw std::invalid_argument("the data of a script is no JSON: " + outcome.error.toStdString());
+    case HookOutcome::Kind::stopped:
+        qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was stopped after" << deadline.count()
+                                  << "ms:" << outcome.error;
+        return Value(nullptr);
+    case HookOutcome::Kind::failed:
+        qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "failed:" << outcome.error;
+        return Value(nullptr);
+    }
+    return Value(nullptr);
+}
+
+// Owns everything it touches: the run, a copy of the handlers, the texts.
+QCoro::Task<Value> awaitRun(std::shared_ptr<HookRun> run, QHash<QString, JsDeviceConfig::MessageHandler> handlers,
+                            QString hookName, std::chrono::milliseconds deadline)
+{
+    if (!run)
+        co_return Value(nullptr);
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(run->finished.future());
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline + JsDeviceConfig::kWatchdogGrace);
+    bool waiting = false;
+    {
+        const std::lock_guard lock(run->mutex);
+        waiting = !run->done;
+    }
+    if (waiting) {
+        auto finished = qCoro(&watcher, &QFutureWatcherBase::finished, wait);
+        co_await std::move(finished);
+    }
+    const bool ended = endedOrAbandoned(*run);
+    Value answer = finishRun(*run, ended, hookName, deadline, handlers);
+    co_return answer;
+}
 
 std::unique_ptr<JsDeviceConfig> &holder()
 {
@@ -174,7 +344,10 @@ std::unique_ptr<JsDeviceConfig> &holder()
 
 } // namespace
 
-JsDeviceConfig::JsDeviceConfig() : m_impl(std::make_unique<Impl>()) {}
+JsDeviceConfig::JsDeviceConfig() : m_impl(std::make_unique<Impl>())
+{
+    addMessageHandler(QStringLiteral("consoleLog"), [](const QString &message) { qCInfo(lcJs).noquote() << message; });
+}
 
 JsDeviceConfig::~JsDeviceConfig() = default;
 
@@ -191,6 +364,11 @@ void JsDeviceConfig::reset()
     holder().reset();
 }
 
+int JsDeviceConfig::stoppingRuns()
+{
+    return g_stoppingRuns.load();
+}
+
 void JsDeviceConfig::addMessageHandler(const QString &channel, MessageHandler handler)
 {
     if (!m_impl->handlers.contains(channel))
@@ -205,7 +383,6 @@ void JsDeviceConfig::setMessageHandler(const QString &channel, MessageHandler ha
 void JsDeviceConfig::setLimits(const Limits &limits)
 {
     m_impl->limits = limits;
-    m_impl->applyLimits();
 }
 
 const JsDeviceConfig::Limits &JsDeviceConfig::limits() const
@@ -213,50 +390,28 @@ const JsDeviceConfig::Limits &JsDeviceConfig::limits() const
     return m_impl->limits;
 }
 
-void *JsDeviceConfig::context() const
-{
-    return m_impl->context;
-}
-
 Value JsDeviceConfig::run(const QString &dataText, const QString &script, const QString &hookName)
 {
     if (script.trimmed().isEmpty())
         throw std::invalid_argument("a script run needs a script");
-    addMessageHandler(QStringLiteral("consoleLog"),
-                      [](const QString &message) { qCInfo(lcJs).noquote() << message; });
-
-    JSContext *ctx = m_impl->context;
-    const QByteArray data = dataText.toUtf8();
-    JSValue parsed = JS_ParseJSON(ctx, data.constData(), static_cast<size_t>(data.size()), "<data>");
-    if (JS_IsException(parsed)) {
-        const QString error = m_impl->takeException();
-        throw std::invalid_argument("the data of a script is no JSON: " + error.toStdString());
+    const std::shared_ptr<HookRun> run = m_impl->start(dataText, script, hookName);
+    if (!run)
+        return Value(nullptr);
+    {
+        std::unique_lock lock(run->mutex);
+        run->ended.wait_for(lock, m_impl->watchdogWait(), [&run] { return run->done; });
     }
-    JSValue global = JS_GetGlobalObject(ctx);
-    JS_SetPropertyStr(ctx, global, "data", parsed); // takes the value
-    JS_FreeValue(ctx, global);
+    const bool ended = endedOrAbandoned(*run);
+    return finishRun(*run, ended, hookName, m_impl->limits.deadline, m_impl->handlers);
+}
 
-    const QByteArray name = hookName.toUtf8();
-    m_impl->interrupted = false;
-    m_impl->deadline = std::chrono::steady_clock::now() + m_impl->limits.deadline;
-    JSValue function = m_impl->compile(script, name);
-    // JS_EvalFunction takes the function's reference.
-    JSValue result = JS_IsException(function) ? function : JS_EvalFunction(ctx, function);
-    m_impl->deadline = std::chrono::steady_clock::time_point::max();
-
-    Value answer(nullptr);
-    if (JS_IsException(result)) {
-        const QString error = m_impl->takeException();
-        if (m_impl->interrupted)
-            qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was stopped after"
-                                      << m_impl->limits.deadline.count() << "ms:" << error;
-        else
-            qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "failed:" << error;
-    } else {
-        answer = m_impl->toValue(result);
-    }
-    JS_FreeValue(ctx, result);
-    return answer;
+QCoro::Task<Value> JsDeviceConfig::runAsync(const QString &dataText, const QString &script, const QString &hookName)
+{
+    // Not a coroutine: the checks run now, and the waiting frame owns copies of what it needs.
+    if (script.trimmed().isEmpty())
+        throw std::invalid_argument("a script run needs a script");
+    std::shared_ptr<HookRun> run = m_impl->start(dataText, script, hookName);
+    return awaitRun(std::move(run), m_impl->handlers, hookName, m_impl->limits.deadline);
 }
 
 JsDeviceConfig &createJsBase()

@@ -2,6 +2,7 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <chrono>
@@ -12,14 +13,20 @@
 // The one JavaScript engine of the application, in which the hooks of menu paths run on form
 // data. Hook scripts come from installable configuration, so the engine is a sandbox: no module
 // loader and no std or os module (nothing that reaches files, processes or the network), a
-// memory limit, a stack limit, and a deadline after which a running script is interrupted.
+// memory limit, a stack limit, and a deadline after which a running script is stopped.
 //
-// Globals survive from one run to the next (one runtime, one context for the life of the
-// application); each run assigns `data` afresh. Runs are synchronous and never overlap. Used on
-// the UI thread only.
+// Every run gets a fresh runtime and context on a worker thread of its own: no hook sees what
+// another defined or changed (globals, shared prototypes), and the calling thread never runs
+// script code. The deadline stays armed until the answer is converted (a `toJSON` or getter
+// that loops is stopped too). Some built-ins of the engine (regular-expression backtracking,
+// array methods over huge lengths) never check the deadline; a watchdog on the calling side
+// gives up on such a run shortly after the deadline, reports it stopped and leaves the worker
+// to end on its own (it is interrupted as soon as it is back in script code). While a few such
+// workers are still running, further hooks are refused rather than piling up.
 //
 // The script talks back through `sendMessage(channel, message)` (and `console.log`, which sends
-// on "consoleLog"); the application registers handlers per channel.
+// on "consoleLog"); the messages reach the handlers registered per channel on the calling
+// thread, in order, once the run is over. Used from the UI thread.
 class JsDeviceConfig {
 public:
     struct Limits {
@@ -33,9 +40,9 @@ public:
     JsDeviceConfig(const JsDeviceConfig &) = delete;
     JsDeviceConfig &operator=(const JsDeviceConfig &) = delete;
 
-    // The holder, creating the runtime on first use.
+    // The holder, made on first use.
     [[nodiscard]] static JsDeviceConfig &instance();
-    // Drops the runtime and its globals; the next instance() makes a new one (tests).
+    // Drops the holder with its handlers and limits; the next instance() makes a new one (tests).
     static void reset();
 
     // Makes `data` the object decoded from dataText (JSON.parse, never evaluated as source),
@@ -43,7 +50,12 @@ public:
     // as maps, arrays as lists; undefined and functions as null). A script that throws, runs
     // past the deadline or exceeds the memory limit answers null; the failure is logged with
     // hookName. Throws std::invalid_argument for an empty script or a data text that is no JSON.
+    // Blocks the calling thread until the run ends, at most a little past the deadline.
     Value run(const QString &dataText, const QString &script, const QString &hookName = QStringLiteral("script"));
+
+    // The same without blocking: the calling thread's event loop goes on while the hook runs.
+    [[nodiscard]] QCoro::Task<Value> runAsync(const QString &dataText, const QString &script,
+                                              const QString &hookName = QStringLiteral("script"));
 
     // Registers the handler of a channel unless one is registered already.
     void addMessageHandler(const QString &channel, MessageHandler handler);
@@ -53,8 +65,11 @@ public:
     void setLimits(const Limits &limits);
     [[nodiscard]] const Limits &limits() const;
 
-    // The raw engine, for the benchmark's baseline; opaque here so QuickJS stays out of headers.
-    [[nodiscard]] void *context() const;
+    // How long the watchdog waits past the deadline before it gives up on a run.
+    static constexpr std::chrono::milliseconds kWatchdogGrace{250};
+    // Runs given up on that may still be running; past kMaxStoppingRuns new hooks are refused.
+    [[nodiscard]] static int stoppingRuns();
+    static constexpr int kMaxStoppingRuns = 4;
 
 private:
     JsDeviceConfig();

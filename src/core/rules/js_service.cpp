@@ -48,14 +48,41 @@ Value withFieldList(Value definition)
 
 } // namespace
 
-void JsService::runJavaScripts(const std::shared_ptr<FormHeader> &document)
+namespace {
+
+struct AfterGetRun {
+    QString data;
+    QString script;
+    QString hookName;
+};
+
+std::optional<AfterGetRun> afterGetRunOf(const FormHeader *document)
 {
     if (!document || !document->menuPath || !document->menuPath->afterGet
         || !StringExtension::isNotNull(*document->menuPath->afterGet))
+        return std::nullopt;
+    return AfterGetRun{value::dump(document->toMapForJs()), *document->menuPath->afterGet,
+                       QStringLiteral("afterGet of ") + document->menuPath->pathUrl.value_or(QStringLiteral("?"))};
+}
+
+} // namespace
+
+void JsService::runJavaScripts(const std::shared_ptr<FormHeader> &document)
+{
+    const std::optional<AfterGetRun> hook = afterGetRunOf(document.get());
+    if (!hook)
         return;
-    const QString data = value::dump(document->toMapForJs());
-    const QString hookName = QStringLiteral("afterGet of ") + document->menuPath->pathUrl.value_or(QStringLiteral("?"));
-    const Value answer = createJsBase().run(data, *document->menuPath->afterGet, hookName);
+    const Value answer = createJsBase().run(hook->data, hook->script, hook->hookName);
+    updateFormHeaderWithNewData(answer, *document);
+}
+
+QCoro::Task<void> JsService::runJavaScriptsAsync(std::shared_ptr<FormHeader> document)
+{
+    const std::optional<AfterGetRun> hook = afterGetRunOf(document.get());
+    if (!hook)
+        co_return;
+    auto running = createJsBase().runAsync(hook->data, hook->script, hook->hookName);
+    const Value answer = co_await std::move(running);
     updateFormHeaderWithNewData(answer, *document);
 }
 

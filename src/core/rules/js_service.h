@@ -2,6 +2,8 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 class FormHeader;
@@ -13,8 +15,11 @@ public:
 
     // Nothing without a menu path or with an afterGet that is empty or "null". The script sees
     // the document (its script form) as `data`; its last expression may hand back "formData"
-    // (the lines under "items"), "formViewMode" and "entityDefinition".
+    // (the lines under "items"), "formViewMode" and "entityDefinition". Blocks until the hook
+    // ends, at most a little past the engine's deadline.
     static void runJavaScripts(const std::shared_ptr<FormHeader> &document);
+    // The same while the event loop goes on; the frame holds the document.
+    static QCoro::Task<void> runJavaScriptsAsync(std::shared_ptr<FormHeader> document);
 
     // Applies a hook's answer: "formData"."items" (its maps only; none leaves the lines as they
     // are), "formViewMode" (a known mode only), "entityDefinition" (the document's definition and

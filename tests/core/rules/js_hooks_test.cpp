@@ -5,11 +5,14 @@
 #include "core/metadata/menu_path.h"
 #include "core/rules/js_device_config.h"
 #include "core/rules/js_service.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 
@@ -39,18 +42,103 @@ protected:
     JsDeviceConfig &js() { return createJsBase(); }
 };
 
-TEST_F(JsHooks, AnswersTheLastExpressionAsDataAndKeepsGlobals)
+TEST_F(JsHooks, AnswersTheLastExpressionAsDataInAWorldOfItsOwn)
 {
     const Value answer = js().run(QStringLiteral(R"({"formData":{"qty":2},"name":"PO"})"),
                                   QStringLiteral("var seen = data.name; ({total: data.formData.qty * 1.5, tags: ['a', 1, true], none: null})"));
     EXPECT_EQ(answer, (Value{{"total", 3.0}, {"tags", {"a", 1, true}}, {"none", nullptr}}));
 
-    // The one runtime keeps what an earlier run defined; data is assigned afresh.
-    EXPECT_EQ(js().run(QStringLiteral(R"({"name":"SO"})"), QStringLiteral("seen + '/' + data.name")), Value("PO/SO"));
+    // Each hook starts afresh: nothing an earlier one defined or changed is there.
+    EXPECT_EQ(js().run(QStringLiteral(R"({"name":"SO"})"), QStringLiteral("typeof seen + '/' + data.name")), Value("undefined/SO"));
     EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("var n = (typeof n === 'number' ? n : 0) + 1; n")), Value(1));
-    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("n = n + 1; n")), Value(2));
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("var n = (typeof n === 'number' ? n : 0) + 1; n")), Value(1));
     EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("(function () {})")), Value(nullptr));
     EXPECT_EQ(&createJsBase(), &JsClient());
+}
+
+// A hook cannot change the world of the hooks after it: shared prototypes and globals it
+// replaces are gone with its context.
+TEST_F(JsHooks, AHookThatPoisonsSharedPrototypesLeavesTheNextHookAlone)
+{
+    js().setLimits({.deadline = std::chrono::milliseconds(300)});
+    const char *const poisons[] = {
+        "Object.prototype.toJSON = function () { for (;;) {} }; 1",
+        "Array.prototype.map = function () { return 'poisoned'; }; JSON.parse = null; 1",
+        "Object.defineProperty(Object.prototype, 'items', {get() { for (;;) {} }}); 1",
+        "globalThis.data = 'kept'; Object.freeze(Object.prototype); 1",
+    };
+    for (const char *poison : poisons) {
+        SCOPED_TRACE(poison);
+        (void)js().run(QStringLiteral("{}"), QString::fromUtf8(poison));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(js().run(QStringLiteral(R"({"items":[1,2]})"),
+                           QStringLiteral("({items: data.items.map(function (x) { return x * 2; }), ok: JSON.parse('true')})")),
+                  (Value{{"items", {2, 4}}, {"ok", true}}));
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+}
+
+// Whatever a hook runs past its time (bytecode, a built-in that never checks the deadline, or the
+// conversion of its answer) is stopped and reported, and the caller answers within the deadline
+// and the watchdog's grace.
+TEST_F(JsHooks, AHookPastItsTimeIsStoppedWhateverItRuns)
+{
+    const std::chrono::milliseconds deadline(300);
+    js().setLimits({.deadline = deadline});
+    struct Case {
+        const char *name;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"endless loop", "while (true) {}"},
+        // These three never check the deadline; sized to run a few seconds, so the workers the
+        // watchdog gave up on end before the next case.
+        {"backtracking regular expression", "/^(a+)+$/.test('a'.repeat(26) + 'b')"},
+        {"array method over a huge length", "Array.prototype.indexOf.call({length: 3e8}, 'never')"},
+        {"lastIndexOf over a huge length", "Array.prototype.lastIndexOf.call({length: 3e8}, 'never')"},
+        {"toJSON of the answer loops", "({toJSON() { for (;;) {} }})"},
+        {"getter of the answer loops", "({get total() { for (;;) {} }})"},
+        {"catch cannot swallow the stop", "for (;;) { try { while (true) {} } catch (e) {} }"},
+    };
+    const int stoppingBefore = JsDeviceConfig::stoppingRuns();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(js().run(QStringLiteral("{}"), QString::fromUtf8(c.script), QStringLiteral("afterGet of items")),
+                  Value(nullptr));
+        EXPECT_LT(timer.elapsed(), (deadline + JsDeviceConfig::kWatchdogGrace).count() + 500);
+        EXPECT_TRUE(log.all().contains(QStringLiteral("afterGet of items"))) << log.all().toStdString();
+        EXPECT_TRUE(log.all().contains(QStringLiteral("stopped"))) << log.all().toStdString();
+        // Runs that could not be stopped at once end on their own later; wait for them so the
+        // refusal past a few such runs does not touch the cases after.
+        for (int waited = 0; JsDeviceConfig::stoppingRuns() > stoppingBefore && waited < 60000; waited += 20)
+            QTest::qWait(20);
+    }
+    // The engine goes on working afterwards.
+    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("6 * 7")), Value(42));
+}
+
+// The form roads wait for a hook on the event loop: the window keeps answering while it runs.
+TEST_F(JsHooks, WaitingForAHookKeepsTheEventLoopRunning)
+{
+    js().setLimits({.deadline = std::chrono::milliseconds(400)});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    const Value answer = awaitTask(js().runAsync(QStringLiteral("{}"), QStringLiteral("/^(a+)+$/.test('a'.repeat(26) + 'b')"),
+                                                 QStringLiteral("afterGet of slow")));
+    EXPECT_EQ(answer, Value(nullptr));
+    EXPECT_LT(timer.elapsed(), 400 + JsDeviceConfig::kWatchdogGrace.count() + 500);
+    EXPECT_GE(ticks, 5) << "the event loop stood still while the hook ran";
+    EXPECT_EQ(awaitTask(js().runAsync(QStringLiteral(R"({"q":2})"), QStringLiteral("data.q * 21"))), Value(42));
+    for (int waited = 0; JsDeviceConfig::stoppingRuns() > 0 && waited < 60000; waited += 20)
+        QTest::qWait(20);
 }
 
 TEST_F(JsHooks, DataIsDecodedNeverRunAsSource)
@@ -62,21 +150,6 @@ TEST_F(JsHooks, DataIsDecodedNeverRunAsSource)
                                   QStringLiteral("typeof injected + ':' + data.note.length"));
     EXPECT_EQ(answer, Value("undefined:32"));
     EXPECT_THROW((void)js().run(QStringLiteral("{}"), QStringLiteral("  ")), std::invalid_argument);
-}
-
-TEST_F(JsHooks, AnEndlessLoopIsStoppedAndLoggedWithTheHookName)
-{
-    js().setLimits({.deadline = std::chrono::milliseconds(150)});
-    LogCapture log;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("while (true) {}"), QStringLiteral("afterGet of items")),
-              Value(nullptr));
-    EXPECT_LT(timer.elapsed(), 3000);
-    EXPECT_TRUE(log.all().contains(QStringLiteral("afterGet of items"))) << log.all().toStdString();
-    EXPECT_TRUE(log.all().contains(QStringLiteral("stopped"))) << log.all().toStdString();
-    // The runtime goes on working after the interruption.
-    EXPECT_EQ(js().run(QStringLiteral("{}"), QStringLiteral("6 * 7")), Value(42));
 }
 
 TEST_F(JsHooks, AnExceptionIsLoggedWithTheHookNameAndAnswersNothing)

@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_path.h"
+#include "core/rules/js_device_config.h"
 #include "core/search/form_service_maker.h"
 #include "core/search/navigate_form_link.h"
 #include "core/search/search_engine.h"
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -159,13 +161,25 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     const Value row = service->searchResult->items->front();
     EXPECT_EQ(row.value("group_code", ""), "SETUP");
 
-    // Open the record: the entity form screen over it.
+    // Open the record: the entity form screen over it. The menu path carries a hook that runs
+    // past its time: the window keeps answering while it runs, and the record opens after it.
+    JsDeviceConfig::reset();
+    JsDeviceConfig::instance().setLimits({.deadline = std::chrono::milliseconds(500)});
+    QStringList hookLog;
+    JsDeviceConfig::instance().setMessageHandler(QStringLiteral("consoleLog"),
+                                                 [&hookLog](const QString &line) { hookLog << line; });
+    auto slowPath = std::make_shared<MenuPath>(*dialogs.searched->menuPath);
+    slowPath->beforeGet = QStringLiteral("console.log('checking ' + data.formData.group_code); while (true) {}");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
     NavigateFormLink link;
     link.pathUrl = QStringLiteral("navigation_group");
     link.entityDefinition = definition;
     link.context = topPage(window);
     link.data = std::make_shared<Value>(row);
-    link.menuPath = dialogs.searched->menuPath;
+    link.menuPath = slowPath;
     link.appInstance = dialogs.searched->instance;
     link.formViewMode = FormViewMode::update;
     const auto bloc = link.navigate();
@@ -173,6 +187,11 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     ASSERT_TRUE(waitFor([&] { return topPage(window) && topPage(window)->findChild<QToolButton *>("saveButton"); }))
         << topName(window).toStdString();
     awaitTask(bloc->settled());
+    ASSERT_TRUE(waitFor([&] { return !hookLog.isEmpty(); })) << "the record's hook ran";
+    EXPECT_EQ(hookLog, QStringList{QStringLiteral("checking SETUP")});
+    EXPECT_GE(ticks, 10) << "the window stood still while the hook ran";
+    ticker.stop();
+    JsDeviceConfig::reset();
     QTest::qWait(200);
 
     // Edit the group's name and save.
