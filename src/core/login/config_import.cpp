@@ -305,6 +305,28 @@ std::vector<Entry> checkedEntries(const Value &map, ConfigImportReport &report)
     return entries;
 }
 
+// All rows in one transaction; a refused row throws and rolls every table back. Not a coroutine:
+// nothing here awaits, so no other write can slip into the transaction.
+void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &report, int &dangling,
+                       int &unreadableSecrets)
+{
+    std::map<QString, IdMap> ids;
+    DbConnection &connection = DbConnection::instance();
+    try {
+        Transaction transaction(connection.database());
+        for (const Entry &entry : entries) {
+            connection.initTable(entry.schema->createSql);
+            TableImport table(*entry.schema, ids);
+            table.import(*entry.rows, report, dangling, unreadableSecrets);
+        }
+        transaction.commit();
+    } catch (...) {
+        // The rollback also took back the tables this import made.
+        connection.schema().forget();
+        throw;
+    }
+}
+
 } // namespace
 
 const QStringList &acceptedClassNames()
@@ -323,22 +345,7 @@ QCoro::Task<ConfigImportReport> importMap(Value map)
 
     int dangling = 0;
     int unreadableSecrets = 0;
-    std::map<QString, IdMap> ids;
-    DbConnection &connection = DbConnection::instance();
-    try {
-        // Nothing below awaits: no other write can slip into the transaction.
-        Transaction transaction(connection.database());
-        for (const Entry &entry : entries) {
-            connection.initTable(entry.schema->createSql);
-            TableImport table(*entry.schema, ids);
-            table.import(*entry.rows, report, dangling, unreadableSecrets);
-        }
-        transaction.commit();
-    } catch (...) {
-        // The rollback also took back the tables this import made.
-        connection.schemaMayHaveChanged();
-        throw;
-    }
+    writeAllOrNothing(entries, report, dangling, unreadableSecrets);
 
     if (report.duplicates > 0)
         report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);
