@@ -100,9 +100,14 @@ QString withoutSecrets(QString text, const QStringList &hidden)
     for (const QString &secret : hidden) {
         if (secret.isEmpty())
             continue;
-        const QByteArray encoded = QUrl::toPercentEncoding(secret);
-        const QStringList forms{secret, QString::fromLatin1(encoded), QString::fromLatin1(encoded).toLower(),
-                                QString::fromLatin1(QUrl::toPercentEncoding(secret, "", "~")), secret.toHtmlEscaped(),
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+        QString lowerHex = encoded;
+        for (qsizetype at = lowerHex.indexOf(QLatin1Char('%')); at >= 0 && at + 2 < lowerHex.size();
+             at = lowerHex.indexOf(QLatin1Char('%'), at + 1)) {
+            lowerHex[at + 1] = lowerHex[at + 1].toLower();
+            lowerHex[at + 2] = lowerHex[at + 2].toLower();
+        }
+        const QStringList forms{secret, encoded, lowerHex, secret.toHtmlEscaped(),
                                 QString(secret).replace(QLatin1Char(' '), QLatin1Char('+'))};
         for (const QString &form : forms)
             text.replace(form, QStringLiteral("[hidden]"));

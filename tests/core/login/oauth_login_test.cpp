@@ -324,10 +324,11 @@ TEST_F(OauthLoginTest, AnErrorPageEchoingTheTokenRequestLeavesNoSecretInTheFailu
     auto desktop = login();
     for (const auto &[name, page] : pages) {
         SCOPED_TRACE(name);
-        m_provider.route("POST", "/token", [&, page](const RecordedRequest &r) {
+        const std::function<FakeResponse(const RecordedRequest &)> echo = page;
+        m_provider.route("POST", "/token", [&sentBody, &sentAuthorization, echo](const RecordedRequest &r) {
             sentBody = r.body;
             sentAuthorization = r.header("authorization");
-            return page(r);
+            return echo(r);
         });
         EXPECT_FALSE(signIn(*desktop));
         const QString message = desktop->state().message;
