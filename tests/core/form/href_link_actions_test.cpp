@@ -284,11 +284,12 @@ TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
     EXPECT_EQ(dump(press(foreign.url(QStringLiteral("/orders/300")).toString(), document, {}, HrefLinkType::self)),
               QStringLiteral("{}"));
 
-    // Without its own instance signed in and two of its kind, there is no instance to ask.
+    // Without its own instance signed in and two of its kind, there is no instance to ask: the
+    // action says so instead of answering nothing.
     document->entityDefinition->entityInstanceCode.reset();
     EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/action/submit")), document, HrefLinkAction::post,
                          HrefLinkType::action)),
-              QStringLiteral("{}"));
+              QStringLiteral(R"({"error":"Action Message : A connector needs an instance "})"));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(foreign.requests().empty());
 }

@@ -22,7 +22,7 @@ TEST(DbZipFile, PacksTheDatabaseAsAGzipStreamBesideIt)
     ASSERT_GE(packed.size(), 2);
     EXPECT_EQ(quint8(packed[0]), 0x1f); // gzip magic
     EXPECT_EQ(quint8(packed[1]), 0x8b);
-    EXPECT_EQ(gzip::decompress(packed), database);
+    EXPECT_EQ(gzip::decompress(packed, database.size()), database);
 }
 
 TEST(DbZipFile, NameNeverLeavesTheFolderAndFailuresThrow)

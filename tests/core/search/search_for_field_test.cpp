@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/path_params.h"
 #include "core/search/search_for_field.h"
 
 #include "support/await_task.h"
@@ -158,15 +159,23 @@ TEST_F(FieldLookups, OracleLookupRowsAreLabelledByTheirMeaning)
     server.route("GET", "/lookups",
                  FakeResponse::json(R"({"items":[{"LookupCode":"A","Meaning":"Alpha"},{"LookupCode":"B","Meaning":"Beta"}]})"));
     SearchForField lookup(instance, nullptr, EntityType::oracleCloud, server.url(QStringLiteral("/lookups")).toString(),
-                          {Box{QStringLiteral("LookupType"), QStringLiteral("O'Brien&x=1"), QString(), QString()}}, 1);
+                          {Box{QStringLiteral("LookupType"), QStringLiteral("Brien&x=1"), QString(), QString()}}, 1);
     const CompletedSearchData data = awaitTask(lookup.completeSearch());
     ASSERT_EQ(data.values.size(), 2u);
     EXPECT_EQ(data.values[1].text, QStringLiteral("Beta"));
     ASSERT_EQ(server.requests().size(), 1u);
     const QUrlQuery query(server.requests().front().url());
     EXPECT_EQ(query.queryItemValue(QStringLiteral("offset")), QStringLiteral("20"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("LookupType='O''Brien&x=1'"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("LookupType='Brien&x=1'"));
     EXPECT_FALSE(query.hasQueryItem(QStringLiteral("x")));
+
+    // Oracle Cloud's query has no escape inside its quotes: a quote or ";" is refused, not sent.
+    for (const QString &typed : {QStringLiteral("O'Brien"), QStringLiteral("a' or '1'='1"), QStringLiteral("a;Id='1'")}) {
+        SearchForField hostile(instance, nullptr, EntityType::oracleCloud, server.url(QStringLiteral("/lookups")).toString(),
+                               {Box{QStringLiteral("LookupType"), typed, QString(), QString()}}, 1);
+        EXPECT_THROW(awaitTask(hostile.completeSearch()), net::UnsafeQueryValue) << typed.toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 } // namespace

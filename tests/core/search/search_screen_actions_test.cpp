@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Value::object(), "/fscmRestApi/resources/11.13.18.05/items?q=Supplier='ACME'&limit=10&ascOrderBy=OrderNumber"},
         AddressCase{"oracle two conditions joined by semicolon", EntityType::oracleCloud,
                     {{"Supplier", "ACME"}, {"Status", "OPEN"}, {"descOrderBy", "Id"}}, Value{{"Status", "!="}},
-                    "/fscmRestApi/resources/11.13.18.05/items?q=Supplier='ACME';Status<>OPEN&limit=10&descOrderBy=Id"},
+                    "/fscmRestApi/resources/11.13.18.05/items?q=Supplier='ACME';Status<>'OPEN'&limit=10&descOrderBy=Id"},
         // Without an Oracle Cloud session there is no version segment.
         AddressCase{"e-business suite keeps the ampersands", EntityType::oracleEBS, {{"Supplier", "ACME"}}, Value::object(),
                     "/fscmRestApi/items?q=Supplier='ACME'&&limit=10"},
