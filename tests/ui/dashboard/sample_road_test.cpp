@@ -42,6 +42,7 @@
 #include "ui/shell/stand_in_pages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -164,15 +165,21 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     // Open the record: the entity form screen over it. The menu path carries a hook that runs
     // past its time: the window keeps answering while it runs, and the record opens after it.
     JsDeviceConfig::reset();
-    JsDeviceConfig::instance().setLimits({.deadline = std::chrono::milliseconds(500)});
+    JsDeviceConfig::instance().setLimits({.deadline = std::chrono::milliseconds(1500)});
     QStringList hookLog;
     JsDeviceConfig::instance().setMessageHandler(QStringLiteral("consoleLog"),
                                                  [&hookLog](const QString &line) { hookLog << line; });
     auto slowPath = std::make_shared<MenuPath>(*dialogs.searched->menuPath);
     slowPath->beforeGet = QStringLiteral("console.log('checking ' + data.formData.group_code); while (true) {}");
-    int ticks = 0;
+    // The longest stretch without a timer tick while the record opens: a hook run on the GUI
+    // thread would stand the window still for its whole 1.5 s.
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStill = std::max(longestStill, sinceTick.restart());
+    });
+    sinceTick.start();
     ticker.start(20);
     NavigateFormLink link;
     link.pathUrl = QStringLiteral("navigation_group");
@@ -189,7 +196,7 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     awaitTask(bloc->settled());
     ASSERT_TRUE(waitFor([&] { return !hookLog.isEmpty(); })) << "the record's hook ran";
     EXPECT_EQ(hookLog, QStringList{QStringLiteral("checking SETUP")});
-    EXPECT_GE(ticks, 10) << "the window stood still while the hook ran";
+    EXPECT_LT(longestStill, 1000) << "the window stood still while the hook ran";
     ticker.stop();
     JsDeviceConfig::reset();
     QTest::qWait(200);
