@@ -35,7 +35,7 @@ if(CCACHE_PROGRAM)
 endif()
 
 find_program(PONTUM_LLD ld.lld)
-if(PONTUM_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(PONTUM_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   add_link_options(-fuse-ld=lld)
 endif()
 
@@ -87,6 +87,8 @@ function(pontum_speed_up target)
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${PONTUM_UNITY_BATCH_SIZE})
     # In a batch our .cpp files are included files, so g++ flags every coroutine frame that holds
     # a file-local type (a logging category, a lambda), which it accepts in a main file.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

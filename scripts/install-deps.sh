@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian packages, then the QuickJS sources.
 # Idempotent: on a ready machine it only asks dpkg and checks one checksum.
+#   --fuzz  also clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh); CI's build and
+#           tests do not need them.
 set -euo pipefail
 
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +17,9 @@ packages=(
   poppler-utils
   dbus-daemon gnome-keyring libsecret-1-0
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 sudo_cmd=()
 [[ "$(id -u)" -eq 0 ]] || sudo_cmd=(sudo)
