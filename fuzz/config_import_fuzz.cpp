@@ -34,7 +34,10 @@ public:
         });
         db.setOpenFailureLog([](const QString &text) { fuzzing::fail("the database opens", __FILE__, __LINE__, text); });
         AppInstanceSecrets::setKey(SecretBox::generateKey());
-        (void)db.database();
+        // The local menus of the initial database would be read and compared on every import:
+        // thousands of rows that only slow the fuzzing down. Duplicates are still met by the
+        // second import of each input.
+        db.database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
         db.close();
         m_pristine = m_folder.filePath(QStringLiteral("pristine.db"));
         FUZZ_CHECK(QFile::copy(db.dbPath(), m_pristine));

@@ -66,8 +66,10 @@ void checkConvertedCell(const Value &cell, const Value &out, std::optional<Input
     if (*type == InputType::date) {
         FUZZ_CHECK(QDate::fromString(written, QStringLiteral("yyyy-MM-dd")) == at.date(), text + QStringLiteral(" -> ") + written);
     } else {
-        QDateTime back = QDateTime::fromString(written, Qt::ISODate);
-        FUZZ_CHECK(back.isValid() && back.toSecsSinceEpoch() == at.toSecsSinceEpoch(), text + QStringLiteral(" -> ") + written);
+        // The text holds whole seconds: the instant rounded down to its second.
+        const qint64 second = *millis - (((*millis % 1000) + 1000) % 1000);
+        const QDateTime back = QDateTime::fromString(written, Qt::ISODate);
+        FUZZ_CHECK(back.isValid() && back.toMSecsSinceEpoch() == second, text + QStringLiteral(" -> ") + written);
     }
 }
 

@@ -34,7 +34,11 @@ mkdir -p "$work/corpus" "$work/artifacts"
 export QT_QPA_PLATFORM=offscreen
 # Undefined behaviour already aborts (the build says -fno-sanitize-recover); print its stack too.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# Targets that write files (the import's database) write them in memory where the machine allows.
+scratch="$(mktemp -d "$( [[ -d /dev/shm && -w /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}" )/pontum-fuzz.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 cd "$work"
-exec "$build_dir/fuzz/fuzz_$target" "$work/corpus" "$root_dir/fuzz/corpus/$target" \
+"$build_dir/fuzz/fuzz_$target" "$work/corpus" "$root_dir/fuzz/corpus/$target" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/"

@@ -98,8 +98,10 @@ QList<std::shared_ptr<MenuFormField>> EntityFormFieldAction::getAllFormFields()
     };
     QList<std::shared_ptr<MenuFormField>> fields;
     const std::weak_ptr<EntityFormFieldAction> self = weak_from_this();
-    for (const auto &[name, action] : buttons) {
-        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+    for (const auto &button : buttons) {
+        // Copied out of the pair: a lambda may not capture a structured binding before clang 16.
+        const auto action = button.second;
+        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(button.first));
         field->inputType = InputType::button;
         field->isReadonly = false;
         field->isConfirmationRequired = true;
