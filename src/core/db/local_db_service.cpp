@@ -49,7 +49,7 @@ QString dbServiceTextOf(const Value &record, const char *key)
 // A declared type from the file goes into SQL text, so it must look like a type and nothing more.
 QString checkedType(const QString &type)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^[A-Za-z][A-Za-z ]*(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)"));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z][A-Za-z ]*(\(\s*\d+\s*(,\s*\d+\s*)?\))?)")));
     if (!type.isEmpty() && !shape.match(type).hasMatch())
         throw DbError(QStringLiteral("the column type %1 is not a type").arg(type));
     return type;

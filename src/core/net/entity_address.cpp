@@ -118,7 +118,7 @@ bool isNumber(const Value &v)
     if (!v.is_string())
         return false;
     // Only plain decimals stand bare in a key predicate; anything else could close it.
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
     return decimal.match(value::toQString(v)).hasMatch();
 }
 
@@ -215,7 +215,7 @@ std::optional<QString> getLovSearchUrl(const AppInstance *appInstance, const Ent
     if (!selectAll)
         return url;
     // The entity name stands bare in the query text: only an identifier may.
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
     if (!identifier.match(entityName).hasMatch())
         return std::nullopt;
     return replaceQueryResource(*url, entityName) + QStringLiteral("?q=") + QLatin1String(selectAll) +

@@ -158,7 +158,7 @@ std::optional<QUrl> followable(const QUrl &link, const QUrl &request)
 
 std::optional<qint64> v2DateMillis(const QString &text)
 {
-    static const QRegularExpression date(QStringLiteral(R"(^/Date\((-?\d+)([+-]\d{4})?\)/$)"));
+    static const QRegularExpression date(QRegularExpression::anchoredPattern(QStringLiteral(R"(/Date\((-?\d+)([+-]\d{4})?\)/)")));
     const QRegularExpressionMatch match = date.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
@@ -189,8 +189,10 @@ Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldType
         }
         const QString text = value::toQString(cell);
         if (*type == InputType::date || *type == InputType::dateTime) {
-            if (const std::optional<qint64> millis = v2DateMillis(text)) {
-                const QDateTime at = QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc());
+            const std::optional<qint64> millis = v2DateMillis(text);
+            const QDateTime at = millis ? QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc()) : QDateTime();
+            // Only a year of four digits fits the text form; any other instant stays as the server wrote it.
+            if (at.isValid() && at.date().year() >= 1 && at.date().year() <= 9999) {
                 plain[key] = (*type == InputType::date ? at.toString(QStringLiteral("yyyy-MM-dd"))
                                                        : at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")))
                                  .toStdString();

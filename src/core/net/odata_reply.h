@@ -53,8 +53,9 @@ enum class Links { drop, keep };
 
 // A V2 record with its values read as the field types say: "/Date(ms)/" and "/Date(ms+hhmm)/" as
 // ISO dates ("yyyy-MM-dd" for a date, "yyyy-MM-ddTHH:mm:ssZ" UTC for a date-time), decimal texts
-// as numbers for number fields. Navigation properties that were not expanded are links, not
-// values: dropped, unless the caller builds tabs from them. Other values stay as they are.
+// as numbers for number fields. A date whose year has more or fewer than four digits stays as it
+// was sent. Navigation properties that were not expanded are links, not values: dropped, unless
+// the caller builds tabs from them. Other values stay as they are.
 [[nodiscard]] Value plainRecord(const Value &record, const QMap<QString, InputType> &fieldTypes,
                                 Links links = Links::drop);
 

@@ -31,8 +31,10 @@ QString odataLiteralBody(const QString &value)
 
 QString odataKeyValue(const QString &value)
 {
-    static const QRegularExpression bare(QStringLiteral(
-        "^(-?[0-9]+(\\.[0-9]+)?|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})$"));
+    // Anchored on the whole text: "$" alone would also match before a final line break, and
+    // "5\n" would stand unquoted.
+    static const QRegularExpression bare(QRegularExpression::anchoredPattern(QStringLiteral(
+        "-?[0-9]+(\\.[0-9]+)?|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     if (bare.match(value).hasMatch())
         return encodeComponent(value);
     return QStringLiteral("'") + encodeComponent(odataLiteralBody(value)) + QStringLiteral("'");

@@ -117,7 +117,7 @@ void combinationSegments(Value &data)
 
 std::optional<qint64> wholeNumber(const Value &value)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?\\d+")));
     if (value.is_number_integer())
         return value.get<qint64>();
     const QString text = value::toQString(value).trimmed();

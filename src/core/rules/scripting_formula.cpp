@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -97,26 +98,39 @@ Value asOperand(const Value &v)
     return n.is_number() ? n : zero();
 }
 
+// The value as a 64-bit integer when it is an integer that fits: a JSON integer above the signed
+// range arrives as an unsigned one and is computed as a floating-point number instead.
+std::optional<qint64> exactInteger(const Value &v)
+{
+    if (v.is_number_unsigned())
+        return v.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()) ? std::optional(v.get<qint64>()) : std::nullopt;
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    return std::nullopt;
+}
+
 Value arithmetic(QChar op, const Value &a, const Value &b)
 {
-    if (a.is_number_integer() && b.is_number_integer() && op != QLatin1Char('/')) {
-        const qint64 x = a.get<qint64>();
-        const qint64 y = b.get<qint64>();
-        if (op == QLatin1Char('+'))
-            return Value(x + y);
-        if (op == QLatin1Char('-'))
-            return Value(x - y);
-        return Value(x * y);
+    const std::optional<qint64> x = exactInteger(a);
+    const std::optional<qint64> y = exactInteger(b);
+    if (x && y && op != QLatin1Char('/')) {
+        qint64 exact = 0;
+        const bool overflows = op == QLatin1Char('+')   ? __builtin_add_overflow(*x, *y, &exact)
+                               : op == QLatin1Char('-') ? __builtin_sub_overflow(*x, *y, &exact)
+                                                        : __builtin_mul_overflow(*x, *y, &exact);
+        // Past the 64-bit range the result is floating-point, as a script's numbers would be.
+        if (!overflows)
+            return Value(exact);
     }
-    const double x = a.get<double>();
-    const double y = b.get<double>();
+    const double u = a.get<double>();
+    const double v = b.get<double>();
     if (op == QLatin1Char('+'))
-        return Value(x + y);
+        return Value(u + v);
     if (op == QLatin1Char('-'))
-        return Value(x - y);
+        return Value(u - v);
     if (op == QLatin1Char('*'))
-        return Value(x * y);
-    return Value(x / y);
+        return Value(u * v);
+    return Value(u / v);
 }
 
 Value tokenValue(const QString &token)

@@ -30,7 +30,8 @@ class FormHeader;
 // ("QV_CURRENT_DATE" ...), and "text {{name}}" for a label followed by a value.
 //
 // Numbers parsed from text are floating-point; numbers from a document's data keep their kind;
-// integer with integer stays integer, division is always floating-point.
+// integer with integer stays integer while the result fits in 64 bits (past that it is
+// floating-point), division is always floating-point.
 class ScriptingFormula {
 public:
     QString formula;

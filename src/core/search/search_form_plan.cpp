@@ -217,7 +217,7 @@ std::optional<QString> deferredListAddress(const MenuFormField &field, const App
     const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
     if (kind != EntityType::salesForce && kind != EntityType::quickBooks)
         return address;
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    static const QRegularExpression plainName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
     if (!plainName.match(path).hasMatch())
         return std::nullopt;
     return *address + (kind == EntityType::salesForce ? QStringLiteral("?q=SELECT+FIELDS(ALL)+from+")

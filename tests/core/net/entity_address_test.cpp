@@ -180,7 +180,8 @@ TEST_F(EntityAddress, SearchAndListAddressesUseTheQueryResource)
     EXPECT_EQ(getLovSearchUrl(instance.get(), &account, QStringLiteral("Custom_Object__c")),
               H + "services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+Custom_Object__c");
     for (const QString &name : {QStringLiteral("X&y=1"), QStringLiteral("Account WHERE Id != null"),
-                                QStringLiteral("Account,User"), QStringLiteral("1Account"), QStringLiteral("_x")}) {
+                                QStringLiteral("Account,User"), QStringLiteral("1Account"), QStringLiteral("_x"),
+                                QStringLiteral("Account\n")}) {
         EXPECT_EQ(getLovSearchUrl(instance.get(), &account, name), std::nullopt) << name.toStdString();
         EXPECT_EQ(getLovSearchUrl(instance.get(), &books, name), std::nullopt) << name.toStdString();
     }
@@ -230,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"no_key", R"({"Description":"x"})", std::nullopt},
         KeyCase{"quote_doubled", R"({"dataAreaId":"a')/x?y#"})", "SalesOrderLines(dataAreaId='a%27%27%29%2Fx%3Fy%23')"},
         KeyCase{"number_field_with_text_is_quoted", R"({"LineNumber":"1)/Delete"})",
-                "SalesOrderLines(LineNumber='1%29%2FDelete')"}),
+                "SalesOrderLines(LineNumber='1%29%2FDelete')"},
+        KeyCase{"number_then_line_break_is_quoted", R"({"LineNumber":"7\n"})", "SalesOrderLines(LineNumber='7%0A')"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EntityAddress, BusinessCentralKeyPath)

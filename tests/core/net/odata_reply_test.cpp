@@ -160,6 +160,8 @@ TEST(PlainRecord, ReadsV2DatesAndDecimalsByFieldTypeAndDropsDeferredLinks)
         "placedOn":"/Date(1770798600000)/",
         "shippedAt":"/Date(1770798600000+0060)/",
         "dueOn":"/Date(-86400000)/",
+        "farOn":"/Date(253402300800000)/",
+        "earlyAt":"/Date(-62135596800001)/",
         "total":"10.50",
         "quantity":"3",
         "note":"/Date(1770798600000)/",
@@ -170,6 +172,8 @@ TEST(PlainRecord, ReadsV2DatesAndDecimalsByFieldTypeAndDropsDeferredLinks)
     const QMap<QString, InputType> types{{QStringLiteral("placedOn"), InputType::date},
                                          {QStringLiteral("shippedAt"), InputType::dateTime},
                                          {QStringLiteral("dueOn"), InputType::date},
+                                         {QStringLiteral("farOn"), InputType::date},
+                                         {QStringLiteral("earlyAt"), InputType::dateTime},
                                          {QStringLiteral("total"), InputType::number},
                                          {QStringLiteral("quantity"), InputType::number},
                                          {QStringLiteral("bad"), InputType::number},
@@ -178,6 +182,9 @@ TEST(PlainRecord, ReadsV2DatesAndDecimalsByFieldTypeAndDropsDeferredLinks)
     EXPECT_EQ(plain["placedOn"], "2026-02-11");
     EXPECT_EQ(plain["shippedAt"], "2026-02-11T08:30:00Z");  // the offset names a zone; the instant is UTC
     EXPECT_EQ(plain["dueOn"], "1969-12-31");
+    // Instants outside the years 1 to 9999 have no text form of a date: they stay as sent.
+    EXPECT_EQ(plain["farOn"], "/Date(253402300800000)/");
+    EXPECT_EQ(plain["earlyAt"], "/Date(-62135596800001)/");
     EXPECT_EQ(plain["total"], 10.5);
     EXPECT_EQ(plain["quantity"], 3);
     EXPECT_TRUE(plain["quantity"].is_number_integer());
@@ -195,4 +202,5 @@ TEST(V2DateMillis, AcceptsOnlyTheDateForm)
     EXPECT_EQ(v2DateMillis(QStringLiteral("Date(1)")), std::nullopt);
     EXPECT_EQ(v2DateMillis(QStringLiteral("/Date(abc)/")), std::nullopt);
     EXPECT_EQ(v2DateMillis(QStringLiteral("2026-02-11")), std::nullopt);
+    EXPECT_EQ(v2DateMillis(QStringLiteral("/Date(1)/\nx")), std::nullopt);
 }

@@ -112,6 +112,35 @@ TEST(ScriptingFormula, ReadsFieldsChangedValuesAndValues)
     EXPECT_EQ(evaluate(QStringLiteral("{{x}}={{amount}}+1"), paired), (Value{{"x", 4.0}}));
 }
 
+TEST(ScriptingFormula, IntegersPastTheSixtyFourBitRangeBecomeFloatingPoint)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    auto document = documentWith({}, Value{{"big", kMax}, {"low", kMin}, {"one", 1}, {"two", 2},
+                                           {"huge", std::numeric_limits<quint64>::max()}});
+    const struct {
+        const char *formula;
+        Value expected;
+    } cases[] = {
+        {"{{big}}+{{one}}", Value(9223372036854775808.0)},
+        {"{{low}}-{{one}}", Value(-9223372036854775809.0)},
+        {"{{big}}*{{two}}", Value(18446744073709551614.0)},
+        {"{{low}}*{{one}}", Value(kMin)},
+        {"{{big}}-{{one}}", Value(kMax - 1)},
+        // an integer above the signed range is no 64-bit integer either
+        {"{{huge}}+{{one}}", Value(18446744073709551616.0)},
+    };
+    for (const auto &c : cases) {
+        const Value result = evaluate(QString::fromLatin1(c.formula), document)["value"];
+        EXPECT_EQ(result, c.expected) << c.formula << " gave " << result.dump();
+        EXPECT_EQ(result.is_number_integer(), c.expected.is_number_integer()) << c.formula;
+    }
+    auto lines = FormHeader::noParams();
+    lines->formLines->push_back(documentWith({}, Value{{"amount", kMax}}));
+    lines->formLines->push_back(documentWith({}, Value{{"amount", kMax}}));
+    EXPECT_EQ(evaluate(QStringLiteral("SUM({{amount}})"), lines, lines), (Value{{"value", 2.0 * 9223372036854775807.0}}));
+}
+
 TEST(ScriptingFormula, SumAndCountWalkTheLinesOfTheTopLevelDocument)
 {
     auto top = FormHeader::noParams();
