@@ -75,4 +75,25 @@ QByteArray decompress(const QByteArray &data, qsizetype maxOutput)
     return out;
 }
 
+UnpackedText unpackBase64Text(const QByteArray &text, qsizetype maxOutput)
+{
+    QByteArray base64 = text.trimmed();
+    base64.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    if (base64.isEmpty())
+        return {{}, TextProblem::empty};
+    const auto compressed = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!compressed)
+        return {{}, TextProblem::notBase64};
+    try {
+        return {decompress(*compressed, maxOutput), std::nullopt};
+    } catch (const std::runtime_error &) {
+        return {{}, TextProblem::damaged};
+    }
+}
+
+QByteArray packBase64Text(const QByteArray &bytes)
+{
+    return compress(bytes).toBase64();
+}
+
 } // namespace gzip

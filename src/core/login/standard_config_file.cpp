@@ -412,20 +412,15 @@ std::string_view keyOf(Table table)
 
 Content decode(const QByteArray &text)
 {
-    QByteArray base64 = text.trimmed();
-    // Line breaks inside the text are a common way of wrapping Base64; nothing else may be there.
-    base64.removeIf([](char c) { return isBlank(c); });
-    if (base64.isEmpty())
-        throw FileError(QStringLiteral("the file is empty"));
-    const auto compressed = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!compressed)
-        throw FileError(QStringLiteral("the file is not Base64 text"));
-    QByteArray json;
-    try {
-        json = gzip::decompress(*compressed, kMaxUnpackedBytes);
-    } catch (const std::exception &) {
-        throw FileError(QStringLiteral("the compressed data is damaged or cut short"));
+    const gzip::UnpackedText unpacked = gzip::unpackBase64Text(text, kMaxUnpackedBytes);
+    if (unpacked.problem) {
+        switch (*unpacked.problem) {
+        case gzip::TextProblem::empty: throw FileError(QStringLiteral("the file is empty"));
+        case gzip::TextProblem::notBase64: throw FileError(QStringLiteral("the file is not Base64 text"));
+        case gzip::TextProblem::damaged: throw FileError(QStringLiteral("the compressed data is damaged or cut short"));
+        }
     }
+    const QByteArray &json = unpacked.bytes;
     return JsonTupleScanner(json.constData(), json.constData() + json.size()).read();
 }
 
@@ -436,7 +431,7 @@ QByteArray encode(const Content &content)
         object[std::string(kMenuPathKey)] = *content.menuPaths;
     if (content.formFields)
         object[std::string(kMenuFormFieldKey)] = *content.formFields;
-    return gzip::compress(QByteArray::fromStdString(object.dump())).toBase64();
+    return gzip::packBase64Text(QByteArray::fromStdString(object.dump()));
 }
 
 bool TupleReader::fail(const QString &why)
