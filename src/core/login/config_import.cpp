@@ -113,6 +113,7 @@ public:
     {
         for (const ColumnDefinition &column : schema.columns) {
             const std::string name = column.name.toStdString();
+            m_columnSpelling.emplace(column.name.toLower().toStdString(), name);
             if (name == "id" || kTrackingColumns.count(name) || isSecret(name))
                 continue;
             m_compared.push_back(name);
@@ -128,7 +129,7 @@ public:
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
         for (const Value &source : rows) {
-            Value row = source;
+            Value row = withColumnSpelling(source);
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
             row.erase("id");
             danglingReferences += remapReferences(row);
@@ -168,6 +169,23 @@ private:
     {
         return m_schema.className == QLatin1String("AppInstance")
             && AppInstance::secretColumnNames().contains(QString::fromStdString(column));
+    }
+
+    // The row with its keys spelled as the table's columns. SQLite takes a column name in any
+    // letter case, and a row is compared with the stored ones and its references are followed
+    // under the columns' own spelling: "Menu_Path_Id" would otherwise be stored, yet never found
+    // equal to the stored row on the next import nor pointed at its menu path's new id.
+    Value withColumnSpelling(const Value &source) const
+    {
+        Value row = Value::object();
+        for (const auto &[key, cell] : source.items()) {
+            const auto column = m_columnSpelling.find(QString::fromStdString(key).toLower().toStdString());
+            const bool respell = column != m_columnSpelling.end() && !source.contains(column->second);
+            const std::string &name = respell ? column->second : key;
+            if (!row.contains(name))
+                row[name] = cell;
+        }
+        return row;
     }
 
     std::string fingerprint(const Value &row) const
@@ -267,6 +285,7 @@ private:
     const TableSchema &m_schema;
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
+    std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
     std::vector<const Reference *> m_references;
     std::unordered_map<std::string, qint64> m_stored;
 };

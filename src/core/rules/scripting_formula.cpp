@@ -6,6 +6,8 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_form_field.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -281,19 +283,22 @@ Value ScriptingFormula::valueFromFormula(const QString &text)
 Value ScriptingFormula::rightSideValue(const QString &expression)
 {
     const QString upper = expression.trimmed().toUpper();
-    const bool isSum = upper.startsWith(QLatin1String("SUM"));
-    const bool isCount = !isSum && upper.startsWith(QLatin1String("COUNT"));
+    // Inside a line total a line's value is a plain expression: a total in a total would walk
+    // every line again for each line, a run that grows as the lines to the power of the nesting.
+    const bool isSum = !m_inLineTotal && upper.startsWith(QLatin1String("SUM"));
+    const bool isCount = !m_inLineTotal && !isSum && upper.startsWith(QLatin1String("COUNT"));
     if (!isSum && !isCount)
         return rightSideValueFromHeader(expression, formHeader);
 
     const QString word = isSum ? QStringLiteral("SUM") : QStringLiteral("COUNT");
     QString rest = expression;
-    if (const qsizetype at = rest.indexOf(word); at >= 0)
+    if (const qsizetype at = rest.indexOf(word, 0, Qt::CaseInsensitive); at >= 0)
         rest.remove(at, word.size());
     if (!topLevelFormHeader || !topLevelFormHeader->formLines || topLevelFormHeader->formLines->empty())
         return zero();
     Value total = zero();
     qint64 count = 0;
+    const QScopedValueRollback inLineTotal(m_inLineTotal, true);
     for (const std::shared_ptr<FormHeader> &line : *topLevelFormHeader->formLines) {
         const Value v = rightSideValueFromHeader(rest, line);
         if (v.is_null())

@@ -16,8 +16,9 @@ class FormHeader;
 [[nodiscard]] QString formulaValueText(const Value &v);
 
 // Evaluates the statement language of field formulas: statements separated by ";", each
-// "target=expression" or a bare expression. An expression is SUM or COUNT over the lines of the
-// top-level document, or groups in parentheses combined with one operator kind per group.
+// "target=expression" or a bare expression. An expression is SUM or COUNT (in any letter case)
+// over the lines of the top-level document, or groups in parentheses combined with one operator
+// kind per group. A line's value inside a total is a plain expression: no total again.
 //
 // There is no operator precedence: a group is split on the first of "+", "-", "*", "/" that it
 // holds, tested in that order, and its parts are combined left to right ("2+3*4" is 2 plus the
@@ -65,4 +66,5 @@ private:
     Value m_retDataMap = Value::object();
     // Computed group values, by the marker that stands for them in the expression text.
     std::vector<Value> m_groups;
+    bool m_inLineTotal = false;
 };

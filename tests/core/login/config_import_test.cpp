@@ -118,6 +118,23 @@ TEST_F(ConfigImportTest, AReimportWarnsInsteadOfDoublingEveryRow)
         EXPECT_NE(code, "(none)") << name;
 }
 
+TEST_F(ConfigImportTest, ColumnsSpelledInAnotherLetterCaseAreTheSameColumns)
+{
+    // SQLite stores "Menu_Path_Id" in menu_path_id: the reference follows the path's new id, and
+    // the row is found equal to the stored one on the next import.
+    Value spelled = json(kExport);
+    for (Value &field : spelled["MenuFormField"]["items"]) {
+        field["Menu_Path_Id"] = field["menu_path_id"];
+        field.erase("menu_path_id");
+    }
+    ASSERT_EQ(import(spelled).added, 5);
+    EXPECT_EQ(fieldPaths(), (std::multimap<std::string, std::string>{{"a", "SEVEN"}, {"b", "EIGHT"}, {"c", "SEVEN"}}));
+
+    const ConfigImportReport again = import(spelled);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.duplicates, 5);
+}
+
 TEST_F(ConfigImportTest, InstanceCredentialsAreStoredProtectedAndReferencesFollowTheInstance)
 {
     addPath("TAKES_ID_1");

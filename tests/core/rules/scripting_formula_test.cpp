@@ -152,6 +152,17 @@ TEST(ScriptingFormula, SumAndCountWalkTheLinesOfTheTopLevelDocument)
     ASSERT_TRUE(counted["lines"].is_number_integer());
     EXPECT_EQ(counted["lines"].get<int>(), 3);
     EXPECT_EQ(evaluate(QStringLiteral("SUM({{amount}})"), top), (Value{{"value", 0}})) << "no top-level document";
+    EXPECT_EQ(evaluate(QStringLiteral("sum({{amount}})"), top, top), (Value{{"value", 3.5}})) << "any letter case";
+}
+
+TEST(ScriptingFormula, ATotalInsideATotalDoesNotWalkTheLinesAgain)
+{
+    // Walking the lines again for each line took lines^depth steps: 200^6 here.
+    auto top = FormHeader::noParams();
+    for (int i = 0; i < 200; ++i)
+        top->formLines->push_back(documentWith({{"amount", "1"}}));
+    const Value nested = evaluate(QStringLiteral("SUM(SUM(sum(SUM(COUNT(SUM({{amount}}))))))"), top, top);
+    EXPECT_EQ(nested, (Value{{"value", 0}})) << "a total inside a total is no number of a line";
 }
 
 TEST(ScriptingFormula, TextOperandsAndQualifiedReferences)
