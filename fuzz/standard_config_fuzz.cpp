@@ -103,6 +103,8 @@ void checkWrittenTuple(fuzzing::Input &input)
         else
             values.push_back(field.toStdString());
     }
+    if (values.empty())
+        values.push_back(std::string());  // "()" holds no value: no tuple of a table
     const std::string tuple = StandardConfigFile::tupleText(values);
     StandardConfigFile::TupleReader reader;
     FUZZ_CHECK(reader.read(tuple), QString::fromStdString(tuple) + QStringLiteral(": ") + reader.error());

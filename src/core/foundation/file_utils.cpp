@@ -146,13 +146,14 @@ QString FileUtils::fileNameFor(std::optional<FilePurpose> purpose, const std::op
 std::optional<QString> FileUtils::freePath(const QString &folder, std::optional<FilePurpose> purpose,
                                            const std::optional<QString> &fileName, qint64 &stamp) const
 {
-    const QDir dir(folder);
     const bool stamped = baseNameOf(purpose, reducedName(fileName)).endsWith(QLatin1Char('_'));
     for (int attempt = 0; attempt < kNameAttempts; ++attempt, ++stamp) {
         QString name = fileNameFor(purpose, fileName, stamp);
         if (attempt > 0 && !stamped)
             name = withStampBeforeExtension(name, stamp);
-        const QString path = dir.filePath(name);
+        // Joined by hand: QDir::filePath takes a name starting with ":" for a resource path and
+        // answers it alone, outside the folder.
+        const QString path = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(path))
             return path;
     }

@@ -108,6 +108,19 @@ TEST(FileNames, TakenNamesAreNeverReused)
     EXPECT_EQ(utils.getFileName(FilePurpose::Export, QStringLiteral("fresh.csv")), downloads + QStringLiteral("/fresh.csv"));
 }
 
+TEST(FileNames, ANameStartingWithAColonStaysInTheFolder)
+{
+    // Qt reads a path starting with ":" as a resource: joined through QDir it left the folder.
+    Folders folders;
+    FileUtils utils(folders.locations());
+    const QString downloads = folders.root.subdir(QStringLiteral("Downloads"));
+    EXPECT_EQ(utils.getFileName(FilePurpose::Export, QStringLiteral(":")), downloads + QStringLiteral("/:.txt"));
+    const auto written = utils.createFile(FilePurpose::Export, QStringLiteral("x/:report.csv"), "data");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, downloads + QStringLiteral("/:report.csv"));
+    EXPECT_EQ(readFileBytes(*written), QByteArray("data"));
+}
+
 TEST(FileNames, CreateFileWritesANewFileAndKeepsExistingOnes)
 {
     Folders folders;
