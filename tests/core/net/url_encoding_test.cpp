@@ -37,24 +37,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{QString::fromUtf8("Müller"), "M%C3%BCller", QString::fromUtf8("Müller"),
                                  QString::fromUtf8("Müller")}));
 
-struct KeyCase {
+struct KeyValueCase {
     const char *raw;
     const char *key;
 };
 
-class KeyPredicate : public testing::TestWithParam<KeyCase> {};
+class KeyPredicateValue : public testing::TestWithParam<KeyValueCase> {};
 
-TEST_P(KeyPredicate, OnlyANumberOrAGuidStandsBare)
+TEST_P(KeyPredicateValue, OnlyANumberOrAGuidStandsBare)
 {
     EXPECT_EQ(UrlEncoding::odataKeyValue(QString::fromUtf8(GetParam().raw)), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, KeyPredicate,
-    testing::Values(KeyCase{"42", "42"}, KeyCase{"-1.5", "-1.5"},
-                    KeyCase{"12345678-1234-1234-1234-123456789abc", "12345678-1234-1234-1234-123456789abc"},
-                    KeyCase{"O'Brien", "'O%27%27Brien'"},
+    Values, KeyPredicateValue,
+    testing::Values(KeyValueCase{"42", "42"}, KeyValueCase{"-1.5", "-1.5"},
+                    KeyValueCase{"12345678-1234-1234-1234-123456789abc", "12345678-1234-1234-1234-123456789abc"},
+                    KeyValueCase{"O'Brien", "'O%27%27Brien'"},
                     // a line break after a number or a GUID is text, never a bare key
-                    KeyCase{"5\n", "'5%0A'"}, KeyCase{"12345678-1234-1234-1234-123456789abc\n", "'12345678-1234-1234-1234-123456789abc%0A'"}));
+                    KeyValueCase{"5\n", "'5%0A'"}, KeyValueCase{"12345678-1234-1234-1234-123456789abc\n", "'12345678-1234-1234-1234-123456789abc%0A'"}));
 
 } // namespace
