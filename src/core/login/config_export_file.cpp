@@ -3,11 +3,19 @@
 #include "core/foundation/gzip_codec.h"
 #include "core/login/config_import.h"
 
+namespace {
+
+// An export holds the whole configuration of an installation: far more than one application's
+// standard file, yet a few kilobytes of gzip must not unpack into all memory.
+constexpr qsizetype kMaxUnpackedBytes = qsizetype(256) * 1024 * 1024;
+
+} // namespace
+
 namespace ConfigExportFile {
 
 Value decode(const QByteArray &text)
 {
-    const gzip::UnpackedText unpacked = gzip::unpackBase64Text(text);
+    const gzip::UnpackedText unpacked = gzip::unpackBase64Text(text, kMaxUnpackedBytes);
     if (unpacked.problem) {
         switch (*unpacked.problem) {
         case gzip::TextProblem::empty: throw ConfigImportError(QStringLiteral("The file is empty."));
