@@ -116,9 +116,10 @@ void checkImport(const Value &map)
         FUZZ_CHECK(addedRows(before, after) == 0, QStringLiteral("a refused file wrote rows"));
         return;
     }
-    FUZZ_CHECK(report->added + report->duplicates + report->rejected == rowsToImport(map),
-               QStringLiteral("%1 added, %2 duplicates, %3 refused of %4 rows")
-                   .arg(report->added).arg(report->duplicates).arg(report->rejected).arg(rowsToImport(map)));
+    // All or nothing: a file that was taken had every row either added or already stored.
+    FUZZ_CHECK(report->added + report->duplicates == rowsToImport(map),
+               QStringLiteral("%1 added, %2 duplicates of %3 rows")
+                   .arg(report->added).arg(report->duplicates).arg(rowsToImport(map)));
     FUZZ_CHECK(addedRows(before, after) == report->added,
                QStringLiteral("%1 rows written, %2 reported").arg(addedRows(before, after)).arg(report->added));
 
