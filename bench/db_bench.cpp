@@ -105,10 +105,11 @@ BENCHMARK(BM_FacadeBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_GenericSavePerRow(benchmark::State &state)
 {
     BenchDb bench;
+    Value data;
     for (auto _ : state) {
         state.PauseTiming();
         bench.clear();
-        Value data = rows().snake;
+        data = rows().snake; // the rows of the run before are freed here, untimed
         state.ResumeTiming();
         Transaction tx(DbConnection::instance().database());
         for (Value &row : data)

@@ -1,13 +1,15 @@
 // Start-up of the app against a bare Qt program showing one QMainWindow: the time from starting
-// the process until its first screen is painted, and the process's peak memory. Each iteration
-// starts one process; both programs say "first-screen" on their standard output when painted and
-// then quit. Run through bench/startup.sh, which reports the medians and their ratios.
+// the process until its first screen is painted, and the process's own peak memory until then.
+// Both programs say "first-screen <peak KiB>" on their standard output when painted and then
+// quit. Each iteration starts both, one after the other, the order alternating, so that a busy
+// moment of a shared machine weighs on both alike. Run through bench/startup.sh or bench/ratios.sh.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +29,17 @@ namespace {
 
 struct Run {
     double seconds = 0;   // start to the first screen painted
-    double peakKiB = 0;   // largest resident set of the process
+    double peakKiB = 0;   // largest resident set of the process until then
 };
+
+// The peak the program reports after "first-screen". The kernel's count for a finished child
+// (wait4) starts from the parent's high-water mark when the child was spawned, so it says more
+// about the bench process than about the child.
+double reportedPeakKiB(const std::string &seen)
+{
+    const size_t at = seen.find("first-screen");
+    return at == std::string::npos ? 0 : std::atof(seen.c_str() + at + std::strlen("first-screen"));
+}
 
 // Starts the program with extra environment entries and waits for its "first-screen" line.
 Run startOnce(const std::string &program, const std::vector<std::string> &extraEnv)
@@ -65,7 +76,7 @@ Run startOnce(const std::string &program, const std::vector<std::string> &extraE
     std::string seen;
     char buffer[256];
     Run run;
-    while (seen.find("first-screen") == std::string::npos) {
+    while (seen.find("first-screen") == std::string::npos || seen.find('\n', seen.find("first-screen")) == std::string::npos) {
         const ssize_t n = read(out[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
@@ -77,11 +88,12 @@ Run startOnce(const std::string &program, const std::vector<std::string> &extraE
     }
     close(out[0]);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     if (!painted)
         throw std::runtime_error(program + " ended without painting its first screen");
-    run.peakKiB = static_cast<double>(usage.ru_maxrss);
+    run.peakKiB = reportedPeakKiB(seen);
+    if (run.peakKiB <= 0)
+        throw std::runtime_error(program + " did not report its peak memory");
     return run;
 }
 
@@ -99,25 +111,44 @@ struct Sandbox {
     }
 };
 
-void measure(benchmark::State &state, const char *program)
+double median(std::vector<double> values)
 {
-    static Sandbox sandbox; // one home for the whole run: the first start makes the database
-    const std::vector<std::string> env = sandbox.env();
-    (void)startOnce(program, env); // a first start, not counted: it copies the initial database
-    double peak = 0;
-    for (auto _ : state) {
-        const Run run = startOnce(program, env);
-        state.SetIterationTime(run.seconds);
-        peak = run.peakKiB;
-    }
-    state.counters["peak_KiB"] = peak;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void BM_StartUp_BareQMainWindow(benchmark::State &state) { measure(state, PONTUM_BARE_WINDOW_PATH); }
-void BM_StartUp_Pontum(benchmark::State &state) { measure(state, PONTUM_APP_PATH); }
-
-// Ten starts of each, one iteration per repetition, so the reported median is the median of ten.
-BENCHMARK(BM_StartUp_BareQMainWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUp_Pontum)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
+// Ten starts of each program, alternating; the counters are the medians and their ratios.
+void BM_StartUp_PontumBesideBareWindow(benchmark::State &state)
+{
+    Sandbox sandbox; // one home for the whole run: the first start makes the database
+    const std::vector<std::string> env = sandbox.env();
+    (void)startOnce(PONTUM_APP_PATH, env); // a first start, not counted: it copies the initial database
+    (void)startOnce(PONTUM_BARE_WINDOW_PATH, env);
+    std::vector<double> appMs, bareMs, appPeak, barePeak;
+    bool appFirst = false;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            appFirst = !appFirst;
+            const Run first = startOnce(appFirst ? PONTUM_APP_PATH : PONTUM_BARE_WINDOW_PATH, env);
+            const Run second = startOnce(appFirst ? PONTUM_BARE_WINDOW_PATH : PONTUM_APP_PATH, env);
+            const Run &app = appFirst ? first : second;
+            const Run &bare = appFirst ? second : first;
+            appMs.push_back(app.seconds * 1000);
+            bareMs.push_back(bare.seconds * 1000);
+            appPeak.push_back(app.peakKiB);
+            barePeak.push_back(bare.peakKiB);
+        }
+    }
+    state.counters["app_ms"] = median(appMs);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["app_peak_KiB"] = median(appPeak);
+    state.counters["bare_peak_KiB"] = median(barePeak);
+    state.counters["time_ratio"] = median(appMs) / median(bareMs);
+    state.counters["peak_ratio"] = median(appPeak) / median(barePeak);
+}
+BENCHMARK(BM_StartUp_PontumBesideBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

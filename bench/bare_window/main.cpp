@@ -1,5 +1,5 @@
 // The yardstick of the start-up measurement: a bare Qt program that shows one QMainWindow and,
-// once it is painted, says so on its standard output and quits.
+// once it is painted, says so on its standard output with its peak memory, and quits.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -9,6 +9,20 @@
 
 namespace {
 
+// The process's own peak resident memory in KiB (VmHWM), for the start-up measurement.
+long ownPeakKiB()
+{
+    long peak = 0;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -16,7 +30,7 @@ public:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             QTimer::singleShot(0, qApp, [] {
-                std::fputs("first-screen\n", stdout);
+                std::printf("first-screen %ld\n", ownPeakKiB());
                 std::fflush(stdout);
                 QApplication::quit();
             });

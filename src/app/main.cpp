@@ -51,9 +51,23 @@ QString writableDataFolder()
     return folder;
 }
 
+// The process's own peak resident memory in KiB (VmHWM), for the start-up measurement.
+long ownPeakKiB()
+{
+    long peak = 0;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
 // The start-up measurement (bench/startup.sh) starts the app with PONTUM_STARTUP_PROBE set: once
 // the first screen (the login card, or the Applications screen without instances) is painted,
-// the app says so on its standard output and quits.
+// the app says so on its standard output with its peak memory, and quits.
 class StartUpProbe : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -63,7 +77,7 @@ public:
                 || watched->objectName() == QLatin1String("ApplicationListScreen"))) {
             m_seen = true;
             QTimer::singleShot(0, qApp, [] {
-                std::fputs("first-screen\n", stdout);
+                std::printf("first-screen %ld\n", ownPeakKiB());
                 std::fflush(stdout);
                 QApplication::quit();
             });

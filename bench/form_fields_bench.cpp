@@ -1,0 +1,162 @@
+// Form work that grows with the fields or rows of a document: saving the new fields of a document
+// beside a plain prepared insert of the same rows in one transaction, preparing line cards beside
+// copying the fields each card edits, and a CSV export of narrow and of wide rows (linear in the
+// cells: four times the columns cost about four times as much). bench/ratios.sh compares each pair.
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/document/form_header.h"
+#include "core/form/lines_tab_logic.h"
+#include "core/form/menu_path_integrator.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/initial_database.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/record_classes.h"
+#include "core/search/result_export.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kNewFields = 40;
+constexpr int kLines = 20;
+constexpr int kDefinitionFields = 60;
+
+struct FieldsBenchDb {
+    QTemporaryDir dir;
+    std::shared_ptr<MenuPath> path;
+    FieldsBenchDb()
+    {
+        static const QByteArray initial = InitialDatabase::gzipped();
+        registerRecordClasses();
+        DbConnection &db = DbConnection::instance();
+        db.setSupportFolder(dir.path());
+        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
+        Value row = {{"path_url", "items"}, {"module_api", "inv"}, {"path_code", "ITEMS"}, {"application_code", "Local"},
+                     {"entity_definition", R"({"entity":{"entityPath":"items"}})"}};
+        const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
+        const qint64 id = value::toQString((*saved)["id"]).toLongLong();
+        path = std::make_shared<MenuPath>(*LocalDataRepository::findEntityById<MenuPath>(id));
+        path->id = id;
+    }
+    ~FieldsBenchDb() { DbConnection::instance().close(); }
+    void clear() { DbConnection::instance().database().exec("DELETE FROM menu_form_field"); }
+};
+
+QString fieldName(int i) { return QStringLiteral("attribute%1Value").arg(i); }
+
+// The yardstick: the same new fields inserted with one prepared statement in one transaction.
+void BM_NewFieldsPlainInsert(benchmark::State &state)
+{
+    FieldsBenchDb bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.clear();
+        state.ResumeTiming();
+        Database &db = DbConnection::instance().database();
+        Transaction tx(db);
+        Statement st(db, "INSERT INTO menu_form_field (name, menu_path_id, application_code, label, description, "
+                         "sequence, input_type) VALUES (?1, ?2, ?3, ?4, ?4, ?5, 'textField')");
+        for (int i = 0; i < kNewFields; ++i) {
+            st.bindText(1, fieldName(i).toStdString());
+            st.bindInt64(2, *bench.path->id);
+            st.bindText(3, "Local");
+            st.bindText(4, ("Attribute " + std::to_string(i) + " Value"));
+            st.bindInt64(5, 10 * (i + 1));
+            st.run();
+            st.reset();
+        }
+        tx.commit();
+    }
+}
+
+QCoro::Task<void> mergeFields(std::shared_ptr<FormHeader> form, bool &done)
+{
+    (void)co_await MenuPathIntegrator::updateEntityDefinition(std::move(form));
+    done = true;
+}
+
+// A document's values merged into its menu path as new fields.
+void BM_NewFieldsSave(benchmark::State &state)
+{
+    FieldsBenchDb bench;
+    auto form = std::make_shared<FormHeader>();
+    form->formData = std::make_shared<Value>(Value::object());
+    for (int i = 0; i < kNewFields; ++i)
+        (*form->formData)[fieldName(i).toStdString()] = "x";
+    form->menuPath = bench.path;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.clear();
+        state.ResumeTiming();
+        bool done = false;
+        (void)mergeFields(form, done); // nothing awaits a reply: it runs to its end here
+        if (!done) {
+            state.SkipWithError("the merge did not finish");
+            break;
+        }
+    }
+}
+
+std::shared_ptr<FormHeader> linesTab()
+{
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    for (int i = 0; i < kDefinitionFields; ++i) {
+        auto field = std::make_shared<MenuFormField>(fieldName(i));
+        field->label = QStringLiteral("Attribute %1").arg(i);
+        fields->append(field);
+    }
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("lines"), std::nullopt, EntityType::oracleCloud,
+                                                         std::nullopt, std::nullopt, fields);
+    return FormHeader::withEntity(QStringLiteral("lines"), definition);
+}
+
+// The yardstick of a card: the copies of the fields a line edits.
+void BM_LineCardFieldCopies(benchmark::State &state)
+{
+    const auto tab = linesTab();
+    for (auto _ : state) {
+        for (int line = 0; line < kLines; ++line) {
+            auto fields = std::make_shared<FormHeader::Fields>();
+            for (const auto &field : *tab->entityDefinition->formFields)
+                fields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
+            benchmark::DoNotOptimize(fields->data());
+        }
+    }
+}
+
+// Lines of a tab prepared for their cards.
+void BM_LineCardPrepare(benchmark::State &state)
+{
+    const auto tab = linesTab();
+    for (auto _ : state) {
+        for (int index = 0; index < kLines; ++index) {
+            auto line = FormHeader::noParams();
+            LinesTabLogic::prepareLineForCard(*line, *tab);
+            benchmark::DoNotOptimize(line->formFields->data());
+        }
+    }
+}
+
+// A CSV export of 1,000 rows of range(0) columns.
+void BM_CsvExport(benchmark::State &state)
+{
+    std::vector<Value> rows;
+    for (int r = 0; r < 1000; ++r) {
+        Value row = Value::object();
+        for (int c = 0; c < state.range(0); ++c)
+            row["column_" + std::to_string(c)] = "r" + std::to_string(r) + "c" + std::to_string(c);
+        rows.push_back(std::move(row));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ResultExport::csvText(ResultExport::csvRows(rows), true).size());
+}
+
+BENCHMARK(BM_NewFieldsPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_NewFieldsSave)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LineCardFieldCopies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineCardPrepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExport)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+
+} // namespace

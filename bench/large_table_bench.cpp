@@ -1,0 +1,107 @@
+// A local table of 100,000 rows searched as the result screens search it: the first page, a page
+// of 1,000 rows deep in the table, a filtered page, an ordered page and the last page, each beside
+// the first page of the same size. Deep pages are reached in turn (the page before is read first,
+// as paging forward does). bench/ratios.sh compares each with its first page.
+#include "core/db/db_connection.h"
+#include "core/metadata/initial_database.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTableRows = 100000;
+constexpr int kPage = 50;
+
+struct LargeTableDb {
+    QTemporaryDir dir;
+    LargeTableDb()
+    {
+        static const QByteArray initial = InitialDatabase::gzipped();
+        DbConnection &db = DbConnection::instance();
+        db.setSupportFolder(dir.path());
+        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
+        Database &database = db.database();
+        database.exec("CREATE TABLE bench_large (id INTEGER PRIMARY KEY AUTOINCREMENT, item_number TEXT, "
+                      "description TEXT, category TEXT, list_price TEXT, quantity INTEGER, uom_code TEXT, "
+                      "created_by TEXT, creation_date TEXT)");
+        const char *words[] = {"Hex Bolt", "Washer", "Nut", "Threaded Rod", "Spring Washer", "Bracket", "Hinge",
+                               "Anchor", "Rivet", "Clamp"};
+        Transaction tx(database);
+        Statement st(database, "INSERT INTO bench_large (item_number, description, category, list_price, quantity, "
+                               "uom_code, created_by, creation_date) VALUES (?1, ?2, ?3, ?4, ?5, 'Ea', 'bench', "
+                               "'2024-01-01 00:00:00.000')");
+        for (int i = 0; i < kTableRows; ++i) {
+            // Item numbers are not in row order, so that ordering by them is real work.
+            st.bindText(1, "ITEM-" + std::to_string((i * 7919) % kTableRows));
+            st.bindText(2, std::string(words[i % 10]) + " " + std::to_string(i));
+            st.bindText(3, "CAT-" + std::to_string(i % 40));
+            st.bindText(4, std::to_string(i % 997) + ".95");
+            st.bindInt64(5, i % 500);
+            st.run();
+            st.reset();
+        }
+        tx.commit();
+    }
+    ~LargeTableDb() { DbConnection::instance().close(); }
+};
+
+std::vector<Value> readPage(ColumnSearch search, int size, int page)
+{
+    search.limit = size;
+    search.offset = page;
+    return DbConnection::instance().findByColumnValues(QStringLiteral("bench_large"), search);
+}
+
+// Reads page `page` of the search each iteration, the page before it read untimed first.
+void pageInTurn(benchmark::State &state, const ColumnSearch &search, int size, int page)
+{
+    LargeTableDb bench;
+    (void)readPage(search, size, 0); // a first search may make an index; it is not what is timed
+    for (auto _ : state) {
+        if (page > 0) {
+            state.PauseTiming();
+            (void)readPage(search, size, page - 1);
+            state.ResumeTiming();
+        }
+        std::vector<Value> rows = readPage(search, size, page);
+        if (rows.size() != size_t(size))
+            state.SkipWithError("the page is not full");
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+const ColumnSearch kAll{};
+
+void BM_LargeTableFirstPage(benchmark::State &state) { pageInTurn(state, kAll, kPage, 0); }
+void BM_LargeTableFirstPageOf1000(benchmark::State &state) { pageInTurn(state, kAll, 1000, 0); }
+void BM_LargeTableDeepPageOf1000(benchmark::State &state) { pageInTurn(state, kAll, 1000, 50); }
+void BM_LargeTableLastPage(benchmark::State &state) { pageInTurn(state, kAll, kPage, kTableRows / kPage - 1); }
+void BM_LargeTableFilterContains(benchmark::State &state)
+{
+    pageInTurn(state, ColumnSearch{.values = {{"description", "washer"}}}, kPage, 0);
+}
+void BM_LargeTableFilterExact(benchmark::State &state)
+{
+    pageInTurn(state, ColumnSearch{.values = {{"category", "CAT-7"}}, .exactMatch = true}, kPage, 0);
+}
+void BM_LargeTableOrdered(benchmark::State &state)
+{
+    pageInTurn(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 0);
+}
+void BM_LargeTableOrderedDeep(benchmark::State &state)
+{
+    pageInTurn(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 1000);
+}
+
+BENCHMARK(BM_LargeTableFirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFirstPageOf1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableDeepPageOf1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableLastPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFilterContains)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFilterExact)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableOrdered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableOrderedDeep)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the benchmarks that guard a speed or memory goal, in one run, and prints each measured
+# ratio beside its goal. Every ratio compares two measurements of the same run (the machine may
+# be shared, so only ratios are compared, never times across runs). Exits 1 when a goal is missed.
+#   bench/ratios.sh            all goals
+#   bench/ratios.sh save       only goals whose label contains "save"
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build_dir="${PONTUM_BUILD_DIR:-build}"
+cmake --build "$build_dir" --parallel 3 --target pontum_bench >/dev/null
+json="$(mktemp)"
+trap 'rm -f "$json"' EXIT
+python3 - "$build_dir/bench/pontum_bench" "$json" "${1:-}" <<'PY'
+import json, re, subprocess, sys
+
+bench, out, only = sys.argv[1], sys.argv[2], sys.argv[3]
+
+# label, goal, kind, measured benchmark, yardstick benchmark or counter name
+#   ratio:   time of the benchmark / time of the yardstick, at most the goal
+#   counter: a counter the benchmark reports (itself a ratio of its own two parts), at most the goal
+#   ms:      the benchmark's time in milliseconds, at most the goal
+GOALS = [
+    ("start-up: first screen / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
+    ("start-up: peak memory / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "peak_ratio"),
+    ("generic save per row / plain prepared insert", 2.0, "ratio", "BM_GenericSavePerRow", "BM_PlainPreparedInsert"),
+    ("local page of 1,000 rows / bare query", 1.5, "ratio", "BM_LocalPageRead", "BM_LocalPageBareQuery"),
+    ("menu paths as records / as maps", 1.5, "ratio", "BM_MenuPathsAsRecords", "BM_MenuPathsAsMaps"),
+    ("100,000 rows: deep page of 1,000 / first page of 1,000", 1.5, "ratio", "BM_LargeTableDeepPageOf1000",
+     "BM_LargeTableFirstPageOf1000"),
+    ("100,000 rows: last page / first page", 2.0, "ratio", "BM_LargeTableLastPage", "BM_LargeTableFirstPage"),
+    ("100,000 rows: filter, exact value / first page", 2.0, "ratio", "BM_LargeTableFilterExact", "BM_LargeTableFirstPage"),
+    ("100,000 rows: filter, contained text / first page", 5.0, "ratio", "BM_LargeTableFilterContains",
+     "BM_LargeTableFirstPage"),
+    ("100,000 rows: ordered first page / first page", 2.0, "ratio", "BM_LargeTableOrdered", "BM_LargeTableFirstPage"),
+    ("100,000 rows: ordered deep page / first page", 2.0, "ratio", "BM_LargeTableOrderedDeep", "BM_LargeTableFirstPage"),
+    ("new form fields saved / plain insert in one transaction", 2.0, "ratio", "BM_NewFieldsSave", "BM_NewFieldsPlainInsert"),
+    ("line cards prepared / copies of their fields", 1.5, "ratio", "BM_LineCardPrepare", "BM_LineCardFieldCopies"),
+    ("CSV export: 4x the columns / 1x (linear: 4)", 5.0, "ratio", "BM_CsvExport/80", "BM_CsvExport/20"),
+    ("tile regrouping of 4,000 rows (ms)", 20.0, "ms", "BM_TileRegroup/4000", None),
+    ("tile regrouping: 4,000 rows / 1,000 (linear: 4)", 5.0, "ratio", "BM_TileRegroup/4000", "BM_TileRegroup/1000"),
+    ("10,000-row page decoded, shown, painted / bare QTableView", 1.5, "ratio", "BM_ResultPageShownAndPainted",
+     "BM_ResultPageBareTableView"),
+    ("result grid: heap added per byte of its page", 0.5, "counter", "BM_ResultPageShownAndPainted",
+     "view_bytes_per_page_byte"),
+    ("edit mode start / copying the rows: time", 2.0, "ratio", "BM_EditSessionStart", "BM_EditSessionCopyRows"),
+    ("edit mode start / copying the rows: memory", 2.0, "counter", "BM_EditSessionStart", "memory_to_copy"),
+]
+
+goals = [g for g in GOALS if only.lower() in g[0].lower()]
+names = {g[3] for g in goals} | {g[4] for g in goals if g[2] == "ratio"}
+bases = sorted({n.split("/")[0] for n in names})
+regex = "^(" + "|".join(re.escape(n) for n in bases) + ")(/|$)"
+subprocess.run([bench, f"--benchmark_filter={regex}", f"--benchmark_out={out}", "--benchmark_out_format=json"],
+               check=True, stdout=subprocess.DEVNULL)
+
+runs = {}
+for b in json.load(open(out))["benchmarks"]:
+    # "BM_X/4000/iterations:5" stands as "BM_X/4000": fixed iterations and the like are not its name.
+    name = re.sub(r"/(iterations|repeats|min_time|manual_time|real_time)(:[^/]*)?", "", b["run_name"])
+    # With repetitions the median stands for the benchmark; otherwise its one run.
+    if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and name not in runs):
+        runs[name] = b
+
+def millis(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+missed = 0
+print(f"{'goal':62} {'measured':>9} {'goal':>8}")
+for label, goal, kind, name, other in goals:
+    b = runs.get(name)
+    if b is None or (kind == "ratio" and other not in runs) or (kind == "counter" and other not in b):
+        print(f"{label:62} {'no run':>9} {goal:>8.2f}  MISSED")
+        missed += 1
+        continue
+    if kind == "ratio":
+        value = millis(b) / millis(runs[other])
+    elif kind == "counter":
+        value = b[other]
+    else:
+        value = millis(b)
+    ok = value <= goal
+    missed += 0 if ok else 1
+    unit = " ms" if kind == "ms" else "x"
+    print(f"{label:62} {value:>8.2f}{unit:<3} {goal:>5.2f}{unit:<3} {'ok' if ok else 'MISSED'}")
+sys.exit(1 if missed else 0)
+PY
