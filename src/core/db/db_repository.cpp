@@ -83,14 +83,21 @@ Value &DbRepository::updateTrackingFields(Value &row, bool isNew)
 {
     if (!row.is_object())
         return row;
+    // One stamp per row: creation and update of a new row carry the same time.
+    std::optional<std::string> now;
+    const auto stamp = [&now] {
+        if (!now)
+            now = localTimestampString();
+        return *now;
+    };
     for (auto &entry : row.items()) {
         const std::string &key = entry.key();
         if (isNew && key == "created_by")
             entry.value() = "UnKnown";
         else if (isNew && key == "creation_date")
-            entry.value() = localTimestampText().toStdString();
+            entry.value() = stamp();
         else if (key == "last_update_date")
-            entry.value() = localTimestampText().toStdString();
+            entry.value() = stamp();
         else if (key == "last_updated_by")
             entry.value() = "UnKnown";
     }
@@ -105,7 +112,7 @@ Value DbRepository::createNewEntity(Value &row, const QString &table)
         updateTrackingFields(row, true);
         row.erase("id");
         const qint64 newId = connection().insertObject(table, row);
-        row["id"] = QString::number(newId).toStdString();
+        row["id"] = std::to_string(newId);
         qCDebug(lcDb) << "id is " << newId;
         return row;
     } catch (const std::exception &e) {
