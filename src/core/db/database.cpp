@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <string_view>
+#include <unordered_set>
+
 namespace {
 
 QString errorText(sqlite3 *db, int code)
@@ -95,6 +98,11 @@ qint64 Database::lastInsertRowId() const
 int Database::changes() const
 {
     return sqlite3_changes(handle());
+}
+
+qint64 Database::totalChanges() const
+{
+    return sqlite3_total_changes64(handle());
 }
 
 int Database::userVersion()
@@ -263,20 +271,58 @@ Value Statement::column(int column) const
     }
 }
 
-Value Statement::row() const
+namespace {
+
+// The key of each result column, or none when the statement names a column twice ("a.id, b.id"):
+// then a later column replaces the earlier one's value in its place, as a map insert does.
+std::optional<std::vector<std::string>> distinctColumnKeys(sqlite3_stmt *st)
+{
+    const int count = sqlite3_column_count(st);
+    std::vector<std::string> keys;
+    keys.reserve(size_t(count)); // no reallocation: the views in `seen` stay valid
+    std::unordered_set<std::string_view> seen;
+    for (int i = 0; i < count; ++i) {
+        keys.emplace_back(sqlite3_column_name(st, i));
+        if (!seen.insert(keys.back()).second)
+            return std::nullopt;
+    }
+    return keys;
+}
+
+} // namespace
+
+Value Statement::rowWithKeys(const std::optional<std::vector<std::string>> &keys) const
 {
     Value out = Value::object();
     const int count = columnCount();
+    if (!keys) {
+        for (int i = 0; i < count; ++i)
+            out[sqlite3_column_name(m_stmt.get(), i)] = column(i);
+        return out;
+    }
+    // Distinct names: each column is appended, without looking for its key among those before.
+    auto &members = out.get_ref<Value::object_t &>();
+    members.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        out[sqlite3_column_name(m_stmt.get(), i)] = column(i);
+        members.emplace_back((*keys)[size_t(i)], column(i));
     return out;
+}
+
+Value Statement::row() const
+{
+    return rowWithKeys(distinctColumnKeys(m_stmt.get()));
 }
 
 std::vector<Value> Statement::allRows()
 {
     std::vector<Value> rows;
-    while (step())
-        rows.push_back(row());
+    if (!step())
+        return rows;
+    // Column names are read once for all rows of the statement.
+    const std::optional<std::vector<std::string>> keys = distinctColumnKeys(m_stmt.get());
+    do
+        rows.push_back(rowWithKeys(keys));
+    while (step());
     return rows;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,8 @@ public:
 
     [[nodiscard]] qint64 lastInsertRowId() const;
     [[nodiscard]] int changes() const;
+    // Rows inserted, updated or deleted through this handle since it was opened.
+    [[nodiscard]] qint64 totalChanges() const;
     [[nodiscard]] int userVersion();
     void setUserVersion(int version);
 
@@ -86,6 +90,7 @@ public:
 
 private:
     [[noreturn]] void fail(int code) const;
+    [[nodiscard]] Value rowWithKeys(const std::optional<std::vector<std::string>> &keys) const;
 
     sqlite3 *m_db = nullptr;
     struct Finalizer {

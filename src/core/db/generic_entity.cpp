@@ -13,8 +13,47 @@ Value GenericEntity::toMapFromEntity() const
 
 namespace record {
 
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// snakeToCamelCase for a plain ASCII name, without a round trip through QString: record readers
+// ask for the camelCase key of every column of every row.
+std::optional<std::string> asciiCamelName(std::string_view snake)
+{
+    std::string camel;
+    camel.reserve(snake.size());
+    bool pieceStart = true;
+    for (const char c : snake) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return std::nullopt;
+        if (c == '_') {
+            pieceStart = true;
+            continue;
+        }
+        camel += pieceStart && !camel.empty() ? asciiUpper(c) : asciiLower(c);
+        pieceStart = false;
+    }
+    return camel;
+}
+
+bool isNullText(std::string_view text)
+{
+    if (text.empty() || text == "{}" || text.size() != 4)
+        return text.empty() || text == "{}";
+    return asciiLower(text[0]) == 'n' && asciiLower(text[1]) == 'u' && asciiLower(text[2]) == 'l'
+        && asciiLower(text[3]) == 'l';
+}
+
+} // namespace
+
 std::string camelName(std::string_view snakeName)
 {
+    if (isNullText(snakeName))
+        return {};
+    if (std::optional<std::string> camel = asciiCamelName(snakeName))
+        return std::move(*camel);
     const QString snake = QString::fromUtf8(snakeName.data(), qsizetype(snakeName.size()));
     return StringExtension::snakeToCamelCase(snake).value_or(QString()).toStdString();
 }

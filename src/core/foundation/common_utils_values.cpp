@@ -154,17 +154,26 @@ Value getCaseInsensitiveKeyValue(const Value &map, const QString &key)
 {
     if (!map.is_object())
         return nullptr;
-    const QString dashed = foundation::dashToCamel(key);
-    QStringList candidates{key, key.toUpper(), key.toLower()};
-    if (const auto camel = StringExtension::snakeToCamelCase(key))
-        candidates.append(*camel);
-    candidates.append(StringExtension::snakeToPascalCase(key));
-    candidates.append(dashed);
-    candidates.append(dashed.left(1).toLower() + dashed.mid(1));
-    for (const QString &candidate : candidates) {
-        if (const Value *found = value::find(map, toStd(candidate)))
+    // The spellings are tried in order, each made only when the ones before it are missing: most
+    // look-ups find the key as given, and making all seven first cost more than the search.
+    const auto at = [&map](const QString &candidate) { return value::find(map, toStd(candidate)); };
+    if (const Value *found = at(key))
+        return *found;
+    if (const Value *found = at(key.toUpper()))
+        return *found;
+    if (const Value *found = at(key.toLower()))
+        return *found;
+    if (const auto camel = StringExtension::snakeToCamelCase(key)) {
+        if (const Value *found = at(*camel))
             return *found;
     }
+    if (const Value *found = at(StringExtension::snakeToPascalCase(key)))
+        return *found;
+    const QString dashed = foundation::dashToCamel(key);
+    if (const Value *found = at(dashed))
+        return *found;
+    if (const Value *found = at(dashed.left(1).toLower() + dashed.mid(1)))
+        return *found;
     return nullptr;
 }
 

@@ -25,6 +25,9 @@ std::optional<int> intOf(const Value *v) { return v ? intOf(*v) : std::nullopt; 
 // The value of the first spelling of column the map holds; null when none.
 Value lookUp(const Value &map, const char *column)
 {
+    // Rows of the table name their columns as written here: found without making other spellings.
+    if (const Value *found = value::find(map, column))
+        return *found;
     return CommonUtils::getCaseInsensitiveKeyValue(map, QString::fromLatin1(column));
 }
 

@@ -1,4 +1,5 @@
 #include "core/db/generic_entity.h"
+#include "core/foundation/string_extension.h"
 #include "support/printers.h"
 #include "test_module_record.h"
 
@@ -49,4 +50,15 @@ TEST(RecordRulesTest, RowFormMarksUnstoredRecordsAndPrintsAbsentAsNull)
     EXPECT_EQ(record::printFields(QStringLiteral("Module"), {{"moduleName", QStringLiteral("x")}, {"path", std::nullopt}}),
               QStringLiteral("Module{moduleName: x, path: null}"));
     EXPECT_EQ(record::camelName("select_path_code_field_name"), "selectPathCodeFieldName");
+}
+
+// The record readers' camelCase key is the text helper's camelCase, also for the odd names.
+TEST(RecordRulesTest, CamelNamesMatchTheTextHelper)
+{
+    const char *names[] = {"allow_get", "ID_CODE", "_id", "a__b", "trailing_", "___", "", "null", "NULL", "{}",
+                           "nullable_flag", "x", "already_camelCase", "with_1_digit", "grüße_feld"};
+    for (const char *name : names) {
+        const QString expected = StringExtension::snakeToCamelCase(QString::fromUtf8(name)).value_or(QString());
+        EXPECT_EQ(QString::fromStdString(record::camelName(name)), expected) << name;
+    }
 }
