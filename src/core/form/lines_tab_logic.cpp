@@ -160,8 +160,10 @@ QString stepTitle(int stepNumber, const MenuFormField &field)
 
 void prepareLineForCard(FormHeader &line, const FormHeader &tab)
 {
+    // The line's definition holds the tab's field records, not copies of them: a card copies only
+    // the fields it edits (below), not the whole definition once more per line.
     if (tab.entityDefinition)
-        line.entityDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*tab.entityDefinition));
+        line.entityDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withSharedFields(*tab.entityDefinition));
     const EntityDefinition *definition = line.entityDefinition.get();
     if (definition && definition->allowPost == 0 && definition->allowPatch == 0)
         line.formViewMode = FormViewMode::readOnly;

@@ -1,5 +1,6 @@
 #include "core/form/menu_path_integrator.h"
 
+#include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/foundation/capital_words.h"
@@ -41,10 +42,8 @@ QCoro::Task<bool> MenuPathIntegrator::updateEntityDefinition(std::shared_ptr<For
     }
     const auto stored = LocalDataRepository::getMenuFields<MenuFormField>(path->id).value_or(std::vector<MenuFormField>());
     if (stored.empty())
-        createAllNewFields(*form, *path);
-    else
-        updateExistingFields(stored, *form, *path);
-    co_return true;
+        co_return createAllNewFields(*form, *path);
+    co_return updateExistingFields(stored, *form, *path);
 }
 
 std::vector<MenuPath> MenuPathIntegrator::findExistingMenuPathRecords(const EntityDefinition &definition)
@@ -66,29 +65,43 @@ std::vector<MenuPath> MenuPathIntegrator::findExistingMenuPathRecords(const Enti
     return paths;
 }
 
-void MenuPathIntegrator::createFields(const QStringList &names, const MenuPath &path)
+bool MenuPathIntegrator::createFields(const QStringList &names, const MenuPath &path)
 {
-    int sequence = 10;
-    for (const QString &name : names) {
-        MenuFormField field(name);
-        field.menuPathId = path.id;
-        field.applicationCode = path.applicationCode;
-        field.label = foundation::getCapitalWords(name);
-        field.description = field.label;
-        field.sequence = sequence;
-        field.inputType = InputType::textField;
-        sequence += 10;
-        // A failed save is logged by the facade; the other names are still saved.
-        (void)LocalDataRepository::save(field, true);
+    // One transaction for all names: one commit instead of one per field, and a failed save
+    // leaves the path's fields as they were instead of half merged.
+    try {
+        Transaction tx(DbConnection::instance().database());
+        int sequence = 10;
+        for (const QString &name : names) {
+            MenuFormField field(name);
+            field.menuPathId = path.id;
+            field.applicationCode = path.applicationCode;
+            field.label = foundation::getCapitalWords(name);
+            field.description = field.label;
+            field.sequence = sequence;
+            field.inputType = InputType::textField;
+            sequence += 10;
+            const std::optional<Value> saved = LocalDataRepository::save(field, true);
+            if (!saved || saved->contains("error")) {
+                qCWarning(lcMenuPathIntegrator) << "the new field" << name << "was not saved; none of"
+                                                << names.size() << "new fields are kept";
+                return false;
+            }
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcMenuPathIntegrator) << "the new fields were not saved:" << e.what();
+        return false;
     }
 }
 
-void MenuPathIntegrator::createAllNewFields(const FormHeader &form, const MenuPath &path)
+bool MenuPathIntegrator::createAllNewFields(const FormHeader &form, const MenuPath &path)
 {
-    createFields(valueNames(form), path);
+    return createFields(valueNames(form), path);
 }
 
-void MenuPathIntegrator::updateExistingFields(const std::vector<MenuFormField> &stored, const FormHeader &form,
+bool MenuPathIntegrator::updateExistingFields(const std::vector<MenuFormField> &stored, const FormHeader &form,
                                               const MenuPath &path)
 {
     // Names compare exactly: a name that differs in letter case or blanks is a new field.
@@ -100,5 +113,5 @@ void MenuPathIntegrator::updateExistingFields(const std::vector<MenuFormField> &
         if (!known)
             newNames << name;
     }
-    createFields(newNames, path);
+    return createFields(newNames, path);
 }

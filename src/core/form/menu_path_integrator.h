@@ -16,15 +16,15 @@ class FormHeader;
 // only; the stored entity definition and the open document stay as they are.
 class MenuPathIntegrator {
 public:
-    // False when the document holds no values or no menu path can be found for it; true when
-    // the new fields were written.
+    // False when the document holds no values, no menu path can be found for it, or a new field
+    // could not be saved (then none of them is kept); true when the new fields were written.
     [[nodiscard]] static QCoro::Task<bool> updateEntityDefinition(std::shared_ptr<FormHeader> form);
     // The stored menu paths of the definition's address, module, kind and code.
     [[nodiscard]] static std::vector<MenuPath> findExistingMenuPathRecords(const EntityDefinition &definition);
 
 private:
-    static void createFields(const QStringList &names, const MenuPath &path);
-    static void createAllNewFields(const FormHeader &form, const MenuPath &path);
-    static void updateExistingFields(const std::vector<MenuFormField> &stored, const FormHeader &form,
+    static bool createFields(const QStringList &names, const MenuPath &path);
+    static bool createAllNewFields(const FormHeader &form, const MenuPath &path);
+    static bool updateExistingFields(const std::vector<MenuFormField> &stored, const FormHeader &form,
                                      const MenuPath &path);
 };

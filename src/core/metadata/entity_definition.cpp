@@ -309,7 +309,7 @@ EntityDefinition EntityDefinition::fromString(const std::optional<QString> &text
     return d;
 }
 
-EntityDefinition EntityDefinition::withCopy(const EntityDefinition &other)
+EntityDefinition EntityDefinition::withSharedFields(const EntityDefinition &other)
 {
     EntityDefinition d = other;
     d.entityName.reset();
@@ -317,12 +317,17 @@ EntityDefinition EntityDefinition::withCopy(const EntityDefinition &other)
     d.postPathCode.reset();
     d.singleFormSubmissionEnabled = false;
     d.tabName = QStringLiteral("Entity");
-    auto fields = std::make_shared<FieldList>();
-    if (other.formFields) {
-        for (const auto &field : *other.formFields)
-            fields->append(field ? std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)) : nullptr);
+    d.formFields = std::make_shared<FieldList>(other.formFields ? *other.formFields : FieldList{});
+    return d;
+}
+
+EntityDefinition EntityDefinition::withCopy(const EntityDefinition &other)
+{
+    EntityDefinition d = withSharedFields(other);
+    for (auto &field : *d.formFields) {
+        if (field)
+            field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
     }
-    d.formFields = std::move(fields);
     return d;
 }
 

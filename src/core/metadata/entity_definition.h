@@ -57,6 +57,9 @@ public:
     // Takes every field of other except entityName, postUrlList and postPathCode; shares its
     // lists and maps, and copies its form fields one by one.
     [[nodiscard]] static EntityDefinition withCopy(const EntityDefinition &other);
+    // The same copy with a list of its own that holds other's field records themselves, for a
+    // reader that makes its own copies of the fields it edits.
+    [[nodiscard]] static EntityDefinition withSharedFields(const EntityDefinition &other);
 
     // Back-end kind from its stored text (short or full form, trimmed). "scan" and "modulePath"
     // are menu-entry kinds, never entity kinds: they give absent, as does anything unknown.

@@ -164,6 +164,27 @@ std::optional<std::vector<MenuFormField>> MenuPathRepository::getMenuFields(std:
     return LocalDataRepository::getMenuFields<MenuFormField>(menuPathId);
 }
 
+std::unordered_map<qint64, std::vector<MenuFormField>> MenuPathRepository::getMenuFieldsOf(const std::vector<qint64> &menuPathIds)
+{
+    std::unordered_map<qint64, std::vector<MenuFormField>> byMenu;
+    if (menuPathIds.empty())
+        return byMenu;
+    QStringList marks;
+    SqlParams params;
+    for (const qint64 id : menuPathIds) {
+        // Bound as text, as getMenuFields binds the id.
+        params.push_back(Value(QString::number(id).toStdString()));
+        marks << QStringLiteral("?%1").arg(params.size());
+    }
+    const QString sql = QStringLiteral("SELECT * FROM menu_form_field WHERE menu_path_id IN (") + marks.join(QLatin1Char(','))
+        + QStringLiteral(") ORDER BY CAST(sequence AS INTEGER) ASC, rowid ASC");
+    for (MenuFormField &field : LocalDataRepository::getRecordsAsObjectsFromSQL<MenuFormField>(sql, params)) {
+        if (field.menuPathId)
+            byMenu[*field.menuPathId].push_back(std::move(field));
+    }
+    return byMenu;
+}
+
 std::vector<MenuPath> MenuPathRepository::getChildMenus(const MenuPath &menuPath)
 {
     return LocalDataRepository::getChildMenus<MenuPath>(EntityDefinition::getEntityTypeAsString(menuPath.type),

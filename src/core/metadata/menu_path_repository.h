@@ -6,6 +6,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <unordered_map>
+#include <vector>
+
 // The table repository of menu_path. Unlike MenuPath::fromMap (which derives the entity
 // definition from the columns), it reads the stored entity-definition text and lays the path's
 // own columns over it.
@@ -26,6 +29,10 @@ public:
                                                                                 const SqlParams &params = {});
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
+    // The form fields of several menu paths read with one query: by menu path id, each list as
+    // getMenuFields answers it (ascending sequence, ties in stored order). Ids without fields
+    // have no entry.
+    [[nodiscard]] static std::unordered_map<qint64, std::vector<MenuFormField>> getMenuFieldsOf(const std::vector<qint64> &menuPathIds);
     // The menu paths that share a parent with the given one (see LocalDataRepository::getChildMenus).
     [[nodiscard]] static std::vector<MenuPath> getChildMenus(const MenuPath &menuPath);
 };

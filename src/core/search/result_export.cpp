@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace ResultExport {
 namespace {
@@ -39,29 +39,34 @@ QString csvQuoted(QString cell, bool guardFormulas)
 
 std::vector<QStringList> csvRows(const std::vector<Value> &items)
 {
+    // Each name's column, so that a row is laid out in one walk over its own fields: the export
+    // stays linear in the cells however wide the rows are.
     QStringList header;
-    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, qsizetype> columnOf;
     for (const Value &item : items) {
         if (!item.is_object())
             continue;
         for (const auto &[key, v] : item.items()) {
-            if (seen.insert(key).second)
+            if (columnOf.try_emplace(key, header.size()).second)
                 header.append(QString::fromStdString(key));
         }
     }
     std::vector<QStringList> rows;
     if (header.isEmpty())
         return rows;
+    rows.reserve(items.size() + 1);
     rows.push_back(header);
+    std::vector<const Value *> cells;
     for (const Value &item : items) {
         if (!item.is_object())
             continue;
+        cells.assign(size_t(header.size()), nullptr);
+        for (const auto &[key, v] : item.items())
+            cells[size_t(columnOf.at(key))] = &v;
         QStringList line;
         line.reserve(header.size());
-        for (const QString &name : header) {
-            const Value *v = value::find(item, toStd(name));
+        for (const Value *v : cells)
             line.append(v ? csvCellText(*v) : QString());
-        }
         rows.push_back(std::move(line));
     }
     return rows;

@@ -132,3 +132,19 @@ TEST_F(MenuPathIntegratorTest, PathFoundFromTheDefinitionOrNone)
     form->entityDefinition.reset();
     EXPECT_FALSE(awaitTask(MenuPathIntegrator::updateEntityDefinition(form)));
 }
+
+// The new fields of one merge are saved together: when one of them is refused, none is kept, and
+// the path's stored fields stay as they were.
+TEST_F(MenuPathIntegratorTest, NewFieldsAreSavedAllOrNothing)
+{
+    addStored("a", 50);
+    database().exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON menu_form_field WHEN NEW.name = 'bad' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(awaitTask(MenuPathIntegrator::updateEntityDefinition(document({"a", "first", "bad", "last"}))));
+    ASSERT_EQ(fields().size(), 1u);
+    EXPECT_EQ(fields().front().name, QStringLiteral("a"));
+
+    database().exec("DROP TRIGGER refuse_bad");
+    EXPECT_TRUE(awaitTask(MenuPathIntegrator::updateEntityDefinition(document({"a", "first", "bad", "last"}))));
+    EXPECT_EQ(fields().size(), 4u);
+}

@@ -114,3 +114,39 @@ TEST(MenuFormFieldVFromMap, IntegersCamelFirstAndTextsUnconverted)
     EXPECT_THROW((void)MenuFormFieldV::fromMap(parsed(R"J({"select_list":{"a":1}})J")), RecordTypeError);
     EXPECT_EQ(MenuFormFieldV::entityColumnNames().size(), 46);
 }
+
+// The fields of several menus read with one query come grouped by menu, each list in the order
+// the per-menu read gives (ascending sequence as a number, ties in stored order).
+TEST_F(MenuPathStoreTest, FieldsOfSeveralMenusMatchTheirOwnReads)
+{
+    const qint64 first = insertPath(parsed(R"J({"path_url":"orders","path_code":"O"})J"));
+    const qint64 second = insertPath(parsed(R"J({"path_url":"lines","path_code":"L"})J"));
+    const qint64 empty = insertPath(parsed(R"J({"path_url":"notes","path_code":"N"})J"));
+    const struct {
+        qint64 menu;
+        const char *name;
+        const char *sequence;
+    } stored[] = {{first, "b", "20"}, {second, "x", "5"}, {first, "a", "9"}, {second, "y", "5"},
+                  {first, "c", "100"}, {second, "z", "1"}, {first, "d", nullptr}};
+    for (const auto &s : stored) {
+        MenuFormField field{QString::fromLatin1(s.name)};
+        field.menuPathId = s.menu;
+        if (s.sequence)
+            field.sequence = QString::fromLatin1(s.sequence).toInt();
+        ASSERT_TRUE(LocalDataRepository::save(field, true));
+    }
+    const auto names = [](const std::vector<MenuFormField> &fields) {
+        QStringList out;
+        for (const MenuFormField &f : fields)
+            out << f.name.value_or(QString());
+        return out;
+    };
+    const auto together = MenuPathRepository::getMenuFieldsOf({first, second, empty});
+    EXPECT_FALSE(together.contains(empty));
+    for (const qint64 menu : {first, second}) {
+        ASSERT_TRUE(together.contains(menu));
+        EXPECT_EQ(names(together.at(menu)), names(*MenuPathRepository::getMenuFields(menu))) << menu;
+    }
+    EXPECT_EQ(names(together.at(second)), (QStringList{"z", "x", "y"}));
+    EXPECT_TRUE(MenuPathRepository::getMenuFieldsOf({}).empty());
+}
