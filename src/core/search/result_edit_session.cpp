@@ -70,29 +70,38 @@ void ResultEditSession::begin()
         return;
     if (m_page->entityDefinition && !m_document->entityDefinition)
         m_document->entityDefinition = m_page->entityDefinition;
-    for (const Value &row : *m_page->items) {
-        auto line = FormHeader::withCopy(*m_document);
-        line->formData = std::make_shared<Value>(row.is_object() ? row : Value::object());
-        line->formFields = std::make_shared<FormHeader::Fields>();
-        line->fieldTexts = std::make_shared<FormFieldTexts>();
-        line->formLines = std::make_shared<FormHeader::Lines>();
-        line->changedData = std::make_shared<Value>(Value::object());
-        line->formViewMode = FormViewMode::update;
-        line->entityPath = std::nullopt;
-        line->fullEntityPath = std::nullopt;
-        if (row.is_object()) {
-            for (const auto &[key, v] : row.items()) {
-                auto field = editFieldFor(m_menuPath.get(), QString::fromStdString(key));
-                line->fieldTexts->setText(*field, v.is_null() ? QString() : value::toQString(v));
-                line->formFields->push_back(std::move(field));
-            }
-            if (const auto href = selfLinkOf(row)) {
-                line->entityPath = href;
-                line->fullEntityPath = href;
-            }
+    // A line is built when it is first asked for (an edit, a save): a page of thousands of rows
+    // opens without a document and a field per cell of each. Until then a line is the page's row
+    // as it was, since only a saved line changes the page. The first line is built at once: the
+    // grid reads its columns' fields from it.
+    m_document->formLines->resize(m_page->items->size());
+    if (!m_document->formLines->empty())
+        (void)line(0);
+}
+
+std::shared_ptr<FormHeader> ResultEditSession::buildLine(const Value &row) const
+{
+    auto line = FormHeader::withCopy(*m_document);
+    line->formData = std::make_shared<Value>(row.is_object() ? row : Value::object());
+    line->formFields = std::make_shared<FormHeader::Fields>();
+    line->fieldTexts = std::make_shared<FormFieldTexts>();
+    line->formLines = std::make_shared<FormHeader::Lines>();
+    line->changedData = std::make_shared<Value>(Value::object());
+    line->formViewMode = FormViewMode::update;
+    line->entityPath = std::nullopt;
+    line->fullEntityPath = std::nullopt;
+    if (row.is_object()) {
+        for (const auto &[key, v] : row.items()) {
+            auto field = editFieldFor(m_menuPath.get(), QString::fromStdString(key));
+            line->fieldTexts->setText(*field, v.is_null() ? QString() : value::toQString(v));
+            line->formFields->push_back(std::move(field));
         }
-        m_document->formLines->push_back(std::move(line));
+        if (const auto href = selfLinkOf(row)) {
+            line->entityPath = href;
+            line->fullEntityPath = href;
+        }
     }
+    return line;
 }
 
 void ResultEditSession::end()
@@ -106,7 +115,10 @@ std::shared_ptr<FormHeader> ResultEditSession::line(int index) const
     const auto &lines = m_document->formLines;
     if (!m_open || !lines || index < 0 || static_cast<size_t>(index) >= lines->size())
         return nullptr;
-    return (*lines)[static_cast<size_t>(index)];
+    std::shared_ptr<FormHeader> &at = (*lines)[static_cast<size_t>(index)];
+    if (!at && m_page && m_page->items && static_cast<size_t>(index) < m_page->items->size())
+        at = buildLine((*m_page->items)[static_cast<size_t>(index)]);
+    return at;
 }
 
 std::vector<Value> ResultEditSession::editedRows() const
@@ -117,8 +129,16 @@ std::vector<Value> ResultEditSession::editedRows() const
             rows = *m_page->items;
         return rows;
     }
-    for (const auto &line : *m_document->formLines)
-        rows.push_back(line && line->formData ? *line->formData : Value::object());
+    const auto &lines = *m_document->formLines;
+    rows.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i])
+            rows.push_back(lines[i]->formData ? *lines[i]->formData : Value::object());
+        else if (m_page && m_page->items && i < m_page->items->size() && (*m_page->items)[i].is_object())
+            rows.push_back((*m_page->items)[i]);
+        else
+            rows.push_back(Value::object());
+    }
     return rows;
 }
 

@@ -15,7 +15,7 @@ class FormHeader;
 class MenuPath;
 class SearchResult;
 
-// The edit mode of a result grid. Entering it builds one editable line per row, once: each line
+// The edit mode of a result grid. Entering it gives each row an editable line, built once on first use: each line
 // works on its own copy of the row, so the grid can be redrawn (a resize, another view and back)
 // without losing what the user typed, and the cached page keeps the rows the back end sent until a
 // save of that row succeeds. Saving sends each changed line to the row's own address and reads
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] bool isOpen() const { return m_open; }
     [[nodiscard]] const std::shared_ptr<FormHeader> &document() const { return m_document; }
     [[nodiscard]] const std::shared_ptr<SearchResult> &page() const { return m_page; }
-    // Line i belongs to row i of the page.
+    // Line i belongs to row i of the page; built on first use.
     [[nodiscard]] std::shared_ptr<FormHeader> line(int index) const;
     // The rows as the lines now hold them (edits included), for the grid.
     [[nodiscard]] std::vector<Value> editedRows() const;
@@ -67,6 +67,8 @@ public:
     static inline const QString kNothingToSave = QStringLiteral("There are no changes to save");
 
 private:
+    [[nodiscard]] std::shared_ptr<FormHeader> buildLine(const Value &row) const;
+
     std::shared_ptr<SearchResult> m_page;
     std::shared_ptr<FormHeader> m_document;
     std::shared_ptr<MenuPath> m_menuPath;

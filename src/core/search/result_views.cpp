@@ -3,6 +3,8 @@
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace ResultViews {
@@ -58,7 +60,15 @@ QString listCardTitle(const Value &row)
 
 std::vector<Value> regroupTiles(const std::vector<Value> &rows)
 {
-    std::vector<std::pair<QString, std::vector<Value>>> groups;
+    // One pass: each row finds its group through a hash of the first values, and each group
+    // counts its rows, so that many rows stay linear.
+    struct Group {
+        QString key;
+        std::vector<Value> values;
+        int rows = 0;
+    };
+    std::vector<Group> groups;
+    QHash<QString, size_t> groupOfKey;
     std::optional<QString> firstName;
     for (const Value &row : rows) {
         if (!row.is_object() || row.empty())
@@ -66,28 +76,26 @@ std::vector<Value> regroupTiles(const std::vector<Value> &rows)
         const QString key = viewValueText(row.begin().value());
         if (!firstName)
             firstName = QString::fromStdString(row.begin().key());
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == key; });
-        if (it == groups.end()) {
-            groups.emplace_back(key, std::vector<Value>{});
-            it = groups.end() - 1;
+        auto at = groupOfKey.constFind(key);
+        if (at == groupOfKey.constEnd()) {
+            at = groupOfKey.insert(key, groups.size());
+            groups.push_back({key, {}, 0});
         }
+        Group &group = groups[*at];
+        ++group.rows;
         for (const auto &[name, v] : row.items()) {
             if (viewValueText(v) == key || name == "ROW_NUMBER")
                 continue;
-            it->second.push_back(v);
+            group.values.push_back(v);
         }
     }
     // Rows that share no first value are ordinary rows, not one row per attribute: shown as they are.
-    const bool attributeRows = std::any_of(groups.begin(), groups.end(), [&](const auto &g) {
-        return std::count_if(rows.begin(), rows.end(), [&](const Value &row) {
-                   return row.is_object() && !row.empty() && viewValueText(row.begin().value()) == g.first;
-               }) > 1;
-    });
+    const bool attributeRows = std::any_of(groups.begin(), groups.end(), [](const Group &g) { return g.rows > 1; });
     if (groups.empty() || !attributeRows)
         return rows;
     std::vector<Value> tiles;
     const std::string keyName = toStd(StringExtension::snakeToPascalCase(firstName.value_or(QString())));
-    for (const auto &[key, values] : groups) {
+    for (const auto &[key, values, count] : groups) {
         Value tile = Value::object();
         tile[keyName] = toStd(key);
         for (size_t i = 0; i + 1 < values.size(); i += 2) {

@@ -137,14 +137,32 @@ QString DataGridModel::cellText(const Value &v)
 void DataGridModel::setRows(std::vector<Value> rows, std::shared_ptr<FormHeader> formHeader)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_ownRows = std::make_shared<std::vector<Value>>(std::move(rows));
+    m_rows = m_ownRows;
     m_formHeader = std::move(formHeader);
-    m_invalid = std::any_of(m_rows.begin(), m_rows.end(), [](const Value &r) { return !r.is_object(); });
-    m_shown.resize(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
+    rowsReplaced();
+    endResetModel();
+}
+
+void DataGridModel::setSharedRows(std::shared_ptr<const std::vector<Value>> rows, std::shared_ptr<FormHeader> formHeader)
+{
+    beginResetModel();
+    m_ownRows.reset();
+    m_rows = rows ? std::move(rows) : std::make_shared<const std::vector<Value>>();
+    m_formHeader = std::move(formHeader);
+    rowsReplaced();
+    endResetModel();
+}
+
+void DataGridModel::rowsReplaced()
+{
+    const std::vector<Value> &rows = *m_rows;
+    m_lastCell = {};
+    m_invalid = std::any_of(rows.begin(), rows.end(), [](const Value &r) { return !r.is_object(); });
+    m_shown.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
         m_shown[i] = static_cast<int>(i);
     buildColumns();
-    endResetModel();
 }
 
 bool DataGridModel::applyFilter(const GridFilters &filters)
@@ -155,12 +173,12 @@ bool DataGridModel::applyFilter(const GridFilters &filters)
             usable.append(f);
     std::vector<int> next;
     if (usable.isEmpty()) {
-        next.resize(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i)
+        next.resize(m_rows->size());
+        for (size_t i = 0; i < m_rows->size(); ++i)
             next[i] = static_cast<int>(i);
     } else {
-        next = filterGridRows(m_rows, m_shown, usable);
-        if (next.empty() && !m_rows.empty())
+        next = filterGridRows(*m_rows, m_shown, usable);
+        if (next.empty() && !m_rows->empty())
             return false;
     }
     beginResetModel();
@@ -191,9 +209,10 @@ std::shared_ptr<MenuFormField> DataGridModel::columnField(const QString &key) co
 void DataGridModel::buildColumns()
 {
     m_columns.clear();
+    m_columnKeys.clear();
     if (m_shown.empty() || m_invalid)
         return;
-    const Value &first = m_rows.at(static_cast<size_t>(m_shown.front()));
+    const Value &first = m_rows->at(static_cast<size_t>(m_shown.front()));
     for (auto it = first.begin(); it != first.end(); ++it) {
         GridColumn column;
         column.key = QString::fromStdString(it.key());
@@ -209,6 +228,7 @@ void DataGridModel::buildColumns()
         column.width = m_type == ZanDataTableType::form ? gridColumnWidth(field.get(), 100, column.key, m_type)
                                                         : gridColumnWidth(nullptr, 100, column.key, m_type);
         m_columns.append(column);
+        m_columnKeys.push_back(it.key());
     }
 }
 
@@ -222,6 +242,23 @@ int DataGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size()) + 1;
 }
 
+const DataGridModel::CellShown &DataGridModel::cellShown(int given, int column) const
+{
+    if (m_lastCell.given == given && m_lastCell.column == column)
+        return m_lastCell;
+    const Value &row = (*m_rows)[static_cast<size_t>(given)];
+    const auto it = row.find(m_columnKeys[static_cast<size_t>(column)]);
+    CellShown cell{given, column, it == row.end() ? QString() : cellText(*it), {}, {}, {}};
+    if (const IconToken *token = iconToken(cell.text)) {
+        cell.decoration = tokenIcon(*token);
+        cell.toolTip = QString::fromLatin1(token->tooltip);
+    } else {
+        cell.display = cell.text;
+    }
+    m_lastCell = std::move(cell);
+    return m_lastCell;
+}
+
 QVariant DataGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -231,24 +268,20 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         return given;
     if (index.column() == 0)
         return {};
-    const GridColumn &column = m_columns.at(index.column() - 1);
-    if (role == KeyRole)
-        return column.key;
-    const Value &row = m_rows[static_cast<size_t>(given)];
-    const auto it = row.find(column.key.toStdString());
-    const QString text = it == row.end() ? QString() : cellText(*it);
-    const IconToken *token = iconToken(text);
+    const int column = index.column() - 1;
     switch (role) {
-    case Qt::DisplayRole:
-        return token ? QVariant() : QVariant(text);
-    case Qt::EditRole:
-        return text;
-    case Qt::DecorationRole:
-        return token ? QVariant(tokenIcon(*token)) : QVariant();
-    case Qt::ToolTipRole:
-        return token ? QVariant(QString::fromLatin1(token->tooltip)) : QVariant();
+    case KeyRole:
+        return m_columns.at(column).key;
     case Qt::TextAlignmentRole:
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole:
+        return cellShown(given, column).display;
+    case Qt::EditRole:
+        return cellShown(given, column).text;
+    case Qt::DecorationRole:
+        return cellShown(given, column).decoration;
+    case Qt::ToolTipRole:
+        return cellShown(given, column).toolTip;
     default:
         return {};
     }
@@ -281,7 +314,13 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     const int given = m_shown[static_cast<size_t>(index.row())];
     const QString key = m_columns.at(index.column() - 1).key;
     const QString text = value.toString();
-    m_rows[static_cast<size_t>(given)][key.toStdString()] = text.toStdString();
+    // Rows shared with their owner are copied before the first edit: the owner keeps its own.
+    if (!m_ownRows) {
+        m_ownRows = std::make_shared<std::vector<Value>>(*m_rows);
+        m_rows = m_ownRows;
+    }
+    (*m_ownRows)[static_cast<size_t>(given)][key.toStdString()] = text.toStdString();
+    m_lastCell = {};
     // The edit belongs to this row's own line, whatever the filter left on screen.
     if (const auto line = lineOf(given)) {
         if (!line->formData || !line->formData->is_object())

@@ -51,12 +51,15 @@ public:
     // Replaces the rows; every row is shown again. `formHeader` gives the columns' fields and the
     // lines (line i belongs to given row i).
     void setRows(std::vector<Value> rows, std::shared_ptr<FormHeader> formHeader = nullptr);
+    // The same for rows that stay with their owner (a result page): they are read where they
+    // are, not copied; an edit copies them first.
+    void setSharedRows(std::shared_ptr<const std::vector<Value>> rows, std::shared_ptr<FormHeader> formHeader = nullptr);
     // Narrows the rows shown; with no filter shows every given row. Answers false (and changes
     // nothing) when no row would be left while there are given rows.
     bool applyFilter(const GridFilters &filters);
 
     [[nodiscard]] ZanDataTableType type() const { return m_type; }
-    [[nodiscard]] const std::vector<Value> &givenRows() const { return m_rows; }
+    [[nodiscard]] const std::vector<Value> &givenRows() const { return *m_rows; }
     [[nodiscard]] const std::vector<int> &shownRows() const { return m_shown; }
     [[nodiscard]] int givenIndex(int shownRow) const { return m_shown.at(static_cast<size_t>(shownRow)); }
     [[nodiscard]] const QList<GridColumn> &columns() const { return m_columns; }
@@ -82,10 +85,26 @@ private:
     void buildColumns();
     [[nodiscard]] std::shared_ptr<MenuFormField> columnField(const QString &key) const;
 
+    // The text and icon of one cell. A view asks for several roles of a cell in a row when it
+    // paints it; the last cell asked for is kept, so that a cell is read once per paint.
+    struct CellShown {
+        int given = -1;
+        int column = -1;
+        QString text;
+        QVariant display;
+        QVariant decoration;
+        QVariant toolTip;
+    };
+    const CellShown &cellShown(int given, int column) const;
+    void rowsReplaced();
+
     ZanDataTableType m_type;
-    std::vector<Value> m_rows;
+    std::shared_ptr<const std::vector<Value>> m_rows = std::make_shared<const std::vector<Value>>();
+    std::shared_ptr<std::vector<Value>> m_ownRows; // the rows when this model owns them (may edit)
+    mutable CellShown m_lastCell;
     std::vector<int> m_shown;
     QList<GridColumn> m_columns;
+    std::vector<std::string> m_columnKeys; // the columns' keys as the rows hold them
     std::shared_ptr<FormHeader> m_formHeader;
     bool m_invalid = false;
 };

@@ -177,6 +177,20 @@ bool GridHeader::eventFilter(QObject *watched, QEvent *event)
 }
 
 ZanDataTable::ZanDataTable(std::vector<Value> rows, ZanDataTableOptions options, QWidget *parent)
+    : ZanDataTable(std::move(options), parent)
+{
+    m_model->setRows(std::move(rows), m_options.formHeader);
+    rebuild();
+}
+
+ZanDataTable::ZanDataTable(std::shared_ptr<const std::vector<Value>> rows, ZanDataTableOptions options, QWidget *parent)
+    : ZanDataTable(std::move(options), parent)
+{
+    m_model->setSharedRows(std::move(rows), m_options.formHeader);
+    rebuild();
+}
+
+ZanDataTable::ZanDataTable(ZanDataTableOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_model(new DataGridModel(m_options.type, this))
 {
     setObjectName(QStringLiteral("zanDataTable"));
@@ -251,9 +265,6 @@ ZanDataTable::ZanDataTable(std::vector<Value> rows, ZanDataTableOptions options,
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_error);
     outer->addLayout(m_stack);
-
-    m_model->setRows(std::move(rows), m_options.formHeader);
-    rebuild();
 }
 
 void ZanDataTable::setRows(std::vector<Value> rows)

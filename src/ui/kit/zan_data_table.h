@@ -100,6 +100,8 @@ class ZanDataTable : public QWidget {
     Q_OBJECT
 public:
     ZanDataTable(std::vector<Value> rows, ZanDataTableOptions options, QWidget *parent = nullptr);
+    // Rows that stay with their owner (a result page) are shown where they are, not copied.
+    ZanDataTable(std::shared_ptr<const std::vector<Value>> rows, ZanDataTableOptions options, QWidget *parent = nullptr);
 
     // A new row list from the caller replaces the rows shown and clears the filters.
     void setRows(std::vector<Value> rows);
@@ -125,6 +127,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ZanDataTable(ZanDataTableOptions options, QWidget *parent);
     void rebuild();
     void placeFrozen();
     void ensureActionViews();

@@ -13,11 +13,6 @@ ResultTableView::ResultTableView(std::shared_ptr<SearchResult> page, ResultRowSe
 {
     setObjectName(QStringLiteral("searchResultTable"));
     const bool editing = m_session && m_session->isOpen();
-    std::vector<Value> rows;
-    if (editing)
-        rows = m_session->editedRows();
-    else if (page && page->items)
-        rows = *page->items;
     ZanDataTableOptions options;
     options.instance = settings.instance;
     options.entityDefinition = settings.definition;
@@ -29,7 +24,14 @@ ResultTableView::ResultTableView(std::shared_ptr<SearchResult> page, ResultRowSe
     // search screens install carries the choice out (ResultRowActions), so these only mark it.
     options.cloudCompleteButtonAction = [](QObject *, const QString &, FormAction, int, const Value &) {};
     options.completeButtonAction = [](const QString &) {};
-    m_grid = new ZanDataTable(std::move(rows), std::move(options), this);
+    // Out of edit mode the grid reads the page's rows where the page keeps them; edit mode shows
+    // the lines' own copies.
+    if (editing)
+        m_grid = new ZanDataTable(m_session->editedRows(), std::move(options), this);
+    else if (page && page->items)
+        m_grid = new ZanDataTable(std::shared_ptr<const std::vector<Value>>(page, &*page->items), std::move(options), this);
+    else
+        m_grid = new ZanDataTable(std::vector<Value>{}, std::move(options), this);
     m_grid->setObjectName(QStringLiteral("resultGrid"));
     if (editing) {
         std::weak_ptr<ResultEditSession> weak = m_session;

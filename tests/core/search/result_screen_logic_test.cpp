@@ -438,6 +438,34 @@ TEST(ResultViewsLogic, CardTitlesTilesAndColumns)
     EXPECT_EQ(ResultViews::tileColumns(2, 0), (std::vector<std::vector<int>>{{0, 1}}));
 }
 
+// Groups are kept in the order their first row appears, however the rows interleave; rows that
+// never share a first value are ordinary rows and come back as they are.
+TEST(ResultViewsLogic, TilesGroupInFirstSeenOrder)
+{
+    const auto attribute = [](const char *item, const char *name, const char *value) {
+        return Value{{"ITEM", item}, {"ATTR", name}, {"VAL", value}};
+    };
+    struct Case {
+        const char *what;
+        std::vector<Value> rows;
+        std::vector<Value> tiles;
+    };
+    const std::vector<Case> cases{
+        {"interleaved groups",
+         {attribute("B2", "colour", "blue"), attribute("A1", "colour", "red"), attribute("B2", "size", "s"),
+          attribute("A1", "size", "l")},
+         {Value{{"Item", "B2"}, {"Colour", "blue"}, {"Size", "s"}}, Value{{"Item", "A1"}, {"Colour", "red"}, {"Size", "l"}}}},
+        {"one group of several rows beside single rows",
+         {attribute("A1", "colour", "red"), attribute("C3", "colour", "green"), attribute("A1", "size", "l")},
+         {Value{{"Item", "A1"}, {"Colour", "red"}, {"Size", "l"}}, Value{{"Item", "C3"}, {"Colour", "green"}}}},
+        {"no shared first value",
+         {attribute("A1", "colour", "red"), attribute("B2", "colour", "blue")},
+         {attribute("A1", "colour", "red"), attribute("B2", "colour", "blue")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ResultViews::regroupTiles(c.rows), c.tiles) << c.what;
+}
+
 TEST(ResultViewsLogic, APageChangeClearsTheSelection)
 {
     ResultViews::RowSelection selection;

@@ -238,6 +238,24 @@ TEST_F(DataGrid, FilteredRowKeepsItsRecordLineAndActionView)
     RowActions::setHandler(previous);
 }
 
+// Rows the grid shares with their owner (a result page) are read in place; an edit copies them
+// first, so that the owner keeps what it holds, and the cell shows the edited text at once.
+TEST_F(DataGrid, SharedRowsAreReadInPlaceAndCopiedOnEdit)
+{
+    const auto owned = std::make_shared<std::vector<Value>>(rowsOf(kThreeRows));
+    DataGridModel model(ZanDataTableType::form);
+    model.setSharedRows(owned);
+    EXPECT_EQ(&model.givenRows(), owned.get());
+    const QModelIndex quantity = model.index(1, 3);
+    EXPECT_EQ(quantity.data(Qt::DisplayRole), "4");
+
+    ASSERT_TRUE(model.setData(quantity, QStringLiteral("7"), Qt::EditRole));
+    EXPECT_EQ(quantity.data(Qt::DisplayRole), "7");
+    EXPECT_EQ(model.givenRows()[1]["Quantity"], "7");
+    EXPECT_EQ((*owned)[1]["Quantity"], 4) << "the owner's row is not edited";
+    EXPECT_NE(&model.givenRows(), owned.get());
+}
+
 TEST_F(DataGrid, NewRowsFromTheCallerReplaceTheRowsAndClearTheFilters)
 {
     auto *grid = show(rowsOf(kThreeRows), {.type = ZanDataTableType::searchResult});
