@@ -132,6 +132,9 @@ Database &DbConnection::databaseReportedByCaller()
 
 void DbConnection::close()
 {
+    m_keysetPages.forget();
+    m_indexedColumns.clear();
+    m_lastInsert = {};
     m_statements.clear();
     m_schema.forget();
     m_db.close();
@@ -165,6 +168,7 @@ void DbConnection::openDatabase()
             tx.commit();
         }
         guardSecretColumns(db);
+        indexConfigurationLookups(db);
         m_db = std::move(db);
         m_loadDb = false;
         m_loggedOpenFailure.clear();
@@ -179,6 +183,20 @@ void DbConnection::openDatabase()
                 m_openFailureLog(text);
         }
         throw;
+    }
+}
+
+void DbConnection::indexConfigurationLookups(Database &db)
+{
+    for (const LocalSchema::SearchedColumn &searched : LocalSchema::kSearchedColumns) {
+        const std::string table = searched.table;
+        const std::string column = searched.column;
+        // A file without the table (or the column) still opens: it has nothing to index there.
+        try {
+            db.exec("CREATE INDEX IF NOT EXISTS pontum_" + table + "_" + column + " ON " + table + " (" + column + ")");
+        } catch (const std::exception &e) {
+            qCDebug(lcDb) << "no index on" << searched.table << searched.column << ":" << e.what();
+        }
     }
 }
 
@@ -258,6 +276,9 @@ Statement &DbConnection::cachedStatement(const QString &sql)
 void DbConnection::schemaMayHaveChanged()
 {
     m_schema.forget();
+    m_keysetPages.forget();
+    m_indexedColumns.clear();
+    m_lastInsert = {};
     m_statements.clear();
 }
 
@@ -344,27 +365,49 @@ DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
     return std::exchange(installedRowProtector(), std::move(protector));
 }
 
+bool DbConnection::insertsLikeLast(const QString &table, const Value &row) const
+{
+    if (!m_lastInsert.statement || m_lastInsert.columns.size() != row.size() || m_lastInsert.table != table)
+        return false;
+    size_t i = 0;
+    for (const auto &entry : row.items()) {
+        if (entry.key() != m_lastInsert.columns[i++])
+            return false;
+    }
+    return true;
+}
+
 qint64 DbConnection::insertObject(const QString &table, Value &row)
 {
     Database &db = database();
     convertBooleans(row);
     protectRow(table, row);
-    const QString quotedTable = m_schema.quotedTable(db, table);
-    QStringList columns;
-    QStringList marks;
-    SqlParams params;
-    for (const auto &entry : row.items()) {
-        columns << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key()));
-        marks << QStringLiteral("?%1").arg(marks.size() + 1);
-        params.push_back(entry.value());
+    Statement *st = nullptr;
+    if (insertsLikeLast(table, row)) {
+        st = m_lastInsert.statement;
+        st->reset();
+    } else {
+        const QString quotedTable = m_schema.quotedTable(db, table);
+        QStringList columns;
+        QStringList marks;
+        std::vector<std::string> keys;
+        keys.reserve(row.size());
+        for (const auto &entry : row.items()) {
+            columns << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key()));
+            marks << QStringLiteral("?%1").arg(marks.size() + 1);
+            keys.push_back(entry.key());
+        }
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES")
+            : QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        st = &cachedStatement(sql);
+        m_lastInsert = {table, std::move(keys), st};
     }
-    const QString sql = columns.isEmpty()
-        ? QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES")
-        : QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    Statement &st = cachedStatement(sql);
-    st.bindAll(params);
-    st.run();
+    int index = 1;
+    for (const auto &entry : row.items())
+        st->bind(index++, entry.value());
+    st->run();
     return db.lastInsertRowId();
 }
 
@@ -489,28 +532,162 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
         }
     }
 
-    QString sql = QStringLiteral("SELECT * FROM ") + quotedTable;
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    std::optional<QString> orderColumn;
+    QString direction = QStringLiteral("ASC");
     if (search.sort.is_object() && !search.sort.empty()) {
         const auto first = search.sort.items().begin();
-        const QString direction = QString::fromStdString(first.key()).trimmed().toUpper();
+        direction = QString::fromStdString(first.key()).trimmed().toUpper();
         if (direction != QLatin1String("ASC") && direction != QLatin1String("DESC"))
             throw DbError(QStringLiteral("the sort direction %1 is neither asc nor desc").arg(QString::fromStdString(first.key())));
-        sql += QStringLiteral(" ORDER BY ") + column(value::toQString(first.value())) + QLatin1Char(' ') + direction;
+        orderColumn = value::toQString(first.value());
     }
     if ((search.limit && *search.limit < 0) || (search.offset && *search.offset < 0))
         throw DbError(QStringLiteral("The page size and page number of a search cannot be negative"));
-    if (search.limit) {
-        sql += QStringLiteral(" LIMIT ") + bound(Value(*search.limit));
-        // The offset counts pages of `limit` rows; without a limit there are no pages to skip.
-        if (search.offset)
-            sql += QStringLiteral(" OFFSET ") + bound(Value(qint64(*search.limit) * qint64(*search.offset)));
+    QStringList seekable;
+    if (orderColumn)
+        seekable << *orderColumn;
+    if (!search.criteria && exact) {
+        for (const auto &entry : search.values.items())
+            seekable << QString::fromStdString(entry.key());
+    } else if (search.criteria) {
+        for (const SearchCriteria &c : *search.criteria)
+            if (exact || c.condition == QLatin1String("="))
+                seekable << c.fieldName;
     }
+    indexLargeTable(db, table, seekable);
+
+    // Pages of a table with an integer row key are in a total order (ties follow the key in the
+    // order's direction; a search without an order of its own keeps the table's key order), so a
+    // page can start right after the last row of the page before it.
+    const std::optional<QString> key = search.limit && *search.limit > 0 ? m_schema.integerKey(db, table) : std::nullopt;
+    const bool ascending = direction == QLatin1String("ASC");
+    QStringList order;
+    if (orderColumn)
+        order << column(*orderColumn) + QLatin1Char(' ') + direction;
+    if (key)
+        order << column(*key) + QLatin1Char(' ') + direction;
+    const int page = search.offset.value_or(0);
+    std::string pagesKey;
+    std::optional<KeysetPages::Boundary> after;
+    if (key) {
+        pagesKey = (quotedTable + QLatin1Char('\n') + conditions.join(QStringLiteral(" AND ")) + QLatin1Char('\n')
+                    + order.join(QLatin1Char(',')) + QLatin1Char('\n') + QString::number(*search.limit))
+                       .toStdString()
+            + Value(params).dump();
+        if (page > 0)
+            after = m_keysetPages.endOf(pagesKey, page - 1, db.totalChanges());
+        // Nulls sort first when ascending: a page that ends among them is read by its offset.
+        if (after && orderColumn && ascending && after->orderValue.is_null())
+            after.reset();
+    }
+    // Descending, nulls come last: after a row with a value, the rows with smaller values are
+    // followed by the rows without one, read by a second query when the first leaves room.
+    QStringList nullTail;
+    if (after) {
+        const QString keyName = column(*key);
+        const QString keyMark = bound(Value(after->key));
+        const QString compare = ascending ? QStringLiteral(" > ") : QStringLiteral(" < ");
+        if (!orderColumn) {
+            conditions << keyName + compare + keyMark;
+        } else if (after->orderValue.is_null()) {
+            conditions << column(*orderColumn) + QStringLiteral(" IS NULL AND ") + keyName + compare + keyMark;
+        } else {
+            nullTail = conditions;
+            nullTail << column(*orderColumn) + QStringLiteral(" IS NULL");
+            conditions << QLatin1Char('(') + column(*orderColumn) + QStringLiteral(", ") + keyName + QLatin1Char(')')
+                    + compare + QLatin1Char('(') + bound(after->orderValue) + QStringLiteral(", ") + keyMark + QLatin1Char(')');
+        }
+    }
+
+    const auto selectText = [&](const QStringList &where, const QString &limitMark, const QString &offsetMark) {
+        QString text = QStringLiteral("SELECT * FROM ") + quotedTable;
+        if (!where.isEmpty())
+            text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        if (!order.isEmpty())
+            text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        if (!limitMark.isEmpty())
+            text += QStringLiteral(" LIMIT ") + limitMark;
+        if (!offsetMark.isEmpty())
+            text += QStringLiteral(" OFFSET ") + offsetMark;
+        return text;
+    };
+    QString limitMark;
+    QString offsetMark;
+    if (search.limit) {
+        limitMark = bound(Value(*search.limit));
+        // The offset counts pages of `limit` rows; without a limit there are no pages to skip.
+        if (search.offset && !after)
+            offsetMark = bound(Value(qint64(*search.limit) * qint64(*search.offset)));
+    }
+    const QString sql = selectText(conditions, limitMark, offsetMark);
     qCDebug(lcDb) << "_findByColumnValuesForEqualColumns querySQL : " << sql;
     Statement st(db, sql.toStdString());
     st.bindAll(params);
-    return st.allRows();
+    std::vector<Value> rows = st.allRows();
+    if (!nullTail.isEmpty() && rows.size() < size_t(*search.limit)) {
+        Statement tail(db, selectText(nullTail, limitMark, {}).toStdString());
+        SqlParams tailParams = params;
+        tailParams[size_t(limitMark.mid(1).toInt() - 1)] = Value(qint64(*search.limit) - qint64(rows.size()));
+        tail.bindAll(tailParams);
+        for (Value &row : tail.allRows())
+            rows.push_back(std::move(row));
+    }
+    if (key && rows.size() == size_t(*search.limit))
+        rememberPageEnd(table, pagesKey, page, orderColumn, *key, rows.back());
+    return rows;
+}
+
+void DbConnection::indexLargeTable(Database &db, const QString &table, const QStringList &columns)
+{
+    // Rows of a large table found or ordered by a column are sought through an index on it, made
+    // the first time such a search runs (and kept in the file): without one, a page ordered by the
+    // column sorts the whole table, and an exact value is looked for in every row.
+    constexpr qint64 kLargeTable = 5000;
+    const std::optional<QString> key = columns.isEmpty() ? std::nullopt : m_schema.integerKey(db, table);
+    if (!key)
+        return;
+    std::optional<bool> large;
+    for (const QString &column : columns) {
+        const std::optional<QString> spelled = m_schema.spelledColumn(db, table, column);
+        if (!spelled || *spelled == *key)
+            continue;
+        const QString indexed = table.toLower() + QLatin1Char('.') + spelled->toLower();
+        if (m_indexedColumns.contains(indexed))
+            continue;
+        m_indexedColumns.insert(indexed);
+        if (!large) {
+            Statement rows(db, (QStringLiteral("SELECT max(rowid) FROM ") + m_schema.quotedTable(db, table)).toStdString());
+            large = rows.step() && rows.column(0).is_number_integer() && rows.column(0).get<qint64>() >= kLargeTable;
+        }
+        if (!*large)
+            return;
+        const QString name = QStringLiteral("pontum_search_") + table.toLower() + QLatin1Char('_') + spelled->toLower();
+        try {
+            db.exec((QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" ON ")
+                     + m_schema.quotedTable(db, table) + QStringLiteral(" (") + quoteIdentifier(*spelled) + QLatin1Char(')'))
+                        .toStdString());
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "no index on" << table << *spelled << ":" << e.what();
+        }
+    }
+}
+
+void DbConnection::rememberPageEnd(const QString &table, const std::string &pagesKey, int page,
+                                   const std::optional<QString> &orderColumn, const QString &key, const Value &lastRow)
+{
+    Database &db = database();
+    const Value *keyValue = value::find(lastRow, toStd(key));
+    if (!keyValue || !keyValue->is_number_integer())
+        return;
+    KeysetPages::Boundary end{nullptr, keyValue->get<qint64>()};
+    if (orderColumn) {
+        const std::optional<QString> spelled = m_schema.spelledColumn(db, table, *orderColumn);
+        const Value *orderValue = spelled ? value::find(lastRow, toStd(*spelled)) : nullptr;
+        if (!orderValue)
+            return;
+        end.orderValue = *orderValue;
+    }
+    m_keysetPages.remember(pagesKey, page, db.totalChanges(), std::move(end));
 }
 
 std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &params)

@@ -2,10 +2,12 @@
 
 #include "core/db/app_assets.h"
 #include "core/db/database.h"
+#include "core/db/keyset_pages.h"
 #include "core/db/schema_inspector.h"
 #include "core/db/search_criteria.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -123,6 +125,10 @@ private:
     // Refuses, on this connection, any write of a clear value into a secret column of
     // app_instance: raw SQL cannot bypass the protection insertObject and updateObject apply.
     void guardSecretColumns(Database &db);
+    // Indexes the columns the configuration searches by (made once; later opens find them).
+    static void indexConfigurationLookups(Database &db);
+    void indexLargeTable(Database &db, const QString &table, const QStringList &columns);
+    QSet<QString> m_indexedColumns; // "table.column" of large-table searches already looked at
 
     QString m_supportFolder;
     AppAssets::Loader m_assets;
@@ -134,5 +140,18 @@ private:
     Database m_db;
     SchemaInspector m_schema;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    // The statement of the last insert and the columns it names, in order: a generic save writes
+    // rows of one table with the same columns one after another, and rebuilding the text (with a
+    // schema look-up per column) cost more than the insert itself. Forgotten with m_statements.
+    struct LastInsert {
+        QString table;
+        std::vector<std::string> columns;
+        Statement *statement = nullptr;
+    };
+    LastInsert m_lastInsert;
+    KeysetPages m_keysetPages;
+    void rememberPageEnd(const QString &table, const std::string &pagesKey, int page,
+                         const std::optional<QString> &orderColumn, const QString &key, const Value &lastRow);
+    [[nodiscard]] bool insertsLikeLast(const QString &table, const Value &row) const;
     bool m_loadDb = true;
 };

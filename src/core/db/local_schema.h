@@ -40,6 +40,17 @@ namespace LocalSchema {
 // The configuration tables a factory reset drops, in drop order.
 [[nodiscard]] const QStringList &recreatedTableNames();
 
+// The columns the configuration's own look-ups search by: a menu's fields by their menu, a menu
+// path by its code, address or parent. Each gets an index when the database is opened.
+struct SearchedColumn {
+    const char *table;
+    const char *column;
+};
+inline constexpr SearchedColumn kSearchedColumns[] = {
+    {"menu_form_field", "menu_path_id"}, {"menu_path", "path_code"},        {"menu_path", "path_url"},
+    {"menu_path", "parent_path_code"},   {"menu_path", "parent_path_url"},
+};
+
 // Schema version number handed to every open of the database file.
 inline constexpr int kUserVersion = 12;
 // Version number of the schema snapshot in the database definition file.

@@ -10,16 +10,30 @@ const SchemaInspector::TableColumns *SchemaInspector::load(Database &db, const Q
     if (it != m_columns.constEnd())
         return &*it;
     TableColumns columns;
-    Statement st(db, "SELECT name FROM pragma_table_info(?1)");
+    Statement st(db, "SELECT name, upper(type), pk FROM pragma_table_info(?1)");
     st.bind(1, value::fromQString(table));
+    int keyColumns = 0;
+    std::optional<QString> integerKey;
     while (st.step()) {
         const QString name = value::toQString(st.column(0));
         columns.names << name;
         columns.quoted.insert(name.toLower(), quoteIdentifier(name));
+        if (st.column(2).get<qint64>() > 0) {
+            ++keyColumns;
+            if (value::toQString(st.column(1)) == QLatin1String("INTEGER"))
+                integerKey = name;
+        }
     }
     // Only existing tables are cached, so a table created later is still found.
     if (columns.names.isEmpty())
         return nullptr;
+    if (keyColumns == 1 && integerKey) {
+        // Only in a rowid table is an INTEGER PRIMARY KEY the row key itself.
+        Statement kind(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        kind.bind(1, value::fromQString(table));
+        if (kind.step() && !value::toQString(kind.column(0)).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+            columns.integerKey = integerKey;
+    }
     return &*m_columns.insert(key, std::move(columns));
 }
 
@@ -68,4 +82,20 @@ QString SchemaInspector::quotedColumn(Database &db, const QString &table, const 
         m_columns.remove(table.toLower());
     }
     throw DbError(QStringLiteral("no such column: %1.%2").arg(table, column));
+}
+
+std::optional<QString> SchemaInspector::integerKey(Database &db, const QString &table)
+{
+    const TableColumns *columns = load(db, table);
+    return columns ? columns->integerKey : std::nullopt;
+}
+
+std::optional<QString> SchemaInspector::spelledColumn(Database &db, const QString &table, const QString &column)
+{
+    if (const TableColumns *columns = load(db, table)) {
+        for (const QString &name : columns->names)
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                return name;
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Database;
 
 // Checks table and column names that come from metadata, links, forms or files against the
@@ -21,6 +23,11 @@ public:
     // to letter case); throws DbError when the table has no such column.
     [[nodiscard]] QString quotedColumn(Database &db, const QString &table, const QString &column);
     [[nodiscard]] bool hasColumn(Database &db, const QString &table, const QString &column);
+    // The column that is the table's own integer row key (an INTEGER PRIMARY KEY of a rowid
+    // table), as the table spells it; absent for views, other keys and unknown tables.
+    [[nodiscard]] std::optional<QString> integerKey(Database &db, const QString &table);
+    // The column as the table spells it; absent when the table has no such column.
+    [[nodiscard]] std::optional<QString> spelledColumn(Database &db, const QString &table, const QString &column);
 
     void forget() { m_columns.clear(); }
 
@@ -28,6 +35,7 @@ private:
     struct TableColumns {
         QStringList names;             // column order
         QHash<QString, QString> quoted; // lower-case name -> quoted name as the table spells it
+        std::optional<QString> integerKey;
     };
     const TableColumns *load(Database &db, const QString &table);
 

@@ -3,6 +3,7 @@
 #include "core/document/form_field_texts.h"
 #include "core/foundation/enum_text.h"
 #include "core/db/local_data_repository.h"
+#include "core/document/form_field_texts.h"
 #include "core/form/pending_values.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"

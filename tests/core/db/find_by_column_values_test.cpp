@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/db/db_error.h"
 #include "db_fixture.h"
 #include "support/printers.h"
@@ -114,4 +116,51 @@ TEST_F(FindByColumnValuesTest, SortLimitAndPageOffset)
 TEST_F(FindByColumnValuesTest, AValueThatIsNotTextFailsTheSearch)
 {
     EXPECT_THROW(codes({.values = {{"search_limit", 101}}}), DbError);
+}
+
+// A page read right after the one before it starts after that page's last row (a seek) instead of
+// skipping rows by an offset. Both must give the same rows, whatever the order, its ties and its
+// nulls, and a write between two pages must not leave the next page on a stale boundary.
+TEST_F(FindByColumnValuesTest, PagesReadInTurnHoldTheRowsOfPagesReadByOffset)
+{
+    struct Case {
+        const char *name;
+        ColumnSearch search;
+    };
+    const std::vector<Case> cases = {
+        {"no order: the table's order", {}},
+        {"ascending with ties", {.sort = {{"asc", "rest_type_name"}}}},
+        {"descending with ties", {.sort = {{"desc", "update_type"}}}},
+        {"ascending with nulls", {.sort = {{"asc", "description"}}}},
+        {"descending with nulls", {.sort = {{"desc", "description"}}}},
+        {"filtered and ordered", {.values = {{"rest_type_code", "R1"}}, .sort = {{"desc", "rest_type_name"}}}},
+    };
+    const auto pageOf = [this](ColumnSearch search, int page) {
+        search.limit = 7;
+        search.offset = page;
+        return codes(search);
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<std::string>> inTurn;
+        for (int page = 0; inTurn.empty() || inTurn.back().size() == 7; ++page)
+            inTurn.push_back(pageOf(c.search, page));
+        std::vector<std::string> all;
+        for (size_t page = 0; page < inTurn.size(); ++page) {
+            connection().close(); // forgets where pages ended: the page is read by its offset
+            EXPECT_EQ(pageOf(c.search, int(page)), inTurn[page]) << c.name << ", page " << page;
+            all.insert(all.end(), inTurn[page].begin(), inTurn[page].end());
+        }
+        std::vector<std::string> expected = codes(c.search);
+        std::sort(all.begin(), all.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(all, expected) << c.name << ": every row once";
+    }
+
+    const ColumnSearch byName{.sort = {{"asc", "rest_type_name"}}};
+    (void)pageOf(byName, 0);
+    Value early = {{"rest_type_name", "aardvark"}, {"rest_type_code", "R0"}, {"update_type", "PATCH"}};
+    connection().insertObject(QStringLiteral("rest_type"), early);
+    const std::vector<std::string> afterWrite = pageOf(byName, 1);
+    connection().close();
+    EXPECT_EQ(afterWrite, pageOf(byName, 1)) << "a write moves rows between pages";
 }
