@@ -55,6 +55,32 @@ std::shared_ptr<EntityDefinition::FieldList> menuFieldsOf(std::optional<qint64> 
     return fields;
 }
 
+// The form fields of every menu of a list, read with one query: by menu path id, as menuFieldsOf
+// reads them one menu at a time.
+using FieldsByMenu = std::unordered_map<qint64, std::vector<MenuFormField>>;
+FieldsByMenu menuFieldsOfAll(const MenuPath::PathList &menus)
+{
+    std::vector<qint64> ids;
+    for (const std::shared_ptr<MenuPath> &menu : menus)
+        if (menu && menu->id)
+            ids.push_back(*menu->id);
+    return MenuPathRepository::getMenuFieldsOf(ids);
+}
+
+// The fields of one menu out of those read together; absent for a menu path without id.
+std::shared_ptr<EntityDefinition::FieldList> takeMenuFields(FieldsByMenu &read, std::optional<qint64> menuPathId)
+{
+    if (!menuPathId)
+        return nullptr;
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    if (const auto it = read.find(*menuPathId); it != read.end()) {
+        for (MenuFormField &field : it->second)
+            fields->append(std::make_shared<MenuFormField>(std::move(field)));
+        read.erase(it);
+    }
+    return fields;
+}
+
 // A child menu path must say where its entity lives.
 const EntityDefinition &childDefinitionOf(const MenuPath &child)
 {
@@ -258,6 +284,7 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
     const EntityDefinition &definition = *document->entityDefinition;
     if (document->menuPath && document->menuPath->childMenus) {
         const MenuPath::PathList children = *document->menuPath->childMenus;
+        FieldsByMenu childFields = menuFieldsOfAll(children);
         for (const std::shared_ptr<MenuPath> &child : children) {
             if (!child)
                 continue;
@@ -267,7 +294,7 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
                 throw RecordLoadError(QStringLiteral("The child menu path %1 has no table name for its tab.")
                                           .arg(child->pathCode.value_or(QString())));
             form::addFormTabTitle(*child->restTableName, tabTypeOf(*child));
-            std::shared_ptr<EntityDefinition::FieldList> fields = menuFieldsOf(child->id);
+            std::shared_ptr<EntityDefinition::FieldList> fields = takeMenuFields(childFields, child->id);
             if (child->entityDefinition && fields && !fields->isEmpty()) {
                 auto names = std::make_shared<EntityDefinition::OptionalTexts>();
                 for (const auto &field : std::as_const(*fields))

@@ -444,6 +444,12 @@ void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormH
     const QString ownPath = document->entityDefinition->entityPath.value_or(QString()).trimmed();
     if (!document->childForms)
         document->childForms = std::make_shared<ChildForms>();
+    // The fields of every tab's menu, read with one query instead of one per menu.
+    std::vector<qint64> childIds;
+    for (const std::shared_ptr<MenuPath> &child : std::as_const(*document->menuPath->childMenus))
+        if (child && child->id)
+            childIds.push_back(*child->id);
+    std::unordered_map<qint64, std::vector<MenuFormField>> childFields = MenuPathRepository::getMenuFieldsOf(childIds);
     for (const std::shared_ptr<MenuPath> &child : std::as_const(*document->menuPath->childMenus)) {
         if (!child)
             continue;
@@ -459,9 +465,10 @@ void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormH
         form::addFormTabTitle(tabKey, type);
 
         auto fields = std::make_shared<EntityDefinition::FieldList>();
-        if (std::optional<std::vector<MenuFormField>> read = MenuPathRepository::getMenuFields(child->id)) {
-            for (MenuFormField &field : *read)
+        if (const auto read = child->id ? childFields.find(*child->id) : childFields.end(); read != childFields.end()) {
+            for (MenuFormField &field : read->second)
                 fields->append(std::make_shared<MenuFormField>(std::move(field)));
+            childFields.erase(read);
         }
         if (child->entityDefinition) {
             child->entityDefinition->formFields = fields;
