@@ -58,7 +58,6 @@ void MainScreenController::show(QWidget *w)
 void MainScreenController::start()
 {
     m_stage = Stage::waiting;
-    show(new CircularProgressIndicatorWithScaffold);
     QPointer<MainScreenController> self(this);
     task::detach([](QPointer<MainScreenController> self) -> QCoro::Task<void> {
         std::optional<bool> answer;
@@ -75,6 +74,10 @@ void MainScreenController::start()
         self->show(screen);
         Q_EMIT self->firstScreenShown(screen);
     }(self));
+    // Start-up tasks that end at once (a local configuration) lead straight to the first screen:
+    // the progress page is made only when there is something to wait for.
+    if (m_stage == Stage::waiting)
+        show(new CircularProgressIndicatorWithScaffold);
 }
 
 QWidget *MainScreenController::getDashBoardWidget(std::optional<bool> hasInstances)
