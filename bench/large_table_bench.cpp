@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -54,18 +56,19 @@ std::vector<Value> readPage(ColumnSearch search, int size, int page)
     return DbConnection::instance().findByColumnValues(QStringLiteral("bench_large"), search);
 }
 
-// Reads page `page` of the search each iteration, the page before it read untimed first.
+// Reads page `page` of the search each iteration, the page before it read first; only the read
+// of the page itself is timed (manual timing: pausing the benchmark's own timers costs more than
+// a page of 50 rows).
 void pageInTurn(benchmark::State &state, const ColumnSearch &search, int size, int page)
 {
     LargeTableDb bench;
     (void)readPage(search, size, 0); // a first search may make an index; it is not what is timed
     for (auto _ : state) {
-        if (page > 0) {
-            state.PauseTiming();
+        if (page > 0)
             (void)readPage(search, size, page - 1);
-            state.ResumeTiming();
-        }
+        const auto start = std::chrono::steady_clock::now();
         std::vector<Value> rows = readPage(search, size, page);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (rows.size() != size_t(size))
             state.SkipWithError("the page is not full");
         benchmark::DoNotOptimize(rows.data());
@@ -95,13 +98,13 @@ void BM_LargeTableOrderedDeep(benchmark::State &state)
     pageInTurn(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 1000);
 }
 
-BENCHMARK(BM_LargeTableFirstPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableFirstPageOf1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableDeepPageOf1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableLastPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableFilterContains)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableFilterExact)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableOrdered)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableOrderedDeep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFirstPageOf1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableDeepPageOf1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableLastPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFilterContains)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFilterExact)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableOrdered)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableOrderedDeep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
