@@ -1,6 +1,7 @@
 // Loading a standard configuration of 20,000 menu paths and 200,000 form fields from generated
 // files (Base64, gzip and JSON decoding and tuple reading included), beside a plain prepared
 // insert of the same rows in one transaction. The load should stay within 1.5 times the insert.
+#include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/login/home_screen_service.h"
 #include "core/login/standard_config_file.h"
@@ -39,19 +40,13 @@ const Generated &generated()
     return all;
 }
 
-struct BenchDb {
-    QTemporaryDir dir;
+struct BenchDb : bench::TempDatabase {
     qint64 applicationId = 0;
     BenchDb()
     {
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(dir.path());
-        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
         Value app = {{"name", "Bench"}, {"code", "BENCH"}, {"type", "sapHanaCloud"}, {"application_type", "SAP"}};
-        applicationId = db.insertObject(QStringLiteral("zandoro_application"), app);
+        applicationId = DbConnection::instance().insertObject(QStringLiteral("zandoro_application"), app);
     }
-    ~BenchDb() { DbConnection::instance().close(); }
     void clear()
     {
         Database &db = DbConnection::instance().database();

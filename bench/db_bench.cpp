@@ -1,5 +1,6 @@
 // Loading 50,000 point-of-sale products: the facade's bulk insert and the generic per-row save,
 // each beside a plain prepared-statement insert of the same rows in one transaction.
+#include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/initial_database.h"
@@ -47,17 +48,7 @@ const Rows &rows()
 }
 
 // A fresh database file per benchmark, in a temporary folder.
-struct BenchDb {
-    QTemporaryDir dir;
-    BenchDb()
-    {
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(dir.path());
-        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
-        (void)db.database();
-    }
-    ~BenchDb() { DbConnection::instance().close(); }
+struct BenchDb : bench::TempDatabase {
     void clear() { DbConnection::instance().database().exec("DELETE FROM pos_product"); }
 };
 

@@ -2,6 +2,7 @@
 // beside a plain prepared insert of the same rows in one transaction, preparing line cards beside
 // copying the fields each card edits, and a CSV export of narrow and of wide rows (linear in the
 // cells: four times the columns cost about four times as much). bench/ratios.sh compares each pair.
+#include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
@@ -23,16 +24,11 @@ constexpr int kNewFields = 40;
 constexpr int kLines = 20;
 constexpr int kDefinitionFields = 60;
 
-struct FieldsBenchDb {
-    QTemporaryDir dir;
+struct FieldsBenchDb : bench::TempDatabase {
     std::shared_ptr<MenuPath> path;
     FieldsBenchDb()
     {
-        static const QByteArray initial = InitialDatabase::gzipped();
         registerRecordClasses();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(dir.path());
-        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
         Value row = {{"path_url", "items"}, {"module_api", "inv"}, {"path_code", "ITEMS"}, {"application_code", "Local"},
                      {"entity_definition", R"({"entity":{"entityPath":"items"}})"}};
         const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
@@ -40,7 +36,6 @@ struct FieldsBenchDb {
         path = std::make_shared<MenuPath>(*LocalDataRepository::findEntityById<MenuPath>(id));
         path->id = id;
     }
-    ~FieldsBenchDb() { DbConnection::instance().close(); }
     void clear() { DbConnection::instance().database().exec("DELETE FROM menu_form_field"); }
 };
 

@@ -2,6 +2,7 @@
 // of 1,000 rows deep in the table, a filtered page, an ordered page and the last page, each beside
 // the first page of the same size. Deep pages are reached in turn (the page before is read first,
 // as paging forward does). bench/ratios.sh compares each with its first page.
+#include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/metadata/initial_database.h"
 
@@ -16,15 +17,10 @@ namespace {
 constexpr int kTableRows = 100000;
 constexpr int kPage = 50;
 
-struct LargeTableDb {
-    QTemporaryDir dir;
+struct LargeTableDb : bench::TempDatabase {
     LargeTableDb()
     {
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(dir.path());
-        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
-        Database &database = db.database();
+        Database &database = DbConnection::instance().database();
         database.exec("CREATE TABLE bench_large (id INTEGER PRIMARY KEY AUTOINCREMENT, item_number TEXT, "
                       "description TEXT, category TEXT, list_price TEXT, quantity INTEGER, uom_code TEXT, "
                       "created_by TEXT, creation_date TEXT)");
@@ -46,7 +42,6 @@ struct LargeTableDb {
         }
         tx.commit();
     }
-    ~LargeTableDb() { DbConnection::instance().close(); }
 };
 
 std::vector<Value> readPage(ColumnSearch search, int size, int page)

@@ -1,6 +1,7 @@
 // Reading local rows: a page of 1,000 rows of a wide table through the connection's search beside
 // the bare query stepped with each column read, and menu paths read as records beside the same
 // rows read as maps. bench/ratios.sh compares each pair.
+#include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/initial_database.h"
@@ -20,16 +21,11 @@ constexpr int kPageRows = 1000;
 constexpr int kMenuPaths = 2000;
 
 // A database of its own per benchmark: the other benchmarks point the connection elsewhere.
-struct ReadBenchDb {
-    QTemporaryDir dir;
+struct ReadBenchDb : bench::TempDatabase {
     ReadBenchDb()
     {
-        static const QByteArray initial = InitialDatabase::gzipped();
         registerRecordClasses();
-        DbConnection &db = DbConnection::instance();
-        db.setSupportFolder(dir.path());
-        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
-        Database &database = db.database();
+        Database &database = DbConnection::instance().database();
         std::string create = "CREATE TABLE bench_wide (id INTEGER PRIMARY KEY";
         std::string insert = "INSERT INTO bench_wide VALUES (?1";
         for (int c = 1; c <= kWideColumns; ++c) {
@@ -62,7 +58,6 @@ struct ReadBenchDb {
         }
         tx.commit();
     }
-    ~ReadBenchDb() { DbConnection::instance().close(); }
 };
 
 // The yardstick: the page's query stepped through and every value copied out of SQLite, the least

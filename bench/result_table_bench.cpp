@@ -1,3 +1,4 @@
+#include "bench_support.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/result_row_actions.h"
@@ -8,44 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <memory>
 
 namespace {
 
-// A search reply of 10,000 rows in the Oracle Cloud shape, as the connector hands it over.
 const QString &resultTableReply()
 {
-    static const QString text = [] {
-        const char *items[] = {"Hex Bolt M8", "Washer 8mm", "Nut M8", "Threaded Rod", "Spring Washer"};
-        Value rows = Value::array();
-        for (int i = 0; i < 10000; ++i)
-            rows.push_back({{"ItemId", 300000000 + i},
-                            {"ItemNumber", "ITM-" + std::to_string(i)},
-                            {"Description", items[i % 5]},
-                            {"OrganizationCode", i % 2 ? "M1" : "M2"},
-                            {"OnhandQuantity", (i * 7) % 50},
-                            {"Uom", "Each"}});
-        const Value reply{{"items", rows}, {"count", 10000}, {"hasMore", true}, {"limit", 10000}, {"offset", 0}};
-        return QString::fromStdString(reply.dump());
-    }();
+    static const QString text = bench::itemsReply(10000, false);
     return text;
-}
-
-// The grid needs a widget application; the benchmark binary has none of its own.
-bool resultTableWidgets()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return true;
-    if (QCoreApplication::instance())
-        return false;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pontum_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return true;
 }
 
 // The yardstick: parsing the reply text alone.
@@ -64,7 +35,7 @@ BENCHMARK(BM_ResultTableBareParse)->Unit(benchmark::kMillisecond);
 // the bare parse.
 void BM_ResultTableDecodeAndShow(benchmark::State &state)
 {
-    if (!resultTableWidgets()) {
+    if (!bench::widgetsReady()) {
         state.SkipWithError("another application object is running");
         return;
     }

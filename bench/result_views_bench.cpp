@@ -2,6 +2,7 @@
 // QTableView over the same rows, the memory the grid adds to the page, starting the grid's edit
 // mode beside copying the rows, and regrouping attribute rows into tiles. bench/ratios.sh
 // compares each pair.
+#include "bench_support.h"
 #include "core/document/form_header.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
@@ -29,35 +30,8 @@ constexpr int kPageRows = 10000;
 
 const QString &pageReply()
 {
-    static const QString text = [] {
-        const char *items[] = {"Hex Bolt M8", "Washer 8mm", "Nut M8", "Threaded Rod", "Spring Washer"};
-        Value rows = Value::array();
-        for (int i = 0; i < kPageRows; ++i)
-            rows.push_back({{"ItemId", 300000000 + i},
-                            {"ItemNumber", "ITM-" + std::to_string(i)},
-                            {"Description", items[i % 5]},
-                            {"OrganizationCode", i % 2 ? "M1" : "M2"},
-                            {"OnhandQuantity", (i * 7) % 50},
-                            {"Uom", "Each"},
-                            {"links", Value::array({{{"rel", "self"}, {"href", "https://h/items/" + std::to_string(i)}}})}});
-        const Value reply{{"items", rows}, {"count", kPageRows}, {"hasMore", true}, {"limit", kPageRows}, {"offset", 0}};
-        return QString::fromStdString(reply.dump());
-    }();
+    static const QString text = bench::itemsReply(kPageRows, true);
     return text;
-}
-
-bool widgetsReady()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return true;
-    if (QCoreApplication::instance())
-        return false;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pontum_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return true;
 }
 
 // Bytes the process holds on its heap now.
@@ -98,7 +72,7 @@ private:
 // The yardstick: the reply parsed into rows, shown in a bare QTableView and painted.
 void BM_ResultPageBareTableView(benchmark::State &state)
 {
-    if (!widgetsReady()) {
+    if (!bench::widgetsReady()) {
         state.SkipWithError("another application object is running");
         return;
     }
@@ -118,7 +92,7 @@ void BM_ResultPageBareTableView(benchmark::State &state)
 // heap the view adds per byte of the page it shows (a grid that copies the rows adds about 1).
 void BM_ResultPageShownAndPainted(benchmark::State &state)
 {
-    if (!widgetsReady()) {
+    if (!bench::widgetsReady()) {
         state.SkipWithError("another application object is running");
         return;
     }

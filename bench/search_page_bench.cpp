@@ -1,3 +1,4 @@
+#include "bench_support.h"
 #include "core/foundation/value.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
@@ -11,20 +12,7 @@ namespace {
 // A reply of 10,000 rows in the shape of an Oracle Cloud search, as the connector hands it over.
 const QString &searchReplyText()
 {
-    static const QString text = [] {
-        const char *items[] = {"Hex Bolt M8", "Washer 8mm", "Nut M8", "Threaded Rod", "Spring Washer"};
-        Value rows = Value::array();
-        for (int i = 0; i < 10000; ++i)
-            rows.push_back({{"ItemId", 300000000 + i},
-                            {"ItemNumber", "ITM-" + std::to_string(i)},
-                            {"Description", items[i % 5]},
-                            {"OrganizationCode", i % 2 ? "M1" : "M2"},
-                            {"OnhandQuantity", (i * 7) % 50},
-                            {"Uom", "Each"},
-                            {"links", Value::array({{{"rel", "self"}, {"href", "https://h/items/" + std::to_string(i)}}})}});
-        const Value reply{{"items", rows}, {"count", 10000}, {"hasMore", true}, {"limit", 10000}, {"offset", 0}};
-        return QString::fromStdString(reply.dump());
-    }();
+    static const QString text = bench::itemsReply(10000, true);
     return text;
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+// What several benchmarks share: a database of their own, a widget application, and the search
+// reply of an Oracle Cloud items page.
+#include "core/db/db_connection.h"
+#include "core/foundation/value.h"
+#include "core/metadata/initial_database.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace bench {
+
+// The connection points at a fresh database in a temporary folder while this lives (each
+// benchmark makes its own: the others point the connection elsewhere).
+struct TempDatabase {
+    QTemporaryDir dir;
+    TempDatabase()
+    {
+        static const QByteArray initial = InitialDatabase::gzipped();
+        DbConnection &db = DbConnection::instance();
+        db.setSupportFolder(dir.path());
+        db.setAssetLoader([](const QString &) { return std::optional<QByteArray>(initial); });
+        (void)db.database();
+    }
+    ~TempDatabase() { DbConnection::instance().close(); }
+    TempDatabase(const TempDatabase &) = delete;
+    TempDatabase &operator=(const TempDatabase &) = delete;
+};
+
+// A widget application on the offscreen platform; false when another kind of application object
+// is already running.
+inline bool widgetsReady()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    if (QCoreApplication::instance())
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "pontum_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return true;
+}
+
+// A search reply of `rows` items in the Oracle Cloud shape, as the connector hands it over; with
+// `links`, each item carries its self link.
+inline QString itemsReply(int rows, bool links)
+{
+    const char *items[] = {"Hex Bolt M8", "Washer 8mm", "Nut M8", "Threaded Rod", "Spring Washer"};
+    Value list = Value::array();
+    for (int i = 0; i < rows; ++i) {
+        Value item{{"ItemId", 300000000 + i},
+                   {"ItemNumber", "ITM-" + std::to_string(i)},
+                   {"Description", items[i % 5]},
+                   {"OrganizationCode", i % 2 ? "M1" : "M2"},
+                   {"OnhandQuantity", (i * 7) % 50},
+                   {"Uom", "Each"}};
+        if (links)
+            item["links"] = Value::array({{{"rel", "self"}, {"href", "https://h/items/" + std::to_string(i)}}});
+        list.push_back(std::move(item));
+    }
+    const Value reply{{"items", list}, {"count", rows}, {"hasMore", true}, {"limit", rows}, {"offset", 0}};
+    return QString::fromStdString(reply.dump());
+}
+
+} // namespace bench
