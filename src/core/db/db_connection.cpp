@@ -592,8 +592,10 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
         } else if (after->orderValue.is_null()) {
             conditions << column(*orderColumn) + QStringLiteral(" IS NULL AND ") + keyName + compare + keyMark;
         } else {
-            nullTail = conditions;
-            nullTail << column(*orderColumn) + QStringLiteral(" IS NULL");
+            if (!ascending) {
+                nullTail = conditions;
+                nullTail << column(*orderColumn) + QStringLiteral(" IS NULL");
+            }
             conditions << QLatin1Char('(') + column(*orderColumn) + QStringLiteral(", ") + keyName + QLatin1Char(')')
                     + compare + QLatin1Char('(') + bound(after->orderValue) + QStringLiteral(", ") + keyMark + QLatin1Char(')');
         }
