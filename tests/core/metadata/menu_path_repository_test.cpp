@@ -119,9 +119,9 @@ TEST(MenuFormFieldVFromMap, IntegersCamelFirstAndTextsUnconverted)
 // the per-menu read gives (ascending sequence as a number, ties in stored order).
 TEST_F(MenuPathStoreTest, FieldsOfSeveralMenusMatchTheirOwnReads)
 {
-    const qint64 first = insertPath(parsed(R"J({"path_url":"orders","path_code":"O","module_name":"M"})J"));
-    const qint64 second = insertPath(parsed(R"J({"path_url":"lines","path_code":"L","module_name":"M"})J"));
-    const qint64 empty = insertPath(parsed(R"J({"path_url":"notes","path_code":"N","module_name":"M"})J"));
+    const qint64 first = insertPath(parsed(R"J({"path_url":"orders","path_code":"O","module_name":"M","module_api":"api"})J"));
+    const qint64 second = insertPath(parsed(R"J({"path_url":"lines","path_code":"L","module_name":"M","module_api":"api"})J"));
+    const qint64 empty = insertPath(parsed(R"J({"path_url":"notes","path_code":"N","module_name":"M","module_api":"api"})J"));
     const struct {
         qint64 menu;
         const char *name;
