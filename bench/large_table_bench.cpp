@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -51,16 +52,16 @@ std::vector<Value> readPage(ColumnSearch search, int size, int page)
     return DbConnection::instance().findByColumnValues(QStringLiteral("bench_large"), search);
 }
 
-// Reads page `page` of the search each iteration, the page before it read first; only the read
-// of the page itself is timed (manual timing: pausing the benchmark's own timers costs more than
-// a page of 50 rows).
+// Reads page `page` of the search each iteration, the two pages before it read first (the one
+// right before in turn, as paging forward reads it); only the read of the page itself is timed
+// (manual timing: pausing the benchmark's own timers costs more than a page of 50 rows).
 void pageInTurn(benchmark::State &state, const ColumnSearch &search, int size, int page)
 {
     LargeTableDb bench;
     (void)readPage(search, size, 0); // a first search may make an index; it is not what is timed
     for (auto _ : state) {
-        if (page > 0)
-            (void)readPage(search, size, page - 1);
+        for (int before = std::max(page - 2, 0); before < page; ++before)
+            (void)readPage(search, size, before);
         const auto start = std::chrono::steady_clock::now();
         std::vector<Value> rows = readPage(search, size, page);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -4,11 +4,13 @@
 # be shared, so only ratios are compared, never times across runs). Exits 1 when a goal is missed.
 #   bench/ratios.sh            all goals
 #   bench/ratios.sh save       only goals whose label contains "save"
+#   PONTUM_SKIP_BUILD=1 bench/ratios.sh   without building the benchmarks first
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build_dir="${PONTUM_BUILD_DIR:-build}"
-cmake --build "$build_dir" --parallel 3 --target pontum_bench >/dev/null
+# PONTUM_SKIP_BUILD=1 runs the benchmark binary as it is (while another build runs in the folder).
+[ -n "${PONTUM_SKIP_BUILD:-}" ] || cmake --build "$build_dir" --parallel 3 --target pontum_bench >/dev/null
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
 python3 - "$build_dir/bench/pontum_bench" "$json" "${1:-}" <<'PY'
