@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/form/field_value_updates.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
@@ -13,17 +14,15 @@
 
 namespace PickerServices {
 namespace {
-PickerService *g_pickers = nullptr;
+ServiceSlot<PickerService *> g_pickers;
 }
 PickerService *set(PickerService *pickers)
 {
-    PickerService *previous = g_pickers;
-    g_pickers = pickers;
-    return previous;
+    return g_pickers.set(pickers);
 }
 PickerService *get()
 {
-    return g_pickers;
+    return g_pickers.get();
 }
 } // namespace PickerServices
 

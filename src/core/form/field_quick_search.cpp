@@ -1,18 +1,17 @@
 #include "core/form/field_quick_search.h"
+#include "core/foundation/service_slot.h"
 
 namespace QuickSearchServices {
 namespace {
-QuickSearchService *g_service = nullptr;
+ServiceSlot<QuickSearchService *> g_service;
 }
 QuickSearchService *set(QuickSearchService *service)
 {
-    QuickSearchService *previous = g_service;
-    g_service = service;
-    return previous;
+    return g_service.set(service);
 }
 QuickSearchService *get()
 {
-    return g_service;
+    return g_service.get();
 }
 } // namespace QuickSearchServices
 

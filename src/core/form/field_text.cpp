@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/form/field_value_updates.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
@@ -100,17 +101,15 @@ void runOnChange(const std::shared_ptr<MenuFormField> &field, const std::shared_
 
 namespace ItemOrganisationChecks {
 namespace {
-ItemOrganisationCheck *g_check = nullptr;
+ServiceSlot<ItemOrganisationCheck *> g_check;
 }
 ItemOrganisationCheck *set(ItemOrganisationCheck *check)
 {
-    ItemOrganisationCheck *previous = g_check;
-    g_check = check;
-    return previous;
+    return g_check.set(check);
 }
 ItemOrganisationCheck *get()
 {
-    return g_check;
+    return g_check.get();
 }
 
 bool applyVerdict(bool allowed, const QString &checkedText, TextController *controller, const QString &name,

@@ -2,12 +2,14 @@
 
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
+#include "core/form/document_instance.h"
 #include "core/form/form_document_copy.h"
 #include "core/form/form_new_record.h"
 #include "core/form/form_script_hooks.h"
 #include "core/form/form_service_kinds.h"
 #include "core/form/form_service_outputs.h"
 #include "core/form/form_validation.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
 #include "core/metadata/app_instance.h"
@@ -31,7 +33,7 @@ using FormServiceKinds::Road;
 
 namespace {
 
-FormHeaderRepositoryFactory g_formRepositoryFactory = nullptr;
+ServiceSlot<FormHeaderRepositoryFactory> g_formRepositoryFactory;
 
 const QString kPrintedAt = QStringLiteral("Printed External Data. File is available @ ");
 const QString kFailedToPrintFile = QStringLiteral("Failed to print the file");
@@ -118,47 +120,11 @@ void copyIntoNewRecord(FormHeader &document, bool toNew)
     }
 }
 
-QString serviceKindName(std::optional<EntityType> kind)
-{
-    return kind ? toValue(*kind) : QStringLiteral("unknown");
-}
-
-// The instance a document's record lives on: the service's own, else the instance its definition
-// names, else the only signed-in instance of its kind. Throws with the reason when none can be
-// told apart.
+// The instance a document's record lives on: the service's own, else the signed-in one the
+// document leads to. Throws with the reason when none can be told apart.
 std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance> &own, const FormHeader &document)
 {
-    if (own)
-        return own;
-    const EntityDefinition *definition = document.entityDefinition.get();
-    if (!definition)
-        throw serviceFailure(QStringLiteral("The document has no entity definition, so its instance is not known"));
-    const QList<std::shared_ptr<AppInstance>> &active = SessionState::instance().activeSessions;
-    if (definition->entityInstanceCode) {
-        for (const std::shared_ptr<AppInstance> &instance : active) {
-            if (instance
-                && (instance->instanceCode == definition->entityInstanceCode
-                    || instance->instanceName == definition->entityInstanceCode))
-                return instance;
-        }
-    }
-    std::shared_ptr<AppInstance> only;
-    int count = 0;
-    for (const std::shared_ptr<AppInstance> &instance : active) {
-        if (instance && instance->type == definition->entityType && instance.get() != only.get()) {
-            only = instance;
-            ++count;
-        }
-    }
-    const QString kind = serviceKindName(definition->entityType);
-    if (count == 0)
-        throw serviceFailure(QStringLiteral("No %1 instance is signed in, so the record cannot be reached").arg(kind));
-    if (count > 1)
-        throw serviceFailure(
-            QStringLiteral("%1 %2 instances are signed in and the record does not say which one it belongs to")
-                .arg(count)
-                .arg(kind));
-    return only;
+    return own ? own : DocumentInstances::required(document);
 }
 
 // The instance's host as every address names it: a port held apart from the host name stays.
@@ -245,9 +211,7 @@ FormHeaderService::FormHeaderService(Params params)
         m_formHeader = FormHeader::path(params.entityPath);
     else
         m_formHeader = FormHeader::withEntity(params.entityPath, params.entityDefinition);
-    if (!g_formRepositoryFactory)
-        throw std::logic_error("no form repository is installed: the form service cannot load or save documents");
-    m_repository = g_formRepositoryFactory(m_formHeader, std::nullopt, m_appInstance);
+    m_repository = g_formRepositoryFactory.require("form repository")(m_formHeader, std::nullopt, m_appInstance);
     if (!m_repository)
         throw std::logic_error("the form repository factory made no repository");
 }
@@ -256,12 +220,12 @@ FormHeaderService::~FormHeaderService() = default;
 
 FormHeaderRepositoryFactory FormHeaderService::setRepositoryFactory(FormHeaderRepositoryFactory factory)
 {
-    return std::exchange(g_formRepositoryFactory, factory);
+    return g_formRepositoryFactory.set(factory);
 }
 
 FormHeaderRepositoryFactory FormHeaderService::repositoryFactory()
 {
-    return g_formRepositoryFactory;
+    return g_formRepositoryFactory.get();
 }
 
 QString FormHeaderService::cacheKey(const std::optional<QString> &instanceCode, std::optional<EntityType> kind,

@@ -1,5 +1,6 @@
 #include "core/form/href_link_actions.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/connectors/app_instance_view.h"
@@ -9,6 +10,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/document/form_header_utils.h"
+#include "core/form/document_instance.h"
 #include "core/foundation/file_utils.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -27,7 +29,7 @@ Q_LOGGING_CATEGORY(lcLinkActions, "pontum.form.links")
 
 namespace {
 
-LinkActionNotices *g_defaultNotices = nullptr;
+ServiceSlot<LinkActionNotices *> g_defaultNotices;
 
 const QString kActionDone = QStringLiteral("Action is successfully completed ");
 const QString kFileSaved = QStringLiteral("File is saved to ");
@@ -178,13 +180,11 @@ QString linkTextOf(const FormHeader &document, const char *key)
 
 HrefLinkActions::HrefLinkActions(FileUtils &files, LinkActionNotices *notices) : m_files(&files), m_notices(notices) {}
 
-HrefLinkActions::HrefLinkActions() : HrefLinkActions(FileUtils::instance(), g_defaultNotices) {}
+HrefLinkActions::HrefLinkActions() : HrefLinkActions(FileUtils::instance(), g_defaultNotices.get()) {}
 
 LinkActionNotices *HrefLinkActions::setDefaultNotices(LinkActionNotices *notices)
 {
-    LinkActionNotices *previous = g_defaultNotices;
-    g_defaultNotices = notices;
-    return previous;
+    return g_defaultNotices.set(notices);
 }
 
 QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObject *context, QString link,
@@ -201,11 +201,8 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
         throw std::invalid_argument("a link action needs the record's document");
 
     Value result = Value::object();
-    if (!appInstance) {
-        if (!formHeader->entityDefinition)
-            throw std::invalid_argument("a link action needs an instance or an entity definition");
-        appInstance = documentInstance(*formHeader);
-    }
+    if (!appInstance && !formHeader->entityDefinition)
+        throw std::invalid_argument("a link action needs an instance or an entity definition");
     const HrefLinkAction action = hrefLinkAction.value_or(HrefLinkAction::get);
     const std::optional<EntityType> kind = kindOf(*formHeader);
 
@@ -218,6 +215,22 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
         if (!rows)
             co_return std::nullopt;
         co_return Value(*rows);
+    }
+    // A request needs an instance: the answer tells the user which one is missing, where an
+    // empty answer would read as "no records".
+    if (!appInstance) {
+        QString missing;
+        try {
+            appInstance = DocumentInstances::required(*formHeader);
+        } catch (const std::runtime_error &e) {
+            missing = QString::fromUtf8(e.what());
+        }
+        if (!appInstance) {
+            result["error"] = toStd(hrefLinkType == HrefLinkType::action
+                                        ? QStringLiteral("Action Message : ") + missing + QLatin1Char(' ')
+                                        : missing);
+            co_return result;
+        }
     }
 
     if (isSapKind(kind)) {
@@ -448,27 +461,9 @@ void HrefLinkActions::getFieldTypeForRowListForFormLines(MenuFormField &field, s
 
 std::shared_ptr<AppInstance> HrefLinkActions::documentInstance(const FormHeader &formHeader)
 {
-    const EntityDefinition *definition = formHeader.entityDefinition.get();
-    if (!definition)
+    try {
+        return DocumentInstances::required(formHeader);
+    } catch (const std::runtime_error &) {
         return nullptr;
-    const SessionState &s = SessionState::instance();
-    if (definition->entityInstanceCode) {
-        for (const std::shared_ptr<AppInstance> &instance : s.activeSessions) {
-            // The definition carries the menu path's instance name; codes are matched too.
-            if (instance
-                && (instance->instanceName == definition->entityInstanceCode
-                    || instance->instanceCode == definition->entityInstanceCode))
-                return instance;
-        }
     }
-    // Without its own instance signed in, only an unambiguous one of the same kind will do.
-    std::shared_ptr<AppInstance> only;
-    for (const std::shared_ptr<AppInstance> &instance : s.activeSessions) {
-        if (!instance || instance->type != definition->entityType)
-            continue;
-        if (only && only.get() != instance.get())
-            return nullptr;
-        only = instance;
-    }
-    return only;
 }

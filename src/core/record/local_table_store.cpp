@@ -18,7 +18,6 @@
 #include <QSet>
 
 #include <stdexcept>
-#include <unordered_set>
 
 Q_LOGGING_CATEGORY(lcLocalTableStore, "pontum.form.localtable")
 
@@ -66,33 +65,6 @@ public:
 private:
     FormHeader &m_document;
     std::shared_ptr<EntityDefinition> m_saved;
-};
-
-// Documents whose save is running; a second save of one of them does nothing.
-std::unordered_set<const FormHeader *> &savesRunning()
-{
-    static std::unordered_set<const FormHeader *> running;
-    return running;
-}
-
-class SaveRunningGuard {
-public:
-    explicit SaveRunningGuard(const FormHeader *document) : m_document(document)
-    {
-        m_acquired = savesRunning().insert(document).second;
-    }
-    ~SaveRunningGuard()
-    {
-        if (m_acquired)
-            savesRunning().erase(m_document);
-    }
-    SaveRunningGuard(const SaveRunningGuard &) = delete;
-    SaveRunningGuard &operator=(const SaveRunningGuard &) = delete;
-    [[nodiscard]] bool acquired() const { return m_acquired; }
-
-private:
-    const FormHeader *m_document;
-    bool m_acquired = false;
 };
 
 // A refused or failed write; its text is what the user is told.
@@ -397,11 +369,6 @@ std::shared_ptr<FormHeader> FormHeaderRepositoryLocal::saveLocalEntity(const std
         throw std::invalid_argument("no document to save");
     if (!document->entityDefinition)
         throw std::invalid_argument("a local document without entity definition cannot be saved");
-    SaveRunningGuard guard(document.get());
-    if (!guard.acquired()) {
-        qCDebug(lcLocalTableStore) << "a save of this document is already running";
-        return document;
-    }
     try {
         gatherEditedValues(*document);
     } catch (const LocalSaveError &e) {

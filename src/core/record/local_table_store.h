@@ -30,7 +30,8 @@ public:
     // then on, so a second save updates instead of inserting again.
     // Failure (a refused row, a failed database, no such table): nothing stays written, every
     // document keeps the values the user entered, the status is updateFailed and statusMessage
-    // holds the error text. A save of a document whose save is still running does nothing.
+    // holds the error text. The save runs to its end without yielding, so two saves of one
+    // document never overlap.
     // Throws std::invalid_argument for a document without entity definition.
     static std::shared_ptr<FormHeader> saveLocalEntity(const std::shared_ptr<FormHeader> &document);
     // Writes the changed records of the child tabs (part of saveLocalEntity; also usable alone,

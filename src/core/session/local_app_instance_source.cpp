@@ -19,9 +19,18 @@ QList<std::shared_ptr<T>> shared(std::vector<T> records)
     return out;
 }
 
-bool sameCode(const std::optional<QString> &a, const std::optional<QString> &b)
+// An instance names its application in any letter case.
+bool namesApplication(const AppInstance &instance, const ZandoroApplication &application)
 {
-    return a && b && a->compare(*b, Qt::CaseInsensitive) == 0;
+    return instance.applicationCode && application.code
+        && instance.applicationCode->compare(*application.code, Qt::CaseInsensitive) == 0;
+}
+
+// An instance names its REST flavour by the flavour's code in lower case: only the flavour's side
+// is lowered, so an instance code holding a capital names none.
+bool namesRestType(const AppInstance &instance, const RestType &restType)
+{
+    return instance.restTypeCode && restType.restTypeCode && *instance.restTypeCode == restType.restTypeCode->toLower();
 }
 
 } // namespace
@@ -35,19 +44,14 @@ QCoro::Task<QList<std::shared_ptr<AppInstance>>> LocalAppInstanceSource::findExi
     auto instances = shared(LocalDataRepository::getAllRecordsAsObjects<AppInstance>());
     const auto applications = shared(LocalDataRepository::getAllRecordsAsObjects<ZandoroApplication>());
     const auto restTypes = shared(LocalDataRepository::getAllRecordsAsObjects<RestType>());
+    // Where several match, the last one in table order is kept.
     for (const auto &instance : instances) {
-        for (const auto &application : applications) {
-            if (sameCode(application->code, instance->applicationCode)) {
+        for (const auto &application : applications)
+            if (namesApplication(*instance, *application))
                 instance->application = application;
-                break;
-            }
-        }
-        for (const auto &restType : restTypes) {
-            if (sameCode(restType->restTypeCode, instance->restTypeCode)) {
+        for (const auto &restType : restTypes)
+            if (namesRestType(*instance, *restType))
                 instance->restType = restType;
-                break;
-            }
-        }
     }
     co_return instances;
 }

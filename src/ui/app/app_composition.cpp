@@ -1,10 +1,13 @@
 #include "ui/app/app_composition.h"
 
+#include "core/dashboard/menu_quick_search.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
+#include "core/form/serial_control_checks.h"
 #include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
+#include "core/search/controller_post_override.h"
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
 #include "ui/dashboard/dashboard_pages.h"
@@ -13,6 +16,7 @@
 #include "ui/login/home_page.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/desktop_sharing.h"
+#include "ui/shell/download_notices.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/stand_in_pages.h"
 
@@ -31,6 +35,9 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
     SearchFormServiceMaker::install();
     DesktopSharing::install();
+    DownloadNotices::install();
+    SerialControlChecks::install();
+    MenuQuickSearch::install();
     SearchScreens::install();
     EntityFormScreen::install();
     RestDialog::registerAsLovPicker();

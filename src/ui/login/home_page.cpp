@@ -12,6 +12,7 @@
 #include "ui/login/auth_login.h"
 #include "ui/login/login_button.h"
 #include "ui/login/login_form.h"
+#include "ui/shell/navigation_screens.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ void HomePage::buildHomeScreen()
     const QColor headerText = SettingsState::schemeColor(ColorSchemes::headerText, Qt::white);
     auto *bar = new AppBar(QStringLiteral("Instance Login"), headerBg, headerText);
     bar->setMinimumHeight(static_cast<int>(DeviceDetails::defaultFontSize() * 4));
+    bar->addAction(drawerButton());
 
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("homeBody"));

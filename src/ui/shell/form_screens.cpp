@@ -1,13 +1,14 @@
 #include "ui/shell/form_screens.h"
 
-#include <stdexcept>
+#include "core/foundation/service_slot.h"
+
 #include <utility>
 
 namespace {
 
-FormScreens::Maker &installedMaker()
+ServiceSlot<FormScreens::Maker> &installedMaker()
 {
-    static FormScreens::Maker maker;
+    static ServiceSlot<FormScreens::Maker> maker;
     return maker;
 }
 
@@ -17,14 +18,12 @@ namespace FormScreens {
 
 Maker setMaker(Maker maker)
 {
-    return std::exchange(installedMaker(), std::move(maker));
+    return installedMaker().set(std::move(maker));
 }
 
 QWidget *make(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup)
 {
-    if (!installedMaker())
-        throw std::logic_error("no form screen is installed");
-    return installedMaker()(std::move(bloc), std::move(setup));
+    return installedMaker().require("form screen")(std::move(bloc), std::move(setup));
 }
 
 } // namespace FormScreens

@@ -285,11 +285,20 @@ TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
               QStringLiteral("{}"));
 
     // Without its own instance signed in and two of its kind, there is no instance to ask: the
-    // action says so instead of answering nothing.
-    document->entityDefinition->entityInstanceCode.reset();
+    // action and the read say which instance is missing instead of answering nothing.
+    document->entityDefinition->entityInstanceCode = QStringLiteral("Staging");
+    const QString several = QStringLiteral(
+        "The instance Staging is not signed in. 2 oracleCloud instances are signed in and the record does not say which one "
+        "it belongs to");
     EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/action/submit")), document, HrefLinkAction::post,
                          HrefLinkType::action)),
-              QStringLiteral(R"({"error":"Action Message : A connector needs an instance "})"));
+              QStringLiteral(R"({"error":"Action Message : %1 "})").arg(several));
+    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/lines")), document, {}, HrefLinkType::child)),
+              QStringLiteral(R"({"error":"%1"})").arg(several));
+    SessionState::instance().activeSessions.clear();
+    document->entityDefinition->entityInstanceCode.reset();
+    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/lines")), document, {}, HrefLinkType::child)),
+              QStringLiteral(R"({"error":"No oracleCloud instance is signed in, so the record cannot be reached"})"));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(foreign.requests().empty());
 }

@@ -73,7 +73,7 @@ TEST_F(LocalTableStore, CreatesThenUpdatesTheSameRowAndDerivesTheCode)
     EXPECT_EQ(rows[0]["group_code"], Value("STOCK_CONTROL"));
 }
 
-TEST_F(LocalTableStore, TwoQuickSavesOfANewDocumentInsertOnce)
+TEST_F(LocalTableStore, ASecondSaveOfANewDocumentUpdatesTheRowTheFirstInserted)
 {
     auto note = document(QStringLiteral("shop_note"), Value{{"title", "Count shelf 4"}}, FormViewMode::create);
     FormHeaderRepositoryLocal::saveLocalEntity(note);

@@ -8,6 +8,8 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/rules/form_override_controller.h"
+#include "core/search/controller_post_override.h"
 #include "core/search/new_document_tabs.h"
 #include "core/search/post_form_builder.h"
 
@@ -259,6 +261,25 @@ TEST_F(PostForms, OverrideLinesFillTheHeaderAndBlankNotPostedFields)
     const Value &line = (*bloc->formHeaderService()->formHeader()->formData)["items"][0];
     EXPECT_EQ(line["itemNumber"], "A1");
     EXPECT_TRUE(line["Secret"].is_null());
+}
+
+
+// The app's override is the rules' controller: for a plain target it copies the first selected
+// row and adds the posting date, which a target field taking that source fills the line with.
+TEST_F(PostForms, TheInstalledControllerGivesTheLinesItsPostingDate)
+{
+    ControllerPostOverride controller;
+    PostOverrides::set(&controller);
+    storeMenu(QStringLiteral("receipts"), QStringLiteral("RCV"), std::nullopt,
+              {QStringLiteral("itemNumber"), QStringLiteral("ReceiptDate")});
+    DbConnection::instance().executeOrThrow(
+        QStringLiteral("UPDATE menu_form_field SET source_field_name = 'PostingDate' WHERE name = 'ReceiptDate'"));
+    const auto bloc = awaitTask(post(Value::parse(R"([{"itemNumber":"A1"}])")));
+    PostOverrides::set(&slowOverride);
+    ASSERT_TRUE(bloc);
+    const Value &line = (*bloc->formHeaderService()->formHeader()->formData)["items"][0];
+    EXPECT_EQ(line["itemNumber"], "A1");
+    EXPECT_EQ(line["ReceiptDate"], toStd(FormOverrideController::postingDate()));
 }
 
 } // namespace

@@ -92,6 +92,46 @@ TEST_F(LocalSources, InstancesComeWithTheirApplicationAndRestFlavour)
     EXPECT_EQ(instances[0]->restType->restTypeCode, "V2");
 }
 
+// The REST flavour decides PUT or PATCH: an instance names it by the flavour's code in lower
+// case (only the flavour's side is lowered), and of several matches the last row counts. The
+// application is named in any letter case, the last match counting too.
+TEST_F(LocalSources, InstancesTakeTheLastMatchingRestFlavourByItsLowerCaseCode)
+{
+    for (const char *row : {"('V2', 'Patch flavour', 'PATCH')", "('v2', 'Put flavour', 'PUT')", "('Ords', 'Ords', 'PUT')"})
+        LocalDataRepository::executeSQL(
+            QStringLiteral("INSERT INTO rest_type (rest_type_code, rest_type_name, update_type) VALUES ") + QLatin1String(row));
+    insertApplication("ORA", 1);
+    insertApplication("Ora", 1);
+    const struct {
+        const char *instanceRestCode;
+        std::optional<QString> flavourName;
+    } cases[] = {
+        {"v2", QStringLiteral("Put flavour")}, // both flavours lower to "v2": the later one
+        {"V2", std::nullopt},                  // the instance's side is not lowered
+        {"ords", QStringLiteral("Ords")},
+        {"Ords", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        insertInstance(QStringLiteral("I_") + QLatin1String(c.instanceRestCode), "ora", QLatin1String(c.instanceRestCode));
+
+    LocalAppInstanceSource source;
+    const auto instances = awaitTask(source.findExistingAppInstanceRecords());
+    ASSERT_EQ(instances.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].instanceRestCode);
+        const auto &instance = instances[qsizetype(i)];
+        if (cases[i].flavourName) {
+            ASSERT_TRUE(instance->restType);
+            EXPECT_EQ(instance->restType->restTypeName, cases[i].flavourName);
+        } else {
+            EXPECT_FALSE(instance->restType);
+        }
+        ASSERT_TRUE(instance->application);
+        EXPECT_EQ(instance->application->code, "Ora") << "the later application of the same code";
+    }
+}
+
 TEST_F(LocalSources, StartUpLoadsOnlyInstancesOfInstalledApplications)
 {
     insertApplication("ORA", 1);

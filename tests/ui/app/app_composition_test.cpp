@@ -1,13 +1,25 @@
+#include "core/dashboard/menu_quick_search.h"
+#include "core/document/form_header.h"
+#include "core/form/field_quick_search.h"
+#include "core/form/field_text.h"
+#include "core/form/form_validation.h"
 #include "core/form/form_header_repository.h"
+#include "core/form/href_link_actions.h"
+#include "core/form/serial_control_checks.h"
+#include "core/rules/form_override_controller.h"
+#include "core/search/controller_post_override.h"
+#include "core/search/post_form_builder.h"
 #include "core/form/form_header_service.h"
 #include "core/form/form_service_outputs.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
+#include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/temp_dir.h"
 #include "ui/app/app_composition.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/shell/download_notices.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 
@@ -53,6 +65,25 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](EmbeddedScreens::LovPickerMaker m) { return EmbeddedScreens::setLovPicker(std::move(m)); },
                             EmbeddedScreens::LovPickerMaker{}))
         << "the list-of-values picker";
+    EXPECT_TRUE(dynamic_cast<ControllerPostOverride *>(PostOverrides::get())) << "the lines of a posted document";
+    EXPECT_TRUE(dynamic_cast<AssignedOrganisationCheck *>(ItemOrganisationChecks::get())) << "the item field's check";
+    EXPECT_TRUE(dynamic_cast<MenuQuickSearch *>(QuickSearchServices::get())) << "the field controls' quick search";
+    LinkActionNotices *notices = HrefLinkActions::setDefaultNotices(nullptr);
+    HrefLinkActions::setDefaultNotices(notices);
+    EXPECT_TRUE(dynamic_cast<DownloadNotices *>(notices)) << "the \"File DownLoad\" dialog";
+}
+
+// The override controller's serial-control validation is a function: it is installed when a line
+// of a posted document under serial control leaves its condition on the document.
+TEST_F(AppCompositionTest, PostedLinesRecordTheirSerialControlOnTheDocument)
+{
+    auto document = FormHeader::path(QStringLiteral("inventoryTransactions"));
+    FormOverrideController controller(document, Value::array(), nullptr);
+    awaitTask(controller.validate(document, QStringLiteral("ItemNumber"), std::nullopt,
+                                  QStringLiteral("serialGenerationValue"), QStringLiteral("Predefined serial numbers")));
+    ASSERT_TRUE(document->formValidationConditions);
+    ASSERT_EQ(document->formValidationConditions->size(), 1u);
+    EXPECT_EQ(document->formValidationConditions->front()->description, QStringLiteral("Predefined serial numbers"));
 }
 
 TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)

@@ -8,6 +8,8 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "support/await_task.h"
+#include "ui/shell/download_notices.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 
@@ -194,6 +196,35 @@ TEST_F(Navigation, SnackBarsCarryTextColourAndDuration)
     EXPECT_EQ(snack->text(), "Heads up");
     EXPECT_EQ(snack->color().rgba(), 0xFF607D8Bu);
     EXPECT_EQ(snack->durationMs(), SnackBar::defaultDurationMs);
+}
+
+
+TEST_F(Navigation, ASavedDownloadIsToldWithAnOpenButtonThatShowsTheFile)
+{
+    PageRegistry::add(PageNames::openInBrowser, PageRegistry::Factory([this](const PageRequest &r) {
+                          m_requests.append(r);
+                          return new QLabel(r.path.value_or(""));
+                      }));
+    const QString path = m_dir.filePath(QStringLiteral("report.csv"));
+    DownloadNotices notices;
+    auto shown = notices.showFileSaved(top(), {.message = QStringLiteral("File is saved to ") + path, .path = path});
+    QLabel *title = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (title = m_window.findChild<QLabel *>(QStringLiteral("dialogTitle"))) != nullptr; }));
+    EXPECT_EQ(title->text(), QStringLiteral("File DownLoad"));
+    EXPECT_EQ(m_window.findChild<QLabel *>(QStringLiteral("dialogMessage"))->text(), QStringLiteral("File is saved to ") + path);
+    auto *open = m_window.findChild<QPushButton *>(QStringLiteral("openDownload"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), QStringLiteral("Open"));
+    grab(&m_window, QStringLiteral("download_notice_1280"));
+
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_EQ(m_requests.size(), 2); // the home page, then the file
+    EXPECT_EQ(m_requests[1].page, PageNames::openInBrowser);
+    EXPECT_EQ(m_requests[1].title, QStringLiteral("Downloaded File"));
+    EXPECT_EQ(m_requests[1].path, path);
+    EXPECT_FALSE(shown.isReady()) << "only Ok closes the notice";
+    QTest::mouseClick(m_window.findChild<QPushButton *>(QStringLiteral("dialogOk")), Qt::LeftButton);
+    awaitTask(std::move(shown));
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#include "core/dashboard/menu_quick_search.h"
+
+#include "core/db/local_data_repository.h"
+#include "core/foundation/capital_words.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/session/session_state.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcQuickSearch, "pontum.quicksearch")
+
+const QStringList &fillerWords()
+{
+    static const QStringList words{QStringLiteral("open"), QStringLiteral("number"), QStringLiteral("search"),
+                                   QStringLiteral("find"), QStringLiteral("name"),   QStringLiteral("for")};
+    return words;
+}
+
+QString textOrNull(const std::optional<QString> &text)
+{
+    return text.value_or(QStringLiteral("null"));
+}
+
+// The instance a card opens its menu with: the last loaded instance of the row's application,
+// else the signed-in instance of its kind (and instance name).
+std::shared_ptr<AppInstance> cardInstance(const MenuPath &row)
+{
+    const auto &loaded = SessionState::instance().loadedAppInstanceList;
+    if (!loaded)
+        throw std::runtime_error("the instances are not loaded yet");
+    std::shared_ptr<AppInstance> found;
+    for (const std::shared_ptr<AppInstance> &instance : *loaded)
+        if (instance && instance->instanceName && row.applicationCode && instance->applicationCode == row.applicationCode)
+            found = instance;
+    if (found)
+        return found;
+    try {
+        return SessionState::getAppInstance(row.entityDefinition->entityType, row.instanceName);
+    } catch (const std::exception &e) {
+        qCWarning(lcQuickSearch) << "no instance for the menu" << textOrNull(row.pathUrl) << ":" << e.what();
+        return nullptr;
+    }
+}
+
+Value card(const MenuPath &row)
+{
+    if (!row.entityDefinition)
+        throw std::runtime_error("the menu " + textOrNull(row.pathUrl).toStdString() + " has no stored entity definition");
+    QString label = row.label.value_or(QString());
+    if (label.trimmed() == QLatin1String("List of Values"))
+        label = QStringLiteral("LOV : ") + foundation::getCapitalWords(row.pathUrl.value_or(QString()));
+    const std::shared_ptr<AppInstance> instance = cardInstance(row);
+    if (instance)
+        label += QStringLiteral(" - ") + textOrNull(instance->applicationCode) + QStringLiteral("  ");
+    const QString title = label + QStringLiteral(" - ") + textOrNull(row.pathUrl) + QStringLiteral(" - ")
+        + textOrNull(row.navigationGroup) + QStringLiteral("- ") + textOrNull(row.moduleName) + QStringLiteral("- ")
+        + (row.id ? QString::number(*row.id) : QStringLiteral("null")) + QLatin1Char(' ');
+    Value result{{"title", toStd(title)},
+                 {"label", toStd(label)},
+                 {"pathUrl", toStd(row.pathUrl.value_or(QString()))},
+                 {"moduleApi", toStd(row.moduleApi.value_or(QString()))},
+                 {"description", toStd(row.description.value_or(QString()))},
+                 {"menuPathId", row.id ? Value(*row.id) : Value(nullptr)}};
+    if (instance && instance->instanceCode)
+        result["instanceCode"] = toStd(*instance->instanceCode);
+    return result;
+}
+
+} // namespace
+
+QString MenuQuickSearch::searchText(const QString &typed)
+{
+    QString text;
+    bool first = true;
+    for (const QString &piece : typed.split(QLatin1Char(' '))) {
+        const QString trimmed = piece.trimmed();
+        if (fillerWords().contains(trimmed.toLower()))
+            continue;
+        text += first ? trimmed : QLatin1Char(' ') + trimmed;
+        first = false;
+    }
+    return text;
+}
+
+QString MenuQuickSearch::pattern(const QString &searchText)
+{
+    QString spaced = searchText;
+    return QLatin1Char('%') + spaced.replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%');
+}
+
+QCoro::Task<std::vector<Value>> MenuQuickSearch::getSearchResult(QObject *, Value query)
+{
+    const Value *typed = value::find(query, "quickSearchValue");
+    if (!typed || !typed->is_string())
+        throw std::invalid_argument("the quick search needs the text to look for under \"quickSearchValue\"");
+    // Only top-level menus are offered; the pattern is bound, never spliced into the statement.
+    const std::vector<MenuPath> rows = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(
+        QStringLiteral("SELECT * FROM menu_path WHERE (path_url = parent_path_url OR parent_path_url IS NULL)"
+                       " AND (path_url LIKE ?1 OR module_name LIKE ?1 OR label LIKE ?1 OR description LIKE ?1"
+                       " OR post_url LIKE ?1) ORDER BY description ASC"),
+        {value::fromQString(pattern(searchText(value::toQString(*typed))))});
+    std::vector<Value> cards;
+    for (const MenuPath &row : rows)
+        cards.push_back(card(row));
+    if (cards.empty())
+        cards.push_back(Value{{"message", toStd(kQuickSearchNoData)}});
+    co_return cards;
+}
+
+void MenuQuickSearch::install()
+{
+    static MenuQuickSearch search;
+    QuickSearchServices::set(&search);
+}

@@ -1,0 +1,89 @@
+#include "dashboard_fixture.h"
+
+#include "core/dashboard/menu_quick_search.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/session/session_state.h"
+#include "support/await_task.h"
+
+namespace {
+
+class MenuQuickSearchTest : public DashboardTest {
+protected:
+    static void addMenu(const char *pathUrl, const char *parent, const char *label, const char *description,
+                        const char *applicationCode)
+    {
+        const EntityDefinition definition(QString::fromUtf8(pathUrl), QStringLiteral("inv"), EntityType::oracleCloud);
+        exec("INSERT INTO menu_path (path_url, parent_path_url, label, description, application_code, module_name,"
+             " module_api, type, entity_definition) VALUES (?1, ?2, ?3, ?4, ?5, 'Inventory', 'inv', 'oracleCloud', ?6)",
+             {pathUrl, parent ? Value(parent) : Value(nullptr), label, description, applicationCode,
+              toStd(definition.entityForDb())});
+    }
+    static std::shared_ptr<AppInstance> loaded(const char *code, const char *applicationCode)
+    {
+        auto instance = std::make_shared<AppInstance>();
+        instance->instanceName = QString::fromUtf8(code);
+        instance->instanceCode = QString::fromUtf8(code);
+        instance->applicationCode = QString::fromUtf8(applicationCode);
+        return instance;
+    }
+    std::vector<Value> search(const char *typed)
+    {
+        return awaitTask(quick.getSearchResult(nullptr, Value{{"quickSearchEntity", "MenuPath"}, {"quickSearchValue", typed}}));
+    }
+
+    MenuQuickSearch quick;
+};
+
+TEST_F(MenuQuickSearchTest, FillerWordsAreDroppedAndBlanksBecomeWildcards)
+{
+    const struct {
+        const char *typed;
+        const char *pattern;
+    } cases[] = {
+        {"stock move", "%stock%move%"},
+        {"find", "%%"},
+        {"Open Stock for Move", "%Stock%Move%"},
+        {"stock  name move", "%stock%%move%"}, // a double blank keeps its blank
+        {"50% off", "%50%%off%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MenuQuickSearch::pattern(MenuQuickSearch::searchText(QString::fromUtf8(c.typed))), QString::fromUtf8(c.pattern))
+            << c.typed;
+}
+
+TEST_F(MenuQuickSearchTest, FindsTopLevelMenusByTheirWordsInDescriptionOrder)
+{
+    addMenu("stockMoves", nullptr, "Stock Moves", "B moves", "INV");
+    addMenu("stock_lov", "stock_lov", "List of Values ", "A list", "NONE");
+    addMenu("stockLines", "stockMoves", "Stock Lines", "C lines", "INV"); // a child menu: not offered
+    addMenu("orders", nullptr, "Orders", "D orders", "INV");
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{loaded("FIRST", "INV"), loaded("LATER", "INV")};
+
+    const std::vector<Value> cards = search("find stock");
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_TRUE(value::toQString(cards[0]["label"]).startsWith(QStringLiteral("LOV : "))) << cards[0].dump();
+    EXPECT_EQ(cards[0]["pathUrl"], "stock_lov");
+    EXPECT_FALSE(cards[0].contains("instanceCode")) << "no loaded instance of its application";
+    EXPECT_EQ(cards[1]["label"], "Stock Moves - INV  ");
+    EXPECT_EQ(cards[1]["instanceCode"], "LATER") << "the later instance of the application";
+    EXPECT_TRUE(value::toQString(cards[1]["title"]).startsWith(QStringLiteral("Stock Moves - INV   - stockMoves - null- Inventory- ")))
+        << cards[1].dump();
+
+    EXPECT_EQ(search("inventory").size(), 3u) << "the module name is searched too";
+}
+
+TEST_F(MenuQuickSearchTest, NoMatchIsOneNoDataCardAndTheTextIsRequired)
+{
+    addMenu("orders", nullptr, "Orders", "Orders", "INV");
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{};
+    for (const char *typed : {"returns", "x' OR '1'='1"}) {
+        const std::vector<Value> cards = search(typed);
+        ASSERT_EQ(cards.size(), 1u) << typed;
+        EXPECT_EQ(cards[0], Value({{"message", "No data found"}})) << typed;
+    }
+    EXPECT_THROW(awaitTask(quick.getSearchResult(nullptr, Value{{"quickSearchValue", 5}})), std::invalid_argument);
+    EXPECT_THROW(awaitTask(quick.getSearchResult(nullptr, Value::object())), std::invalid_argument);
+}
+
+} // namespace
