@@ -1,0 +1,326 @@
+#include "journey.h"
+
+#include "core/db/db_connection.h"
+#include "core/lov/local_schedule_program.h"
+#include "core/metadata/initial_database.h"
+#include "core/session/local_app_instance_source.h"
+#include "core/session/settings_state.h"
+#include "core/shell/device_details.h"
+#include "core/shell/global_states.h"
+#include "support/event_waits.h"
+#include "support/fake_credential_store.h"
+#include "support/test_database.h"
+#include "ui/app/app_composition.h"
+#include "ui/dashboard/primary_navigation_element.h"
+#include "ui/kit/zan_data_table.h"
+#include "ui/login/instance_list.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
+#include "ui/shell/error_handler.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/navigator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The instances as main reads them, from the database of the data folder.
+LocalAppInstanceSource &instanceSource()
+{
+    static LocalAppInstanceSource source;
+    return source;
+}
+
+} // namespace
+
+void Journey::SetUp()
+{
+    startApp();
+}
+
+void Journey::TearDown()
+{
+    quitApp();
+}
+
+void Journey::startApp(QSize size)
+{
+    GlobalStates::reset();
+    DeviceDetails::reset();
+    ErrorHandler::resetForTests();
+    LocalScheduleProgram::instance().reset();
+    m_prefs = std::make_shared<QSettings>(m_folder.filePath("settings.ini"), QSettings::IniFormat);
+    SettingsState::instance().prefs = m_prefs;
+    useTestDatabaseIn(m_folder.subdir("data"), InitialDatabase::Contents::shipped);
+    AppComposition::install(m_folder.subdir("data"), std::make_shared<FakeCredentialStore>());
+    session::setAppInstanceSource(&instanceSource());
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(size);
+    m_window->show();
+}
+
+void Journey::quitApp()
+{
+    if (!m_window)
+        return;
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    session::setAppInstanceSource(nullptr);
+    LocalScheduleProgram::instance().reset();
+    DbConnection::instance().close();
+    GlobalStates::reset();
+    m_prefs->sync();
+}
+
+QWidget *Journey::topPage() const
+{
+    auto *navigator = m_window ? m_window->findChild<Navigator *>() : nullptr;
+    return navigator ? navigator->top() : nullptr;
+}
+
+QString Journey::topPageName() const
+{
+    QWidget *top = topPage();
+    return top ? top->objectName() : QStringLiteral("<none>");
+}
+
+bool Journey::waitFor(const std::function<bool()> &condition, int ms)
+{
+    return runEventsUntil(condition, ms);
+}
+
+bool Journey::click(const QString &buttonName)
+{
+    auto *button = waitForVisible<QAbstractButton>(buttonName);
+    if (!button) {
+        ADD_FAILURE() << "no visible button " << buttonName.toStdString() << " on " << topPageName().toStdString();
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool Journey::type(QWidget *control, const QString &text)
+{
+    auto *input = control ? control->findChild<QLineEdit *>() : nullptr;
+    if (!input) {
+        ADD_FAILURE() << "no text input in " << (control ? control->objectName().toStdString() : "<none>");
+        return false;
+    }
+    // Focus changes run the field's checks; offscreen windows never get focus, so they are sent.
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(input, &in);
+    input->selectAll();
+    QTest::keyClicks(input, text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(input, &out);
+    Q_EMIT input->editingFinished();
+    return true;
+}
+
+QStringList Journey::shownMessages() const
+{
+    QStringList texts;
+    for (const char *name : {"sheetText", "snackBarText", "dialogMessage", "formMessageText", "largeMessage"})
+        for (QLabel *label : m_window->findChildren<QLabel *>(QLatin1String(name)))
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+    return texts;
+}
+
+void Journey::grab(const QString &name) const
+{
+    QTest::qWait(400); // a page just pushed is still fading in
+    QDir().mkpath(QStringLiteral("screenshots"));
+    m_window->grab().save(QStringLiteral("screenshots/journey_") + name + QStringLiteral(".png"));
+}
+
+bool Journey::signIn(const QString &instanceKey)
+{
+    auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
+    if (!list) {
+        ADD_FAILURE() << "no login card; the window shows " << topPageName().toStdString();
+        return false;
+    }
+    list->choose(list->indexOfKey(instanceKey));
+    if (!click(QStringLiteral("loginBtn")))
+        return false;
+    if (!waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); })) {
+        ADD_FAILURE() << "no dashboard after signing in; the window shows " << topPageName().toStdString() << " "
+                      << shownMessages().join(" / ").toStdString();
+        return false;
+    }
+    return true;
+}
+
+EntitySearchScreen *Journey::openLocalTable(const QString &table)
+{
+    // The element's own box or list row takes the click, as the user's finger does.
+    const auto tap = [this](const QString &element) {
+        auto *found = waitForVisible<PrimaryNavigationElement>(QStringLiteral("menuElement_") + element);
+        if (!found || found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            ADD_FAILURE() << "no menu " << element.toStdString() << " on " << topPageName().toStdString();
+            return false;
+        }
+        QTest::mouseClick(found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
+        return true;
+    };
+    if (!tap(QStringLiteral("LOCAL_ADMIN")))
+        return nullptr;
+    if (!waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) {
+        ADD_FAILURE() << "\"Local\" did not open its module; the window shows " << topPageName().toStdString();
+        return nullptr;
+    }
+    if (!tap(table))
+        return nullptr;
+    auto *screen = waitForVisible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen"));
+    if (!screen)
+        ADD_FAILURE() << "the menu " << table.toStdString() << " opened no search; the window shows "
+                      << topPageName().toStdString();
+    return screen;
+}
+
+SearchResultScreen *Journey::search(EntitySearchScreen *screen)
+{
+    QWidget *before = topPage();
+    auto *button = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("searchButton")) : nullptr;
+    if (!button) {
+        ADD_FAILURE() << "no search button";
+        return nullptr;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    SearchResultScreen *result = nullptr;
+    waitFor([&] {
+        result = qobject_cast<SearchResultScreen *>(topPage());
+        return result && result != before && !screen->isSearching();
+    });
+    if (!result)
+        ADD_FAILURE() << "no result page; the window shows " << topPageName().toStdString() << " "
+                      << shownMessages().join(" / ").toStdString();
+    return result;
+}
+
+ZanDataTable *Journey::grid(SearchResultScreen *result)
+{
+    return result ? result->findChild<ZanDataTable *>() : nullptr;
+}
+
+namespace {
+
+// The result cards of the list view, in row order.
+QList<QWidget *> resultCards(SearchResultScreen *result)
+{
+    QList<QWidget *> cards;
+    if (!result)
+        return cards;
+    for (QWidget *card : result->findChildren<QWidget *>(QStringLiteral("resultCard")))
+        if (card->isVisibleTo(result))
+            cards << card;
+    std::sort(cards.begin(), cards.end(),
+              [](QWidget *a, QWidget *b) { return a->property("rowIndex").toInt() < b->property("rowIndex").toInt(); });
+    return cards;
+}
+
+} // namespace
+
+QStringList Journey::rows(SearchResultScreen *result)
+{
+    QStringList shown;
+    if (ZanDataTable *table = grid(result)) {
+        const DataGridModel *model = table->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->data(model->index(r, c), Qt::DisplayRole).toString();
+            shown << cells.join(QStringLiteral(" | "));
+        }
+        return shown;
+    }
+    for (QWidget *card : resultCards(result))
+        if (auto *title = card->findChild<QLabel *>(QStringLiteral("resultCardTitle")))
+            shown << title->text();
+    return shown;
+}
+
+namespace {
+
+bool triggerEntry(QMenu *menu, const QString &entry, const QString &where)
+{
+    QStringList offered;
+    for (QAction *action : menu->actions()) {
+        if (action->text().trimmed() == entry) {
+            action->trigger();
+            return true;
+        }
+        offered << action->text();
+    }
+    ADD_FAILURE() << where.toStdString() << " offers no " << entry.toStdString() << " among "
+                  << offered.join(", ").toStdString();
+    return false;
+}
+
+} // namespace
+
+bool Journey::chooseFromMenu(const QString &buttonName, const QString &entry)
+{
+    auto *button = waitForVisible<QToolButton>(buttonName);
+    if (!button) {
+        ADD_FAILURE() << "no menu button " << buttonName.toStdString() << " on " << topPageName().toStdString();
+        return false;
+    }
+    // A menu set on the button would open modally on a click: its entry is chosen directly.
+    QMenu *menu = button->menu();
+    if (!menu) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        waitFor([&] {
+            for (QMenu *shown : button->findChildren<QMenu *>())
+                if (shown->isVisible())
+                    menu = shown;
+            return menu != nullptr;
+        });
+    }
+    if (!menu) {
+        ADD_FAILURE() << buttonName.toStdString() << " opened no menu";
+        return false;
+    }
+    const bool chosen = triggerEntry(menu, entry, buttonName);
+    menu->close();
+    return chosen;
+}
+
+bool Journey::chooseRowEntry(SearchResultScreen *result, int shownRow, const QString &entry)
+{
+    QWidget *view = nullptr;
+    if (ZanDataTable *table = grid(result)) {
+        view = table->actionViewAt(shownRow);
+    } else {
+        const QList<QWidget *> cards = resultCards(result);
+        view = shownRow < cards.size() ? cards[shownRow] : nullptr;
+    }
+    auto *button = view ? view->findChild<QToolButton *>() : nullptr;
+    QMenu *menu = button ? button->menu() : nullptr;
+    if (!menu) {
+        ADD_FAILURE() << "row " << shownRow << " has no menu";
+        return false;
+    }
+    return triggerEntry(menu, entry, QStringLiteral("row %1").arg(shownRow));
+}
+
+QString Journey::fieldText(const QString &name) const
+{
+    QWidget *top = topPage();
+    auto *field = top ? top->findChild<QWidget *>(QStringLiteral("field_") + name) : nullptr;
+    auto *input = field ? field->findChild<QLineEdit *>() : nullptr;
+    return input ? input->text() : QStringLiteral("<no field %1>").arg(name);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "support/temp_dir.h"
+#include "ui/shell/main_window.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class EntitySearchScreen;
+class QSettings;
+class SearchResultScreen;
+class ZanDataTable;
+
+// The app as a user starts it, on a data folder of the test's own: the composition `main` runs,
+// the shipped database in that folder, the real window offscreen, no fakes. Quitting and starting
+// again keeps the folder, as closing and reopening the app does. The helpers walk the roads a
+// user walks (click, type) and read what the user sees; each fails the test with what it saw
+// when the road ends early, and answers null or false then.
+class Journey : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the app on the data folder, at the window size given.
+    void startApp(QSize size = QSize(1280, 800));
+    // Quits it: the window goes, the database is closed and the process state is forgotten.
+    void quitApp();
+
+    [[nodiscard]] MainWindow &window() const { return *m_window; }
+    [[nodiscard]] QWidget *topPage() const;
+    [[nodiscard]] QString topPageName() const;
+    [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+    // The first visible widget of that class and object name in the window (dialogs included).
+    template <typename W>
+    [[nodiscard]] W *visible(const QString &name) const
+    {
+        for (W *w : m_window->findChildren<W *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    template <typename W>
+    [[nodiscard]] W *waitForVisible(const QString &name, int ms = 5000) const
+    {
+        W *found = nullptr;
+        waitFor([&] { return (found = visible<W>(name)) != nullptr; }, ms);
+        return found;
+    }
+    // Clicks the visible button of that name; false (and a failure) when there is none.
+    bool click(const QString &buttonName);
+    // Types into the line edit of a form or search field (its control "field_<name>" or
+    // "searchControl_<name>"), replacing its text, and leaves the field as a user does.
+    bool type(QWidget *control, const QString &text);
+    // The texts of the bottom sheets, snack bars and messages shown so far, oldest first.
+    [[nodiscard]] QStringList shownMessages() const;
+    // Saves a picture of the window under the build folder.
+    void grab(const QString &name) const;
+
+    // Signs in to the instance of that list key on the login card; true on its dashboard.
+    bool signIn(const QString &instanceKey = QStringLiteral("Instance_Sample_0"));
+    // From the dashboard: the "Local" button of the configuration tab, then the table's menu;
+    // answers the table's search screen.
+    EntitySearchScreen *openLocalTable(const QString &table);
+    // Presses "Search" and answers the result page.
+    SearchResultScreen *search(EntitySearchScreen *screen);
+    // The result grid of a result page, and each shown row as its cell texts joined by " | ".
+    [[nodiscard]] static ZanDataTable *grid(SearchResultScreen *result);
+    [[nodiscard]] static QStringList rows(SearchResultScreen *result);
+    // Chooses an entry ("View", "Delete", ...) of a shown row's menu; false when the row or the
+    // entry is not there.
+    bool chooseRowEntry(SearchResultScreen *result, int shownRow, const QString &entry);
+    // Chooses an entry of the menu behind the visible tool button of that name ("searchMenu",
+    // "formMenuButton", "navBarActions").
+    bool chooseFromMenu(const QString &buttonName, const QString &entry);
+    // The text of a form field's input on the top page.
+    [[nodiscard]] QString fieldText(const QString &name) const;
+
+    TempDir m_folder;
+
+private:
+    std::shared_ptr<QSettings> m_prefs;
+    std::unique_ptr<MainWindow> m_window;
+};
