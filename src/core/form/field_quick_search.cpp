@@ -1,4 +1,5 @@
 #include "core/form/field_quick_search.h"
+
 #include "core/foundation/service_slot.h"
 
 namespace QuickSearchServices {

@@ -1,6 +1,5 @@
 #include "core/form/href_link_actions.h"
 
-#include "core/foundation/service_slot.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/connectors/app_instance_view.h"
@@ -12,6 +11,7 @@
 #include "core/document/form_header_utils.h"
 #include "core/form/document_instance.h"
 #include "core/foundation/file_utils.h"
+#include "core/foundation/service_slot.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"

@@ -18,6 +18,8 @@
 #include <QSet>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcLocalTableStore, "pontum.form.localtable")
 
@@ -115,6 +117,44 @@ Value reducedRow(const Value &row, const EntityDefinition *definition, const Val
     return reduced;
 }
 
+// A new record's form leaves an untyped field out of formData, while a table's derived values (a
+// code taken from the name) are worked out only where both columns are present. For that step the
+// form's untyped fields are present as empty; those still empty after it are taken out again, so
+// the write leaves them to the table as before.
+class UntypedFieldsScope {
+public:
+    explicit UntypedFieldsScope(FormHeader &document) : m_document(document)
+    {
+        if (document.formViewMode != FormViewMode::create || !document.formFields || !document.formData
+            || !document.formData->is_object())
+            return;
+        for (const auto &field : *document.formFields) {
+            if (!field || !field->name)
+                continue;
+            const std::string name = toStd(*field->name);
+            if (!document.formData->contains(name)) {
+                (*document.formData)[name] = nullptr;
+                m_added.push_back(name);
+            }
+        }
+    }
+    ~UntypedFieldsScope()
+    {
+        Value *formData = m_document.formData.get();
+        if (!formData || !formData->is_object())
+            return;
+        for (const std::string &name : m_added)
+            if (formData->contains(name) && (*formData)[name].is_null())
+                formData->erase(name);
+    }
+    UntypedFieldsScope(const UntypedFieldsScope &) = delete;
+    UntypedFieldsScope &operator=(const UntypedFieldsScope &) = delete;
+
+private:
+    FormHeader &m_document;
+    std::vector<std::string> m_added;
+};
+
 // Writes one document's record (or its "items" rows) and puts the row access's answer into its
 // formData. Throws LocalSaveError when the row was refused or the database failed. Answers the
 // text of a failed chart-data update: the record is written all the same, but reported.
@@ -136,15 +176,18 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
         document.formData = std::make_shared<Value>(Value::object());
     std::optional<QString> warning;
 
-    if (table == QLatin1String("menu_path") && document.formData->is_object())
+    if (table == QLatin1String("menu_path") && document.formData->is_object()) {
         document.formData->erase("EntityFormFieldAction");
-    else if (table == QLatin1String("app_instance"))
+    } else if (table == QLatin1String("app_instance")) {
+        UntypedFieldsScope untyped(document);
         FormLocalUpdates::updateFieldValuesForAppInstance(document);
-    else if (table == QLatin1String("dashboard_tab"))
+    } else if (table == QLatin1String("dashboard_tab")) {
+        UntypedFieldsScope untyped(document);
         FormLocalUpdates::updateFieldValuesForDashboardTab(document);
-    else if (table == QLatin1String("navigation_group"))
+    } else if (table == QLatin1String("navigation_group")) {
+        UntypedFieldsScope untyped(document);
         FormLocalUpdates::updateFieldValuesForNavigationGroup(document);
-    else if (table == QLatin1String("chart_definition")) {
+    } else if (table == QLatin1String("chart_definition")) {
         try {
             FormLocalUpdates::updateFieldValuesForChartDefinition(document);
             document.status = FormHeaderStatus::updated;

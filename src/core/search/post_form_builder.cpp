@@ -6,6 +6,7 @@
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/foundation/capital_words.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
@@ -29,17 +30,17 @@ Q_LOGGING_CATEGORY(lcPostForm, "pontum.search.post")
 
 namespace PostOverrides {
 namespace {
-PostOverride *g_postOverride = nullptr;
+ServiceSlot<PostOverride *> g_postOverride;
 } // namespace
 
 PostOverride *set(PostOverride *postOverride)
 {
-    return std::exchange(g_postOverride, postOverride);
+    return g_postOverride.set(postOverride);
 }
 
 PostOverride *get()
 {
-    return g_postOverride;
+    return g_postOverride.get();
 }
 
 } // namespace PostOverrides

@@ -42,13 +42,13 @@ void loadLocalFormParts(MenuPath &tableMenu, EntityDefinition &definitionToFill)
 
 } // namespace
 
-QCoro::Task<void> SearchScreenActions::completeNewRecordAction()
+QCoro::Task<bool> SearchScreenActions::completeNewRecordAction()
 {
     if (!entityDefinition || !formHeader)
         throw std::runtime_error("The search form has no entity definition");
     if (const std::optional<QString> refusal = NavigateFormLink::accessRefusal(*entityDefinition)) {
         GlobalStates::showBottomSheet(context, *refusal);
-        co_return;
+        co_return false;
     }
     ScreenState::instance().isNewForm = true;
     form::resetFormTabTitle();
@@ -74,7 +74,7 @@ QCoro::Task<void> SearchScreenActions::completeNewRecordAction()
                                                       .isCloud = isCloud.value_or(false),
                                                       .menuPath = menuPath,
                                                       .instance = appInstance});
-    co_return;
+    co_return true;
 }
 
 QCoro::Task<Value> SearchScreenActions::completeAddToFavouriteAction()

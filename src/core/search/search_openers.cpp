@@ -1,36 +1,31 @@
 #include "core/search/search_openers.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/foundation/service_slot.h"
 
 namespace SearchOpeners {
 namespace {
-SearchScreenOpener *g_searchScreens = nullptr;
-FormServiceMaker *g_searchFormServices = nullptr;
+ServiceSlot<SearchScreenOpener *> g_searchScreens;
+ServiceSlot<FormServiceMaker *> g_searchFormServices;
 } // namespace
 
 SearchScreenOpener *setScreens(SearchScreenOpener *opener)
 {
-    return std::exchange(g_searchScreens, opener);
+    return g_searchScreens.set(opener);
 }
 
 FormServiceMaker *setFormServices(FormServiceMaker *maker)
 {
-    return std::exchange(g_searchFormServices, maker);
+    return g_searchFormServices.set(maker);
 }
 
 SearchScreenOpener &screens()
 {
-    if (!g_searchScreens)
-        throw std::logic_error("no screen opener is installed for the search engine");
-    return *g_searchScreens;
+    return *g_searchScreens.require("screen opener for the search engine");
 }
 
 FormServiceMaker &formServices()
 {
-    if (!g_searchFormServices)
-        throw std::logic_error("no form service is installed for the search engine");
-    return *g_searchFormServices;
+    return *g_searchFormServices.require("form service for the search engine");
 }
 
 } // namespace SearchOpeners

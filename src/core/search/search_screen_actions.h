@@ -48,8 +48,8 @@ public:
     [[nodiscard]] QString getQueryStringForZanDoroREST() const;
 
     // Opens an empty form for a new record of the entity, starting from a copy of the search form's
-    // values.
-    QCoro::Task<void> completeNewRecordAction();
+    // values. Answers whether it opened (false: the user was told why not).
+    QCoro::Task<bool> completeNewRecordAction();
     // Stores the menu path as a new favourite; answers the stored row. Throws std::runtime_error
     // when the row was not stored.
     QCoro::Task<Value> completeAddToFavouriteAction();

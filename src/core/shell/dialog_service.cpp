@@ -1,34 +1,31 @@
 #include "core/shell/dialog_service.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/foundation/service_slot.h"
 
 namespace DialogServices {
 namespace {
-DialogService *g_dialogs = nullptr;
-BarcodeScanner *g_scanner = nullptr;
+ServiceSlot<DialogService *> g_dialogs;
+ServiceSlot<BarcodeScanner *> g_scanner;
 } // namespace
 
 DialogService *setDialogs(DialogService *dialogs)
 {
-    return std::exchange(g_dialogs, dialogs);
+    return g_dialogs.set(dialogs);
 }
 
 BarcodeScanner *setScanner(BarcodeScanner *scanner)
 {
-    return std::exchange(g_scanner, scanner);
+    return g_scanner.set(scanner);
 }
 
 DialogService &dialogs()
 {
-    if (!g_dialogs)
-        throw std::logic_error("no dialog service is installed");
-    return *g_dialogs;
+    return *g_dialogs.require("dialog service");
 }
 
 BarcodeScanner *scanner()
 {
-    return g_scanner;
+    return g_scanner.get();
 }
 
 } // namespace DialogServices

@@ -1,40 +1,42 @@
 #include "core/shell/shell_services.h"
 
+#include "core/foundation/service_slot.h"
+
 namespace ShellServices {
 namespace {
-ShellNavigation *g_navigation = nullptr;
-ShellNotices *g_notices = nullptr;
-FormLinkNavigation *g_formLinks = nullptr;
+ServiceSlot<ShellNavigation *> g_navigation;
+ServiceSlot<ShellNotices *> g_notices;
+ServiceSlot<FormLinkNavigation *> g_formLinks;
 } // namespace
 
 ShellNavigation *setNavigation(ShellNavigation *navigation)
 {
-    return std::exchange(g_navigation, navigation);
+    return g_navigation.set(navigation);
 }
 
 ShellNotices *setNotices(ShellNotices *notices)
 {
-    return std::exchange(g_notices, notices);
+    return g_notices.set(notices);
 }
 
 FormLinkNavigation *setFormLinks(FormLinkNavigation *links)
 {
-    return std::exchange(g_formLinks, links);
+    return g_formLinks.set(links);
 }
 
 FormLinkNavigation *formLinks()
 {
-    return g_formLinks;
+    return g_formLinks.get();
 }
 
 ShellNavigation *navigation()
 {
-    return g_navigation;
+    return g_navigation.get();
 }
 
 ShellNotices *notices()
 {
-    return g_notices;
+    return g_notices.get();
 }
 
 } // namespace ShellServices

@@ -539,7 +539,12 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
         switch (action) {
         case FormAction::add: {
             auto creating = actions->completeNewRecordAction();
-            co_await std::move(creating);
+            const bool opened = co_await std::move(creating);
+            // The new form opened beneath the search dialog: the dialog gives way to it, or the
+            // user would not see the form.
+            if (opened && self && m_setup.embedded)
+                if (DialogOverlay *overlay = DialogOverlay::of(this))
+                    overlay->finish();
             break;
         }
         case FormAction::resetEntity: clearSearchCriteria(); break;

@@ -73,6 +73,22 @@ TEST_F(LocalTableStore, CreatesThenUpdatesTheSameRowAndDerivesTheCode)
     EXPECT_EQ(rows[0]["group_code"], Value("STOCK_CONTROL"));
 }
 
+// A new record's form holds only what the user typed: the code the table takes from the name is
+// still derived, and an untyped column stays out of the row.
+TEST_F(LocalTableStore, ANewRecordWithOnlyItsNameTypedGetsItsCodeFromTheName)
+{
+    auto group = document(QStringLiteral("navigation_group"), Value::object(), FormViewMode::create);
+    showField(*group, QStringLiteral("group_name"), QStringLiteral("Goods Receiving"), true);
+    showField(*group, QStringLiteral("group_code"), QString());
+    showField(*group, QStringLiteral("description"), QString());
+    FormHeaderRepositoryLocal::saveLocalEntity(group);
+    ASSERT_EQ(group->status, FormHeaderStatus::updated) << group->statusMessage.value_or(QString()).toStdString();
+    const std::vector<Value> rows = rowsWhere("navigation_group", "group_name = 'Goods Receiving'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["group_code"], Value("GOODS_RECEIVING"));
+    EXPECT_TRUE(rows[0]["description"].is_null());
+}
+
 TEST_F(LocalTableStore, ASecondSaveOfANewDocumentUpdatesTheRowTheFirstInserted)
 {
     auto note = document(QStringLiteral("shop_note"), Value{{"title", "Count shelf 4"}}, FormViewMode::create);

@@ -144,7 +144,7 @@ TEST_F(FormLinks, TheNewRecordActionChecksAccessToo)
     auto form = FormHeader::noParams();
     SearchScreenActions actions(true, definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("salesOrders")), form,
                                 FormHeader::noParams(), &context, [] { return true; }, std::make_shared<MenuPath>(), nullptr);
-    awaitTask(actions.completeNewRecordAction());
+    EXPECT_FALSE(awaitTask(actions.completeNewRecordAction()));
     EXPECT_TRUE(fakes.screens.forms.empty());
     EXPECT_EQ(fakes.notices.sheets.size(), 1);
 }
@@ -156,7 +156,7 @@ TEST_F(FormLinks, ANewRecordStartsFromACopyOfTheSearchValues)
     auto menu = std::make_shared<MenuPath>();
     SearchScreenActions actions(true, definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")), form,
                                 FormHeader::noParams(), &context, [] { return true; }, menu, nullptr);
-    awaitTask(actions.completeNewRecordAction());
+    EXPECT_TRUE(awaitTask(actions.completeNewRecordAction()));
     settle();
     ASSERT_EQ(fakes.screens.forms.size(), 1u);
     EXPECT_TRUE(fakes.screens.forms.front().isCloud);

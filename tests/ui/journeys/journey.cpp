@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -139,6 +140,12 @@ QStringList Journey::shownMessages() const
     return texts;
 }
 
+void Journey::setSetting(const QString &key, const QVariant &value)
+{
+    m_prefs->setValue(key, value);
+    m_prefs->sync();
+}
+
 void Journey::grab(const QString &name) const
 {
     QTest::qWait(400); // a page just pushed is still fading in
@@ -176,7 +183,8 @@ EntitySearchScreen *Journey::openLocalTable(const QString &table)
         QTest::mouseClick(found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
         return true;
     };
-    if (!tap(QStringLiteral("LOCAL_ADMIN")))
+    // From the dashboard, "Local" opens the module of the local tables first.
+    if (topPageName() != QLatin1String("moduleDashboard") && !tap(QStringLiteral("LOCAL_ADMIN")))
         return nullptr;
     if (!waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) {
         ADD_FAILURE() << "\"Local\" did not open its module; the window shows " << topPageName().toStdString();
@@ -191,19 +199,44 @@ EntitySearchScreen *Journey::openLocalTable(const QString &table)
     return screen;
 }
 
-SearchResultScreen *Journey::search(EntitySearchScreen *screen)
+SearchResultScreen *Journey::searchLocalTable(const QString &table, const QList<std::pair<QString, QString>> &criteria,
+                                              const QString &perPage)
 {
-    QWidget *before = topPage();
+    EntitySearchScreen *screen = openLocalTable(table);
+    if (!screen)
+        return nullptr;
+    for (const auto &[name, text] : criteria)
+        if (!type(screen->findChild<QWidget *>(QStringLiteral("searchControl_") + name), text))
+            return nullptr;
+    if (!perPage.isEmpty()) {
+        auto *size = screen->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+        size->selectAll();
+        QTest::keyClicks(size, perPage);
+    }
+    return search(screen);
+}
+
+bool Journey::pressSearch(EntitySearchScreen *screen)
+{
     auto *button = screen ? screen->findChild<QAbstractButton *>(QStringLiteral("searchButton")) : nullptr;
     if (!button) {
         ADD_FAILURE() << "no search button";
-        return nullptr;
+        return false;
     }
     QTest::mouseClick(button, Qt::LeftButton);
+    const QPointer<EntitySearchScreen> searching(screen);
+    return waitFor([&] { return !searching || !searching->isSearching(); });
+}
+
+SearchResultScreen *Journey::search(EntitySearchScreen *screen)
+{
+    QWidget *before = topPage();
+    if (!pressSearch(screen))
+        return nullptr;
     SearchResultScreen *result = nullptr;
     waitFor([&] {
         result = qobject_cast<SearchResultScreen *>(topPage());
-        return result && result != before && !screen->isSearching();
+        return result && result != before;
     });
     if (!result)
         ADD_FAILURE() << "no result page; the window shows " << topPageName().toStdString() << " "

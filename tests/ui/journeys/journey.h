@@ -5,6 +5,8 @@
 
 #include <QSize>
 #include <QString>
+#include <QVariant>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -60,14 +62,22 @@ protected:
     bool type(QWidget *control, const QString &text);
     // The texts of the bottom sheets, snack bars and messages shown so far, oldest first.
     [[nodiscard]] QStringList shownMessages() const;
+    // Writes a setting of the app's settings file, as the settings screen does.
+    void setSetting(const QString &key, const QVariant &value);
     // Saves a picture of the window under the build folder.
     void grab(const QString &name) const;
 
     // Signs in to the instance of that list key on the login card; true on its dashboard.
     bool signIn(const QString &instanceKey = QStringLiteral("Instance_Sample_0"));
-    // From the dashboard: the "Local" button of the configuration tab, then the table's menu;
-    // answers the table's search screen.
+    // From the dashboard (or the local tables' module already open): the "Local" button of the
+    // configuration tab, then the table's menu; answers the table's search screen.
     EntitySearchScreen *openLocalTable(const QString &table);
+    // Opens the search of a local table, types the criteria given (field name, text) and the page
+    // size when given, and searches; answers the result page.
+    SearchResultScreen *searchLocalTable(const QString &table, const QList<std::pair<QString, QString>> &criteria = {},
+                                         const QString &perPage = QString());
+    // Presses "Search" and waits until the search has ended.
+    bool pressSearch(EntitySearchScreen *screen);
     // Presses "Search" and answers the result page.
     SearchResultScreen *search(EntitySearchScreen *screen);
     // The result grid of a result page, and each shown row as its cell texts joined by " | ".

@@ -3,38 +3,17 @@
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QSettings>
+#include <QLabel>
 #include <QTest>
 
 namespace {
 
 // The local configuration of the sample instance, as a new user walks it: no server, the shipped
 // database in the app's data folder.
-class LocalConfiguration : public Journey {
-protected:
-    // Signs in and opens the search of a configuration table; types the criteria given
-    // (field name -> text) and the page size, then searches.
-    SearchResultScreen *searchTable(const QString &table, const QList<std::pair<QString, QString>> &criteria = {},
-                                    const QString &perPage = QString())
-    {
-        EntitySearchScreen *screen = openLocalTable(table);
-        if (!screen)
-            return nullptr;
-        for (const auto &[name, text] : criteria)
-            if (!type(screen->findChild<QWidget *>(QStringLiteral("searchControl_") + name), text))
-                return nullptr;
-        if (!perPage.isEmpty()) {
-            auto *size = screen->findChild<QLineEdit *>(QStringLiteral("PerPage"));
-            size->selectAll();
-            size->insert(perPage);
-            Q_EMIT size->textEdited(perPage);
-        }
-        return search(screen);
-    }
-};
+using LocalConfiguration = Journey;
 
 TEST_F(LocalConfiguration, AnEditedRecordIsSavedTwiceAndStillThereAfterARestart)
 {
@@ -42,7 +21,7 @@ TEST_F(LocalConfiguration, AnEditedRecordIsSavedTwiceAndStillThereAfterARestart)
     grab(QStringLiteral("1_dashboard"));
 
     // Every menu path, ten to a page: the next page shows the next ten.
-    SearchResultScreen *result = searchTable(QStringLiteral("menu_path"), {}, QStringLiteral("10"));
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"), {}, QStringLiteral("10"));
     ASSERT_TRUE(result);
     grab(QStringLiteral("2_results"));
     const QStringList firstPage = rows(result);
@@ -72,13 +51,86 @@ TEST_F(LocalConfiguration, AnEditedRecordIsSavedTwiceAndStillThereAfterARestart)
     quitApp();
     startApp();
     ASSERT_TRUE(signIn());
-    result = searchTable(QStringLiteral("menu_path"), {{QStringLiteral("path_url"), QStringLiteral("dashboard_tab")}});
+    result = searchLocalTable(QStringLiteral("menu_path"), {{QStringLiteral("path_url"), QStringLiteral("dashboard_tab")}});
     ASSERT_TRUE(result);
     ASSERT_EQ(rows(result).size(), 1) << "saved twice, stored once: " << rows(result).join('\n').toStdString();
     ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
     EXPECT_TRUE(waitFor([&] { return fieldText(QStringLiteral("description")) == QLatin1String("Tabs of the dashboards"); }))
         << fieldText(QStringLiteral("description")).toStdString();
     grab(QStringLiteral("5_after_restart"));
+}
+
+
+TEST_F(LocalConfiguration, ANewRecordIsSavedThenDeleted)
+{
+    ASSERT_TRUE(signIn());
+    EntitySearchScreen *screen = openLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("searchMenu"), QStringLiteral("Create New")));
+    ASSERT_TRUE(waitFor([&] { return visible<QWidget>(QStringLiteral("field_group_name")) && !visible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen")); }))
+        << "the new form shows, the search dialog gave way";
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_group_name")), QStringLiteral("Receiving")));
+    grab(QStringLiteral("new_1_form"));
+    ASSERT_TRUE(click(QStringLiteral("saveButton")));
+    // The code is left empty: the app asks, and saves on with the code taken from the name.
+    auto *question = waitForVisible<QLabel>(QStringLiteral("confirmQuestion"));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->text().contains(QStringLiteral("[group_code]"))) << question->text().toStdString();
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Action is successfully completed")); }))
+        << shownMessages().join(" / ").toStdString();
+    grab(QStringLiteral("new_2_saved"));
+
+    // Back at the tables, the search finds the new group with its code.
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(rows(result).size(), 1);
+    EXPECT_TRUE(rows(result).front().contains(QStringLiteral("RECEIVING"))) << rows(result).front().toStdString();
+
+    // Deleted from its form, after the question.
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Delete")));
+    auto *sure = waitForVisible<QLabel>(QStringLiteral("confirmQuestion"));
+    ASSERT_TRUE(sure);
+    EXPECT_EQ(sure->text(), QStringLiteral("Do you really want to delete the record"));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    EXPECT_TRUE(waitFor([&] {
+        return shownMessages().contains(QStringLiteral(" Action is successfully completed. Message from server :\n true"));
+    })) << shownMessages().join(" / ").toStdString();
+    grab(QStringLiteral("new_3_deleted"));
+
+    // A new search finds nothing.
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    EntitySearchScreen *again = openLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(pressSearch(again));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("No Results Found. Change criteria and search again")); }))
+        << shownMessages().join(" / ").toStdString();
+}
+
+TEST_F(LocalConfiguration, AResultPageIsDownloadedAsCsvIntoTheExportFolder)
+{
+    const QString exports = m_folder.filePath(QStringLiteral("exports"));
+    setSetting(QStringLiteral("ExportFolder"), exports);
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"), {}, QStringLiteral("5"));
+    ASSERT_TRUE(result);
+    const QStringList shown = rows(result);
+    ASSERT_EQ(shown.size(), 5);
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("navBarActions"), QStringLiteral("Download")));
+
+    const QStringList files = QDir(exports).entryList({QStringLiteral("search_result_menu_path_*.csv")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << QDir(exports).entryList().join(", ").toStdString();
+    const QString path = QDir(exports).filePath(files.front());
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Data is exported to file ") + path); }))
+        << shownMessages().join(" / ").toStdString();
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << "a header and the five rows of the page";
+    EXPECT_TRUE(lines[0].split(',').contains(QStringLiteral("path_url"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("app_instance"))) << "the page's first row: " << shown[0].toStdString();
 }
 
 } // namespace
