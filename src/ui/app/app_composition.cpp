@@ -18,6 +18,7 @@
 #include "ui/shell/desktop_sharing.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/navigation_screens.h"
+#include "ui/shell/open_in_browser_page.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <utility>
@@ -30,6 +31,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     registerStandInPages();
     registerLoginScreens();
     registerNavigationScreens();
+    OpenInBrowserPage::install();
     DashboardScreens::install();
     SearchEngine::install();
     FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);

@@ -22,6 +22,7 @@
 #include "ui/shell/download_notices.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/open_in_browser_page.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,8 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
                                 PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
                                 QStringLiteral("EntityFormScreen")})
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
+    std::unique_ptr<QWidget> browser(PageRegistry::create({.page = PageNames::openInBrowser, .title = QStringLiteral("Guide")}));
+    EXPECT_TRUE(qobject_cast<OpenInBrowserPage *>(browser.get())) << "the browser page, not its stand-in";
 }
 
 } // namespace

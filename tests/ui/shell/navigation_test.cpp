@@ -10,9 +10,12 @@
 #include "ui/kit/circular_progress.h"
 #include "support/await_task.h"
 #include "ui/shell/download_notices.h"
+#include "ui/shell/open_in_browser_page.h"
+#include "core/shell/url_opener.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -225,6 +228,69 @@ TEST_F(Navigation, ASavedDownloadIsToldWithAnOpenButtonThatShowsTheFile)
     EXPECT_FALSE(shown.isReady()) << "only Ok closes the notice";
     QTest::mouseClick(m_window.findChild<QPushButton *>(QStringLiteral("dialogOk")), Qt::LeftButton);
     awaitTask(std::move(shown));
+}
+
+
+// The desktop has no web view: a web address goes to the browser, a downloaded document to the
+// system's handler of its type, and a file that could start a program nowhere.
+TEST_F(Navigation, TheBrowserPageHandsOnAddressesAndOnlyDocumentsAmongFiles)
+{
+    class RecordingBrowser : public UrlOpener {
+    public:
+        bool openUrl(const QUrl &url) override
+        {
+            opened << url;
+            return true;
+        }
+        QList<QUrl> opened;
+    } browser;
+    UrlOpener *previousBrowser = UrlOpeners::setOpener(&browser);
+    QList<QUrl> files;
+    OpenInBrowserPage::FileOpener previousFiles = OpenInBrowserPage::setFileOpener([&files](const QUrl &file) {
+        files << file;
+        return true;
+    });
+    const auto write = [this](const QString &name, const QByteArray &bytes, bool executable) {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return file.fileName();
+    };
+    const struct {
+        QString address;
+        bool toBrowser;
+        bool toHandler;
+    } cases[] = {
+        {QStringLiteral("https://docs.example/guide"), true, false},
+        {write(QStringLiteral("orders.csv"), "id,name\r\n1,a\r\n", false), false, true},
+        {write(QStringLiteral("report.pdf"), "%PDF-1.4\n", false), false, true},
+        {write(QStringLiteral("run.sh"), "#!/bin/sh\necho hi\n", false), false, false},
+        {write(QStringLiteral("launcher.desktop"), "[Desktop Entry]\nExec=xterm\n", false), false, false},
+        {write(QStringLiteral("notes.txt"), "plain, but executable", true), false, false},
+        {m_dir.filePath(QStringLiteral("missing.csv")), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        browser.opened.clear();
+        files.clear();
+        OpenInBrowserPage page(QStringLiteral("Downloaded File"), c.address);
+        EXPECT_EQ(browser.opened.size(), c.toBrowser ? 1 : 0);
+        EXPECT_EQ(files.size(), c.toHandler ? 1 : 0);
+        const bool opened = c.toBrowser || c.toHandler;
+        EXPECT_EQ(page.note().startsWith(QStringLiteral("View is not available on this platform. Opening ")), opened)
+            << page.note().toStdString();
+        EXPECT_EQ(page.findChild<AppBar *>()->title(), QStringLiteral("Downloaded File"));
+        if (c.toHandler && c.address.endsWith(QLatin1String(".csv")))
+            for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+                page.resize(size);
+                grab(&page, QStringLiteral("open_in_browser_%1").arg(size.width()));
+            }
+    }
+    UrlOpeners::setOpener(previousBrowser);
+    OpenInBrowserPage::setFileOpener(std::move(previousFiles));
 }
 
 } // namespace
