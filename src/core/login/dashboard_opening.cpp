@@ -1,5 +1,6 @@
 #include "core/login/dashboard_opening.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/lov/local_schedule_program.h"
 #include "core/metadata/app_instance.h"
 #include "core/shell/dashboard_routes.h"
@@ -27,9 +28,9 @@ GlobalStates::DashboardRoute moduleGroupRoute(const std::shared_ptr<AppInstance>
     return {{.page = page, .instance = instance}};
 }
 
-login::DashboardOpener &installedOpener()
+ServiceSlot<login::DashboardOpener> &installedOpener()
 {
-    static login::DashboardOpener opener;
+    static ServiceSlot<login::DashboardOpener> opener;
     return opener;
 }
 
@@ -39,15 +40,15 @@ namespace login {
 
 DashboardOpener setDashboardOpener(DashboardOpener opener)
 {
-    return std::exchange(installedOpener(), std::move(opener));
+    return installedOpener().set(std::move(opener));
 }
 
 void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context)
 {
     if (instance)
         LocalScheduleProgram::instance().addRequest(Request::forInstance(instance));
-    if (installedOpener()) {
-        installedOpener()(instance, context);
+    if (const DashboardOpener &open = installedOpener().get()) {
+        open(instance, context);
         return;
     }
     std::optional<GlobalStates::DashboardRoute> route = GlobalStates::dashboardRouteFor(instance);
