@@ -14,7 +14,7 @@ packages=(
   libsodium-dev libsqlite3-dev zlib1g-dev libzxing-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
-  poppler-utils
+  poppler-utils curl ca-certificates xz-utils
   dbus-daemon gnome-keyring libsecret-1-0
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
@@ -36,31 +36,37 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# QuickJS 2021-03-27 sources, as shipped inside the qjsc npm package (npm comes with the
-# machine's Node.js; Debian's npm package conflicts with it, so it is installed only when absent).
-if ! command -v npm >/dev/null 2>&1; then
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
-fi
-qjs_version="0.3.0"
-qjs_sha256="4a9ed1852b334d842d5dac42d1782817ae26310b448de39532451fd45c9ba0ee"
+# QuickJS sources: the upstream release tarball as Debian's archive keeps it for its stable
+# release's source package (bookworm has no QuickJS package; the pool file is fixed by its
+# checksum, so the transport adds nothing we rely on).
+qjs_version="2025.04.26"
+qjs_sha256="ec81da5b3249ed648dbc7df4a1654988910e66a118d9b71cb63534216efcfbbe"
+qjs_url="https://deb.debian.org/debian/pool/main/q/quickjs/quickjs_${qjs_version}.orig.tar.xz"
 deps_dir="$root_dir/.deps"
 qjs_dir="$deps_dir/quickjs"
 if [[ ! -f "$qjs_dir/.ok-$qjs_version" ]]; then
   mkdir -p "$deps_dir"
   tmp="$(mktemp -d "$deps_dir/tmp.XXXXXX")"
   trap 'rm -rf "$tmp"' EXIT
-  (cd "$tmp" && npm pack "qjsc@$qjs_version" --silent >/dev/null)
-  tarball="$tmp/qjsc-$qjs_version.tgz"
+  tarball="$tmp/quickjs.tar.xz"
+  curl -fsSL --retry 3 -o "$tarball" "$qjs_url"
   actual="$(sha256sum "$tarball" | cut -d' ' -f1)"
   if [[ "$actual" != "$qjs_sha256" ]]; then
-    echo "install-deps: checksum mismatch for qjsc-$qjs_version.tgz ($actual)" >&2
+    echo "install-deps: checksum mismatch for quickjs_${qjs_version}.orig.tar.xz ($actual)" >&2
     exit 1
   fi
-  tar -xzf "$tarball" -C "$tmp"
+  mkdir "$tmp/src"
+  tar -xJf "$tarball" -C "$tmp/src" --strip-components=1
   rm -rf "$qjs_dir"
-  mv "$tmp/package/deps/quickjs_2021_03_27" "$qjs_dir"
+  mv "$tmp/src" "$qjs_dir"
   touch "$qjs_dir/.ok-$qjs_version"
+fi
+
+# The OData server's packages come from the npm registry (npm comes with the machine's Node.js;
+# Debian's npm package conflicts with it, so it is installed only when absent).
+if ! command -v npm >/dev/null 2>&1; then
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
 fi
 
 # The OData server the connector tests run against (tests/odata_server), installed from the npm
