@@ -18,13 +18,50 @@ QString csvCellText(const Value &v)
     return v.is_null() ? QString() : value::toQString(v);
 }
 
+// A signed decimal number ("-1", "+2.50", "-.5", "-1e3"): a spreadsheet reads it as a number, never
+// as a formula, so it is written as it is and amounts open as numbers.
+bool isPlainNumber(const QString &cell)
+{
+    qsizetype i = 0;
+    const qsizetype n = cell.size();
+    const auto digitsFrom = [&](qsizetype from) {
+        qsizetype at = from;
+        while (at < n && cell[at] >= QLatin1Char('0') && cell[at] <= QLatin1Char('9'))
+            ++at;
+        return at - from;
+    };
+    if (i < n && (cell[i] == QLatin1Char('-') || cell[i] == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = digitsFrom(i);
+    i += digits;
+    if (i < n && cell[i] == QLatin1Char('.')) {
+        ++i;
+        const qsizetype fraction = digitsFrom(i);
+        i += fraction;
+        digits += fraction;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (cell[i] == QLatin1Char('e') || cell[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (cell[i] == QLatin1Char('-') || cell[i] == QLatin1Char('+')))
+            ++i;
+        const qsizetype exponent = digitsFrom(i);
+        if (exponent == 0)
+            return false;
+        i += exponent;
+    }
+    return i == n;
+}
+
 QString csvQuoted(QString cell, bool guardFormulas)
 {
     if (guardFormulas && !cell.isEmpty()) {
         const QChar first = cell.front();
         // A spreadsheet also runs a formula after a leading tab or carriage return.
-        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
-            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r'))
+        const bool formulaStart = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                                  first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+        if (formulaStart && !isPlainNumber(cell))
             cell.prepend(QLatin1Char('\''));
     }
     if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n')) ||

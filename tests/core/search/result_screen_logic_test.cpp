@@ -258,8 +258,13 @@ TEST(ResultCsv, RowsFollowTheHeaderWhateverTheirKeyOrder)
     EXPECT_EQ(ResultExport::csvText(rows, true),
               QStringLiteral("a,b,c\r\n1,x,\r\n2,y,'=cmd\r\n,\"say \"\"hi\"\", then\",\r\n"));
     EXPECT_TRUE(ResultExport::csvText(rows, false).contains(QStringLiteral(",=cmd")));
-    for (const char *cell : {"+1", "-1", "@x"})
-        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QLatin1Char('\'') + QString::fromLatin1(cell) + QStringLiteral("\r\n"));
+    // Signed numbers stay numbers; anything else after = + - @ is kept from running as a formula.
+    for (const char *cell : {"-1", "+1", "-12.50", "-.5", "+3.", "-1e3", "-2.5E-4"})
+        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QString::fromLatin1(cell) + QStringLiteral("\r\n"))
+            << cell;
+    for (const char *cell : {"@x", "-", "+", "-.", "-1+1", "+A1", "-2-3", "-1e", "-1e+", "-1 ", "- 1", "-0x1F", "-1;cmd"})
+        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QLatin1Char('\'') + QString::fromLatin1(cell) + QStringLiteral("\r\n"))
+            << cell;
     // A spreadsheet drops a leading TAB or CR and runs what follows.
     EXPECT_EQ(ResultExport::csvText({{QStringLiteral("\t=cmd|' /C calc'!A0")}}, true),
               QStringLiteral("'\t=cmd|' /C calc'!A0\r\n"));
