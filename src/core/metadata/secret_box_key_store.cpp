@@ -172,12 +172,12 @@ QByteArray SecretKeyStore::readOrCreateFallbackFile()
     if (!QDir().mkpath(m_fallbackFolder))
         throw SecretError("the folder of the secrets key file cannot be made");
     const QByteArray key = SecretBox::generateKey();
-    // Written to a new private file first and renamed, so the key is never readable by others
-    // and a crash never leaves half a key under the real name.
+    // Written to a new file that is owner-only from its creation, then renamed: the key is never
+    // readable by others, not even briefly, and a crash never leaves half a key under the real name.
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
     QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !out.setPermissions(kOwnerOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         throw SecretError("the secrets key file cannot be written");
     if (out.write(key.toBase64()) < 0 || !out.flush())
         throw SecretError("the secrets key file cannot be written");

@@ -14,6 +14,9 @@
 #include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,9 @@ TEST(SecretKeyStore, KeyLivesInTheCredentialStoreAndIsReused)
 
 TEST(SecretKeyStore, WithoutACredentialStoreTheKeyIsAnOwnerOnlyFile)
 {
+    // Even a process that lets everyone read what it creates gets an owner-only key file.
+    const mode_t previousMask = ::umask(0);
+    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
     TempDir dir;
     auto store = std::make_shared<FakeCredentialStore>();
     store->answers = false;
