@@ -45,7 +45,7 @@ void BM_ResultTableDecodeAndShow(benchmark::State &state)
                                                              EntityType::oracleCloud);
     for (auto _ : state) {
         auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10000);
-        const auto problem = SearchResultRepository::readReply(SearchResultRepository::ReplyShape::oracleCloud, text, *page);
+        const auto problem = SearchResultRepository::readReply(EntityType::oracleCloud, text, *page);
         benchmark::DoNotOptimize(problem);
         ResultTableView view(page, settings, nullptr);
         view.resize(1280, 700);

@@ -33,7 +33,7 @@ void BM_SearchReplyIntoPage(benchmark::State &state)
     const QString &text = searchReplyText();
     for (auto _ : state) {
         SearchResult page(0, QStringLiteral("https://h/items"), 10000);
-        const auto problem = SearchResultRepository::readReply(SearchResultRepository::ReplyShape::oracleCloud, text, page);
+        const auto problem = SearchResultRepository::readReply(EntityType::oracleCloud, text, page);
         benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(page.items->size());
     }
@@ -61,7 +61,7 @@ void BM_SearchReplyPageToParseRatio(benchmark::State &state)
         {
             SearchResult page(0, QStringLiteral("https://h/items"), 10000);
             const auto problem =
-                SearchResultRepository::readReply(SearchResultRepository::ReplyShape::oracleCloud, text, page);
+                SearchResultRepository::readReply(EntityType::oracleCloud, text, page);
             benchmark::DoNotOptimize(problem);
         }
         pageNs += timer.nsecsElapsed();

@@ -37,6 +37,7 @@ constexpr Profile dynamics(Profile p)
     p.offsetParameter = "$skip";
     p.orderByParameter = "$orderby";
     p.takesOrderBy = true;
+    p.search = SearchDialect::odata;
     p.rowsAt = RowsAt::value;
     p.tabRead = TabRead::rowsInReply;
     p.connector = Connector::msDynamics;
@@ -51,12 +52,14 @@ constexpr Profile profileOf(EntityType kind)
     case EntityType::oracleCloud:
         return oracle({.address = AddressShape::oracleResources,
                        .defaultModule = "fscmRestApi",
+                       .search = SearchDialect::oracle,
                        .session = SessionRule::oracleCloudLogin,
                        .application = ApplicationType::Oracle});
     case EntityType::oracleEBS:
-        return oracle({});
+        return oracle({.search = SearchDialect::oracle});
     case EntityType::oracleCloudSimilar:
         return oracle({.pathPrefix = PathPrefix::definitionOrApplication,
+                       .search = SearchDialect::oracleSimilar,
                        .tabRead = TabRead::oracleSimilar,
                        .session = SessionRule::ownInstanceOnly,
                        .connector = Connector::oracleCloudSimilar,
@@ -69,6 +72,7 @@ constexpr Profile profileOf(EntityType kind)
     case EntityType::sapHanaCloud:
         return sap({.address = AddressShape::sapService,
                     .pathPrefix = PathPrefix::definitionAsIs,
+                    .search = SearchDialect::odata,
                     .listRepliesAlwaysJson = true,
                     .listsAtServiceRoot = true,
                     .session = SessionRule::sapCloudLogin,
@@ -83,6 +87,7 @@ constexpr Profile profileOf(EntityType kind)
                 .offsetParameter = "sysparm_offset",
                 .pathPrefix = PathPrefix::definitionFolder,
                 .ignoresAlternateHost = true,
+                .search = SearchDialect::serviceNow,
                 .rowsAt = RowsAt::result,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::serviceNow,
@@ -95,6 +100,7 @@ constexpr Profile profileOf(EntityType kind)
                 .childAddressAsIs = true,
                 .address = AddressShape::salesForceObjects,
                 .selectAllQuery = "SELECT+FIELDS(ALL)+from+",
+                .search = SearchDialect::soql,
                 .rowsAt = RowsAt::records,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::salesForce,
@@ -104,8 +110,10 @@ constexpr Profile profileOf(EntityType kind)
         return {.pageSizeParameter = "MAXRESULTS ",
                 .offsetParameter = "STARTPOSITION",
                 .pageSizeInQueryText = true,
+                .positionFromOne = true,
                 .address = AddressShape::quickBooksCompany,
                 .selectAllQuery = "SELECT+*+from+",
+                .search = SearchDialect::quickBooksQuery,
                 .rowsAt = RowsAt::queryResponse,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::quickBooks,
@@ -116,10 +124,12 @@ constexpr Profile profileOf(EntityType kind)
     case EntityType::local:
         return {.childAddressAsIs = true,
                 .address = AddressShape::tableName,
+                .search = SearchDialect::localTable,
                 .tabRead = TabRead::localTable,
                 .application = ApplicationType::Local,
                 .hasRestData = true};
     case EntityType::zanREST:
+        return {.search = SearchDialect::ownRest};
     case EntityType::Others:
     case EntityType::chart:
         return {};

@@ -53,6 +53,20 @@ enum class TabRead {
     localTable,     // rows of a local table
 };
 
+// How a search asks for its page, and so how the reply is read.
+enum class SearchDialect {
+    none,             // no search of its own: the user is told the kind is not supported
+    localTable,       // a query of the local table
+    oracle,           // "q=" conditions and "limit"; the reply carries "items" with its paging facts
+    oracleSimilar,    // the oracle form after the entity's element values; rows under "items" or the
+                      // bare reply, which must be JSON
+    odata,            // "$filter" and "$top"; the server's next links are followed up to the page size
+    serviceNow,       // "sysparm_query" and "sysparm_limit"; rows under the application's result key
+    soql,             // a SELECT through the "query" resource; rows under "records"
+    quickBooksQuery,  // a SELECT through the company's "query" resource; rows under "QueryResponse"
+    ownRest,          // the search resource of the own REST server, answering in the oracle shape
+};
+
 // Whose credentials a request carries.
 enum class SessionRule {
     instanceAuthorisation,  // the instance's own; the Oracle Cloud login when a caller asks for it
@@ -76,6 +90,7 @@ struct Profile {
     bool pageSizeInQueryText = false;  // list addresses carry no page-size parameter
     bool takesOrderBy = false;         // "&<orderByParameter>=<field>" after the page size
     bool childAddressAsIs = false;     // a child tab's address gets no row limit
+    bool positionFromOne = false;      // the offset counts rows from 1 and the page size follows it
 
     // Addresses.
     AddressShape address = AddressShape::hostAndPath;
@@ -84,6 +99,8 @@ struct Profile {
     const char *defaultModule = nullptr;     // the module of a list address when the definition names none
     const char *selectAllQuery = nullptr;    // searches go through the "query" resource; lists select this
     bool companyScoped = false;              // addresses name the company; records are keyed by id alone
+
+    SearchDialect search = SearchDialect::none;
 
     // Replies.
     RowsAt rowsAt = RowsAt::wholeReply;

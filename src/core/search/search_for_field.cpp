@@ -22,8 +22,8 @@ namespace {
 
 bool isODataLookupKind(std::optional<EntityType> kind)
 {
-    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness || kind == EntityType::sapHana ||
-           kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
+    const backend::Family family = backend::profile(kind).family;
+    return family == backend::Family::sap || family == backend::Family::dynamics;
 }
 
 QString lookupJoiner(const QString &address)
@@ -137,13 +137,14 @@ QString SearchForField::restAddress(std::optional<EntityType> kind, QString addr
                                     std::optional<int> odataVersion)
 {
     if (!criteria.empty()) {
-        if (kind == EntityType::serviceNow) {
+        const backend::SearchDialect dialect = backend::profile(kind).search;
+        if (dialect == backend::SearchDialect::serviceNow) {
             address += lookupJoiner(address) + QStringLiteral("sysparm_query=") +
                        SearchDialects::findQueryStringSearchCriteriaListForServiceNow(criteria);
         } else if (isODataLookupKind(kind)) {
             address += lookupJoiner(address) + QStringLiteral("$filter=") +
                        SearchDialects::findQueryStringSearchCriteriaListForODATA(criteria, kind, odataVersion);
-        } else if (kind == EntityType::salesForce || kind == EntityType::quickBooks) {
+        } else if (dialect == backend::SearchDialect::soql || dialect == backend::SearchDialect::quickBooksQuery) {
             // The conditions belong to the query text, before its page-size part.
             const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
                                   address.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);

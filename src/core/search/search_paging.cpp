@@ -1,37 +1,26 @@
 #include "core/search/search_paging.h"
 
+#include "core/foundation/back_end_profile.h"
+
 namespace SearchPaging {
-namespace {
-
-bool pagesByODataSkip(std::optional<EntityType> kind)
-{
-    return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar ||
-           kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness;
-}
-
-} // namespace
 
 QString offsetMarker(std::optional<EntityType> kind)
 {
-    if (pagesByODataSkip(kind))
-        return QStringLiteral("&$skip=");
-    if (kind == EntityType::serviceNow)
-        return QStringLiteral("&sysparm_offset=");
-    if (kind == EntityType::salesForce)
-        return QStringLiteral("+OFFSET+");
-    if (kind == EntityType::quickBooks)
-        return QStringLiteral("+STARTPOSITION+");
-    return QStringLiteral("&offset=");
+    const backend::Profile &profile = backend::profile(kind);
+    const QString name = QString::fromLatin1(profile.offsetParameter).trimmed();
+    return profile.pageSizeInQueryText ? QLatin1Char('+') + name + QLatin1Char('+')
+                                       : QLatin1Char('&') + name + QLatin1Char('=');
 }
 
 QString pageAddress(std::optional<EntityType> kind, const QString &address, int limit, int offset)
 {
+    const backend::Profile &profile = backend::profile(kind);
     const QString marker = offsetMarker(kind);
     const qsizetype at = address.indexOf(marker);
     const QString base = at < 0 ? address : address.left(at);
-    if (kind == EntityType::quickBooks)
-        return base + marker + QString::number(qMax(offset, 0) + 1) + QStringLiteral("+MAXRESULTS+") +
-               QString::number(limit);
+    if (profile.positionFromOne)
+        return base + marker + QString::number(qMax(offset, 0) + 1) + QLatin1Char('+') +
+               QString::fromLatin1(profile.pageSizeParameter).trimmed() + QLatin1Char('+') + QString::number(limit);
     return base + marker + QString::number(qMax(offset, 0));
 }
 
@@ -49,7 +38,7 @@ std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString
     const int number = address.mid(end, digits - end).toInt(&ok);
     if (!ok)
         return std::nullopt;
-    return kind == EntityType::quickBooks ? qMax(number - 1, 0) : number;
+    return backend::profile(kind).positionFromOne ? qMax(number - 1, 0) : number;
 }
 
 } // namespace SearchPaging

@@ -7,11 +7,10 @@
 #include <optional>
 
 // Where the position of a result page stands in a search address, per back-end kind. Every kind
-// keeps a row offset (0 = first row) and writes it with its own parameter: "&offset=" (Oracle
-// kinds and the rest), "&$skip=" (OData kinds), "&sysparm_offset=" (ServiceNow), "+OFFSET+"
-// (Salesforce, inside the SOQL text) and "+STARTPOSITION+" (QuickBooks, inside its query text,
-// counting from 1 and followed by "+MAXRESULTS+" and the page size, as its query language
-// orders them).
+// keeps a row offset (0 = first row) and writes it with its profile's offset parameter: as a query
+// parameter ("&offset=", "&$skip=", "&sysparm_offset=") or, for kinds that page inside their query
+// text, between blanks ("+OFFSET+" in SOQL; "+STARTPOSITION+" for QuickBooks, counting from 1 and
+// followed by "+MAXRESULTS+" and the page size, as its query language orders them).
 namespace SearchPaging {
 
 // The default page size of a page that names none.

@@ -4,6 +4,7 @@
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -70,16 +71,20 @@ QString searchHeaderOf(const RestResponse &reply, const char *name)
 
 } // namespace
 
-std::optional<QString> SearchResultRepository::readReply(ReplyShape shape, const QString &text, SearchResult &page,
-                                                        const QString &resultKey)
+std::optional<QString> SearchResultRepository::readReply(std::optional<EntityType> kind, const QString &text,
+                                                        SearchResult &page, const QString &resultKey)
 {
     std::optional<Value> decoded = value::parse(text);
     if (!decoded)
         return QStringLiteral("The server's answer could not be read");
     Value &body = *decoded;
+    const backend::Profile &profile = backend::profile(kind);
     try {
-        switch (shape) {
-        case ReplyShape::oracleCloud: {
+        switch (profile.search) {
+        case backend::SearchDialect::oracle:
+        case backend::SearchDialect::ownRest:
+        case backend::SearchDialect::localTable:
+        case backend::SearchDialect::none: {
             page.items = searchRowsOf(searchMemberOf(body, "items"));
             if (const Value *count = value::find(body, "count"); count && count->is_number_integer())
                 page.count = count->get<qint64>();
@@ -93,7 +98,7 @@ std::optional<QString> SearchResultRepository::readReply(ReplyShape shape, const
                 page.links = *links;
             break;
         }
-        case ReplyShape::oracleSimilar:
+        case backend::SearchDialect::oracleSimilar:
             if (body.is_array()) {
                 page.items = searchRowsOf(&body);
             } else {
@@ -108,23 +113,20 @@ std::optional<QString> SearchResultRepository::readReply(ReplyShape shape, const
             if (page.items)
                 page.count = qint64(page.items->size());
             break;
-        case ReplyShape::sapCloud:
-            if (Value *d = searchMemberOf(body, "d"))
-                page.items = searchRowsOf(searchMemberOf(*d, "results"));
-            else
-                page.items = searchRowsOf(searchMemberOf(body, "value"));
+        case backend::SearchDialect::odata: {
+            // SAP services answer V2's "d"/"results" or V4's "value"; the others only "value".
+            Value *d = profile.rowsAt == backend::RowsAt::sapData ? searchMemberOf(body, "d") : nullptr;
+            page.items = d ? searchRowsOf(searchMemberOf(*d, "results")) : searchRowsOf(searchMemberOf(body, "value"));
             break;
-        case ReplyShape::dynamics:
-            page.items = searchRowsOf(searchMemberOf(body, "value"));
-            break;
-        case ReplyShape::serviceNow:
+        }
+        case backend::SearchDialect::serviceNow:
             page.items = searchRowsOf(searchMemberOf(body, resultKey.toStdString().c_str()));
             break;
-        case ReplyShape::salesForce:
+        case backend::SearchDialect::soql:
             page.items = searchRowsOf(searchMemberOf(body, "records"));
             break;
-        case ReplyShape::quickBooks: {
-            Value data = net::getDataFromRestResult(body, EntityType::quickBooks);
+        case backend::SearchDialect::quickBooksQuery: {
+            Value data = net::getDataFromRestResult(body, kind);
             page.items = searchRowsOf(searchMemberOf(data, "items"));
             break;
         }
@@ -157,42 +159,50 @@ std::shared_ptr<AppInstance> SearchResultRepository::instanceFor(const std::shar
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findCloudSearchResults()
 {
-    co_return co_await fetchPage(ReplyShape::oracleCloud, appInstance);
+    co_return co_await fetchPage(EntityType::oracleCloud, appInstance);
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSAPCloudSearchResults()
 {
-    co_return co_await fetchPage(ReplyShape::sapCloud, appInstance);
+    co_return co_await fetchPage(EntityType::sapHanaCloud, appInstance);
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findNonCloudSearchResultsSimilarToOracle()
 {
-    co_return co_await fetchPage(ReplyShape::oracleSimilar, appInstance);
+    co_return co_await fetchPage(EntityType::oracleCloudSimilar, appInstance);
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findD365SearchResults(std::shared_ptr<AppInstance> instance)
 {
-    co_return co_await fetchPage(ReplyShape::dynamics, std::move(instance));
+    co_return co_await fetchPage(EntityType::msDynamics, std::move(instance));
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findServiceNowSearchResults(std::shared_ptr<AppInstance> instance)
 {
-    co_return co_await fetchPage(ReplyShape::serviceNow, std::move(instance));
+    co_return co_await fetchPage(EntityType::serviceNow, std::move(instance));
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSalesForceSearchResults(std::shared_ptr<AppInstance> instance)
 {
-    co_return co_await fetchPage(ReplyShape::salesForce, std::move(instance));
+    co_return co_await fetchPage(EntityType::salesForce, std::move(instance));
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSearchResults(std::shared_ptr<AppInstance> instance)
 {
-    co_return co_await fetchPage(ReplyShape::quickBooks, std::move(instance));
+    co_return co_await fetchPage(EntityType::quickBooks, std::move(instance));
 }
 
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(ReplyShape shape,
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findPageOfKind(std::optional<EntityType> kind,
+                                                                                  std::shared_ptr<AppInstance> instance)
+{
+    std::shared_ptr<AppInstance> asked = instance ? std::move(instance) : appInstance;
+    co_return co_await fetchPage(kind, std::move(asked));
+}
+
+QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std::optional<EntityType> kind,
                                                                              std::shared_ptr<AppInstance> handedOver)
 {
+    const backend::SearchDialect dialect = backend::profile(kind).search;
     // The page and definition are held by this frame: the repository may go while the GET runs.
     const std::shared_ptr<SearchResult> page = searchResult;
     const std::shared_ptr<EntityDefinition> definition = page->entityDefinition;
@@ -216,7 +226,7 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(Rep
     try {
         const QString address = page->fullSearchUrl.value_or(QString()).trimmed();
         const std::shared_ptr<RestService> connector = RestService::init(instance);
-        if (shape == ReplyShape::sapCloud || shape == ReplyShape::dynamics) {
+        if (dialect == backend::SearchDialect::odata) {
             // An OData server caps the rows of one reply below a large page size and links the
             // rest: the page follows those links until it holds the rows it asked for.
             const int wanted = page->limit.value_or(SearchPaging::defaultLimit);
@@ -250,16 +260,16 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(Rep
     }
     const QString contentType = searchHeaderOf(*reply, "content-type");
     const bool webPage = contentType.contains(QLatin1String("text/html"));
-    const bool jsonRequired = shape == ReplyShape::oracleSimilar;
+    const bool jsonRequired = dialect == backend::SearchDialect::oracleSimilar;
     if (webPage || (jsonRequired && !contentType.trimmed().endsWith(QLatin1String("json"))) || reply->body.isEmpty()) {
         fail(QStringLiteral("The server did not answer with data. Login to the instance again and search again."));
         co_return page;
     }
     QString key = QStringLiteral("result");
-    if (shape == ReplyShape::serviceNow && instance->application && instance->application->searchResultKey &&
+    if (dialect == backend::SearchDialect::serviceNow && instance->application && instance->application->searchResultKey &&
         StringExtension::isNotNull(*instance->application->searchResultKey))
         key = *instance->application->searchResultKey;
-    if (const std::optional<QString> problem = readReply(shape, reply->body, *page, key))
+    if (const std::optional<QString> problem = readReply(kind, reply->body, *page, key))
         fail(*problem);
     co_return page;
 }

@@ -15,7 +15,7 @@ class AppInstance;
 class EntityDefinition;
 class SearchResult;
 
-// The finders of result pages, one per back-end kind: each sends one GET of the page's
+// The finders of result pages, one per search dialect of the back-end profile: each sends one GET of the page's
 // fullSearchUrl through the connector of the entity's own instance (the repository's appInstance
 // or the one handed over, else the session of the entity's application or kind) and reads that
 // back end's reply shape into the page. Every finder fills the same page object in place and answers it.
@@ -58,16 +58,19 @@ public:
     [[nodiscard]] static std::shared_ptr<AppInstance> instanceFor(const std::shared_ptr<AppInstance> &handedOver,
                                                                   const EntityDefinition &definition);
 
-    // Where each back end keeps the rows of a search reply.
-    enum class ReplyShape { oracleCloud, oracleSimilar, sapCloud, dynamics, serviceNow, salesForce, quickBooks };
-    // Reads a 200 reply's body into the page (rows moved out of the decoded reply, not copied).
-    // Answers what went wrong when the body is not the shape's JSON or holds no rows list.
-    static std::optional<QString> readReply(ReplyShape shape, const QString &body, SearchResult &page,
+    // The page of the kind's search dialect (its profile): the finder above of that kind.
+    QCoro::Task<std::shared_ptr<SearchResult>> findPageOfKind(std::optional<EntityType> kind,
+                                                             std::shared_ptr<AppInstance> appInstance = {});
+
+    // Reads a 200 reply's body into the page (rows moved out of the decoded reply, not copied), where
+    // the kind's search dialect keeps them. Answers what went wrong when the body is not that JSON or
+    // holds no rows list.
+    static std::optional<QString> readReply(std::optional<EntityType> kind, const QString &body, SearchResult &page,
                                             const QString &resultKey = QStringLiteral("result"));
 
     std::shared_ptr<SearchResult> searchResult;
     std::shared_ptr<AppInstance> appInstance;
 
 private:
-    QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(ReplyShape shape, std::shared_ptr<AppInstance> handedOver);
+    QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::optional<EntityType> kind, std::shared_ptr<AppInstance> handedOver);
 };

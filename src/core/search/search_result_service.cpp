@@ -62,23 +62,8 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultService::getSearchResult(
         }
     }
     const std::optional<EntityType> kind = searchResult->entityDefinition->entityType;
-    SearchResultRepository &repository = *searchResultRepository;
-    std::shared_ptr<SearchResultRepository> repositoryHold = searchResultRepository;
-    std::shared_ptr<SearchResult> page;
-    if (kind == EntityType::sapHanaCloud)
-        page = co_await repository.findSAPCloudSearchResults();
-    else if (kind == EntityType::oracleCloudSimilar)
-        page = co_await repository.findNonCloudSearchResultsSimilarToOracle();
-    else if (kind == EntityType::serviceNow)
-        page = co_await repository.findServiceNowSearchResults(appInstance);
-    else if (kind == EntityType::salesForce)
-        page = co_await repository.findSalesForceSearchResults(appInstance);
-    else if (kind == EntityType::quickBooks)
-        page = co_await repository.findSearchResults(appInstance);
-    else if (kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness)
-        page = co_await repository.findD365SearchResults(appInstance);
-    else
-        page = co_await repository.findCloudSearchResults();
+    const std::shared_ptr<SearchResultRepository> repository = searchResultRepository;
+    const std::shared_ptr<SearchResult> page = co_await repository->findPageOfKind(kind, appInstance);
     searchResult = page;
     // A page the back end did not give is shown once with its message, never kept.
     if (page && !page->fetchFailed)

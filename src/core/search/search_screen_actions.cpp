@@ -3,6 +3,7 @@
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -160,25 +161,20 @@ QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAct
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOfKind()
 {
-    switch (entityDefinition->entityType.value_or(EntityType::Others)) {
-    case EntityType::local: co_return co_await getLocalSearchResults();
-    case EntityType::oracleCloud:
-    case EntityType::oracleEBS:
-    case EntityType::oracleCloudSimilar: co_return co_await getOracleOrSimilarSearchResults();
-    case EntityType::sapHanaCloud: co_return co_await getSapHanaSearchResults();
-    case EntityType::serviceNow: co_return co_await getServiceNowSearchResults();
-    case EntityType::salesForce: co_return co_await getSalesForceSearchResults();
-    case EntityType::quickBooks: co_return co_await getQuickBookSearchResults();
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness: co_return co_await getDynamicsSearchResults();
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloudSimilar:
-    case EntityType::zanREST:
-    case EntityType::externalREST:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath: break;
+    const backend::Profile &profile = backend::profile(entityDefinition->entityType);
+    switch (profile.search) {
+    case backend::SearchDialect::localTable: co_return co_await getLocalSearchResults();
+    case backend::SearchDialect::oracle:
+    case backend::SearchDialect::oracleSimilar: co_return co_await getOracleOrSimilarSearchResults();
+    case backend::SearchDialect::odata:
+        if (profile.family == backend::Family::sap)
+            co_return co_await getSapHanaSearchResults();
+        co_return co_await getDynamicsSearchResults();
+    case backend::SearchDialect::serviceNow: co_return co_await getServiceNowSearchResults();
+    case backend::SearchDialect::soql: co_return co_await getSalesForceSearchResults();
+    case backend::SearchDialect::quickBooksQuery: co_return co_await getQuickBookSearchResults();
+    case backend::SearchDialect::ownRest:
+    case backend::SearchDialect::none: break;
     }
     co_return co_await getSearchResults();
 }
@@ -275,7 +271,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracle
     if (!appInstance)
         throw std::runtime_error(SearchMessages::loginFirst.toStdString());
     QString base;
-    if (kind == EntityType::oracleCloudSimilar) {
+    if (backend::profile(kind).search == backend::SearchDialect::oracleSimilar) {
         const auto full = net::getFullEntityUrl(appInstance.get(), &definition,
                                                         {.entityPath = definition.entityPath});
         if (!full)
