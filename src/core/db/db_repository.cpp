@@ -32,6 +32,22 @@ bool namesStoredRow(const Value &row)
     return true;
 }
 
+// Appends a member the row does not hold. A full member list grows here by moving each value
+// across: the map's own growth copies every value, key and all (its keys are const, so its
+// members cannot be moved), which cost a save as much as the insert itself.
+void appendNewMember(Value &row, const char *key, Value value)
+{
+    auto &members = row.get_ref<Value::object_t &>();
+    if (members.size() == members.capacity()) {
+        Value::object_t grown;
+        grown.reserve(members.size() * 2 + 1);
+        for (auto &member : members)
+            grown.emplace_back(member.first, std::move(member.second));
+        members.swap(grown);
+    }
+    members.emplace_back(key, std::move(value));
+}
+
 } // namespace
 
 const QString &DbRepository::requireTable() const
@@ -112,7 +128,7 @@ Value DbRepository::createNewEntity(Value &row, const QString &table)
         updateTrackingFields(row, true);
         row.erase("id");
         const qint64 newId = connection().insertObject(table, row);
-        row["id"] = std::to_string(newId);
+        appendNewMember(row, "id", std::to_string(newId));
         qCDebug(lcDb) << "id is " << newId;
         return row;
     } catch (const std::exception &e) {
