@@ -37,10 +37,16 @@ std::unique_ptr<GenericEntity> DataRepository::fromMap(const Value &row) const
 
 std::unique_ptr<GenericEntity> DataRepository::classFromMap(const Value &row) const
 {
+    const RecordRegistry::Entry *entry = rowReader();
+    return entry ? entry->fromMap(row) : nullptr;
+}
+
+const RecordRegistry::Entry *DataRepository::rowReader() const
+{
     if (!m_entityClassName || !LocalSchema::byClassName(*m_entityClassName))
         return nullptr;
     const RecordRegistry::Entry *entry = RecordRegistry::find(*m_entityClassName);
-    return entry && entry->fromMap ? entry->fromMap(row) : nullptr;
+    return entry && entry->fromMap ? entry : nullptr;
 }
 
 Value DataRepository::toMapFromEntity(const GenericEntity &record) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/generic_entity.h"
+#include "core/db/record_registry.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] virtual std::unique_ptr<GenericEntity> fromMap(const Value &row) const;
     // The conversion by bound class name alone, whatever a subclass does in fromMap.
     [[nodiscard]] std::unique_ptr<GenericEntity> classFromMap(const Value &row) const;
+    // How classFromMap reads rows: the registered entry of the bound class, null when the class
+    // has no table or no reader.
+    [[nodiscard]] const RecordRegistry::Entry *rowReader() const;
     // The record's own row form, chosen by the record's class.
     [[nodiscard]] Value toMapFromEntity(const GenericEntity &record) const;
     // The row with its JSON columns decoded, as a form of the bound class loads it.

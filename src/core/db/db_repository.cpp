@@ -280,6 +280,11 @@ std::vector<std::unique_ptr<GenericEntity>> DbRepository::getRecordsAsObjectsFro
     return convertAll(connection().findBySQL(sql, params), false);
 }
 
+std::vector<Value> DbRepository::rowsOfSQL(const QString &sql, const SqlParams &params) const
+{
+    return connection().findBySQL(sql, params);
+}
+
 std::optional<std::vector<Value>> DbRepository::runSQL(const QString &sql, const SqlParams &params)
 {
     return connection().runSQL(sql, params);

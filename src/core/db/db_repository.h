@@ -70,6 +70,9 @@ public:
     [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>> findAllRecordsAsObjects();
     [[nodiscard]] std::vector<std::unique_ptr<GenericEntity>> getRecordsAsObjectsFromSQL(const QString &sql,
                                                                                         const SqlParams &params = {});
+    // The same rows as T values (the bound class must read rows into T).
+    template <RecordClass T>
+    [[nodiscard]] std::vector<T> getRecordsFromSQL(const QString &sql, const SqlParams &params = {});
 
     [[nodiscard]] std::optional<std::vector<Value>> runSQL(const QString &sql, const SqlParams &params = {});
     void executeSQL(const QString &sql, const SqlParams &params = {});
@@ -83,6 +86,7 @@ public:
 protected:
     [[nodiscard]] const QString &requireTable() const;
     Value createNewEntity(Value &row, const QString &table);
+    [[nodiscard]] std::vector<Value> rowsOfSQL(const QString &sql, const SqlParams &params) const;
     Value updateExistingEntity(Value &row, const QString &table);
     std::vector<std::unique_ptr<GenericEntity>> convertAll(const std::vector<Value> &rows, bool ownFromMap) const;
 };
@@ -106,4 +110,26 @@ template <class T>
         out.push_back(std::move(*typed));
     }
     return out;
+}
+
+template <RecordClass T>
+std::vector<T> DbRepository::getRecordsFromSQL(const QString &sql, const SqlParams &params)
+{
+    const std::vector<Value> rows = rowsOfSQL(sql, params);
+    const RecordRegistry::Entry *reader = rows.empty() ? nullptr : rowReader();
+    // Another class registered under T's name, or none: the registry's reader decides (and
+    // refuses rows it cannot read).
+    if (!reader || !RecordRegistry::readsRowsAs<T>(*reader))
+        return recordsAs<T>(convertAll(rows, false));
+    // Builds the record right in its place in the answer: records are large, a move per row
+    // cost as much as a tenth of the read.
+    struct FromRow {
+        const Value &row;
+        operator T() const { return T::fromMap(row); }
+    };
+    std::vector<T> records;
+    records.reserve(rows.size());
+    for (const Value &row : rows)
+        records.emplace_back(FromRow{row});
+    return records;
 }

@@ -3,6 +3,7 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 
+#include <algorithm>
 #include <cstdio>
 
 Value GenericEntity::toMapFromEntity() const
@@ -58,15 +59,56 @@ std::string camelName(std::string_view snakeName)
     return StringExtension::snakeToCamelCase(snake).value_or(QString()).toStdString();
 }
 
+namespace {
+
+// The camelCase key of a column, in `buffer` when the name is short plain ASCII (no allocation
+// per column and row), else in `spelled`.
+std::string_view camelKey(std::string_view snakeName, char (&buffer)[64], std::string &spelled)
+{
+    if (isNullText(snakeName))
+        return {};
+    size_t length = 0;
+    bool pieceStart = true;
+    for (const char c : snakeName) {
+        if (static_cast<unsigned char>(c) >= 0x80 || length == sizeof buffer) {
+            spelled = camelName(snakeName);
+            return spelled;
+        }
+        if (c == '_') {
+            pieceStart = true;
+            continue;
+        }
+        buffer[length] = pieceStart && length > 0 ? asciiUpper(c) : asciiLower(c);
+        ++length;
+        pieceStart = false;
+    }
+    return {buffer, length};
+}
+
+} // namespace
+
 std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
 {
-    for (const std::string &key : {camelName(snakeName), std::string(snakeName)}) {
-        if (const Value *v = value::find(map, key); v && CommonUtils::isNumeric(*v)) {
-            if (auto n = CommonUtils::getInt(*v))
-                return n;
-        }
+    value::MemberCursor row(map);
+    return readInteger(row, snakeName);
+}
+
+std::optional<qint64> readInteger(value::MemberCursor &row, std::string_view snakeName)
+{
+    const auto numberAt = [&row](std::string_view key) -> std::optional<qint64> {
+        const Value *v = row.find(key);
+        return v && CommonUtils::isNumeric(*v) ? CommonUtils::getInt(*v) : std::nullopt;
+    };
+    char buffer[64];
+    std::string spelled;
+    const std::string_view camel = camelKey(snakeName, buffer, spelled);
+    // A camelCase spelling with a capital is no key of a row whose keys have none.
+    const bool camelHasCapital = std::any_of(camel.begin(), camel.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!camelHasCapital || row.anyKeyHasCapital()) {
+        if (std::optional<qint64> n = numberAt(camel))
+            return n;
     }
-    return std::nullopt;
+    return camel == snakeName ? std::nullopt : numberAt(snakeName);
 }
 
 std::optional<qint64> readId(const Value &map)

@@ -122,7 +122,7 @@ public:
     {
         RecordRegistry::ensure<T>();
         return guarded<std::vector<T>>("getRecordsAsObjectsFromSQL  ", {}, [&] {
-            return recordsAs<T>(bound(QString::fromLatin1(T::kClassName)).getRecordsAsObjectsFromSQL(sql, params));
+            return bound(QString::fromLatin1(T::kClassName)).template getRecordsFromSQL<T>(sql, params);
         });
     }
 

@@ -23,10 +23,26 @@ void add(const QString &className, Entry entry);
 [[nodiscard]] const Entry *find(const QString &className);
 
 template <RecordClass T>
+std::unique_ptr<GenericEntity> makeRecord(const Value &row)
+{
+    return std::make_unique<T>(T::fromMap(row));
+}
+
+template <RecordClass T>
 Entry entryFor(ToObjectMap toObjectMap = {})
 {
-    return {[](const Value &row) -> std::unique_ptr<GenericEntity> { return std::make_unique<T>(T::fromMap(row)); },
-            std::move(toObjectMap)};
+    return {&makeRecord<T>, std::move(toObjectMap)};
+}
+
+// Whether the entry reads rows with T::fromMap (rather than some other class registered under
+// T's name): a reader that wants T values may then call T::fromMap itself, without a record on
+// the heap per row.
+template <RecordClass T>
+bool readsRowsAs(const Entry &entry)
+{
+    using Reader = std::unique_ptr<GenericEntity> (*)(const Value &);
+    const Reader *reader = entry.fromMap.template target<Reader>();
+    return reader && *reader == &makeRecord<T>;
 }
 
 // Registers T unless its name is already known (keeps an object-map form added earlier).

@@ -1,5 +1,6 @@
 #include "core/foundation/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -107,6 +108,37 @@ const Value *find(const Value &v, std::string_view key)
         return nullptr;
     const auto it = v.find(key);
     return it == v.end() ? nullptr : &*it;
+}
+
+MemberCursor::MemberCursor(const Value &object)
+    : m_members(object.is_object() ? &object.get_ref<const Value::object_t &>() : nullptr)
+{
+}
+
+const Value *MemberCursor::find(std::string_view key)
+{
+    if (!m_members)
+        return nullptr;
+    const size_t count = m_members->size();
+    for (size_t step = 0; step < count; ++step) {
+        const size_t at = (m_next + step) % count;
+        const auto &member = m_members->data()[at];
+        if (member.first == key) {
+            m_next = at + 1;
+            return &member.second;
+        }
+    }
+    return nullptr;
+}
+
+bool MemberCursor::anyKeyHasCapital()
+{
+    if (!m_anyKeyHasCapital) {
+        m_anyKeyHasCapital = m_members && std::any_of(m_members->begin(), m_members->end(), [](const auto &member) {
+            return std::any_of(member.first.begin(), member.first.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        });
+    }
+    return *m_anyKeyHasCapital;
 }
 
 } // namespace value

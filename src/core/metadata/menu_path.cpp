@@ -22,14 +22,30 @@ std::optional<int> intOf(const Value &v)
 
 std::optional<int> intOf(const Value *v) { return v ? intOf(*v) : std::nullopt; }
 
-// The value of the first spelling of column the map holds; null when none.
-Value lookUp(const Value &map, const char *column)
-{
-    // Rows of the table name their columns as written here: found without making other spellings.
-    if (const Value *found = value::find(map, column))
-        return *found;
-    return CommonUtils::getCaseInsensitiveKeyValue(map, QString::fromLatin1(column));
-}
+// Reads the columns of one row. Rows of the table hold their columns in about the order they
+// are read here, so each is found by the cursor at its first or second try.
+class ColumnReader {
+public:
+    explicit ColumnReader(const Value &map) : m_map(map), m_cursor(map) {}
+
+    // The value of the first spelling of column the map holds; null when none. Rows of the
+    // table name their columns as written here: found without making other spellings. The
+    // answer stays valid until the next call.
+    const Value &operator()(const char *column)
+    {
+        if (const Value *found = m_cursor.find(column))
+            return *found;
+        m_other = CommonUtils::getCaseInsensitiveKeyValue(m_map, QString::fromLatin1(column));
+        return m_other;
+    }
+
+    value::MemberCursor &cursor() { return m_cursor; }
+
+private:
+    const Value &m_map;
+    value::MemberCursor m_cursor;
+    Value m_other;
+};
 
 bool isMenuEntryKind(const QString &text)
 {
@@ -110,21 +126,22 @@ const QStringList &MenuPath::entityColumnNames()
 MenuPath MenuPath::fromMap(const Value &map)
 {
     MenuPath path;
+    ColumnReader column(map);
     for (const ConfigField<MenuPath> &field : fields()) {
         if (field.text)
-            path.*field.text = record::textOrNull(lookUp(map, field.column), field.column);
+            path.*field.text = record::textOrNull(column(field.column), field.column);
         else
-            path.*field.integer = record::readInteger(map, field.column);
+            path.*field.integer = record::readInteger(column.cursor(), field.column);
     }
-    path.sequence = intOf(lookUp(map, "sequence")).value_or(9999);
+    path.sequence = intOf(column("sequence")).value_or(9999);
 
     {
-        const auto text = textOrNull(lookUp(map, "type"), "type");
+        const auto text = textOrNull(column("type"), "type");
         path.type = EntityDefinition::getEntityTypeFromString(text);
         if (!path.type && text && isMenuEntryKind(*text))
             path.storedMenuKind = text;
     }
-    if (const Value codes = lookUp(map, "post_path_codes"); !codes.is_null()) {
+    if (const Value &codes = column("post_path_codes"); !codes.is_null()) {
         if (codes.is_object())
             path.postPathCodes = codes;
         else if (codes.is_string()) {
@@ -133,7 +150,7 @@ MenuPath MenuPath::fromMap(const Value &map)
                 path.postPathCodes = *decoded;
         }
     }
-    const Value display = lookUp(map, "default_display");
+    const Value &display = column("default_display");
     path.defaultDisplay =
         StrToEnum::getFormDisplayType(display.is_string() ? std::optional(value::toQString(display)) : std::nullopt);
 
@@ -162,10 +179,10 @@ MenuPath MenuPath::fromMap(const Value &map)
     params.menuPathCode = path.pathCode;
     params.elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
     auto definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
-    definition->allowGet = intOf(lookUp(map, "allow_get"));
-    definition->allowPost = intOf(lookUp(map, "allow_post"));
-    definition->allowPatch = intOf(lookUp(map, "allow_patch"));
-    definition->allowDelete = intOf(lookUp(map, "allow_delete"));
+    definition->allowGet = intOf(column("allow_get"));
+    definition->allowPost = intOf(column("allow_post"));
+    definition->allowPatch = intOf(column("allow_patch"));
+    definition->allowDelete = intOf(column("allow_delete"));
     path.entityDefinition = std::move(definition);
 
     if (!path.label || *path.label == QLatin1String("null"))

@@ -126,6 +126,31 @@ TEST_F(LocalDataRepositoryTest, SearchesAnswerRowsOfTheNamedTableByPage)
     EXPECT_EQ(records[0].moduleCode, QStringLiteral("C70"));
 }
 
+TEST_F(LocalDataRepositoryTest, RecordsFromSqlAreReadByTheRegisteredReader)
+{
+    Value row = {{"module_name", "n"}, {"module_code", "C1"}, {"module_type", "t"}};
+    connection().insertObject(QStringLiteral("module"), row);
+    const QString sql = QStringLiteral("SELECT * FROM module WHERE module_code = 'C1'");
+    // The class's own reader: the record as its fromMap reads it.
+    auto records = LocalDataRepository::getRecordsAsObjectsFromSQL<TestModule>(sql);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], TestModule::fromMap(LocalDataRepository::runSQL(sql).front()));
+    // Another reader registered under the class name is the one that reads the rows.
+    RecordRegistry::add(QString::fromLatin1(TestModule::kClassName),
+                        {[](const Value &map) -> std::unique_ptr<GenericEntity> {
+                             auto record = std::make_unique<TestModule>(TestModule::fromMap(map));
+                             record->moduleType = QStringLiteral("read by the registered reader");
+                             return record;
+                         },
+                         {}});
+    records = LocalDataRepository::getRecordsAsObjectsFromSQL<TestModule>(sql);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].moduleType, QStringLiteral("read by the registered reader"));
+    TestModule::registerForTests();
+    // A class without a table reads nothing, even where the query has rows.
+    EXPECT_TRUE(LocalDataRepository::getRecordsAsObjectsFromSQL<Orphan>(sql).empty());
+}
+
 TEST_F(LocalDataRepositoryTest, MenuFieldsComeInNumericSequenceOrder)
 {
     EXPECT_FALSE(LocalDataRepository::getMenuFields<TestField>(std::nullopt));

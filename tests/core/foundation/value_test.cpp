@@ -57,3 +57,24 @@ TEST(ValueTest, ParseRefusesNestingDeeperThan256Levels)
     ASSERT_TRUE(value::parse(inString).has_value());
     EXPECT_EQ(value::parse(inString)->at("a").get<std::string>().size(), 2001u);
 }
+
+TEST(ValueTest, MemberCursorFindsWhatFindFinds)
+{
+    const Value row = Value::parse(R"({"a":1,"b":"two","c":null,"d":[4],"Camel":5})");
+    value::MemberCursor cursor(row);
+    // In the row's order, backwards, repeated, and keys the row lacks.
+    for (const std::string_view key : {"a", "b", "c", "d", "Camel", "d", "a", "x", "c", "", "camel", "b"}) {
+        const Value *found = cursor.find(key);
+        EXPECT_EQ(found, value::find(row, key)) << key;
+    }
+    EXPECT_TRUE(cursor.anyKeyHasCapital());
+    const Value snake = Value::parse(R"({"menu_path":1,"label":"x"})");
+    EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
+    const Value list = Value::array({1, 2});
+    value::MemberCursor notAnObject(list);
+    EXPECT_EQ(notAnObject.find("a"), nullptr);
+    EXPECT_FALSE(notAnObject.anyKeyHasCapital());
+    const Value emptyRow = Value::object();
+    value::MemberCursor empty(emptyRow);
+    EXPECT_EQ(empty.find("a"), nullptr);
+}
