@@ -265,6 +265,13 @@ Statement &DbConnection::cachedStatement(const QString &sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
+        // Searches of many different shapes (each set of filtered columns is a text of its own)
+        // must not grow the cache without end: past the cap it starts afresh.
+        constexpr size_t kMostStatements = 256;
+        if (m_statements.size() >= kMostStatements) {
+            m_lastInsert = {};
+            m_statements.clear();
+        }
         auto statement = std::make_unique<Statement>(database(), sql.toStdString());
         it = m_statements.emplace(sql, std::move(statement)).first;
     } else {
@@ -623,9 +630,17 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
     }
     const QString sql = selectText(conditions, limitMark, offsetMark);
     qCDebug(lcDb) << "_findByColumnValuesForEqualColumns querySQL : " << sql;
-    Statement st(db, sql.toStdString());
-    st.bindAll(params);
-    std::vector<Value> rows = st.allRows();
+    // Paging through a result runs the same text again and again: prepared once.
+    Statement &st = cachedStatement(sql);
+    std::vector<Value> rows;
+    try {
+        st.bindAll(params);
+        rows = st.allRows();
+    } catch (...) {
+        st.reset(); // a kept statement left mid-way would hold its read open
+        throw;
+    }
+    st.reset();
     if (!nullTail.isEmpty() && rows.size() < size_t(*search.limit)) {
         Statement tail(db, selectText(nullTail, limitMark, {}).toStdString());
         SqlParams tailParams = params;
