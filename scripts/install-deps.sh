@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian packages, then the QuickJS sources.
+# Only what the build, the tests or the app use today: a package for a feature still to come is
+# added by the change that first uses it.
 # Idempotent: on a ready machine it only asks dpkg and checks one checksum.
 #   --fuzz  also clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh); CI's build and
 #           tests do not need them.
@@ -9,12 +11,12 @@ root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  libsodium-dev libsqlite3-dev zlib1g-dev libzxing-dev libssl-dev
+  libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
-  poppler-utils curl ca-certificates xz-utils
+  curl ca-certificates xz-utils
   dbus-daemon gnome-keyring libsecret-1-0
 )
 if [[ "${1:-}" == "--fuzz" ]]; then

@@ -1,5 +1,6 @@
 #include "ui/kit/material_icon.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -17,16 +18,20 @@ QString g_family;
 bool ensureLoaded()
 {
     static const bool loaded = [] {
-        if (QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
-            g_family = QStringLiteral("Material Icons");
-            return true;
-        }
+        // The TrueType file first, even when the family is installed: the installed family may
+        // resolve to its WOFF2 file, which is decompressed (and held unpacked) on every start.
         for (const char *file : kFontFiles) {
+            if (!QFile::exists(QString::fromLatin1(file)))
+                continue;
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
             if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty()) {
                 g_family = QFontDatabase::applicationFontFamilies(id).first();
                 return true;
             }
+        }
+        if (QFontDatabase::families().contains(QStringLiteral("Material Icons"))) {
+            g_family = QStringLiteral("Material Icons");
+            return true;
         }
         return false;
     }();

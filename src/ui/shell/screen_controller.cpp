@@ -41,7 +41,19 @@ MainScreenController::MainScreenController(QWidget *parent) : QWidget(parent), m
 {
     setObjectName(QStringLiteral("mainScreenController"));
     m_stack->addWidget(new ShowUnKnownStatus);
-    QTimer::singleShot(0, this, &MainScreenController::start);
+    // Started when first shown, so that a first screen ready at once is in the window's first
+    // paint (not painted over a blank one); a controller never shown starts from the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (m_stage == Stage::notStarted)
+            start();
+    });
+}
+
+void MainScreenController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stage == Stage::notStarted)
+        start();
 }
 
 QWidget *MainScreenController::current() const

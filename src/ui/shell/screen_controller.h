@@ -36,6 +36,9 @@ public:
 Q_SIGNALS:
     void firstScreenShown(QWidget *screen);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void start();
     void show(QWidget *w);

@@ -47,6 +47,19 @@ TEST_F(StartUp, WithoutInstancesTheFirstScreenIsTheApplicationsScreen)
     }
 }
 
+TEST_F(StartUp, AFirstScreenReadyAtOnceIsBuiltWhenTheWindowIsShown)
+{
+    // Not painted over a blank page first: the screen is there before any event is handled.
+    MainWindow window;
+    auto *controller = window.findChild<MainScreenController *>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->stage(), MainScreenController::Stage::notStarted);
+    window.show();
+    EXPECT_EQ(controller->stage(), MainScreenController::Stage::done);
+    ASSERT_TRUE(controller->current());
+    EXPECT_EQ(controller->current()->objectName(), PageNames::applicationList);
+}
+
 TEST_F(StartUp, WithInstancesTheFirstScreenHoldsTheHomePageTab)
 {
     m_source.instances = {FakeInstanceSource::instance("ERP1", "ORA")};
