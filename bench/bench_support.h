@@ -42,7 +42,10 @@ inline bool widgetsReady()
     static int argc = 1;
     static char name[] = "pontum_bench";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: among the exit handlers its end would remove the application fonts through
+    // Qt's thread storage, which is gone by then (the process crashed on exit).
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
     return true;
 }
 
