@@ -2,10 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/form/form_header_service_interface.h"
-#include "core/foundation/common_utils_values.h"
 #include "core/foundation/task.h"
-#include "core/metadata/entity_definition.h"
-#include "core/metadata/cache_state.h"
 #include "core/shell/screen_state.h"
 
 #include <QCoro/QCoroSignal>
@@ -103,18 +100,6 @@ QCoro::Task<void> FormHeaderBloc::run()
     }
 }
 
-void FormHeaderBloc::keepScreenHolder() const
-{
-    std::optional<CommonUtils::ScreenKeyDefinition> definition;
-    const std::shared_ptr<FormHeader> document = m_service->formHeader();
-    if (document && document->entityDefinition) {
-        const EntityDefinition &d = *document->entityDefinition;
-        definition = CommonUtils::ScreenKeyDefinition{
-            d.entityType ? std::optional(toFullText(*d.entityType)) : std::nullopt, d.entityPath};
-    }
-    (void)CacheState::getEntityScreen(CommonUtils::getScreenMapKey(m_service->instanceCode(), definition));
-}
-
 // Runs in the bloc's frame only up to its first suspension; after each one it touches the bloc
 // through `self` alone, and the service through its own reference.
 QCoro::Task<void> FormHeaderBloc::handle(FormHeaderEvent event)
@@ -125,7 +110,6 @@ QCoro::Task<void> FormHeaderBloc::handle(FormHeaderEvent event)
     try {
         if (!service)
             throw std::logic_error("form controller without a form service");
-        keepScreenHolder();
         service->setEvent(event);
     } catch (const std::exception &e) {
         // Outside the guarded steps: the event ends after Loading and the failure is reported.

@@ -51,7 +51,6 @@ private:
     static QCoro::Task<FormHeaderState> loadStep(std::shared_ptr<FormHeaderServiceInterface> service);
     static QCoro::Task<FormHeaderState> saveStep(std::shared_ptr<FormHeaderServiceInterface> service);
     void emitState(FormHeaderState state);
-    void keepScreenHolder() const;
 
     std::shared_ptr<FormHeaderServiceInterface> m_service;
     FormHeaderState m_state = FormHeaderInitial{};

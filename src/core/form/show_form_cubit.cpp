@@ -132,7 +132,6 @@ QObject *ShowFormCubit::getFormWidget(bool)
         if (!m_formView)
             throw std::runtime_error("no tab body was made");
     }
-    ScreenState::instance().cachedWidget.insert(document->entityPath.value_or(QString()), m_formView);
     document->isDataReloaded = false;
     return m_formView;
 }

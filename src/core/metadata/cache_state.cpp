@@ -34,11 +34,3 @@ void CacheState::clearAllCaches()
     s.genericDataCacheWithUrl.clear();
 }
 
-std::shared_ptr<EntityScreen> CacheState::getEntityScreen(const QString &key)
-{
-    auto &screens = instance().entityScreens;
-    auto it = screens.find(key);
-    if (it == screens.end())
-        it = screens.insert(key, std::make_shared<EntityScreen>());
-    return it.value();
-}

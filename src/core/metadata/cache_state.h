@@ -20,9 +20,6 @@ class NavigationGroup;
 class PrintTemplate;
 class SearchResult;
 
-// Empty holder kept per loaded document key; only ever grows.
-struct EntityScreen {};
-
 // What the run has read and keeps to read again: documents and the forms open on them,
 // definitions, menu paths, search results, select lists and other loaded lists. The records are
 // held through shared_ptr, so this header needs none of their definitions. Used on the UI thread
@@ -49,7 +46,6 @@ struct CacheState {
     QStringList inventoryTransactionTypes;
     std::optional<QStringList> ebsInventoryTransactionTypes;
     Value savedSearchResultList = Value::array();
-    QMap<QString, std::shared_ptr<EntityScreen>> entityScreens;
 
     // The caches of the run, made on first use.
     [[nodiscard]] static CacheState &instance();
@@ -59,6 +55,4 @@ struct CacheState {
     // Empties the document and data caches (at the start of every instance login): documents,
     // open forms and their data, definitions, search results and data read by address.
     static void clearAllCaches();
-    // The holder kept for key, made on first use.
-    static std::shared_ptr<EntityScreen> getEntityScreen(const QString &key);
 };

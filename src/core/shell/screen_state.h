@@ -32,8 +32,6 @@ struct ScreenState {
 
     std::unique_ptr<TextController> perPageController; // the page-size field; text "10" at start
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
-    QMap<QString, QPointer<QObject>> cachedWidget;
-    QMap<QString, std::shared_ptr<TextController>> textEditingControllers;
 
     // The form being built
     std::optional<QString> docTitle;

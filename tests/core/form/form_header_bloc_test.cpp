@@ -118,7 +118,6 @@ TEST_F(FormHeaderBlocTest, LoadRunsTheHooksAroundTheLoadAndAnswersTheLoadedDocum
     ASSERT_TRUE(service->event);
     EXPECT_TRUE(std::holds_alternative<GetFormHeaderEvent>(*service->event)) << "the service knows what it loads for";
     EXPECT_NE(last<FormHeaderLoaded>().formHeader, service->document) << "the loaded document, not the one before";
-    EXPECT_TRUE(CacheState::instance().entityScreens.contains(QStringLiteral("ORA_")));
 }
 
 TEST_F(FormHeaderBlocTest, EveryLoadingEventSharesTheLoadStep)

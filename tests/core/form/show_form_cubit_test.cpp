@@ -100,12 +100,11 @@ TEST_F(ShowFormCubitTest, TheDocumentsOwnTabNeverLoadsChildData)
     EXPECT_FALSE(document->isDataReloaded) << "marked as shown once its body is built";
 }
 
-TEST_F(ShowFormCubitTest, TheLastBuiltBodyIsCachedByEntityPath)
+TEST_F(ShowFormCubitTest, TheLoadedStateCarriesTheBuiltBody)
 {
     auto tab = cubit(QStringLiteral("Basics"));
     awaitTask(tab->loadForm(false));
     ASSERT_TRUE(tab->formView());
-    EXPECT_EQ(ScreenState::instance().cachedWidget.value(QStringLiteral("purchaseOrders")).data(), tab->formView());
     EXPECT_EQ(std::get<ShowFormLoaded>(tab->state()).formView.data(), tab->formView());
 }
 

@@ -108,13 +108,6 @@ TEST_F(GlobalStatesTest, ClearAllCachesEmptiesDocumentCachesButKeepsOthers)
     EXPECT_EQ(ScreenState::instance().sessionLog.size(), 1u);
 }
 
-TEST_F(GlobalStatesTest, EntityScreenIsMadeOnceAndKept)
-{
-    auto first = CacheState::getEntityScreen("PurchaseOrders");
-    EXPECT_EQ(CacheState::getEntityScreen("PurchaseOrders"), first);
-    EXPECT_NE(CacheState::getEntityScreen("Receipts"), first);
-}
-
 TEST_F(GlobalStatesTest, SelectedSchemeIsMadeFromTheNameOnFirstRead)
 {
     SettingsState::instance().selectedColorSchemeName = QStringLiteral("Green");
