@@ -18,6 +18,7 @@ const SchemaInspector::TableColumns *SchemaInspector::load(Database &db, const Q
         const QString name = value::toQString(st.column(0));
         columns.names << name;
         columns.quoted.insert(name.toLower(), quoteIdentifier(name));
+        columns.types.insert(name.toLower(), value::toQString(st.column(1)));
         if (st.column(2).get<qint64>() > 0) {
             ++keyColumns;
             if (value::toQString(st.column(1)) == QLatin1String("INTEGER"))
@@ -98,4 +99,15 @@ std::optional<QString> SchemaInspector::spelledColumn(Database &db, const QStrin
                 return name;
     }
     return std::nullopt;
+}
+
+std::optional<QString> SchemaInspector::declaredType(Database &db, const QString &table, const QString &column)
+{
+    const TableColumns *columns = load(db, table);
+    if (!columns)
+        return std::nullopt;
+    const auto it = columns->types.constFind(column.toLower());
+    if (it == columns->types.constEnd())
+        return std::nullopt;
+    return *it;
 }

@@ -28,6 +28,9 @@ public:
     [[nodiscard]] std::optional<QString> integerKey(Database &db, const QString &table);
     // The column as the table spells it; absent when the table has no such column.
     [[nodiscard]] std::optional<QString> spelledColumn(Database &db, const QString &table, const QString &column);
+    // The column's declared type in upper case ("INTEGER", "TEXT", "" when none was declared);
+    // absent when the table has no such column.
+    [[nodiscard]] std::optional<QString> declaredType(Database &db, const QString &table, const QString &column);
 
     void forget() { m_columns.clear(); }
 
@@ -35,6 +38,7 @@ private:
     struct TableColumns {
         QStringList names;             // column order
         QHash<QString, QString> quoted; // lower-case name -> quoted name as the table spells it
+        QHash<QString, QString> types;  // lower-case name -> declared type in upper case
         std::optional<QString> integerKey;
     };
     const TableColumns *load(Database &db, const QString &table);

@@ -2,6 +2,7 @@
 
 #include "core/db/local_schema.h"
 #include "core/shell/navigation_helpers.h"
+#include "core/shell/search_navigation.h"
 #include "core/shell/shell_services.h"
 
 #include <QLoggingCategory>
@@ -32,10 +33,12 @@ void push(QObject *context, PageRequest request)
         qCWarning(lcConstants) << "no navigator installed; cannot open" << request.page;
 }
 
-// Opens the search screen of the local table named by the button's code (its menu path's code).
+// Opens the search screen of the local table named by the button's code, through the menu path
+// of that code with its form fields (a search screen without them has nothing to search by).
 void openTableSearch(QObject *context, const QString &code)
 {
-    push(context, {.page = PageNames::entitySearch, .path = code});
+    if (!GlobalStates::navigateToSearchScreen(context, code))
+        GlobalStates::showBottomSheet(context, QStringLiteral("There is no menu for the table %1.").arg(code));
 }
 
 void openAppActions(QObject *context, const QString &)

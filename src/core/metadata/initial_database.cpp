@@ -10,6 +10,7 @@
 #include "core/metadata/menu_form_field.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,14 +26,56 @@ bool isFlagColumn(const ColumnDefinition &column)
     return column.name.endsWith(QLatin1String("_flag")) || column.name == QLatin1String("primary_cb");
 }
 
+// The icon of each local table's menu entry: a name of the icon set that says what the table holds.
+const QHash<QString, QString> &localTableIcons()
+{
+    static const QHash<QString, QString> icons{
+        {QStringLiteral("app_instance"), QStringLiteral("dns")},
+        {QStringLiteral("menu_path"), QStringLiteral("menu")},
+        {QStringLiteral("menu_form_field"), QStringLiteral("text_fields")},
+        {QStringLiteral("menu_form_field_v"), QStringLiteral("view_list")},
+        {QStringLiteral("module"), QStringLiteral("view_module")},
+        {QStringLiteral("module_group"), QStringLiteral("workspaces")},
+        {QStringLiteral("module_group_assignment"), QStringLiteral("assignment_ind")},
+        {QStringLiteral("navigation_group"), QStringLiteral("label_important")},
+        {QStringLiteral("tab_header"), QStringLiteral("tab")},
+        {QStringLiteral("tab_line"), QStringLiteral("view_day")},
+        {QStringLiteral("dashboard_tab"), QStringLiteral("space_dashboard")},
+        {QStringLiteral("user_dashboard"), QStringLiteral("dashboard_customize")},
+        {QStringLiteral("saved_search_result"), QStringLiteral("saved_search")},
+        {QStringLiteral("user_favourite"), QStringLiteral("favorite")},
+        {QStringLiteral("message_box"), QStringLiteral("message")},
+        {QStringLiteral("app_default"), QStringLiteral("featured_play_list")},
+        {QStringLiteral("rest_type"), QStringLiteral("api")},
+        {QStringLiteral("list_of_value"), QStringLiteral("list")},
+        {QStringLiteral("action_header"), QStringLiteral("bolt")},
+        {QStringLiteral("action_assignment"), QStringLiteral("assignment")},
+        {QStringLiteral("zandoro_application"), QStringLiteral("apps")},
+        {QStringLiteral("chart_definition"), QStringLiteral("multiline_chart")},
+        {QStringLiteral("chart_header"), QStringLiteral("insert_chart")},
+        {QStringLiteral("chart_field"), QStringLiteral("bar_chart")},
+        {QStringLiteral("report_definition"), QStringLiteral("summarize")},
+        {QStringLiteral("report_header"), QStringLiteral("assessment")},
+        {QStringLiteral("report_line"), QStringLiteral("description")},
+        {QStringLiteral("print_template"), QStringLiteral("print")},
+        {QStringLiteral("pos_product"), QStringLiteral("point_of_sale")},
+        {QStringLiteral("biz_test_case"), QStringLiteral("science")},
+        {QStringLiteral("biz_test_param"), QStringLiteral("tune")},
+        {QStringLiteral("biz_test_header"), QStringLiteral("fact_check")},
+        {QStringLiteral("biz_test_validation"), QStringLiteral("rule")},
+        {QStringLiteral("biz_test_scenario"), QStringLiteral("account_tree")},
+    };
+    return icons;
+}
+
 // One menu entry per local table and one form field per column, so that the configuration can
 // be opened and edited in the app's own forms from the first start.
 void writeLocalMenus(Database &db)
 {
     Statement path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
                        "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
-                       "rest_table_name, base_table_name) "
-                       "VALUES (?1, 'local', 'Local', ?1, 'LOCAL_ADMIN', 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1)");
+                       "rest_table_name, base_table_name, icon) "
+                       "VALUES (?1, 'local', 'Local', ?1, 'LOCAL_ADMIN', 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5)");
     Statement field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
                         "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
                         "VALUES (?1, ?2, 'Local', ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)");
@@ -42,7 +85,8 @@ void writeLocalMenus(Database &db)
     for (const TableSchema &table : LocalSchema::tables()) {
         const QString label = foundation::getCapitalWords(table.tableName);
         path.bindAll({value::fromQString(table.tableName), value::fromQString(label),
-                      value::fromQString(label.trimmed() + QStringLiteral(" (local table)")), Value(pathSequence += 10)});
+                      value::fromQString(label.trimmed() + QStringLiteral(" (local table)")), Value(pathSequence += 10),
+                      value::fromQString(InitialDatabase::iconOfLocalTable(table.tableName))});
         path.run();
         path.reset();
         const qint64 pathId = db.lastInsertRowId();
@@ -75,6 +119,11 @@ void writeSampleInstance(Database &db)
 } // namespace
 
 namespace InitialDatabase {
+
+QString iconOfLocalTable(const QString &tableName)
+{
+    return localTableIcons().value(tableName, QStringLiteral("table_chart"));
+}
 
 void write(const QString &path, Contents contents)
 {

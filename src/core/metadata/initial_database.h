@@ -13,6 +13,9 @@ namespace InitialDatabase {
 // instance as well.
 enum class Contents { schema, shipped };
 
+// The icon name of a local table's menu entry; "table_chart" for a table without one of its own.
+[[nodiscard]] QString iconOfLocalTable(const QString &tableName);
+
 // Writes a new database file at path (replacing any file there); throws DbError on failure.
 void write(const QString &path, Contents contents = Contents::schema);
 // The same database as gzip bytes, the form in which the app ships it.

@@ -2,6 +2,7 @@
 
 #include "core/record/form_table_repository.h"
 
+#include "core/db/column_value_fit.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
@@ -155,6 +156,59 @@ private:
     std::vector<std::string> m_added;
 };
 
+// The label a user knows a column by: its field's label, else the column's own name.
+QString fieldLabelOf(const FormHeader &document, const QString &column)
+{
+    if (document.formFields) {
+        for (const auto &field : *document.formFields) {
+            if (!field)
+                continue;
+            const bool named = field->name && field->name->compare(column, Qt::CaseInsensitive) == 0;
+            const bool stored = field->dbColumnName && field->dbColumnName->compare(column, Qt::CaseInsensitive) == 0;
+            if ((named || stored) && field->label && !field->label->trimmed().isEmpty())
+                return field->label->trimmed();
+        }
+    }
+    return column;
+}
+
+// Refuses a row holding a value its column's declared type cannot hold ("abc12x" for an INTEGER
+// column): SQLite would keep it as text, and the number column would hold a word from then on.
+void refuseValuesTheColumnsCannotHold(const FormHeader &document, const QString &table, const Value &row)
+{
+    if (!row.is_object())
+        return;
+    DbConnection &connection = DbConnection::instance();
+    for (const auto &[key, v] : row.items()) {
+        QString column = fromStd(key);
+        std::optional<QString> type = connection.schema().declaredType(connection.database(), table, column);
+        if (!type) {
+            // Record classes may carry a column under its camel-case name.
+            column = StringExtension::camelToSnake(column);
+            type = connection.schema().declaredType(connection.database(), table, column);
+        }
+        if (!type)
+            continue;
+        if (const std::optional<QString> takes = ColumnValueFit::refusal(ColumnValueFit::kindOf(*type), v)) {
+            throw LocalSaveError(QStringLiteral("%1 takes %2 only: \"%3\" cannot be saved. Nothing was saved.")
+                                     .arg(fieldLabelOf(document, column), *takes, value::toQString(v).left(60))
+                                     .toStdString());
+        }
+    }
+}
+
+void refuseValuesTheColumnsCannotHold(const FormHeader &document, const QString &table)
+{
+    if (!document.formData)
+        return;
+    if (const Value *items = value::find(*document.formData, "items"); items && items->is_array()) {
+        for (const Value &row : *items)
+            refuseValuesTheColumnsCannotHold(document, table, row);
+        return;
+    }
+    refuseValuesTheColumnsCannotHold(document, table, *document.formData);
+}
+
 // Writes one document's record (or its "items" rows) and puts the row access's answer into its
 // formData. Throws LocalSaveError when the row was refused or the database failed. Answers the
 // text of a failed chart-data update: the record is written all the same, but reported.
@@ -204,6 +258,7 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
         }
     }
 
+    refuseValuesTheColumnsCannotHold(document, table);
     std::optional<Value> answer;
     if (recordClass) {
         answer = FormTableRepository::saveWithFormHeaderOfClass(*recordClass, document, create);

@@ -1,4 +1,7 @@
+#include "core/db/db_fixture.h"
 #include "core/menus/constants.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
 #include "core/shell/shell_services.h"
 #include "support/printers.h"
 
@@ -107,21 +110,32 @@ TEST(Constants, AdminListStartsWithTheLocalAdminModule)
 // Records what the buttons ask the window to open.
 class RecordingNavigation : public ShellNavigation {
 public:
-    void push(QObject *, const PageRequest &request) override { opened.append({"push", request.page, request.path}); }
-    void replaceAll(QObject *, const PageRequest &request) override
-    {
-        opened.append({"replaceAll", request.page, request.path});
-    }
+    void push(QObject *, const PageRequest &request) override { record("push", request); }
+    void replaceAll(QObject *, const PageRequest &request) override { record("replaceAll", request); }
     struct Opened {
         QString how;
         QString page;
-        std::optional<QString> path;
+        std::optional<QString> path; // the request's path, else the code of its menu path
         friend bool operator==(const Opened &, const Opened &) = default;
     };
     QList<Opened> opened;
+    QList<PageRequest> requests;
+
+private:
+    void record(const char *how, const PageRequest &request)
+    {
+        std::optional<QString> path = request.path;
+        if (!path && request.menuPath)
+            path = request.menuPath->pathCode;
+        opened.append({QString::fromLatin1(how), request.page, path});
+        requests.append(request);
+    }
 };
 
-TEST(Constants, LocalButtonsOpenTheirScreens)
+// The buttons on the database a new installation starts with.
+class ConstantsOnTheInitialDatabase : public DbFixture {};
+
+TEST_F(ConstantsOnTheInitialDatabase, LocalButtonsOpenTheirScreens)
 {
     RecordingNavigation navigation;
     ShellNavigation *previous = ShellServices::setNavigation(&navigation);
@@ -131,8 +145,6 @@ TEST(Constants, LocalButtonsOpenTheirScreens)
         ASSERT_TRUE(it->onPressed) << code.toStdString();
         it->onPressed(nullptr, it->code);
     };
-    press(constants::customizationButtons(), QStringLiteral("menu_path"));
-    press(constants::customizationButtons(), QStringLiteral("chart_header"));
     press(constants::customizationButtons(), QStringLiteral("app_config"));
     press(constants::customizationButtons(), QStringLiteral("session_log"));
     press(constants::customizationButtons(), QStringLiteral("app_actions"));
@@ -140,12 +152,51 @@ TEST(Constants, LocalButtonsOpenTheirScreens)
     ShellServices::setNavigation(previous);
 
     using O = RecordingNavigation::Opened;
-    EXPECT_EQ(navigation.opened, (QList<O>{O{"push", PageNames::entitySearch, QStringLiteral("menu_path")},
-                                           O{"push", PageNames::entitySearch, QStringLiteral("chart_header")},
-                                           O{"push", PageNames::appConfig, std::nullopt},
+    EXPECT_EQ(navigation.opened, (QList<O>{O{"push", PageNames::appConfig, std::nullopt},
                                            O{"push", PageNames::sessionLog, std::nullopt},
                                            O{"push", QStringLiteral("AppActionsScreen"), std::nullopt},
                                            O{"replaceAll", PageNames::defaultDashboardOracle, std::nullopt}}));
+}
+
+TEST_F(ConstantsOnTheInitialDatabase, EveryTableButtonOpensTheSearchOfItsTableWithItsFields)
+{
+    RecordingNavigation navigation;
+    ShellNavigation *previous = ShellServices::setNavigation(&navigation);
+    const QStringList tables{"menu_path",      "app_instance", "user_favourite", "print_template", "message_box",
+                             "biz_test_case",  "module_group", "navigation_group", "tab_header",   "app_default",
+                             "chart_header",   "report_header"};
+    for (const ButtonDetails &button : constants::customizationButtons()) {
+        if (!tables.contains(button.code))
+            continue;
+        ASSERT_TRUE(button.onPressed) << button.code.toStdString();
+        button.onPressed(nullptr, button.code);
+    }
+    ShellServices::setNavigation(previous);
+
+    ASSERT_EQ(navigation.requests.size(), tables.size());
+    for (int i = 0; i < tables.size(); ++i) {
+        const PageRequest &request = navigation.requests[i];
+        SCOPED_TRACE(tables[i].toStdString());
+        EXPECT_EQ(request.page, PageNames::entitySearch);
+        ASSERT_TRUE(request.menuPath && request.entityDefinition);
+        EXPECT_EQ(request.menuPath->pathCode, tables[i]);
+        EXPECT_EQ(request.entityDefinition->entityType, EntityType::local);
+        ASSERT_TRUE(request.entityDefinition->formFields);
+        EXPECT_FALSE(request.entityDefinition->formFields->isEmpty()) << "the search has fields to search by";
+    }
+}
+
+TEST_F(ConstantsOnTheInitialDatabase, ATableWithoutAMenuSaysSoAndOpensNothing)
+{
+    RecordingNavigation navigation;
+    ShellNavigation *previous = ShellServices::setNavigation(&navigation);
+    database().exec("DELETE FROM menu_path WHERE path_code = 'print_template'");
+    const QList<ButtonDetails> &buttons = constants::customizationButtons();
+    const auto it = std::find_if(buttons.cbegin(), buttons.cend(), [](const auto &b) { return b.code == "print_template"; });
+    ASSERT_NE(it, buttons.cend());
+    it->onPressed(nullptr, it->code);
+    ShellServices::setNavigation(previous);
+    EXPECT_TRUE(navigation.requests.isEmpty());
 }
 
 TEST(Constants, DefaultNavigationGroup)

@@ -292,4 +292,85 @@ TEST_F(LocalTableStore, AnItemsDocumentIsWrittenAsItsFirstRowWithTheEdits)
     EXPECT_EQ(empty->status, FormHeaderStatus::updateFailed);
 }
 
+TEST_F(LocalTableStore, AValueItsNumberColumnCannotHoldIsRefusedByTheFieldsLabel)
+{
+    database().exec("INSERT INTO shop_note (id, title, done) VALUES (5, 'Count shelf 5', 0)");
+    database().exec("INSERT INTO navigation_group (id, group_name, group_code, sequence) VALUES (90020, 'Setup', 'SETUP', 10)");
+    struct Case {
+        const char *road;
+        std::shared_ptr<FormHeader> doc;
+        const char *field;
+        const char *label;
+        const char *check; // the stored row that must stay as it was
+        const char *stays;
+    };
+    auto labelled = [](std::shared_ptr<FormHeader> doc, const QString &name, const QString &label, const QString &text) {
+        auto field = showField(*doc, name, text, true);
+        field->label = label;
+        return doc;
+    };
+    const Case cases[] = {
+        {"a new row of a table of no record class",
+         labelled(document(QStringLiteral("shop_note"), Value{{"title", "Count shelf 6"}}, FormViewMode::create),
+                  QStringLiteral("done"), QStringLiteral("Done"), QStringLiteral("abc12x")),
+         "done", "Done", "SELECT count(*) AS n FROM shop_note WHERE title = 'Count shelf 6'", "0"},
+        {"an update of a record class's row",
+         labelled(document(QStringLiteral("navigation_group"),
+                           Value{{"id", 90020}, {"group_name", "Setup"}, {"group_code", "SETUP"}, {"sequence", 10}}),
+                  QStringLiteral("sequence"), QStringLiteral("Sequence"), QStringLiteral("abc12x")),
+         "sequence", "Sequence", "SELECT sequence AS n FROM navigation_group WHERE id = 90020", "10"},
+        {"a fraction in a whole-number column",
+         labelled(document(QStringLiteral("shop_note"), Value{{"id", 5}, {"title", "Count shelf 5"}}),
+                  QStringLiteral("done"), QStringLiteral("Done"), QStringLiteral("1.5")),
+         "done", "Done", "SELECT done AS n FROM shop_note WHERE id = 5", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.road);
+        const FormViewMode modeBefore = c.doc->formViewMode.value_or(FormViewMode::update);
+        FormHeaderRepositoryLocal::saveLocalEntity(c.doc);
+        EXPECT_EQ(c.doc->status, FormHeaderStatus::updateFailed);
+        ASSERT_TRUE(c.doc->statusMessage);
+        EXPECT_TRUE(c.doc->statusMessage->contains(QLatin1String(c.label))) << c.doc->statusMessage->toStdString();
+        EXPECT_TRUE(c.doc->statusMessage->contains(QStringLiteral("whole numbers"))) << c.doc->statusMessage->toStdString();
+        Statement st(database(), c.check);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(value::toQString(st.column(0)), QLatin1String(c.stays)) << "nothing is written";
+        // The form keeps the edit: its values and its mode are as the user left them.
+        EXPECT_EQ(value::toQString((*c.doc->formData)[c.field]), c.doc->fieldTexts->text(*c.doc->formFields->back()));
+        EXPECT_EQ(c.doc->formViewMode.value_or(FormViewMode::update), modeBefore);
+    }
+
+    // A number typed as text is stored as a number.
+    auto fixed = document(QStringLiteral("navigation_group"),
+                          Value{{"id", 90020}, {"group_name", "Setup"}, {"group_code", "SETUP"}, {"sequence", 10}});
+    showField(*fixed, QStringLiteral("sequence"), QStringLiteral("12"), true);
+    FormHeaderRepositoryLocal::saveLocalEntity(fixed);
+    EXPECT_EQ(fixed->status, FormHeaderStatus::updated) << fixed->statusMessage.value_or(QString()).toStdString();
+    Statement stored(database(), "SELECT typeof(sequence), sequence FROM navigation_group WHERE id = 90020");
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(value::toQString(stored.column(0)), QStringLiteral("integer"));
+    EXPECT_EQ(value::toQString(stored.column(1)), QStringLiteral("12"));
+}
+
+TEST_F(LocalTableStore, ALineWithAValueItsColumnCannotHoldUndoesTheWholeSave)
+{
+    database().exec("INSERT INTO menu_path (id, path_url, module_name, module_api) VALUES (90006, 'orders', 'INV', 'inv')");
+    auto header = document(QStringLiteral("menu_path"), Value{{"id", 90006}, {"path_url", "orders"}, {"module_name", "INV"},
+                                                              {"module_api", "inv"}, {"label", "Orders"}});
+    showField(*header, QStringLiteral("label"), QStringLiteral("Open orders"), true);
+    auto line = document(QStringLiteral("x"), Value{{"menu_path_id", "9x"}, {"name", "qty"}, {"qvIsNewElement", "true"}});
+    line->entityDefinition = storeDefinitionOf(QStringLiteral("menu_form_field"), {"menu_path_id", "name"});
+    (*line->changedData)["menu_path_id"] = "9x";
+    auto tab = FormHeader::withData(std::make_shared<Value>(Value::object()), storeDefinitionOf(QStringLiteral("t")));
+    tab->formLines->push_back(line);
+    header->childForms->insert(QStringLiteral("menu_path__menu_form_field"), tab);
+
+    FormHeaderRepositoryLocal::saveLocalEntity(header);
+    EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(header->statusMessage && header->statusMessage->contains(QLatin1String("menu_path_id")));
+    EXPECT_EQ(rowsWhere("menu_path", "id = 90006")[0]["label"], Value(nullptr)) << "the header's edit is not written either";
+    EXPECT_TRUE(rowsWhere("menu_form_field", "menu_path_id = 90006").empty());
+    EXPECT_EQ((*header->formData)["label"], Value("Open orders"));
+}
+
 } // namespace
