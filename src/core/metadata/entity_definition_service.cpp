@@ -54,7 +54,14 @@ QCoro::Task<std::shared_ptr<EntityDefinition>> EntityDefinitionService::getEntit
         co_return std::shared_ptr<EntityDefinition>();
     const QString path = *entityDefinition->entityPath;
     const std::shared_ptr<MenuPath> menuPath = co_await metadata::getMenuPathFromEntityPath(path);
-    co_return menuPath ? menuPath->entityDefinition : std::shared_ptr<EntityDefinition>();
+    if (!menuPath || !menuPath->entityDefinition)
+        co_return std::shared_ptr<EntityDefinition>();
+    // The menu path comes with its form fields; the definition is the one a search or form is
+    // built from, so it carries them too (a copy: the cached menu path stays as it was read).
+    auto definition = std::make_shared<EntityDefinition>(*menuPath->entityDefinition);
+    if ((!definition->formFields || definition->formFields->isEmpty()) && !menuPath->formFields.isEmpty())
+        definition->formFields = std::make_shared<EntityDefinition::FieldList>(menuPath->formFields);
+    co_return definition;
 }
 
 QString EntityDefinitionService::toString() const

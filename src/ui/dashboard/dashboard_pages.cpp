@@ -74,7 +74,7 @@ QWidget *constantBottomNavigationBar(std::shared_ptr<int> selected)
         button->setChecked(i == *selected);
         button->setText(items[i].first);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(QIcon(MaterialIcon::pixmap(items[i].second, 22, QColor(0x60, 0x7D, 0x8B))));
+        button->setIcon(MaterialIcon::icon(items[i].second, 22, QColor(0x60, 0x7D, 0x8B)));
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: #607D8B; }"
                                              " QToolButton:checked { color: %1; font-weight: 600; }")
                                   .arg(KitStyle::rgba(KitStyle::headerBg())));

@@ -32,7 +32,7 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
 void HomeTabs::addHomeTab(QWidget *page, const QString &icon, const QString &caption)
 {
     const int size = qRound(1.4 * DeviceDetails::defaultFontSize());
-    addTab(page, QIcon(MaterialIcon::pixmap(DashboardIcons::drawable(icon), size, KitStyle::headerText())), caption);
+    addTab(page, MaterialIcon::icon(DashboardIcons::drawable(icon), size, KitStyle::headerText()), caption);
     tabBar()->setIconSize(QSize(size, size));
 }
 

@@ -26,7 +26,7 @@ QToolButton *messageTileButton(const QString &icon, const QString &key, const QS
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 18, QColor(0x60, 0x7D, 0x8B))));
+    button->setIcon(MaterialIcon::icon(icon, 18, QColor(0x60, 0x7D, 0x8B)));
     return button;
 }
 
@@ -79,11 +79,11 @@ GenericMessage::GenericMessage(MessageBox box, HideAction hide, std::shared_ptr<
 #endif
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
-    menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("remove_circle_outline"), 18, QColor(0xFF, 0x52, 0x52))),
+    menu->addAction(MaterialIcon::icon(QStringLiteral("remove_circle_outline"), 18, QColor(0xFF, 0x52, 0x52)),
                     QStringLiteral("Hide"), this, &GenericMessage::hideMessage);
-    menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("edit"), 18, QColor(0xFF, 0x98, 0x00))),
+    menu->addAction(MaterialIcon::icon(QStringLiteral("edit"), 18, QColor(0xFF, 0x98, 0x00)),
                     QStringLiteral("Edit"), this, &GenericMessage::edit);
-    menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("receipt"), 18, QColor(0x03, 0xA9, 0xF4))),
+    menu->addAction(MaterialIcon::icon(QStringLiteral("receipt"), 18, QColor(0x03, 0xA9, 0xF4)),
                     QStringLiteral("View Data"), this, &GenericMessage::viewData);
     menuButton->setMenu(menu);
     heading->addWidget(menuButton);

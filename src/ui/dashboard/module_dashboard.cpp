@@ -21,6 +21,7 @@
 #include "ui/dashboard/title_icons.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/kit/keyboard_tap.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/small_widgets.h"
 #include "ui/kit/tiles_panels.h"
@@ -55,6 +56,10 @@ public:
     ModuleGroupCaption(const QString &text, std::function<void()> onTap) : QLabel(text), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
+        KeyboardTap::enable(this, text, [this] {
+            if (m_onTap)
+                m_onTap();
+        });
     }
 
 protected:
@@ -279,17 +284,23 @@ QWidget *ModuleDashboard::navigatorPage(double width)
     }
     if (!wide)
         return moduleScrolling(list, QStringLiteral("navigatorList"));
-    auto *page = new QWidget;
-    auto *row = new QHBoxLayout(page);
+    // The menu column and the side panel scroll together under one scroll bar at the window's
+    // edge; a scroll bar of the column alone stood in the middle of the screen.
+    auto *both = new QWidget;
+    both->setObjectName(QStringLiteral("navigatorColumns"));
+    auto *row = new QHBoxLayout(both);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *left = moduleScrolling(list, QStringLiteral("navigatorList"));
-    left->setFixedWidth(kMenuColumn);
-    row->addWidget(left);
+    list->setFixedWidth(kMenuColumn);
+    row->addWidget(list, 0, Qt::AlignTop);
     // The side panel shows the module's charts until a group caption is tapped.
-    m_panel = moduleScrolling(chartPanelStandIn(width - kMenuColumn - 40), QStringLiteral("navigatorPanel"));
-    row->addWidget(m_panel, 1);
-    return page;
+    m_panel = new QWidget;
+    m_panel->setObjectName(QStringLiteral("navigatorPanel"));
+    auto *panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(chartPanelStandIn(width - kMenuColumn - 40));
+    row->addWidget(m_panel, 1, Qt::AlignTop);
+    return moduleScrolling(both, QStringLiteral("navigatorList"));
 }
 
 void ModuleDashboard::onTitleExpansion(const QString &groupCode)
@@ -312,7 +323,12 @@ void ModuleDashboard::onTitleExpansion(const QString &groupCode)
         .width = width - kMenuColumn,
     });
     fragment->setObjectName(QStringLiteral("groupPanel_") + groupCode);
-    m_panel->setWidget(fragment);
+    for (QWidget *shown : m_panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        shown->hide();
+        shown->deleteLater();
+    }
+    m_panel->layout()->addWidget(fragment);
+    fragment->show();
 }
 
 QWidget *ModuleDashboard::makePage(const PageRequest &request)

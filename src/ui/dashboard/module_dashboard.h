@@ -44,5 +44,5 @@ private:
     std::shared_ptr<AppInstance> m_instance;
     MainDashBoardService m_service;
     AppBar *m_bar = nullptr;
-    QPointer<QScrollArea> m_panel;
+    QPointer<QWidget> m_panel;
 };

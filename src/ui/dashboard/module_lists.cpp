@@ -160,9 +160,18 @@ DashboardNavigationList::DashboardNavigationList(Options options, double screenW
     }
     columnLayout->addWidget(new MessageForModule(options.appInstance, options.moduleGroupType, panel));
     columnLayout->addStretch(1);
-    scroll->setWidget(column);
-    scroll->setFixedWidth(qRound(panel));
+    column->setFixedWidth(qRound(panel));
+    // One scroll area over the whole width holds the module column and the chart panel: its
+    // scroll bar sits at the window's edge, not in the middle of the screen after the column.
+    auto *both = new QWidget;
+    both->setObjectName(QStringLiteral("moduleColumnAndChart"));
+    both->setStyleSheet(QStringLiteral("#moduleColumnAndChart { background: transparent; }"));
+    auto *bothRow = new QHBoxLayout(both);
+    bothRow->setContentsMargins(0, 0, 0, 0);
+    bothRow->setSpacing(0);
+    bothRow->addWidget(column, 0, Qt::AlignTop);
+    bothRow->addWidget(chartPanelStandIn(panel), 0, Qt::AlignTop);
+    bothRow->addStretch(1);
+    scroll->setWidget(both);
     row->addWidget(scroll);
-    row->addWidget(chartPanelStandIn(panel), 0, Qt::AlignTop);
-    row->addStretch(1);
 }

@@ -31,7 +31,7 @@ QToolButton *savedQueryPagingButton(const QString &icon, const QString &key)
     auto *button = new QToolButton;
     button->setObjectName(key);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 16, KitStyle::headerText())));
+    button->setIcon(MaterialIcon::icon(icon, 16, KitStyle::headerText()));
     return button;
 }
 

@@ -17,7 +17,7 @@ QuickSearchIcon::QuickSearchIcon(std::shared_ptr<AppInstance> instance, QWidget 
     setToolTip(QStringLiteral("Quick search"));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("search"), 24, KitStyle::headerText())));
+    setIcon(MaterialIcon::icon(QStringLiteral("search"), 24, KitStyle::headerText()));
     setIconSize(QSize(24, 24));
     connect(this, &QToolButton::clicked, this, [this, instance] {
         if (auto *navigation = ShellServices::navigation())
@@ -35,7 +35,7 @@ NotificationIcon::NotificationIcon(QWidget *parent)
     bell->setAutoRaise(true);
     bell->setCursor(Qt::PointingHandCursor);
     bell->setToolTip(QStringLiteral("Notifications"));
-    bell->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("notifications_active"), 20, KitStyle::headerText())));
+    bell->setIcon(MaterialIcon::icon(QStringLiteral("notifications_active"), 20, KitStyle::headerText()));
     bell->setIconSize(QSize(20, 20));
     bell->setGeometry(0, 2, 24, 22);
     connect(bell, &QToolButton::clicked, this, &NotificationIcon::tap);

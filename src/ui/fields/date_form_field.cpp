@@ -22,7 +22,7 @@ QToolButton *pickerButton(const QString &icon, const QString &key, const QString
     button->setToolTip(tip);
     button->setAutoRaise(true);
     const int size = qRound(DeviceDetails::defaultFontSize() * 1.2);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, QColor(0, 0, 0, 160))));
+    button->setIcon(MaterialIcon::icon(icon, size, QColor(0, 0, 0, 160)));
     button->setIconSize(QSize(size, size));
     button->setFixedWidth(32);
     button->setCursor(Qt::PointingHandCursor);

@@ -52,7 +52,7 @@ QToolButton *iconButton(const QString &icon, const QString &tooltip, const QStri
     button->setObjectName(objectName);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 24, KitStyle::headerBg())));
+    button->setIcon(MaterialIcon::icon(icon, 24, KitStyle::headerBg()));
     button->setIconSize(QSize(24, 24));
     return button;
 }

@@ -1,5 +1,7 @@
 #include "ui/fields/search_form_field.h"
 
+#include "core/session/settings_state.h"
+
 #include "core/document/form_header.h"
 #include "core/form/field_lov.h"
 #include "core/form/field_platform.h"
@@ -35,9 +37,11 @@ QToolButton *searchIconButton(const QString &icon, int size, const QString &key,
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any control; a click leaves the focus in the input.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, QColor(0, 0, 0, 138))));
+    button->setIcon(MaterialIcon::icon(icon, size, QColor(0, 0, 0, 138)));
     button->setIconSize(QSize(size, size));
     return button;
 }
@@ -58,7 +62,12 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setFrame(false);
     m_input->setMaxLength(999999);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#searchInput { background: transparent; }"));
+    // A light fill and an underline show where the value goes; the underline takes the theme's
+    // colour while the box has the focus.
+    m_input->setStyleSheet(QStringLiteral("QLineEdit#searchInput { background: rgba(0,0,0,10); border: none;"
+                                          " border-bottom: 1px solid rgba(0,0,0,97); border-radius: 2px; padding: 2px 6px; }"
+                                          " QLineEdit#searchInput:focus { border-bottom: 2px solid %1; }")
+                               .arg(SettingsState::instance().primaryColor.name()));
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +79,9 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     inputRow->addWidget(m_scanButton);
 
     if (m_wide) {
-        m_label = FieldLook::labelBesideInput(this, inputRow);
+        // On a phone the label box is narrower (its text wraps), so the value box keeps room.
+        const bool phone = DeviceDetails::metrics().deviceWidth < 600;
+        m_label = FieldLook::labelBesideInput(this, inputRow, phone ? 110 : FieldLook::sideLabelWidth);
         setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 3));
     } else {
         m_label = FieldLook::labelAboveInput(this, inputRow, QMargins(8, 4, 8, 0));

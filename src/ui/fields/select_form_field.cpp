@@ -33,7 +33,7 @@ SelectFormField::SelectFormField(FieldArgs args, QWidget *parent)
     m_swap->setObjectName(QStringLiteral("viewAsText"));
     m_swap->setToolTip(QStringLiteral("View as text field"));
     m_swap->setAutoRaise(true);
-    m_swap->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("edit_note"), 18, QColor(0, 0, 0, 110))));
+    m_swap->setIcon(MaterialIcon::icon(QStringLiteral("edit_note"), 18, QColor(0, 0, 0, 110)));
     m_inputRow->setContentsMargins(0, 0, 0, 0);
     m_inputRow->setSpacing(4);
     m_inputRow->addWidget(m_combo, 1);

@@ -36,9 +36,11 @@ QToolButton *textFieldIconButton(const QString &icon, int size, const QColor &co
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, color)));
+    button->setIcon(MaterialIcon::icon(icon, size, color));
     button->setIconSize(QSize(size, size));
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any control; a click leaves the focus in the input.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAccessibleName(tip);
     return button;
 }
 

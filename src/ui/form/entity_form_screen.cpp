@@ -45,7 +45,7 @@ QToolButton *actionButton(const QString &icon, const QString &tooltip, const QSt
 {
     auto *button = new QToolButton(parent);
     const int size = qRound(DeviceDetails::defaultFontSize() * 1.6);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, color)));
+    button->setIcon(MaterialIcon::icon(icon, size, color));
     button->setIconSize(QSize(size, size));
     button->setToolTip(tooltip);
     button->setObjectName(key);
@@ -221,8 +221,8 @@ void EntityFormScreen::rebuildTabs(bool isRefreshed)
     for (const FormTabTitle &tab : std::as_const(m_builtTabs)) {
         const int index = m_tabBar->addTab(foundation::getCapitalWords(tab.title).trimmed());
         if (tab.formTabType == FormTabType::reference)
-            m_tabBar->setTabIcon(index, QIcon(MaterialIcon::pixmap(QStringLiteral("album"), iconSize,
-                                                                   KitStyle::headerText())));
+            m_tabBar->setTabIcon(index, MaterialIcon::icon(QStringLiteral("album"), iconSize,
+                                                                   KitStyle::headerText()));
         auto *view = new FormTabView(*m_controller, tab, isRefreshed);
         m_tabViews.append(view);
         m_tabStack->addWidget(view);

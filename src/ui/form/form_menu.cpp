@@ -13,7 +13,7 @@ FormMenu::FormMenu(FormScreenController &screen, const QColor &buttonColor, QWid
 {
     setObjectName(QStringLiteral("formMenuButton"));
     const int size = qRound(DeviceDetails::defaultFontSize() * 1.6);
-    setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), size, buttonColor)));
+    setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), size, buttonColor));
     setIconSize(QSize(size, size));
     setAutoRaise(true);
     setToolTip(QStringLiteral("Actions"));

@@ -83,14 +83,14 @@ ActionMenuButton::ActionMenuButton(const std::vector<LinesTabLogic::LineMenuEntr
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     const int size = qRound(DeviceDetails::defaultFontSize() * 1.6);
-    setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), size, QColor(0x45, 0x5A, 0x64))));
+    setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), size, QColor(0x45, 0x5A, 0x64)));
     setIconSize(QSize(size, size));
     setToolTip(QStringLiteral("Line actions"));
     setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(this);
     for (const auto &entry : m_entries) {
         const QColor color = entry.action == FormAction::delete_ ? QColor(0x9C, 0x27, 0xB0) : QColor(0x75, 0x75, 0x75);
-        QAction *item = menu->addAction(QIcon(MaterialIcon::pixmap(entry.icon, 20, color)), entry.text);
+        QAction *item = menu->addAction(MaterialIcon::icon(entry.icon, 20, color), entry.text);
         item->setEnabled(entry.enabled);
         item->setData(static_cast<int>(entry.action));
         connect(item, &QAction::triggered, this, [this, action = entry.action] { choose(action); });

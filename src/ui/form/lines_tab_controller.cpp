@@ -42,7 +42,7 @@ QToolButton *singleSwitchButton(const QString &icon, const QString &tooltip, con
     button->setObjectName(tag);
     button->setToolTip(tooltip);
     const int size = qRound(DeviceDetails::defaultFontSize() * 2);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, Qt::white)));
+    button->setIcon(MaterialIcon::icon(icon, size, Qt::white));
     button->setIconSize(QSize(size, size));
     const int box = size + 20;
     button->setFixedSize(box, box);
@@ -307,10 +307,12 @@ void FormSingleEntityController::render()
                      QStringLiteral("viewHeaderDataInTabularFormat"), FormDisplayType::table}};
     }
     grid->addWidget(body, 0, 0);
+    // The round switches sit in a strip of their own under the body, side by side: laid over the
+    // body they covered the controls at the end of its rows (the camera buttons of text fields).
     auto *floating = new QWidget(m_page);
     floating->setObjectName(QStringLiteral("singleEntitySwitches"));
-    auto *column = new QVBoxLayout(floating);
-    column->setContentsMargins(0, 0, 16, 16);
+    auto *column = new QHBoxLayout(floating);
+    column->setContentsMargins(0, 4, 16, 8);
     column->setSpacing(8);
     for (const Switch &s : switches) {
         QToolButton *button = singleSwitchButton(s.icon, s.tooltip, s.tag, floating);
@@ -325,7 +327,8 @@ void FormSingleEntityController::render()
         });
         column->addWidget(button);
     }
-    grid->addWidget(floating, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    grid->setRowStretch(0, 1);
+    grid->addWidget(floating, 1, 0, Qt::AlignRight | Qt::AlignBottom);
     layout()->addWidget(m_page);
     m_page->show();
 }

@@ -183,7 +183,7 @@ QWidget *makeChildFormEntry(const RecordContext &context, const QString &address
     open->setObjectName(QStringLiteral("openChildInDialog"));
     open->setToolTip(QStringLiteral("Open in a separate screen"));
     const int icon = qRound(DeviceDetails::defaultFontSize() * 1.6);
-    open->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("open_in_new"), icon, QColor(0x45, 0x5A, 0x64))));
+    open->setIcon(MaterialIcon::icon(QStringLiteral("open_in_new"), icon, QColor(0x45, 0x5A, 0x64)));
     open->setIconSize(QSize(icon, icon));
     open->setAutoRaise(true);
     headRow->addWidget(open);

@@ -1,6 +1,7 @@
 #include "ui/kit/app_bar.h"
 
 #include "core/shell/device_details.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/material_icon.h"
 
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 #include <QVBoxLayout>
 
 AppBar::AppBar(const QString &title, QColor background, QColor foreground, QWidget *parent)
-    : QFrame(parent), m_background(background), m_title(new QLabel(title, this)), m_back(new QToolButton(this)),
+    : QFrame(parent), m_background(background), m_title(new ElidingLabel(title, 1, this)), m_back(new QToolButton(this)),
       m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
@@ -27,10 +28,13 @@ AppBar::AppBar(const QString &title, QColor background, QColor foreground, QWidg
     f.setWeight(QFont::DemiBold);
     m_title->setFont(f);
     m_title->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long title ends in "…" (the whole of it is the tooltip) and never holds a phone-wide
+    // window wider than the screen.
+    m_title->setMinimumWidth(0);
 
     m_back->setObjectName(QStringLiteral("appBarBack"));
     m_back->setAutoRaise(true);
-    m_back->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("arrow_back"), 24, foreground)));
+    m_back->setIcon(MaterialIcon::icon(QStringLiteral("arrow_back"), 24, foreground));
     m_back->setIconSize(QSize(24, 24));
     m_back->setToolTip(tr("Back"));
     m_back->setVisible(false);
@@ -46,12 +50,12 @@ AppBar::AppBar(const QString &title, QColor background, QColor foreground, QWidg
 
 QString AppBar::title() const
 {
-    return m_title->text();
+    return m_title->fullText();
 }
 
 void AppBar::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_title->setFullText(title);
 }
 
 void AppBar::setBackVisible(bool visible)

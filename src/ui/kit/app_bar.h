@@ -5,6 +5,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class ElidingLabel;
 class QToolButton;
 
 // The title bar of a page: a coloured band with a title, an optional back button (shown by the
@@ -25,7 +26,7 @@ Q_SIGNALS:
 
 private:
     QColor m_background;
-    QLabel *m_title;
+    ElidingLabel *m_title;
     QToolButton *m_back;
     QHBoxLayout *m_actions;
 };

@@ -5,6 +5,7 @@
 #include "core/shell/device_details.h"
 #include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
@@ -19,7 +20,7 @@ QToolButton *messageIconButton(const QString &icon, const QString &tooltip, cons
 {
     auto *button = new QToolButton(parent);
     const int size = qRound(DeviceDetails::defaultFontSize() * 1.4);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, Qt::white)));
+    button->setIcon(MaterialIcon::icon(icon, size, Qt::white));
     button->setIconSize(QSize(size, size));
     button->setToolTip(tooltip);
     button->setObjectName(key);
@@ -33,7 +34,7 @@ QToolButton *messageIconButton(const QString &icon, const QString &tooltip, cons
 
 FormMessage::FormMessage(QWidget *otherContent, QWidget *parent)
     : QWidget(parent), m_stack(new QStackedLayout(this)), m_other(otherContent), m_messageRow(new QWidget(this)),
-      m_text(new QLabel(m_messageRow))
+      m_text(new ElidingLabel(QString(), 2, m_messageRow))
 {
     setObjectName(QStringLiteral("formMessage"));
     if (!m_other) {
@@ -51,11 +52,9 @@ FormMessage::FormMessage(QWidget *otherContent, QWidget *parent)
     const bool wide = DeviceDetails::metrics().deviceWidth > 900;
     row->setContentsMargins(wide ? 32 : 8, 4, qRound(DeviceDetails::defaultFontSize() / 2), 4);
     m_text->setObjectName(QStringLiteral("formMessageText"));
-    m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setStyleSheet(QStringLiteral("color: white; font-size: %1px;")
                               .arg(qRound(DeviceDetails::defaultFontSize() * 0.9)));
-    m_text->setMaximumHeight(qRound(DeviceDetails::defaultFontSize() * 0.9 * 2.6));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_text, 1);
     auto *view = messageIconButton(QStringLiteral("text_snippet"), QStringLiteral("View all messages"),
@@ -82,14 +81,14 @@ bool FormMessage::isShowingMessage() const
 
 QString FormMessage::shownText() const
 {
-    return isShowingMessage() ? m_text->text() : QString();
+    return isShowingMessage() ? m_text->fullText() : QString();
 }
 
 void FormMessage::showMessage(const QString &message)
 {
     const bool show = StringExtension::isNotNull(message);
-    m_text->setText(show ? message : QString());
-    m_text->setToolTip(show ? message : QString());
+    // Two lines at most; a longer message ends in "…" and the whole of it is the tooltip.
+    m_text->setFullText(show ? message : QString());
     m_stack->setCurrentWidget(show ? m_messageRow : m_other);
     // A box without other content takes no room while there is no message.
     setVisible(show || m_other->sizeHint().height() > 0 || m_other->minimumHeight() > 0);

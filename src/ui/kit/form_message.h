@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class ElidingLabel;
 class QStackedLayout;
 
 // The narrow band of the latest form message: the last session-log line a screen chose to show
@@ -25,5 +26,5 @@ private:
     QStackedLayout *m_stack;
     QWidget *m_other;
     QWidget *m_messageRow;
-    QLabel *m_text;
+    ElidingLabel *m_text;
 };

@@ -50,7 +50,9 @@ FullPageCard::FullPageCard(FullPageCardOptions options, QWidget *parent)
     cardLayout->addStretch(1);
     cardLayout->addWidget(topWidget(content), 0, Qt::AlignHCenter);
     cardLayout->addSpacing(m_withoutBackground ? qRound(DeviceDetails::defaultFontSize()) : 32);
-    cardLayout->addWidget(getMessageWidget(content), 0, Qt::AlignHCenter);
+    // Without an alignment the message takes the card's width and the height its wrapped lines
+    // need; an aligned label got one line's height and lost the others top and bottom.
+    cardLayout->addWidget(getMessageWidget(content));
     cardLayout->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);

@@ -12,7 +12,7 @@
 QAction *PopUpMenuItemData::addTo(QMenu *menu) const
 {
     const int size = qRound(DeviceDetails::defaultFontSize());
-    auto *entry = menu->addAction(QIcon(MaterialIcon::pixmap(icon, size, SettingsState::instance().primaryColor)), label);
+    auto *entry = menu->addAction(MaterialIcon::icon(icon, size, SettingsState::instance().primaryColor), label);
     entry->setData(static_cast<int>(action));
     entry->setEnabled(enabled);
     entry->setObjectName(QStringLiteral("menuEntry_") + toValue(action));

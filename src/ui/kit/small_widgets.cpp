@@ -37,7 +37,7 @@ QToolButton *titleButton(const QString &icon, const QString &tooltip, const QStr
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     const int size = qRound(1.4 * DeviceDetails::defaultFontSize());
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, size, color)));
+    button->setIcon(MaterialIcon::icon(icon, size, color));
     button->setIconSize(QSize(size, size));
     return button;
 }

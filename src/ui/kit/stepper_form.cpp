@@ -158,7 +158,7 @@ QWidget *StepperForm::makeSaveBar()
         m_goTo = new QToolButton;
         m_goTo->setObjectName(QStringLiteral("stepperGoTo"));
         m_goTo->setToolTip(QStringLiteral("Next Row"));
-        m_goTo->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), stepperFontUnit() + 6, QColor(0, 0, 0, 115))));
+        m_goTo->setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), stepperFontUnit() + 6, QColor(0, 0, 0, 115)));
         m_goTo->setPopupMode(QToolButton::InstantPopup);
         m_goTo->setMenu(new QMenu(m_goTo));
         connect(m_goTo->menu(), &QMenu::triggered, this,
@@ -180,7 +180,7 @@ void StepperForm::renderSaveBar()
     QMenu *menu = m_goTo->menu();
     menu->clear();
     for (const GoToEntry &e : goToEntries()) {
-        QAction *a = menu->addAction(QIcon(MaterialIcon::pixmap(e.icon, stepperFontUnit(), QColor(0, 0, 0, 115))), e.label);
+        QAction *a = menu->addAction(MaterialIcon::icon(e.icon, stepperFontUnit(), QColor(0, 0, 0, 115)), e.label);
         a->setData(e.value);
         if (e.value == duplicateRowValue)
             menu->addSeparator();

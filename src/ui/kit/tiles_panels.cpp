@@ -8,6 +8,8 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/eliding_label.h"
+#include "ui/kit/keyboard_tap.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
@@ -61,9 +63,11 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
     m_color = state.useMultiColorTheme && m_options.index ? shell::getTextColor(*m_options.index)
                                                           : KitStyle::headerBg();
     const QColor border = state.showBackGroundImage ? tileWithAlpha(m_color, 0.5) : m_color;
-    setStyleSheet(QStringLiteral("#roundedBox { border: 1px solid %1; border-radius: 5px; background: white; }")
-                      .arg(KitStyle::rgba(border)));
+    setStyleSheet(QStringLiteral("#roundedBox { border: 1px solid %1; border-radius: 5px; background: white; }"
+                                 " #roundedBox:focus { border: 2px solid %2; }")
+                      .arg(KitStyle::rgba(border), KitStyle::rgba(m_color)));
     setCursor(Qt::PointingHandCursor);
+    KeyboardTap::enable(this, m_options.label, [this] { task::detach(tap()); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     if (m_options.displayType == RoundedBoxDisplayType::withOwnCallBack) {
@@ -87,14 +91,14 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
         arrow->setObjectName(QStringLiteral("tileMenu"));
         arrow->setAutoRaise(true);
         const int size = qRound(1.2 * unit());
-        arrow->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("arrow_drop_down"), size, tileWithAlpha(m_color, 0.4))));
+        arrow->setIcon(MaterialIcon::icon(QStringLiteral("arrow_drop_down"), size, tileWithAlpha(m_color, 0.4)));
         arrow->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(arrow);
         const QColor grey(0, 0, 0, 115);
-        menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("search"), qRound(unit()), grey)),
+        menu->addAction(MaterialIcon::icon(QStringLiteral("search"), qRound(unit()), grey),
                         QStringLiteral("View search form"), this,
                         [this] { task::detach(choose(ButtonActionType::search)); });
-        menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("add_circle"), qRound(unit()), grey)),
+        menu->addAction(MaterialIcon::icon(QStringLiteral("add_circle"), qRound(unit()), grey),
                         QStringLiteral("Create a new entity"), this,
                         [this] { task::detach(choose(ButtonActionType::form)); });
         arrow->setMenu(menu);
@@ -106,9 +110,11 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
     icon->setObjectName(QStringLiteral("tileIcon"));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    auto *label = sizedText(m_options.label, unit(), Qt::AlignCenter, QStringLiteral("tileLabel"));
-    label->setWordWrap(true);
-    label->setMaximumHeight(qRound(2.6 * unit()));
+    // Two lines of the label at most; a longer one ends in "…" with the whole label as tooltip.
+    auto *label = new ElidingLabel(m_options.label, 2);
+    label->setObjectName(QStringLiteral("tileLabel"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("font-size: %1px;").arg(qRound(unit())));
     layout->addWidget(label);
     layout->addStretch(1);
 }
@@ -170,8 +176,10 @@ PanelButton::PanelButton(const QString &label, Action action, int width, bool as
     setObjectName(QStringLiteral("panelButton"));
     setFixedSize(width, qRound(4 * unit()));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#panelButton { background: %1; border: 1px solid %1; border-radius: 2px; }")
-                      .arg(KitStyle::rgba(m_color)));
+    setStyleSheet(QStringLiteral("#panelButton { background: %1; border: 1px solid %1; border-radius: 2px; }"
+                                 " #panelButton:focus { border: 2px solid %2; }")
+                      .arg(KitStyle::rgba(m_color), KitStyle::rgba(m_color.darker(160))));
+    KeyboardTap::enable(this, label, [this] { task::detach(tap()); });
     m_face = new QStackedWidget(this);
     auto *text = new QLabel(label);
     text->setObjectName(QStringLiteral("panelButtonLabel"));
@@ -255,6 +263,9 @@ ZanExpansionTile::ZanExpansionTile(Options options, QWidget *parent)
     m_header->setFixedHeight(m_options.headerHeight);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->installEventFilter(this);
+    // A header's title is a widget of its caller's; its text, where it is a label, names the section.
+    const auto *titleLabel = qobject_cast<const QLabel *>(m_options.title);
+    KeyboardTap::enable(m_header, titleLabel ? titleLabel->text() : QStringLiteral("Section"), [this] { toggle(); });
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(8, 0, 8, 0);
     if (m_options.title)

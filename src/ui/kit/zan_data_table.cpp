@@ -375,7 +375,7 @@ QWidget *ZanDataTable::makeRowMenu(int givenIndex)
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("rowActionMenu"));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_horiz"), tableFontUnit() + 6, QColor(0x75, 0x75, 0x75))));
+    button->setIcon(MaterialIcon::icon(QStringLiteral("more_horiz"), tableFontUnit() + 6, QColor(0x75, 0x75, 0x75)));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(button);

@@ -78,7 +78,7 @@ void ActiveSessionList::rebuild()
         remove->setAccessibleName(ActiveSessions::kRemoveSession);
         remove->setAutoRaise(true);
         const int iconSize = static_cast<int>(fontSize * 1.3);
-        remove->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("remove_circle"), iconSize, QColor(0xF4, 0x43, 0x36))));
+        remove->setIcon(MaterialIcon::icon(QStringLiteral("remove_circle"), iconSize, QColor(0xF4, 0x43, 0x36)));
         remove->setIconSize(QSize(iconSize, iconSize));
         line->addWidget(remove, 0, Qt::AlignTop);
 

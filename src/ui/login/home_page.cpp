@@ -121,7 +121,7 @@ QWidget *HomePage::homePageButtonNavBar()
         auto *button = new QToolButton;
         button->setObjectName(QString::fromLatin1(items[i].name));
         button->setText(QString::fromLatin1(items[i].label));
-        button->setIcon(QIcon(MaterialIcon::pixmap(QString::fromLatin1(items[i].icon), 24, headerBg)));
+        button->setIcon(MaterialIcon::icon(QString::fromLatin1(items[i].icon), 24, headerBg));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(true);
         connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });

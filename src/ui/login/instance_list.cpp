@@ -42,7 +42,7 @@ void InstanceListWidget::markLock(int index, const InstanceListEntry &entry)
     setItemData(index, entry.secretsLocked ? entry.label + QStringLiteral(" (stored secrets locked)") : entry.label,
                 Qt::ToolTipRole);
     setItemIcon(index, entry.secretsLocked
-                           ? QIcon(MaterialIcon::pixmap(QStringLiteral("lock"), 18, QColor(0xb7, 0x1c, 0x1c)))
+                           ? MaterialIcon::icon(QStringLiteral("lock"), 18, QColor(0xb7, 0x1c, 0x1c))
                            : QIcon());
 }
 

@@ -39,7 +39,7 @@ QColor loginIconColor()
 
 QIcon loginIcon(const QString &name, int size = 24)
 {
-    return QIcon(MaterialIcon::pixmap(name, size, loginIconColor()));
+    return MaterialIcon::icon(name, size, loginIconColor());
 }
 
 // The form's fields as the login road sees them; nothing to check once the form is gone.

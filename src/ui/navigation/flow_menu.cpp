@@ -65,7 +65,7 @@ FlowMenu::FlowMenu(QList<FlowMenuItem> items, std::optional<ElementPosition> pos
         button->setToolTip(m_items[i].tooltip);
         button->setFixedSize(round, round);
         button->setIconSize(QSize(qRound(1.5 * f), qRound(1.5 * f)));
-        button->setIcon(QIcon(MaterialIcon::pixmap(m_items[i].icon, qRound(1.5 * f), KitStyle::headerText())));
+        button->setIcon(MaterialIcon::icon(m_items[i].icon, qRound(1.5 * f), KitStyle::headerText()));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QToolButton::clicked, this, [this, i] { press(static_cast<int>(i)); });
         m_buttons.append(button);

@@ -111,10 +111,10 @@ void NavigationFragment::draw()
     }
 
     if (m_elementType == MenuElementType::box) {
-        m_toggle->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("list"), qRound(2 * f), KitStyle::blueGrey)));
+        m_toggle->setIcon(MaterialIcon::icon(QStringLiteral("list"), qRound(2 * f), KitStyle::blueGrey));
         m_toggle->setToolTip(QStringLiteral("List View"));
     } else {
-        m_toggle->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("view_module"), qRound(2 * f), KitStyle::blueGrey)));
+        m_toggle->setIcon(MaterialIcon::icon(QStringLiteral("view_module"), qRound(2 * f), KitStyle::blueGrey));
         m_toggle->setToolTip(QStringLiteral("Grid View"));
     }
     m_area->setFixedWidth(wrapWidth());

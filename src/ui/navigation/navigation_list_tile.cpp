@@ -4,10 +4,10 @@
 #include "core/foundation/task.h"
 #include "core/session/color_schemes.h"
 #include "core/session/settings_state.h"
+#include "ui/kit/keyboard_tap.h"
 #include "ui/kit/material_icon.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
@@ -31,8 +31,8 @@ NavigationListTile::NavigationListTile(Options options, QWidget *parent)
     : QFrame(parent), m_options(std::move(options)), m_caption(new QLabel)
 {
     setObjectName(QStringLiteral("navigationListTile_") + m_options.uriPath);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    KeyboardTap::enable(this, m_options.label.value_or(foundation::getCapitalWords(m_options.uriPath)), [this] { task::detach(tap()); });
     const double f = DeviceDetails::defaultFontSize();
     setFixedHeight(qRound(3 * f));
     setAttribute(Qt::WA_StyledBackground);
@@ -118,15 +118,6 @@ void NavigationListTile::mouseReleaseEvent(QMouseEvent *event)
     setPressed(false);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         task::detach(tap());
-}
-
-void NavigationListTile::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        task::detach(tap());
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void NavigationListTile::resizeEvent(QResizeEvent *event)

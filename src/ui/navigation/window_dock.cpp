@@ -123,7 +123,7 @@ QWidget *AllOpenWindows::chip(const QString &key)
     remove->setToolTip(QStringLiteral("Remove this window"));
     remove->setAutoRaise(true);
     remove->setFixedSize(f, f);
-    remove->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("clear"), qRound(0.6 * f), Qt::black)));
+    remove->setIcon(MaterialIcon::icon(QStringLiteral("clear"), qRound(0.6 * f), Qt::black));
     remove->setIconSize(QSize(qRound(0.6 * f), qRound(0.6 * f)));
     remove->setCursor(Qt::PointingHandCursor);
     connect(remove, &QToolButton::clicked, this, [this, key] { removeWindow(key); });
@@ -172,7 +172,7 @@ WindowListBarDown::WindowListBarDown(Options options, QWidget *parent)
     outer->addWidget(scroll);
 
     if (options.resultBar) {
-        options.resultBar->setFixedWidth(400);
+        options.resultBar->setMaximumWidth(400);
         flow->addWidget(options.resultBar);
     }
 

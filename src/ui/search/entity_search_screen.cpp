@@ -53,7 +53,7 @@ struct MenuEntryInfo {
 
 QPushButton *searchBarHalf(const QString &name, const QString &text, const QString &icon)
 {
-    auto *button = new QPushButton(QIcon(MaterialIcon::pixmap(icon, 22, KitStyle::headerText())), text);
+    auto *button = new QPushButton(MaterialIcon::icon(icon, 22, KitStyle::headerText()), text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
@@ -123,7 +123,7 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
         auto *menuButton = new QToolButton;
         menuButton->setObjectName(QStringLiteral("searchMenu"));
         menuButton->setAutoRaise(true);
-        menuButton->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), 26, KitStyle::headerText())));
+        menuButton->setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), 26, KitStyle::headerText()));
         menuButton->setIconSize(QSize(26, 26));
         menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -143,7 +143,7 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
         for (const MenuEntryInfo &entry : all) {
             if (!labels.contains(entry.label))
                 continue;
-            QAction *item = menu->addAction(QIcon(MaterialIcon::pixmap(entry.icon, 18, QColor(0x37, 0x47, 0x4F))), entry.label);
+            QAction *item = menu->addAction(MaterialIcon::icon(entry.icon, 18, QColor(0x37, 0x47, 0x4F)), entry.label);
             const FormAction action = entry.action;
             connect(item, &QAction::triggered, this, [this, action] { task::detach(runMenuEntry(action)); });
         }
@@ -164,6 +164,10 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("searchForm"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The form scrolls up and down only; its rows take the width the viewport has, measured when
+    // the viewport itself is resized (the screen's own resize comes before the viewport's).
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
     bodyLayout->addWidget(m_scroll, 1);
     bodyLayout->addWidget(makeSearchBar());
     if (!m_setup.embedded)
@@ -374,8 +378,8 @@ void EntitySearchScreen::buildForm()
             }
             content->setVisible(first);
             const auto arrow = [header](bool open) {
-                header->setIcon(QIcon(MaterialIcon::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
-                                                           QColor(0x37, 0x47, 0x4F))));
+                header->setIcon(MaterialIcon::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                                                           QColor(0x37, 0x47, 0x4F)));
             };
             arrow(first);
             connect(header, &QToolButton::toggled, content, [content, arrow](bool open) {
@@ -429,7 +433,7 @@ QWidget *EntitySearchScreen::makeSearchBar()
 
 void EntitySearchScreen::fitControls()
 {
-    const int available = std::max(200, m_scroll->viewport()->width() - 40);
+    const int available = std::max(120, m_scroll->viewport()->width() - 40);
     m_wide = width() > 600;
     for (QWidget *item : m_flowItems) {
         if (m_wide)
@@ -443,6 +447,13 @@ void EntitySearchScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitControls();
+}
+
+bool EntitySearchScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool EntitySearchScreen::formIsValid() const

@@ -203,7 +203,7 @@ QWidget *ResultListView::makeCard(int index)
     expand->setObjectName(QStringLiteral("resultCardExpand"));
     expand->setAutoRaise(true);
     expand->setCheckable(true);
-    expand->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("expand_more"), 20, QColor(0x55, 0x55, 0x55))));
+    expand->setIcon(MaterialIcon::icon(QStringLiteral("expand_more"), 20, QColor(0x55, 0x55, 0x55)));
     header->addWidget(expand);
     layout->addLayout(header);
     connect(expand, &QToolButton::toggled, card, [card, layout, row, expand](bool open) {
@@ -229,8 +229,8 @@ QWidget *ResultListView::makeCard(int index)
         }
         if (body)
             body->setVisible(open);
-        expand->setIcon(QIcon(MaterialIcon::pixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
-                                                   QColor(0x55, 0x55, 0x55))));
+        expand->setIcon(MaterialIcon::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                                                   QColor(0x55, 0x55, 0x55)));
     });
     card->setStyleSheet(QStringLiteral("#resultCard { background: %1; border: 1px solid #CFD8DC; border-radius: 6px; }")
                             .arg(selected ? kSelectedGreen.name() : QStringLiteral("white")));
@@ -330,8 +330,8 @@ void ResultListView::layoutForWidth()
         m_scroll->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     m_divider->setToolTip(m_columnVisible ? QStringLiteral("Hide search result") : QStringLiteral("Show search results."));
-    m_divider->setIcon(QIcon(MaterialIcon::pixmap(m_columnVisible ? QStringLiteral("arrow_left") : QStringLiteral("arrow_right"),
-                                                  28, Qt::white)));
+    m_divider->setIcon(MaterialIcon::icon(m_columnVisible ? QStringLiteral("arrow_left") : QStringLiteral("arrow_right"),
+                                                  28, Qt::white));
 }
 
 void ResultListView::resizeEvent(QResizeEvent *event)

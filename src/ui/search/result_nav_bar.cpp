@@ -28,7 +28,7 @@ QToolButton *navBarItem(const QString &name, const QString &label, const QString
     item->setObjectName(name);
     item->setText(label);
     item->setToolTip(tooltip);
-    item->setIcon(QIcon(MaterialIcon::pixmap(icon, 22, KitStyle::headerText())));
+    item->setIcon(MaterialIcon::icon(icon, 22, KitStyle::headerText()));
     item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     item->setAutoRaise(true);
     item->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 11px; padding: 0 6px; } "
@@ -79,9 +79,9 @@ SearchResultNavBar::SearchResultNavBar(SearchResultDisplayType current, PageSour
     auto *menu = new QMenu(actions);
     menu->setObjectName(QStringLiteral("navBarActionEntries"));
     const QColor iconColor(0x37, 0x47, 0x4F);
-    connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("save"), 18, iconColor)), QStringLiteral("Save Result")),
+    connect(menu->addAction(MaterialIcon::icon(QStringLiteral("save"), 18, iconColor), QStringLiteral("Save Result")),
             &QAction::triggered, this, &SearchResultNavBar::saveResult);
-    connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("download"), 18, iconColor)), QStringLiteral("Download")),
+    connect(menu->addAction(MaterialIcon::icon(QStringLiteral("download"), 18, iconColor), QStringLiteral("Download")),
             &QAction::triggered, this, &SearchResultNavBar::download);
     actions->setMenu(menu);
     layout->addWidget(m_switch);
@@ -96,8 +96,8 @@ void SearchResultNavBar::refreshSwitch()
     const bool toList = m_current != SearchResultDisplayType::LIST;
     m_switch->setText(toList ? QStringLiteral("List") : QStringLiteral("Table"));
     m_switch->setToolTip(toList ? QStringLiteral("View Results In List") : QStringLiteral("View Results In Table"));
-    m_switch->setIcon(QIcon(MaterialIcon::pixmap(toList ? QStringLiteral("view_agenda") : QStringLiteral("view_comfy"), 22,
-                                                 KitStyle::headerText())));
+    m_switch->setIcon(MaterialIcon::icon(toList ? QStringLiteral("view_agenda") : QStringLiteral("view_comfy"), 22,
+                                                 KitStyle::headerText()));
 }
 
 void SearchResultNavBar::switchView()
@@ -126,7 +126,7 @@ void SearchResultNavBar::showCharts()
     QMenu menu(this);
     for (const Value &chart : charts) {
         QString name = foundation::getCapitalWords(value::toQString(chart.value("chart_name", Value(""))));
-        menu.addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F))), name.left(30));
+        menu.addAction(MaterialIcon::icon(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F)), name.left(30));
     }
     if (menu.exec(mapToGlobal(m_charts->geometry().topLeft())))
         task::detach(DialogServices::dialogs().showDialogMessage(this, QStringLiteral("Charts of search results are not available yet."),

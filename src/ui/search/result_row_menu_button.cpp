@@ -14,7 +14,7 @@ QToolButton *make(const EntityDefinition *definition, const MenuPath *menuPath, 
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("resultRowMenu"));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("more_vert"), 20, QColor(0x55, 0x55, 0x55))));
+    button->setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), 20, QColor(0x55, 0x55, 0x55)));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(button);
@@ -25,7 +25,7 @@ QToolButton *make(const EntityDefinition *definition, const MenuPath *menuPath, 
             menu->addSeparator();
             continue;
         }
-        QAction *item = menu->addAction(QIcon(MaterialIcon::pixmap(entry.icon, 18, iconColor)), entry.label);
+        QAction *item = menu->addAction(MaterialIcon::icon(entry.icon, 18, iconColor), entry.label);
         item->setEnabled(entry.enabled);
         item->setObjectName(QStringLiteral("rowEntry_") + entry.label);
         const Choice choice = entry.kind == ResultRowMenu::EntryKind::selectRow     ? Choice::selectRow
@@ -34,11 +34,11 @@ QToolButton *make(const EntityDefinition *definition, const MenuPath *menuPath, 
         const FormAction action = entry.action;
         QObject::connect(item, &QAction::triggered, button, [chosen, choice, action] { chosen(choice, action); });
         if (choice != Choice::action) {
-            QAction *all = menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("playlist_add_check"), 18, iconColor)),
+            QAction *all = menu->addAction(MaterialIcon::icon(QStringLiteral("playlist_add_check"), 18, iconColor),
                                            QStringLiteral("Select All"));
             all->setObjectName(QStringLiteral("rowEntry_Select All"));
             QObject::connect(all, &QAction::triggered, button, [chosen] { chosen(Choice::selectAll, FormAction::view); });
-            QAction *none = menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("remove_done"), 18, iconColor)),
+            QAction *none = menu->addAction(MaterialIcon::icon(QStringLiteral("remove_done"), 18, iconColor),
                                             QStringLiteral("UnSelect All"));
             none->setObjectName(QStringLiteral("rowEntry_UnSelect All"));
             QObject::connect(none, &QAction::triggered, button, [chosen] { chosen(Choice::unSelectAll, FormAction::view); });

@@ -34,7 +34,7 @@ QToolButton *resultBarButton(const QString &name, const QString &icon, const QSt
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolTip(tooltip);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 28, KitStyle::headerText())));
+    button->setIcon(MaterialIcon::icon(icon, 28, KitStyle::headerText()));
     button->setIconSize(QSize(28, 28));
     return button;
 }
@@ -151,14 +151,14 @@ void SearchResultScreen::rebuildActions()
         auto *menu = new QMenu(more);
         const QColor c = KitStyle::headerBg();
         if (grid)
-            connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("edit"), 18, c)),
+            connect(menu->addAction(MaterialIcon::icon(QStringLiteral("edit"), 18, c),
                                     m_editing ? QStringLiteral("Change to readOnly mode") : QStringLiteral("Enable edit button")),
                     &QAction::triggered, this, [this] { setEditing(!m_editing); });
-        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("save"), 18, c)), QStringLiteral("Save changes")),
+        connect(menu->addAction(MaterialIcon::icon(QStringLiteral("save"), 18, c), QStringLiteral("Save changes")),
                 &QAction::triggered, this, detach(&SearchResultScreen::saveEdits));
-        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("navigate_next"), 18, c)), QStringLiteral("Get next set of results")),
+        connect(menu->addAction(MaterialIcon::icon(QStringLiteral("navigate_next"), 18, c), QStringLiteral("Get next set of results")),
                 &QAction::triggered, this, detach(&SearchResultScreen::nextPage));
-        connect(menu->addAction(QIcon(MaterialIcon::pixmap(QStringLiteral("navigate_before"), 18, c)),
+        connect(menu->addAction(MaterialIcon::icon(QStringLiteral("navigate_before"), 18, c),
                                 QStringLiteral("View previous set of results")),
                 &QAction::triggered, this, detach(&SearchResultScreen::previousPage));
         more->setMenu(menu);

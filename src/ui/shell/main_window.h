@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 
 class ZanDoroMainApp;
 
@@ -11,6 +13,18 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     [[nodiscard]] ZanDoroMainApp *root() const { return m_root; }
 
+    // The size the window opens at: 1280 x 800 where the screen has room for it, else what the
+    // available area leaves once the window's frame is counted (a phone, a small laptop screen);
+    // never taller or wider than that area.
+    [[nodiscard]] static QSize startSize(const QSize &available, const QMargins &frame);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitTheAvailableScreen();
+
     ZanDoroMainApp *m_root;
+    QSize m_startSize;
+    bool m_fitted = false;
 };

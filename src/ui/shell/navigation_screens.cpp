@@ -29,7 +29,7 @@ QWidget *drawerButton(QWidget *parent)
     button->setToolTip(QStringLiteral("User Menu"));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("menu"), 24, KitStyle::headerText())));
+    button->setIcon(MaterialIcon::icon(QStringLiteral("menu"), 24, KitStyle::headerText()));
     button->setIconSize(QSize(24, 24));
     QObject::connect(button, &QToolButton::clicked, button, [button] { PrimaryDrawer::open(button); });
     return button;

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 {
@@ -112,6 +113,11 @@ QHash<QString, Factory> &factories()
     static QHash<QString, Factory> map;
     return map;
 }
+Factory &unbuilt()
+{
+    static Factory factory;
+    return factory;
+}
 } // namespace
 
 Factory add(const QString &name, Factory factory)
@@ -126,9 +132,16 @@ bool contains(const QString &name)
     return factories().contains(name);
 }
 
+Factory setUnbuilt(Factory factory)
+{
+    return std::exchange(unbuilt(), std::move(factory));
+}
+
 QWidget *create(const PageRequest &request)
 {
     const auto it = factories().constFind(request.page);
+    if (it == factories().constEnd() && unbuilt())
+        return unbuilt()(request);
     if (it == factories().constEnd())
         throw std::runtime_error("no screen is registered as " + request.page.toStdString());
     return it.value()(request);

@@ -47,7 +47,10 @@ using Factory = std::function<QWidget *(const PageRequest &)>;
 // Registers (or replaces) the factory of a name; answers the one it replaced, if any.
 Factory add(const QString &name, Factory factory);
 [[nodiscard]] bool contains(const QString &name);
-// Makes the page; throws std::runtime_error for a name nobody registered.
+// The page made for a name nobody registered (a screen that is not built yet); without one,
+// create throws. Answers the one it replaced.
+Factory setUnbuilt(Factory factory);
+// Makes the page; for a name nobody registered, the unbuilt page, else std::runtime_error.
 [[nodiscard]] QWidget *create(const PageRequest &request);
 
 } // namespace PageRegistry

@@ -98,10 +98,31 @@ QWidget *applicationTabs(const PageRequest &)
     return tabs;
 }
 
+// "AppActionsScreen" -> "App Actions": the title of a screen known only by its page name.
+QString titleOfPageName(const QString &page)
+{
+    QString name = page;
+    if (name.endsWith(QLatin1String("Screen")) && name.size() > 6)
+        name.chop(6);
+    QString title;
+    for (int i = 0; i < name.size(); ++i) {
+        if (i > 0 && name[i].isUpper() && !name[i - 1].isUpper())
+            title += QLatin1Char(' ');
+        title += name[i];
+    }
+    return title;
+}
+
 } // namespace
 
 void registerStandInPages()
 {
+    // A screen that is not built yet says so, instead of the error page of a missing screen.
+    PageRegistry::setUnbuilt([](const PageRequest &request) {
+        const QString title = request.title.value_or(titleOfPageName(request.page));
+        return standIn(QStringLiteral("notBuiltYet"), title, QStringLiteral("construction"),
+                       QStringLiteral("%1 is not available yet.").arg(title));
+    });
     if (!PageRegistry::contains(PageNames::sessionLog))
         PageRegistry::add(PageNames::sessionLog, sessionLogPage);
     if (!PageRegistry::contains(PageNames::applicationTab))

@@ -155,11 +155,20 @@ TEST_F(MenuPathLookup, MenusOfARowSearchTrimmedContainedValues)
 
 TEST_F(MenuPathLookup, ServiceFindsTheDefinitionOfTheLocalMenuPath)
 {
-    addPath("menu_path", "menu_path", "local");
+    const qint64 id = addPath("menu_path", "menu_path", "local");
+    addField(id, "path_url", 1);
     const EntityDefinitionService menus(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
     const auto definition = awaitTask(menus.getEntityDefinition());
     ASSERT_TRUE(definition);
     EXPECT_EQ(definition->entityPath, QStringLiteral("menu_path"));
+    // With the form fields of its menu path: a search or form built from it has fields.
+    const std::shared_ptr<MenuPath> path = awaitTask(metadata::getMenuPathFromEntityPath(QStringLiteral("menu_path")));
+    ASSERT_TRUE(path);
+    ASSERT_FALSE(path->formFields.isEmpty());
+    ASSERT_TRUE(definition->formFields);
+    EXPECT_EQ(definition->formFields->size(), path->formFields.size());
+    EXPECT_FALSE(path->entityDefinition->formFields && !path->entityDefinition->formFields->isEmpty())
+        << "the cached menu path is left as it was read";
 
     const EntityDefinitionService missing(QStringLiteral("no_such_table"), std::nullopt, EntityType::local);
     EXPECT_FALSE(awaitTask(missing.getEntityDefinition()));

@@ -102,12 +102,27 @@ TEST_F(Navigation, UserGuideOpensTheStartPageOrTheGivenPath)
     EXPECT_EQ(m_requests[2].path, "https://docs.example/forms");
 }
 
-TEST_F(Navigation, AnUnregisteredScreenShowsTheErrorPageInstead)
+TEST_F(Navigation, AScreenNotBuiltYetSaysSoAndOneThatFailsShowsTheErrorPage)
 {
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &d) { return ZanErrorWidgetWithAppBar(d).showWidget(); });
+    m_navigation.push(top(), {.page = "AppActionsScreen"});
+    EXPECT_EQ(top()->objectName(), "notBuiltYet");
+    QStringList texts;
+    for (const QLabel *label : top()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("App Actions is not available yet.")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("App Actions")) << "its title";
+
+    PageRegistry::add("Failing", [](const PageRequest &) -> QWidget * { throw std::runtime_error("cannot build"); });
+    m_navigation.push(top(), {.page = "Failing"});
+    EXPECT_EQ(top()->objectName(), "errorPage");
+
+    // Without the stand-in a missing screen is an error as well.
+    const PageRegistry::Factory standIn = PageRegistry::setUnbuilt(nullptr);
     m_navigation.push(top(), {.page = "NoSuchScreen"});
     EXPECT_EQ(top()->objectName(), "errorPage");
+    PageRegistry::setUnbuilt(standIn);
 }
 
 TEST_F(Navigation, SessionLogScreenListsNewestFirst)

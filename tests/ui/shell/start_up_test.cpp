@@ -183,4 +183,31 @@ TEST(Themes, LookupIsExactAndSharesOneThemePerName)
     EXPECT_FALSE(uishell::findTheme("Green").dark);
 }
 
+TEST_F(StartUp, TheWindowOpensWithinTheAvailableScreen)
+{
+    const QMargins titleBar(0, 30, 0, 0);
+    const struct {
+        QSize available;
+        QSize opens;
+    } cases[] = {
+        {QSize(1920, 1040), QSize(1280, 800)}, // room to spare: the preferred size
+        {QSize(1366, 728), QSize(1280, 698)},  // a small laptop under a task bar: never taller
+        {QSize(390, 844), QSize(390, 800)},    // a phone: as wide as the screen
+        {QSize(360, 640), QSize(360, 610)},
+    };
+    for (const auto &c : cases) {
+        const QSize opens = MainWindow::startSize(c.available, titleBar);
+        EXPECT_EQ(opens, c.opens) << c.available.width() << "x" << c.available.height();
+        EXPECT_LE(opens.height() + titleBar.top(), c.available.height());
+    }
+
+    // The window made by main fits the screen it is shown on (the offscreen screen is small).
+    MainWindow window;
+    window.show();
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().height(), available.height());
+    EXPECT_LE(window.frameGeometry().width(), available.width());
+    EXPECT_TRUE(available.contains(window.frameGeometry())) << "placed inside the available area";
+}
+
 } // namespace

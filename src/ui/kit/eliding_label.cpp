@@ -1,0 +1,115 @@
+#include "ui/kit/eliding_label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTextLayout>
+
+ElidingLabel::ElidingLabel(const QString &text, int maxLines, QWidget *parent)
+    : QLabel(parent), m_fullText(text), m_maxLines(std::max(1, maxLines))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    relayout();
+}
+
+void ElidingLabel::setFullText(const QString &text)
+{
+    m_fullText = text;
+    relayout();
+    updateGeometry();
+}
+
+QStringList ElidingLabel::linesFor(const QString &text, const QFont &font, int width, int maxLines, bool *elided)
+{
+    QStringList lines;
+    bool cut = false;
+    const QFontMetrics metrics(font);
+    const int room = std::max(1, width);
+    // Line breaks of the text are kept; each paragraph wraps at word boundaries.
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size() && !cut; ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(room);
+            if (lines.size() == maxLines - 1) {
+                // The last line holds the rest; elided when the rest does not fit in it.
+                const QString rest = paragraphs[p].mid(line.textStart());
+                const bool moreParagraphs = p + 1 < paragraphs.size();
+                const QString shown = metrics.elidedText(moreParagraphs ? rest + QStringLiteral(" …") : rest,
+                                                         Qt::ElideRight, room);
+                cut = shown != rest;
+                lines << shown;
+                break;
+            }
+            lines << paragraphs[p].mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.size() >= maxLines && p + 1 < paragraphs.size())
+            cut = true;
+    }
+    if (elided)
+        *elided = cut;
+    return lines;
+}
+
+int ElidingLabel::textWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    return std::max(1, width - margins.left() - margins.right() - 2 * margin());
+}
+
+int ElidingLabel::heightForWidth(int width) const
+{
+    const int lines = std::max<qsizetype>(1, linesFor(m_fullText, font(), textWidth(width), m_maxLines).size());
+    const QMargins margins = contentsMargins();
+    return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * margin();
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (const QString &paragraph : m_fullText.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    const QMargins margins = contentsMargins();
+    const int width = widest + margins.left() + margins.right() + 2 * margin() + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    // Narrow windows get fewer characters per line, never a window held wider by a long text.
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right() + 2 * margin(),
+            fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * margin()};
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    relayout();
+}
+
+void ElidingLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        relayout();
+}
+
+void ElidingLabel::relayout()
+{
+    const QStringList lines = linesFor(m_fullText, font(), textWidth(width() > 0 ? width() : sizeHint().width()), m_maxLines, &m_elided);
+    const QString shown = lines.join(QLatin1Char('\n'));
+    if (QLabel::text() != shown)
+        QLabel::setText(shown);
+    setToolTip(m_elided ? m_fullText : QString());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that wraps its text onto at most a given number of lines and, when the text needs more,
+// ends the last line with "…" instead of cutting it off mid-line; the whole text is then its
+// tooltip. Its height follows its width, so a layout gives it the lines its text takes.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidingLabel(const QString &text = QString(), int maxLines = 2, QWidget *parent = nullptr);
+
+    void setFullText(const QString &text);
+    [[nodiscard]] QString fullText() const { return m_fullText; }
+    [[nodiscard]] bool isElided() const { return m_elided; }
+    [[nodiscard]] int maxLines() const { return m_maxLines; }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The text as shown in the given width: whole lines, the last one elided when more is left.
+    [[nodiscard]] static QStringList linesFor(const QString &text, const QFont &font, int width, int maxLines,
+                                              bool *elided = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void relayout();
+    [[nodiscard]] int textWidth(int width) const;
+
+    QString m_fullText;
+    int m_maxLines;
+    bool m_elided = false;
+};
