@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 ElidingLabel::ElidingLabel(const QString &text, int maxLines, QWidget *parent)
@@ -107,9 +109,31 @@ void ElidingLabel::changeEvent(QEvent *event)
 
 void ElidingLabel::relayout()
 {
-    const QStringList lines = linesFor(m_fullText, font(), textWidth(width() > 0 ? width() : sizeHint().width()), m_maxLines, &m_elided);
-    const QString shown = lines.join(QLatin1Char('\n'));
-    if (QLabel::text() != shown)
-        QLabel::setText(shown);
+    m_lines = linesFor(m_fullText, font(), textWidth(width() > 0 ? width() : sizeHint().width()), m_maxLines, &m_elided);
+    if (QLabel::text() != m_fullText)
+        QLabel::setText(m_fullText);
     setToolTip(m_elided ? m_fullText : QString());
+    update();
+}
+
+void ElidingLabel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event); // frame and style sheet box; the lines are drawn here, not by QLabel
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int textHeight = int(m_lines.size()) * lineHeight;
+    const Qt::Alignment align = alignment();
+    int top = area.top();
+    if (align & Qt::AlignVCenter)
+        top += std::max(0, (area.height() - textHeight) / 2);
+    else if (align & Qt::AlignBottom)
+        top += std::max(0, area.height() - textHeight);
+    const Qt::Alignment horizontal = (align & Qt::AlignHorizontal_Mask) ? (align & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+    for (const QString &line : m_lines) {
+        const QRect lineArea(area.left(), top, area.width(), lineHeight);
+        style()->drawItemText(&painter, lineArea, int(horizontal | Qt::AlignVCenter), palette(), isEnabled(), line,
+                              foregroundRole());
+        top += lineHeight;
+    }
 }

@@ -2,9 +2,10 @@
 
 #include <QLabel>
 
-// A label that wraps its text onto at most a given number of lines and, when the text needs more,
-// ends the last line with "…" instead of cutting it off mid-line; the whole text is then its
-// tooltip. Its height follows its width, so a layout gives it the lines its text takes.
+// A label that wraps its text onto at most a given number of lines (a word longer than a line is
+// broken inside) and, when the text needs more, ends the last line with "…" instead of cutting it
+// off mid-line; the whole text is then its tooltip. text() is always the whole text. Its height
+// follows its width, so a layout gives it the lines its text takes.
 class ElidingLabel : public QLabel {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
     void setFullText(const QString &text);
     [[nodiscard]] QString fullText() const { return m_fullText; }
     [[nodiscard]] bool isElided() const { return m_elided; }
+    // The lines as drawn at the label's present width.
+    [[nodiscard]] QStringList shownLines() const { return m_lines; }
     [[nodiscard]] int maxLines() const { return m_maxLines; }
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -26,6 +29,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -33,6 +37,7 @@ private:
     [[nodiscard]] int textWidth(int width) const;
 
     QString m_fullText;
+    QStringList m_lines;
     int m_maxLines;
     bool m_elided = false;
 };

@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 int dockFontUnit()
@@ -172,7 +174,9 @@ WindowListBarDown::WindowListBarDown(Options options, QWidget *parent)
     outer->addWidget(scroll);
 
     if (options.resultBar) {
-        options.resultBar->setMaximumWidth(400);
+        // A box 400 wide, narrower only on a window that has not that much room.
+        const double room = DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth : 400;
+        options.resultBar->setFixedWidth(std::clamp(int(room), 160, 400));
         flow->addWidget(options.resultBar);
     }
 

@@ -6,6 +6,7 @@
 #include "core/shell/screen_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/shell/navigator.h"
@@ -80,9 +81,9 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addSpacing(16);
     }
-    auto *label = new QLabel(text);
+    // Wrapped, a long file name broken inside, so a phone-wide sheet shows all of it.
+    auto *label = new ElidingLabel(text, 8);
     label->setObjectName(QStringLiteral("sheetText"));
-    label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(32, 16, 16, 0);
     QFont f = label->font();
@@ -107,6 +108,7 @@ QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QStri
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);

@@ -25,16 +25,19 @@ TEST(ElidingLabel, WrapsUpToItsLinesAndEndsALongerTextInAnEllipsis)
         {"a single line is elided at once", sentence, 120, 1, 1, true},
         {"line breaks of the text are kept", QStringLiteral("first\nsecond"), 300, 2, 2, false},
         {"lines past the last are cut with an ellipsis", QStringLiteral("first\nsecond\nthird"), 300, 2, 2, true},
+        {"a word longer than the line breaks inside", QStringLiteral("/home/user/Documents/Pontum/navigation_group_1734272000000.csv"),
+         200, 6, 3, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ElidingLabel label(c.text, c.maxLines);
         label.resize(c.width, 200);
         label.show();
-        const QStringList shown = label.text().split(QLatin1Char('\n'));
-        EXPECT_EQ(shown.size(), c.lines) << label.text().toStdString();
+        const QStringList shown = label.shownLines();
+        EXPECT_EQ(shown.size(), c.lines) << shown.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(label.isElided(), c.elided);
         EXPECT_EQ(label.fullText(), c.text);
+        EXPECT_EQ(label.text(), c.text) << "text() is the whole text, drawn or not";
         EXPECT_EQ(label.toolTip(), c.elided ? c.text : QString()) << "the whole text is the tooltip of a cut one";
         if (c.elided) {
             EXPECT_TRUE(shown.back().endsWith(QStringLiteral("…"))) << shown.back().toStdString();
@@ -54,7 +57,7 @@ TEST(ElidingLabel, ALongTextNeverHoldsTheWindowWide)
     EXPECT_TRUE(label.isElided());
     label.resize(4000, 50);
     EXPECT_FALSE(label.isElided()) << "a wider label shows the whole text again";
-    EXPECT_EQ(label.text(), label.fullText());
+    EXPECT_EQ(label.shownLines(), QStringList{label.fullText()});
 }
 
 } // namespace

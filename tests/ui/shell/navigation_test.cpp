@@ -9,6 +9,7 @@
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "support/await_task.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/open_in_browser_page.h"
 #include "core/shell/url_opener.h"
@@ -153,6 +154,28 @@ TEST_F(Navigation, PersistentSheetWithLoadingAndNoButtonOnTheHeaderColour)
     EXPECT_TRUE(sheet->content()->styleSheet().contains(expected.name(QColor::HexArgb)));
     EXPECT_EQ(sheet->findChild<QLabel *>("sheetText")->text(), "Saving...");
     grab(top(), "bottom_sheet_loading");
+}
+
+TEST_F(Navigation, ADownloadNoticeShowsItsWholeFileNameOnAPhone)
+{
+    m_window.resize(390, 844);
+    m_nav->resize(390, 844);
+    const QString notice = QStringLiteral("Data is exported to file /home/someone/Downloads/Pontum/"
+                                          "navigation_group_search_results_1734272000000.csv");
+    GlobalStates::showBottomSheet(top()->findChild<QLabel *>(), notice);
+    auto *sheet = top()->findChild<BottomSheet *>();
+    ASSERT_TRUE(sheet);
+    QTest::qWait(50);
+    auto *text = sheet->findChild<ElidingLabel *>("sheetText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), notice);
+    EXPECT_FALSE(text->isElided()) << "the whole notice is shown";
+    EXPECT_EQ(text->shownLines().join(QString()).remove(QLatin1Char(' ')), QString(notice).remove(QLatin1Char(' ')));
+    const QRect placed(text->mapTo(&m_window, QPoint(0, 0)), text->size());
+    EXPECT_LE(placed.right(), 389) << "the notice stays inside the phone's width";
+    for (const QString &line : text->shownLines())
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(line), text->contentsRect().width()) << line.toStdString();
+    grab(&m_window, "bottom_sheet_download_390x844");
 }
 
 TEST_F(Navigation, ModalSheetDefaultsAndClosesWithItsButtonOrOnePop)
