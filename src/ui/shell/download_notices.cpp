@@ -1,6 +1,7 @@
 #include "ui/shell/download_notices.h"
 
 #include "core/shell/shell_services.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/zan_dialog.h"
@@ -15,16 +16,16 @@ QWidget *DownloadNotices::noticeBody(QObject *context, const FileSavedNotice &no
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 8, 8, 8);
-    auto *text = new QLabel(notice.message);
+    // Wrapped, the file's path broken inside where it is longer than a line, so a phone-wide
+    // dialog shows all of it.
+    auto *text = new ElidingLabel(notice.message, 8);
     text->setObjectName(QStringLiteral("dialogMessage"));
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     column->addSpacing(32);
     auto *open = KitStyle::filledButton(notice.openButton, KitStyle::headerBg(), KitStyle::headerText(),
                                         QStringLiteral("openDownload"));
-    open->setIcon(QIcon(MaterialIcon::pixmap(QStringLiteral("open_in_browser"), 20, KitStyle::headerText())));
+    open->setIcon(MaterialIcon::icon(QStringLiteral("open_in_browser"), 20, KitStyle::headerText()));
     column->addWidget(open, 0, Qt::AlignCenter);
     const QPointer<QObject> over(context);
     const PageRequest page{.page = PageNames::openInBrowser, .title = notice.openedPageTitle, .path = notice.path};

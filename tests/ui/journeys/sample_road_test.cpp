@@ -19,6 +19,7 @@
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
+#include "ui/shell/navigator.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -185,6 +186,48 @@ TEST_F(SampleRoad, OnAPhoneTheMenuOpensTheSearchPageAndARowItsRecord)
     auto *field = topPage()->findChild<QWidget *>(QStringLiteral("field_group_name"));
     ASSERT_TRUE(field);
     EXPECT_EQ(bloc->formHeaderService()->formHeader()->formData->value("group_code", ""), "SETUP");
+}
+
+// Every configuration tile of the sample dashboard opens something that works: a search with
+// fields to search by, a screen, or a page that says the screen is not available yet.
+TEST_F(SampleRoad, EveryConfigurationTileOpensAWorkingScreen)
+{
+    ASSERT_TRUE(signIn());
+    RoadDialogs dialogs;
+    DialogServices::setDialogs(&dialogs);
+    QWidget *dashboard = topPage();
+    auto *navigator = window().findChild<Navigator *>();
+    ASSERT_TRUE(navigator);
+    QStringList tiles;
+    for (PrimaryNavigationElement *tile : dashboard->findChildren<PrimaryNavigationElement *>())
+        tiles << tile->objectName();
+    ASSERT_EQ(tiles.size(), 18);
+
+    for (const QString &name : tiles) {
+        SCOPED_TRACE(name.toStdString());
+        auto *tile = dashboard->findChild<PrimaryNavigationElement *>(name);
+        ASSERT_TRUE(tile);
+        dialogs.searched.reset();
+        awaitTask(tile->boxTap());
+        QTest::qWait(50);
+        if (dialogs.searched) {
+            // A wide window searches in a dialog: it gets the table's fields.
+            ASSERT_TRUE(dialogs.searched->entityDefinition);
+            ASSERT_TRUE(dialogs.searched->entityDefinition->formFields);
+            EXPECT_FALSE(dialogs.searched->entityDefinition->formFields->isEmpty());
+            continue;
+        }
+        QWidget *opened = topPage();
+        ASSERT_NE(opened, dashboard) << "the tile opens something";
+        EXPECT_NE(opened->objectName(), QStringLiteral("errorPage"));
+        if (auto *search = qobject_cast<EntitySearchScreen *>(opened)) {
+            EXPECT_FALSE(search->findChild<QWidget *>(QStringLiteral("noSearchFields"))) << "the search has fields";
+            EXPECT_FALSE(search->findChildren<QLineEdit *>().isEmpty());
+        }
+        while (topPage() != dashboard && navigator->pop()) {
+        }
+        ASSERT_EQ(topPage(), dashboard);
+    }
 }
 
 } // namespace

@@ -176,6 +176,25 @@ TEST_F(Navigation, ADownloadNoticeShowsItsWholeFileNameOnAPhone)
     for (const QString &line : text->shownLines())
         EXPECT_LE(text->fontMetrics().horizontalAdvance(line), text->contentsRect().width()) << line.toStdString();
     grab(&m_window, "bottom_sheet_download_390x844");
+    sheet->close();
+
+    // The dialog of a saved download, on the same phone.
+    const QString path = QStringLiteral("/home/someone/Downloads/Pontum/navigation_group_search_results_1734272000000.csv");
+    DownloadNotices notices;
+    auto shown = notices.showFileSaved(top(), {.message = QStringLiteral("File is saved to ") + path, .path = path});
+    ElidingLabel *message = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (message = m_window.findChild<ElidingLabel *>(QStringLiteral("dialogMessage"))) != nullptr; }));
+    QTest::qWait(300);
+    EXPECT_FALSE(message->isElided()) << "the whole path is shown";
+    const QRect inDialog(message->mapTo(&m_window, QPoint(0, 0)), message->size());
+    EXPECT_GE(inDialog.left(), 0);
+    EXPECT_LE(inDialog.right(), 389) << "the message stays inside the phone's width";
+    auto *ok = m_window.findChild<QPushButton *>(QStringLiteral("dialogOk"));
+    ASSERT_TRUE(ok);
+    EXPECT_LE(QRect(ok->mapTo(&m_window, QPoint(0, 0)), ok->size()).right(), 389);
+    grab(&m_window, "download_notice_390x844");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    awaitTask(std::move(shown));
 }
 
 TEST_F(Navigation, ModalSheetDefaultsAndClosesWithItsButtonOrOnePop)

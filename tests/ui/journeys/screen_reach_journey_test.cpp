@@ -1,18 +1,31 @@
-#include "sample_road_fixture.h"
+#include "journey.h"
 
+#include "core/db/db_connection.h"
+#include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/settings_state.h"
 #include "core/shell/search_navigation.h"
-#include "ui/form/entity_form_screen.h"
+#include "support/await_task.h"
+#include "support/printers.h"
+#include "ui/dashboard/primary_navigation_element.h"
 #include "ui/kit/keyboard_tap.h"
-
-#include <QAccessible>
-#include <QApplication>
+#include "ui/login/instance_list.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
-#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -145,7 +158,7 @@ std::string widthHolders(QWidget *root, int width)
     return found;
 }
 
-class ScreenReach : public SampleRoad, public testing::WithParamInterface<QSize> {
+class ScreenReach : public Journey, public testing::WithParamInterface<QSize> {
 protected:
     QString sized(const char *name) const
     {
@@ -156,17 +169,16 @@ protected:
 TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
 {
     const QSize size = GetParam();
-    MainWindow window;
-    window.resize(size);
-    window.show();
+    quitApp();
+    startApp(size);
+    MainWindow &window = this->window();
     const Reach reach(&window);
     InstanceListWidget *list = nullptr;
     ASSERT_TRUE(waitFor([&] {
         list = window.findChild<InstanceListWidget *>(QStringLiteral("instanceLov"));
         return list && list->isVisible();
     }));
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("1_login"));
+    grab(sized("1_login"));
     EXPECT_EQ(window.size(), size) << "nothing holds the window wider or taller than asked";
     reach.expectReachable(window.findChild<QWidget *>(QStringLiteral("loginCard")), "the login card");
     reach.expectReachable(list, "the instance list");
@@ -176,41 +188,36 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
 
     DbConnection::instance().database().exec(
         "INSERT INTO navigation_group (group_name, group_code, sequence) VALUES ('Setup', 'SETUP', 10)");
-    list->choose(list->indexOfKey(QStringLiteral("Instance_Sample_0")));
-    QTest::mouseClick(window.findChild<QPushButton *>("loginBtn"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return topName(window) == PageNames::defaultDashboardErp; })) << topName(window).toStdString();
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("2_dashboard"));
+    ASSERT_TRUE(signIn());
+    grab(sized("2_dashboard"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
-    reach.expectReachable(topPage(window)->findChild<QWidget *>(QStringLiteral("openDrawer")), "the header's menu button");
-    const auto tiles = topPage(window)->findChildren<PrimaryNavigationElement *>();
+    reach.expectReachable(topPage()->findChild<QWidget *>(QStringLiteral("openDrawer")), "the header's menu button");
+    const auto tiles = topPage()->findChildren<PrimaryNavigationElement *>();
     EXPECT_EQ(tiles.size(), 18) << "the configuration tiles";
     for (PrimaryNavigationElement *tile : tiles)
         reach.expectReachable(tile, "tile " + tile->objectName().toStdString());
     reach.expectNoSidewaysScrolling("dashboard");
-    reach.expectScrollBarsAtTheEdge(topPage(window), "dashboard");
-    reach.expectButtonsKeepTheirLook(topPage(window), "dashboard");
+    reach.expectScrollBarsAtTheEdge(topPage(), "dashboard");
+    reach.expectButtonsKeepTheirLook(topPage(), "dashboard");
 
-    auto *local = topPage(window)->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_LOCAL_ADMIN"));
+    auto *local = topPage()->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_LOCAL_ADMIN"));
     ASSERT_TRUE(local);
     awaitTask(local->boxTap());
-    ASSERT_TRUE(waitFor([&] { return topName(window) == QLatin1String("moduleDashboard"); })) << topName(window).toStdString();
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("3_module"));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) << topPageName().toStdString();
+    grab(sized("3_module"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
-    reach.expectReachable(topPage(window)->findChild<QWidget *>(QStringLiteral("menuElement_navigation_group")),
+    reach.expectReachable(topPage()->findChild<QWidget *>(QStringLiteral("menuElement_navigation_group")),
                           "the navigation group menu");
     reach.expectNoSidewaysScrolling("module");
-    reach.expectScrollBarsAtTheEdge(topPage(window), "module");
+    reach.expectScrollBarsAtTheEdge(topPage(), "module");
 
     // The search page of the table, as its tile on the dashboard opens it; its results come in the grid.
     SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::TABLE;
-    ASSERT_TRUE(GlobalStates::navigateToSearchScreen(topPage(window), QStringLiteral("navigation_group")));
+    ASSERT_TRUE(GlobalStates::navigateToSearchScreen(topPage(), QStringLiteral("navigation_group")));
     EntitySearchScreen *search = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (search = qobject_cast<EntitySearchScreen *>(topPage(window))) != nullptr; }))
-        << topName(window).toStdString();
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("4_search"));
+    ASSERT_TRUE(waitFor([&] { return (search = qobject_cast<EntitySearchScreen *>(topPage())) != nullptr; }))
+        << topPageName().toStdString();
+    grab(sized("4_search"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
     const auto boxes = search->findChildren<QLineEdit *>();
     ASSERT_FALSE(boxes.isEmpty());
@@ -220,15 +227,14 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
     }
     reach.expectReachable(search->findChild<QWidget *>(QStringLiteral("searchButton")), "the search button");
     reach.expectNoSidewaysScrolling("search");
-    reach.expectButtonsKeepTheirLook(topPage(window), "search");
+    reach.expectButtonsKeepTheirLook(topPage(), "search");
 
     // The results in the grid: its pager and its edit button.
     awaitTask(search->search());
     SearchResultScreen *result = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (result = qobject_cast<SearchResultScreen *>(topPage(window))) != nullptr; }))
-        << topName(window).toStdString();
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("5_results"));
+    ASSERT_TRUE(waitFor([&] { return (result = qobject_cast<SearchResultScreen *>(topPage())) != nullptr; }))
+        << topPageName().toStdString();
+    grab(sized("5_results"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
     if (size.width() > 600) {
         reach.expectReachable(result->findChild<QWidget *>(QStringLiteral("resultNext")), "the pager");
@@ -238,7 +244,7 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
         reach.expectReachable(result->findChild<QWidget *>(QStringLiteral("resultMenu")), "the results menu");
     }
     reach.expectNoSidewaysScrolling("results");
-    reach.expectButtonsKeepTheirLook(topPage(window), "results");
+    reach.expectButtonsKeepTheirLook(topPage(), "results");
 
     // A record: the form and its save button.
     ASSERT_TRUE(result->currentPage() && result->currentPage()->searchResult->items);
@@ -246,22 +252,21 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
     ASSERT_FALSE(rows.empty());
     const auto bloc = awaitTask(result->rowAction(FormAction::view, rows.front(), 0, true));
     ASSERT_TRUE(bloc);
-    ASSERT_TRUE(waitFor([&] { return topPage(window) && topPage(window)->findChild<QToolButton *>("saveButton"); }))
-        << topName(window).toStdString();
+    ASSERT_TRUE(waitFor([&] { return topPage() && topPage()->findChild<QToolButton *>("saveButton"); }))
+        << topPageName().toStdString();
     awaitTask(bloc->settled());
-    QTest::qWait(400); // past the page transition
-    grab(&window, sized("6_form"));
+    grab(sized("6_form"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
-    reach.expectReachable(topPage(window)->findChild<QToolButton *>("saveButton"), "the form's save button");
-    for (QLineEdit *box : topPage(window)->findChildren<QLineEdit *>()) {
+    reach.expectReachable(topPage()->findChild<QToolButton *>("saveButton"), "the form's save button");
+    for (QLineEdit *box : topPage()->findChildren<QLineEdit *>()) {
         if (box->isVisibleTo(&window))
             reach.expectReachable(box, "form field " + box->parentWidget()->objectName().toStdString());
     }
     reach.expectNoSidewaysScrolling("form");
-    reach.expectButtonsKeepTheirLook(topPage(window), "form");
+    reach.expectButtonsKeepTheirLook(topPage(), "form");
 
     // The round view switches never lie over another button of the form (a field's camera).
-    QWidget *switches = topPage(window)->findChild<QWidget *>(QStringLiteral("singleEntitySwitches"));
+    QWidget *switches = topPage()->findChild<QWidget *>(QStringLiteral("singleEntitySwitches"));
     ASSERT_TRUE(switches);
     // The part of a widget left uncut by its ancestors (a scroll area's viewport cuts its rows).
     const auto inWindow = [&window](QWidget *w) {
@@ -271,7 +276,7 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
         return shown;
     };
     for (QToolButton *round : switches->findChildren<QToolButton *>()) {
-        for (QToolButton *other : topPage(window)->findChildren<QToolButton *>()) {
+        for (QToolButton *other : topPage()->findChildren<QToolButton *>()) {
             if (switches->isAncestorOf(other) || !other->isVisibleTo(&window))
                 continue;
             EXPECT_FALSE(inWindow(round).intersects(inWindow(other)))
@@ -320,25 +325,18 @@ std::string namesOf(const QList<QWidget *> &widgets)
     return names;
 }
 
-TEST_F(SampleRoad, TabReachesEveryControlOfTheDashboardAndTheForm)
+using KeyboardReach = Journey;
+
+TEST_F(KeyboardReach, TabReachesEveryControlOfTheDashboardAndTheForm)
 {
-    MainWindow window;
-    window.resize(1280, 800);
-    window.show();
-    InstanceListWidget *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        list = window.findChild<InstanceListWidget *>(QStringLiteral("instanceLov"));
-        return list && list->isVisible();
-    }));
+    MainWindow &window = this->window();
     DbConnection::instance().database().exec(
         "INSERT INTO navigation_group (group_name, group_code, sequence) VALUES ('Setup', 'SETUP', 10)");
-    list->choose(list->indexOfKey(QStringLiteral("Instance_Sample_0")));
-    QTest::mouseClick(window.findChild<QPushButton *>("loginBtn"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return topName(window) == PageNames::defaultDashboardErp; })) << topName(window).toStdString();
+    ASSERT_TRUE(signIn());
     QTest::qWait(100);
 
     // The dashboard: every tile and button is a Tab stop.
-    QWidget *dashboard = topPage(window);
+    QWidget *dashboard = topPage();
     const QList<QWidget *> dashboardControls = controlsOf(dashboard, &window);
     ASSERT_GE(dashboardControls.size(), 18);
     QList<QWidget *> stops = tabStops(&window);
@@ -361,22 +359,22 @@ TEST_F(SampleRoad, TabReachesEveryControlOfTheDashboardAndTheForm)
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->role(), QAccessible::Button);
     QTest::keyClick(localBox, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return topName(window) == QLatin1String("moduleDashboard"); })) << topName(window).toStdString();
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) << topPageName().toStdString();
 
     // The form of a record: its fields, its tabs' buttons and its save button are Tab stops.
-    ASSERT_TRUE(GlobalStates::navigateToSearchScreen(topPage(window), QStringLiteral("navigation_group")));
+    ASSERT_TRUE(GlobalStates::navigateToSearchScreen(topPage(), QStringLiteral("navigation_group")));
     EntitySearchScreen *search = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (search = qobject_cast<EntitySearchScreen *>(topPage(window))) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (search = qobject_cast<EntitySearchScreen *>(topPage())) != nullptr; }));
     awaitTask(search->search());
     SearchResultScreen *result = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (result = qobject_cast<SearchResultScreen *>(topPage(window))) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (result = qobject_cast<SearchResultScreen *>(topPage())) != nullptr; }));
     ASSERT_TRUE(result->currentPage() && result->currentPage()->searchResult->items);
     const auto bloc = awaitTask(result->rowAction(FormAction::view, result->currentPage()->searchResult->items->front(), 0, true));
     ASSERT_TRUE(bloc);
-    ASSERT_TRUE(waitFor([&] { return topPage(window) && topPage(window)->findChild<QToolButton *>("saveButton"); }));
+    ASSERT_TRUE(waitFor([&] { return topPage() && topPage()->findChild<QToolButton *>("saveButton"); }));
     awaitTask(bloc->settled());
     QTest::qWait(100);
-    QWidget *form = topPage(window);
+    QWidget *form = topPage();
     const QList<QWidget *> formControls = controlsOf(form, &window);
     ASSERT_TRUE(formControls.contains(form->findChild<QToolButton *>("saveButton")));
     stops = tabStops(&window);
