@@ -1,8 +1,10 @@
 #include "core/form/field_value_updates.h"
 
+#include "core/document/form_field_texts.h"
 #include "core/document/form_header.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
 
 Q_LOGGING_CATEGORY(lcFieldValues, "pontum.fields.values", QtInfoMsg)
 
@@ -87,6 +89,31 @@ bool writeRecordValue(FormHeader &record, const QString &name, const QString &te
     (*record.changedData)[key] = toStd(text);
     qCDebug(lcFieldValues).noquote() << "record value" << name << "=" << text;
     return true;
+}
+
+void writeCellEdit(FormHeader &record, const QString &name, const QString &text)
+{
+    if (record.formFields) {
+        for (const auto &field : *record.formFields) {
+            if (field && field->name == name) {
+                record.fieldTexts->setText(*field, text);
+                field->isValueChanged = true;
+            }
+        }
+    }
+    if (writeRecordValue(record, name, text))
+        return;
+    // A record whose values are a list under "items": its one record is the first line.
+    if (!record.formData || !record.formData->is_object() || !record.formData->contains("items"))
+        return;
+    Value *items = &(*record.formData)["items"];
+    if (!items->is_array() || items->empty() || !items->front().is_object())
+        return;
+    if (!record.changedData || !record.changedData->is_object())
+        record.changedData = std::make_shared<Value>(Value::object());
+    const std::string key = toStd(name);
+    items->front()[key] = toStd(text);
+    (*record.changedData)[key] = toStd(text);
 }
 
 std::optional<QString> recordValue(const FormHeader &record, const QString &name)

@@ -35,6 +35,13 @@ void updateOnChangedData(const QString &name, const Value &value, const QString 
 // gets nothing; a record without formData gets one. Answers whether it wrote.
 bool writeRecordValue(FormHeader &record, const QString &name, const QString &text);
 
+// A grid cell's edit of a record (a line of a lines tab, a result row's line, or a record shown
+// as one row), written as that record's field control writes it: the text of its field of that
+// name, the field's changed mark, the value in its formData (the first line when its values are a
+// list under "items") and the flat changed entry. A name without a field of the record still
+// reaches its values and changed entries, so every save road finds the edit.
+void writeCellEdit(FormHeader &record, const QString &name, const QString &text);
+
 // The text a record holds under name: in its first line when its values are a list under
 // "items"; absent when it holds none (or null).
 [[nodiscard]] std::optional<QString> recordValue(const FormHeader &record, const QString &name);

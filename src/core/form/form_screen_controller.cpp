@@ -3,6 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
+#include "core/form/form_pending_edits.h"
 #include "core/form/form_screen_pins.h"
 #include "core/form/form_screen_save.h"
 #include "core/foundation/task.h"
@@ -15,6 +16,8 @@
 
 #include <QColor>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcFormScreen, "pontum.form.screen")
 
@@ -46,9 +49,58 @@ FormScreenController::FormScreenController(std::shared_ptr<FormHeaderBloc> bloc,
     CacheState &cache = CacheState::instance();
     cache.allActiveOpenForms.clear();
     cache.changedFormData = Value::object();
+    liveControllers().push_back(this);
 }
 
-FormScreenController::~FormScreenController() = default;
+FormScreenController::~FormScreenController()
+{
+    auto &live = liveControllers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<FormScreenController *> &FormScreenController::liveControllers()
+{
+    static std::vector<FormScreenController *> live;
+    return live;
+}
+
+bool FormScreenController::hasUnsavedEdits() const
+{
+    if (!m_shownDocument)
+        return false;
+    const Value pending = FormPendingEdits::of(*m_shownDocument);
+    return !pending.empty() && pending != m_savedEdits;
+}
+
+bool FormScreenController::anyUnsavedEdits(const QObject *within)
+{
+    for (const FormScreenController *controller : liveControllers()) {
+        if (within) {
+            const QObject *at = controller->m_context.data();
+            while (at && at != within)
+                at = at->parent();
+            if (!at)
+                continue;
+        }
+        if (controller->hasUnsavedEdits())
+            return true;
+    }
+    return false;
+}
+
+void FormScreenController::noteSavedEdits(const FormHeaderState &state)
+{
+    const bool shows = std::holds_alternative<FormHeaderLoaded>(state) || std::holds_alternative<FormHeaderRefreshed>(state)
+        || std::holds_alternative<FormHeaderUpdated>(state);
+    if (!shows || !m_shownDocument)
+        return;
+    // A save that failed leaves the user's edits unsaved.
+    const std::optional<FormHeaderStatus> status = m_shownDocument->status;
+    if (status == FormHeaderStatus::updateFailed || status == FormHeaderStatus::validationFailedForSave
+        || status == FormHeaderStatus::accessDenied || status == FormHeaderStatus::loadingFailed)
+        return;
+    m_savedEdits = FormPendingEdits::of(*m_shownDocument);
+}
 
 FormScreenController::Body FormScreenController::bodyFor(const FormHeaderState &state)
 {
@@ -148,6 +200,7 @@ const QList<FormTabTitle> &FormScreenController::prepareLoadedForm(const FormHea
         m_shownDocument = documentOf(state);
     if (!m_shownDocument)
         m_shownDocument = blocDocument();
+    noteSavedEdits(state);
     if (m_shownDocument) {
         QPointer<FormScreenController> self(this);
         m_shownDocument->formFunctions = [self](FormAction action, QObject *context, FormHeaderBloc *) {

@@ -4,6 +4,7 @@
 #include "core/form/form_header_state.h"
 #include "core/form/form_screen_rules.h"
 #include "core/foundation/form_action.h"
+#include "core/foundation/value.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -74,6 +75,12 @@ public:
     // header action dispatcher, recomputes tabs and title, marks a document that may not be
     // edited read-only. Answers the tabs to show.
     const QList<FormTabTitle> &prepareLoadedForm(const FormHeaderState &state);
+    // Whether the shown document holds edits that no save has taken: what a save would still send
+    // differs from what it held when it was loaded or last saved.
+    [[nodiscard]] bool hasUnsavedEdits() const;
+    // Whether any open form screen (only those inside `within`, when given) holds such edits:
+    // leaving them asks first.
+    [[nodiscard]] static bool anyUnsavedEdits(const QObject *within = nullptr);
     // The screen tells whether the loaded form is on screen (a save needs it).
     void setFormShown(bool shown) { m_formShown = shown; }
 
@@ -103,6 +110,8 @@ Q_SIGNALS:
 
 private:
     SaveOutcome saveTheForm();
+    void noteSavedEdits(const FormHeaderState &state);
+    static std::vector<FormScreenController *> &liveControllers();
     void reportSave(const FormHeaderState &state);
     void closeProgress();
     void snackBar(const QString &text, const QColor &color) const;
@@ -121,4 +130,5 @@ private:
     // lines beyond it were written by that save.
     std::deque<qsizetype> m_saveLogMarks;
     std::unique_ptr<ProgressHandle> m_progress;
+    Value m_savedEdits = Value::object(); // what was pending when the document was loaded or saved
 };

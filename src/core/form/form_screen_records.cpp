@@ -3,6 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/entity_definition.h"
+#include "core/record/form_entity_action.h"
 #include "core/metadata/menu_form_field.h"
 
 namespace {
@@ -10,6 +11,11 @@ namespace {
 bool isActionsTab(const FormTabTitle &tab)
 {
     return tab.title.toLower() == QLatin1String("actions");
+}
+
+Value textOrNull(const std::optional<QString> &text)
+{
+    return text ? Value(toStd(*text)) : Value();
 }
 
 } // namespace
@@ -26,10 +32,23 @@ Value tabRecords(const FormHeader *document, const FormTabTitle &tab)
         return items.is_array() ? items : Value::array();
     }
     if (isActionsTab(tab)) {
-        // The record actions of a loaded record are its links of the "action" kind; documents carry
-        // them in formEntityActions once the record loaders fill it.
+        // The record's actions, as the loaders collected them, become its links of the "action"
+        // kind: buttons that run the action.
+        Value links = Value::array();
+        if (document->formEntityActions)
+            for (const auto &action : *document->formEntityActions) {
+                if (!action)
+                    continue;
+                const bool typed = action->actionType && !action->actionType->isEmpty();
+                links.push_back(Value{{"href", textOrNull(action->link)},
+                                      {"name", textOrNull(action->name)},
+                                      {"kind", textOrNull(action->kind)},
+                                      {"rel", "action"},
+                                      {"actionType", typed ? toStd(*action->actionType) : std::string("GET")},
+                                      {"actionMethod", "MANUAL"}});
+            }
         Value record = Value::object();
-        record["links"] = Value::array();
+        record["links"] = std::move(links);
         return Value::array({record});
     }
     return Value::array({data ? *data : Value::object()});

@@ -1,6 +1,7 @@
 #include "core/search/result_edit_session.h"
 
 #include "core/document/form_header.h"
+#include "core/form/field_value_updates.h"
 #include "core/record/cloud_sender.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -144,19 +145,8 @@ std::vector<Value> ResultEditSession::editedRows() const
 
 void ResultEditSession::recordEdit(int index, const QString &key, const QString &text)
 {
-    const auto target = line(index);
-    if (!target)
-        return;
-    (*target->formData)[toStd(key)] = toStd(text);
-    if (!target->changedData || !target->changedData->is_object())
-        target->changedData = std::make_shared<Value>(Value::object());
-    (*target->changedData)[toStd(key)] = toStd(text);
-    for (const auto &field : *target->formFields) {
-        if (field && field->name == key) {
-            target->fieldTexts->setText(*field, text);
-            field->isValueChanged = true;
-        }
-    }
+    if (const auto target = line(index))
+        FormFieldUpdate::writeCellEdit(*target, key, text);
 }
 
 bool ResultEditSession::hasChanges() const

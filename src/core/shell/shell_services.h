@@ -105,6 +105,7 @@ inline const QString defaultDashboardEbs = QStringLiteral("DefaultDashboardEbs")
 inline const QString defaultDashboardErp = QStringLiteral("DefaultDashboardErp");
 // The lists and admin screens the side drawer opens.
 inline const QString dashboardList = QStringLiteral("DashboardListScreen");
+inline const QString bizTestScreen = QStringLiteral("BizTestScreen");
 inline const QString userFavourites = QStringLiteral("UserFavouriteScreen");
 inline const QString chartList = QStringLiteral("ChartListScreen");
 inline const QString reportList = QStringLiteral("ReportListScreen");

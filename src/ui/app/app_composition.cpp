@@ -11,6 +11,7 @@
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
 #include "ui/dashboard/dashboard_pages.h"
+#include "ui/fields/field_cell_delegate.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/form/entity_form_screen.h"
 #include "ui/login/home_page.h"
@@ -43,6 +44,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     SearchScreens::install();
     EntityFormScreen::install();
     RestDialog::registerAsLovPicker();
+    FieldCellDelegate::install();
     registerRecordClasses();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.

@@ -12,6 +12,7 @@
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/small_widgets.h"
 #include "ui/kit/material_icon.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/window_dock.h"
@@ -58,8 +59,9 @@ SavedSearchResultScreen::SavedSearchResultScreen(SavedSearchResult savedQuery, O
     connect(m_previous, &QToolButton::clicked, this, &SavedSearchResultScreen::previousPage);
     connect(m_next, &QToolButton::clicked, this, &SavedSearchResultScreen::nextPage);
     if (m_options.isFullPage) {
-        auto *bar = new AppBar(m_query.savedResultName.value_or(QStringLiteral("Saved Search Result")),
-                               KitStyle::headerBg(), KitStyle::headerText());
+        const QString title = m_query.savedResultName.value_or(QStringLiteral("Saved Search Result"));
+        auto *bar = new AppBar(title, KitStyle::headerBg(), KitStyle::headerText());
+        bar->setTitleWidget(new ScreenTitle(title));
         bar->addAction(m_previous);
         bar->addAction(m_next);
         column->addWidget(bar);

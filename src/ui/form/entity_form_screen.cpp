@@ -9,8 +9,10 @@
 #include "ui/form/form_tab_view.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/color_opacity.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/small_widgets.h"
 #include "ui/kit/status_views.h"
 #include "ui/navigation/window_dock.h"
 #include "ui/shell/form_screens.h"
@@ -69,13 +71,16 @@ QWidget *statusPage(QWidget *view, const QString &key)
 
 void EntityFormScreen::install()
 {
-    static const bool installed = [] {
-        FormScreens::setMaker([](std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup) -> QWidget * {
-            return new EntityFormScreen(std::move(bloc), std::move(setup));
-        });
-        return true;
-    }();
-    (void)installed;
+    FormScreens::setMaker([](std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup) -> QWidget * {
+        return new EntityFormScreen(std::move(bloc), std::move(setup));
+    });
+    // The form dialog (a menu of path type "DATA", a link opened in a pop-up) shows the form of
+    // the controller it is given, embedded: no title bar or dock of its own.
+    EmbeddedScreens::setFormScreen([](const FormDialogRequest &request) -> QWidget * {
+        return new EntityFormScreen(request.bloc, FormScreenSetup{.menuPath = request.menuPath,
+                                                                  .isEmbedded = true,
+                                                                  .appInstance = request.instance});
+    });
 }
 
 EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QWidget *parent)
@@ -184,11 +189,16 @@ void EntityFormScreen::render(const FormHeaderState &state)
         break;
     }
     m_controller->setFormShown(body == Body::loadedForm);
-    if (m_appBar)
-        m_appBar->setTitle(foundation::getCapitalWords(m_controller->docTitle().isEmpty()
-                                                             ? QStringLiteral("Form")
-                                                             : m_controller->docTitle())
-                               .trimmed());
+    if (m_appBar) {
+        const QString title = foundation::getCapitalWords(m_controller->docTitle().isEmpty() ? QStringLiteral("Form")
+                                                                                             : m_controller->docTitle())
+                                  .trimmed();
+        // The title bar's controls: back, the current dashboard, restart and all dashboards.
+        if (!m_appBar->titleWidget() || title != m_appBar->title()) {
+            m_appBar->setTitle(title);
+            m_appBar->setTitleWidget(new ScreenTitle(title, m_controller->setup().appInstance));
+        }
+    }
     refreshActionRow();
 }
 

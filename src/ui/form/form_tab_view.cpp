@@ -55,7 +55,7 @@ QObject *MainFormFactory::buildWidget(const TabBodyRequest &request)
         DeviceDetails::setAll(QSizeF(DeviceDetails::metrics().deviceWidth, DeviceDetails::metrics().deviceHeight),
                               request.formHeader->searchResultDisplayType);
     const RecordContext context{.formHeader = request.formHeader,
-                                .topLevelFormHeader = nullptr,
+                                .topLevelFormHeader = m_topLevel,
                                 .formTabTitle = request.formTabTitle,
                                 .appInstance = request.appInstance,
                                 .menuPath = request.menuPath,
@@ -98,6 +98,7 @@ FormTabView::FormTabView(FormScreenController &screen, FormTabTitle tab, bool is
     : QWidget(parent), m_tab(std::move(tab)), m_bodies(this, true)
 {
     setObjectName(QStringLiteral("formTabView_") + m_tab.title);
+    m_bodies.setTopLevelFormHeader(screen.setup().formHeader);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const std::shared_ptr<FormHeader> document = screen.shownDocument();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class FormHeader;
 class FormScreenController;
 class ProgressHandle;
 class QStackedLayout;
@@ -20,9 +21,13 @@ public:
     MainFormFactory(QWidget *host, bool linksAsButtons) : m_host(host), m_linksAsButtons(linksAsButtons) {}
     QObject *buildWidget(const TabBodyRequest &request) override;
     QObject *withMargin(QObject *body, double margin) override;
+    // The document the screen was given to show (a pinned or side-panel copy), handed to every
+    // body as its top-level document; none while the screen shows its controller's own.
+    void setTopLevelFormHeader(std::shared_ptr<FormHeader> document) { m_topLevel = std::move(document); }
 
 private:
     QWidget *m_host;
+    std::shared_ptr<FormHeader> m_topLevel;
     bool m_linksAsButtons;
     bool m_onceSingle = false;
 };

@@ -226,7 +226,7 @@ FormSingleEntityController::FormSingleEntityController(RecordContext context, Va
             if (!self || !navigation)
                 return;
             PageRequest request;
-            request.page = QStringLiteral("BizTestScreen");
+            request.page = PageNames::bizTestScreen;
             request.instance = self->m_context.appInstance;
             request.menuPath = self->m_context.menuPath;
             request.entityDefinition = self->m_context.formHeader ? self->m_context.formHeader->entityDefinition : nullptr;

@@ -58,9 +58,25 @@ void AppBar::setTitle(const QString &title)
     m_title->setFullText(title);
 }
 
+void AppBar::setTitleWidget(QWidget *title)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    if (m_titleWidget) {
+        m_titleWidget->hide();
+        m_titleWidget->deleteLater();
+    }
+    m_titleWidget = title;
+    m_title->setVisible(!title);
+    if (title) {
+        m_back->setVisible(false);
+        row->insertWidget(row->indexOf(m_title) + 1, title, 1);
+        title->show();
+    }
+}
+
 void AppBar::setBackVisible(bool visible)
 {
-    m_back->setVisible(visible);
+    m_back->setVisible(visible && !m_titleWidget);
 }
 
 void AppBar::addAction(QWidget *action)

@@ -17,6 +17,10 @@ public:
 
     [[nodiscard]] QString title() const;
     void setTitle(const QString &title);
+    // A title made of controls (the screen title with its dashboard and restart buttons) in place
+    // of the text; it brings its own back arrow, so the bar shows none. Replaces the one before.
+    void setTitleWidget(QWidget *title);
+    [[nodiscard]] QWidget *titleWidget() const { return m_titleWidget; }
     [[nodiscard]] QColor background() const { return m_background; }
     void setBackVisible(bool visible);
     void addAction(QWidget *action);
@@ -29,6 +33,7 @@ private:
     ElidingLabel *m_title;
     QToolButton *m_back;
     QHBoxLayout *m_actions;
+    QWidget *m_titleWidget = nullptr;
 };
 
 // A page with its own title bar over a body. Notices (bottom sheets, snack bars) attach to the

@@ -1,6 +1,7 @@
 #include "ui/kit/data_grid_model.h"
 
 #include "core/document/form_header.h"
+#include "core/form/field_value_updates.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
@@ -195,6 +196,15 @@ std::shared_ptr<FormHeader> DataGridModel::lineOf(int givenIndex) const
     return (*m_formHeader->formLines)[static_cast<size_t>(givenIndex)];
 }
 
+std::shared_ptr<FormHeader> DataGridModel::editedRecordOf(int givenIndex) const
+{
+    if (auto line = lineOf(givenIndex))
+        return line;
+    // A record shown as the grid's one row (a single-record tab) is its own line.
+    const bool withoutLines = m_formHeader && (!m_formHeader->formLines || m_formHeader->formLines->empty());
+    return withoutLines && givenIndex == 0 && m_rows->size() == 1 ? m_formHeader : nullptr;
+}
+
 std::shared_ptr<MenuFormField> DataGridModel::columnField(const QString &key) const
 {
     if (!m_formHeader)
@@ -321,12 +331,10 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     (*m_ownRows)[static_cast<size_t>(given)][key.toStdString()] = text.toStdString();
     m_lastCell = {};
-    // The edit belongs to this row's own line, whatever the filter left on screen.
-    if (const auto line = lineOf(given)) {
-        if (!line->formData || !line->formData->is_object())
-            line->formData = std::make_shared<Value>(Value::object());
-        (*line->formData)[key.toStdString()] = text.toStdString();
-    }
+    // The edit belongs to this row's own record, whatever the filter left on screen, and is marked
+    // there as a field control marks it: the save roads send only what is marked changed.
+    if (const auto record = editedRecordOf(given))
+        FormFieldUpdate::writeCellEdit(*record, key, text);
     Q_EMIT dataChanged(index, index);
     Q_EMIT cellEdited(given, key, text);
     return true;

@@ -66,6 +66,9 @@ public:
     // A given row that is not a map: the grid cannot be drawn.
     [[nodiscard]] bool hasInvalidRow() const { return m_invalid; }
     [[nodiscard]] std::shared_ptr<FormHeader> lineOf(int givenIndex) const;
+    // The record an edit of a given row belongs to: its line, or the form header itself when the
+    // grid shows that record as its only row; none for rows without a record.
+    [[nodiscard]] std::shared_ptr<FormHeader> editedRecordOf(int givenIndex) const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;

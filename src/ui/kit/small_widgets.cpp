@@ -134,10 +134,7 @@ ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> inst
     m_form = width > 600 ? Form::buttons : width > 320 ? Form::menuRow : Form::menuWrap;
     const QColor iconColor = KitStyle::headerText();
     auto *back = titleButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), QStringLiteral("titleBack"), iconColor);
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (titleActions().back)
-            titleActions().back(this);
-    });
+    connect(back, &QToolButton::clicked, this, [this] { task::detach(goBack()); });
     TextStyle style = DeviceDetails::headerText();
     style.color = iconColor;
     auto *label = KitStyle::styledLabel(title, style, QStringLiteral("titleText"));
@@ -201,9 +198,9 @@ ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> inst
     }
 }
 
-QCoro::Task<bool> ScreenTitle::mayDiscard()
+QCoro::Task<bool> ScreenTitle::mayDiscard(bool onlyThisPage)
 {
-    if (!titleActions().hasUnsavedChanges || !titleActions().hasUnsavedChanges())
+    if (!titleActions().hasUnsavedChanges || !titleActions().hasUnsavedChanges(this, onlyThisPage))
         co_return true;
     const UserAction answer = co_await DialogServices::dialogs().confirmAction(
         this, QStringLiteral("Confirm Action"),
@@ -211,10 +208,20 @@ QCoro::Task<bool> ScreenTitle::mayDiscard()
     co_return answer == UserAction::Yes;
 }
 
+QCoro::Task<> ScreenTitle::goBack()
+{
+    QPointer<ScreenTitle> self(this);
+    const bool go = co_await mayDiscard(true);
+    if (!go || !self)
+        co_return;
+    if (titleActions().back)
+        titleActions().back(this);
+}
+
 QCoro::Task<> ScreenTitle::currentDashboard()
 {
     QPointer<ScreenTitle> self(this);
-    const bool go = co_await mayDiscard();
+    const bool go = co_await mayDiscard(false);
     if (!go || !self)
         co_return;
     if (titleActions().navigateToDashboard)
@@ -224,7 +231,7 @@ QCoro::Task<> ScreenTitle::currentDashboard()
 QCoro::Task<> ScreenTitle::restart()
 {
     QPointer<ScreenTitle> self(this);
-    const bool go = co_await mayDiscard();
+    const bool go = co_await mayDiscard(false);
     if (!go || !self)
         co_return;
     if (titleActions().restart)

@@ -71,8 +71,9 @@ struct ScreenTitleActions {
     std::function<void(QObject *context, std::shared_ptr<AppInstance> instance)> navigateToDashboard;
     std::function<void(QObject *context)> restart;
     std::function<void(QObject *context)> showAllDashboards;
-    // Whether an open form holds changes that leaving would discard.
-    std::function<bool()> hasUnsavedChanges;
+    // Whether an open form holds changes that leaving would discard: any open form, or only those
+    // on the page of `context` (the page the back arrow leaves).
+    std::function<bool(QObject *context, bool onlyThisPage)> hasUnsavedChanges;
 };
 
 // The title bar content of the form and search screens: a back arrow, the dashboard and restart
@@ -89,13 +90,15 @@ public:
     [[nodiscard]] Form form() const { return m_form; }
     [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_instance; }
 
-    // The controls; leaving for a dashboard or restarting asks first when changes would be lost.
+    // The controls; leaving a form (back, to a dashboard, restarting) asks first when changes
+    // would be lost.
+    QCoro::Task<> goBack();
     QCoro::Task<> currentDashboard();
     QCoro::Task<> restart();
     void allDashboards();
 
 private:
-    QCoro::Task<bool> mayDiscard();
+    QCoro::Task<bool> mayDiscard(bool onlyThisPage);
 
     std::shared_ptr<AppInstance> m_instance;
     Form m_form;

@@ -45,7 +45,24 @@ RowActions::Handler &handlerSlot()
     return handler;
 }
 
+GridCellEditors::Maker &cellEditorSlot()
+{
+    static GridCellEditors::Maker maker;
+    return maker;
+}
+
 } // namespace
+
+namespace GridCellEditors {
+Maker setMaker(Maker maker)
+{
+    return std::exchange(cellEditorSlot(), std::move(maker));
+}
+bool isInstalled()
+{
+    return static_cast<bool>(cellEditorSlot());
+}
+} // namespace GridCellEditors
 
 namespace RowActions {
 
@@ -225,6 +242,10 @@ ZanDataTable::ZanDataTable(ZanDataTableOptions options, QWidget *parent)
                                 ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                 : QAbstractItemView::NoEditTriggers);
+    if (m_options.type == ZanDataTableType::form && cellEditorSlot()) {
+        if (QAbstractItemDelegate *delegate = cellEditorSlot()(m_options, m_body))
+            m_body->setItemDelegate(delegate);
+    }
 
     // The frozen column is a second view over the same model, laid over the body's first column
     // and scrolled by the body's vertical scroll bar.

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppInstance;
+class QAbstractItemDelegate;
 class EntityDefinition;
 class FormHeader;
 class FormTabTitle;
@@ -65,6 +66,16 @@ struct ZanDataTableOptions {
     std::shared_ptr<FormTabTitle> formTabTitle; // accepted for the callers' sake; nothing is drawn from it
     std::shared_ptr<MenuPath> menuPath;
 };
+
+// The editors of a `form` grid's cells. The kit edits a cell in a plain text box; the field
+// controls (select lists, date and time pickers, switches, look-ups) live above the kit, so the
+// app installs the delegate that makes them here.
+namespace GridCellEditors {
+using Maker = std::function<QAbstractItemDelegate *(const ZanDataTableOptions &options, QTableView *body)>;
+// Answers the maker it replaced; an empty maker restores the plain text box.
+Maker setMaker(Maker maker);
+[[nodiscard]] bool isInstalled();
+} // namespace GridCellEditors
 
 // The header of a grid view: the column label over a strip of filter boxes (one per data column
 // when filters are on, an empty bordered cell otherwise).

@@ -1,6 +1,8 @@
 #include "ui/search/search_result_screen.h"
 
 #include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/form/form_screen_controller.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -13,6 +15,7 @@
 #include "ui/kit/app_bar.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/small_widgets.h"
 #include "ui/navigation/window_dock.h"
 #include "ui/search/result_list_views.h"
 #include "ui/search/result_nav_bar.h"
@@ -57,6 +60,7 @@ SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *p
         m_appBar = new AppBar(ScreenState::instance().docTitle.value_or(QString()), KitStyle::headerBg(), KitStyle::headerText());
         m_appBar->setObjectName(QStringLiteral("resultAppBar"));
         m_appBar->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 4));
+        m_appBar->setTitleWidget(new ScreenTitle(ScreenState::instance().docTitle.value_or(QString()), m_setup.appInstance));
         connect(m_appBar, &AppBar::backRequested, this, [this] {
             if (Navigator *navigator = Navigator::of(this))
                 navigator->pop();
@@ -336,10 +340,17 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
     std::shared_ptr<FormHeaderBloc> bloc = co_await std::move(choosing);
     if (!self || !bloc || navigate)
         co_return bloc;
+    // The panel's form is given the controller's document once it is loaded: its tabs take it as
+    // their top-level document (the hierarchy's root, the foreign keys of new lines).
+    auto settling = bloc->settled();
+    co_await std::move(settling);
+    if (!self)
+        co_return bloc;
     if (auto *list = qobject_cast<ResultListView *>(m_view.data()))
         list->showPanelForm(FormScreens::make(bloc, FormScreenSetup{.isCloud = settings.isCloud,
                                                                        .menuPath = settings.menuPath,
                                                                        .isEmbedded = true,
+                                                                       .formHeader = FormScreenController::documentOf(bloc->state()),
                                                                        .appInstance = settings.instance}),
                             bloc);
     co_return bloc;

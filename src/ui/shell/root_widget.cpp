@@ -1,5 +1,6 @@
 #include "ui/shell/root_widget.h"
 
+#include "core/form/form_screen_controller.h"
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/fields/field_pickers.h"
@@ -120,7 +121,15 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
                 if (auto *navigation = ShellServices::navigation())
                     navigation->push(context, PageRequest{.page = QStringLiteral("DashboardListScreen")});
             },
-        .hasUnsavedChanges = {},
+        // The open form screens know whether they hold edits no save has taken.
+        .hasUnsavedChanges =
+            [](QObject *context, bool onlyThisPage) {
+                if (!onlyThisPage)
+                    return FormScreenController::anyUnsavedEdits();
+                Navigator *navigator = Navigator::of(context);
+                QWidget *page = navigator ? navigator->top() : nullptr;
+                return page && FormScreenController::anyUnsavedEdits(page);
+            },
     });
 
     auto *layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/list_of_value.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/record/form_entity_action.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
 #include "support/printers.h"
@@ -188,6 +189,34 @@ TEST(TabRecords, ItemsListsActionsAndTheRecordItself)
     EXPECT_EQ(FormScreenRecords::tabRecords(odd.get(), basics), Value::array());
     EXPECT_EQ(FormScreenRecords::tabRecords(nullptr, basics), Value::array());
     EXPECT_EQ(FormScreenRecords::noElementsText(basics), QStringLiteral("No elements defined for Basics"));
+}
+
+// The Actions tab shows the actions the loaders collected, in order, as action links; an action
+// without a type is a GET. The record's own values and lines never reach that tab.
+TEST(TabRecords, TheActionsTabListsTheRecordsActionsAsLinks)
+{
+    const FormTabTitle actions{QStringLiteral("Actions"), QStringLiteral("Actions"), std::nullopt};
+    auto record = logicDocument(Value{{"items", Value::array({Value{{"n", 1}}})}});
+    const auto action = [](const char *name, const char *link, std::optional<QString> type, std::optional<QString> kind) {
+        auto a = std::make_shared<FormEntityAction>();
+        a->name = QString::fromLatin1(name);
+        a->link = QString::fromLatin1(link);
+        a->actionType = std::move(type);
+        a->kind = std::move(kind);
+        return a;
+    };
+    record->formEntityActions->push_back(
+        action("Approve", "https://h/orders/1/action/approve", QStringLiteral("POST"), QStringLiteral("other")));
+    record->formEntityActions->push_back(action("Print", "https://h/orders/1/action/print", std::nullopt, std::nullopt));
+    record->formEntityActions->push_back(action("Close", "https://h/orders/1/action/close", QString(), std::nullopt));
+    const Value links = Value::array(
+        {Value{{"href", "https://h/orders/1/action/approve"}, {"name", "Approve"}, {"kind", "other"}, {"rel", "action"},
+               {"actionType", "POST"}, {"actionMethod", "MANUAL"}},
+         Value{{"href", "https://h/orders/1/action/print"}, {"name", "Print"}, {"kind", nullptr}, {"rel", "action"},
+               {"actionType", "GET"}, {"actionMethod", "MANUAL"}},
+         Value{{"href", "https://h/orders/1/action/close"}, {"name", "Close"}, {"kind", nullptr}, {"rel", "action"},
+               {"actionType", "GET"}, {"actionMethod", "MANUAL"}}});
+    EXPECT_EQ(FormScreenRecords::tabRecords(record.get(), actions), Value::array({Value{{"links", links}}}));
 }
 
 TEST(TabRecords, AttachmentLinksMoveOnceAndOnlyOnce)

@@ -19,10 +19,13 @@
 #include "support/temp_dir.h"
 #include "ui/app/app_composition.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/kit/zan_data_table.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/open_in_browser_page.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,9 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](FormScreens::Maker m) { return FormScreens::setMaker(std::move(m)); },
                             FormScreens::Maker{}))
         << "the form screen that search opens";
+    EXPECT_TRUE(installedIn([](EmbeddedScreens::FormScreenMaker m) { return EmbeddedScreens::setFormScreen(std::move(m)); },
+                            EmbeddedScreens::FormScreenMaker{}))
+        << "the form of the form dialog (menus of path type DATA)";
     EXPECT_TRUE(installedIn([](EmbeddedScreens::SearchScreenMaker m) { return EmbeddedScreens::setSearchScreen(std::move(m)); },
                             EmbeddedScreens::SearchScreenMaker{}))
         << "the search screen of the search dialog";
@@ -72,6 +78,9 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     LinkActionNotices *notices = HrefLinkActions::setDefaultNotices(nullptr);
     HrefLinkActions::setDefaultNotices(notices);
     EXPECT_TRUE(dynamic_cast<DownloadNotices *>(notices)) << "the \"File DownLoad\" dialog";
+    EXPECT_TRUE(installedIn([](GridCellEditors::Maker m) { return GridCellEditors::setMaker(std::move(m)); },
+                            GridCellEditors::Maker{}))
+        << "the field controls of the grids' cells";
 }
 
 // The override controller's serial-control validation is a function: it is installed when a line
@@ -91,10 +100,22 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
 {
     for (const QString &name : {PageNames::homePage, PageNames::applicationList, PageNames::applicationTab,
                                 PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
-                                QStringLiteral("EntityFormScreen")})
+                                PageNames::bizTestScreen, QStringLiteral("EntityFormScreen")})
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
     std::unique_ptr<QWidget> browser(PageRegistry::create({.page = PageNames::openInBrowser, .title = QStringLiteral("Guide")}));
     EXPECT_TRUE(qobject_cast<OpenInBrowserPage *>(browser.get())) << "the browser page, not its stand-in";
+}
+
+// Until the business-test screen is built, a menu path whose default display is a test case
+// opens a page that says so, not an error page.
+TEST_F(AppCompositionTest, TheBusinessTestPageSaysItsScreenIsNotAvailable)
+{
+    std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::bizTestScreen}));
+    ASSERT_TRUE(page);
+    QStringList texts;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("The business test screen is not available yet."))) << texts.join('|').toStdString();
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "entity_form_screen_fixture.h"
+#include "fake_back_end.h"
 
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/metadata/entity_definition.h"
+#include "core/foundation/task.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/record/form_entity_action.h"
+#include "support/event_waits.h"
 #include "core/shell/change_notifiers.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
@@ -13,7 +18,11 @@
 #include "ui/kit/form_message.h"
 #include "ui/form/form_tab_view.h"
 #include "ui/form/line_views.h"
+#include "ui/form/link_views.h"
+#include "ui/kit/dialog_overlay.h"
+#include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/zan_dialog.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -128,6 +137,53 @@ TEST_F(EntityFormScreenTest, TheLinesTabLoadsItsChildAndTheActionsTabItsLinks)
     EXPECT_TRUE(find(QStringLiteral("formTabView_Actions")));
 }
 
+// The Actions tab shows the record's actions as buttons; a press runs the action against its
+// address and reports what the server answered.
+TEST_F(EntityFormScreenTest, TheActionsTabRunsTheRecordsActions)
+{
+    FakeBackEnd backEnd;
+    // An action link is the record's address, "/action/" and the name: the request goes to the record.
+    backEnd.server.route("POST", "/orders/1", FakeResponse::json(R"({"message": "Order approved"})"));
+    for (const char *name : {"Approve", "Close"}) {
+        auto action = std::make_shared<FormEntityAction>();
+        action->name = QString::fromLatin1(name);
+        action->link = backEnd.server.url(QStringLiteral("/orders/1/action/") + QString::fromLatin1(name).toLower()).toString();
+        action->actionType = QStringLiteral("POST");
+        service->document->formEntityActions->push_back(action);
+    }
+    FormScreenSetup setup;
+    setup.appInstance = backEnd.cloudInstance();
+    open(QSize(1280, 800), std::move(setup));
+    selectTab(2);
+    QStringList labels;
+    QPushButton *approve = nullptr;
+    for (auto *element : find(QStringLiteral("formTabView_Actions"))->findChildren<FormButtonElement *>()) {
+        labels << element->button()->text();
+        if (element->button()->text() == QStringLiteral("Approve"))
+            approve = element->button();
+    }
+    EXPECT_EQ(labels, (QStringList{"Approve", "Close"}));
+    ASSERT_TRUE(approve);
+    shoot(QStringLiteral("form_actions_links"));
+    approve->click();
+    const auto sheets = [&] {
+        std::string texts;
+        for (const SheetRequest &sheet : notices.sheets)
+            texts += sheet.text.toStdString() + "|";
+        return texts;
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return !backEnd.server.requestsTo("/orders/1").empty(); }, 3000))
+        << "the action sent nothing: " << sheets();
+    EXPECT_EQ(backEnd.sentTo("POST", "/orders/1")["name"], Value("approve"));
+    const auto told = [&] {
+        for (const SheetRequest &sheet : notices.sheets)
+            if (sheet.text == QStringLiteral("Order approved"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(runEventsUntil(told, 3000)) << "the server's answer was not shown: " << sheets();
+}
+
 TEST_F(EntityFormScreenTest, ANarrowScreenHasNoExpandButtonAndAReadOnlyDocumentNoSave)
 {
     service->document->formViewMode = FormViewMode::readOnly;
@@ -225,6 +281,43 @@ TEST_F(EntityFormScreenTest, ATabShowsProgressAndOutcomeOfItsOwnRequests)
     settle();
     EXPECT_EQ(dialogs.openProgress(), 0);
     EXPECT_EQ(notices.sheets.size(), 2u) << "a quiet completion tells nothing";
+}
+
+// A menu of path type "DATA" (and every link opened in a pop-up) shows its record in the form
+// dialog: the real form, embedded, over the controller the opener made.
+TEST_F(EntityFormScreenTest, TheFormDialogShowsTheRealFormEmbedded)
+{
+    EntityFormScreen::install();
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        DeviceDetails::setAll(QSizeF(size));
+        QWidget host;
+        host.resize(size);
+        host.show();
+        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc->add(GetFormHeaderEvent{});
+        FormDialogRequest request;
+        request.bloc = bloc;
+        request.name = QStringLiteral("Purchase Order");
+        task::detach(ZanDialog::showForm(&host, std::move(request)));
+        awaitTask(bloc->settled());
+        settle();
+        auto *dialog = host.findChild<FormDialog *>();
+        ASSERT_TRUE(dialog);
+        auto *form = dialog->findChild<EntityFormScreen *>(QStringLiteral("entityFormScreen"));
+        ASSERT_TRUE(form) << "the dialog shows a placeholder instead of the form";
+        EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("formAppBar"))) << "embedded: no title bar of its own";
+        EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("windowListBarDown"))) << "embedded: no dock";
+        auto *order = form->findChild<QWidget *>(QStringLiteral("field_OrderNumber"));
+        ASSERT_TRUE(order);
+        ASSERT_TRUE(order->findChild<QLineEdit *>());
+        EXPECT_EQ(order->findChild<QLineEdit *>()->text(), QStringLiteral("PO-1001"));
+        EXPECT_TRUE(dialog->findChild<QWidget *>(QStringLiteral("saveButton"))) << "the action row sits in the tab band";
+        QDir().mkpath(QStringLiteral("screenshots"));
+        host.grab().save(QStringLiteral("screenshots/form_dialog_%1.png").arg(size.width()));
+        for (auto *overlay : host.findChildren<DialogOverlay *>())
+            overlay->finish();
+        settle();
+    }
 }
 
 TEST_F(EntityFormScreenTest, Screenshots)

@@ -1,4 +1,4 @@
-#include "entity_form_screen_fixture.h"
+#include "lines_tab_fixture.h"
 
 #include "core/db/app_assets.h"
 #include "core/db/db_connection.h"
@@ -63,54 +63,18 @@ std::shared_ptr<FormHeader> orderWithLines()
     return document;
 }
 
-class LinesViewsTest : public EntityFormScreenFixture {
+class LinesViewsTest : public LinesTabFixture {
 protected:
     void SetUp() override
     {
-        EntityFormScreenFixture::SetUp();
-        settleRounds = 8;
-        // The line actions look for menu paths: in a database of the test's own, made from the
-        // initial one (which has none for these entities). Without it opening fails and logs.
-        static const QByteArray initial = InitialDatabase::gzipped();
-        DbConnection::instance().setSupportFolder(m_dir.path());
-        DbConnection::instance().setAssetLoader([](const QString &path) -> std::optional<QByteArray> {
-            return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
-        });
+        LinesTabFixture::SetUp();
         service->document = orderWithLines();
-    }
-    void TearDown() override
-    {
-        EntityFormScreenFixture::TearDown();
-        DbConnection::instance().close();
-    }
-    void open(QSize size = QSize(1280, 800))
-    {
-        FormScreenSetup setup;
-        setup.menuPath = std::make_shared<MenuPath>();
-        setup.menuPath->allowDelete = 1;
-        EntityFormScreenFixture::open(size, std::move(setup));
-    }
-    template <class T = QWidget>
-    T *find(const QString &key) const
-    {
-        // The newest body of a redrawn tab is the shown one.
-        const QList<T *> all = screen->findChildren<T *>(key);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->isVisibleTo(screen.get()))
-                return *it;
-        return all.isEmpty() ? nullptr : all.back();
-    }
-    FormMultipleEntityController *controller() const
-    {
-        return find<FormMultipleEntityController>(QStringLiteral("formMultipleEntityController"));
     }
     int cards() const
     {
         auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
         return list ? list->cardCount() : -1;
     }
-
-    TempDir m_dir;
 };
 
 } // namespace

@@ -189,24 +189,35 @@ TEST_F(KitWidgets, ScreenTitleFormFollowsTheWidth)
 
 TEST_F(KitWidgets, LeavingAFormWithUnsavedChangesAsksFirst)
 {
-    int dashboards = 0, restarts = 0;
+    int dashboards = 0, restarts = 0, backs = 0;
     bool unsaved = true;
+    QList<bool> scopes;
     const auto previous = ScreenTitle::setActions(
-        {.navigateToDashboard = [&](QObject *, std::shared_ptr<AppInstance>) { ++dashboards; },
+        {.back = [&](QObject *) { ++backs; },
+         .navigateToDashboard = [&](QObject *, std::shared_ptr<AppInstance>) { ++dashboards; },
          .restart = [&](QObject *) { ++restarts; },
-         .hasUnsavedChanges = [&] { return unsaved; }});
+         .hasUnsavedChanges =
+             [&](QObject *, bool onlyThisPage) {
+                 scopes << onlyThisPage;
+                 return unsaved;
+             }});
     ScreenTitle title(QStringLiteral("Order 42"));
-    dialogs.confirmAnswers = {UserAction::No, UserAction::No, UserAction::Yes};
+    dialogs.confirmAnswers = {UserAction::No, UserAction::No, UserAction::No, UserAction::Yes};
     awaitTask(title.currentDashboard());
     awaitTask(title.restart());
-    EXPECT_EQ(dashboards + restarts, 0) << "No keeps the form";
+    awaitTask(title.goBack());
+    EXPECT_EQ(dashboards + restarts + backs, 0) << "No keeps the form";
     awaitTask(title.restart());
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(dialogs.operations(), (QStringList{"confirmAction", "confirmAction", "confirmAction"}));
+    EXPECT_EQ(dialogs.operations(), (QStringList{"confirmAction", "confirmAction", "confirmAction", "confirmAction"}));
+    // The back arrow leaves only its own page; the dashboard and restart leave every form.
+    EXPECT_EQ(scopes, (QList<bool>{false, false, true, false}));
     unsaved = false;
     awaitTask(title.currentDashboard());
+    awaitTask(title.goBack());
     EXPECT_EQ(dashboards, 1);
-    EXPECT_EQ(dialogs.calls.size(), 3u) << "nothing to lose: no question";
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(dialogs.calls.size(), 4u) << "nothing to lose: no question";
     ScreenTitle::setActions(previous);
 }
 
