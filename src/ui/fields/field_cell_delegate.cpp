@@ -2,6 +2,7 @@
 
 #include "core/document/form_field_texts.h"
 #include "core/document/form_header.h"
+#include "core/form/field_choices.h"
 #include "core/form/grid_cell_field.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/text_controller.h"
@@ -104,6 +105,31 @@ void FieldCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 void FieldCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+const QHash<QString, QString> &FieldCellDelegate::choicesOf(const QString &key, int givenRow) const
+{
+    auto it = m_choices.find(key);
+    if (it == m_choices.end()) {
+        QHash<QString, QString> shown;
+        const std::shared_ptr<MenuFormField> field = GridCellField::fieldFor(m_formHeader.get(), givenRow, key);
+        if (field && field->inputType == InputType::select)
+            for (const FieldSelect::Choice &choice : FieldSelect::choices(field.get(), nullptr))
+                shown.insert(choice.code, choice.text);
+        it = m_choices.insert(key, shown);
+    }
+    return *it;
+}
+
+void FieldCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString key = index.data(DataGridModel::KeyRole).toString();
+    if (key.isEmpty())
+        return;
+    const QHash<QString, QString> &choices = choicesOf(key, index.data(DataGridModel::GivenIndexRole).toInt());
+    if (const auto found = choices.constFind(option->text); found != choices.constEnd())
+        option->text = *found;
 }
 
 bool FieldCellDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "ui/kit/zan_data_table.h"
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -28,9 +29,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A coded column shows the text of each code, as its select list does.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    // The choices of a column's select list (code -> shown text); empty for other columns.
+    const QHash<QString, QString> &choicesOf(const QString &key, int givenRow) const;
+
     std::shared_ptr<FormHeader> m_formHeader;
     std::shared_ptr<AppInstance> m_instance;
     std::optional<EntityType> m_entityType;
+    mutable QHash<QString, QHash<QString, QString>> m_choices; // by column key
 };

@@ -4,6 +4,7 @@
 #include "core/form/form_screen_controller.h"
 #include "core/form/form_screen_fakes.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
@@ -74,6 +75,16 @@ protected:
     std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
     std::unique_ptr<EntityFormScreen> screen;
 };
+
+// A field of the "Main" group labelled by its name, of that input kind.
+inline std::shared_ptr<MenuFormField> mainGroupField(const QString &name, std::optional<InputType> kind = std::nullopt)
+{
+    auto field = std::make_shared<MenuFormField>(name);
+    field->label = name;
+    field->fieldGroup = QStringLiteral("Main");
+    field->inputType = kind;
+    return field;
+}
 
 // The definition of an Oracle Cloud purchase order that may be changed, with these form fields.
 inline std::shared_ptr<EntityDefinition> purchaseOrderDefinition(EntityDefinition::FieldList fields)

@@ -16,23 +16,14 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> kindField(const QString &name, InputType kind)
-{
-    auto field = std::make_shared<MenuFormField>(name);
-    field->label = name;
-    field->fieldGroup = QStringLiteral("Main");
-    field->inputType = kind;
-    return field;
-}
-
 // Two order lines with a text, a coded, a date and a switch column.
 std::shared_ptr<FormHeader> ordersWithKinds()
 {
-    auto status = kindField(QStringLiteral("Status"), InputType::select);
+    auto status = mainGroupField(QStringLiteral("Status"), InputType::select);
     status->selectList = std::make_shared<Value>(Value{{"O", "Open"}, {"C", "Closed"}});
-    auto definition = purchaseOrderDefinition({kindField(QStringLiteral("Item"), InputType::text), status,
-                                               kindField(QStringLiteral("NeedBy"), InputType::date),
-                                               kindField(QStringLiteral("Urgent"), InputType::switchField)});
+    auto definition = purchaseOrderDefinition({mainGroupField(QStringLiteral("Item"), InputType::text), status,
+                                               mainGroupField(QStringLiteral("NeedBy"), InputType::date),
+                                               mainGroupField(QStringLiteral("Urgent"), InputType::switchField)});
     auto document = FormHeader::withData(
         std::make_shared<Value>(Value{{"items", Value::array({
                                            Value{{"Item", "Chair"}, {"Status", "O"}, {"NeedBy", "2026-03-01"}, {"Urgent", "0"}},

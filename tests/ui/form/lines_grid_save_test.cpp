@@ -3,7 +3,7 @@
 #include "lines_tab_fixture.h"
 
 #include "fake_back_end.h"
-#include "core/db/database.h"
+#include "local_modules.h"
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -16,20 +16,12 @@
 
 namespace {
 
-std::shared_ptr<MenuFormField> gridField(const QString &name)
-{
-    auto field = std::make_shared<MenuFormField>(name);
-    field->label = name;
-    field->fieldGroup = QStringLiteral("Main");
-    return field;
-}
-
 // An order of an Oracle Cloud instance whose three lines each name their own address on the
 // fake server.
 std::shared_ptr<FormHeader> cloudOrder(const FakeHttpServer &server)
 {
-    auto definition = purchaseOrderDefinition({gridField(QStringLiteral("LineNumber")), gridField(QStringLiteral("Item")),
-                                               gridField(QStringLiteral("Quantity"))});
+    auto definition = purchaseOrderDefinition({mainGroupField(QStringLiteral("LineNumber")), mainGroupField(QStringLiteral("Item")),
+                                               mainGroupField(QStringLiteral("Quantity"))});
     Value items = Value::array();
     const QStringList names{QStringLiteral("Chair"), QStringLiteral("Desk"), QStringLiteral("Lamp")};
     for (int i = 0; i < names.size(); ++i) {
@@ -51,13 +43,6 @@ std::shared_ptr<FormHeader> cloudOrder(const FakeHttpServer &server)
 
 class LinesGridSaveTest : public LinesTabFixture {
 protected:
-    Database &database() { return DbConnection::instance().database(); }
-    std::vector<Value> moduleRows()
-    {
-        Statement st(database(), "SELECT * FROM module ORDER BY id");
-        return st.allRows();
-    }
-
     FakeBackEnd backEnd;
     FakeHttpServer &server = backEnd.server;
 };
@@ -117,17 +102,8 @@ TEST_F(LinesGridSaveTest, ALineTypedIntoTheGridIsSentToItsAddressOnSave)
 // typed text, the other rows keep theirs.
 TEST_F(LinesGridSaveTest, ALineTypedIntoTheGridIsWrittenIntoTheLocalTableOnSave)
 {
-    Statement insert(database(), "INSERT INTO module (module_name, module_code, module_type) VALUES "
-                                 "('Stock', 'STK', 'SCM'), ('Ledger', 'GL', 'FIN')");
-    insert.run();
-    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("local__module"), QStringLiteral("module"),
-                                                         EntityType::local);
-    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
-        gridField(QStringLiteral("module_name")), gridField(QStringLiteral("module_code")),
-        gridField(QStringLiteral("module_type"))});
-    Value items = Value::array();
-    for (const Value &row : moduleRows())
-        items.push_back(row);
+    const Value items = LocalModules::insertTwo();
+    const auto definition = LocalModules::definition();
     service->document = FormHeader::withData(std::make_shared<Value>(Value{{"items", items}}), definition);
     service->document->entityPath = QStringLiteral("local__module");
     service->document->name = QStringLiteral("Modules");
@@ -139,7 +115,7 @@ TEST_F(LinesGridSaveTest, ALineTypedIntoTheGridIsWrittenIntoTheLocalTableOnSave)
 
     FormHeaderRepositoryLocal::saveLocalEntity(service->document);
     EXPECT_EQ(service->document->status, FormHeaderStatus::updated) << service->document->statusMessage.value_or(QString()).toStdString();
-    const std::vector<Value> rows = moduleRows();
+    const std::vector<Value> rows = LocalModules::rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(value::toQString(rows[0].at("module_name")), QStringLiteral("Stock"));
     EXPECT_EQ(value::toQString(rows[1].at("module_name")), QStringLiteral("General ledger"));

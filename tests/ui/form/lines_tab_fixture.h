@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity_form_screen_fixture.h"
+#include "shown_widgets.h"
 
 #include "core/db/app_assets.h"
 #include "core/db/db_connection.h"
@@ -47,12 +48,7 @@ protected:
     template <class T = QWidget>
     T *find(const QString &key) const
     {
-        // The newest body of a redrawn tab is the shown one.
-        const QList<T *> all = screen->findChildren<T *>(key);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if ((*it)->isVisibleTo(screen.get()))
-                return *it;
-        return all.isEmpty() ? nullptr : all.back();
+        return newestShown<T>(screen.get(), key);
     }
     FormMultipleEntityController *controller() const
     {
