@@ -82,7 +82,7 @@ TEST_F(LocalConfiguration, ANewRecordIsSavedThenDeleted)
     grab(QStringLiteral("new_2_saved"));
 
     // Back at the tables, the search finds the new group with its code.
-    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
     SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
     ASSERT_TRUE(result);
     ASSERT_EQ(rows(result).size(), 1);
@@ -101,7 +101,7 @@ TEST_F(LocalConfiguration, ANewRecordIsSavedThenDeleted)
     grab(QStringLiteral("new_3_deleted"));
 
     // A new search finds nothing.
-    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
     EntitySearchScreen *again = openLocalTable(QStringLiteral("navigation_group"));
     ASSERT_TRUE(again);
     ASSERT_TRUE(pressSearch(again));
