@@ -28,6 +28,7 @@ if(PONTUM_BUILD_TESTS)
     "widget_header|shell/dialog.cpp: the core never includes a widget header"
     "unknown_area|src/core/misc/ is no known area"
     "unknown_target|net/address.cpp: includes an unknown area"
+    "menu_sql_above_metadata|search/target_menu.cpp: SQL text on menu_path above the metadata area"
     "ui_tree_clean|^$"
     "ui_tree_same_floor|src/ui/search/result_page.cpp: search may not include form"
     "ui_tree_reads_db|src/ui/login/status.cpp: the UI never includes the database area")

@@ -7,7 +7,9 @@
 # area of its own side ("core/<other>/..." or "ui/<other>/...") that is not below <area>, or when an
 # area folder is not placed in the layers below. The core never includes anything of the UI ("ui/...",
 # a QtWidgets header); the UI never includes the database area ("core/db/..."): screens reach the
-# database through the core's services.
+# database through the core's services. Above the metadata area no file of the core holds SQL
+# text that reads or deletes from menu_path ("FROM menu_path"): menu paths are asked for with a
+# MenuPathQuery through MenuPathRepository, whose statements bind every value.
 #
 # The layers, bottom up. Areas on one line share a layer and do not include each other; an area
 # may include every area on the lines above its own.
@@ -92,6 +94,17 @@ foreach(area IN LISTS area_dirs)
   file(GLOB_RECURSE files RELATIVE "${CHECKED_DIR}" "${CHECKED_DIR}/${area}/*.h" "${CHECKED_DIR}/${area}/*.cpp")
   list(SORT files)
   foreach(file IN LISTS files)
+    if(side STREQUAL "core" AND level_of_${area} GREATER level_of_metadata)
+      file(STRINGS "${CHECKED_DIR}/${file}" menu_sql_lines REGEX "FROM[ \t]+menu_path([^_A-Za-z0-9]|$)")
+      foreach(line IN LISTS menu_sql_lines)
+        string(REPLACE "\\;" "," line "${line}")
+        string(REPLACE ";" "," line "${line}")
+        string(REGEX REPLACE "[ \t,]+$" "" line "${line}")
+        string(STRIP "${line}" line)
+        list(APPEND problems
+          "src/core/${file}: SQL text on menu_path above the metadata area, ask MenuPathRepository::find with a MenuPathQuery: ${line}")
+      endforeach()
+    endif()
     file(STRINGS "${CHECKED_DIR}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS include_lines)
       if(side STREQUAL "core" AND line MATCHES "#[ \t]*include[ \t]*\"ui/")
@@ -120,6 +133,6 @@ endforeach()
 if(problems)
   list(LENGTH problems count)
   string(REPLACE ";" "\n  " listed "${problems}")
-  message("Includes that run up the layers (see docs/architecture.md):\n  ${listed}")
-  message(FATAL_ERROR "layer check: ${count} include(s) break the layering")
+  message("Lines that break the layering (see docs/architecture.md):\n  ${listed}")
+  message(FATAL_ERROR "layer check: ${count} line(s) break the layering")
 endif()

@@ -5,6 +5,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/session/session_state.h"
 
 #include <QLoggingCategory>
@@ -100,11 +101,15 @@ QCoro::Task<std::vector<Value>> MenuQuickSearch::getSearchResult(QObject *, Valu
     if (!typed || !typed->is_string())
         throw std::invalid_argument("the quick search needs the text to look for under \"quickSearchValue\"");
     // Only top-level menus are offered; the pattern is bound, never spliced into the statement.
-    const std::vector<MenuPath> rows = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(
-        QStringLiteral("SELECT * FROM menu_path WHERE (path_url = parent_path_url OR parent_path_url IS NULL)"
-                       " AND (path_url LIKE ?1 OR module_name LIKE ?1 OR label LIKE ?1 OR description LIKE ?1"
-                       " OR post_url LIKE ?1) ORDER BY description ASC"),
-        {value::fromQString(pattern(searchText(value::toQString(*typed))))});
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    const Value like = value::fromQString(pattern(searchText(value::toQString(*typed))));
+    MenuPathQuery topLevelMatches{
+        Condition::anyOf({Condition::sameAs(Column::pathUrl, Column::parentPathUrl), Condition::isNull(Column::parentPathUrl)}),
+        Condition::anyOf({Condition::like(Column::pathUrl, like), Condition::like(Column::moduleName, like),
+                          Condition::like(Column::label, like), Condition::like(Column::description, like),
+                          Condition::like(Column::postUrl, like)})};
+    const std::vector<MenuPath> rows = MenuPathRepository::find(topLevelMatches.orderBy(Column::description));
     std::vector<Value> cards;
     for (const MenuPath &row : rows)
         cards.push_back(card(row));

@@ -7,6 +7,7 @@
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/metadata/navigation_group.h"
 #include "core/dashboard/dashboard_icons.h"
 #include "core/menus/constants.h"
@@ -56,21 +57,21 @@ std::optional<MenuGrouping> MainDashBoardService::queryGroupedMenus(const QStrin
                                                                     const std::shared_ptr<AppInstance> &instance,
                                                                     std::optional<EntityType> moduleKind)
 {
-    QString sql = QStringLiteral(
-        "SELECT * FROM menu_path WHERE module_name = ?1 "
-        "AND (default_trnx IS NULL OR default_trnx = 'null' OR default_trnx = '') "
-        "AND (path_url = parent_path_url OR (sequence IS NOT NULL AND CAST(sequence AS TEXT) NOT IN ('9999', '0')))");
-    SqlParams params{toStd(moduleCode)};
-    if (instance && instance->applicationCode && !instance->applicationCode->isEmpty()) {
-        params.push_back(toStd(*instance->applicationCode));
-        sql += QStringLiteral(" AND (application_code = ?%1 OR application_code = 'Local')").arg(params.size());
-    }
-    if (moduleKind) {
-        params.push_back(toStd(EntityDefinition::getEntityTypeAsString(moduleKind).value_or(QString())));
-        sql += QStringLiteral(" AND (type = ?%1 OR type = 'local')").arg(params.size());
-    }
-    sql += QStringLiteral(" ORDER BY navigation_group ASC");
-    std::optional<std::vector<MenuPath>> rows = DashboardReads::records<MenuPath>(sql, params);
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    // Offered: paths of no default transaction that are a top level (their own parent) or carry
+    // a sequence other than 9999 and 0.
+    MenuPathQuery query{
+        Condition::equals(Column::moduleName, toStd(moduleCode)),
+        Condition::anyOf({Condition::withoutDefaultTransaction(), Condition::equals(Column::defaultTrnx, Value(""))}),
+        Condition::anyOf({Condition::sameAs(Column::pathUrl, Column::parentPathUrl),
+                          Condition::textNoneOf(Column::sequence, {QStringLiteral("9999"), QStringLiteral("0")})})};
+    if (instance && instance->applicationCode && !instance->applicationCode->isEmpty())
+        query.where(Condition::isAnyOf(Column::applicationCode, {toStd(*instance->applicationCode), Value("Local")}));
+    if (moduleKind)
+        query.where(Condition::isAnyOf(
+            Column::type, {toStd(EntityDefinition::getEntityTypeAsString(moduleKind).value_or(QString())), Value("local")}));
+    std::optional<std::vector<MenuPath>> rows = MenuPathRepository::tryFind(query.orderBy(Column::navigationGroup));
     if (!rows)
         return std::nullopt;
     MenuGrouping grouping;

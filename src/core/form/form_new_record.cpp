@@ -12,45 +12,42 @@
 namespace FormNewRecord {
 namespace {
 
-// A WHERE clause of the child-menu queries with its bound values.
-struct ChildMenuQuery {
-    QStringList terms;
-    SqlParams params;
-    QString bind(const QString &text)
-    {
-        params.push_back(value::fromQString(text));
-        return QStringLiteral("?%1").arg(params.size());
-    }
-    [[nodiscard]] MenuPath::PathList run(const QString &order = {}) const
-    {
-        MenuPath::PathList menus;
-        const QString sql = QStringLiteral("SELECT * FROM menu_path WHERE ") + terms.join(QStringLiteral(" AND ")) + order;
-        for (MenuPath &menu : MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params))
-            menus.append(std::make_shared<MenuPath>(std::move(menu)));
-        return menus;
-    }
-};
+using Column = MenuPathQuery::Column;
+using Condition = MenuPathQuery::Condition;
 
-const QString kEmptyParentCode = QStringLiteral("(parent_path_code IS NULL OR parent_path_code = '' OR parent_path_code = 'null'");
+MenuPath::PathList childMenusOf(const MenuPathQuery &query)
+{
+    MenuPath::PathList menus;
+    for (MenuPath &menu : MenuPathRepository::find(query))
+        menus.append(std::make_shared<MenuPath>(std::move(menu)));
+    return menus;
+}
+
+// The parent code is blank (absent, empty or the text "null") or the given one.
+Condition parentCodeBlankOr(const QString &code)
+{
+    return Condition::anyOf({Condition::isNull(Column::parentPathCode),
+                             Condition::isAnyOf(Column::parentPathCode, {Value(""), Value("null"), value::fromQString(code)})});
+}
+
 
 bool newRecordTextPasses(const std::optional<QString> &text)
 {
     return text && StringExtension::isNotNull(*text);
 }
 
-void firstLevelCondition(ChildMenuQuery &q, const EntityDefinition &definition)
+void firstLevelCondition(MenuPathQuery &q, const EntityDefinition &definition)
 {
-    const QString entityPath = definition.entityPath.value_or(QString());
-    q.terms << QStringLiteral("path_url IS NOT parent_path_url");
+    const Value entityPath = value::fromQString(definition.entityPath.value_or(QString()));
+    q.where(Condition::distinctFrom(Column::pathUrl, Column::parentPathUrl));
     if (newRecordTextPasses(definition.postPathCode)) {
-        q.terms << QStringLiteral("parent_path_code = ") + q.bind(*definition.postPathCode);
-        q.terms << QStringLiteral("path_url IS NOT ") + q.bind(entityPath);
+        q.where(Condition::equals(Column::parentPathCode, value::fromQString(*definition.postPathCode)));
+        q.where(Condition::isNot(Column::pathUrl, entityPath));
         return;
     }
-    q.terms << QStringLiteral("parent_path_url = ") + q.bind(entityPath);
-    q.terms << QStringLiteral("path_url IS NOT ") + q.bind(entityPath);
-    q.terms << kEmptyParentCode + QStringLiteral(" OR parent_path_code = ")
-                   + q.bind(definition.entityPathCode.value_or(QString())) + QLatin1Char(')');
+    q.where(Condition::equals(Column::parentPathUrl, entityPath));
+    q.where(Condition::isNot(Column::pathUrl, entityPath));
+    q.where(parentCodeBlankOr(definition.entityPathCode.value_or(QString())));
 }
 
 bool isInventoryTransactionType(const QString &postUrl)
@@ -159,39 +156,34 @@ void resetChildForms(FormHeader &document)
 ChildMenus getAllChildMenus(const EntityDefinition &definition)
 {
     const std::optional<QString> postUrl = definition.postUrl;
-    ChildMenuQuery first;
+    MenuPathQuery first;
     firstLevelCondition(first, definition);
     if (postUrl && isInventoryTransactionType(*postUrl)) {
-        const QString bare = StringExtension::removeAllSpaces(*postUrl);
-        first.terms << QStringLiteral("(default_trnx = %1 OR default_trnx = %2 OR path_code = %2)")
-                           .arg(first.bind(*postUrl), first.bind(bare));
+        const Value bare = value::fromQString(StringExtension::removeAllSpaces(*postUrl));
+        first.where(Condition::anyOf({Condition::isAnyOf(Column::defaultTrnx, {value::fromQString(*postUrl), bare}),
+                                      Condition::equals(Column::pathCode, bare)}));
     } else {
-        first.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null')");
+        first.where(Condition::withoutDefaultTransaction());
     }
-    MenuPath::PathList level = first.run(QStringLiteral(" ORDER BY description ASC"));
+    MenuPath::PathList level = childMenusOf(first.orderBy(Column::description));
     if (level.isEmpty()) {
-        ChildMenuQuery second;
+        MenuPathQuery second;
         firstLevelCondition(second, definition);
-        second.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null' OR default_trnx = '')");
-        level = second.run();
+        second.where(Condition::anyOf({Condition::withoutDefaultTransaction(), Condition::equals(Column::defaultTrnx, Value(""))}));
+        level = childMenusOf(second);
     }
     if (level.isEmpty()) {
-        ChildMenuQuery third;
-        third.terms << QStringLiteral("parent_path_url = ") + third.bind(definition.entityPath.value_or(QString()));
-        third.terms << QStringLiteral("parent_path_url IS NOT path_url");
-        level = third.run();
+        level = childMenusOf({Condition::equals(Column::parentPathUrl, value::fromQString(definition.entityPath.value_or(QString()))),
+                              Condition::distinctFrom(Column::parentPathUrl, Column::pathUrl)});
     }
     ChildMenus menus;
     menus.allMenus = level;
     for (const std::shared_ptr<MenuPath> &parent : level) {
-        const QString parentUrl = parent->pathUrl.value_or(QString());
-        ChildMenuQuery below;
-        below.terms << QStringLiteral("parent_path_url = ") + below.bind(parentUrl);
-        below.terms << QStringLiteral("path_url IS NOT ") + below.bind(parentUrl);
-        below.terms << kEmptyParentCode + QStringLiteral(" OR parent_path_code = ")
-                           + below.bind(parent->pathCode.value_or(QString())) + QLatin1Char(')');
-        below.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null')");
-        menus.childMenus = below.run();
+        const Value parentUrl = value::fromQString(parent->pathUrl.value_or(QString()));
+        menus.childMenus = childMenusOf({Condition::equals(Column::parentPathUrl, parentUrl),
+                                         Condition::isNot(Column::pathUrl, parentUrl),
+                                         parentCodeBlankOr(parent->pathCode.value_or(QString())),
+                                         Condition::withoutDefaultTransaction()});
         menus.allMenus.append(menus.childMenus);
     }
     return menus;

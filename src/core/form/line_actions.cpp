@@ -71,14 +71,14 @@ std::optional<MenuPath> newLineMenuPath(const FormHeader &tab, const MenuPath *f
 {
     if (!formMenuPath || !formMenuPath->pathCode || !tab.entityDefinition || !tab.entityDefinition->entityPath)
         return std::nullopt;
-    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url AND parent_path_code = ?1"
-                                 " AND path_url = ?2");
-    SqlParams params{toStd(*formMenuPath->pathCode), toStd(*tab.entityDefinition->entityPath)};
-    if (instance && instance->applicationCode) {
-        sql += QStringLiteral(" AND application_code = ?3");
-        params.push_back(toStd(*instance->applicationCode));
-    }
-    std::vector<MenuPath> rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params);
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    MenuPathQuery query{Condition::differsFrom(Column::pathUrl, Column::parentPathUrl),
+                        Condition::equals(Column::parentPathCode, toStd(*formMenuPath->pathCode)),
+                        Condition::equals(Column::pathUrl, toStd(*tab.entityDefinition->entityPath))};
+    if (instance && instance->applicationCode)
+        query.where(Condition::equals(Column::applicationCode, toStd(*instance->applicationCode)));
+    std::vector<MenuPath> rows = MenuPathRepository::find(query);
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
@@ -92,11 +92,8 @@ Value newLineChildLinks(const FormHeader &tab)
         return links;
     const QString path = definition->entityPath.value_or(QString());
     const QString bare = path.section(QLatin1Char('('), 0, 0);
-    const SqlParams params{definition->menuPathCode ? Value(toStd(*definition->menuPathCode)) : Value(), toStd(bare)};
-    const std::vector<MenuPath> children = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url"
-                       " AND (parent_path_code = ?1 OR parent_path_code = ?2)"),
-        params);
+    const std::vector<MenuPath> children = MenuPathRepository::find(MenuPathQuery::childrenOfParentCodes(
+        definition->menuPathCode ? Value(toStd(*definition->menuPathCode)) : Value(), toStd(bare)));
     for (const MenuPath &child : children) {
         // A child without a path code has no name to be found by: it gets no link.
         if (!child.pathCode || !child.pathUrl)

@@ -292,17 +292,16 @@ std::shared_ptr<MenuPath> ChildFormButton::findChildMenuPath() const
         moduleApi = formHeader->menuPath->moduleApi;
     else if (menuPath && menuPath->moduleApi)
         moduleApi = menuPath->moduleApi;
-    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE type = ?1 AND path_url <> parent_path_url"
-                                 " AND parent_path_url = ?2");
-    SqlParams params{toStd(toValue(definition->entityType)), toStd(*definition->entityPath)};
-    if (moduleApi) {
-        sql += QStringLiteral(" AND module_api = ?3");
-        params.push_back(toStd(*moduleApi));
-    }
-    std::vector<MenuPath> rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(sql, params);
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    MenuPathQuery query{Condition::equals(Column::type, toStd(toValue(definition->entityType))),
+                        Condition::differsFrom(Column::pathUrl, Column::parentPathUrl),
+                        Condition::equals(Column::parentPathUrl, toStd(*definition->entityPath))};
+    if (moduleApi)
+        query.where(Condition::equals(Column::moduleApi, toStd(*moduleApi)));
+    std::vector<MenuPath> rows = MenuPathRepository::find(query);
     if (rows.empty())
-        rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-            QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1"), SqlParams{toStd(name)});
+        rows = MenuPathRepository::find(MenuPathQuery::byCode(name));
     return rows.empty() ? nullptr : std::make_shared<MenuPath>(std::move(rows.front()));
 }
 

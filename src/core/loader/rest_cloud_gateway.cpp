@@ -11,6 +11,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
 
@@ -52,11 +53,11 @@ LocalQuery getSqlFromLink(Database &db, SchemaInspector &schema, const QString &
 
 namespace RestCloudGateway {
 
-QList<std::shared_ptr<MenuPath>> menuPaths(const QString &sql, const std::vector<Value> &params)
+QList<std::shared_ptr<MenuPath>> menuPaths(const MenuPathQuery &query)
 {
     QList<std::shared_ptr<MenuPath>> paths;
     try {
-        const std::optional<std::vector<Value>> rows = DbConnection::instance().runSQL(sql, params);
+        const std::optional<std::vector<Value>> rows = MenuPathRepository::findRows(query);
         if (!rows)
             return paths;
         for (const Value &row : *rows) {

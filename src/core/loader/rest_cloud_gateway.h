@@ -14,14 +14,15 @@
 
 class AppInstance;
 class MenuPath;
+class MenuPathQuery;
 
 // The reads the child-tab loader makes of the rest of the system: menu paths and local rows from
 // the local database, the active instance of a kind, and GETs through the connectors.
 namespace RestCloudGateway {
 
-// menu_path rows of a SELECT with bound values, as records with their entity definitions; empty
-// on a failure (logged).
-[[nodiscard]] QList<std::shared_ptr<MenuPath>> menuPaths(const QString &sql, const std::vector<Value> &params);
+// The menu paths of a query, as records with their stored entity definitions; empty on a
+// failure (logged).
+[[nodiscard]] QList<std::shared_ptr<MenuPath>> menuPaths(const MenuPathQuery &query);
 
 // The rows of a local link ("table" or "table?q=col=value;..."), the table and columns checked
 // against the schema. Throws DbError for a name the schema does not hold.

@@ -7,6 +7,7 @@
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/login/standard_config_file.h"
+#include "core/metadata/menu_path_repository.h"
 
 #include <QHostAddress>
 #include <QSettings>
@@ -222,14 +223,8 @@ QStringList applyFiles(const std::vector<FetchedFile> &files, std::optional<Enti
     try {
         Database &db = DbConnection::instance().database();
         Transaction transaction(db);
-        if (kind) {
-            // Menu paths name their kind in either text form.
-            const SqlParams kindTexts{Value(toValue(*kind).toStdString()), Value(toFullText(*kind).toStdString())};
-            db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
-                    "(SELECT id FROM menu_path WHERE type = ?1 OR type = ?2)",
-                    kindTexts);
-            db.exec("DELETE FROM menu_path WHERE type = ?1 OR type = ?2", kindTexts);
-        }
+        if (kind)
+            MenuPathRepository::deleteOfKind(db, *kind);
         std::optional<TupleInserter> menuPaths;
         std::optional<TupleInserter> formFields;
         for (const FetchedFile &file : files) {

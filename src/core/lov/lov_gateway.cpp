@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/metadata/list_of_value.h"
+#include "core/metadata/menu_path_query.h"
 
 #include <QLoggingCategory>
 
@@ -50,14 +51,17 @@ QList<std::shared_ptr<ListOfValue>> listOfValuesOfKind(const QString &kindName)
 
 QList<std::shared_ptr<MenuPath>> menuPathsOfCode(const QString &pathCode, const std::optional<QString> &kindText)
 {
-    if (!kindText)
-        return RestCloudGateway::menuPaths(
-            QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND type IS NULL"),
-            {Value(pathCode.toStdString())});
-    const QString bare = bareKind(*kindText);
-    return RestCloudGateway::menuPaths(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND (type = ?2 OR type = ?3)"),
-        {Value(pathCode.toStdString()), Value(bare.toStdString()), Value((kTypePrefix + bare).toStdString())});
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    MenuPathQuery query = MenuPathQuery::byCode(pathCode);
+    if (!kindText) {
+        query.where(Condition::isNull(Column::type));
+    } else {
+        const QString bare = bareKind(*kindText);
+        query.where(Condition::anyOf({Condition::equals(Column::type, Value(bare.toStdString())),
+                                      Condition::equals(Column::type, Value((kTypePrefix + bare).toStdString()))}));
+    }
+    return RestCloudGateway::menuPaths(query);
 }
 
 } // namespace LovGateway

@@ -1,5 +1,6 @@
 #include "core/metadata/menu_path_repository.h"
 
+#include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
@@ -154,9 +155,39 @@ Value MenuPathRepository::toMapFromRecord(const MenuPath &path)
     return row;
 }
 
-std::vector<MenuPath> MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(const QString &sql, const SqlParams &params)
+std::vector<MenuPath> MenuPathRepository::find(const MenuPathQuery &query)
 {
-    return LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(sql, params);
+    const MenuPathQuery::Statement statement = query.statement();
+    return LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(statement.sql, statement.params);
+}
+
+std::optional<std::vector<MenuPath>> MenuPathRepository::tryFind(const MenuPathQuery &query)
+{
+    const MenuPathQuery::Statement statement = query.statement();
+    try {
+        RecordRegistry::ensure<MenuPath>();
+        DbRepository repo = LocalDataRepository::getClientRepository();
+        repo.initEntity(QString::fromLatin1(MenuPath::kClassName));
+        return recordsAs<MenuPath>(repo.getRecordsAsObjectsFromSQL(statement.sql, statement.params));
+    } catch (const std::exception &e) {
+        qCWarning(lcMenuPathRepository) << "menu path query failed:" << e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<Value>> MenuPathRepository::findRows(const MenuPathQuery &query)
+{
+    const MenuPathQuery::Statement statement = query.statement();
+    return DbConnection::instance().runSQL(statement.sql, statement.params);
+}
+
+void MenuPathRepository::deleteOfKind(Database &db, EntityType kind)
+{
+    const SqlParams kindTexts{Value(toValue(kind).toStdString()), Value(toFullText(kind).toStdString())};
+    db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
+            "(SELECT id FROM menu_path WHERE type = ?1 OR type = ?2)",
+            kindTexts);
+    db.exec("DELETE FROM menu_path WHERE type = ?1 OR type = ?2", kindTexts);
 }
 
 std::optional<std::vector<MenuFormField>> MenuPathRepository::getMenuFields(std::optional<qint64> menuPathId)

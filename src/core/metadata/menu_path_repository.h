@@ -3,6 +3,7 @@
 #include "core/db/db_repository.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_query.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,9 +25,18 @@ public:
     // RecordTypeError for a path without an entity definition.
     [[nodiscard]] static Value toMapFromRecord(const MenuPath &path);
 
-    // Menu paths of a query with bound values, read by class name; empty after a failure.
-    [[nodiscard]] static std::vector<MenuPath> getRecordsAsObjectsFromSQLForMenu(const QString &sql,
-                                                                                const SqlParams &params = {});
+    // The menu paths the query asks for, read by class name (the entity definition derived from
+    // the columns); empty (and logged) after a failure.
+    [[nodiscard]] static std::vector<MenuPath> find(const MenuPathQuery &query);
+    // The same, absent (and logged) after a failure, for callers that must not take a failed read
+    // for an empty one.
+    [[nodiscard]] static std::optional<std::vector<MenuPath>> tryFind(const MenuPathQuery &query);
+    // The rows the query asks for, as stored, for readers that decode them their own way; absent
+    // after a failure.
+    [[nodiscard]] static std::optional<std::vector<Value>> findRows(const MenuPathQuery &query);
+    // Deletes the menu paths of the kind (named in either text form) and their form fields, on
+    // the caller's connection and inside its transaction.
+    static void deleteOfKind(Database &db, EntityType kind);
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
     // The form fields of several menu paths read with one query: by menu path id, each list as

@@ -130,11 +130,10 @@ QString likeContains(const QString &text)
 
 // The first menu path of a query, read with its stored entity definition (which carries the form
 // fields); none when there is none or the database fails.
-std::shared_ptr<MenuPath> firstMenuPath(const QString &sql, const QString &first, const QString &second)
+std::shared_ptr<MenuPath> firstMenuPath(const MenuPathQuery &query)
 {
     try {
-        const SqlParams params{value::fromQString(first), value::fromQString(second)};
-        const std::optional<std::vector<Value>> rows = DbConnection::instance().runSQL(sql, params);
+        const std::optional<std::vector<Value>> rows = MenuPathRepository::findRows(query);
         if (!rows || rows->empty())
             return nullptr;
         return std::make_shared<MenuPath>(MenuPathRepository::menuPathFromRow(rows->front()));
@@ -231,22 +230,20 @@ QCoro::Task<void> guardedSapNavigationTab(std::shared_ptr<FormHeader> document, 
 
 std::shared_ptr<MenuPath> findChildMenuPath(const QString &name, const QString &parentPath)
 {
-    const QString like = likeContains(name);
-    const QString parentLike = likeContains(parentPath);
-    std::shared_ptr<MenuPath> found = firstMenuPath(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_url LIKE ?1 ESCAPE '\\' AND parent_path_url LIKE ?2 ESCAPE '\\'"),
-        like, parentLike);
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    const Value like = value::fromQString(likeContains(name));
+    const Condition underParent = Condition::likeEscaped(Column::parentPathUrl, value::fromQString(likeContains(parentPath)));
+    std::shared_ptr<MenuPath> found = firstMenuPath({Condition::likeEscaped(Column::pathUrl, like), underParent});
     if (!found)
-        found = firstMenuPath(QStringLiteral("SELECT * FROM menu_path WHERE path_code LIKE ?1 ESCAPE '\\' AND "
-                                             "parent_path_url LIKE ?2 ESCAPE '\\'"),
-                              like, parentLike);
+        found = firstMenuPath({Condition::likeEscaped(Column::pathCode, like), underParent});
     return found ? found : std::make_shared<MenuPath>();
 }
 
 std::shared_ptr<MenuPath> findChildMenuPathForSap(const QString &path, const QString &parentPath)
 {
-    std::shared_ptr<MenuPath> found = firstMenuPath(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1 AND parent_path_url = ?2"), path, parentPath);
+    std::shared_ptr<MenuPath> found = firstMenuPath(MenuPathQuery::byUrl(path).where(MenuPathQuery::Condition::equals(
+        MenuPathQuery::Column::parentPathUrl, value::fromQString(parentPath))));
     return found ? found : std::make_shared<MenuPath>();
 }
 

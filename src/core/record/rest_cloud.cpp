@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_query.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
@@ -182,14 +183,16 @@ QCoro::Task<std::shared_ptr<EntityDefinition>> RestCloud::getFormLineEntity()
         co_return own;
     }
 
-    QString sql = QStringLiteral("SELECT * FROM menu_path WHERE parent_path_url = ?1 AND (path_url = ?2 OR path_code = ?2)");
-    std::vector<Value> params{restCloudTextOrNull(parentDefinition ? parentDefinition->entityPath : std::nullopt),
-                              Value(m_childName.toStdString())};
-    if (parentDefinition && parentDefinition->entityPathCode) {
-        sql += QStringLiteral(" AND parent_path_code = ?3");
-        params.push_back(Value(parentDefinition->entityPathCode->toStdString()));
-    }
-    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(sql, params);
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    const Value childName(m_childName.toStdString());
+    MenuPathQuery query{
+        Condition::equals(Column::parentPathUrl,
+                          restCloudTextOrNull(parentDefinition ? parentDefinition->entityPath : std::nullopt)),
+        Condition::anyOf({Condition::equals(Column::pathUrl, childName), Condition::equals(Column::pathCode, childName)})};
+    if (parentDefinition && parentDefinition->entityPathCode)
+        query.where(Condition::equals(Column::parentPathCode, Value(parentDefinition->entityPathCode->toStdString())));
+    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(query);
     if (rows.isEmpty() || !rows.first())
         co_return std::shared_ptr<EntityDefinition>();
     const std::shared_ptr<MenuPath> &row = rows.first();
@@ -225,9 +228,12 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
     FormHeader &childDocument = child();
     const bool hasStoredMenuPath = childDocument.menuPath && childDocument.menuPath->id.value_or(0) > 0;
     if (!hasStoredMenuPath && m_appInstance && m_appInstance->instanceCode && lineEntity && lineEntity->menuPathCode) {
-        const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
-            QStringLiteral("SELECT * FROM menu_path WHERE application_code = ?1 AND path_code = ?2"),
-            {restCloudTextOrNull(m_appInstance->applicationCode), restCloudTextOrNull(lineEntity->menuPathCode)});
+        using Column = MenuPathQuery::Column;
+        using Condition = MenuPathQuery::Condition;
+        const MenuPathQuery query{
+            Condition::equals(Column::applicationCode, restCloudTextOrNull(m_appInstance->applicationCode)),
+            Condition::equals(Column::pathCode, restCloudTextOrNull(lineEntity->menuPathCode))};
+        const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(query);
         if (!rows.isEmpty())
             childDocument.menuPath = rows.first();
     }
@@ -394,10 +400,8 @@ Value RestCloud::getReturnDataForNewForm()
     std::optional<QString> pathBeforeKeys;
     if (definition->entityPath)
         pathBeforeKeys = definition->entityPath->section(QLatin1Char('('), 0, 0);
-    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_url <> parent_path_url AND (parent_path_code = ?1 OR "
-                       "parent_path_code = ?2)"),
-        {restCloudTextOrNull(definition->menuPathCode), restCloudTextOrNull(pathBeforeKeys)});
+    const QList<std::shared_ptr<MenuPath>> rows = RestCloudGateway::menuPaths(MenuPathQuery::childrenOfParentCodes(
+        restCloudTextOrNull(definition->menuPathCode), restCloudTextOrNull(pathBeforeKeys)));
     if (!rows.isEmpty()) {
         Value links = Value::array();
         for (const std::shared_ptr<MenuPath> &row : rows) {

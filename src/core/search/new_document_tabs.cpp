@@ -17,40 +17,33 @@ namespace {
 
 using PathList = MenuPath::PathList;
 
-// A WHERE clause with its bound values.
-struct TabQuery {
-    QStringList terms;
-    SqlParams params;
-    QString bind(const QString &text)
-    {
-        params.push_back(value::fromQString(text));
-        return QStringLiteral("?%1").arg(params.size());
-    }
-};
+using Column = MenuPathQuery::Column;
+using Condition = MenuPathQuery::Condition;
 
-std::vector<std::shared_ptr<MenuPath>> menusOf(const QString &where, const SqlParams &params, const QString &order = {})
+std::vector<std::shared_ptr<MenuPath>> menusOf(const MenuPathQuery &query)
 {
     std::vector<std::shared_ptr<MenuPath>> menus;
-    for (MenuPath &menu : MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-             QStringLiteral("SELECT * FROM menu_path WHERE ") + where + order, params))
+    for (MenuPath &menu : MenuPathRepository::find(query))
         menus.push_back(std::make_shared<MenuPath>(std::move(menu)));
     return menus;
 }
 
-void parentCondition(TabQuery &q, const EntityDefinition &source, const EntityDefinition &target)
+
+void parentCondition(MenuPathQuery &q, const EntityDefinition &source, const EntityDefinition &target)
 {
-    const QString targetPath = target.entityPath.value_or(QString());
-    q.terms << QStringLiteral("path_url IS NOT parent_path_url");
+    const Value targetPath = value::fromQString(target.entityPath.value_or(QString()));
+    q.where(Condition::distinctFrom(Column::pathUrl, Column::parentPathUrl));
     if (source.postPathCodeInDb && !source.postPathCodeInDb->isEmpty() && !source.postPathCodeInDb->contains(QLatin1Char(','))) {
-        q.terms << QStringLiteral("parent_path_code = ") + q.bind(*source.postPathCodeInDb);
-        q.terms << QStringLiteral("path_url IS NOT ") + q.bind(targetPath);
+        q.where(Condition::equals(Column::parentPathCode, value::fromQString(*source.postPathCodeInDb)));
+        q.where(Condition::isNot(Column::pathUrl, targetPath));
         return;
     }
-    q.terms << QStringLiteral("parent_path_url = ") + q.bind(targetPath);
-    q.terms << QStringLiteral("path_url IS NOT ") + q.bind(targetPath);
-    q.terms << QStringLiteral("(parent_path_code IS NULL OR parent_path_code = '' OR parent_path_code = 'null' "
-                              "OR parent_path_code = %1 OR parent_path_code = %2)")
-                   .arg(q.bind(target.entityPathCode.value_or(QString())), q.bind(target.parentEntityPath.value_or(QString())));
+    q.where(Condition::equals(Column::parentPathUrl, targetPath));
+    q.where(Condition::isNot(Column::pathUrl, targetPath));
+    q.where(Condition::anyOf({Condition::isNull(Column::parentPathCode),
+                              Condition::isAnyOf(Column::parentPathCode,
+                                                 {Value(""), Value("null"), value::fromQString(target.entityPathCode.value_or(QString())),
+                                                  value::fromQString(target.parentEntityPath.value_or(QString()))})}));
 }
 
 bool isTransactionType(const QString &postUrl)
@@ -65,38 +58,34 @@ bool isTransactionType(const QString &postUrl)
 PathList tabMenusOf(const EntityDefinition &source, const EntityDefinition &target)
 {
     const std::optional<QString> postUrl = source.postUrl;
-    TabQuery first;
+    MenuPathQuery first;
     parentCondition(first, source, target);
     if (postUrl && isTransactionType(*postUrl)) {
-        const QString bare = StringExtension::removeAllSpaces(*postUrl);
-        first.terms << QStringLiteral("(default_trnx = %1 OR default_trnx = %2 OR path_code = %2)")
-                           .arg(first.bind(*postUrl), first.bind(bare));
+        const Value bare = value::fromQString(StringExtension::removeAllSpaces(*postUrl));
+        first.where(Condition::anyOf({Condition::isAnyOf(Column::defaultTrnx, {value::fromQString(*postUrl), bare}),
+                                      Condition::equals(Column::pathCode, bare)}));
     } else {
-        first.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null')");
+        first.where(Condition::withoutDefaultTransaction());
     }
-    std::vector<std::shared_ptr<MenuPath>> tabs =
-        menusOf(first.terms.join(QStringLiteral(" AND ")), first.params, QStringLiteral(" ORDER BY description ASC"));
+    std::vector<std::shared_ptr<MenuPath>> tabs = menusOf(first.orderBy(Column::description));
     if (tabs.empty()) {
-        TabQuery second;
+        MenuPathQuery second;
         parentCondition(second, source, target);
-        second.terms << QStringLiteral("(default_trnx IS NULL OR default_trnx = 'null' OR default_trnx = '')");
-        tabs = menusOf(second.terms.join(QStringLiteral(" AND ")), second.params);
+        second.where(Condition::anyOf({Condition::withoutDefaultTransaction(), Condition::equals(Column::defaultTrnx, Value(""))}));
+        tabs = menusOf(second);
     }
     if (tabs.empty()) {
-        TabQuery third;
-        third.terms << QStringLiteral("parent_path_url = ") + third.bind(target.entityPath.value_or(QString()));
-        third.terms << QStringLiteral("parent_path_url IS NOT path_url");
-        tabs = menusOf(third.terms.join(QStringLiteral(" AND ")), third.params);
+        tabs = menusOf({Condition::equals(Column::parentPathUrl, value::fromQString(target.entityPath.value_or(QString()))),
+                        Condition::distinctFrom(Column::parentPathUrl, Column::pathUrl)});
     }
     PathList all;
     for (const auto &tab : tabs)
         all.append(tab);
     for (const auto &tab : tabs) {
-        TabQuery children;
-        children.terms << QStringLiteral("parent_path_url = ") + children.bind(tab->pathUrl.value_or(QString()));
-        children.terms << QStringLiteral("path_url IS NOT ") + children.bind(tab->pathUrl.value_or(QString()));
+        const Value tabUrl = value::fromQString(tab->pathUrl.value_or(QString()));
         auto own = std::make_shared<PathList>();
-        for (const auto &child : menusOf(children.terms.join(QStringLiteral(" AND ")), children.params)) {
+        for (const auto &child :
+             menusOf({Condition::equals(Column::parentPathUrl, tabUrl), Condition::isNot(Column::pathUrl, tabUrl)})) {
             own->append(child);
             all.append(child);
         }

@@ -380,17 +380,10 @@ QCoro::Task<std::shared_ptr<MenuPath>> getPostMenuPathDetails(std::shared_ptr<En
     auto &cache = CacheState::instance().cachedMenuPaths;
     if (const auto found = cache.find(key); found != cache.end() && found->second && found->second->entityDefinition)
         co_return found->second;
-    std::vector<MenuPath> rows;
-    if (!hasCode)
-        rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1"),
-                                                                      {value::fromQString(*url)});
-    else if (hasUrl)
-        rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-            QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND path_url = ?2"),
-            {value::fromQString(*code), value::fromQString(*url)});
-    else
-        rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1"),
-                                                                      {value::fromQString(*code)});
+    MenuPathQuery query = hasCode ? MenuPathQuery::byCode(*code) : MenuPathQuery::byUrl(*url);
+    if (hasCode && hasUrl)
+        query.where(MenuPathQuery::Condition::equals(MenuPathQuery::Column::pathUrl, value::fromQString(*url)));
+    std::vector<MenuPath> rows = MenuPathRepository::find(query);
     // A target that is not stored is never cached: once an administrator adds it, the next post finds it.
     if (rows.empty() || !rows.back().entityDefinition)
         throw std::runtime_error(kPostTargetMissing.toStdString());

@@ -68,30 +68,24 @@ void SearchForField::findTargetMenuPath()
             path = menuFormField->lovHrefPath->section(QLatin1Char('?'), 0, 0);
     }
     const QString target = path.value_or(QString());
-    std::vector<MenuPath> rows;
+    using Column = MenuPathQuery::Column;
+    using Condition = MenuPathQuery::Condition;
+    MenuPathQuery query;
     if (!appInstance) {
-        if (menuFormField && menuFormField->applicationCode) {
-            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-                QStringLiteral("SELECT menu_path.* FROM menu_path JOIN zandoro_application "
-                               "ON menu_path.type = zandoro_application.type "
-                               "WHERE menu_path.path_url = ?1 AND zandoro_application.code = ?2"),
-                {value::fromQString(target), value::fromQString(*menuFormField->applicationCode)});
-        } else {
-            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-                QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1 AND type = ?2"),
-                {value::fromQString(target), value::fromQString(toValue(EntityType::local))});
-        }
+        query = MenuPathQuery::byUrl(target);
+        if (menuFormField && menuFormField->applicationCode)
+            query.where(Condition::kindOfApplication(value::fromQString(*menuFormField->applicationCode)));
+        else
+            query.where(Condition::equals(Column::type, value::fromQString(toValue(EntityType::local))));
     } else {
         const QString kind = EntityDefinition::getEntityTypeAsString(appInstance->type).value_or(QStringLiteral("null"));
         if (menuFormField && menuFormField->selectPathCode && StringExtension::isNotNull(*menuFormField->selectPathCode))
-            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-                QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1 AND type = ?2"),
-                {value::fromQString(*menuFormField->selectPathCode), value::fromQString(kind)});
+            query = MenuPathQuery::byCode(*menuFormField->selectPathCode);
         else
-            rows = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-                QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1 AND type = ?2"),
-                {value::fromQString(target), value::fromQString(kind)});
+            query = MenuPathQuery::byUrl(target);
+        query.where(Condition::equals(Column::type, value::fromQString(kind)));
     }
+    const std::vector<MenuPath> rows = MenuPathRepository::find(query);
     if (rows.empty() || !rows.front().entityDefinition)
         return;
     entityDefinition = rows.front().entityDefinition;

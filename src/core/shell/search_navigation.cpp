@@ -5,6 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/session/session_state.h"
 #include "core/shell/shell_services.h"
 
@@ -15,9 +16,9 @@ Q_LOGGING_CATEGORY(lcSearchNav, "pontum.shell.search")
 namespace GlobalStates {
 namespace {
 
-std::shared_ptr<MenuPath> firstMenuPath(const QString &sql, const Value &param)
+std::shared_ptr<MenuPath> firstMenuPath(const MenuPathQuery &query)
 {
-    auto found = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(sql, {param});
+    auto found = MenuPathRepository::find(query);
     if (found.empty())
         return nullptr;
     return std::make_shared<MenuPath>(std::move(found.front()));
@@ -44,7 +45,7 @@ bool openSearch(QObject *context, const std::shared_ptr<MenuPath> &menuPath, std
 bool navigateToSearchScreen(QObject *context, const QString &pathCode, std::shared_ptr<MenuPath> menuPath)
 {
     if (!menuPath || !menuPath->entityDefinition)
-        menuPath = firstMenuPath(QStringLiteral("SELECT * FROM menu_path WHERE path_code = ?1"), toStd(pathCode));
+        menuPath = firstMenuPath(MenuPathQuery::byCode(pathCode));
     if (!menuPath)
         return false;
     if (menuPath->entityDefinition) {
@@ -60,7 +61,7 @@ bool navigateToSearchScreen(QObject *context, const QString &pathCode, std::shar
 
 bool navigateToSearchScreenFromPathId(QObject *context, qint64 id)
 {
-    auto menuPath = firstMenuPath(QStringLiteral("SELECT * FROM menu_path WHERE id = ?1"), id);
+    auto menuPath = firstMenuPath(MenuPathQuery::byId(id));
     if (!menuPath)
         return false;
     std::shared_ptr<AppInstance> instance;

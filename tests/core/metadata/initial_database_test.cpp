@@ -46,8 +46,7 @@ TEST_F(InitialDatabaseTest, IsUpToDateWithTheDefinitionTakenFromIt)
 
 TEST_F(InitialDatabaseTest, ShippedMenusReadAsTheAppsOwnRecords)
 {
-    const auto paths = MenuPathRepository::getRecordsAsObjectsFromSQLForMenu(
-        QStringLiteral("SELECT * FROM menu_path WHERE path_url = ?1"), {Value("module")});
+    const auto paths = MenuPathRepository::find(MenuPathQuery::byUrl(QStringLiteral("module")));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].type, EntityType::local);
     const auto fields = MenuPathRepository::getMenuFields(paths[0].id);
