@@ -35,18 +35,21 @@ QString bindMenuValue(SqlParams &params, Value value)
 
 } // namespace
 
-MenuPathQuery::Condition MenuPathQuery::Condition::equals(Column column, Value value)
+MenuPathQuery::Condition MenuPathQuery::Condition::withValue(Op op, Column column, Value value)
 {
-    Condition c(Op::equals, column);
+    Condition c(op, column);
     c.m_values.push_back(std::move(value));
     return c;
 }
 
+MenuPathQuery::Condition MenuPathQuery::Condition::equals(Column column, Value value)
+{
+    return withValue(Op::equals, column, std::move(value));
+}
+
 MenuPathQuery::Condition MenuPathQuery::Condition::isNot(Column column, Value value)
 {
-    Condition c(Op::isNot, column);
-    c.m_values.push_back(std::move(value));
-    return c;
+    return withValue(Op::isNot, column, std::move(value));
 }
 
 MenuPathQuery::Condition MenuPathQuery::Condition::isNull(Column column) { return Condition(Op::isNull, column); }
@@ -61,16 +64,12 @@ MenuPathQuery::Condition MenuPathQuery::Condition::isAnyOf(Column column, const 
 
 MenuPathQuery::Condition MenuPathQuery::Condition::like(Column column, Value pattern)
 {
-    Condition c(Op::like, column);
-    c.m_values.push_back(std::move(pattern));
-    return c;
+    return withValue(Op::like, column, std::move(pattern));
 }
 
 MenuPathQuery::Condition MenuPathQuery::Condition::likeEscaped(Column column, Value pattern)
 {
-    Condition c(Op::likeEscaped, column);
-    c.m_values.push_back(std::move(pattern));
-    return c;
+    return withValue(Op::likeEscaped, column, std::move(pattern));
 }
 
 MenuPathQuery::Condition MenuPathQuery::Condition::sameAs(Column column, Column other)

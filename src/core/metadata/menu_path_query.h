@@ -70,6 +70,7 @@ public:
     private:
         enum class Op { equals, isNot, isNull, like, likeEscaped, sameAs, differsFrom, distinctFrom, textNoneOf, kindOfApplication, anyOf, allOf };
         Condition(Op op, Column column) : m_op(op), m_column(column) {}
+        static Condition withValue(Op op, Column column, Value value);
 
         Op m_op;
         Column m_column = Column::id;
