@@ -12,7 +12,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
-#include "core/search/query_dialects.h"
+#include "core/net/query_dialects.h"
 #include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
 

@@ -11,7 +11,7 @@
 #include "core/metadata/zandoro_application.h"
 #include "core/net/rest_messages.h"
 #include "core/net/rest_result.h"
-#include "core/search/search_paging.h"
+#include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"

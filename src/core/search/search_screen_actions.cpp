@@ -10,9 +10,10 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
-#include "core/search/query_dialects.h"
+#include "core/net/search_address.h"
+#include "core/net/query_dialects.h"
 #include "core/search/search_openers.h"
-#include "core/search/search_paging.h"
+#include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
@@ -48,10 +49,12 @@ QString loadedPathOf(const EntityDefinition &definition)
     return definition.initialEntityPath.value_or(definition.entityPath.value_or(QString()));
 }
 
-// The page size a search asks for.
-QString searchLimitText(const SearchResult &page)
+// What the page asks for, before a dialect writes it.
+net::SearchQuery searchQueryOf(const SearchResult &page)
 {
-    return QString::number(page.limit.value_or(SearchPaging::defaultLimit));
+    return {.criteria = page.searchCriteriaList,
+            .orderBy = page.orderBy,
+            .limit = page.limit.value_or(SearchPaging::defaultLimit)};
 }
 
 // The instance's host as every address names it: a port held apart from the host name stays.
@@ -71,32 +74,6 @@ QString hostAndPathSearchBase(const AppInstance *instance, const EntityDefinitio
 {
     return searchHostOf(instance, definition) + QLatin1Char('/') + net::getPathPreFix(&definition) +
            loadedPathOf(definition) + QLatin1Char('?');
-}
-
-// The chosen order as an OData option ("&$orderby=F asc"); ascending wins when both are chosen,
-// as on the Oracle road. Empty without an order.
-QString odataOrderOption(const SearchResult &page)
-{
-    for (const char *direction : {"asc", "desc"}) {
-        const Value *field = value::find(page.orderBy, direction);
-        const QString name = field ? value::toQString(*field).trimmed() : QString();
-        if (!name.isEmpty())
-            return QStringLiteral("&$orderby=") + SearchDialects::encodedValue(name) + QStringLiteral("%20") +
-                   QString::fromLatin1(direction);
-    }
-    return {};
-}
-
-// An OData list address: the conditions as "$filter" (when there are any), the page size as
-// "$top", then the chosen order. The contains form is the one the service's version knows.
-QString odataSearchAddress(const QString &base, const SearchResult &page, EntityType kind, int odataVersion)
-{
-    const QString filter =
-        SearchDialects::findQueryStringSearchCriteriaListForODATA(page.searchCriteriaList, kind, odataVersion);
-    const QString top = QStringLiteral("$top=") + searchLimitText(page);
-    const QString address =
-        filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QLatin1Char('&') + top : base + top;
-    return address + odataOrderOption(page);
 }
 
 // A page that cannot be asked for, answered with the reason.
@@ -288,19 +265,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getOracle
                QLatin1Char('/') + definition.entityPath.value_or(QString()) + QLatin1Char('?');
     }
     auto service = newSearch(base, true);
-    const SearchResult &page = *service->searchResult;
-    const QString filter =
-        SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(page.searchCriteriaList, kind);
-    const QString limit = searchLimitText(page);
-    QString address = base;
-    if (filter.size() < 2)
-        address += QStringLiteral("&limit=") + limit;
-    else
-        address += QStringLiteral("q=") + filter + QStringLiteral("&limit=") + limit;
-    if (const Value *asc = value::find(page.orderBy, "asc"))
-        address += QStringLiteral("&ascOrderBy=") + SearchDialects::encodedValue(value::toQString(*asc));
-    else if (const Value *desc = value::find(page.orderBy, "desc"))
-        address += QStringLiteral("&descOrderBy=") + SearchDialects::encodedValue(value::toQString(*desc));
+    const QString address = net::searchAddress(kind, base, searchQueryOf(*service->searchResult));
     co_return co_await fetched(service, address);
 }
 
@@ -317,7 +282,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSapHan
         auto asking = ODataVersion::ofService(RestService::init(instance), *searchUrl);
         version = co_await std::move(asking);
     }
-    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::sapHanaCloud, version);
+    net::SearchQuery query = searchQueryOf(*service->searchResult);
+    query.odataVersion = version;
+    const QString address = net::searchAddress(entityDefinition->entityType, base, query);
     co_return co_await fetched(service, address);
 }
 
@@ -325,7 +292,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getDynami
 {
     const QString base = hostAndPathSearchBase(appInstance.get(), *entityDefinition);
     auto service = newSearch(base, true);
-    const QString address = odataSearchAddress(base, *service->searchResult, EntityType::msDynamicsBusiness, 4);
+    const QString address = net::searchAddress(entityDefinition->entityType, base, searchQueryOf(*service->searchResult));
     co_return co_await fetched(service, address);
 }
 
@@ -333,13 +300,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getServic
 {
     const QString base = hostAndPathSearchBase(appInstance.get(), *entityDefinition);
     auto service = newSearch(base, true);
-    const QString filter =
-        SearchDialects::findQueryStringSearchCriteriaListForServiceNow(service->searchResult->searchCriteriaList);
-    const QString limit = searchLimitText(*service->searchResult);
-    // The page size goes with every search: without it the table API answers every row.
-    const QString address = filter.size() > 2
-                                ? base + QStringLiteral("sysparm_query=") + filter + QStringLiteral("&sysparm_limit=") + limit
-                                : base + QStringLiteral("&sysparm_limit=") + limit;
+    const QString address = net::searchAddress(entityDefinition->entityType, base, searchQueryOf(*service->searchResult));
     co_return co_await fetched(service, address);
 }
 
@@ -350,12 +311,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSalesF
         throw std::runtime_error("The search form has no menu path");
     const QString base = host + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) + QStringLiteral("/query?");
     auto service = newSearch(base, true);
-    QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
-    filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
-    const QString limit = searchLimitText(*service->searchResult);
-    const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + loadedPathOf(*entityDefinition);
-    const QString address = filter.size() > 2 ? select + QStringLiteral("+where") + filter + QStringLiteral("+limit ") + limit
-                                               : select + QStringLiteral("+limit ") + limit;
+    net::SearchQuery query = searchQueryOf(*service->searchResult);
+    query.selectedEntity = loadedPathOf(*entityDefinition);
+    const QString address = net::searchAddress(entityDefinition->entityType, base, query);
     co_return co_await fetched(service, address);
 }
 
@@ -370,13 +328,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getQuickB
     const QString base = host + QLatin1Char('/') + menuPath->moduleApi.value_or(QString()) +
                          QStringLiteral("/company/") + SearchDialects::encodedValue(*company) + QStringLiteral("/query?");
     auto service = newSearch(base, true);
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaList(service->searchResult->searchCriteriaList);
-    QString address = base + QStringLiteral("query=SELECT+*+from+") + loadedPathOf(*entityDefinition);
-    if (filter.size() > 2)
-        address += QStringLiteral("+where") + filter;
-    // QuickBooks pages with STARTPOSITION and MAXRESULTS; it knows no LIMIT.
-    address = SearchPaging::pageAddress(EntityType::quickBooks, address,
-                                        service->searchResult->limit.value_or(SearchPaging::defaultLimit), 0);
+    net::SearchQuery query = searchQueryOf(*service->searchResult);
+    query.selectedEntity = loadedPathOf(*entityDefinition);
+    const QString address = net::searchAddress(entityDefinition->entityType, base, query);
     co_return co_await fetched(service, address);
 }
 
@@ -394,10 +348,8 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::getSearch
         base.chop(1);
     base += QStringLiteral("/rest/") + SettingsState::instance().pageUrl + QStringLiteral("/search?");
     auto service = newSearch(base, true);
-    const QString elements = getQueryStringForZanDoroREST();
-    QString address = base;
-    if (elements.size() > 1)
-        address += QStringLiteral("q=") + elements;
-    address += QStringLiteral("limit=") + searchLimitText(*service->searchResult);
+    net::SearchQuery query = searchQueryOf(*service->searchResult);
+    query.elementConditions = getQueryStringForZanDoroREST();
+    const QString address = net::searchAddress(kind, base, query);
     co_return co_await fetched(service, address);
 }

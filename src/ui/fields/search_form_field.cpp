@@ -11,7 +11,7 @@
 #include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/path_params.h"
-#include "core/search/query_dialects.h"
+#include "core/net/query_dialects.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "ui/fields/field_label_layout.h"

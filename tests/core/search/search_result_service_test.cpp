@@ -5,7 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/zandoro_application.h"
-#include "core/search/search_paging.h"
+#include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
 #include "core/session/session_state.h"

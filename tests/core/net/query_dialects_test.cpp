@@ -1,5 +1,5 @@
 #include "core/net/path_params.h"
-#include "core/search/query_dialects.h"
+#include "core/net/query_dialects.h"
 
 #include "support/printers.h"
 

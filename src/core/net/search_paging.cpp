@@ -1,4 +1,4 @@
-#include "core/search/search_paging.h"
+#include "core/net/search_paging.h"
 
 #include "core/foundation/back_end_profile.h"
 

@@ -1,4 +1,4 @@
-#include "core/search/query_dialects.h"
+#include "core/net/query_dialects.h"
 
 #include "core/net/path_params.h"
 #include "core/net/url_encoding.h"
