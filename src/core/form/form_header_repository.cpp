@@ -116,12 +116,12 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchNonCloudEnti
     // The one road that keeps the instance it picked.
     if (!m_appInstance && m_formHeader && m_formHeader->entityDefinition)
         m_appInstance = FormRecordFetch::instanceFor(nullptr, m_formHeader->entityDefinition->entityType);
-    return loadOn(FormRecordFetch::Road::nonCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::oracleSimilar, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchOracleCloudEntityDetails()
 {
-    return loadOn(FormRecordFetch::Road::oracleCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::oracle, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchD365EntityDetails(std::shared_ptr<AppInstance> appInstance)
@@ -137,12 +137,12 @@ FormHeaderRepository::fetchServiceNowEntityDetails(std::shared_ptr<AppInstance> 
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchEntityDetails(std::shared_ptr<AppInstance> appInstance)
 {
-    return loadOn(FormRecordFetch::Road::queryKinds, appInstance ? std::move(appInstance) : m_appInstance);
+    return loadOn(FormRecordFetch::Road::salesForceOrQuickBooks, appInstance ? std::move(appInstance) : m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchSAPCloudEntityDetails()
 {
-    return loadOn(FormRecordFetch::Road::sapCloud, m_appInstance);
+    return loadOn(FormRecordFetch::Road::sap, m_appInstance);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveLocalEntityDetails()

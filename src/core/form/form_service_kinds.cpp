@@ -12,37 +12,8 @@ std::optional<EntityType> kindOf(const FormHeader &document)
 
 Road roadOf(std::optional<EntityType> kind)
 {
-    if (!kind)
-        return Road::other;
-    switch (*kind) {
-    case EntityType::local:
-        return Road::local;
-    case EntityType::oracleCloudSimilar:
-        return Road::oracleSimilar;
-    case EntityType::oracleCloud:
-    case EntityType::oracleEBS:
-        return Road::oracle;
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness:
-        return Road::dynamics;
-    case EntityType::serviceNow:
-        return Road::serviceNow;
-    case EntityType::salesForce:
-    case EntityType::quickBooks:
-        return Road::salesForceOrQuickBooks;
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar:
-        return Road::sap;
-    case EntityType::zanREST:
-    case EntityType::externalREST:
-    case EntityType::Others:
-    case EntityType::chart:
-    case EntityType::scan:
-    case EntityType::modulePath:
-        return Road::other;
-    }
-    return Road::other;
+    // No kind reads as Others, whose road is other.
+    return backend::profile(kind).form;
 }
 
 Road roadOf(const FormHeader &document)

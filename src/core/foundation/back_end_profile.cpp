@@ -23,6 +23,7 @@ constexpr Profile sap(Profile p)
     p.offsetParameter = "$skip";
     p.orderByParameter = "$orderby";
     p.takesOrderBy = true;
+    p.form = FormRoad::sap;
     p.rowsAt = RowsAt::sapData;
     p.tabRead = TabRead::sapService;
     p.hasRestData = true;
@@ -38,6 +39,7 @@ constexpr Profile dynamics(Profile p)
     p.orderByParameter = "$orderby";
     p.takesOrderBy = true;
     p.search = SearchDialect::odata;
+    p.form = FormRoad::dynamics;
     p.rowsAt = RowsAt::value;
     p.tabRead = TabRead::rowsInReply;
     p.connector = Connector::msDynamics;
@@ -53,13 +55,15 @@ constexpr Profile profileOf(EntityType kind)
         return oracle({.address = AddressShape::oracleResources,
                        .defaultModule = "fscmRestApi",
                        .search = SearchDialect::oracle,
+                       .form = FormRoad::oracle,
                        .session = SessionRule::oracleCloudLogin,
                        .application = ApplicationType::Oracle});
     case EntityType::oracleEBS:
-        return oracle({.search = SearchDialect::oracle});
+        return oracle({.search = SearchDialect::oracle, .form = FormRoad::oracle});
     case EntityType::oracleCloudSimilar:
         return oracle({.pathPrefix = PathPrefix::definitionOrApplication,
                        .search = SearchDialect::oracleSimilar,
+                       .form = FormRoad::oracleSimilar,
                        .tabRead = TabRead::oracleSimilar,
                        .session = SessionRule::ownInstanceOnly,
                        .connector = Connector::oracleCloudSimilar,
@@ -88,6 +92,7 @@ constexpr Profile profileOf(EntityType kind)
                 .pathPrefix = PathPrefix::definitionFolder,
                 .ignoresAlternateHost = true,
                 .search = SearchDialect::serviceNow,
+                .form = FormRoad::serviceNow,
                 .rowsAt = RowsAt::result,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::serviceNow,
@@ -101,6 +106,7 @@ constexpr Profile profileOf(EntityType kind)
                 .address = AddressShape::salesForceObjects,
                 .selectAllQuery = "SELECT+FIELDS(ALL)+from+",
                 .search = SearchDialect::soql,
+                .form = FormRoad::salesForceOrQuickBooks,
                 .rowsAt = RowsAt::records,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::salesForce,
@@ -114,6 +120,7 @@ constexpr Profile profileOf(EntityType kind)
                 .address = AddressShape::quickBooksCompany,
                 .selectAllQuery = "SELECT+*+from+",
                 .search = SearchDialect::quickBooksQuery,
+                .form = FormRoad::salesForceOrQuickBooks,
                 .rowsAt = RowsAt::queryResponse,
                 .tabRead = TabRead::rowsInReply,
                 .connector = Connector::quickBooks,
@@ -125,6 +132,7 @@ constexpr Profile profileOf(EntityType kind)
         return {.childAddressAsIs = true,
                 .address = AddressShape::tableName,
                 .search = SearchDialect::localTable,
+                .form = FormRoad::local,
                 .tabRead = TabRead::localTable,
                 .application = ApplicationType::Local,
                 .hasRestData = true};

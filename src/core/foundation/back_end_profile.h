@@ -67,6 +67,19 @@ enum class SearchDialect {
     ownRest,          // the search resource of the own REST server, answering in the oracle shape
 };
 
+// The road a document of the kind travels: how the form service loads, saves, deletes, prints and
+// shares it, and how its record is read.
+enum class FormRoad {
+    local,                   // the app's own tables
+    oracleSimilar,           // a customer's own Oracle-style server: records addressed by their keys
+    oracle,                  // Oracle Cloud and E-Business Suite
+    dynamics,                // the Dynamics kinds
+    serviceNow,              // records addressed by their sys_id
+    salesForceOrQuickBooks,  // the query-language kinds
+    sap,                     // the SAP kinds
+    other,                   // no road of its own (the own and external REST servers, menu entries)
+};
+
 // Whose credentials a request carries.
 enum class SessionRule {
     instanceAuthorisation,  // the instance's own; the Oracle Cloud login when a caller asks for it
@@ -101,6 +114,7 @@ struct Profile {
     bool companyScoped = false;              // addresses name the company; records are keyed by id alone
 
     SearchDialect search = SearchDialect::none;
+    FormRoad form = FormRoad::other;
 
     // Replies.
     RowsAt rowsAt = RowsAt::wholeReply;

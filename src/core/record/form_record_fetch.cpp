@@ -114,9 +114,9 @@ QString addressFor(Road road, const FormHeader &document, const AppInstance *ins
 {
     const EntityDefinition *definition = document.entityDefinition.get();
     switch (road) {
-    case Road::oracleCloud:
-    case Road::sapCloud:
-    case Road::queryKinds:
+    case Road::oracle:
+    case Road::sap:
+    case Road::salesForceOrQuickBooks:
         return requiredPath(document);
     case Road::dynamics: {
         const QString &path = requiredPath(document);
@@ -132,7 +132,7 @@ QString addressFor(Road road, const FormHeader &document, const AppInstance *ins
             throw RecordLoadError(QStringLiteral("The form's definition names no table to read the record from."));
         return onHost(instance, document, *definition->entityPath + QLatin1Char('/') + encodedValue(*sysId));
     }
-    case Road::nonCloud: {
+    case Road::oracleSimilar: {
         if (document.entityPath && !document.entityPath->trimmed().isEmpty())
             return *document.entityPath;
         if (!instance)
@@ -142,6 +142,9 @@ QString addressFor(Road road, const FormHeader &document, const AppInstance *ins
             throw RecordLoadError(QStringLiteral("The address of the record could not be worked out."));
         return *entity + getPrimaryKeyStrForEbs(document);
     }
+    case Road::local:
+    case Road::other:
+        break;
     }
     throw RecordLoadError(QStringLiteral("The form names no record to read."));
 }
@@ -185,7 +188,7 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, Record
         if (!chosen)
             throw RecordLoadError(QStringLiteral("There is no signed-in %1 instance to read the record from.")
                                       .arg(kindText(kind)));
-        if (road == Road::dynamics || road == Road::serviceNow || road == Road::queryKinds)
+        if (road == Road::dynamics || road == Road::serviceNow || road == Road::salesForceOrQuickBooks)
             document->fullEntityPath = address;
 
         const std::shared_ptr<RestService> connector = RestService::init(chosen);

@@ -2,6 +2,7 @@
 
 #include "core/connectors/rest_response.h"
 #include "core/record/record_load_kind.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/enums.h"
 
 #include <QCoro/QCoroTask>
@@ -17,8 +18,9 @@ class FormHeader;
 // requested, which reply counts as a record, and what the document says when none came.
 namespace FormRecordFetch {
 
-// The roads of the back-end kinds; each builds its address its own way.
-enum class Road { oracleCloud, sapCloud, dynamics, serviceNow, queryKinds, nonCloud };
+// The road of a document's kind (its back-end profile's form road); each cloud road builds the
+// record's address its own way, the local and other roads read no record here.
+using Road = backend::FormRoad;
 
 // The instance a record is read from: the document's own, else the only signed-in instance of the
 // kind. Null when there is none, or when several of the kind are signed in and none is the
@@ -26,7 +28,8 @@ enum class Road { oracleCloud, sapCloud, dynamics, serviceNow, queryKinds, nonCl
 [[nodiscard]] std::shared_ptr<AppInstance> instanceFor(const std::shared_ptr<AppInstance> &own,
                                                        std::optional<EntityType> kind);
 
-// The address requested on a road; throws RecordLoadError when none can be made.
+// The address requested on a road; throws RecordLoadError when none can be made (always on the
+// local and other roads).
 [[nodiscard]] QString addressFor(Road road, const FormHeader &document, const AppInstance *instance);
 
 // "(" key pairs ")" of an E-Business Suite record: each primary-key field the record holds as

@@ -95,6 +95,30 @@ TEST(BackEndProfile, EveryKindHasARowAndAProfile)
     }
 }
 
+// The road a document of each kind travels through the form service.
+TEST(BackEndProfile, FormRoadOfEveryKind)
+{
+    const std::map<EntityType, FormRoad> roads{
+        {EntityType::oracleCloud, FormRoad::oracle},
+        {EntityType::oracleEBS, FormRoad::oracle},
+        {EntityType::oracleCloudSimilar, FormRoad::oracleSimilar},
+        {EntityType::sapHana, FormRoad::sap},
+        {EntityType::sapHanaCloud, FormRoad::sap},
+        {EntityType::sapHanaCloudSimilar, FormRoad::sap},
+        {EntityType::msDynamics, FormRoad::dynamics},
+        {EntityType::msDynamicsBusiness, FormRoad::dynamics},
+        {EntityType::serviceNow, FormRoad::serviceNow},
+        {EntityType::salesForce, FormRoad::salesForceOrQuickBooks},
+        {EntityType::quickBooks, FormRoad::salesForceOrQuickBooks},
+        {EntityType::local, FormRoad::local},
+    };
+    for (const EntityType kind : allValues<EntityType>()) {
+        const auto found = roads.find(kind);
+        EXPECT_EQ(profile(kind).form, found == roads.end() ? FormRoad::other : found->second) << toValue(kind).toStdString();
+    }
+    EXPECT_EQ(profile(std::optional<EntityType>()).form, FormRoad::other);
+}
+
 TEST(BackEndProfile, NoKindReadsAsOthers)
 {
     EXPECT_EQ(&profile(std::optional<EntityType>()), &profile(EntityType::Others));
