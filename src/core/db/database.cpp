@@ -236,6 +236,34 @@ void Statement::run()
     }
 }
 
+void Statement::runWithMembersOf(const Value &row)
+{
+    sqlite3_stmt *st = m_stmt.get();
+    // Whether the run ends or throws, SQLite must not keep a pointer into the row.
+    struct Unbind {
+        sqlite3_stmt *st;
+        ~Unbind()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } unbind{st};
+    int index = 1;
+    for (const auto &entry : row.items()) {
+        const Value &value = entry.value();
+        if (value.is_string()) {
+            const std::string &text = value.get_ref<const std::string &>();
+            const int rc = sqlite3_bind_text64(st, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (rc != SQLITE_OK)
+                fail(rc);
+        } else {
+            bind(index, value);
+        }
+        ++index;
+    }
+    run();
+}
+
 void Statement::reset()
 {
     sqlite3_reset(m_stmt.get());

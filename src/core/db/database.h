@@ -74,6 +74,10 @@ public:
     [[nodiscard]] bool step();
     // Runs a statement that yields no rows to its end.
     void run();
+    // Binds the members of `row` in order from the first parameter and runs the statement to its
+    // end, then resets it and drops the bindings. Texts are read where they lie instead of being
+    // copied, which is why no binding may outlive the call.
+    void runWithMembersOf(const Value &row);
     // Makes the statement ready to be bound and run again.
     void reset();
 

@@ -411,10 +411,7 @@ qint64 DbConnection::insertObject(const QString &table, Value &row)
         st = &cachedStatement(sql);
         m_lastInsert = {table, std::move(keys), st};
     }
-    int index = 1;
-    for (const auto &entry : row.items())
-        st->bind(index++, entry.value());
-    st->run();
+    st->runWithMembersOf(row);
     return db.lastInsertRowId();
 }
 

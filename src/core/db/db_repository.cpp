@@ -4,6 +4,8 @@
 #include "core/db/timestamp_text.h"
 #include "core/foundation/common_utils_values.h"
 
+#include <string_view>
+
 namespace {
 
 Value errorResult(const QString &text)
@@ -46,6 +48,18 @@ void appendNewMember(Value &row, const char *key, Value value)
         members.swap(grown);
     }
     members.emplace_back(key, std::move(value));
+}
+
+constexpr std::string_view kUnknownUser = "UnKnown";
+
+// Sets a member to a text, writing into the text it already holds: a save stamps four members
+// of every row, and a new text value would allocate each time and free the old one.
+void assignText(Value &member, std::string_view text)
+{
+    if (member.is_string())
+        member.get_ref<std::string &>().assign(text);
+    else
+        member = std::string(text);
 }
 
 } // namespace
@@ -101,7 +115,7 @@ Value &DbRepository::updateTrackingFields(Value &row, bool isNew)
         return row;
     // One stamp per row: creation and update of a new row carry the same time.
     std::optional<std::string> now;
-    const auto stamp = [&now] {
+    const auto stamp = [&now]() -> const std::string & {
         if (!now)
             now = localTimestampString();
         return *now;
@@ -109,13 +123,13 @@ Value &DbRepository::updateTrackingFields(Value &row, bool isNew)
     for (auto &entry : row.items()) {
         const std::string &key = entry.key();
         if (isNew && key == "created_by")
-            entry.value() = "UnKnown";
+            assignText(entry.value(), kUnknownUser);
         else if (isNew && key == "creation_date")
-            entry.value() = stamp();
+            assignText(entry.value(), stamp());
         else if (key == "last_update_date")
-            entry.value() = stamp();
+            assignText(entry.value(), stamp());
         else if (key == "last_updated_by")
-            entry.value() = "UnKnown";
+            assignText(entry.value(), kUnknownUser);
     }
     return row;
 }

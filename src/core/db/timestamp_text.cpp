@@ -41,25 +41,34 @@ std::string localTimestampString()
     using namespace std::chrono;
     const qint64 micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     const qint64 localMicros = micros + qint64(offsetSecondsAt(micros / 1000)) * 1000000;
-    const sys_time<microseconds> local{microseconds(localMicros)};
-    const sys_days day = floor<days>(local);
-    const year_month_day date{day};
-    const hh_mm_ss<microseconds> time{local - day};
-    const long long subsecond = time.subseconds().count();
+    const qint64 localSecond = localMicros >= 0 ? localMicros / 1000000 : (localMicros - 999999) / 1000000;
+    // A save stamps many rows within one second: the text up to the second is written once.
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local std::string cachedPrefix;
+    if (localSecond != cachedSecond) {
+        const sys_seconds local{seconds(localSecond)};
+        const sys_days day = floor<days>(local);
+        const year_month_day date{day};
+        const hh_mm_ss<seconds> time{local - day};
+        cachedPrefix.clear();
+        digits(cachedPrefix, int(date.year()), 4);
+        cachedPrefix += '-';
+        digits(cachedPrefix, unsigned(date.month()), 2);
+        cachedPrefix += '-';
+        digits(cachedPrefix, unsigned(date.day()), 2);
+        cachedPrefix += ' ';
+        digits(cachedPrefix, time.hours().count(), 2);
+        cachedPrefix += ':';
+        digits(cachedPrefix, time.minutes().count(), 2);
+        cachedPrefix += ':';
+        digits(cachedPrefix, time.seconds().count(), 2);
+        cachedPrefix += '.';
+        cachedSecond = localSecond;
+    }
+    const long long subsecond = localMicros - localSecond * 1000000;
     std::string text;
     text.reserve(26);
-    digits(text, int(date.year()), 4);
-    text += '-';
-    digits(text, unsigned(date.month()), 2);
-    text += '-';
-    digits(text, unsigned(date.day()), 2);
-    text += ' ';
-    digits(text, time.hours().count(), 2);
-    text += ':';
-    digits(text, time.minutes().count(), 2);
-    text += ':';
-    digits(text, time.seconds().count(), 2);
-    text += '.';
+    text = cachedPrefix;
     digits(text, subsecond / 1000, 3);
     if (subsecond % 1000 != 0)
         digits(text, subsecond % 1000, 3);

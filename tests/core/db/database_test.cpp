@@ -46,6 +46,30 @@ TEST(DatabaseTest, BoundValuesComeBackAsTheirStoredKinds)
     }
 }
 
+// A row's members are bound in place of copies: once the run is over, the statement must hold
+// nothing of the row, whether the run ended or failed.
+TEST(DatabaseTest, RunWithMembersOfARowBindsThemInOrderAndKeepsNoneAfterwards)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (a, b TEXT NOT NULL, c)");
+    Statement st(s.db, "INSERT INTO t (a, b, c) VALUES (?1, ?2, ?3)");
+    {
+        Value row = {{"a", std::string(40, 'x')}, {"b", "Grüße"}, {"c", Value::parse(R"({"k":[1]})")}};
+        st.runWithMembersOf(row);
+        row["a"] = "overwritten";
+    }
+    EXPECT_THROW(st.runWithMembersOf(Value{{"a", "kept?"}, {"b", nullptr}, {"c", 3}}), DbError);
+    st.runWithMembersOf(Value{{"a", true}, {"b", ""}, {"c", 2.5}});
+    EXPECT_THROW(st.run(), DbError) << "a run without new values found bindings left over";
+
+    Statement read(s.db, "SELECT a, b, c FROM t ORDER BY rowid");
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.row(), Value({{"a", std::string(40, 'x')}, {"b", "Grüße"}, {"c", R"({"k":[1]})"}}));
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.row(), Value({{"a", 1}, {"b", ""}, {"c", 2.5}}));
+    EXPECT_FALSE(read.step());
+}
+
 TEST(DatabaseTest, ScriptStopsAtTheFirstFailingStatement)
 {
     ScratchDb s;

@@ -1,8 +1,11 @@
 #include "core/db/db_repository.h"
+#include "core/db/timestamp_text.h"
 #include "db_fixture.h"
 #include "support/printers.h"
 #include "test_module_record.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -118,7 +121,7 @@ TEST_F(DbRepositoryTest, TrackingColumnsAreStampedOnlyWhereTheRowHasThem)
 {
     const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?$)"));
     DbRepository products;
-    Value row = {{"mdm_category_id", 1}, {"item_number", "I1"}, {"created_by", "me"}, {"creation_date", "old"},
+    Value row = {{"mdm_category_id", 1}, {"item_number", "I1"}, {"created_by", nullptr}, {"creation_date", "old"},
                  {"last_updated_by", "me"}, {"last_update_date", "old"}};
     const Value inserted = products.newSaveEntity(row, true, QStringLiteral("pos_product"));
     ASSERT_FALSE(isError(inserted)) << inserted.dump();
@@ -135,6 +138,30 @@ TEST_F(DbRepositoryTest, TrackingColumnsAreStampedOnlyWhereTheRowHasThem)
 
     Value plain = module("P").toMapFromEntity();
     EXPECT_FALSE(m_repo.saveEntity(plain, true).contains("created_by"));
+}
+
+// Stamps are written from a text kept per second: across a change of second each stamp must
+// still lie between the local clock's reading before and after it.
+TEST(TimestampTextTest, StampsFollowTheLocalClockAcrossSeconds)
+{
+    const auto clock = [] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); };
+    const QString first = clock();
+    int secondsSeen = 0;
+    QString lastSecond;
+    QElapsedTimer timer;
+    timer.start();
+    while (secondsSeen < 2 && timer.elapsed() < 2500) {
+        const QString before = clock();
+        const QString stamp = localTimestampText();
+        const QString after = clock();
+        ASSERT_LE(before, stamp.left(23));
+        ASSERT_GE(after, stamp.left(23));
+        if (stamp.left(19) != lastSecond) {
+            lastSecond = stamp.left(19);
+            ++secondsSeen;
+        }
+    }
+    EXPECT_EQ(secondsSeen, 2) << "no change of second seen after " << first.toStdString();
 }
 
 TEST_F(DbRepositoryTest, DeleteEntityNeedsAPositiveNumericId)
