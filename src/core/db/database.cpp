@@ -282,16 +282,18 @@ QString Statement::columnName(int column) const
 
 Value Statement::column(int column) const
 {
-    sqlite3_stmt *st = m_stmt.get();
-    switch (sqlite3_column_type(st, column)) {
+    // One call that locks the connection per column instead of three: the value is read at once,
+    // on the thread that steps the statement (a connection is used by one thread at a time).
+    sqlite3_value *cell = sqlite3_column_value(m_stmt.get(), column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        return Value(static_cast<qint64>(sqlite3_column_int64(st, column)));
+        return Value(static_cast<qint64>(sqlite3_value_int64(cell)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(st, column));
+        return Value(sqlite3_value_double(cell));
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        const int size = sqlite3_column_bytes(st, column);
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        const int size = sqlite3_value_bytes(cell);
         return Value(std::string(data ? data : "", static_cast<size_t>(size)));
     }
     default:
