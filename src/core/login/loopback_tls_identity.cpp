@@ -16,12 +16,16 @@
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,39 +33,87 @@ constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFi
 constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
 constexpr long kValiditySeconds = 10L * 365 * 24 * 60 * 60;
 
-template <auto Free>
-struct OpenSslFree {
-    template <typename T>
-    void operator()(T *p) const { Free(p); }
-};
-using PKeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, OpenSslFree<X509_free>>;
-using BioPtr = std::unique_ptr<BIO, OpenSslFree<BIO_free>>;
-using BnPtr = std::unique_ptr<BIGNUM, OpenSslFree<BN_free>>;
-using ExtPtr = std::unique_ptr<X509_EXTENSION, OpenSslFree<X509_EXTENSION_free>>;
-
 [[noreturn]] void failTlsIdentity(const QString &what)
 {
     throw OauthLoginException(QStringLiteral("The secure redirect server's certificate cannot be made: ") + what);
 }
 
+// The OpenSSL calls that make a certificate. libcrypto is opened the first time one is made
+// instead of being linked: loading and relocating it cost every start of the app about 1.4 MB,
+// and only a first secure sign-in needs it.
+#define PONTUM_LIBCRYPTO_CALLS(CALL)                                                                      \
+    CALL(EVP_PKEY_free) CALL(X509_free) CALL(BIO_free) CALL(BN_free) CALL(X509_EXTENSION_free)            \
+    CALL(X509V3_set_ctx) CALL(X509V3_EXT_conf_nid) CALL(X509_add_ext) CALL(OBJ_nid2sn) CALL(BIO_new)      \
+    CALL(BIO_s_mem) CALL(BIO_ctrl) CALL(EVP_PKEY_Q_keygen) CALL(X509_new) CALL(X509_set_version)          \
+    CALL(RAND_bytes) CALL(BN_bin2bn) CALL(BN_to_ASN1_INTEGER) CALL(X509_get_serialNumber)                 \
+    CALL(X509_gmtime_adj) CALL(X509_getm_notBefore) CALL(X509_getm_notAfter) CALL(X509_set_pubkey)        \
+    CALL(X509_get_subject_name) CALL(X509_NAME_add_entry_by_txt) CALL(X509_set_issuer_name) CALL(X509_sign) \
+    CALL(EVP_sha256) CALL(PEM_write_bio_X509) CALL(PEM_write_bio_PrivateKey) CALL(EVP_aes_256_cbc)
+
+struct LibCrypto {
+#define PONTUM_LIBCRYPTO_MEMBER(name) decltype(&::name) name = nullptr;
+    PONTUM_LIBCRYPTO_CALLS(PONTUM_LIBCRYPTO_MEMBER)
+#undef PONTUM_LIBCRYPTO_MEMBER
+};
+
+const LibCrypto &libCrypto()
+{
+    static const std::optional<LibCrypto> loaded = []() -> std::optional<LibCrypto> {
+        const QByteArray soname = QByteArrayLiteral("libcrypto.so.") + QByteArray::number(OPENSSL_VERSION_MAJOR);
+        void *handle = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        LibCrypto calls;
+        bool complete = true;
+#define PONTUM_LIBCRYPTO_RESOLVE(name)                                         \
+    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, #name)); \
+    complete = complete && calls.name != nullptr;
+        PONTUM_LIBCRYPTO_CALLS(PONTUM_LIBCRYPTO_RESOLVE)
+#undef PONTUM_LIBCRYPTO_RESOLVE
+        if (!complete) {
+            dlclose(handle);
+            return std::nullopt;
+        }
+        return calls; // the library stays open for the rest of the run
+    }();
+    if (!loaded)
+        failTlsIdentity(QStringLiteral("the OpenSSL library cannot be loaded"));
+    return *loaded;
+}
+#undef PONTUM_LIBCRYPTO_CALLS
+
+struct OpenSslFree {
+    void operator()(EVP_PKEY *p) const { libCrypto().EVP_PKEY_free(p); }
+    void operator()(X509 *p) const { libCrypto().X509_free(p); }
+    void operator()(BIO *p) const { libCrypto().BIO_free(p); }
+    void operator()(BIGNUM *p) const { libCrypto().BN_free(p); }
+    void operator()(X509_EXTENSION *p) const { libCrypto().X509_EXTENSION_free(p); }
+};
+using PKeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree>;
+using X509Ptr = std::unique_ptr<X509, OpenSslFree>;
+using BioPtr = std::unique_ptr<BIO, OpenSslFree>;
+using BnPtr = std::unique_ptr<BIGNUM, OpenSslFree>;
+using ExtPtr = std::unique_ptr<X509_EXTENSION, OpenSslFree>;
+
 void addCertificateExtension(X509 *certificate, int nid, const char *text)
 {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    const ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, text));
-    if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1)
-        failTlsIdentity(QStringLiteral("extension %1").arg(QString::fromLatin1(OBJ_nid2sn(nid))));
+    const LibCrypto &c = libCrypto();
+    c.X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    const ExtPtr extension(c.X509V3_EXT_conf_nid(nullptr, &context, nid, text));
+    if (!extension || c.X509_add_ext(certificate, extension.get(), -1) != 1)
+        failTlsIdentity(QStringLiteral("extension %1").arg(QString::fromLatin1(c.OBJ_nid2sn(nid))));
 }
 
 QByteArray tlsPemOf(const std::function<int(BIO *)> &write)
 {
-    const BioPtr bio(BIO_new(BIO_s_mem()));
+    const LibCrypto &c = libCrypto();
+    const BioPtr bio(c.BIO_new(c.BIO_s_mem()));
     if (!bio || write(bio.get()) != 1)
         failTlsIdentity(QStringLiteral("PEM"));
     char *data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
+    const long size = c.BIO_ctrl(bio.get(), BIO_CTRL_INFO, 0, &data); // BIO_get_mem_data
     return QByteArray(data, static_cast<qsizetype>(size));
 }
 
@@ -196,39 +248,40 @@ QCoro::Task<QSslConfiguration> LoopbackTlsIdentity::configuration()
 
 void LoopbackTlsIdentity::generate(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
-    const PKeyPtr key(EVP_EC_gen("P-256"));
+    const LibCrypto &c = libCrypto();
+    const PKeyPtr key(c.EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", const_cast<char *>("P-256"))); // EVP_EC_gen
     if (!key)
         failTlsIdentity(QStringLiteral("no key"));
-    const X509Ptr certificate(X509_new());
-    if (!certificate || X509_set_version(certificate.get(), 2) != 1)
+    const X509Ptr certificate(c.X509_new());
+    if (!certificate || c.X509_set_version(certificate.get(), 2) != 1)
         failTlsIdentity(QStringLiteral("no certificate"));
     unsigned char serial[16];
-    if (RAND_bytes(serial, sizeof serial) != 1)
+    if (c.RAND_bytes(serial, sizeof serial) != 1)
         failTlsIdentity(QStringLiteral("no random serial"));
     serial[0] &= 0x7F; // a positive serial
-    const BnPtr serialNumber(BN_bin2bn(serial, sizeof serial, nullptr));
-    if (!serialNumber || !BN_to_ASN1_INTEGER(serialNumber.get(), X509_get_serialNumber(certificate.get())))
+    const BnPtr serialNumber(c.BN_bin2bn(serial, sizeof serial, nullptr));
+    if (!serialNumber || !c.BN_to_ASN1_INTEGER(serialNumber.get(), c.X509_get_serialNumber(certificate.get())))
         failTlsIdentity(QStringLiteral("serial"));
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), kValiditySeconds);
-    if (X509_set_pubkey(certificate.get(), key.get()) != 1)
+    c.X509_gmtime_adj(c.X509_getm_notBefore(certificate.get()), -3600);
+    c.X509_gmtime_adj(c.X509_getm_notAfter(certificate.get()), kValiditySeconds);
+    if (c.X509_set_pubkey(certificate.get(), key.get()) != 1)
         failTlsIdentity(QStringLiteral("public key"));
-    X509_NAME *name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pontum"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
-    X509_set_issuer_name(certificate.get(), name);
+    X509_NAME *name = c.X509_get_subject_name(certificate.get());
+    c.X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pontum"), -1, -1, 0);
+    c.X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+    c.X509_set_issuer_name(certificate.get(), name);
     addCertificateExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
     addCertificateExtension(certificate.get(), NID_key_usage, "critical,digitalSignature");
     addCertificateExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
     addCertificateExtension(certificate.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
-    if (X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0)
+    if (c.X509_sign(certificate.get(), key.get(), c.EVP_sha256()) <= 0)
         failTlsIdentity(QStringLiteral("signature"));
 
-    const QByteArray certificatePem = tlsPemOf([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()); });
+    const QByteArray certificatePem = tlsPemOf([&](BIO *bio) { return c.PEM_write_bio_X509(bio, certificate.get()); });
     const QByteArray keyPem = tlsPemOf([&](BIO *bio) {
         if (password.isEmpty())
-            return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        return PEM_write_bio_PrivateKey(bio, key.get(), EVP_aes_256_cbc(), nullptr, 0, nullptr,
+            return c.PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        return c.PEM_write_bio_PrivateKey(bio, key.get(), c.EVP_aes_256_cbc(), nullptr, 0, nullptr,
                                         const_cast<char *>(password.constData()));
     });
     writeTlsFileOwnerOnly(keyPath, keyPem);
