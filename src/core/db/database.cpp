@@ -356,6 +356,42 @@ std::vector<Value> Statement::allRows()
     return rows;
 }
 
+void Statement::refillCell(Value &cell, int column) const
+{
+    sqlite3_value *value = sqlite3_column_value(m_stmt.get(), column);
+    const int type = sqlite3_value_type(value);
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && cell.is_string()) {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        cell.get_ref<std::string &>().assign(data ? data : "", static_cast<size_t>(size));
+    } else {
+        cell = this->column(column);
+    }
+}
+
+void Statement::eachRow(const std::function<void(const Value &row)> &visit)
+{
+    if (!step())
+        return;
+    const std::optional<std::vector<std::string>> keys = distinctColumnKeys(m_stmt.get());
+    if (!keys) {
+        // A column named twice: each row is made afresh, as row() makes it.
+        do
+            visit(rowWithKeys(keys));
+        while (step());
+        return;
+    }
+    Value row = rowWithKeys(keys);
+    auto &members = row.get_ref<Value::object_t &>();
+    for (;;) {
+        visit(row);
+        if (!step())
+            return;
+        for (int i = 0; i < int(members.size()); ++i)
+            refillCell(members.data()[i].second, i);
+    }
+}
+
 QString Statement::sql() const
 {
     return QString::fromUtf8(sqlite3_sql(m_stmt.get()));

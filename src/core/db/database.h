@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,10 @@ public:
     // The current row as an object keyed by column name, in column order.
     [[nodiscard]] Value row() const;
     [[nodiscard]] std::vector<Value> allRows();
+    // Hands each row to `visit` in turn, as row() makes it. The map is one and the same for every
+    // row, filled anew in place (its keys and texts keep their storage), so `visit` copies what
+    // it keeps; a reader that turns each row into a record builds no map per row.
+    void eachRow(const std::function<void(const Value &row)> &visit);
 
     [[nodiscard]] QString sql() const;
     // True when running the statement cannot change the database.
@@ -95,6 +100,8 @@ public:
 private:
     [[noreturn]] void fail(int code) const;
     [[nodiscard]] Value rowWithKeys(const std::optional<std::vector<std::string>> &keys) const;
+    // Puts the value of a column into `cell`, writing a text into the text `cell` holds.
+    void refillCell(Value &cell, int column) const;
 
     sqlite3 *m_db = nullptr;
     struct Finalizer {

@@ -706,17 +706,28 @@ void DbConnection::rememberPageEnd(const QString &table, const std::string &page
 
 std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &params)
 {
+    std::vector<Value> rows;
+    runQuery(sql, params, [&rows](Statement &st) { rows = st.allRows(); });
+    return rows;
+}
+
+void DbConnection::eachRowOfSQL(const QString &sql, const SqlParams &params, const std::function<void(const Value &row)> &visit)
+{
+    runQuery(sql, params, [&visit](Statement &st) { st.eachRow(visit); });
+}
+
+void DbConnection::runQuery(const QString &sql, const SqlParams &params, const std::function<void(Statement &)> &read)
+{
     Database &db = database();
     Statement st(db, sql.toStdString());
     const bool writes = !st.isReadOnly();
     if (writes)
         schemaMayHaveChanged();
     st.bindAll(params);
-    std::vector<Value> rows = st.allRows();
+    read(st);
     if (writes && changesSchema(sql))
         guardSecretColumns(db);
     qCDebug(lcDb) << "findBySQL querySQL " << sql;
-    return rows;
 }
 
 std::optional<std::vector<Value>> DbConnection::fetchAllRows(const QString &table)

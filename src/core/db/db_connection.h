@@ -93,6 +93,8 @@ public:
     Value findById(const QString &table, const QString &keyColumn, const Value &id);
     std::vector<Value> findByColumnValues(const QString &table, const ColumnSearch &search);
     std::vector<Value> findBySQL(const QString &sql, const SqlParams &params = {});
+    // The rows findBySQL answers, handed to `visit` one by one as Statement::eachRow hands them.
+    void eachRowOfSQL(const QString &sql, const SqlParams &params, const std::function<void(const Value &row)> &visit);
     // Absent when the query failed (the failure is logged).
     std::optional<std::vector<Value>> fetchAllRows(const QString &table);
     std::optional<std::vector<Value>> runSQL(const QString &sql, const SqlParams &params = {});
@@ -121,6 +123,9 @@ private:
     // initial database written in its place; a damaged file is left for the open to report.
     void replaceUnusableFile(const QString &path);
     Statement &cachedStatement(const QString &sql);
+    // Prepares and binds a statement of the caller's text, lets `read` step it, and keeps the
+    // connection's caches true when the text wrote or changed the schema.
+    void runQuery(const QString &sql, const SqlParams &params, const std::function<void(Statement &)> &read);
     void schemaMayHaveChanged();
     // Refuses, on this connection, any write of a clear value into a secret column of
     // app_instance: raw SQL cannot bypass the protection insertObject and updateObject apply.

@@ -299,6 +299,11 @@ std::vector<Value> DbRepository::rowsOfSQL(const QString &sql, const SqlParams &
     return connection().findBySQL(sql, params);
 }
 
+void DbRepository::eachRowOfSQL(const QString &sql, const SqlParams &params, const std::function<void(const Value &row)> &visit) const
+{
+    connection().eachRowOfSQL(sql, params, visit);
+}
+
 std::optional<std::vector<Value>> DbRepository::runSQL(const QString &sql, const SqlParams &params)
 {
     return connection().runSQL(sql, params);

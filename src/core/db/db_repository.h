@@ -5,8 +5,10 @@
 #include "core/db/db_error.h"
 #include "core/db/search_criteria.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 
@@ -87,6 +89,7 @@ protected:
     [[nodiscard]] const QString &requireTable() const;
     Value createNewEntity(Value &row, const QString &table);
     [[nodiscard]] std::vector<Value> rowsOfSQL(const QString &sql, const SqlParams &params) const;
+    void eachRowOfSQL(const QString &sql, const SqlParams &params, const std::function<void(const Value &row)> &visit) const;
     Value updateExistingEntity(Value &row, const QString &table);
     std::vector<std::unique_ptr<GenericEntity>> convertAll(const std::vector<Value> &rows, bool ownFromMap) const;
 };
@@ -115,18 +118,27 @@ template <class T>
 template <RecordClass T>
 std::vector<T> DbRepository::getRecordsFromSQL(const QString &sql, const SqlParams &params)
 {
-    const std::vector<Value> rows = rowsOfSQL(sql, params);
-    const RecordRegistry::Entry *reader = rows.empty() ? nullptr : rowReader();
-    // Another class registered under T's name, or none: the registry's reader decides (and
-    // refuses rows it cannot read).
-    if (!reader || !RecordRegistry::readsRowsAs<T>(*reader))
-        return recordsAs<T>(convertAll(rows, false));
     // Builds the record right in its place in the answer: records are large, a move per row
     // cost as much as a tenth of the read.
     struct FromRow {
         const Value &row;
         operator T() const { return T::fromMap(row); }
     };
+    const RecordRegistry::Entry *reader = rowReader();
+    // Another class registered under T's name, or none: the registry's reader decides (and
+    // refuses rows it cannot read). A record that cannot move without throwing would be copied
+    // whenever the answer grows: its rows are read first and the answer is made at their count.
+    if constexpr (std::is_nothrow_move_constructible_v<T>) {
+        if (reader && RecordRegistry::readsRowsAs<T>(*reader)) {
+            // Each row becomes its record as it is stepped: no map per row is made or freed.
+            std::vector<T> records;
+            eachRowOfSQL(sql, params, [&records](const Value &row) { records.emplace_back(FromRow{row}); });
+            return records;
+        }
+    }
+    const std::vector<Value> rows = rowsOfSQL(sql, params);
+    if (rows.empty() || !reader || !RecordRegistry::readsRowsAs<T>(*reader))
+        return recordsAs<T>(convertAll(rows, false));
     std::vector<T> records;
     records.reserve(rows.size());
     for (const Value &row : rows)

@@ -70,6 +70,33 @@ TEST(DatabaseTest, RunWithMembersOfARowBindsThemInOrderAndKeepsNoneAfterwards)
     EXPECT_FALSE(read.step());
 }
 
+// eachRow fills one map in place for every row: what each visit sees must equal the row that
+// allRows makes, while a column changes kind, length or nullness from row to row.
+TEST(DatabaseTest, EachRowHandsOverWhatAllRowsAnswers)
+{
+    ScratchDb s;
+    s.db.exec("CREATE TABLE t (a, b)");
+    const std::vector<std::pair<Value, Value>> stored = {
+        {Value("short"), Value(1)},
+        {Value(std::string(300, 'x')), Value(nullptr)},
+        {Value(nullptr), Value("now text")},
+        {Value(7), Value(2.5)},
+        {Value(""), Value("a longer text than the one before it")},
+        {Value("b"), Value("x")},
+    };
+    for (const auto &[a, b] : stored)
+        s.db.exec("INSERT INTO t (a, b) VALUES (?1, ?2)", {a, b});
+    for (const char *sql : {"SELECT a, b FROM t ORDER BY rowid", "SELECT a, b, a FROM t ORDER BY rowid",
+                            "SELECT a FROM t WHERE 0"}) {
+        Statement all(s.db, sql);
+        const std::vector<Value> expected = all.allRows();
+        std::vector<Value> seen;
+        Statement each(s.db, sql);
+        each.eachRow([&seen](const Value &row) { seen.push_back(row); });
+        EXPECT_EQ(seen, expected) << sql;
+    }
+}
+
 TEST(DatabaseTest, ScriptStopsAtTheFirstFailingStatement)
 {
     ScratchDb s;

@@ -78,3 +78,27 @@ TEST(ValueTest, MemberCursorFindsWhatFindFinds)
     value::MemberCursor empty(emptyRow);
     EXPECT_EQ(empty.find("a"), nullptr);
 }
+
+// Keys are tested eight bytes at a time: a capital anywhere in a long key counts, the bytes next
+// to 'A' and 'Z' do not, nor do bytes of other letters whose low seven bits spell a capital.
+TEST(ValueTest, AnyKeyHasCapitalSeesOnlyAsciiCapitalsAnywhereInAKey)
+{
+    const std::string base = "abcdefghijklmnopq_0123456789";
+    for (size_t at = 0; at < base.size(); ++at) {
+        for (const char capital : {'A', 'M', 'Z'}) {
+            std::string key = base;
+            key[at] = capital;
+            const Value row = {{"id", 1}, {key, 2}};
+            EXPECT_TRUE(value::MemberCursor(row).anyKeyHasCapital()) << key;
+        }
+        for (const char other : {'@', '[', '`', '{', '_', '0', '\x7f'}) {
+            std::string key = base;
+            key[at] = other;
+            const Value row = {{"id", 1}, {key, 2}};
+            EXPECT_FALSE(value::MemberCursor(row).anyKeyHasCapital()) << key;
+        }
+    }
+    // UTF-8 bytes 0xC1 and 0xDA carry 'A' and 'Z' in their low seven bits.
+    const Value accented = {{"caf\u00e9_\u00c1\u00da_\xc1\xda_long_key", 1}};
+    EXPECT_FALSE(value::MemberCursor(accented).anyKeyHasCapital());
+}
