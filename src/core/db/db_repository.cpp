@@ -120,15 +120,16 @@ Value &DbRepository::updateTrackingFields(Value &row, bool isNew)
             now = localTimestampString();
         return *now;
     };
+    using namespace std::string_view_literals; // compared by length first
     for (auto &entry : row.items()) {
-        const std::string &key = entry.key();
-        if (isNew && key == "created_by")
+        const std::string_view key = entry.key();
+        if (isNew && key == "created_by"sv)
             assignText(entry.value(), kUnknownUser);
-        else if (isNew && key == "creation_date")
+        else if (isNew && key == "creation_date"sv)
             assignText(entry.value(), stamp());
-        else if (key == "last_update_date")
+        else if (key == "last_update_date"sv)
             assignText(entry.value(), stamp());
-        else if (key == "last_updated_by")
+        else if (key == "last_updated_by"sv)
             assignText(entry.value(), kUnknownUser);
     }
     return row;

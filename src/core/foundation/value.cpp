@@ -1,5 +1,7 @@
 #include "core/foundation/value.h"
 
+#include "core/foundation/key_capitals.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -166,11 +168,41 @@ bool holdsCapital(const std::string &text)
 
 bool MemberCursor::anyKeyHasCapital()
 {
+    if (!m_anyKeyHasCapital)
+        m_anyKeyHasCapital = KnownKeyCapitals::of(m_members);
     if (!m_anyKeyHasCapital) {
         m_anyKeyHasCapital = m_members
             && std::any_of(m_members->begin(), m_members->end(), [](const auto &member) { return holdsCapital(member.first); });
     }
     return *m_anyKeyHasCapital;
+}
+
+namespace {
+
+thread_local const KnownKeyCapitals *innermostKnownKeyCapitals = nullptr;
+
+} // namespace
+
+KnownKeyCapitals::KnownKeyCapitals(const Value &object, bool anyCapital)
+    : m_members(object.is_object() ? &object.get_ref<const Value::object_t &>() : nullptr)
+    , m_anyCapital(anyCapital)
+    , m_outer(innermostKnownKeyCapitals)
+{
+    innermostKnownKeyCapitals = this;
+}
+
+KnownKeyCapitals::~KnownKeyCapitals()
+{
+    innermostKnownKeyCapitals = m_outer;
+}
+
+std::optional<bool> KnownKeyCapitals::of(const Value::object_t *members)
+{
+    for (const KnownKeyCapitals *scope = innermostKnownKeyCapitals; scope && members; scope = scope->m_outer) {
+        if (scope->m_members == members)
+            return scope->m_anyCapital;
+    }
+    return std::nullopt;
 }
 
 } // namespace value

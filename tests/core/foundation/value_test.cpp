@@ -1,4 +1,5 @@
 #include "core/foundation/value.h"
+#include "core/foundation/key_capitals.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,25 @@ TEST(ValueTest, MemberCursorFindsWhatFindFinds)
     const Value emptyRow = Value::object();
     value::MemberCursor empty(emptyRow);
     EXPECT_EQ(empty.find("a"), nullptr);
+}
+
+// A known answer holds only for the object it names and only while its scope lives; an inner
+// scope for the same object outranks an outer one.
+TEST(ValueTest, KnownKeyCapitalsAnswerForTheirObjectWhileTheyLive)
+{
+    const Value snake = {{"menu_path", 1}};
+    const Value camel = {{"menuPath", 1}};
+    {
+        const value::KnownKeyCapitals outer(snake, true);
+        EXPECT_TRUE(value::MemberCursor(snake).anyKeyHasCapital());
+        EXPECT_TRUE(value::MemberCursor(camel).anyKeyHasCapital()) << "another object is still tested";
+        {
+            const value::KnownKeyCapitals inner(snake, false);
+            EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
+        }
+        EXPECT_TRUE(value::MemberCursor(snake).anyKeyHasCapital());
+    }
+    EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
 }
 
 // Keys are tested eight bytes at a time: a capital anywhere in a long key counts, the bytes next
