@@ -38,6 +38,23 @@ Value textOrNull(const std::optional<QString> &text)
     return text ? Value(toStd(*text)) : Value(nullptr);
 }
 
+// The values a document starts with: new empty maps, lists and texts, mode update, validation none.
+FormHeaderParams documentDefaults()
+{
+    FormHeaderParams p;
+    p.changedData = std::make_shared<Value>(Value::object());
+    p.changedDataForSingleForm = std::make_shared<Value>(Value::object());
+    p.childForms = std::make_shared<ChildForms>();
+    p.formLines = std::make_shared<FormHeaderParams::Lines>();
+    p.formEntityActions = std::make_shared<FormHeaderParams::EntityActions>();
+    p.formFields = std::make_shared<FormHeaderParams::Fields>();
+    p.formViewMode = FormViewMode::update;
+    p.formValidationType = FormValidationType::none;
+    p.formValidationConditions = std::make_shared<FormHeaderParams::ValidationConditions>();
+    p.fieldTexts = std::make_shared<FormFieldTexts>();
+    return p;
+}
+
 std::shared_ptr<Value> shallowCopy(const std::shared_ptr<Value> &map)
 {
     if (!map || !map->is_object())
@@ -95,18 +112,18 @@ QStringList ChildForms::keys() const
     return keys;
 }
 
-FormHeader::FormHeader() = default;
+FormHeader::FormHeader() : FormHeaderParams(documentDefaults()) {}
 
-FormHeader::FormHeader(std::shared_ptr<Value> formData_)
-    : name(kAppDefault), entityPath(kAppDefault), module(QStringLiteral("ADMIN")), formData(std::move(formData_))
+FormHeader::FormHeader(std::shared_ptr<Value> formData_) : FormHeaderParams(documentDefaults())
 {
+    name = kAppDefault;
+    entityPath = kAppDefault;
+    module = QStringLiteral("ADMIN");
+    formData = std::move(formData_);
 }
 
-FormHeader::FormHeader(Bare)
-    : changedData(), changedDataForSingleForm(), childForms(), formLines(), formEntityActions(), formFields(),
-      formViewMode(), formValidationType(), formValidationConditions()
-{
-}
+// Every value empty, for allParams to fill.
+FormHeader::FormHeader(Bare) {}
 
 FormHeader::~FormHeader() = default;
 
@@ -157,59 +174,19 @@ std::shared_ptr<FormHeader> FormHeader::path(std::optional<QString> entityPath)
 std::shared_ptr<FormHeader> FormHeader::allParams(AllParams p)
 {
     std::shared_ptr<FormHeader> header(new FormHeader(Bare{}));
-    header->name = std::move(p.name);
-    header->entityPath = std::move(p.entityPath);
-    header->fullEntityPath = std::move(p.fullEntityPath);
-    header->module = std::move(p.module);
-    header->formData = std::move(p.formData);
-    header->formHeaderData = std::move(p.formHeaderData);
-    header->status = p.status;
-    header->statusMessage = std::move(p.statusMessage);
-    header->entityDefinition = std::move(p.entityDefinition);
-    header->changedData = std::move(p.changedData);
-    header->changedDataForSingleForm = std::move(p.changedDataForSingleForm);
-    header->childForms = std::move(p.childForms);
-    header->formLines = std::move(p.formLines);
-    header->parentFormCopy = std::move(p.parentFormCopy);
-    header->formEntityActions = std::move(p.formEntityActions);
-    header->formFields = std::move(p.formFields);
-    header->formViewMode = p.formViewMode;
-    header->formValidationType = p.formValidationType;
-    header->formValidationConditions = std::move(p.formValidationConditions);
-    header->menuPath = std::move(p.menuPath);
-    header->addedFromHeaderData = p.addedFromHeaderData;
-    header->formFunctions = std::move(p.formFunctions);
-    header->fieldTexts = p.fieldTexts ? std::move(p.fieldTexts) : std::make_shared<FormFieldTexts>();
+    static_cast<AllParams &>(*header) = std::move(p);
+    if (!header->fieldTexts)
+        header->fieldTexts = std::make_shared<FormFieldTexts>();
     return header;
 }
 
 std::shared_ptr<FormHeader> FormHeader::withCopy(const FormHeader &source)
 {
-    return allParams({
-        .name = source.name,
-        .entityPath = source.entityPath,
-        .fullEntityPath = source.fullEntityPath,
-        .module = source.module,
-        .formData = shallowCopy(source.formData),
-        .formHeaderData = shallowCopy(source.formHeaderData),
-        .status = source.status,
-        .statusMessage = source.statusMessage,
-        .entityDefinition = source.entityDefinition,
-        .changedData = source.changedData,
-        .changedDataForSingleForm = source.changedDataForSingleForm,
-        .childForms = source.childForms,
-        .formLines = source.formLines,
-        .parentFormCopy = source.parentFormCopy,
-        .formEntityActions = source.formEntityActions,
-        .formFields = source.formFields,
-        .formViewMode = source.formViewMode,
-        .formValidationType = source.formValidationType,
-        .formValidationConditions = source.formValidationConditions,
-        .menuPath = nullptr,
-        .addedFromHeaderData = source.addedFromHeaderData,
-        .formFunctions = source.formFunctions,
-        .fieldTexts = source.fieldTexts,
-    });
+    AllParams copied = source;
+    copied.formData = shallowCopy(source.formData);
+    copied.formHeaderData = shallowCopy(source.formHeaderData);
+    copied.menuPath = nullptr;
+    return allParams(std::move(copied));
 }
 
 std::optional<FormViewMode> FormHeader::getFormViewModeFromStr(const QString &text)

@@ -47,6 +47,54 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The values of a document that FormHeader::allParams takes and FormHeader::withCopy copies:
+// every stored part of a FormHeader except the flags the screens and loaders set on the way. Here
+// each member starts empty (null pointers, absent values); a FormHeader made by its constructors
+// starts with the document defaults instead.
+struct FormHeaderParams {
+    using Lines = std::vector<std::shared_ptr<FormHeader>>;
+    using Fields = std::vector<std::shared_ptr<MenuFormField>>; // entries may be null
+    using EntityActions = std::vector<std::shared_ptr<FormEntityAction>>;
+    using ValidationConditions = std::vector<std::shared_ptr<FormValidationCondition>>;
+    // The header action dispatcher the entity form screen installs on the document it shows.
+    using FormFunctions = std::function<QCoro::Task<void>(FormAction action, QObject *context, FormHeaderBloc *bloc)>;
+
+    std::optional<QString> name;
+    // The REST resource path or the local table's path; key of the per-path caches.
+    std::optional<QString> entityPath;
+    // The address of the loaded record, set by the loaders.
+    std::optional<QString> fullEntityPath;
+    std::optional<QString> module;
+    // Field name -> value. For a document with lines, the lines' maps are the list under "items";
+    // a new document also carries its child links under "links".
+    std::shared_ptr<Value> formData;
+    // The record as the loader last decoded it.
+    std::shared_ptr<Value> formHeaderData;
+    std::optional<FormHeaderStatus> status;
+    std::optional<QString> statusMessage;
+    std::shared_ptr<EntityDefinition> entityDefinition;
+    std::shared_ptr<Value> changedData;
+    // The change set of the whole document, merged for a single-form submission.
+    std::shared_ptr<Value> changedDataForSingleForm;
+    std::shared_ptr<ChildForms> childForms;
+    // Line documents; position i belongs to element i of formData["items"].
+    std::shared_ptr<Lines> formLines;
+    // For a child or line document: a copy of the document it belongs to.
+    std::shared_ptr<FormHeader> parentFormCopy;
+    std::shared_ptr<EntityActions> formEntityActions;
+    std::shared_ptr<Fields> formFields;
+    std::optional<FormViewMode> formViewMode;
+    std::optional<FormValidationType> formValidationType;
+    std::shared_ptr<ValidationConditions> formValidationConditions;
+    std::shared_ptr<MenuPath> menuPath;
+    // True on a child document the loader made from the parent's own data.
+    std::optional<bool> addedFromHeaderData;
+    FormFunctions formFunctions;
+    // What the fields of this document show, by field name. Never null in a FormHeader (allParams
+    // makes new empty texts when none are given); shared with a copy, as the fields are.
+    std::shared_ptr<FormFieldTexts> fieldTexts;
+};
+
 // One business document: a record of one entity with its field metadata, the values the user
 // changed, its line documents and its child documents (each of them a FormHeader too).
 //
@@ -56,45 +104,13 @@ private:
 // formLines is a line of the source. A null pointer is an empty (absent) field. Equality follows
 // from that: collections compare by identity, so two documents built separately from the same
 // values are never equal, and a copy never equals its source (its formData is a new map).
-class FormHeader {
+class FormHeader : public FormHeaderParams {
 public:
-    using Lines = std::vector<std::shared_ptr<FormHeader>>;
-    using Fields = std::vector<std::shared_ptr<MenuFormField>>; // entries may be null
-    using EntityActions = std::vector<std::shared_ptr<FormEntityAction>>;
-    using ValidationConditions = std::vector<std::shared_ptr<FormValidationCondition>>;
-    // The header action dispatcher the entity form screen installs on the document it shows.
-    using FormFunctions = std::function<QCoro::Task<void>(FormAction action, QObject *context, FormHeaderBloc *bloc)>;
+    // The named values of allParams. Whatever is not given stays empty.
+    using AllParams = FormHeaderParams;
 
-    // The named values of allParams, in its order. Whatever is not given stays empty.
-    struct AllParams {
-        std::optional<QString> name;
-        std::optional<QString> entityPath;
-        std::optional<QString> fullEntityPath;
-        std::optional<QString> module;
-        std::shared_ptr<Value> formData;
-        std::shared_ptr<Value> formHeaderData;
-        std::optional<FormHeaderStatus> status;
-        std::optional<QString> statusMessage;
-        std::shared_ptr<EntityDefinition> entityDefinition;
-        std::shared_ptr<Value> changedData;
-        std::shared_ptr<Value> changedDataForSingleForm;
-        std::shared_ptr<ChildForms> childForms;
-        std::shared_ptr<Lines> formLines;
-        std::shared_ptr<FormHeader> parentFormCopy;
-        std::shared_ptr<EntityActions> formEntityActions;
-        std::shared_ptr<Fields> formFields;
-        std::optional<FormViewMode> formViewMode;
-        std::optional<FormValidationType> formValidationType;
-        std::shared_ptr<ValidationConditions> formValidationConditions;
-        std::shared_ptr<MenuPath> menuPath;
-        std::optional<bool> addedFromHeaderData;
-        FormFunctions formFunctions;
-        // New empty texts when absent.
-        std::shared_ptr<FormFieldTexts> fieldTexts;
-    };
-
-    // The declaration defaults: new empty change maps, child forms and lists, mode update,
-    // validation none, no form data (noParams).
+    // The document defaults: new empty change maps, child forms, lists and field texts, mode
+    // update, validation none, no form data (noParams).
     FormHeader();
     // The app's own default document around that very map: name and path "app_default", module
     // "ADMIN".
@@ -113,7 +129,7 @@ public:
     withEntityDefinition(std::shared_ptr<EntityDefinition> entityDefinition, std::shared_ptr<Value> formData);
     [[nodiscard]] static std::shared_ptr<FormHeader> noParams();
     [[nodiscard]] static std::shared_ptr<FormHeader> path(std::optional<QString> entityPath);
-    // Exactly the given values; the shared defaults are not applied.
+    // Exactly the given values; the document defaults are not applied (field texts excepted).
     [[nodiscard]] static std::shared_ptr<FormHeader> allParams(AllParams params);
     // A copy for another screen: formData and formHeaderData are new maps with the source's
     // entries (empty maps when the source has none); the change maps, child forms, lines, fields,
@@ -141,54 +157,20 @@ public:
                                    bool onlyChildForms = false) const;
     friend bool operator==(const FormHeader &a, const FormHeader &b);
 
-    std::optional<QString> name;
-    // The REST resource path or the local table's path; key of the per-path caches.
-    std::optional<QString> entityPath;
-    // The address of the loaded record, set by the loaders.
-    std::optional<QString> fullEntityPath;
     std::optional<QString> parentPath; // nothing sets it
-    std::optional<QString> module;
-    // Field name -> value. For a document with lines, the lines' maps are the list under "items";
-    // a new document also carries its child links under "links".
-    std::shared_ptr<Value> formData;
-    // The record as the loader last decoded it.
-    std::shared_ptr<Value> formHeaderData;
     std::optional<Value> links;     // nothing sets it
     std::optional<Value> primaryId; // nothing sets it
-    std::optional<FormHeaderStatus> status;
-    std::optional<QString> statusMessage;
-    std::shared_ptr<EntityDefinition> entityDefinition;
-    std::shared_ptr<Value> changedData = std::make_shared<Value>(Value::object());
-    // The change set of the whole document, merged for a single-form submission.
-    std::shared_ptr<Value> changedDataForSingleForm = std::make_shared<Value>(Value::object());
-    std::shared_ptr<ChildForms> childForms = std::make_shared<ChildForms>();
-    // Line documents; position i belongs to element i of formData["items"].
-    std::shared_ptr<Lines> formLines = std::make_shared<Lines>();
-    // For a child or line document: a copy of the document it belongs to.
-    std::shared_ptr<FormHeader> parentFormCopy;
-    std::shared_ptr<EntityActions> formEntityActions = std::make_shared<EntityActions>();
-    std::shared_ptr<Fields> formFields = std::make_shared<Fields>();
-    std::optional<FormViewMode> formViewMode = FormViewMode::update;
-    std::optional<FormValidationType> formValidationType = FormValidationType::none;
-    std::shared_ptr<ValidationConditions> formValidationConditions = std::make_shared<ValidationConditions>();
-    std::shared_ptr<MenuPath> menuPath;
     // Set when a load filled formData afresh; cleared once the tab body is built from it.
     bool isDataReloaded = false;
     // False: a document on a local table keeps the values it was given instead of reading its row.
     bool loadFromLocalDb = true;
-    // True on a child document the loader made from the parent's own data.
-    std::optional<bool> addedFromHeaderData;
     // Anything but LIST puts a margin around the tab body.
     std::optional<SearchResultDisplayType> searchResultDisplayType = SearchResultDisplayType::LIST;
-    FormFunctions formFunctions;
     std::optional<bool> isExpanded;
     // The temporary id ("qvNewElementId") of a line added on the screen.
     std::optional<QString> newElementId;
     // Stamped just before a save is asked for; carried by the update event.
     std::optional<QDateTime> updateRequestedAt;
-    // What the fields of this document show, by field name; never null. Shared with a copy, as
-    // the fields are.
-    std::shared_ptr<FormFieldTexts> fieldTexts = std::make_shared<FormFieldTexts>();
 
 private:
     struct Bare {};
