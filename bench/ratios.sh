@@ -47,6 +47,8 @@ GOALS = [
      "view_bytes_per_page_byte"),
     ("edit mode start / copying the rows: time", 2.0, "ratio", "BM_EditSessionStart", "BM_EditSessionCopyRows"),
     ("edit mode start / copying the rows: memory", 2.0, "counter", "BM_EditSessionStart", "memory_to_copy"),
+    ("quick search keystroke, 10,000 menus: cards / bare query", 2.0, "ratio", "BM_QuickSearchCards",
+     "BM_QuickSearchBareQuery"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

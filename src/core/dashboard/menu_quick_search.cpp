@@ -1,5 +1,6 @@
 #include "core/dashboard/menu_quick_search.h"
 
+#include "core/dashboard/module_menus.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/app_instance.h"
@@ -49,27 +50,34 @@ std::shared_ptr<AppInstance> cardInstance(const MenuPath &row)
     }
 }
 
-Value card(const MenuPath &row)
+MenuSearchCard cardOf(MenuPath row)
 {
     if (!row.entityDefinition)
         throw std::runtime_error("the menu " + textOrNull(row.pathUrl).toStdString() + " has no stored entity definition");
+    MainDashBoardService::prepareDefinition(row);
     QString label = row.label.value_or(QString());
     if (label.trimmed() == QLatin1String("List of Values"))
         label = QStringLiteral("LOV : ") + foundation::getCapitalWords(row.pathUrl.value_or(QString()));
-    const std::shared_ptr<AppInstance> instance = cardInstance(row);
+    std::shared_ptr<AppInstance> instance = cardInstance(row);
     if (instance)
         label += QStringLiteral(" - ") + textOrNull(instance->applicationCode) + QStringLiteral("  ");
     const QString title = label + QStringLiteral(" - ") + textOrNull(row.pathUrl) + QStringLiteral(" - ")
         + textOrNull(row.navigationGroup) + QStringLiteral("- ") + textOrNull(row.moduleName) + QStringLiteral("- ")
         + (row.id ? QString::number(*row.id) : QStringLiteral("null")) + QLatin1Char(' ');
-    Value result{{"title", toStd(title)},
-                 {"label", toStd(label)},
+    return MenuSearchCard{std::make_shared<MenuPath>(std::move(row)), label, title, std::move(instance)};
+}
+
+Value valueOf(const MenuSearchCard &card)
+{
+    const MenuPath &row = *card.menuPath;
+    Value result{{"title", toStd(card.title)},
+                 {"label", toStd(card.label)},
                  {"pathUrl", toStd(row.pathUrl.value_or(QString()))},
                  {"moduleApi", toStd(row.moduleApi.value_or(QString()))},
                  {"description", toStd(row.description.value_or(QString()))},
                  {"menuPathId", row.id ? Value(*row.id) : Value(nullptr)}};
-    if (instance && instance->instanceCode)
-        result["instanceCode"] = toStd(*instance->instanceCode);
+    if (card.instance && card.instance->instanceCode)
+        result["instanceCode"] = toStd(*card.instance->instanceCode);
     return result;
 }
 
@@ -95,24 +103,44 @@ QString MenuQuickSearch::pattern(const QString &searchText)
     return QLatin1Char('%') + spaced.replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%');
 }
 
-QCoro::Task<std::vector<Value>> MenuQuickSearch::getSearchResult(QObject *, Value query)
+std::vector<MenuSearchCard> MenuQuickSearch::findCards(const QString &typed)
 {
-    const Value *typed = value::find(query, "quickSearchValue");
-    if (!typed || !typed->is_string())
-        throw std::invalid_argument("the quick search needs the text to look for under \"quickSearchValue\"");
     // Only top-level menus are offered; the pattern is bound, never spliced into the statement.
     using Column = MenuPathQuery::Column;
     using Condition = MenuPathQuery::Condition;
-    const Value like = value::fromQString(pattern(searchText(value::toQString(*typed))));
+    const Value like = value::fromQString(pattern(searchText(typed)));
     MenuPathQuery topLevelMatches{
         Condition::anyOf({Condition::sameAs(Column::pathUrl, Column::parentPathUrl), Condition::isNull(Column::parentPathUrl)}),
         Condition::anyOf({Condition::like(Column::pathUrl, like), Condition::like(Column::moduleName, like),
                           Condition::like(Column::label, like), Condition::like(Column::description, like),
                           Condition::like(Column::postUrl, like)})};
-    const std::vector<MenuPath> rows = MenuPathRepository::find(topLevelMatches.orderBy(Column::description));
+    std::vector<MenuPath> rows = MenuPathRepository::find(topLevelMatches.orderBy(Column::description));
+    std::vector<MenuSearchCard> cards;
+    cards.reserve(rows.size());
+    for (MenuPath &row : rows)
+        cards.push_back(cardOf(std::move(row)));
+    return cards;
+}
+
+QuickSearchStart MenuQuickSearch::startRule(const QString &typed)
+{
+    if (typed.size() < 4)
+        return QuickSearchStart::wait;
+    const QString text = typed.toLower();
+    if (text.contains(QLatin1String("cancel")) || text.contains(QLatin1String("new"))
+        || (text.contains(QLatin1String("close")) && text.contains(QLatin1String("search"))))
+        return QuickSearchStart::clear;
+    return QuickSearchStart::search;
+}
+
+QCoro::Task<std::vector<Value>> MenuQuickSearch::getSearchResult(QObject *, Value query)
+{
+    const Value *typed = value::find(query, "quickSearchValue");
+    if (!typed || !typed->is_string())
+        throw std::invalid_argument("the quick search needs the text to look for under \"quickSearchValue\"");
     std::vector<Value> cards;
-    for (const MenuPath &row : rows)
-        cards.push_back(card(row));
+    for (const MenuSearchCard &card : findCards(value::toQString(*typed)))
+        cards.push_back(valueOf(card));
     if (cards.empty())
         cards.push_back(Value{{"message", toStd(kQuickSearchNoData)}});
     co_return cards;

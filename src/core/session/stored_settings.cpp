@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcSettings, "pontum.settings")
 
 namespace StoredSettings {
@@ -22,6 +24,13 @@ std::optional<qint64> integerOf(const QVariant &stored)
         const qint64 n = stored.toString().trimmed().toLongLong(&ok);
         return ok ? std::optional<qint64>(n) : std::nullopt;
     }
+    case QMetaType::Double: {
+        // A whole number written by a store that keeps every number as a real.
+        const double real = stored.toDouble();
+        if (real == std::trunc(real) && std::abs(real) < 9.0e15)
+            return static_cast<qint64>(real);
+        return std::nullopt;
+    }
     default:
         return std::nullopt;
     }
@@ -29,13 +38,21 @@ std::optional<qint64> integerOf(const QVariant &stored)
 
 bool boolOf(const QVariant &stored)
 {
-    if (stored.typeId() == QMetaType::Bool)
+    switch (stored.typeId()) {
+    case QMetaType::Bool:
         return stored.toBool();
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString();
-        return text == QStringLiteral("true") || text == QStringLiteral("1");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return stored.toLongLong() == 1;
+    case QMetaType::QString: {
+        const QString text = stored.toString().trimmed();
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
     }
-    return false;
+    default:
+        return false;
+    }
 }
 
 std::optional<QString> textOf(const QVariant &stored)

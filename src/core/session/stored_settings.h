@@ -19,9 +19,10 @@ void setGlobalStateValues(const QString &key, const QString &value);
 
 namespace StoredSettings {
 
-// An integer held by a stored value (a number, or a text of one); absent otherwise.
+// An integer held by a stored value (a whole number, or a text of one); absent otherwise.
 [[nodiscard]] std::optional<qint64> integerOf(const QVariant &stored);
-// Read as a bool: a stored bool unchanged, the texts "true" and "1" as true, anything else false.
+// Read as a bool: a stored bool unchanged, the number 1 and the texts "true" and "1" as true,
+// anything else false. Switches are stored as booleans; older stores hold the other forms.
 [[nodiscard]] bool boolOf(const QVariant &stored);
 // Text of a stored text value; absent for any other kind of value.
 [[nodiscard]] std::optional<QString> textOf(const QVariant &stored);

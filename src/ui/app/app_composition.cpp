@@ -11,12 +11,14 @@
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
 #include "ui/dashboard/dashboard_pages.h"
+#include "ui/dashboard/quick_search_screen.h"
 #include "ui/fields/field_cell_delegate.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/form/entity_form_screen.h"
 #include "ui/login/home_page.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/desktop_sharing.h"
+#include "ui/shell/app_config_page.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
@@ -41,6 +43,8 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     DownloadNotices::install();
     SerialControlChecks::install();
     MenuQuickSearch::install();
+    QuickSearchScreen::install();
+    AppConfigPage::install();
     SearchScreens::install();
     EntityFormScreen::install();
     RestDialog::registerAsLovPicker();

@@ -192,17 +192,12 @@ void install()
         const qint64 id = request.data.value("tabHeaderId", qint64(0));
         return new TabScreen(id, request.instance, nullptr, true);
     });
-    // Charts, the quick search and the barcode page have screens of their own elsewhere; until
+    // Charts and the barcode page have screens of their own elsewhere; until
     // they are there these pages say what would open.
     if (!PageRegistry::contains(DashboardPages::sampleChart))
         PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
             return dashboardStandInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
                                QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
-        });
-    if (!PageRegistry::contains(DashboardPages::quickSearch))
-        PageRegistry::add(DashboardPages::quickSearch, [](const PageRequest &) -> QWidget * {
-            return dashboardStandInPage(DashboardPages::quickSearch, QStringLiteral("Quick Search"), QStringLiteral("search"),
-                               QStringLiteral("The quick search is not available yet."));
         });
     if (!PageRegistry::contains(DashboardPages::barcodeScan))
         PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * {

@@ -58,7 +58,7 @@ void AppBar::setTitle(const QString &title)
     m_title->setFullText(title);
 }
 
-void AppBar::setTitleWidget(QWidget *title)
+void AppBar::setTitleWidget(QWidget *title, bool bringsBackArrow)
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
     if (m_titleWidget) {
@@ -66,9 +66,11 @@ void AppBar::setTitleWidget(QWidget *title)
         m_titleWidget->deleteLater();
     }
     m_titleWidget = title;
+    m_titleBringsBack = title && bringsBackArrow;
     m_title->setVisible(!title);
     if (title) {
-        m_back->setVisible(false);
+        if (m_titleBringsBack)
+            m_back->setVisible(false);
         row->insertWidget(row->indexOf(m_title) + 1, title, 1);
         title->show();
     }
@@ -76,7 +78,7 @@ void AppBar::setTitleWidget(QWidget *title)
 
 void AppBar::setBackVisible(bool visible)
 {
-    m_back->setVisible(visible && !m_titleWidget);
+    m_back->setVisible(visible && !m_titleBringsBack);
 }
 
 void AppBar::addAction(QWidget *action)

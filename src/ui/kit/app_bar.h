@@ -17,9 +17,10 @@ public:
 
     [[nodiscard]] QString title() const;
     void setTitle(const QString &title);
-    // A title made of controls (the screen title with its dashboard and restart buttons) in place
-    // of the text; it brings its own back arrow, so the bar shows none. Replaces the one before.
-    void setTitleWidget(QWidget *title);
+    // A title made of controls (the screen title with its dashboard and restart buttons, a search
+    // field) in place of the text. Replaces the one before. A title that brings its own back arrow
+    // hides the bar's.
+    void setTitleWidget(QWidget *title, bool bringsBackArrow = true);
     [[nodiscard]] QWidget *titleWidget() const { return m_titleWidget; }
     [[nodiscard]] QColor background() const { return m_background; }
     void setBackVisible(bool visible);
@@ -34,6 +35,7 @@ private:
     QToolButton *m_back;
     QHBoxLayout *m_actions;
     QWidget *m_titleWidget = nullptr;
+    bool m_titleBringsBack = false;
 };
 
 // A page with its own title bar over a body. Notices (bottom sheets, snack bars) attach to the

@@ -42,26 +42,40 @@ bool isDocumentType(const QMimeType &type)
     return false;
 }
 
+void openLocal(const QUrl &file)
+{
+    if (const OpenInBrowserPage::FileOpener &open = fileOpener().get())
+        open(file);
+    else
+        QDesktopServices::openUrl(file);
+}
+
 } // namespace
 
 OpenInBrowserPage::OpenInBrowserPage(const QString &title, const QString &address, QWidget *parent) : QWidget(parent)
 {
     setObjectName(PageNames::openInBrowser);
     const QUrl url(address.trimmed());
+    // A file address names a local file; any other scheme but http and https opens nothing.
+    const QString path = url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0 ? url.toLocalFile()
+        : url.scheme().size() > 1 ? QString()
+                                  : address.trimmed();
+    const QString opening = QStringLiteral("View is not available on this platform. Opening ") + address
+        + QStringLiteral(" in a different browser");
     if (UrlOpeners::isWebAddress(url)) {
-        m_note = QStringLiteral("View is not available on this platform. Opening ") + address
-            + QStringLiteral(" in a different browser");
+        m_note = opening;
         UrlOpeners::open(address);
-    } else if (isOpenableDocument(address)) {
-        m_note = QStringLiteral("View is not available on this platform. Opening ") + address
-            + QStringLiteral(" in a different browser");
-        if (const FileOpener &open = fileOpener().get())
-            open(QUrl::fromLocalFile(address));
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(address));
+    } else if (isOpenableDocument(path)) {
+        m_note = opening;
+        openLocal(QUrl::fromLocalFile(path));
+    } else if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        // A program or a launcher must not start from a link: the user sees the file in its folder.
+        m_note = QStringLiteral("View is not available on this platform, and ") + address
+            + QStringLiteral(" is not a document that may be opened outside the app: its folder is shown instead");
+        openLocal(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     } else {
         m_note = QStringLiteral("View is not available on this platform, and ") + address
-            + QStringLiteral(" is not a document that may be opened outside the app");
+            + QStringLiteral(" is not an address that may be opened outside the app");
     }
     auto *bar = new AppBar(title, SettingsState::schemeColor(ColorSchemes::headerBg),
                            SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));

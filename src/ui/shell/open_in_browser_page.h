@@ -10,7 +10,8 @@
 // no embedded web view: the page says so and hands the address on when it is made. A web address
 // goes to the system's browser; a local file to the system's handler of its type, but only a
 // document (text, spreadsheet, office, PDF, image, sound, video) that is not executable: a file a
-// server sent must not start a program.
+// server sent must not start a program, so any other file is shown in its folder. Other schemes
+// open nothing; nothing goes through a shell.
 class OpenInBrowserPage : public QWidget {
     Q_OBJECT
 public:

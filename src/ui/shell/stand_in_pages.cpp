@@ -134,8 +134,6 @@ void registerStandInPages()
                QStringLiteral("No application is configured yet. Applications can be installed here soon."));
     addStandIn(PageNames::entitySearch, QStringLiteral("Search"), QStringLiteral("search"),
                QStringLiteral("Searching is not available yet."));
-    addStandIn(PageNames::appConfig, QStringLiteral("Settings"), QStringLiteral("settings"),
-               QStringLiteral("Settings are not available yet."));
     addStandIn(PageNames::posScreen, QStringLiteral("Point of Sale"), QStringLiteral("point_of_sale"),
                QStringLiteral("The point of sale is not available yet."));
     addStandIn(PageNames::openInBrowser, QStringLiteral("Browser"), QStringLiteral("open_in_browser"),

@@ -1,10 +1,14 @@
 #include "dashboard_fixture.h"
 
 #include "core/dashboard/menu_quick_search.h"
+#include "core/dashboard/quick_search_cubit.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/session/session_state.h"
 #include "support/await_task.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 namespace {
 
@@ -84,6 +88,65 @@ TEST_F(MenuQuickSearchTest, NoMatchIsOneNoDataCardAndTheTextIsRequired)
     }
     EXPECT_THROW(awaitTask(quick.getSearchResult(nullptr, Value{{"quickSearchValue", 5}})), std::invalid_argument);
     EXPECT_THROW(awaitTask(quick.getSearchResult(nullptr, Value::object())), std::invalid_argument);
+}
+
+TEST(QuickSearchStartRule, ShortTextWaitsAndStartOverWordsClear)
+{
+    const struct {
+        const char *typed;
+        QuickSearchStart start;
+    } cases[] = {
+        {"sto", QuickSearchStart::wait},
+        {"stock", QuickSearchStart::search},
+        {"renewal", QuickSearchStart::clear}, // holds "new"
+        {"New order", QuickSearchStart::clear},
+        {"order cancelled", QuickSearchStart::clear},
+        {"close search", QuickSearchStart::clear},
+        {"close period", QuickSearchStart::search}, // "close" alone searches
+        {"find", QuickSearchStart::search},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MenuQuickSearch::startRule(QString::fromUtf8(c.typed)), c.start) << c.typed;
+}
+
+// A search answered after a newer one must not replace the newer text's cards.
+TEST(QuickSearchCubitTest, ALateAnswerOfAnOlderTextIsDropped)
+{
+    QObject gate;
+    const auto cardNamed = [](const QString &typed) {
+        auto path = std::make_shared<MenuPath>();
+        return MenuSearchCard{path, typed, typed, nullptr};
+    };
+    // The first text is answered only when the gate opens; later texts at once.
+    QuickSearchCubit cubit([&](QString typed) -> QCoro::Task<std::vector<MenuSearchCard>> {
+        if (typed == QLatin1String("slow"))
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        co_return std::vector<MenuSearchCard>{cardNamed(typed)};
+    });
+    std::vector<QuickSearchStatus> seen;
+    QObject::connect(&cubit, &QuickSearchCubit::stateChanged, [&](const QuickSearchState &s) { seen.push_back(s.status); });
+
+    auto slow = cubit.getSearchResult(QStringLiteral("slow"));
+    awaitTask(cubit.getSearchResult(QStringLiteral("stock")));
+    ASSERT_EQ(cubit.state().status, QuickSearchStatus::loaded);
+    gate.setObjectName(QStringLiteral("open"));
+    awaitTask(std::move(slow));
+
+    ASSERT_EQ(cubit.state().cards.size(), 1u);
+    EXPECT_EQ(cubit.state().cards[0].label, QStringLiteral("stock"));
+    // One loading for both searches (equal states are not emitted twice), then the newer cards.
+    EXPECT_EQ(seen, (std::vector<QuickSearchStatus>{QuickSearchStatus::loading, QuickSearchStatus::loaded}));
+}
+
+TEST(QuickSearchCubitTest, AFailedSearchIsAnErrorWithItsReason)
+{
+    QuickSearchCubit cubit([](QString) -> QCoro::Task<std::vector<MenuSearchCard>> {
+        throw std::runtime_error("the instances are not loaded yet");
+        co_return std::vector<MenuSearchCard>{};
+    });
+    awaitTask(cubit.getSearchResult(QStringLiteral("stock")));
+    EXPECT_EQ(cubit.state().status, QuickSearchStatus::error);
+    EXPECT_EQ(cubit.state().message, QStringLiteral("Error in search result : the instances are not loaded yet"));
 }
 
 } // namespace

@@ -12,20 +12,24 @@
 #include "core/form/form_header_service.h"
 #include "core/form/form_service_outputs.h"
 #include "core/lov/lov_picker_query.h"
+#include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/temp_dir.h"
 #include "ui/app/app_composition.h"
+#include "ui/dashboard/quick_search_screen.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_data_table.h"
+#include "ui/shell/app_config_page.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/open_in_browser_page.h"
 
 #include <QLabel>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,11 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
     std::unique_ptr<QWidget> browser(PageRegistry::create({.page = PageNames::openInBrowser, .title = QStringLiteral("Guide")}));
     EXPECT_TRUE(qobject_cast<OpenInBrowserPage *>(browser.get())) << "the browser page, not its stand-in";
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
+    std::unique_ptr<QWidget> settings(PageRegistry::create({.page = PageNames::appConfig}));
+    EXPECT_TRUE(qobject_cast<AppConfigPage *>(settings.get())) << "the Settings screen, not its stand-in";
+    std::unique_ptr<QWidget> quick(PageRegistry::create({.page = DashboardPages::quickSearch}));
+    EXPECT_TRUE(qobject_cast<QuickSearchScreen *>(quick.get())) << "the quick search, not its stand-in";
 }
 
 // Until the business-test screen is built, a menu path whose default display is a test case

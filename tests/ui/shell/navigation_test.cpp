@@ -17,6 +17,8 @@
 #include "ui/shell/notices.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -316,18 +318,27 @@ TEST_F(Navigation, TheBrowserPageHandsOnAddressesAndOnlyDocumentsAmongFiles)
             file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         return file.fileName();
     };
+    // What the system gets: the web address, the document itself, or for anything that could
+    // start a program, only the folder that holds it.
+    const QString folder = QFileInfo(m_dir.path()).absoluteFilePath();
+    const QString csv = write(QStringLiteral("orders.csv"), "id,name\r\n1,a\r\n", false);
+    const QString pdf = write(QStringLiteral("report.pdf"), "%PDF-1.4\n", false);
     const struct {
         QString address;
         bool toBrowser;
-        bool toHandler;
+        QString handed; // the local path handed to the system's handler; empty: none
     } cases[] = {
-        {QStringLiteral("https://docs.example/guide"), true, false},
-        {write(QStringLiteral("orders.csv"), "id,name\r\n1,a\r\n", false), false, true},
-        {write(QStringLiteral("report.pdf"), "%PDF-1.4\n", false), false, true},
-        {write(QStringLiteral("run.sh"), "#!/bin/sh\necho hi\n", false), false, false},
-        {write(QStringLiteral("launcher.desktop"), "[Desktop Entry]\nExec=xterm\n", false), false, false},
-        {write(QStringLiteral("notes.txt"), "plain, but executable", true), false, false},
-        {m_dir.filePath(QStringLiteral("missing.csv")), false, false},
+        {QStringLiteral("https://docs.example/guide"), true, {}},
+        {QStringLiteral("http://docs.example/guide"), true, {}},
+        {QStringLiteral("javascript:alert(1)"), false, {}},
+        {QStringLiteral("ftp://files.example/a.pdf"), false, {}},
+        {csv, false, csv},
+        {pdf, false, pdf},
+        {QUrl::fromLocalFile(pdf).toString(), false, pdf},
+        {write(QStringLiteral("run.sh"), "#!/bin/sh\necho hi\n", false), false, folder},
+        {write(QStringLiteral("launcher.desktop"), "[Desktop Entry]\nExec=xterm\n", false), false, folder},
+        {write(QStringLiteral("notes.txt"), "plain, but executable", true), false, folder},
+        {m_dir.filePath(QStringLiteral("missing.csv")), false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -335,12 +346,14 @@ TEST_F(Navigation, TheBrowserPageHandsOnAddressesAndOnlyDocumentsAmongFiles)
         files.clear();
         OpenInBrowserPage page(QStringLiteral("Downloaded File"), c.address);
         EXPECT_EQ(browser.opened.size(), c.toBrowser ? 1 : 0);
-        EXPECT_EQ(files.size(), c.toHandler ? 1 : 0);
-        const bool opened = c.toBrowser || c.toHandler;
+        ASSERT_EQ(files.size(), c.handed.isEmpty() ? 0 : 1);
+        if (!c.handed.isEmpty())
+            EXPECT_EQ(QFileInfo(files.front().toLocalFile()).absoluteFilePath(), c.handed);
+        const bool opened = c.toBrowser || (!c.handed.isEmpty() && c.handed != folder);
         EXPECT_EQ(page.note().startsWith(QStringLiteral("View is not available on this platform. Opening ")), opened)
             << page.note().toStdString();
         EXPECT_EQ(page.findChild<AppBar *>()->title(), QStringLiteral("Downloaded File"));
-        if (c.toHandler && c.address.endsWith(QLatin1String(".csv")))
+        if (c.address == csv)
             for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
                 page.resize(size);
                 grab(&page, QStringLiteral("open_in_browser_%1").arg(size.width()));
