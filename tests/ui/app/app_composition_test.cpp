@@ -1,4 +1,5 @@
 #include "core/dashboard/menu_quick_search.h"
+#include "core/dashboard/menu_tap.h"
 #include "core/document/form_header.h"
 #include "core/form/field_quick_search.h"
 #include "core/form/field_text.h"
