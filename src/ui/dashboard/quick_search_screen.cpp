@@ -12,6 +12,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
+#include "ui/kit/swapped_body.h"
 #include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,7 +66,7 @@ QWidget *menuCard(const MenuSearchCard &card, int number)
 
 QuickSearchScreen::QuickSearchScreen(QuickSearchCubit *cubit, QWidget *parent)
     : QWidget(parent), m_cubit(cubit ? cubit : new QuickSearchCubit({}, this)), m_field(new QLineEdit),
-      m_stack(new QStackedLayout)
+      m_body(new SwappedBody)
 {
     if (m_cubit->parent() == nullptr)
         m_cubit->setParent(this);
@@ -105,11 +105,9 @@ QuickSearchScreen::QuickSearchScreen(QuickSearchCubit *cubit, QWidget *parent)
     // Clearing leaves the cards of the last search on the page.
     connect(clear, &QToolButton::clicked, m_field, &QLineEdit::clear);
 
-    auto *body = new QWidget;
-    body->setLayout(m_stack);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Page(bar, body));
+    layout->addWidget(new Page(bar, m_body));
 
     connect(m_cubit, &QuickSearchCubit::stateChanged, this, &QuickSearchScreen::showState);
     showState(m_cubit->state());
@@ -139,13 +137,7 @@ void QuickSearchScreen::showState(const QuickSearchState &state)
     case QuickSearchStatus::loaded: next = resultList(state); break;
     case QuickSearchStatus::error: next = new ShowErrorStatus(state.message); break;
     }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_body) {
-        m_stack->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_body = next;
+    m_body->showView(next);
 }
 
 QWidget *QuickSearchScreen::blankPage()

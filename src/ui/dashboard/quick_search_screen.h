@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class QLineEdit;
-class QStackedLayout;
+class SwappedBody;
 
 // The quick search: a search field in the title bar finds top-level menus by the words typed and
 // lists them as menu cards, each opening its menu like a dashboard entry. Before the first search
@@ -30,6 +30,5 @@ private:
 
     QuickSearchCubit *m_cubit;
     QLineEdit *m_field;
-    QStackedLayout *m_stack;
-    QWidget *m_body = nullptr;
+    SwappedBody *m_body;
 };

@@ -11,13 +11,13 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
+#include "ui/kit/swapped_body.h"
 #include "ui/kit/wrap_layout.h"
 #include "ui/shell/navigator.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,7 +88,7 @@ QWidget *groupCard(const AppConfigGroup &group, const std::shared_ptr<FormHeader
 AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigService> service, QWidget *parent)
     : QWidget(parent),
       m_cubit(new AppConfigCubit(service ? std::move(service) : std::make_shared<AppConfigService>(), this)),
-      m_stack(new QStackedLayout)
+      m_body(new SwappedBody)
 {
     setObjectName(PageNames::appConfig);
     auto *bar = new AppBar(QStringLiteral("Settings"), KitStyle::headerBg(), KitStyle::headerText());
@@ -96,11 +96,9 @@ AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigService> service, QWidget 
     connect(saveButton, &QToolButton::clicked, this, &AppConfigPage::save);
     bar->addAction(saveButton);
 
-    auto *body = new QWidget;
-    body->setLayout(m_stack);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Page(bar, body));
+    layout->addWidget(new Page(bar, m_body));
 
     connect(m_cubit, &AppConfigCubit::stateChanged, this, &AppConfigPage::showState);
     showState(m_cubit->state());
@@ -122,13 +120,7 @@ void AppConfigPage::showState(const AppConfigState &state)
         next = new ShowErrorStatus;
         break;
     }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_body) {
-        m_stack->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_body = next;
+    m_body->showView(next);
 }
 
 QWidget *AppConfigPage::formBody(const AppConfigState &state)

@@ -7,7 +7,7 @@
 #include <memory>
 
 class AppBar;
-class QStackedLayout;
+class SwappedBody;
 
 // The Settings screen: the stored settings as a form in five headed cards, saved by the save icon
 // of its title bar. The save map lives as long as the page, so every save writes the earlier
@@ -33,6 +33,5 @@ private:
     AppConfigCubit *m_cubit;
     AppConfigSaveMap m_saveMap;
     std::shared_ptr<FormHeader> m_formHeader;
-    QStackedLayout *m_stack;
-    QWidget *m_body = nullptr;
+    SwappedBody *m_body;
 };
