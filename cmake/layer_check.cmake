@@ -35,7 +35,7 @@ set(PONTUM_UI_LAYERS
   "kit"
   "fields navigation"
   "shell"
-  "form search dashboard login"
+  "form search dashboard login admin"
   "app")
 
 if(CORE_DIR AND UI_DIR)

@@ -2,8 +2,11 @@
 
 #include "core/db/app_assets.h"
 #include "core/db/db_connection.h"
+#include "core/login/standard_config_writer.h"
 
 #include <QByteArray>
+
+#include <map>
 
 #include <optional>
 
@@ -26,7 +29,15 @@ void useTestDatabaseIn(const QString &supportFolder, InitialDatabase::Contents c
 {
     DbConnection &db = DbConnection::instance();
     db.setSupportFolder(supportFolder);
-    db.setAssetLoader([initial = initialDatabaseBytes(contents)](const QString &path) -> std::optional<QByteArray> {
-        return path == AppAssets::kInitialDatabase ? std::optional<QByteArray>(initial) : std::nullopt;
+    // The shipped database comes with the sample application's standard configuration files.
+    std::map<QString, QByteArray> files;
+    if (contents == InitialDatabase::Contents::shipped) {
+        static const std::map<QString, QByteArray> sample = StandardConfigWriter::sampleApplicationFiles();
+        files = sample;
+    }
+    files[AppAssets::kInitialDatabase] = initialDatabaseBytes(contents);
+    db.setAssetLoader([files = std::move(files)](const QString &path) -> std::optional<QByteArray> {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional<QByteArray>(found->second);
     });
 }

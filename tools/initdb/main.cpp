@@ -1,12 +1,16 @@
-// Writes the database the app ships (gzip, assets/init/zandoro_erp.txt) and the database
-// definition file taken from it (assets/init/db_config.txt) into the folder given as argument.
+// Writes the database the app ships (gzip, assets/init/zandoro_erp.txt), the database definition
+// file taken from it (assets/init/db_config.txt) and the sample application's standard
+// configuration files (assets/init/pontum_Sample_1.txt, assets/init/mff/pontum_Sample_mff_1.txt)
+// into the folder given as argument, which stands for assets/init.
 #include "core/db/db_connection.h"
 #include "core/db/db_definition_file.h"
 #include "core/db/local_db_service.h"
+#include "core/login/standard_config_writer.h"
 #include "core/metadata/initial_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -48,6 +52,15 @@ int main(int argc, char **argv)
 
         writeFile(out.filePath(QStringLiteral("zandoro_erp.txt")), initial);
         writeFile(out.filePath(QStringLiteral("db_config.txt")), definition);
+        const QString assetPrefix = QStringLiteral("assets/init/");
+        for (const auto &[assetPath, bytes] : StandardConfigWriter::sampleApplicationFiles()) {
+            if (!assetPath.startsWith(assetPrefix))
+                throw std::runtime_error("the sample file " + assetPath.toStdString() + " is not under assets/init");
+            const QString path = out.filePath(assetPath.mid(assetPrefix.size()));
+            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+                throw std::runtime_error("cannot create the folder of " + path.toStdString());
+            writeFile(path, bytes);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "initial database: %s\n", e.what());
         return 1;

@@ -47,6 +47,9 @@ public:
     // temporary folder; changing it closes an open handle.
     void setSupportFolder(const QString &folder);
     void setAssetLoader(AppAssets::Loader loader);
+    // Where the files shipped with the app are read from (the initial database, the database
+    // definition, the standard configuration files).
+    [[nodiscard]] const AppAssets::Loader &assetLoader() const { return m_assets; }
     // Where the text of a failed opening goes; by default a new error-log file of FileUtils.
     void setOpenFailureLog(std::function<void(const QString &text)> log);
     [[nodiscard]] QString dbPath() const;

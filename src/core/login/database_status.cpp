@@ -1,17 +1,18 @@
 #include "core/login/database_status.h"
 
+#include "core/db/db_connection.h"
 #include "core/db/local_db_service.h"
 
 namespace DatabaseStatus {
 
 bool isUpToDate()
 {
-    return LocalDbService().isDbUpToDate();
+    return LocalDbService(DbConnection::instance().assetLoader()).isDbUpToDate();
 }
 
 QString update()
 {
-    return LocalDbService().updateDataBase();
+    return LocalDbService(DbConnection::instance().assetLoader()).updateDataBase();
 }
 
 } // namespace DatabaseStatus

@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcConfigLoad, "pontum.login.config")
 
@@ -102,12 +103,35 @@ QCoro::Task<void> gatherAddress(QString address, Gathered &gathered)
     gathered.problems << HomeScreenService::kServerFailurePrefix + name + QStringLiteral(": ") + why;
 }
 
+// File ids of menu paths -> the ids the database gave them in this load.
+using PathIds = std::unordered_map<qint64, qint64>;
+
+std::optional<qint64> integerOf(const Literal &literal)
+{
+    if (literal.kind == Literal::Kind::Integer)
+        return literal.integer;
+    if (literal.kind == Literal::Kind::Text) {
+        bool ok = false;
+        const qint64 number = QString::fromUtf8(literal.text.data(), qsizetype(literal.text.size())).trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
 // Inserts tuples of one table through one prepared statement; counts batches and rejects.
+//
+// Rows get new ids from the database, never the file's: a file id that another row already holds
+// would otherwise reject the load. The form fields follow their menu paths through `pathIds`; a
+// field whose menu path is not part of this load is left out (and counted), since its file id
+// would name some other row here.
 class TupleInserter
 {
 public:
-    TupleInserter(Database &db, Table table)
-        : m_table(table)
+    TupleInserter(Database &db, Table table, PathIds &pathIds)
+        : m_db(db)
+        , m_table(table)
+        , m_pathIds(pathIds)
         , m_statement(db, insertSql(table, m_parameterOf))
     {
     }
@@ -133,20 +157,26 @@ public:
             problems << QStringLiteral("%1: %2 of %3 batches of \"%4\" were rejected (%5)")
                             .arg(fileName, QString::number(rejected), QString::number(batches),
                                  QString::fromLatin1(StandardConfigFile::keyOf(m_table)), firstReason);
+        if (m_withoutPath > 0)
+            qCInfo(lcConfigLoad) << fileName << ":" << m_withoutPath << "form fields name a menu path this load does not hold; left out";
+        m_withoutPath = 0;
     }
 
 private:
+    static constexpr size_t kIdPosition = 0;
+    static constexpr size_t kPathIdPosition = 1;  // menu_path_id of a form-field tuple
+
     static std::string insertSql(Table table, std::vector<int> &parameterOf)
     {
         // Column names are the loader's own constants, never text of the file.
         std::vector<std::string_view> distinct;
         for (const std::string_view column : StandardConfigFile::tupleColumns(table)) {
             const auto seen = std::find(distinct.begin(), distinct.end(), column);
-            if (seen == distinct.end()) {
+            if (column == "id" || seen != distinct.end()) {
+                parameterOf.push_back(0);  // the database gives the id; a repeated column keeps its first value
+            } else {
                 distinct.push_back(column);
                 parameterOf.push_back(static_cast<int>(distinct.size()));
-            } else {
-                parameterOf.push_back(0);  // a repeated column keeps its first value
             }
         }
         std::string sql = "INSERT INTO ";
@@ -163,8 +193,27 @@ private:
         return sql;
     }
 
+    void bind(int parameter, const Literal &literal)
+    {
+        switch (literal.kind) {
+        case Literal::Kind::Null:
+            m_statement.bindNull(parameter);
+            break;
+        case Literal::Kind::Text:
+            m_statement.bindText(parameter, literal.text);
+            break;
+        case Literal::Kind::Integer:
+            m_statement.bindInt64(parameter, literal.integer);
+            break;
+        case Literal::Kind::Real:
+            m_statement.bindDouble(parameter, literal.real);
+            break;
+        }
+    }
+
     QString insertBatch(const std::vector<std::string> &tuples, size_t start, size_t end)
     {
+        const bool isPath = m_table == Table::MenuPath;
         for (size_t i = start; i < end; ++i) {
             if (!m_reader.read(tuples[i]))
                 return QStringLiteral("tuple %1: %2").arg(i + 1).arg(m_reader.error());
@@ -173,30 +222,33 @@ private:
                     .arg(i + 1)
                     .arg(m_reader.values().size())
                     .arg(m_parameterOf.size());
+            const std::vector<Literal> &values = m_reader.values();
+            std::optional<qint64> pathId;
+            if (!isPath) {
+                const std::optional<qint64> fileOwner = integerOf(values[kPathIdPosition]);
+                const auto owner = fileOwner ? m_pathIds.find(*fileOwner) : m_pathIds.end();
+                if (owner == m_pathIds.end()) {
+                    ++m_withoutPath;
+                    continue;
+                }
+                pathId = owner->second;
+            }
             try {
-                const std::vector<Literal> &values = m_reader.values();
                 for (size_t v = 0; v < values.size(); ++v) {
                     const int parameter = m_parameterOf[v];
                     if (parameter == 0)
                         continue;
-                    const Literal &literal = values[v];
-                    switch (literal.kind) {
-                    case Literal::Kind::Null:
-                        m_statement.bindNull(parameter);
-                        break;
-                    case Literal::Kind::Text:
-                        m_statement.bindText(parameter, literal.text);
-                        break;
-                    case Literal::Kind::Integer:
-                        m_statement.bindInt64(parameter, literal.integer);
-                        break;
-                    case Literal::Kind::Real:
-                        m_statement.bindDouble(parameter, literal.real);
-                        break;
-                    }
+                    if (pathId && v == kPathIdPosition)
+                        m_statement.bindInt64(parameter, *pathId);
+                    else
+                        bind(parameter, values[v]);
                 }
                 m_statement.run();
                 m_statement.reset();
+                if (isPath) {
+                    if (const std::optional<qint64> fileId = integerOf(values[kIdPosition]))
+                        m_pathIds[*fileId] = m_db.lastInsertRowId();
+                }
             } catch (const std::exception &e) {
                 m_statement.reset();
                 // The database's reason without the statement text, which names only our columns.
@@ -209,37 +261,50 @@ private:
         return {};
     }
 
+    Database &m_db;
     Table m_table;
+    PathIds &m_pathIds;
     std::vector<int> m_parameterOf;  // tuple position -> statement parameter; 0: not bound
     Statement m_statement;
     StandardConfigFile::TupleReader m_reader;
+    size_t m_withoutPath = 0;
 };
 
-// Replaces the menu paths of the kind (and their form fields) with the rows of the files, in one
+// The application whose menu paths a load replaces: its kind and code.
+struct Replaced {
+    EntityType kind;
+    std::optional<QString> applicationCode;
+};
+
+// Replaces the application's menu paths (and their form fields) with the rows of the files, in one
 // transaction. Answers what went wrong; on any problem nothing has changed.
-QStringList applyFiles(const std::vector<FetchedFile> &files, std::optional<EntityType> kind)
+QStringList applyFiles(const std::vector<FetchedFile> &files, std::optional<Replaced> replaced)
 {
     QStringList problems;
     try {
         Database &db = DbConnection::instance().database();
         Transaction transaction(db);
-        if (kind)
-            MenuPathRepository::deleteOfKind(db, *kind);
+        if (replaced)
+            MenuPathRepository::deleteApplicationPaths(db, replaced->kind, replaced->applicationCode);
+        PathIds pathIds;
         std::optional<TupleInserter> menuPaths;
         std::optional<TupleInserter> formFields;
+        // Every file's menu paths first: the form fields of any file may belong to them.
         for (const FetchedFile &file : files) {
             if (file.content.menuPaths) {
                 if (!menuPaths)
-                    menuPaths.emplace(db, Table::MenuPath);
+                    menuPaths.emplace(db, Table::MenuPath, pathIds);
                 menuPaths->insertAll(*file.content.menuPaths, file.name, problems);
-            }
-            if (file.content.formFields) {
-                if (!formFields)
-                    formFields.emplace(db, Table::MenuFormField);
-                formFields->insertAll(*file.content.formFields, file.name, problems);
             }
             if (!file.content.otherKeys.isEmpty())
                 qCInfo(lcConfigLoad) << file.name << "holds keys that name no table, left out:" << file.content.otherKeys;
+        }
+        for (const FetchedFile &file : files) {
+            if (file.content.formFields) {
+                if (!formFields)
+                    formFields.emplace(db, Table::MenuFormField, pathIds);
+                formFields->insertAll(*file.content.formFields, file.name, problems);
+            }
         }
         if (problems.isEmpty())
             transaction.commit();
@@ -357,8 +422,10 @@ std::vector<StandardConfigFileRef> HomeScreenService::standardSet(ApplicationTyp
     case ApplicationType::ServiceNow:
         return {asset("assets/init/pontum_ServiceNow_1.txt"), asset("assets/init/pontum_ServiceNow_2.txt"),
                 asset("assets/init/mff/pontum_ServiceNow_mff_1.txt"), asset("assets/init/mff/pontum_ServiceNow_mff_2.txt")};
-    case ApplicationType::All:
     case ApplicationType::Local:
+        // The sample application: written from the sample configuration when the app is built.
+        return {asset("assets/init/pontum_Sample_1.txt"), asset("assets/init/mff/pontum_Sample_mff_1.txt")};
+    case ApplicationType::All:
     case ApplicationType::CustomApplication:
         return {};
     }
@@ -378,6 +445,10 @@ HomeScreenService::completeInitialDataLoad(std::optional<ApplicationType> applic
         throw ConfigLoadError(QStringLiteral("no application is stored under the id %1").arg(id));
 
     const QString configFilePath = stored->configFilePath.value_or(QString());
+    // The load replaces this application's own menu paths of the kind, no other application's.
+    std::optional<Replaced> replaced;
+    if (entityType)
+        replaced = Replaced{*entityType, stored->code};
     const bool hasAddresses = StringExtension::isNotNull(configFilePath);
 
     if (stored->applicationType == kExternalApplication) {
@@ -386,13 +457,13 @@ HomeScreenService::completeInitialDataLoad(std::optional<ApplicationType> applic
         const Gathered gathered = co_await gatherAddresses(configFilePath, false);
         if (!gathered.problems.isEmpty())
             co_return failureMessage(gathered.problems);
-        co_return failureMessage(applyFiles(gathered.files, entityType));
+        co_return failureMessage(applyFiles(gathered.files, replaced));
     }
     if (hasAddresses) {
         const Gathered gathered = co_await gatherAddresses(configFilePath, true);
         if (!gathered.problems.isEmpty())
             co_return failureMessage(gathered.problems);
-        co_return failureMessage(applyFiles(gathered.files, entityType));
+        co_return failureMessage(applyFiles(gathered.files, replaced));
     }
     if (!stored->applicationType && entityType && backend::profile(*entityType).needsStoredApplicationType)
         co_return kMissingTypeMessage;
@@ -402,7 +473,7 @@ HomeScreenService::completeInitialDataLoad(std::optional<ApplicationType> applic
         const Gathered gathered = co_await gatherStandardSet(sources, *type);
         if (!gathered.problems.isEmpty())
             co_return failureMessage(gathered.problems);
-        if (const auto message = failureMessage(applyFiles(gathered.files, entityType)))
+        if (const auto message = failureMessage(applyFiles(gathered.files, replaced)))
             co_return message;
     }
     validateLocalMenus();

@@ -52,9 +52,9 @@ public:
 // Fills the local configuration tables with an application's menu paths and form fields from
 // its standard configuration files, and imports configuration export files.
 //
-// A load replaces the menu paths (and their form fields) of the application's back-end kind in
-// one transaction: every file is fetched and checked first, then the old rows are deleted and the
-// new ones inserted; any failure rolls all of it back, so the configuration that was there stays
+// A load replaces the application's own menu paths (those of its back-end kind and its code) and
+// their form fields in one transaction; other applications' paths of the same kind stay. Every
+// file is fetched and checked first, then the old rows are deleted and the new ones inserted; any failure rolls all of it back, so the configuration that was there stays
 // as it was, and the answer says why. The tuples of the files are read as data and bound to one
 // prepared statement per table; no text of a file ever becomes SQL.
 //
@@ -72,7 +72,8 @@ public:
     //   - any other application with a configFilePath loads those addresses;
     //   - otherwise the standard set of applicationType, or of the application type that
     //     entityType stands for, then the local menus are repaired.
-    // When entityType is given, the menu paths of that kind and their form fields are replaced.
+    // When entityType is given, the application's menu paths of that kind and their form fields
+    // are replaced. Loaded rows get new ids; form fields follow their menu paths.
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     completeInitialDataLoad(std::optional<ApplicationType> applicationType, std::optional<EntityType> entityType,
                             std::optional<ZandoroApplication> zandoroApplication) const;

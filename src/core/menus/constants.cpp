@@ -43,7 +43,7 @@ void openTableSearch(QObject *context, const QString &code)
 
 void openAppActions(QObject *context, const QString &)
 {
-    push(context, {.page = QStringLiteral("AppActionsScreen")});
+    push(context, {.page = PageNames::appActions});
 }
 
 ButtonDetails table(const char *label, const char *code, const char *icon)

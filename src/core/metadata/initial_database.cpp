@@ -68,57 +68,172 @@ const QHash<QString, QString> &localTableIcons()
     return icons;
 }
 
+// Writes one menu entry over a local table and one form field per column of the table.
+class LocalTableMenuWriter
+{
+public:
+    explicit LocalTableMenuWriter(Database &db)
+        : m_db(db)
+        , m_path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
+                     "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
+                     "rest_table_name, base_table_name, icon) "
+                     "VALUES (?1, 'local', ?6, ?7, ?8, 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5)")
+        , m_field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
+                      "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
+                      "VALUES (?1, ?2, ?8, ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)")
+    {
+    }
+
+    struct Entry {
+        const TableSchema *table = nullptr;
+        QString applicationCode;
+        QString pathCode;
+        QString moduleName;
+        QString label;
+        QString description;
+        QString icon;
+        int sequence = 0;
+    };
+
+    void write(const Entry &entry)
+    {
+        const QString textInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::textField);
+        const QString switchInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::switchField);
+        m_path.bindAll({value::fromQString(entry.table->tableName), value::fromQString(entry.label),
+                        value::fromQString(entry.description), Value(entry.sequence), value::fromQString(entry.icon),
+                        value::fromQString(entry.applicationCode), value::fromQString(entry.pathCode),
+                        value::fromQString(entry.moduleName)});
+        m_path.run();
+        m_path.reset();
+        const qint64 pathId = m_db.lastInsertRowId();
+        int fieldSequence = 0;
+        for (const ColumnDefinition &column : entry.table->columns) {
+            const bool isKey = column.primaryKey;
+            m_field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(foundation::getCapitalWords(column.name)),
+                             value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey ? 1 : 0),
+                             Value(column.notNull && !isKey ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString()),
+                             value::fromQString(entry.applicationCode)});
+            m_field.run();
+            m_field.reset();
+        }
+    }
+
+private:
+    Database &m_db;
+    Statement m_path;
+    Statement m_field;
+};
+
 // One menu entry per local table and one form field per column, so that the configuration can
 // be opened and edited in the app's own forms from the first start.
 void writeLocalMenus(Database &db)
 {
-    Statement path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
-                       "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
-                       "rest_table_name, base_table_name, icon) "
-                       "VALUES (?1, 'local', 'Local', ?1, 'LOCAL_ADMIN', 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5)");
-    Statement field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
-                        "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
-                        "VALUES (?1, ?2, 'Local', ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)");
-    const QString textInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::textField);
-    const QString switchInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::switchField);
+    LocalTableMenuWriter writer(db);
     int pathSequence = 0;
     for (const TableSchema &table : LocalSchema::tables()) {
         const QString label = foundation::getCapitalWords(table.tableName);
-        path.bindAll({value::fromQString(table.tableName), value::fromQString(label),
-                      value::fromQString(label.trimmed() + QStringLiteral(" (local table)")), Value(pathSequence += 10),
-                      value::fromQString(InitialDatabase::iconOfLocalTable(table.tableName))});
-        path.run();
-        path.reset();
-        const qint64 pathId = db.lastInsertRowId();
-        int fieldSequence = 0;
-        for (const ColumnDefinition &column : table.columns) {
-            const bool isKey = column.primaryKey;
-            field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(foundation::getCapitalWords(column.name)),
-                           value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey ? 1 : 0),
-                           Value(column.notNull && !isKey ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString())});
-            field.run();
-            field.reset();
-        }
+        writer.write({.table = &table,
+                      .applicationCode = QStringLiteral("Local"),
+                      .pathCode = table.tableName,
+                      .moduleName = QStringLiteral("LOCAL_ADMIN"),
+                      .label = label,
+                      .description = label.trimmed() + QStringLiteral(" (local table)"),
+                      .icon = InitialDatabase::iconOfLocalTable(table.tableName),
+                      .sequence = pathSequence += 10});
     }
 }
 
-// The sample instance (id 0): a new user signs in to it without any server and reaches its
-// dashboard. Its data stays on this device, and it has no credentials of its own.
+const TableSchema &localTable(const char *name)
+{
+    for (const TableSchema &table : LocalSchema::tables()) {
+        if (table.tableName == QLatin1String(name))
+            return table;
+    }
+    throw DbError(QStringLiteral("the local schema has no table %1").arg(QLatin1String(name)));
+}
+
+// The installable applications. Only the sample application's standard configuration ships with
+// the app; the others load theirs from the configuration files of their vendor's set.
+void writeApplications(Database &db)
+{
+    Statement application(db, "INSERT INTO zandoro_application (name, code, description, type, is_installed, icon) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    const struct {
+        const char *name, *code, *description, *type;
+        int installed;
+        const char *icon;
+    } rows[] = {
+        {"Local Configuration", "Local", "The configuration tables of this device. Always installed.", "local", 1, "storage"},
+        {"Sample Application", InitialDatabase::kSampleApplicationCode, "Products and messages kept on this device: try the app without a server.",
+         "local", 0, "science"},
+        {"Oracle Cloud Applications", "OracleCloud", "Oracle Cloud Applications over REST", "oracleCloud", 0, "cloud"},
+        {"SAP S/4HANA Cloud", "SapHanaCloud", "SAP S/4HANA Cloud over OData", "sapHanaCloud", 0, "cloud_queue"},
+        {"Oracle E-Business Suite", "OracleEBS", "Oracle E-Business Suite over REST", "oracleEBS", 0, "business"},
+        {"Dynamics 365 Finance and Operations", "MsDynamics", "Microsoft Dynamics 365 Finance and Operations over OData",
+         "msDynamics", 0, "account_balance"},
+        {"Dynamics 365 Business Central", "MsDynamicsBusiness", "Microsoft Dynamics 365 Business Central over OData",
+         "msDynamicsBusiness", 0, "store"},
+        {"Salesforce", "SalesForce", "Salesforce over REST", "salesForce", 0, "support_agent"},
+        {"ServiceNow", "ServiceNow", "ServiceNow table API", "serviceNow", 0, "miscellaneous_services"},
+        {"QuickBooks", "QuickBooks", "QuickBooks over REST", "quickBooks", 0, "receipt_long"},
+    };
+    for (const auto &row : rows) {
+        application.bindAll({Value(row.name), Value(row.code), Value(row.description), Value(row.type), Value(row.installed),
+                             Value(row.icon)});
+        application.run();
+        application.reset();
+    }
+}
+
+// The sample instance (id 0) of the sample application: once the application is installed, a new
+// user signs in to it without any server and reaches its dashboard. Its data stays on this device,
+// and it has no credentials of its own.
 void writeSampleInstance(Database &db)
 {
     db.exec("INSERT INTO app_instance (id, type, instance_name, instance_code, rest_type_code, sequence, description, "
             "host_name, authorization_type, application_code) "
             "VALUES (0, 'local', 'Sample', 'SAMPLE', '', 0, 'Sample instance: its data stays on this device', '', "
-            "'noAuth', 'Local')");
+            "'noAuth', ?1)",
+            {Value(InitialDatabase::kSampleApplicationCode)});
     // Its dashboard: one configuration tab whose buttons open the local tables and their menus.
     db.exec("INSERT INTO module_group (group_name, group_code, module_group_type, type, description, icon) "
             "VALUES ('Configuration', 'LOCAL_CONFIG', 'CONFIG', 'local', 'The configuration tables of this device', "
             "'settings')");
+    // The sample application's tab, whose module holds the menus the application installs.
+    db.exec("INSERT INTO module_group (group_name, group_code, module_group_type, type, description, icon) "
+            "VALUES ('Sample', 'SAMPLE_APP', 'OTH', 'local', 'The menus of the sample application', 'science')");
+    db.exec("INSERT INTO module (module_name, module_code, module_type, description, icon) "
+            "VALUES ('Sample', 'SAMPLE', 'OTH', 'Products and messages of the sample application', 'inventory_2')");
+    db.exec("INSERT INTO module_group_assignment (module_group_id, module_code, group_code) "
+            "SELECT id, 'SAMPLE', 'SAMPLE_APP' FROM module_group WHERE group_code = 'SAMPLE_APP'");
+    writeApplications(db);
 }
 
 } // namespace
 
 namespace InitialDatabase {
+
+void writeSampleMenus(Database &db)
+{
+    LocalTableMenuWriter writer(db);
+    const QString code = QString::fromLatin1(kSampleApplicationCode);
+    writer.write({.table = &localTable("pos_product"),
+                  .applicationCode = code,
+                  .pathCode = QStringLiteral("SAMPLE_PRODUCTS"),
+                  .moduleName = QStringLiteral("SAMPLE"),
+                  .label = QStringLiteral("Products"),
+                  .description = QStringLiteral("The products of the sample application"),
+                  .icon = QStringLiteral("inventory_2"),
+                  .sequence = 10});
+    writer.write({.table = &localTable("message_box"),
+                  .applicationCode = code,
+                  .pathCode = QStringLiteral("SAMPLE_MESSAGES"),
+                  .moduleName = QStringLiteral("SAMPLE"),
+                  .label = QStringLiteral("Messages"),
+                  .description = QStringLiteral("The messages of the sample application"),
+                  .icon = QStringLiteral("message"),
+                  .sequence = 20});
+}
 
 QString iconOfLocalTable(const QString &tableName)
 {

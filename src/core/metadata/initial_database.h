@@ -3,11 +3,23 @@
 #include <QByteArray>
 #include <QString>
 
+class Database;
+
 // The database shipped with the app: every table of the local schema, the upgrade log with its
 // first version row, the terminal table, and the menu entries and form fields through which a
-// new user opens and edits the local configuration tables. The shipped file also holds the sample
-// instance (id 0), to which a new user signs in without any server.
+// new user opens and edits the local configuration tables. The shipped file also lists the
+// installable applications (none installed but the local configuration) and holds the sample
+// instance (id 0) of the sample application, to which a new user signs in without any server
+// once that application is installed.
 namespace InitialDatabase {
+
+// The code of the sample application; its instance and menus carry it.
+inline constexpr const char *kSampleApplicationCode = "Sample";
+
+// The sample configuration: the menu paths (with their form fields) of the sample application, a
+// module of menus over local tables. Not part of the initial database: its standard
+// configuration file ships beside it and installing the application loads it.
+void writeSampleMenus(Database &db);
 
 // schema: the tables and the local menus only (what tests build on); shipped: with the sample
 // instance as well.

@@ -1,7 +1,9 @@
 #include "core/metadata/menu_path_repository.h"
 
+#include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/foundation/enum_text.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_reads.h"
@@ -220,6 +222,29 @@ std::vector<MenuPath> MenuPathRepository::getChildMenus(const MenuPath &menuPath
 {
     return LocalDataRepository::getChildMenus<MenuPath>(EntityDefinition::getEntityTypeAsString(menuPath.type),
                                                         menuPath.parentPathCode, menuPath.parentPathUrl);
+}
+
+int MenuPathRepository::deleteApplicationPaths(Database &db, EntityType kind, const std::optional<QString> &applicationCode)
+{
+    const bool hasCode = applicationCode && !applicationCode->trimmed().isEmpty();
+    // Menu paths name their kind in either text form ("local", "EntityType.local").
+    SqlParams params{Value(toValue(kind).toStdString()), Value(toFullText(kind).toStdString())};
+    QString owned = QStringLiteral("(type = ?1 OR type = ?2) AND ");
+    if (hasCode) {
+        params.push_back(Value(applicationCode->trimmed().toStdString()));
+        owned += QStringLiteral("application_code = ?3 COLLATE NOCASE");
+    } else {
+        owned += QStringLiteral("(application_code IS NULL OR application_code = '')");
+    }
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE %1)")
+                .arg(owned)
+                .toStdString(),
+            params);
+    db.exec(QStringLiteral("DELETE FROM menu_path WHERE %1").arg(owned).toStdString(), params);
+    const int deleted = db.changes();
+    transaction.commit();
+    return deleted;
 }
 
 AppInstanceRepository::AppInstanceRepository()

@@ -37,6 +37,12 @@ public:
     // Deletes the menu paths of the kind (named in either text form) and their form fields, on
     // the caller's connection and inside its transaction.
     static void deleteOfKind(Database &db, EntityType kind);
+    // Deletes the menu paths of one application and their form fields: the paths of the kind (in
+    // either text form of it) whose application code is the given one, in any letter case (without
+    // a code: the kind's paths that have none). Paths of other applications stay. Runs on `db` as
+    // one step (inside the caller's transaction when there is one); throws DbError on failure.
+    // Answers how many menu paths went.
+    static int deleteApplicationPaths(Database &db, EntityType kind, const std::optional<QString> &applicationCode);
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
     // The form fields of several menu paths read with one query: by menu path id, each list as

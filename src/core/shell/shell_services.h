@@ -113,4 +113,6 @@ inline const QString tabList = QStringLiteral("TabListScreen");
 inline const QString savedQueryList = QStringLiteral("SavedQueryListScreen");
 inline const QString appDefaultList = QStringLiteral("AddDefaultListScreen");
 inline const QString customizationList = QStringLiteral("CustomizationListScreen");
+// The administrator's actions (the catalogue, or one form action's inputs).
+inline const QString appActions = QStringLiteral("AppActionsScreen");
 } // namespace PageNames

@@ -10,6 +10,8 @@
 #include "core/search/controller_post_override.h"
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
+#include "ui/admin/app_actions_page.h"
+#include "ui/admin/application_list_screen.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/fields/field_cell_delegate.h"
@@ -33,6 +35,8 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     // Stand-ins first: the real screens registered after them replace their pages.
     registerStandInPages();
     registerLoginScreens();
+    ApplicationListScreen::install();
+    AppActionsPage::install();
     registerNavigationScreens();
     OpenInBrowserPage::install();
     DashboardScreens::install();

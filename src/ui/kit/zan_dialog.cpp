@@ -181,6 +181,11 @@ void closeProgressPopUp(const QPointer<DialogOverlay> &popUp)
         popUp->finish();
 }
 
+std::unique_ptr<ProgressHandle> progressHandle(QPointer<DialogOverlay> popUp)
+{
+    return std::make_unique<OverlayProgressHandle>(std::move(popUp));
+}
+
 QCoro::Task<> showListMessage(QObject *context, Value map)
 {
     auto *content = new QWidget;
@@ -297,8 +302,7 @@ QCoro::Task<UserAction> ZanDialogService::confirmAction(QObject *context, QStrin
 std::unique_ptr<ProgressHandle> ZanDialogService::showProgressPopUp(QObject *context, std::optional<QString> message,
                                                                     std::optional<QString> labelText)
 {
-    return std::make_unique<OverlayProgressHandle>(
-        ZanDialog::showProgressPopUp(context, std::move(message), std::move(labelText)));
+    return ZanDialog::progressHandle(ZanDialog::showProgressPopUp(context, std::move(message), std::move(labelText)));
 }
 
 QCoro::Task<> ZanDialogService::showListMessage(QObject *context, Value map)

@@ -26,6 +26,8 @@ QCoro::Task<UserAction> confirmAction(QObject *context, QString title, QString q
 QPointer<DialogOverlay> showProgressPopUp(QObject *context, std::optional<QString> message,
                                           std::optional<QString> labelText = std::nullopt, QWidget *child = nullptr);
 void closeProgressPopUp(const QPointer<DialogOverlay> &popUp);
+// A handle that closes exactly that pop-up (when still open), at close() or when it goes.
+[[nodiscard]] std::unique_ptr<ProgressHandle> progressHandle(QPointer<DialogOverlay> popUp);
 
 QCoro::Task<> showListMessage(QObject *context, Value map);
 QCoro::Task<LovPick> showRestMessage(QObject *context, LovRequest request);

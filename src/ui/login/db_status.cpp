@@ -1,56 +1,131 @@
 #include "ui/login/db_status.h"
 
-#include "core/login/database_status.h"
+#include "core/admin/app_actions_cubit.h"
+#include "core/admin/app_actions_notices.h"
+#include "core/foundation/task.h"
+#include "core/session/color_schemes.h"
 #include "core/session/settings_state.h"
-#include "core/shell/navigation_helpers.h"
+#include "ui/fields/generic_form_field.h"
+#include "ui/kit/circular_progress.h"
+#include "ui/kit/status_views.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
-#include <QPushButton>
+#include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcDbStatus, "pontum.ui.dbstatus")
-
-DbStatus::DbStatus(QWidget *parent)
-    : QWidget(parent), m_text(new QLabel(QStringLiteral("Database Update Required"), this)),
-      m_update(new QPushButton(QStringLiteral("Update Now"), this))
+DbStatus::DbStatus(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("dbStatus"));
-    m_text->setObjectName(QStringLiteral("dbStatusText"));
-    m_update->setObjectName(QStringLiteral("updateDbBtn"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->addWidget(m_text, 1);
-    row->addWidget(m_update);
-    connect(m_update, &QPushButton::clicked, this, &DbStatus::updateNow);
-    render();
+    m_layout->setContentsMargins(0, 8, 0, 0);
+    setVisible(false);
+}
+
+AppActionsCubit *DbStatus::cubit()
+{
+    if (!m_cubit) {
+        m_cubit = AppActionsCubit::of(this);
+        if (m_cubit)
+            connect(m_cubit, &AppActionsCubit::stateChanged, this, [this](const AppActionsState &state) {
+                AppActionsNotices::show(this, state);
+                render(state);
+            });
+    }
+    return m_cubit;
 }
 
 void DbStatus::refresh()
 {
-    SettingsState &settings = SettingsState::instance();
-    if (!settings.isDatabaseUpToDate) {
-        try {
-            settings.isDatabaseUpToDate = DatabaseStatus::isUpToDate();
-        } catch (const std::exception &e) {
-            qCWarning(lcDbStatus) << "the schema version cannot be read:" << e.what();
-        }
-    }
-    render();
+    AppActionsCubit *holder = cubit();
+    if (!holder)
+        return;
+    if (holder->state().kind == AppActionsState::Kind::Initial)
+        task::detach(holder->checkDbStatus());
+    else
+        render(holder->state());
 }
 
 void DbStatus::updateNow()
 {
-    const QString answer = DatabaseStatus::update();
-    SettingsState::instance().isDatabaseUpToDate.reset();
-    refresh();
-    GlobalStates::showBottomSheet(this, answer);
+    if (AppActionsCubit *holder = cubit())
+        task::detach(holder->updateDbFromJsonFile());
 }
 
-void DbStatus::render()
+void DbStatus::replaceBody(QWidget *body)
 {
-    const bool needsUpdate = SettingsState::instance().isDatabaseUpToDate == false;
-    m_text->setVisible(needsUpdate);
-    m_update->setVisible(needsUpdate);
-    setVisible(needsUpdate);
+    if (m_body) {
+        m_layout->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    if (m_body) {
+        m_layout->addWidget(m_body);
+        m_body->show();
+    }
+    setVisible(m_body != nullptr);
+}
+
+void DbStatus::render(const AppActionsState &state)
+{
+    using Kind = AppActionsState::Kind;
+    switch (state.kind) {
+    case Kind::Initial:
+        replaceBody(nullptr);
+        return;
+    case Kind::Loading: {
+        auto *spinner = new CircularProgress(SettingsState::schemeColor(ColorSchemes::headerBg), 3);
+        spinner->setObjectName(QStringLiteral("dbStatusSpinner"));
+        spinner->setFixedSize(24, 24);
+        auto *holder = new QWidget;
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch();
+        row->addWidget(spinner);
+        row->addStretch();
+        replaceBody(holder);
+        return;
+    }
+    case Kind::Loaded:
+    case Kind::Updating: {
+        if (SettingsState::instance().isDatabaseUpToDate == true) {
+            replaceBody(nullptr);
+            return;
+        }
+        auto *panel = new QWidget;
+        panel->setObjectName(QStringLiteral("dbStatusPanel"));
+        auto *column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *text = new QLabel(QStringLiteral("Database Update Required"));
+        text->setObjectName(QStringLiteral("dbStatusText"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        FieldArgs args;
+        args.eName = QStringLiteral("UpdateDataBase");
+        args.eLabel = QStringLiteral("Update Now");
+        args.inputType = InputType::button;
+        args.buttonType = ButtonType::normal;
+        args.isConfirmationRequired = true;
+        args.isReadonly = state.kind == Kind::Updating;
+        QPointer<DbStatus> self(this);
+        args.buttonFunction = [self](QObject *, std::any) -> QCoro::Task<void> {
+            AppActionsCubit *holder = self ? self->cubit() : nullptr;
+            if (holder)
+                co_await holder->updateDbFromJsonFile();
+        };
+        auto *button = new GenericFormField(std::move(args));
+        button->setObjectName(QStringLiteral("updateDbField"));
+        column->addWidget(button);
+        replaceBody(panel);
+        return;
+    }
+    case Kind::Updated:
+        replaceBody(nullptr);
+        return;
+    case Kind::UpdateError:
+    case Kind::Error:
+        auto *error = new ShowErrorStatus;
+        error->setObjectName(QStringLiteral("dbStatusError"));
+        error->setWordWrap(true);
+        replaceBody(error);
+        return;
+    }
 }

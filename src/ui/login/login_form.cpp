@@ -1,5 +1,6 @@
 #include "ui/login/login_form.h"
 
+#include "core/admin/app_actions_cubit.h"
 #include "core/foundation/task.h"
 #include "core/login/login_cubit.h"
 #include "core/login/login_form_model.h"
@@ -92,6 +93,8 @@ LoginForm::LoginForm(QWidget *parent)
       m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("loginForm"));
+    // The database status panel's state holder, provided to the form and everything in it.
+    new AppActionsCubit(std::make_shared<AppActionsService>(), this);
     // A load that ends at once (the instances are usually loaded already) shows no spinner: it
     // would only flash, and painting it delays the card.
     m_waiting = new QWidget;

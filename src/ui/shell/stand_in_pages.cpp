@@ -130,8 +130,6 @@ void registerStandInPages()
 
     addStandIn(PageNames::homePage, QString(), QStringLiteral("home"),
                QStringLiteral("Your instances and sessions will appear here."));
-    addStandIn(PageNames::applicationList, QStringLiteral("Applications"), QStringLiteral("apps"),
-               QStringLiteral("No application is configured yet. Applications can be installed here soon."));
     addStandIn(PageNames::entitySearch, QStringLiteral("Search"), QStringLiteral("search"),
                QStringLiteral("Searching is not available yet."));
     addStandIn(PageNames::posScreen, QStringLiteral("Point of Sale"), QStringLiteral("point_of_sale"),

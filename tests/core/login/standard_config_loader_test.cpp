@@ -22,13 +22,17 @@ protected:
         // The initial database comes with the local tables' own menu paths; these tests start
         // from a configuration of their own.
         database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
-        // A configuration that must survive every failed load: one SAP path with its field, and
-        // a path of another kind that no SAP load may touch.
+        // A configuration that must survive every failed load: one SAP path of the application
+        // with its field, a path of another kind that no SAP load may touch, and a SAP path of
+        // another application, which a load of this one leaves alone.
         insertRow("menu_path", R"({"id": 900, "path_url": "old", "type": "sapHanaCloud", "path_code": "OLD",
-                                   "module_name": "m", "module_api": "a"})");
+                                   "module_name": "m", "module_api": "a", "application_code": "APP"})");
         insertRow("menu_form_field", R"({"id": 9000, "menu_path_id": 900, "name": "old_field"})");
         insertRow("menu_path", R"({"id": 901, "path_url": "other", "type": "oracleCloud", "path_code": "OTHER",
-                                   "module_name": "m", "module_api": "a"})");
+                                   "module_name": "m", "module_api": "a", "application_code": "APP"})");
+        insertRow("menu_path", R"({"id": 902, "path_url": "b", "type": "EntityType.sapHanaCloud", "path_code": "B_PATH",
+                                   "module_name": "m", "module_api": "a", "application_code": "B"})");
+        insertRow("menu_form_field", R"({"id": 9001, "menu_path_id": 902, "name": "b_field"})");
     }
 
     void insertRow(const QString &table, const char *json)
@@ -84,11 +88,25 @@ protected:
         return out;
     }
 
+    // path_code -> names of its form fields, in id order; loaded rows get new ids, so a load is
+    // checked by what belongs to what.
+    std::map<std::string, std::vector<std::string>> fieldsByPath()
+    {
+        std::map<std::string, std::vector<std::string>> out;
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            out[row["path_code"].get<std::string>()];
+        Statement st(database(), "SELECT p.path_code, f.name FROM menu_form_field f JOIN menu_path p ON p.id = f.menu_path_id "
+                                 "ORDER BY f.id");
+        for (const Value &row : st.allRows())
+            out[row["path_code"].get<std::string>()].push_back(row["name"].get<std::string>());
+        return out;
+    }
+
     // The configuration as it was before any load.
     void expectOldConfiguration()
     {
-        EXPECT_EQ(pathCodes(), (std::map<qint64, std::string>{{900, "OLD"}, {901, "OTHER"}}));
-        EXPECT_EQ(fieldOwners(), (std::map<qint64, qint64>{{9000, 900}}));
+        EXPECT_EQ(pathCodes(), (std::map<qint64, std::string>{{900, "OLD"}, {901, "OTHER"}, {902, "B_PATH"}}));
+        EXPECT_EQ(fieldOwners(), (std::map<qint64, qint64>{{9000, 900}, {9001, 902}}));
     }
 
     std::map<QString, QByteArray> m_assets;
@@ -108,15 +126,19 @@ TEST_F(StandardConfigLoader, StandardSetReplacesTheKindsPathsAndFields)
 
     EXPECT_FALSE(answer) << answer->toStdString();
     EXPECT_EQ(m_assetReads, (QStringList{kSapPaths, kSapFields}));
-    EXPECT_EQ(pathCodes(), (std::map<qint64, std::string>{
-                               {1, "sapHanaCloud_1"}, {2, "sapHanaCloud_2"}, {3, "sapHanaCloud_3"}, {901, "OTHER"}}));
-    EXPECT_EQ(fieldOwners(), (std::map<qint64, qint64>{{100, 1}, {101, 1}, {102, 2}, {103, 2}, {104, 3}, {105, 3}}));
+    // The application's own SAP path went; another application's SAP path and the Oracle path stay.
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(fieldsByPath(), (std::map<std::string, Fields>{{"B_PATH", {"b_field"}},
+                                                            {"OTHER", {}},
+                                                            {"sapHanaCloud_1", {"field_0", "field_1"}},
+                                                            {"sapHanaCloud_2", {"field_0", "field_1"}},
+                                                            {"sapHanaCloud_3", {"field_0", "field_1"}}}));
     // Values arrive as they were written: texts as texts, absent as NULL, control_field once.
-    const Value field = rowsOf(QStringLiteral("menu_form_field")).front();
+    const Value field = rowsOf(QStringLiteral("menu_form_field")).back();
     EXPECT_EQ(field["control_field"], "{\"visible\":true}");
-    EXPECT_EQ(field["db_column_name"], "field_0");
+    EXPECT_EQ(field["db_column_name"], "field_1");
     EXPECT_TRUE(field["parent_field_name"].is_null());
-    const Value path = rowsOf(QStringLiteral("menu_path")).front();
+    const Value path = rowsOf(QStringLiteral("menu_path")).back();
     EXPECT_EQ(path["allow_get"], 1);
     EXPECT_TRUE(path["entity_definition"].is_null());
 }
@@ -133,8 +155,8 @@ TEST_F(StandardConfigLoader, StatementTextInsideAValueIsStoredAsPlainText)
 
     EXPECT_FALSE(answer) << answer->toStdString();
     const auto rows = rowsOf(QStringLiteral("menu_path"));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0]["label"], "'); DROP TABLE menu_path; --");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.back()["label"], "'); DROP TABLE menu_path; --");
 }
 
 // Each case spoils a load that would otherwise succeed; the old configuration must survive it
@@ -194,15 +216,29 @@ INSTANTIATE_TEST_SUITE_P(
                         tuples[0] = "('1','x')";
                         a[kSapPaths] = config_fixture::file(tuples, std::nullopt);
                     },
-                    "tuple 1 holds 2 values instead of 50"},
-        SpoiledLoad{"id_taken_by_another_kind",
-                    [](auto &a) {
-                        auto set = config_fixture::generate("sapHanaCloud", 1, 250, 0, 0);
-                        set.menuPaths[240][0] = "901";
-                        a[kSapPaths] = config_fixture::file(set.menuPathTuples(), std::nullopt);
-                    },
-                    "1 of 2 batches of \"MenuPath\" were rejected (tuple 241: UNIQUE constraint failed"}),
+                    "tuple 1 holds 2 values instead of 50"}),
     [](const testing::TestParamInfo<SpoiledLoad> &info) { return std::string(info.param.name); });
+
+// File ids are the writer's: a row of this database may hold one already. The load gives its rows
+// ids of their own and its form fields follow their paths; a field whose path the load does not
+// hold is left out rather than hung on whatever row has that id here.
+TEST_F(StandardConfigLoader, FileIdsTakenHereLoadUnderNewIdsAndFieldsFollowTheirPaths)
+{
+    auto set = config_fixture::generate("sapHanaCloud", 1, 2, 1, 100);
+    set.menuPaths[0][0] = "901";                 // the Oracle path's id
+    set.formFields[0][1] = "901";                // follows the loaded path, not the Oracle one
+    set.formFields[0][0] = "9001";               // the other application's field id
+    set.formFields.push_back(config_fixture::formFieldValues(102, 902, "stray"));  // names a path not loaded
+    m_assets[kSapPaths] = config_fixture::file(set.menuPathTuples(), std::nullopt);
+    m_assets[kSapFields] = config_fixture::file(std::nullopt, set.formFieldTuples());
+
+    const auto answer = load(service(), ApplicationType::SAP, EntityType::sapHanaCloud, storeApplication(std::nullopt));
+
+    EXPECT_FALSE(answer) << answer->toStdString();
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(fieldsByPath(), (std::map<std::string, Fields>{
+                                  {"B_PATH", {"b_field"}}, {"OTHER", {}}, {"sapHanaCloud_1", {"field_0"}}, {"sapHanaCloud_2", {"field_0"}}}));
+}
 
 TEST_F(StandardConfigLoader, AHostileTupleRunsNothing)
 {
@@ -247,9 +283,9 @@ TEST_F(StandardConfigLoader, ServerFilesOfASetComeFromTheFileServerInOrder)
         asked << QString::fromLatin1(request.path());
     EXPECT_EQ(asked, (QStringList{"/files/pontum_OracleEBS_3.txt", "/files/pontum_OracleEBS_4.txt",
                                   "/files/pontum_OracleEBS_5.txt", "/files/pontum_OracleEBS_mff_3.txt"}));
-    // Eight fields and paths of the set beside the SAP path and field and the Oracle path.
-    EXPECT_EQ(fieldOwners().size(), 8u + 1u);
-    EXPECT_EQ(pathCodes().size(), 8u + 2u);
+    // Eight fields and paths of the set beside the SAP paths and fields and the Oracle path.
+    EXPECT_EQ(fieldOwners().size(), 8u + 2u);
+    EXPECT_EQ(pathCodes().size(), 8u + 3u);
 
     // The server gone wrong: the whole set stays as it was, and the answer names the file.
     server.route("GET", "/files/pontum_OracleEBS_4.txt", FakeResponse::text("Not here", 404));
@@ -257,7 +293,7 @@ TEST_F(StandardConfigLoader, ServerFilesOfASetComeFromTheFileServerInOrder)
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->startsWith(HomeScreenService::kServerFailurePrefix)) << failed->toStdString();
     EXPECT_TRUE(failed->contains(QStringLiteral("pontum_OracleEBS_4.txt answered HTTP 404"))) << failed->toStdString();
-    EXPECT_EQ(fieldOwners().size(), 8u + 1u);
+    EXPECT_EQ(fieldOwners().size(), 8u + 2u);
 }
 
 TEST_F(StandardConfigLoader, CustomApplicationLoadsEveryAddressAndPassesItsFailureOn)
@@ -272,7 +308,9 @@ TEST_F(StandardConfigLoader, CustomApplicationLoadsEveryAddressAndPassesItsFailu
 
     const auto answer = load(service(), std::nullopt, EntityType::sapHanaCloud, storeApplication(QStringLiteral("External"), both));
     EXPECT_FALSE(answer) << answer->toStdString();
-    EXPECT_EQ(fieldOwners(), (std::map<qint64, qint64>{{100, 1}, {101, 2}}));
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(fieldsByPath(), (std::map<std::string, Fields>{
+                                  {"B_PATH", {"b_field"}}, {"OTHER", {}}, {"sapHanaCloud_1", {"field_0"}}, {"sapHanaCloud_2", {"field_0"}}}));
 
     server.route("GET", "/fields.txt", FakeResponse::text("", 500));
     const auto failed = load(service(), std::nullopt, EntityType::sapHanaCloud, storeApplication(QStringLiteral("External"), both));

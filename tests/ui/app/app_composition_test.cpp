@@ -1,3 +1,4 @@
+#include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/document/form_header.h"
@@ -19,6 +20,10 @@
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/temp_dir.h"
+#include "support/test_database.h"
+#include "core/db/db_connection.h"
+#include "ui/admin/app_actions_page.h"
+#include "ui/admin/application_list_screen.h"
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/kit/embedded_dialogs.h"
@@ -51,9 +56,15 @@ protected:
     void SetUp() override
     {
         GlobalStates::reset();
+        // The screens made here read the database: the test's own, never the user's.
+        useTestDatabaseIn(m_dir.subdir("data"));
         AppComposition::install(m_dir.path(), std::make_shared<FakeCredentialStore>());
     }
-    void TearDown() override { GlobalStates::reset(); }
+    void TearDown() override
+    {
+        DbConnection::instance().close();
+        GlobalStates::reset();
+    }
 
     TempDir m_dir;
 };
@@ -86,6 +97,9 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](GridCellEditors::Maker m) { return GridCellEditors::setMaker(std::move(m)); },
                             GridCellEditors::Maker{}))
         << "the field controls of the grids' cells";
+    EXPECT_TRUE(installedIn([](ZandoroApplicationService::ProgressOpener o) { return ZandoroApplicationService::setProgressOpener(std::move(o)); },
+                            ZandoroApplicationService::ProgressOpener{}))
+        << "the installer's progress pop-up with its hints";
 }
 
 // The override controller's serial-control validation is a function: it is installed when a line
@@ -105,8 +119,13 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
 {
     for (const QString &name : {PageNames::homePage, PageNames::applicationList, PageNames::applicationTab,
                                 PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
-                                PageNames::bizTestScreen, QStringLiteral("EntityFormScreen")})
+                                PageNames::bizTestScreen, PageNames::appActions, QStringLiteral("EntityFormScreen")})
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
+    // The Applications and App Actions screens are the real ones, not stand-ins.
+    std::unique_ptr<QWidget> applications(PageRegistry::create({.page = PageNames::applicationList}));
+    EXPECT_TRUE(qobject_cast<ApplicationListScreen *>(applications.get()));
+    std::unique_ptr<QWidget> actions(PageRegistry::create({.page = PageNames::appActions}));
+    EXPECT_TRUE(qobject_cast<AppActionsPage *>(actions.get()));
     std::unique_ptr<QWidget> browser(PageRegistry::create({.page = PageNames::openInBrowser, .title = QStringLiteral("Guide")}));
     EXPECT_TRUE(qobject_cast<OpenInBrowserPage *>(browser.get())) << "the browser page, not its stand-in";
     SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);

@@ -1,5 +1,8 @@
 #include "journey.h"
 
+#include "core/admin/zandoro_application_service.h"
+#include "support/await_task.h"
+
 #include "core/db/db_connection.h"
 #include "core/lov/local_schedule_program.h"
 #include "core/metadata/initial_database.h"
@@ -66,9 +69,24 @@ void Journey::startApp(QSize size)
     useTestDatabaseIn(m_folder.subdir("data"), InitialDatabase::Contents::shipped);
     AppComposition::install(m_folder.subdir("data"), std::make_shared<FakeCredentialStore>());
     session::setAppInstanceSource(&instanceSource());
+    if (std::exchange(m_installSample, false))
+        installSampleApplication();
     m_window = std::make_unique<MainWindow>();
     m_window->resize(size);
     m_window->show();
+}
+
+void Journey::installSampleApplication()
+{
+    for (const ZandoroApplication &application : ZandoroApplicationService::allApplications()) {
+        if (application.code != QLatin1String(InitialDatabase::kSampleApplicationCode))
+            continue;
+        const auto message = awaitTask(ZandoroApplicationService().installApplication(application, ZandoroApplicationService::kInstall));
+        if (message && !message->isEmpty())
+            ADD_FAILURE() << "the sample application did not install: " << message->toStdString();
+        return;
+    }
+    ADD_FAILURE() << "the shipped database lists no sample application";
 }
 
 void Journey::quitApp()

@@ -93,8 +93,15 @@ protected:
     [[nodiscard]] QString fieldText(const QString &name) const;
 
     TempDir m_folder;
+    // A new data folder holds no installed application, so the app opens on the Applications
+    // screen. Most journeys start where a user stands once the sample application is installed
+    // (the login card): the first start installs it through the installer, unless a fixture
+    // clears this before SetUp.
+    bool m_installSample = true;
 
 private:
+    void installSampleApplication();
+
     std::shared_ptr<QSettings> m_prefs;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -1,0 +1,120 @@
+#include "core/admin/app_actions_cubit.h"
+
+#include "core/login/database_status.h"
+#include "core/session/settings_state.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcAppActions, "pontum.admin.actions")
+
+namespace {
+
+// Lets the event loop paint the state just emitted before a step that holds the thread.
+QCoro::Task<void> yieldToEventLoop()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+AppActionsCubit::Schema AppActionsCubit::localSchema()
+{
+    return {&DatabaseStatus::isUpToDate, &DatabaseStatus::update};
+}
+
+AppActionsCubit::AppActionsCubit(std::shared_ptr<AppActionsService> service, QObject *context, Value values,
+                                 std::optional<QString> actionName, Schema schema, QObject *parent)
+    : QObject(parent ? parent : context)
+    , m_service(service ? std::move(service) : std::make_shared<AppActionsService>())
+    , m_context(context)
+    , m_values(std::move(values))
+    , m_actionName(std::move(actionName))
+    , m_schema(std::move(schema))
+{
+    setObjectName(QStringLiteral("appActionsCubit"));
+}
+
+AppActionsCubit *AppActionsCubit::of(QObject *context)
+{
+    for (QObject *o = context; o; o = o->parent()) {
+        if (auto *self = qobject_cast<AppActionsCubit *>(o))
+            return self;
+        if (auto *found = o->findChild<AppActionsCubit *>(QString(), Qt::FindDirectChildrenOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+void AppActionsCubit::emitState(AppActionsState::Kind kind, QString message)
+{
+    m_state = AppActionsState{kind, kind == AppActionsState::Kind::Initial || kind == AppActionsState::Kind::Error
+                                        ? std::vector<AppActionsPanel>{}
+                                        : m_panels,
+                              std::move(message)};
+    Q_EMIT stateChanged(m_state);
+}
+
+QCoro::Task<void> AppActionsCubit::getAllData()
+{
+    emitState(AppActionsState::Kind::Initial);
+    bool failed = false;
+    try {
+        m_panels = m_service->getFormWidgets(m_actionName);
+    } catch (const std::exception &e) {
+        qCWarning(lcAppActions) << "building the actions failed:" << e.what();
+        failed = true;
+    }
+    if (failed)
+        emitState(AppActionsState::Kind::Error, kFormDataError);
+    else
+        emitState(AppActionsState::Kind::Loaded);
+    co_return;
+}
+
+QCoro::Task<void> AppActionsCubit::checkDbStatus()
+{
+    QPointer<AppActionsCubit> self(this);
+    emitState(AppActionsState::Kind::Loading);
+    co_await yieldToEventLoop();
+    if (!self)
+        co_return;
+    QString failure;
+    try {
+        SettingsState::instance().isDatabaseUpToDate = m_schema.isUpToDate();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        emitState(AppActionsState::Kind::UpdateError, kDatabaseError + failure);
+    else
+        emitState(AppActionsState::Kind::Loaded);
+}
+
+QCoro::Task<void> AppActionsCubit::updateDbFromJsonFile()
+{
+    QPointer<AppActionsCubit> self(this);
+    emitState(AppActionsState::Kind::Updating, kUpdatingDatabase);
+    co_await yieldToEventLoop();
+    if (!self)
+        co_return;
+    QString result;
+    QString failure;
+    try {
+        result = m_schema.update();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty() && result.startsWith(QLatin1String("error")))
+        failure = result;
+    if (!failure.isEmpty()) {
+        qCWarning(lcAppActions) << "the schema upgrade failed:" << failure;
+        emitState(AppActionsState::Kind::UpdateError, kDatabaseError + failure);
+        co_return;
+    }
+    // The schema now matches the definition file; the panel need not ask again.
+    SettingsState::instance().isDatabaseUpToDate = true;
+    emitState(AppActionsState::Kind::Updated, kDatabaseUpdated + result);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/admin/app_actions_service.h"
+#include "core/admin/app_actions_state.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The state holder of the App Actions screen and of the login form's database status panel.
+// Every administrative action runs as one of its operations and reports through its states:
+// Updating, then Updated or UpdateError. It lives on the UI thread; an operation that runs while
+// the holder goes ends quietly.
+class AppActionsCubit : public QObject {
+    Q_OBJECT
+public:
+    // The schema check and upgrade it runs; the local database's by default.
+    struct Schema {
+        std::function<bool()> isUpToDate;  // throws when the check cannot be made
+        std::function<QString()> update;   // the new version, or a text starting with "error"
+    };
+    [[nodiscard]] static Schema localSchema();
+
+    AppActionsCubit(std::shared_ptr<AppActionsService> service, QObject *context, Value values = Value::object(),
+                    std::optional<QString> actionName = std::nullopt, Schema schema = localSchema(),
+                    QObject *parent = nullptr);
+
+    // The holder provided to `context` and the widgets below it: the first one found as a direct
+    // child of the context or of one of its ancestors; null when there is none.
+    [[nodiscard]] static AppActionsCubit *of(QObject *context);
+
+    [[nodiscard]] const AppActionsState &state() const { return m_state; }
+    [[nodiscard]] const std::vector<AppActionsPanel> &panels() const { return m_panels; }
+    [[nodiscard]] const std::optional<QString> &actionName() const { return m_actionName; }
+    [[nodiscard]] const Value &values() const { return m_values; }
+    [[nodiscard]] AppActionsService &service() const { return *m_service; }
+
+    // Initial, then Loaded with the panels of the field list, or Error "Error in getting form data".
+    QCoro::Task<void> getAllData();
+    // Loading, then Loaded once the answer of the schema check is stored in the settings state;
+    // a check that cannot be made ends in UpdateError and leaves the stored answer as it was.
+    QCoro::Task<void> checkDbStatus();
+    // Updating "Updating database", then Updated with the new version, or UpdateError when the
+    // upgrade fails or answers a text starting with "error".
+    QCoro::Task<void> updateDbFromJsonFile();
+
+    static inline const QString kFormDataError = QStringLiteral("Error in getting form data");
+    static inline const QString kUpdatingDatabase = QStringLiteral("Updating database");
+    static inline const QString kDatabaseUpdated = QStringLiteral("\nDatabase is successfully updated with version ");
+    static inline const QString kDatabaseError = QStringLiteral("Error in updating database : ");
+
+Q_SIGNALS:
+    void stateChanged(const AppActionsState &state);
+
+private:
+    void emitState(AppActionsState::Kind kind, QString message = {});
+
+    std::shared_ptr<AppActionsService> m_service;
+    QPointer<QObject> m_context;
+    Value m_values;
+    std::optional<QString> m_actionName;
+    Schema m_schema;
+    std::vector<AppActionsPanel> m_panels;
+    AppActionsState m_state;
+};

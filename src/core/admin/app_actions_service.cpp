@@ -1,0 +1,164 @@
+#include "core/admin/app_actions_service.h"
+
+#include "core/admin/app_actions_cubit.h"
+#include "core/foundation/capital_words.h"
+#include "core/foundation/enum_text.h"
+#include "core/shell/navigation_helpers.h"
+#include "core/shell/shell_services.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+#include <utility>
+
+namespace {
+
+AppActionsService::Catalogue &installedCatalogue()
+{
+    static AppActionsService::Catalogue catalogue;
+    return catalogue;
+}
+
+AppActionsService::FormActionInputs &installedInputs()
+{
+    static AppActionsService::FormActionInputs inputs;
+    return inputs;
+}
+
+FieldArgs actionButton(const QString &name, bool enabled, FieldButtonAction launcher)
+{
+    FieldArgs args;
+    args.eName = name;
+    args.inputType = InputType::button;
+    args.buttonType = ButtonType::href;
+    args.isConfirmationRequired = true;
+    args.isReadonly = !enabled;
+    args.buttonFunction = std::move(launcher);
+    return args;
+}
+
+QCoro::Task<void> completeUpdateDataBase(QObject *context, std::any)
+{
+    if (AppActionsCubit *cubit = AppActionsCubit::of(context))
+        co_await cubit->updateDbFromJsonFile();
+}
+
+} // namespace
+
+AppActionsService::Catalogue AppActionsService::setCatalogue(Catalogue catalogue)
+{
+    return std::exchange(installedCatalogue(), std::move(catalogue));
+}
+
+AppActionsService::FormActionInputs AppActionsService::setFormActionInputs(FormActionInputs inputs)
+{
+    return std::exchange(installedInputs(), std::move(inputs));
+}
+
+std::vector<FieldArgs> AppActionsService::builtInCatalogue()
+{
+    // The schema upgrade runs from the login form's status panel; here it is shown, not run.
+    return {actionButton(QStringLiteral("UpdateDataBase"), false, &completeUpdateDataBase)};
+}
+
+const std::vector<FieldArgs> &AppActionsService::getAllFormFields(const std::optional<QString> &actionName)
+{
+    std::vector<FieldArgs> fields;
+    if (actionName && !actionName->isEmpty() && installedInputs())
+        fields = installedInputs()(*actionName);
+    if (fields.empty())
+        fields = installedCatalogue() ? installedCatalogue()() : builtInCatalogue();
+    m_fields = std::move(fields);
+    return m_fields;
+}
+
+std::vector<AppActionsPanel> AppActionsService::getFormWidgets(const std::optional<QString> &actionName)
+{
+    if (m_fields.empty())
+        getAllFormFields(actionName);
+    return panelsOf(m_fields);
+}
+
+SubListContainerName AppActionsService::subListContainerName(const QString &name)
+{
+    static const QStringList local{QStringLiteral("Export Config Locally"),      QStringLiteral("Export Config To One File"),
+                                   QStringLiteral("Reset Config"),               QStringLiteral("Import Config From Local Device"),
+                                   QStringLiteral("Delete All Personalization"), QStringLiteral("Delete All Configs"),
+                                   QStringLiteral("Update Query Table"),         QStringLiteral("Create New Entity"),
+                                   QStringLiteral("REST Doc Import"),            QStringLiteral("CompareDatabase")};
+    static const QStringList server{QStringLiteral("Export Config To Server"), QStringLiteral("Import Config From Server"),
+                                    QStringLiteral("Start Local Server")};
+    if (name == QLatin1String("CreateAllPathsForOracleEBS"))
+        return SubListContainerName::BusinessSystem;
+    if (local.contains(name))
+        return SubListContainerName::Local;
+    if (server.contains(name))
+        return SubListContainerName::Server;
+    if (name.contains(QLatin1String("Create REST APIs")) || name.contains(QLatin1String("Create All Paths")))
+        return SubListContainerName::BusinessSystem;
+    return SubListContainerName::OtherActions;
+}
+
+std::vector<AppActionsPanel> AppActionsService::panelsOf(const std::vector<FieldArgs> &fields)
+{
+    std::vector<AppActionsPanel> panels;
+    for (const FieldArgs &field : fields) {
+        const SubListContainerName group = subListContainerName(field.eName);
+        const QString key = toFullText(group);
+        auto panel = std::find_if(panels.begin(), panels.end(), [&](const AppActionsPanel &p) { return p.group == key; });
+        if (panel == panels.end()) {
+            panels.push_back({key, foundation::getCapitalWords(toValue(group)), {}});
+            panel = std::prev(panels.end());
+        }
+        // A copy that keeps the very text controller: form actions read their inputs back from it.
+        FieldArgs copy = field;
+        copy.isReadonly = field.isReadonly.value_or(false);
+        panel->fields.push_back(std::move(copy));
+    }
+    return panels;
+}
+
+void AppActionsService::saveTheForm(QObject *context, QSettings &prefs, const Value &values)
+{
+    if (values.is_object()) {
+        for (const auto &entry : values.items()) {
+            const QString key = QString::fromStdString(entry.key());
+            const Value &v = entry.value();
+            if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+                prefs.remove(key);
+            } else if (v.is_number_integer()) {
+                prefs.setValue(key, static_cast<qlonglong>(v.get<qint64>()));
+            } else if (v.is_number()) {
+                prefs.setValue(key, v.get<double>());
+            } else if (v.is_boolean()) {
+                prefs.setValue(key, v.get<bool>());
+            } else if (v.is_array()) {
+                QStringList list;
+                for (const Value &item : v)
+                    list << (item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString::fromStdString(item.dump()));
+                prefs.setValue(key, list);
+            } else {
+                prefs.setValue(key, v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
+            }
+        }
+    }
+    prefs.sync();
+    GlobalStates::customSnackBar(context, QStringLiteral("Form is successfully saved"), QColor(0x8B, 0xC3, 0x4A));
+}
+
+void AppActionsService::navigateToAppActions(QObject *context)
+{
+    if (auto *navigation = ShellServices::navigation())
+        navigation->push(context, {.page = PageNames::appActions});
+}
+
+void AppActionsService::navigateToSpecificAppAction(QObject *context, const QString &actionName)
+{
+    PageRequest request{.page = PageNames::appActions};
+    request.data[kActionNameKey] = actionName.toStdString();
+    if (auto *navigation = ShellServices::navigation())
+        navigation->push(context, request);
+}

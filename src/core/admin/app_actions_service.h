@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/admin/app_actions_state.h"
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QSettings;
+
+// Builds the button list of the App Actions screen (the catalogue of administrative actions, or
+// the input form of one form action), groups it into panels, and opens the screen.
+class AppActionsService {
+public:
+    // The catalogue of actions, in order; the catalogue installs its own. Without one the
+    // service offers the actions built into it (the schema upgrade).
+    using Catalogue = std::function<std::vector<FieldArgs>()>;
+    // The input fields of a named form action; empty for a name that is none.
+    using FormActionInputs = std::function<std::vector<FieldArgs>(const QString &actionName)>;
+    static Catalogue setCatalogue(Catalogue catalogue);
+    static FormActionInputs setFormActionInputs(FormActionInputs inputs);
+    // The built-in catalogue.
+    [[nodiscard]] static std::vector<FieldArgs> builtInCatalogue();
+
+    // The fields of the last build; empty until the first.
+    [[nodiscard]] const std::vector<FieldArgs> &fields() const { return m_fields; }
+    // The panels of the field list; the list is built on the first call (by the named action's
+    // inputs, else the catalogue) and kept, so later calls show the same fields and texts.
+    [[nodiscard]] std::vector<AppActionsPanel> getFormWidgets(const std::optional<QString> &actionName);
+    // Replaces the field list by the named form action's inputs, or the catalogue when that has
+    // none; answers it.
+    const std::vector<FieldArgs> &getAllFormFields(const std::optional<QString> &actionName);
+
+    // Groups fields into panels, groups in the order they first occur, fields in list order.
+    [[nodiscard]] static std::vector<AppActionsPanel> panelsOf(const std::vector<FieldArgs> &fields);
+    [[nodiscard]] static SubListContainerName subListContainerName(const QString &name);
+
+    // Stores each value of the map as a preference under its key (an empty or null value removes
+    // the key), by its kind, then shows "Form is successfully saved".
+    static void saveTheForm(QObject *context, QSettings &prefs, const Value &values);
+
+    // Opens the screen with the catalogue, or with one form action's inputs.
+    static void navigateToAppActions(QObject *context);
+    static void navigateToSpecificAppAction(QObject *context, const QString &actionName);
+    // The key under which the page request carries the action name.
+    static inline const char *const kActionNameKey = "actionName";
+
+private:
+    std::vector<FieldArgs> m_fields;
+};

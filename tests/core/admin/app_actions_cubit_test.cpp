@@ -1,0 +1,170 @@
+#include "core/admin/app_actions_cubit.h"
+#include "core/admin/app_actions_notices.h"
+#include "core/session/settings_state.h"
+#include "core/shell/global_states.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Kind = AppActionsState::Kind;
+
+// Records every state a holder emits, with its notice text.
+struct Recorder {
+    explicit Recorder(AppActionsCubit &cubit)
+    {
+        QObject::connect(&cubit, &AppActionsCubit::stateChanged, &cubit, [this](const AppActionsState &state) {
+            kinds.push_back(state.kind);
+            messages.push_back(state.message);
+            notices.push_back(AppActionsNotices::textOf(state));
+            panelCounts.push_back(state.panels.size());
+        });
+    }
+    std::vector<Kind> kinds;
+    QStringList messages;
+    QStringList notices;
+    std::vector<size_t> panelCounts;
+};
+
+AppActionsCubit::Schema schemaAnswering(std::function<bool()> check, std::function<QString()> update)
+{
+    return {std::move(check), std::move(update)};
+}
+
+class AppActionsCubitTest : public testing::Test {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override
+    {
+        AppActionsService::setCatalogue({});
+        GlobalStates::reset();
+    }
+};
+
+struct UpgradeCase {
+    const char *name;
+    std::function<QString()> update;
+    Kind last;
+    const char *notice;
+};
+
+class SchemaUpgrade : public AppActionsCubitTest, public testing::WithParamInterface<UpgradeCase> {};
+
+// The upgrade reports Updating, then Updated with the version, or UpdateError: an answer that
+// starts with "error" is a failure although nothing was thrown.
+TEST_P(SchemaUpgrade, EndsInTheStateOfItsRealOutcome)
+{
+    AppActionsCubit cubit(nullptr, nullptr, Value::object(), std::nullopt, schemaAnswering([] { return false; }, GetParam().update));
+    Recorder seen(cubit);
+
+    awaitTask(cubit.updateDbFromJsonFile());
+
+    ASSERT_EQ(seen.kinds, (std::vector<Kind>{Kind::Updating, GetParam().last}));
+    EXPECT_EQ(seen.notices[0], QStringLiteral("Updating database is in progress and it might take few minutes. This message will be "
+                                              "removed after the update process is completed"));
+    EXPECT_EQ(seen.notices[1], QString::fromUtf8(GetParam().notice));
+    EXPECT_EQ(SettingsState::instance().isDatabaseUpToDate == true, GetParam().last == Kind::Updated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SchemaUpgrade,
+    testing::Values(
+        UpgradeCase{"new_version", [] { return QStringLiteral("21"); }, Kind::Updated,
+                    "Action is successfully completed. \nDatabase is successfully updated with version 21"},
+        UpgradeCase{"error_answer", [] { return QStringLiteral("error is :\nno such table"); }, Kind::UpdateError,
+                    "Error in completing last action : Error in updating database : error is :\nno such table"},
+        UpgradeCase{"thrown", []() -> QString { throw std::runtime_error("disk full"); }, Kind::UpdateError,
+                    "Error in completing last action : Error in updating database : disk full"}),
+    [](const testing::TestParamInfo<UpgradeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(AppActionsCubitTest, TheSchemaCheckStoresItsAnswerOrKeepsTheLastOneWhenItFails)
+{
+    bool upToDate = false;
+    bool fails = false;
+    AppActionsCubit cubit(nullptr, nullptr, Value::object(), std::nullopt, schemaAnswering(
+                                                                                [&] {
+                                                                                    if (fails)
+                                                                                        throw std::runtime_error("locked");
+                                                                                    return upToDate;
+                                                                                },
+                                                                                [] { return QString(); }));
+    Recorder seen(cubit);
+
+    awaitTask(cubit.checkDbStatus());
+    EXPECT_EQ(SettingsState::instance().isDatabaseUpToDate, false);
+    upToDate = true;
+    awaitTask(cubit.checkDbStatus());
+    EXPECT_EQ(SettingsState::instance().isDatabaseUpToDate, true);
+    fails = true;
+    awaitTask(cubit.checkDbStatus());
+    EXPECT_EQ(SettingsState::instance().isDatabaseUpToDate, true);
+
+    EXPECT_EQ(seen.kinds, (std::vector<Kind>{Kind::Loading, Kind::Loaded, Kind::Loading, Kind::Loaded, Kind::Loading,
+                                             Kind::UpdateError}));
+    EXPECT_EQ(seen.messages.back(), QStringLiteral("Error in updating database : locked"));
+}
+
+TEST_F(AppActionsCubitTest, PanelsGroupTheCatalogueAndStayWhileActionsRun)
+{
+    const auto button = [](const char *name) {
+        FieldArgs args;
+        args.eName = QString::fromLatin1(name);
+        args.inputType = InputType::button;
+        return args;
+    };
+    AppActionsService::setCatalogue([&] {
+        return std::vector<FieldArgs>{button("CreateAllPathsForOracleEBS"), button("Make Read Only"), button("Export Config To Server"),
+                                      button("Reset Config"), button("Create REST APIs For Shop"), button("CompareDatabase"),
+                                      button("Export Database")};
+    });
+    AppActionsCubit cubit(nullptr, nullptr, Value::object(), std::nullopt,
+                          schemaAnswering([] { return true; }, [] { return QStringLiteral("20"); }));
+    Recorder seen(cubit);
+
+    awaitTask(cubit.getAllData());
+    awaitTask(cubit.updateDbFromJsonFile());
+
+    EXPECT_EQ(seen.kinds, (std::vector<Kind>{Kind::Initial, Kind::Loaded, Kind::Updating, Kind::Updated}));
+    EXPECT_EQ(seen.panelCounts, (std::vector<size_t>{0, 4, 4, 4}));
+    QStringList groups;
+    std::vector<QStringList> names;
+    for (const AppActionsPanel &panel : cubit.panels()) {
+        groups << panel.heading.trimmed();
+        names.emplace_back();
+        for (const FieldArgs &field : panel.fields)
+            names.back() << field.eName;
+    }
+    EXPECT_EQ(groups, (QStringList{"Business System", "Other Actions", "Server", "Local"}));
+    EXPECT_EQ(names[0], (QStringList{"CreateAllPathsForOracleEBS", "Create REST APIs For Shop"}));
+    EXPECT_EQ(names[1], (QStringList{"Make Read Only", "Export Database"}));
+    EXPECT_EQ(names[3], (QStringList{"Reset Config", "CompareDatabase"}));
+}
+
+TEST_F(AppActionsCubitTest, AFailingCatalogueEndsInTheErrorState)
+{
+    AppActionsService::setCatalogue([]() -> std::vector<FieldArgs> { throw std::runtime_error("broken"); });
+    AppActionsCubit cubit(nullptr, nullptr);
+    Recorder seen(cubit);
+
+    awaitTask(cubit.getAllData());
+
+    EXPECT_EQ(seen.kinds, (std::vector<Kind>{Kind::Initial, Kind::Error}));
+    EXPECT_EQ(seen.messages.back(), QStringLiteral("Error in getting form data"));
+    EXPECT_TRUE(AppActionsNotices::textOf(cubit.state()).isEmpty());
+}
+
+TEST_F(AppActionsCubitTest, LaunchersFindTheHolderProvidedAboveThem)
+{
+    QObject page;
+    QObject body(&page);
+    QObject button(&body);
+    auto *cubit = new AppActionsCubit(nullptr, &page);
+    EXPECT_EQ(AppActionsCubit::of(&button), cubit);
+    QObject elsewhere;
+    EXPECT_EQ(AppActionsCubit::of(&elsewhere), nullptr);
+}
+
+} // namespace
