@@ -31,6 +31,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -195,10 +196,15 @@ QWidget *ApplicationListScreen::applicationRow(const ZandoroApplication &applica
                 task::detach(pressRow(QPointer<ApplicationListScreen>(this), service, text, application));
             });
     const QString icon = application.icon && !application.icon->isEmpty() ? *application.icon : QStringLiteral("apps");
+    // The row names its trailing control; the button keeps its own name inside a holder.
+    auto *holder = new QWidget;
+    auto *holderRow = new QHBoxLayout(holder);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    holderRow->addWidget(button);
     auto *row = new NavigationListTile({.label = application.name.value_or(QString()),
                                         .icon = icon,
                                         .simpleTap = true,
-                                        .trailing = button});
+                                        .trailing = holder});
     row->setObjectName(QStringLiteral("application_") + application.code.value_or(QString()));
     return row;
 }
@@ -267,9 +273,15 @@ void ApplicationListScreen::install()
 {
     PageRegistry::add(PageNames::applicationList, [](const PageRequest &) -> QWidget * { return new ApplicationListScreen; });
     ZandoroApplicationService::setProgressOpener([](QObject *context, const QString &message, const QString &title) {
-        const int height = static_cast<int>(0.6 * DeviceDetails::metrics().deviceHeight);
+        // A quarter of the window high, and no more than the pop-up shows beside its spinner and
+        // message without scrolling (about 400 pixels); as wide as a phone's pop-up.
+        const double deviceHeight = DeviceDetails::metrics().deviceHeight;
+        const double deviceWidth = DeviceDetails::metrics().deviceWidth;
+        const double spinner = std::min(30 * DeviceDetails::defaultFontSize(), 0.5 * deviceWidth) / 3;
+        const int height = static_cast<int>(std::max(120.0, std::min(0.25 * deviceHeight, 400 - spinner - 60)));
         auto *hints = new AnimatedMessage(ZandoroApplicationService::progressTexts(), height);
         hints->setObjectName(QStringLiteral("installerHints"));
+        hints->setFixedSize(static_cast<int>(std::min(0.8 * deviceWidth, 480.0)), height);
         return ZanDialog::progressHandle(ZanDialog::showProgressPopUp(context, message, title, hints));
     });
 }

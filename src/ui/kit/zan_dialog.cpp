@@ -159,7 +159,9 @@ QPointer<DialogOverlay> showProgressPopUp(QObject *context, std::optional<QStrin
     // Thirty font units, but never wider than half a phone's window.
     const int side = qRound(std::min(30 * DeviceDetails::defaultFontSize(), 0.5 * dialogDeviceWidth()));
     auto *spinnerBox = new QWidget;
-    spinnerBox->setFixedSize(side, side);
+    // With a child (the installer's hints) the spinner keeps only its own room, so that the child
+    // shows whole without scrolling.
+    spinnerBox->setFixedSize(child ? QSize(side / 3 + 16, side / 3 + 16) : QSize(side, side));
     auto *spinnerLayout = new QVBoxLayout(spinnerBox);
     auto *spinner = new CircularProgress(spinnerColor, 16 * DeviceDetails::fontUnitSize(), QColor(Qt::white));
     spinner->setObjectName(QStringLiteral("progressSpinner"));

@@ -122,9 +122,11 @@ void DbStatus::render(const AppActionsState &state)
         return;
     case Kind::UpdateError:
     case Kind::Error:
-        auto *error = new ShowErrorStatus;
+        // The status view's text, in the error colour: the card is white.
+        auto *error = new QLabel(ShowErrorStatus::defaultMessage());
         error->setObjectName(QStringLiteral("dbStatusError"));
         error->setWordWrap(true);
+        error->setStyleSheet(QStringLiteral("color: #C62828;"));
         replaceBody(error);
         return;
     }

@@ -59,8 +59,15 @@ TEST_F(FreshInstall, InstallTheSampleApplicationSignInAndItsMenusAppear)
     ASSERT_TRUE(module) << "the sample dashboard offers the sample module";
     awaitTask(module->boxTap());
     ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) << topPageName().toStdString();
-    EXPECT_TRUE(waitFor([&] { return topPage()->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_SAMPLE_PRODUCTS")); }));
-    EXPECT_TRUE(topPage()->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_SAMPLE_MESSAGES")));
+    // Its menus: the products and messages kept on this device.
+    EXPECT_TRUE(waitFor([&] { return topPage()->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_pos_product")); }));
+    EXPECT_TRUE(topPage()->findChild<PrimaryNavigationElement *>(QStringLiteral("menuElement_message_box")));
+    QStringList captions;
+    for (QLabel *label : topPage()->findChildren<QLabel *>())
+        if (label->isVisible())
+            captions << label->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Products")) && captions.contains(QStringLiteral("Messages")))
+        << captions.join(" | ").toStdString();
     QTest::qWait(300);
     grab(QStringLiteral("applications_sample_menus_1280"));
 }
@@ -84,6 +91,27 @@ TEST_F(FreshInstall, TheProgressPopUpShowsTheInstallersHints)
         grab(QStringLiteral("applications_progress_%1").arg(size.width()));
         progress->close();
         EXPECT_TRUE(waitFor([&] { return !progress->isOpen(); }));
+    }
+}
+
+// "App Actions" opens the administrator's actions in their panels.
+TEST_F(FreshInstall, AppActionsOpensFromTheApplicationsScreen)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        quitApp();
+        startApp(size);
+        auto *field = waitForVisible<QWidget>(QStringLiteral("appActions"));
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+        auto *panel = waitForVisible<QWidget>(QStringLiteral("actionPanel"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("actionPanelHeading"))->text(), QStringLiteral("Other Actions"));
+        EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("action_UpdateDataBase")));
+        EXPECT_TRUE(visible<QWidget>(QStringLiteral("saveDocument")));
+        QTest::qWait(300);
+        grab(QStringLiteral("app_actions_%1").arg(size.width()));
     }
 }
 
