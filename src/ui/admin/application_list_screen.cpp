@@ -135,8 +135,13 @@ ApplicationListScreen::ApplicationListScreen(QWidget *parent) : QWidget(parent)
     search->setToolTip(QStringLiteral("Search applications"));
     search->setIcon(MaterialIcon::icon(QStringLiteral("search"), 24, headerText));
     search->setIconSize(QSize(24, 24));
-    connect(search, &QToolButton::clicked, this,
-            [this] { GlobalStates::navigateToSearchScreen(this, QStringLiteral("zandoro_application")); });
+    connect(search, &QToolButton::clicked, this, [this] {
+        try {
+            GlobalStates::navigateToSearchScreen(this, QStringLiteral("zandoro_application"));
+        } catch (const std::exception &e) {
+            task::reportUnhandled(e);
+        }
+    });
     bar->addAction(search);
     bar->addAction(drawerButton());
 

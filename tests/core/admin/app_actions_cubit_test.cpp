@@ -3,6 +3,9 @@
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
+#include "support/temp_dir.h"
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,28 @@ TEST_F(AppActionsCubitTest, LaunchersFindTheHolderProvidedAboveThem)
     EXPECT_EQ(AppActionsCubit::of(&button), cubit);
     QObject elsewhere;
     EXPECT_EQ(AppActionsCubit::of(&elsewhere), nullptr);
+}
+
+// Save Document keeps each value by its kind; an empty or null value removes the key.
+TEST_F(AppActionsCubitTest, SavingTheFormStoresEachValueByItsKind)
+{
+    TempDir dir;
+    QSettings prefs(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    prefs.setValue(QStringLiteral("Gone"), QStringLiteral("old"));
+    prefs.setValue(QStringLiteral("AlsoGone"), QStringLiteral("old"));
+    const Value values = {{"Limit", 25}, {"Ratio", 0.5}, {"Flag", true}, {"Names", {"a", "b"}},
+                          {"Title", "Shop"}, {"Gone", ""}, {"AlsoGone", nullptr}};
+
+    AppActionsService::saveTheForm(nullptr, prefs, values);
+
+    QSettings reread(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    EXPECT_EQ(reread.value(QStringLiteral("Limit")).toInt(), 25);
+    EXPECT_DOUBLE_EQ(reread.value(QStringLiteral("Ratio")).toDouble(), 0.5);
+    EXPECT_TRUE(reread.value(QStringLiteral("Flag")).toBool());
+    EXPECT_EQ(reread.value(QStringLiteral("Names")).toStringList(), (QStringList{"a", "b"}));
+    EXPECT_EQ(reread.value(QStringLiteral("Title")).toString(), QStringLiteral("Shop"));
+    EXPECT_FALSE(reread.contains(QStringLiteral("Gone")));
+    EXPECT_FALSE(reread.contains(QStringLiteral("AlsoGone")));
 }
 
 } // namespace

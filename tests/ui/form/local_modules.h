@@ -18,9 +18,11 @@ inline std::vector<Value> rows()
     return st.allRows();
 }
 
-// Writes the rows "Stock" (STK) and "Ledger" (GL) and answers the table's rows as lines.
+// Empties the table (the shipped database holds the sample application's module), writes the rows
+// "Stock" (STK) and "Ledger" (GL) and answers the table's rows as lines.
 inline Value insertTwo()
 {
+    DbConnection::instance().database().exec("DELETE FROM module");
     Statement insert(DbConnection::instance().database(),
                      "INSERT INTO module (module_name, module_code, module_type) VALUES "
                      "('Stock', 'STK', 'SCM'), ('Ledger', 'GL', 'FIN')");

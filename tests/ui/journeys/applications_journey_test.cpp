@@ -94,6 +94,19 @@ TEST_F(FreshInstall, TheProgressPopUpShowsTheInstallersHints)
     }
 }
 
+// Without an installed instance the back arrow says what to do; the search icon searches the
+// applications' own table.
+TEST_F(FreshInstall, TheBackArrowSaysWhyAndTheSearchIconSearchesTheApplications)
+{
+    ASSERT_TRUE(waitForVisible<QWidget>(PageNames::applicationList));
+    ASSERT_TRUE(click(QStringLiteral("applicationsBack")));
+    ASSERT_TRUE(waitFor([&] { return shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("First, install an application.")); }))
+        << shownMessages().join(" / ").toStdString();
+    ASSERT_TRUE(click(QStringLiteral("dialogOk")));
+    ASSERT_TRUE(click(QStringLiteral("applicationsSearch")));
+    EXPECT_TRUE(waitFor([&] { return topPageName() == PageNames::entitySearch; })) << topPageName().toStdString();
+}
+
 // "App Actions" opens the administrator's actions in their panels.
 TEST_F(FreshInstall, AppActionsOpensFromTheApplicationsScreen)
 {

@@ -199,8 +199,10 @@ TEST_F(SampleRoad, EveryConfigurationTileOpensAWorkingScreen)
     auto *navigator = window().findChild<Navigator *>();
     ASSERT_TRUE(navigator);
     QStringList tiles;
+    // The configuration tab is the one shown; the sample application's tab holds its module.
     for (PrimaryNavigationElement *tile : dashboard->findChildren<PrimaryNavigationElement *>())
-        tiles << tile->objectName();
+        if (tile->isVisibleTo(&window()))
+            tiles << tile->objectName();
     ASSERT_EQ(tiles.size(), 18);
 
     for (const QString &name : tiles) {

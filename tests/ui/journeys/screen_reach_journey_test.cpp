@@ -192,7 +192,11 @@ TEST_P(ScreenReach, EveryControlOfTheRoadLiesWithinTheWindow)
     grab(sized("2_dashboard"));
     EXPECT_EQ(window.size(), size) << widthHolders(&window, size.width());
     reach.expectReachable(topPage()->findChild<QWidget *>(QStringLiteral("openDrawer")), "the header's menu button");
-    const auto tiles = topPage()->findChildren<PrimaryNavigationElement *>();
+    // The configuration tab is the one shown; the sample application's tab holds its module.
+    QList<PrimaryNavigationElement *> tiles;
+    for (PrimaryNavigationElement *tile : topPage()->findChildren<PrimaryNavigationElement *>())
+        if (tile->isVisibleTo(&window))
+            tiles << tile;
     EXPECT_EQ(tiles.size(), 18) << "the configuration tiles";
     for (PrimaryNavigationElement *tile : tiles)
         reach.expectReachable(tile, "tile " + tile->objectName().toStdString());

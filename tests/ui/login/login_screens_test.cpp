@@ -2,7 +2,9 @@
 #include "core/db/db_connection.h"
 #include "core/metadata/initial_database.h"
 #include "core/login/login_form_model.h"
+#include "core/admin/zandoro_application_service.h"
 #include "core/lov/local_schedule_program.h"
+#include "core/metadata/record_classes.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/app_instance_source.h"
@@ -74,6 +76,12 @@ protected:
         useTestDatabaseIn(m_dir.subdir("support"), InitialDatabase::Contents::shipped);
         registerStandInPages();
         registerLoginScreens();
+        // The first screen without instances; the real one is the admin floor's.
+        PageRegistry::add(PageNames::applicationList, [](const PageRequest &) {
+            auto *page = new QWidget;
+            page->setObjectName(PageNames::applicationList);
+            return page;
+        });
     }
     void TearDown() override
     {
@@ -304,11 +312,21 @@ TEST_F(LoginScreens, TheSessionsListOpensADashboardAndRemovesARow)
     EXPECT_EQ(LocalScheduleProgram::instance().requests().front().appInstance, second);
 }
 
-// The road of a new user: the shipped database, its sample instance, no server.
+// The road of a new user: the shipped database, its sample application installed, its sample
+// instance, no server.
 TEST_F(LoginScreens, ANewUserSignsInToTheSampleInstanceAndReachesTheDashboard)
 {
     LocalAppInstanceSource local;
     session::setAppInstanceSource(&local);
+    registerRecordClasses();
+    bool installed = false;
+    for (const ZandoroApplication &application : ZandoroApplicationService::allApplications()) {
+        if (application.code != QLatin1String(InitialDatabase::kSampleApplicationCode))
+            continue;
+        const auto message = awaitTask(ZandoroApplicationService().installApplication(application, ZandoroApplicationService::kInstall));
+        installed = !message || message->isEmpty();
+    }
+    ASSERT_TRUE(installed) << "the shipped database lists the sample application, and it installs";
 
     MainWindow window;
     InstanceListWidget *list = openLogin(window);

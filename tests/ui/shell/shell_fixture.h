@@ -11,6 +11,7 @@
 #include "support/event_waits.h"
 #include "support/temp_dir.h"
 #include "ui/shell/error_handler.h"
+#include "ui/shell/navigator.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,13 @@ protected:
         ErrorReport::setFileUtils(m_files.get());
         session::setAppInstanceSource(&m_source);
         registerStandInPages();
+        // The first screen without instances; the real one is the admin floor's and reads the
+        // database.
+        PageRegistry::add(PageNames::applicationList, [](const PageRequest &) {
+            auto *page = new QWidget;
+            page->setObjectName(PageNames::applicationList);
+            return page;
+        });
     }
     void TearDown() override
     {
