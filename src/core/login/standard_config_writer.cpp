@@ -6,6 +6,7 @@
 #include "core/login/home_screen_service.h"
 #include "core/login/standard_config_file.h"
 #include "core/metadata/initial_database.h"
+#include "core/metadata/menu_path_repository.h"
 
 #include <QTemporaryDir>
 
@@ -23,14 +24,12 @@ std::optional<std::string> tupleValue(const Value &value)
     return value.dump();
 }
 
-// The rows of the query as tuples in the file's column order (control_field twice for fields).
-std::vector<std::string> tuplesOf(Database &db, Table table, const std::string &sql, const QString &applicationCode)
+// The rows as tuples in the file's column order (control_field twice for fields).
+std::vector<std::string> tuplesOf(Table table, const std::vector<Value> &rows)
 {
-    Statement statement(db, sql);
-    statement.bind(1, Value(applicationCode.toStdString()));
     std::vector<std::string> tuples;
     const auto &columns = StandardConfigFile::tupleColumns(table);
-    for (const Value &row : statement.allRows()) {
+    for (const Value &row : rows) {
         std::vector<std::optional<std::string>> values;
         values.reserve(columns.size());
         for (const std::string_view column : columns) {
@@ -47,13 +46,9 @@ std::vector<std::string> tuplesOf(Database &db, Table table, const std::string &
 Files write(Database &db, const QString &applicationCode)
 {
     StandardConfigFile::Content paths;
-    paths.menuPaths = tuplesOf(db, Table::MenuPath, "SELECT * FROM menu_path WHERE application_code = ?1 ORDER BY id",
-                               applicationCode);
+    paths.menuPaths = tuplesOf(Table::MenuPath, MenuPathRepository::applicationPathRows(db, applicationCode));
     StandardConfigFile::Content fields;
-    fields.formFields = tuplesOf(db, Table::MenuFormField,
-                                 "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id "
-                                 "WHERE p.application_code = ?1 ORDER BY f.id",
-                                 applicationCode);
+    fields.formFields = tuplesOf(Table::MenuFormField, MenuPathRepository::applicationFieldRows(db, applicationCode));
     return {StandardConfigFile::encode(paths), StandardConfigFile::encode(fields)};
 }
 

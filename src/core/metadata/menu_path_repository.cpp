@@ -247,6 +247,21 @@ int MenuPathRepository::deleteApplicationPaths(Database &db, EntityType kind, co
     return deleted;
 }
 
+std::vector<Value> MenuPathRepository::applicationPathRows(Database &db, const QString &applicationCode)
+{
+    Statement statement(db, "SELECT * FROM menu_path WHERE application_code = ?1 ORDER BY id");
+    statement.bind(1, Value(applicationCode.toStdString()));
+    return statement.allRows();
+}
+
+std::vector<Value> MenuPathRepository::applicationFieldRows(Database &db, const QString &applicationCode)
+{
+    Statement statement(db, "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id "
+                            "WHERE p.application_code = ?1 ORDER BY f.id");
+    statement.bind(1, Value(applicationCode.toStdString()));
+    return statement.allRows();
+}
+
 AppInstanceRepository::AppInstanceRepository()
     : DbRepository(TableBinding::forClass(QString::fromLatin1(AppInstance::kClassName)))
 {

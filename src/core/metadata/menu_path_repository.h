@@ -43,6 +43,11 @@ public:
     // one step (inside the caller's transaction when there is one); throws DbError on failure.
     // Answers how many menu paths went.
     static int deleteApplicationPaths(Database &db, EntityType kind, const std::optional<QString> &applicationCode);
+    // The stored rows of an application's menu paths (by application code), and of their form
+    // fields, in id order, read from `db` (the standard configuration writer reads a database
+    // of its own). Throw DbError on failure.
+    [[nodiscard]] static std::vector<Value> applicationPathRows(Database &db, const QString &applicationCode);
+    [[nodiscard]] static std::vector<Value> applicationFieldRows(Database &db, const QString &applicationCode);
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
     // The form fields of several menu paths read with one query: by menu path id, each list as
