@@ -1,7 +1,6 @@
 #include "core/dashboard/menu_quick_search.h"
 
 #include "core/dashboard/module_menus.h"
-#include "core/db/local_data_repository.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"

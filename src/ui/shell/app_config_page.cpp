@@ -1,5 +1,6 @@
 #include "ui/shell/app_config_page.h"
 
+#include "core/admin/app_actions_service.h"
 #include "core/document/form_header.h"
 #include "core/form/field_args.h"
 #include "core/metadata/menu_form_field.h"
@@ -27,8 +28,6 @@ Q_LOGGING_CATEGORY(lcAppConfigPage, "pontum.settings.page")
 
 namespace {
 
-// Where the "App Actions" button leads.
-const QString kAppActionsPage = QStringLiteral("AppActionsScreen");
 const QString kRestartNote = QStringLiteral("The changed settings are used from the next start of the app.");
 
 QToolButton *saveIcon()
@@ -67,8 +66,7 @@ QWidget *groupCard(const AppConfigGroup &group, const std::shared_ptr<FormHeader
         args.isReadonly = field->isReadonly.value_or(false);
         if (field->inputType == InputType::button) {
             args.buttonFunction = [](QObject *context, std::any) -> QCoro::Task<void> {
-                if (auto *navigation = ShellServices::navigation())
-                    navigation->push(context, {.page = kAppActionsPage, .title = kAppActionsField});
+                AppActionsService::navigateToAppActions(context);
                 co_return;
             };
         }
