@@ -5,6 +5,7 @@
 #include "ui/search/entity_search_screen.h"
 #include "ui/shell/app_config_page.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -47,6 +48,15 @@ TEST_F(SettingsAndQuickSearch, ASavedSettingIsThereAfterARestart)
     EXPECT_EQ(file.value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("Pontum North"));
     EXPECT_FALSE(file.contains(QStringLiteral("DefaultEmployeeName")));
     EXPECT_EQ(fieldText(QStringLiteral("ApplicationName")), QStringLiteral("Pontum North"));
+
+    // The Actions group's one button leads to the App Actions screen.
+    auto *actions = visible<QWidget>(QStringLiteral("field_App Actions"));
+    ASSERT_TRUE(actions);
+    auto *button = actions->findChild<QAbstractButton *>(QStringLiteral("button"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return topPageName() == QLatin1String("AppActionsScreen"); }))
+        << topPageName().toStdString();
 }
 
 // The quick search of a dashboard finds the local menus by a word and opens the one chosen; the
