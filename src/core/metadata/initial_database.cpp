@@ -76,8 +76,8 @@ public:
         : m_db(db)
         , m_path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
                      "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
-                     "rest_table_name, base_table_name, icon) "
-                     "VALUES (?1, 'local', ?6, ?7, ?8, 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5)")
+                     "rest_table_name, base_table_name, icon, default_display) "
+                     "VALUES (?1, 'local', ?6, ?7, ?8, 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5, ?9)")
         , m_field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
                       "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
                       "VALUES (?1, ?2, ?8, ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)")
@@ -93,6 +93,7 @@ public:
         QString description;
         QString icon;
         int sequence = 0;
+        std::optional<QString> defaultDisplay;
     };
 
     void write(const Entry &entry)
@@ -102,7 +103,8 @@ public:
         m_path.bindAll({value::fromQString(entry.table->tableName), value::fromQString(entry.label),
                         value::fromQString(entry.description), Value(entry.sequence), value::fromQString(entry.icon),
                         value::fromQString(entry.applicationCode), value::fromQString(entry.pathCode),
-                        value::fromQString(entry.moduleName)});
+                        value::fromQString(entry.moduleName),
+                        entry.defaultDisplay ? value::fromQString(*entry.defaultDisplay) : Value()});
         m_path.run();
         m_path.reset();
         const qint64 pathId = m_db.lastInsertRowId();
@@ -139,7 +141,11 @@ void writeLocalMenus(Database &db)
                       .label = label,
                       .description = label.trimmed() + QStringLiteral(" (local table)"),
                       .icon = InitialDatabase::iconOfLocalTable(table.tableName),
-                      .sequence = pathSequence += 10});
+                      .sequence = pathSequence += 10,
+                      // A stored test case opens on the screen that runs it.
+                      .defaultDisplay = table.tableName == QLatin1String("biz_test_case")
+                          ? std::optional<QString>(QStringLiteral("testCase"))
+                          : std::nullopt});
     }
 }
 

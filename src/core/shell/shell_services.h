@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppInstance;
+class FormHeader;
 class EntityDefinition;
 class MenuPath;
 class UserDashboard;
@@ -29,6 +30,8 @@ struct PageRequest {
     std::shared_ptr<EntityDefinition> entityDefinition;
     std::shared_ptr<UserDashboard> userDashboard;
     Value data = Value::object();
+    // The open document a page works on (the business test screen's case).
+    std::shared_ptr<FormHeader> formHeader;
 };
 
 class ShellNavigation {

@@ -10,8 +10,10 @@
 #include "core/search/controller_post_override.h"
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
+#include "core/biztest/biz_test_records.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
+#include "ui/biztest/biz_test_screen.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/fields/field_cell_delegate.h"
@@ -51,9 +53,11 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     AppConfigPage::install();
     SearchScreens::install();
     EntityFormScreen::install();
+    BizTestScreen::install();
     RestDialog::registerAsLovPicker();
     FieldCellDelegate::install();
     registerRecordClasses();
+    registerBizTestRecords();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder, store);

@@ -230,6 +230,7 @@ FormSingleEntityController::FormSingleEntityController(RecordContext context, Va
             request.instance = self->m_context.appInstance;
             request.menuPath = self->m_context.menuPath;
             request.entityDefinition = self->m_context.formHeader ? self->m_context.formHeader->entityDefinition : nullptr;
+            request.formHeader = self->m_context.formHeader;
             navigation->push(self, request);
         });
     }

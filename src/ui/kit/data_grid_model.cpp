@@ -33,7 +33,8 @@ const IconToken *iconToken(const QString &text)
 {
     static const IconToken tokens[] = {{"qv_icon_pass", "Pass", QColor(0x4C, 0xAF, 0x50)},
                                        {"qv_icon_fail", "Fail", QColor(0xFF, 0x52, 0x52)},
-                                       {"qv_icon_unknown", "UnKnown", QColor(0x9E, 0x9E, 0x9E)}};
+                                       {"qv_icon_unknown", "UnKnown", QColor(0x9E, 0x9E, 0x9E)},
+                                       {"qv_icon_not_evaluated", "Not evaluated", QColor(0x9E, 0x9E, 0x9E)}};
     for (const IconToken &t : tokens)
         if (text == QLatin1String(t.token))
             return &t;
@@ -59,6 +60,9 @@ QIcon tokenIcon(const IconToken &t)
     } else if (tok.endsWith(QLatin1String("fail"))) {
         painter.drawLine(QPointF(9.5, 9.5), QPointF(18.5, 18.5));
         painter.drawLine(QPointF(18.5, 9.5), QPointF(9.5, 18.5));
+    } else if (tok.endsWith(QLatin1String("not_evaluated"))) {
+        // Neutral: a dash, neither a tick nor a warning.
+        painter.drawLine(QPointF(9, 14), QPointF(19, 14));
     } else {
         painter.drawLine(QPointF(14, 8), QPointF(14, 16));
         painter.drawPoint(QPointF(14, 20));

@@ -163,9 +163,6 @@ void registerStandInPages()
                QStringLiteral("Saved queries are not available yet."));
     addStandIn(PageNames::appDefaultList, QStringLiteral("App Defaults"), QStringLiteral("featured_play_list"),
                QStringLiteral("Application defaults are not available yet."));
-    // A menu path whose default display is a test case opens the business-test screen.
-    addStandIn(PageNames::bizTestScreen, QStringLiteral("Business Tests"), QStringLiteral("assignment"),
-               QStringLiteral("The business test screen is not available yet."));
     addStandIn(PageNames::customizationList, QStringLiteral("Configuration"), QStringLiteral("build"),
                QStringLiteral("Configuration is not available yet."));
 }

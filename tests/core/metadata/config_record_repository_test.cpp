@@ -1,4 +1,5 @@
 // The configuration records stored in and read from a real local database file.
+#include "core/biztest/biz_test_records.h"
 #include "core/db/db_fixture.h"
 #include "core/db/local_schema.h"
 #include "core/db/record_registry.h"
@@ -43,7 +44,8 @@ class ConfigRecordStore : public DbFixture {};
 using StoredKinds = testing::Types<Module, ModuleGroup, ModuleGroupAssignment, NavigationGroup, TabHeader, TabLine,
                                    DashboardTab, UserDashboard, SavedSearchResult, UserFavourite, MessageBox,
                                    AppDefault, RestType, ListOfValue, ActionHeader, ActionAssignment,
-                                   ZandoroApplication>;
+                                   ZandoroApplication, BizTestCase, BizTestHeader, BizTestParam, BizTestValidation,
+                                   BizTestScenario>;
 TYPED_TEST_SUITE(ConfigRecordStore, StoredKinds);
 
 TYPED_TEST(ConfigRecordStore, EveryColumnIsStoredAndReadBackUnchanged)

@@ -22,7 +22,9 @@
 #include "support/temp_dir.h"
 #include "support/test_database.h"
 #include "core/db/db_connection.h"
+#include "core/db/record_registry.h"
 #include "ui/admin/app_actions_page.h"
+#include "ui/biztest/biz_test_screen.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/quick_search_screen.h"
@@ -135,16 +137,12 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
     EXPECT_TRUE(qobject_cast<QuickSearchScreen *>(quick.get())) << "the quick search, not its stand-in";
 }
 
-// Until the business-test screen is built, a menu path whose default display is a test case
-// opens a page that says so, not an error page.
-TEST_F(AppCompositionTest, TheBusinessTestPageSaysItsScreenIsNotAvailable)
+// A menu path whose default display is a test case opens the business-test screen itself.
+TEST_F(AppCompositionTest, TheBusinessTestPageIsTheTestScreen)
 {
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::bizTestScreen}));
-    ASSERT_TRUE(page);
-    QStringList texts;
-    for (const QLabel *label : page->findChildren<QLabel *>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("The business test screen is not available yet."))) << texts.join('|').toStdString();
+    EXPECT_TRUE(qobject_cast<BizTestScreen *>(page.get())) << "the business test screen, not its stand-in";
+    EXPECT_TRUE(RecordRegistry::find(QStringLiteral("BizTestValidation"))) << "the test records are known by class name";
 }
 
 } // namespace
