@@ -16,6 +16,7 @@ packages=(
   libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
+  qt6-svg-dev libzxing-dev fonts-urw-base35 poppler-utils
   curl ca-certificates xz-utils
   dbus-daemon gnome-keyring libsecret-1-0
 )

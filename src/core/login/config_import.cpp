@@ -6,6 +6,7 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/secret_box.h"
 
 #include <QHash>
@@ -339,6 +340,8 @@ void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &re
             table.import(*entry.rows, report, dangling, unreadableSecrets);
         }
         transaction.commit();
+        for (const Entry &entry : entries)
+            CacheState::tableChanged(entry.schema->tableName);
     } catch (...) {
         // The rollback also took back the tables this import made.
         connection.schema().forget();

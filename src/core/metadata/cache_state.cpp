@@ -34,3 +34,9 @@ void CacheState::clearAllCaches()
     s.genericDataCacheWithUrl.clear();
 }
 
+
+void CacheState::tableChanged(const QString &tableName)
+{
+    if (tableName == QLatin1String("print_template"))
+        instance().printTemplatesCache.reset();
+}

@@ -55,4 +55,7 @@ struct CacheState {
     // Empties the document and data caches (at the start of every instance login): documents,
     // open forms and their data, definitions, search results and data read by address.
     static void clearAllCaches();
+    // Rows of a local table were saved, deleted or imported: drops what was read from it (the
+    // print templates), so the next use reads the table again.
+    static void tableChanged(const QString &tableName);
 };

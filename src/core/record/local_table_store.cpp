@@ -11,6 +11,7 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition_service.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -363,6 +364,10 @@ std::optional<QString> writeAll(std::vector<PendingWrite> &writes)
         }
         throw;
     }
+    for (const PendingWrite &write : writes) {
+        if (write.document->entityDefinition)
+            CacheState::tableChanged(FormHeaderRepositoryLocal::tableNameOf(write.document->entityDefinition->entityPath));
+    }
     // Inserted rows are records from now on: a second save updates them.
     for (PendingWrite &write : writes) {
         if (write.document->formViewMode == FormViewMode::create && write.document->formData
@@ -546,6 +551,7 @@ std::optional<bool> FormHeaderRepositoryLocal::deleteLocalEntity(const std::shar
     const Value formData = document->formData ? *document->formData : Value::object();
     if (!isUsableId(value::find(formData, "id")))
         return false;
+    CacheState::tableChanged(table);
     if (const std::optional<QString> recordClass = recordClassOf(table))
         return LocalDataRepository::deleteEntityOfClass(*recordClass, formData);
     TableDefinitionScope scope(*document, table);

@@ -54,7 +54,9 @@ bool isPlainNumber(const QString &cell)
     return i == n;
 }
 
-QString csvQuoted(QString cell, bool guardFormulas)
+} // namespace
+
+QString csvCell(QString cell, bool guardFormulas)
 {
     if (guardFormulas && !cell.isEmpty()) {
         const QChar first = cell.front();
@@ -71,8 +73,6 @@ QString csvQuoted(QString cell, bool guardFormulas)
     }
     return cell;
 }
-
-} // namespace
 
 std::vector<QStringList> csvRows(const std::vector<Value> &items)
 {
@@ -116,7 +116,7 @@ QString csvText(const std::vector<QStringList> &rows, bool guardFormulas)
         QStringList cells;
         cells.reserve(row.size());
         for (const QString &cell : row)
-            cells.append(csvQuoted(cell, guardFormulas));
+            cells.append(csvCell(cell, guardFormulas));
         text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return text;

@@ -20,6 +20,9 @@ inline const QString formulaGuardKey = QStringLiteral("CsvFormulaGuard");
 
 // The header followed by one line per row; items that are not maps are left out. No row: nothing.
 [[nodiscard]] std::vector<QStringList> csvRows(const std::vector<Value> &items);
+// One cell as written: a leading ' before a formula start when guarded, then between double
+// quotes (inner quotes doubled) when it holds a comma, a quote or a line break.
+[[nodiscard]] QString csvCell(QString cell, bool guardFormulas);
 // The CSV text (CRLF line ends; cells with a comma, quote or line break quoted).
 [[nodiscard]] QString csvText(const std::vector<QStringList> &rows, bool guardFormulas);
 // The text reduced to letters, digits, "_", "." and "-" (anything else becomes "_"), at most 80

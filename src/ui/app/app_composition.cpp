@@ -11,6 +11,8 @@
 #include "core/search/form_service_maker.h"
 #include "core/search/search_engine.h"
 #include "core/biztest/biz_test_records.h"
+#include "core/reports/print_service.h"
+#include "core/reports/print_template.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/biztest/biz_test_screen.h"
@@ -46,6 +48,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
     SearchFormServiceMaker::install();
     DesktopSharing::install();
+    PrintService::install();
     DownloadNotices::install();
     SerialControlChecks::install();
     MenuQuickSearch::install();
@@ -58,6 +61,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     FieldCellDelegate::install();
     registerRecordClasses();
     registerBizTestRecords();
+    registerPrintTemplateRecord();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder, store);

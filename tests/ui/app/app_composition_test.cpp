@@ -14,6 +14,8 @@
 #include "core/form/form_header_service.h"
 #include "core/form/form_service_outputs.h"
 #include "core/lov/lov_picker_query.h"
+#include "core/reports/print_service.h"
+#include "core/reports/print_template.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
@@ -78,6 +80,8 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](LovFieldSearch *s) { return LovFieldSearches::set(s); }, nullptr))
         << "list-of-values look-ups";
     EXPECT_TRUE(installedIn([](FormSharing *s) { return FormOutputs::setSharing(s); }, nullptr)) << "sharing";
+    EXPECT_TRUE(dynamic_cast<PrintService *>(FormOutputs::printing())) << "printing and export of documents";
+    EXPECT_TRUE(RecordRegistry::find(QString::fromLatin1(PrintTemplate::kClassName))) << "the print template record";
     EXPECT_TRUE(installedIn([](FormScreens::Maker m) { return FormScreens::setMaker(std::move(m)); },
                             FormScreens::Maker{}))
         << "the form screen that search opens";

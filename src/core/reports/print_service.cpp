@@ -1,0 +1,61 @@
+#include "core/reports/print_service.h"
+
+#include "core/reports/export_csv.h"
+#include "core/reports/export_file.h"
+#include "core/reports/pdf_file.h"
+#include "core/reports/print_rules.h"
+#include "core/reports/print_templates.h"
+#include "core/search/result_export.h"
+
+#include <QDateTime>
+
+PrintService::Environment PrintService::platform()
+{
+    return Environment{
+        .folder = [] { return ResultExport::exportFolder(); },
+        .clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
+        .today = [] { return QDate::currentDate(); },
+        .guardFormulas = [] { return ResultExport::formulaGuard(); },
+    };
+}
+
+PrintService::PrintService(Environment environment) : m_environment(std::move(environment)) {}
+
+QString PrintService::writePdf(const std::shared_ptr<FormHeader> &document) const
+{
+    if (!document)
+        throw PrintError("There is no document to print");
+    const QString name = PrintRules::documentName(*document);
+    const QByteArray bytes = PdfFile::print({.document = document,
+                                             .documentName = name,
+                                             .templates = PrintTemplates::all(),
+                                             .printedOn = m_environment.today()});
+    return ExportFile::write(m_environment.folder(), name, QStringLiteral("pdf"), m_environment.clockMs(), bytes)
+        .value_or(QString());
+}
+
+QString PrintService::writeCsv(const std::shared_ptr<FormHeader> &document) const
+{
+    const QString name = ExportCsv::documentName(std::nullopt, document.get());
+    const QString text = ExportCsv::csvText(ExportCsv::rowsFor(document.get(), {}), m_environment.guardFormulas());
+    return ExportFile::write(m_environment.folder(), name, QStringLiteral("csv"), m_environment.clockMs(), text.toUtf8())
+        .value_or(QString());
+}
+
+QCoro::Task<QString> PrintService::pdf(std::shared_ptr<FormHeader> document)
+{
+    const QString path = writePdf(document);
+    co_return path;
+}
+
+QCoro::Task<QString> PrintService::exportCsv(std::shared_ptr<FormHeader> document)
+{
+    const QString path = writeCsv(document);
+    co_return path;
+}
+
+void PrintService::install()
+{
+    static PrintService service;
+    FormOutputs::setPrinting(&service);
+}
