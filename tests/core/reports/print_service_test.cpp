@@ -1,6 +1,7 @@
 #include "print_fixture.h"
 
 #include "core/db/db_connection.h"
+#include "core/login/config_import.h"
 #include "core/metadata/cache_state.h"
 #include "core/record/local_table_store.h"
 #include "core/reports/pdf_file.h"
@@ -290,6 +291,10 @@ TEST_F(PrintServiceTest, SavedTemplatesAreUsedByTheNextPrint)
 
     (void)FormHeaderRepositoryLocal::deleteLocalEntity(form);
     EXPECT_EQ(PrintTemplates::all().size(), 2);
+
+    const Value file{{"PrintTemplate", Value{{"items", Value::array({Value{{"template_name", "Four"}, {"template_code", "D"}}})}}}};
+    (void)awaitTask(ConfigImport::importMap(file));
+    EXPECT_EQ(PrintTemplates::all().size(), 3) << "imported templates count from the next print";
 }
 
 TEST_F(PrintServiceTest, TheFormServiceSlotAnswersThePathOfTheWrittenFile)
