@@ -28,6 +28,7 @@ set(PONTUM_CORE_LAYERS
   "record"
   "form"
   "search"
+  "device"
   "generation reports pos biztest admin"
   "menus"
   "dashboard")

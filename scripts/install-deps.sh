@@ -15,6 +15,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
   libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-multimedia-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   qt6-svg-dev libzxing-dev fonts-urw-base35 poppler-utils
   curl ca-certificates xz-utils

@@ -1,6 +1,9 @@
 #include "core/admin/app_actions_service.h"
 
 #include "core/admin/app_actions_cubit.h"
+#include "core/device/create_audio.h"
+#include "core/session/settings_state.h"
+#include "core/shell/dialog_service.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/enum_text.h"
 #include "core/shell/navigation_helpers.h"
@@ -46,6 +49,24 @@ QCoro::Task<void> completeUpdateDataBase(QObject *context, std::any)
         co_await cubit->updateDbFromJsonFile();
 }
 
+// The speech-synthesis sample: "Creating File" while it runs, then what came of it.
+QCoro::Task<void> completeCreateAudio(QObject *context, std::any)
+{
+    CreateAudio::Settings settings;
+    if (const std::shared_ptr<QSettings> &prefs = SettingsState::instance().prefs)
+        settings = CreateAudio::settingsFrom(*prefs);
+    std::unique_ptr<ProgressHandle> progress =
+        DialogServices::dialogs().showProgressPopUp(context, QStringLiteral("Creating File"));
+    auto create = CreateAudio::createFile(std::move(settings));
+    const CreateAudio::Outcome outcome = co_await std::move(create);
+    if (progress)
+        progress->close();
+    auto shown = DialogServices::dialogs().showDialogMessage(context, outcome.message,
+                                                             outcome.written ? QStringLiteral("Audio file")
+                                                                             : QStringLiteral("Audio file not created"));
+    co_await std::move(shown);
+}
+
 } // namespace
 
 AppActionsService::Catalogue AppActionsService::setCatalogue(Catalogue catalogue)
@@ -61,7 +82,8 @@ AppActionsService::FormActionInputs AppActionsService::setFormActionInputs(FormA
 std::vector<FieldArgs> AppActionsService::builtInCatalogue()
 {
     // The schema upgrade runs from the login form's status panel; here it is shown, not run.
-    return {actionButton(QStringLiteral("UpdateDataBase"), false, &completeUpdateDataBase)};
+    return {actionButton(QStringLiteral("UpdateDataBase"), false, &completeUpdateDataBase),
+            actionButton(QStringLiteral("createAudio"), true, &completeCreateAudio)};
 }
 
 const std::vector<FieldArgs> &AppActionsService::getAllFormFields(const std::optional<QString> &actionName)

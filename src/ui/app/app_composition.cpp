@@ -25,6 +25,7 @@
 #include "ui/search/search_screens.h"
 #include "ui/shell/desktop_sharing.h"
 #include "ui/shell/app_config_page.h"
+#include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
@@ -57,6 +58,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     SearchScreens::install();
     EntityFormScreen::install();
     BizTestScreen::install();
+    BarcodeScan::install();
     RestDialog::registerAsLovPicker();
     FieldCellDelegate::install();
     registerRecordClasses();

@@ -192,17 +192,11 @@ void install()
         const qint64 id = request.data.value("tabHeaderId", qint64(0));
         return new TabScreen(id, request.instance, nullptr, true);
     });
-    // Charts and the barcode page have screens of their own elsewhere; until
-    // they are there these pages say what would open.
+    // Charts have screens of their own elsewhere; until they are there this page says what would open.
     if (!PageRegistry::contains(DashboardPages::sampleChart))
         PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
             return dashboardStandInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
                                QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
-        });
-    if (!PageRegistry::contains(DashboardPages::barcodeScan))
-        PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * {
-            return dashboardStandInPage(DashboardPages::barcodeScan, QStringLiteral("Scan"), QStringLiteral("qr_code_scanner"),
-                               QStringLiteral("The camera scanner is not available on this device."));
         });
     DashboardChoice::setCanGoBack([](QObject *context) {
         const Navigator *navigator = Navigator::of(context);

@@ -11,7 +11,6 @@
 #include "ui/kit/tiles_panels.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,20 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-FilePicker &uploadPicker()
-{
-    static FilePicker picker = [](QWidget *parent) -> std::optional<UploadFile> {
-        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Browse"));
-        if (path.isEmpty())
-            return std::nullopt;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return UploadFile{QFileInfo(path).fileName(), file.readAll()};
-    };
-    return picker;
-}
 
 QWidget *childRowTile(const RecordContext &context, const std::shared_ptr<FormHeader> &candidate,
                       const std::shared_ptr<FormHeader> &line, const Value &row, const QString &key)
@@ -105,50 +90,45 @@ UploadLinkControl::UploadLinkControl(std::shared_ptr<AppInstance> instance, QStr
     : QWidget(parent), m_instance(std::move(instance)), m_href(std::move(href))
 {
     setObjectName(QStringLiteral("uploadLinkControl"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_selected = new QLabel(QStringLiteral("Selected File"), this);
-    m_selected->setObjectName(QStringLiteral("uploadSelected"));
-    auto *browse = KitStyle::filledButton(QStringLiteral("Browse"), KitStyle::headerBg(), Qt::white,
-                                          QStringLiteral("uploadBrowse"), this);
-    auto *send = KitStyle::filledButton(QStringLiteral("Upload"), KitStyle::headerBg(), Qt::white,
-                                        QStringLiteral("uploadSend"), this);
-    row->addStretch(1);
-    row->addWidget(m_selected);
-    row->addWidget(browse);
-    row->addWidget(send);
-    row->addStretch(1);
-    connect(browse, &QPushButton::clicked, this, &UploadLinkControl::browse);
-    connect(send, &QPushButton::clicked, this, [this] { task::detach(upload()); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FileUpload::Options options;
+    QPointer<UploadLinkControl> self(this);
+    options.onUpload = [self](UploadPayload payload) {
+        if (self)
+            task::detach(self->upload(std::move(payload)));
+    };
+    m_control = new FileUpload(std::move(options), this);
+    layout->addWidget(m_control);
 }
 
-FilePicker UploadLinkControl::setPicker(FilePicker picker)
-{
-    return std::exchange(uploadPicker(), std::move(picker));
-}
-
-void UploadLinkControl::browse()
-{
-    m_file = uploadPicker() ? uploadPicker()(this) : std::nullopt;
-    m_selected->setText(m_file ? m_file->fileName : QStringLiteral("Selected File"));
-}
-
-QCoro::Task<> UploadLinkControl::upload()
+QCoro::Task<> UploadLinkControl::upload(UploadPayload payload)
 {
     QPointer<UploadLinkControl> self(this);
-    auto task = LinkButtons::uploadFile(m_instance, m_href, m_file);
-    const LinkButtons::UploadOutcome outcome = co_await std::move(task);
+    std::optional<UploadFile> file;
+    QString readFailure;
+    if (const auto *details = std::get_if<FileDetails>(&payload)) {
+        // The server is told the file's own name, never where it lies on this device.
+        file = UploadFile{QFileInfo(details->filePath).fileName(), details->bytes};
+    } else {
+        readFailure = QString::fromLatin1(std::get<QByteArray>(payload));
+    }
+    auto task = LinkButtons::uploadFile(m_instance, m_href, file);
+    LinkButtons::UploadOutcome outcome = co_await std::move(task);
     if (!self)
         co_return;
+    if (!readFailure.isEmpty())
+        outcome.message += QLatin1Char('\n') + readFailure;
     if (outcome.success) {
         if (ShellNotices *notices = ShellServices::notices())
             notices->showSheet(this, SheetRequest{.text = outcome.message, .color = KitStyle::green});
-        co_return;
+    } else {
+        auto dialog = DialogServices::dialogs().showDialogMessage(
+            this, outcome.message, outcome.title.isEmpty() ? QStringLiteral("Upload failed") : outcome.title);
+        co_await std::move(dialog);
     }
-    auto dialog = DialogServices::dialogs().showDialogMessage(this, outcome.message,
-                                                              outcome.title.isEmpty() ? QStringLiteral("Upload failed")
-                                                                                      : outcome.title);
-    co_await std::move(dialog);
+    if (self)
+        Q_EMIT self->uploadEnded();
 }
 
 QWidget *makeChildFormEntry(const RecordContext &context, const QString &address, const QString &linkName, QWidget *parent)

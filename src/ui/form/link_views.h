@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/file_upload.h"
+
 #include "core/connectors/multipart_body.h"
 #include "core/form/child_form_entries.h"
 #include "core/form/form_screen_cards.h"
@@ -28,24 +30,26 @@ private:
     QPushButton *m_button;
 };
 
-// Picks a file for an upload; absent when the user picked none or it could not be read.
-using FilePicker = std::function<std::optional<UploadFile>(QWidget *parent)>;
+class FileUpload;
 
-// "Selected File", "Browse" and "Upload" for a link of kind "upload".
+// "Selected File", "Browse" and "Upload" for a link of kind "upload": the chosen file goes to the
+// link's address through the form's connector; the outcome shows as a sheet or a dialog.
 class UploadLinkControl : public QWidget {
     Q_OBJECT
 public:
     UploadLinkControl(std::shared_ptr<AppInstance> instance, QString href, QWidget *parent = nullptr);
-    // The picker every upload control uses (tests install their own); answers the previous one.
-    static FilePicker setPicker(FilePicker picker);
-    void browse();
-    QCoro::Task<> upload();
+    [[nodiscard]] FileUpload *control() const { return m_control; }
+
+Q_SIGNALS:
+    // The upload ended and its outcome was shown (tests wait on it).
+    void uploadEnded();
 
 private:
+    QCoro::Task<> upload(UploadPayload payload);
+
     std::shared_ptr<AppInstance> m_instance;
     QString m_href;
-    std::optional<UploadFile> m_file;
-    QLabel *m_selected;
+    FileUpload *m_control;
 };
 
 // A child form already in memory, shown inside the record under its link: its rows as tiles,

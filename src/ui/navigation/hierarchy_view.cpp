@@ -5,14 +5,23 @@
 #include "core/foundation/value.h"
 #include "core/shell/device_details.h"
 
-#include <QHeaderView>
-#include <QLabel>
+#include "ui/kit/full_page_card.h"
+#include "ui/kit/kit_style.h"
+#include "ui/navigation/tidy_tree_layout.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMap>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSet>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace HirearchyData {
 namespace {
@@ -75,37 +84,116 @@ QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesH
 
 TreeCheck checkTree(const QList<HirearchyElement> &elements)
 {
-    QSet<int> levels;
+    const auto listText = [](const QStringList &items) {
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    };
+    QMap<int, QList<const HirearchyElement *>> levels;
+    QStringList collected;
+    QSet<QString> codes;
+    QList<int> seenLevels;
+    bool valid = true;
+    bool rootSet = false;
     int highest = 0;
     for (const HirearchyElement &e : elements) {
-        levels.insert(e.level);
-        highest = std::max(highest, e.level);
+        if (!seenLevels.contains(e.level))
+            seenLevels << e.level;
+        if (e.level == 0) {
+            if (rootSet) {
+                valid = false;
+                break; // a second root ends the reading: what follows is not looked at
+            }
+            rootSet = true;
+        } else {
+            highest = std::max(highest, e.level);
+        }
+        levels[e.level].append(&e);
+        if (codes.contains(e.uniqueCode))
+            valid = false;
+        codes.insert(e.uniqueCode);
+        collected << e.uniqueCode;
     }
     QStringList missing;
-    for (int level = 0; level <= highest && !elements.isEmpty(); ++level)
-        if (!levels.contains(level))
+    for (int level = 0; level < highest; ++level)
+        if (!seenLevels.contains(level))
             missing << QString::number(level);
     if (!missing.isEmpty())
-        return {false, QStringLiteral("Invalid data set.\nMissing levels ") + missing.join(QStringLiteral(", "))};
+        return {false, QStringLiteral("Invalid data set.\nMissing levels ") + listText(missing), {}};
+    if (!valid || collected.size() <= 1)
+        return {false, QStringLiteral("Invalid data set.\nCollected ids ") + listText(collected), {}};
 
-    QStringList codes;
-    QSet<QString> seen;
-    bool unique = true;
-    int roots = 0;
-    for (const HirearchyElement &e : elements) {
-        codes << e.uniqueCode;
-        if (seen.contains(e.uniqueCode))
-            unique = false;
-        seen.insert(e.uniqueCode);
-        if (e.level == 0)
-            ++roots;
+    TreeCheck check{true, QString(), {}};
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it) {
+        if (it.key() == 0 || !levels.contains(it.key() - 1))
+            continue;
+        const QList<const HirearchyElement *> &above = levels[it.key() - 1];
+        for (const HirearchyElement *child : it.value())
+            for (const HirearchyElement *parent : above)
+                if (child->parentUniqueCode && parent->uniqueCode == *child->parentUniqueCode)
+                    check.edges.append({parent->uniqueCode, child->uniqueCode});
     }
-    if (roots == 1 && unique && elements.size() > 1)
-        return {true, QString()};
-    return {false, QStringLiteral("Invalid data set.\nCollected ids ") + codes.join(QStringLiteral(", "))};
+    return check;
 }
 
 } // namespace HirearchyData
+
+// The box of one record: 10 font units wide plus 8 either side, 12 above and below its two
+// centred lines, rounded by 8, with a faint shadow in the header colour.
+class HierarchyBox : public QGraphicsItem {
+public:
+    explicit HierarchyBox(const HirearchyElement &element)
+        : m_name(element.levelName), m_description(element.levelDescription.value_or(QString())),
+          m_nameFont(DeviceDetails::smallText().font()), m_descriptionFont(DeviceDetails::normalText().font())
+    {
+        const double unit = DeviceDetails::defaultFontSize();
+        m_textWidth = 10 * unit;
+        const QFontMetricsF nameMetrics(m_nameFont);
+        const QFontMetricsF descriptionMetrics(m_descriptionFont);
+        m_nameHeight = nameMetrics.height() * lineCount(nameMetrics, m_name);
+        m_descriptionHeight = descriptionMetrics.height() * lineCount(descriptionMetrics, m_description);
+        m_size = QSizeF(m_textWidth + 16, m_nameHeight + m_descriptionHeight + 24);
+        setToolTip(m_description.isEmpty() ? m_name : m_name + QLatin1Char('\n') + m_description);
+    }
+
+    [[nodiscard]] QSizeF size() const { return m_size; }
+    [[nodiscard]] QRectF boundingRect() const override { return QRectF(QPointF(-2, -2), m_size + QSizeF(4, 4)); }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QPointF(0, 0), m_size);
+        QColor shadow = KitStyle::headerBg();
+        shadow.setAlphaF(0.1);
+        painter->setPen(QPen(shadow, 2)); // the spread of 1 on each side
+        painter->setBrush(Qt::white);
+        painter->drawRoundedRect(box, 8, 8);
+        painter->setPen(QColor(0x21, 0x21, 0x21));
+        painter->setFont(m_nameFont);
+        const QRectF nameRect(8, 12, m_textWidth, m_nameHeight);
+        painter->drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_name);
+        painter->setFont(m_descriptionFont);
+        painter->drawText(QRectF(8, 12 + m_nameHeight, m_textWidth, m_descriptionHeight),
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_description);
+    }
+
+private:
+    // Long names wrap inside the box rather than widening it; an empty text still takes a line.
+    int lineCount(const QFontMetricsF &metrics, const QString &text) const
+    {
+        if (text.isEmpty())
+            return 1;
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, m_textWidth, 1e6), Qt::TextWordWrap, text);
+        return std::max(1, qRound(bounds.height() / metrics.height()));
+    }
+
+    QString m_name;
+    QString m_description;
+    QFont m_nameFont;
+    QFont m_descriptionFont;
+    double m_textWidth = 160;
+    double m_nameHeight = 0;
+    double m_descriptionHeight = 0;
+    QSizeF m_size;
+};
 
 TreeViewPage::TreeViewPage(QList<HirearchyElement> elements, QWidget *parent) : QWidget(parent)
 {
@@ -114,40 +202,115 @@ TreeViewPage::TreeViewPage(QList<HirearchyElement> elements, QWidget *parent) : 
     layout->setContentsMargins(0, 0, 0, 0);
     const HirearchyData::TreeCheck check = HirearchyData::checkTree(elements);
     if (!check.drawable) {
-        m_message = new QLabel(check.message);
-        m_message->setObjectName(QStringLiteral("treeViewMessage"));
-        m_message->setAlignment(Qt::AlignCenter);
-        m_message->setWordWrap(true);
-        m_message->setStyleSheet(DeviceDetails::normalText().styleSheet());
-        layout->addWidget(m_message);
+        m_message = check.message;
+        auto *card = new FullPageCard({m_message, QStringLiteral("error"), nullptr, QColor(Qt::red), std::nullopt, true});
+        card->setObjectName(QStringLiteral("treeViewMessage"));
+        layout->addWidget(card);
         return;
     }
+    drawGraph(elements, check);
+    layout->addWidget(m_graph);
+}
 
-    m_tree = new QTreeWidget;
-    m_tree->setObjectName(QStringLiteral("treeViewTree"));
-    m_tree->setColumnCount(3);
-    m_tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Code")});
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(true);
-    m_tree->setAlternatingRowColors(true);
-    // Node of (level, code) -> its item, to hang each node under its parent one level up.
-    QMap<std::pair<int, QString>, QTreeWidgetItem *> items;
-    QTreeWidgetItem *root = nullptr;
-    for (const HirearchyElement &e : elements) {
-        const QStringList columns{e.levelName, e.levelDescription.value_or(QString()), e.uniqueCode};
-        QTreeWidgetItem *item = nullptr;
-        if (e.level == 0) {
-            item = new QTreeWidgetItem(m_tree, columns);
-            root = item;
-        } else {
-            QTreeWidgetItem *parentItem = items.value({e.level - 1, e.parentUniqueCode.value_or(QString())}, root);
-            item = new QTreeWidgetItem(parentItem, columns);
+void TreeViewPage::drawGraph(const QList<HirearchyElement> &elements, const HirearchyData::TreeCheck &check)
+{
+    auto *scene = new QGraphicsScene(this);
+    m_graph = new QGraphicsView(scene);
+    m_graph->setObjectName(QStringLiteral("treeViewGraph"));
+    m_graph->setRenderHint(QPainter::Antialiasing);
+    m_graph->setDragMode(QGraphicsView::ScrollHandDrag);
+    m_graph->setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    m_graph->setFrameShape(QFrame::NoFrame);
+    m_graph->viewport()->installEventFilter(this);
+
+    // Only records on an edge are in the graph; each code is one node, in order of first use.
+    QMap<QString, const HirearchyElement *> byCode;
+    for (const HirearchyElement &e : elements)
+        byCode.insert(e.uniqueCode, &e); // codes are unique once the check passed
+    QStringList order;
+    QMap<QString, int> index;
+    const auto nodeOf = [&](const QString &code) {
+        if (!index.contains(code)) {
+            index.insert(code, static_cast<int>(order.size()));
+            order << code;
         }
-        item->setToolTip(0, e.levelDescription.value_or(e.levelName));
-        items.insert({e.level, e.uniqueCode}, item);
+        return index.value(code);
+    };
+    QList<TidyTree::Node> nodes;
+    for (const auto &[parent, child] : check.edges) {
+        const int p = nodeOf(parent);
+        const int c = nodeOf(child);
+        nodes.resize(order.size());
+        nodes[p].children.append(c);
     }
-    m_tree->expandAll();
-    layout->addWidget(m_tree);
+    for (int i = 0; i < order.size(); ++i) {
+        auto *box = new HierarchyBox(*byCode.value(order[i]));
+        nodes[i].size = box->size();
+        m_boxes.insert(order[i], box);
+    }
+    const double separation = std::round(4 * DeviceDetails::defaultFontSize());
+    const QList<QPointF> corners = TidyTree::layout(nodes, {separation, separation});
+
+    QColor edgeColor = KitStyle::headerBg();
+    edgeColor.setAlphaF(0.2);
+    const QPen edgePen(edgeColor, 1);
+    for (int i = 0; i < order.size(); ++i) {
+        HierarchyBox *box = m_boxes.value(order[i]);
+        box->setPos(corners[i]);
+        scene->addItem(box);
+    }
+    // Edges run down from the parent, across at half the gap between the levels, and down into
+    // the child: the drawing stays readable where many children share a parent.
+    for (const auto &[parent, child] : check.edges) {
+        const HierarchyBox *from = m_boxes.value(parent);
+        const HierarchyBox *to = m_boxes.value(child);
+        const QPointF start(from->pos().x() + from->size().width() / 2, from->pos().y() + from->size().height());
+        const QPointF end(to->pos().x() + to->size().width() / 2, to->pos().y());
+        const double middle = (start.y() + end.y()) / 2;
+        QPainterPath path(start);
+        path.lineTo(start.x(), middle);
+        path.lineTo(end.x(), middle);
+        path.lineTo(end);
+        scene->addPath(path, edgePen)->setZValue(-1);
+    }
+    scene->setSceneRect(scene->itemsBoundingRect().adjusted(-32, -32, 32, 32));
+}
+
+QMap<QString, QRectF> TreeViewPage::boxes() const
+{
+    QMap<QString, QRectF> rects;
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        rects.insert(it.key(), QRectF(it.value()->pos(), it.value()->size()));
+    return rects;
+}
+
+double TreeViewPage::zoom() const
+{
+    return m_graph ? m_graph->transform().m11() : 1.0;
+}
+
+void TreeViewPage::setZoom(double zoom)
+{
+    if (!m_graph)
+        return;
+    const double bounded = std::clamp(zoom, minZoom, maxZoom);
+    const QPointF centre = m_graph->mapToScene(m_graph->viewport()->rect().center());
+    m_graph->setTransform(QTransform::fromScale(bounded, bounded));
+    m_graph->centerOn(centre);
+}
+
+bool TreeViewPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_graph && watched == m_graph->viewport() && event->type() == QEvent::Wheel) {
+        // A wheel notch (120) scales by e^(120 / 20 / 30) = about 1.22, zooming in or out about
+        // the point under the mouse.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const double factor = std::exp(wheel->angleDelta().y() / 20.0 / 30.0);
+        const double bounded = std::clamp(zoom() * factor, minZoom, maxZoom);
+        m_graph->scale(bounded / zoom(), bounded / zoom());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 HirearchyView::HirearchyView(std::shared_ptr<FormHeader> linesHeader, std::shared_ptr<FormHeader> headerForm,

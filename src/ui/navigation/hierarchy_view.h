@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -8,8 +10,7 @@
 #include <optional>
 
 class FormHeader;
-class QLabel;
-class QTreeWidget;
+class QGraphicsView;
 
 // One node of a document's hierarchy: the document itself is level 0, its lines hang below it by
 // the codes kept in their values.
@@ -33,28 +34,48 @@ namespace HirearchyData {
 [[nodiscard]] QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesHeader,
                                                      const std::shared_ptr<FormHeader> &headerForm);
 
-// Whether a set of nodes can be drawn as one tree: exactly one level-0 node, unique codes, no
-// level missing between 0 and the highest, and more than one node. `message` says why not.
+// Whether a set of nodes can be drawn as one tree, and its edges when it can. Reading stops at a
+// second level-0 node; a repeated code, a level missing between 0 and the highest, or a single
+// node make the set undrawable, and `message` says why. An edge joins a node to the node one
+// level up whose code is its parent code; a node without one is not drawn.
 struct TreeCheck {
     bool drawable = false;
     QString message;
+    QList<std::pair<QString, QString>> edges; // parent code -> child code, level by level
 };
 [[nodiscard]] TreeCheck checkTree(const QList<HirearchyElement> &elements);
 
 } // namespace HirearchyData
 
-// Draws a set of nodes top-down as a tree, each node under the node one level up whose code is its
-// parent code; a set that is no single tree shows why instead. (A plain tree list for now.)
+// One record's box: its name over its description, centred.
+class HierarchyBox;
+
+// Draws a set of nodes top-down as a tidy tree with a line from each parent to each child, in a
+// view that pans by dragging and zooms by the wheel; a set that is no single tree shows why instead.
 class TreeViewPage : public QWidget {
     Q_OBJECT
 public:
     explicit TreeViewPage(QList<HirearchyElement> elements, QWidget *parent = nullptr);
-    [[nodiscard]] QTreeWidget *tree() const { return m_tree; }
-    [[nodiscard]] QLabel *message() const { return m_message; }
+    [[nodiscard]] QGraphicsView *graph() const { return m_graph; }
+    [[nodiscard]] QString message() const { return m_message; }
+    // Where each drawn record's box stands in the drawing, by unique code.
+    [[nodiscard]] QMap<QString, QRectF> boxes() const;
+    [[nodiscard]] double zoom() const;
+    // Zooms about the view's centre, kept between 0.01 and 3.
+    void setZoom(double zoom);
+
+    static constexpr double minZoom = 0.01;
+    static constexpr double maxZoom = 3.0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QTreeWidget *m_tree = nullptr;
-    QLabel *m_message = nullptr;
+    void drawGraph(const QList<HirearchyElement> &elements, const HirearchyData::TreeCheck &check);
+
+    QGraphicsView *m_graph = nullptr;
+    QString m_message;
+    QMap<QString, HierarchyBox *> m_boxes;
 };
 
 // The lines of a document as a tree: a box of 80 % of the screen's width and height, centred,

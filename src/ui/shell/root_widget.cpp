@@ -4,6 +4,7 @@
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/fields/field_pickers.h"
+#include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 #include "ui/shell/screen_controller.h"
@@ -28,9 +29,9 @@ ZanDialogService &dialogService()
     return service;
 }
 
-TextEntryScanner &scannerService()
+DeviceScanner &scannerService()
 {
-    static TextEntryScanner scanner;
+    static DeviceScanner scanner;
     return scanner;
 }
 

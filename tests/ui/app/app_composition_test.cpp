@@ -33,6 +33,7 @@
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/shell/app_config_page.h"
+#include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/navigator.h"
@@ -147,6 +148,13 @@ TEST_F(AppCompositionTest, TheBusinessTestPageIsTheTestScreen)
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::bizTestScreen}));
     EXPECT_TRUE(qobject_cast<BizTestScreen *>(page.get())) << "the business test screen, not its stand-in";
     EXPECT_TRUE(RecordRegistry::find(QStringLiteral("BizTestValidation"))) << "the test records are known by class name";
+}
+
+// A menu entry of the scan kind opens the camera scanner, not a page saying it is missing.
+TEST_F(AppCompositionTest, TheScanPageIsTheCameraScanner)
+{
+    std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = DashboardPages::barcodeScan}));
+    EXPECT_TRUE(qobject_cast<BarcodeScan *>(page.get())) << "the barcode scan page, not its stand-in";
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 #include "ui/navigation/flow_menu.h"
 #include "ui/navigation/hierarchy_view.h"
 #include "ui/navigation/navigation_fragment.h"
+#include "ui/navigation/tidy_tree_layout.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QGraphicsView>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 namespace {
 
@@ -225,32 +227,98 @@ TEST(TreeCheck, OneRootUniqueCodesNoGapsAndMoreThanOneNode)
 {
     const HirearchyElement root{"Plant", std::nullopt, 0, "P1", QString("P1")};
     const HirearchyElement a{"A", std::nullopt, 1, "A", QString("P1")};
+    const HirearchyElement b{"B", std::nullopt, 1, "B", QString("P1")};
+    const HirearchyElement underA{"A1", std::nullopt, 2, "A1", QString("A")};
     const HirearchyElement c{"C", std::nullopt, 3, "C", QString("A")};
+    const HirearchyElement twoUp{"Skips", std::nullopt, 2, "S", QString("P1")}; // names the root, two levels up
     const HirearchyElement secondRoot{"Other", std::nullopt, 0, "P2", QString("P2")};
     const HirearchyElement sameCode{"Again", std::nullopt, 1, "A", QString("P1")};
+    using Edges = QList<std::pair<QString, QString>>;
     struct Case {
         const char *name;
         QList<HirearchyElement> elements;
         bool drawable;
         QString message;
+        Edges edges;
     };
     const Case cases[] = {
-        {"a tree", {root, a}, true, ""},
-        {"a missing level", {root, a, c}, false, "Invalid data set.\nMissing levels 2"},
-        {"two roots", {root, secondRoot, a}, false, "Invalid data set.\nCollected ids P1, P2, A"},
-        {"a code twice", {root, a, sameCode}, false, "Invalid data set.\nCollected ids P1, A, A"},
-        {"the root alone", {root}, false, "Invalid data set.\nCollected ids P1"},
+        {"a tree, edges level by level", {root, underA, a, b}, true, "", Edges{{"P1", "A"}, {"P1", "B"}, {"A", "A1"}}},
+        {"a parent two levels up gives no edge", {root, a, twoUp}, true, "", Edges{{"P1", "A"}}},
+        {"a missing level", {root, a, c}, false, "Invalid data set.\nMissing levels [2]", {}},
+        {"no root below level 1", {a, underA}, false, "Invalid data set.\nMissing levels [0]", {}},
+        {"a second root stops the reading", {root, a, secondRoot, b}, false, "Invalid data set.\nCollected ids [P1, A]", {}},
+        {"a code twice", {root, a, sameCode}, false, "Invalid data set.\nCollected ids [P1, A, A]", {}},
+        {"the root alone", {root}, false, "Invalid data set.\nCollected ids [P1]", {}},
+        {"nothing", {}, false, "Invalid data set.\nCollected ids []", {}},
     };
     for (const Case &k : cases) {
         const HirearchyData::TreeCheck check = HirearchyData::checkTree(k.elements);
         EXPECT_EQ(check.drawable, k.drawable) << k.name;
         EXPECT_EQ(check.message, k.message) << k.name;
+        EXPECT_EQ(check.edges, k.edges) << k.name;
     }
+}
+
+// Box of width w (20 high) with the given children.
+TidyTree::Node treeNode(double w, QList<int> children = {})
+{
+    return {QSizeF(w, 20), std::move(children)};
+}
+
+TEST(TidyTree, ParentsCentredOverChildrenAndSubtreesKeptApart)
+{
+    // Boxes 20 high, 14 apart side by side and 30 apart between levels: levels start at 0, 50, 100.
+    const TidyTree::Settings gaps{14, 30};
+    struct Case {
+        const char *name;
+        QList<TidyTree::Node> nodes;
+        QList<QPointF> corners;
+    };
+    const Case cases[] = {
+        {"a lone node", {treeNode(40)}, {{0, 0}}},
+        // Two children 40 wide, 14 apart; the parent centred over them.
+        {"a parent of two", {treeNode(40, {1, 2}), treeNode(40), treeNode(40)}, {{27, 0}, {0, 50}, {54, 50}}},
+        // Node 1's three children push node 2's subtree right; the root stays centred over 1 and 2.
+        {"a wide subtree",
+         {treeNode(40, {1, 2}), treeNode(40, {3, 4, 5}), treeNode(40, {6, 7}), treeNode(40), treeNode(40), treeNode(40),
+          treeNode(40), treeNode(40)},
+         {{121.5, 0}, {54, 50}, {189, 50}, {0, 100}, {54, 100}, {108, 100}, {162, 100}, {216, 100}}},
+        // Two roots (nobody lists them) stand side by side, 14 apart.
+        {"a forest", {treeNode(40), treeNode(60)}, {{0, 0}, {54, 0}}},
+        // When the last subtree is pushed right, the two small ones between are spread evenly
+        // (16 and 32 of the 48), not left heaped against the first.
+        {"evenly spread middles",
+         {treeNode(10, {1, 2, 3, 4}), treeNode(10, {5, 6, 7, 8, 9}), treeNode(10), treeNode(10),
+          treeNode(10, {10, 11, 12, 13, 14}), treeNode(10), treeNode(10), treeNode(10), treeNode(10), treeNode(10),
+          treeNode(10), treeNode(10), treeNode(10), treeNode(10), treeNode(10)},
+         {{108, 0}, {48, 50}, {88, 50}, {128, 50}, {168, 50}, {0, 100}, {24, 100}, {48, 100}, {72, 100}, {96, 100},
+          {120, 100}, {144, 100}, {168, 100}, {192, 100}, {216, 100}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QPointF> corners = TidyTree::layout(c.nodes, gaps);
+        ASSERT_EQ(corners.size(), c.corners.size());
+        for (qsizetype i = 0; i < corners.size(); ++i)
+            EXPECT_EQ(corners[i], c.corners[i]) << "node " << i;
+    }
+}
+
+TEST(TidyTree, CyclesAndDeepChainsAreLaidOutWithoutHanging)
+{
+    // A cycle has no root: its first node stands as one, and every node is placed once.
+    const QList<QPointF> cycle = TidyTree::layout({treeNode(40, {1}), treeNode(40, {0})}, {});
+    EXPECT_EQ(cycle, (QList<QPointF>{{0, 0}, {0, 84}}));
+    // A chain far deeper than any stack of calls would bear.
+    QList<TidyTree::Node> chain;
+    for (int i = 0; i < 200000; ++i)
+        chain << treeNode(10, i + 1 < 200000 ? QList<int>{i + 1} : QList<int>{});
+    const QList<QPointF> placed = TidyTree::layout(chain, {10, 10});
+    EXPECT_EQ(placed.back(), QPointF(0, 199999 * 30.0));
 }
 
 class Hierarchy : public NavigationTest {};
 
-TEST_F(Hierarchy, NodesHangUnderTheirParentsAndASecondRootIsReported)
+TEST_F(Hierarchy, BoxesStandUnderTheirParentsZoomIsBoundedAndASecondRootIsReported)
 {
     auto lines = linesOf({
         {{"vvLevelName", "Line A"}, {"vvLevelUniqueCode", "A"}, {"vvLevel", 1}},
@@ -261,23 +329,40 @@ TEST_F(Hierarchy, NodesHangUnderTheirParentsAndASecondRootIsReported)
     view->resize(window->size());
     view->show();
     settle();
-    QTreeWidget *tree = view->page()->tree();
-    ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    QTreeWidgetItem *root = tree->topLevelItem(0);
-    EXPECT_EQ(root->text(0), "Plant");
-    ASSERT_EQ(root->childCount(), 2);
-    EXPECT_EQ(root->child(0)->text(0), "Line A");
-    ASSERT_EQ(root->child(0)->childCount(), 1);
-    EXPECT_EQ(root->child(0)->child(0)->text(0), "Cell");
-    EXPECT_EQ(root->child(1)->text(0), "Line B");
+    TreeViewPage *page = view->page();
+    ASSERT_TRUE(page->graph());
+    const QMap<QString, QRectF> boxes = page->boxes();
+    ASSERT_EQ(boxes.keys(), (QStringList{"A", "B", "C", "P1"}));
+    EXPECT_LT(boxes["P1"].bottom(), boxes["A"].top());
+    EXPECT_DOUBLE_EQ(boxes["A"].top(), boxes["B"].top());
+    EXPECT_LT(boxes["A"].bottom(), boxes["C"].top());
+    EXPECT_DOUBLE_EQ(boxes["P1"].center().x(), (boxes["A"].center().x() + boxes["B"].center().x()) / 2);
+    EXPECT_DOUBLE_EQ(boxes["C"].center().x(), boxes["A"].center().x());
+    EXPECT_FALSE(boxes["A"].intersects(boxes["B"]));
     EXPECT_EQ(view->page()->geometry(), QRect(128, 80, 1024, 640)); // 80 % of the screen, centred
+
+    // The wheel zooms in and out, never beyond 0.01 and 3.
+    QWidget *viewport = page->graph()->viewport();
+    const QPointF centre = viewport->rect().center();
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    wheel(1);
+    EXPECT_GT(page->zoom(), 1.0);
+    for (int i = 0; i < 40; ++i)
+        wheel(1);
+    EXPECT_DOUBLE_EQ(page->zoom(), TreeViewPage::maxZoom);
+    for (int i = 0; i < 80; ++i)
+        wheel(-1);
+    EXPECT_DOUBLE_EQ(page->zoom(), TreeViewPage::minZoom);
 
     lines->formLines->push_back(docWith({{"vvLevelName", "Root again"}, {"vvLevelUniqueCode", "R"}, {"vvLevel", 0}}));
     HirearchyView invalid(lines, docWith(kRoot));
-    ASSERT_TRUE(invalid.page()->message());
-    EXPECT_FALSE(invalid.page()->tree());
-    EXPECT_EQ(invalid.page()->message()->text(), "Invalid data set.\nCollected ids P1, A, C, B, R");
+    EXPECT_FALSE(invalid.page()->graph());
+    EXPECT_EQ(invalid.page()->message(), "Invalid data set.\nCollected ids [P1, A, C, B]");
+    EXPECT_TRUE(invalid.findChild<QWidget *>("treeViewMessage"));
 }
 
 class ApplicationTabs : public NavigationTest {};

@@ -92,7 +92,7 @@ TEST_P(NavigationScreenshots, DrawerDockFlowMenuAndHierarchy)
     tree->show();
     tree->raise();
     settle();
-    ASSERT_TRUE(tree->page()->tree());
+    ASSERT_TRUE(tree->page()->graph());
     grab(window.get(), "navigation_hierarchy" + suffix());
 }
 
