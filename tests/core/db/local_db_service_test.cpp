@@ -59,7 +59,7 @@ TEST_F(LocalDbServiceTest, SnapshotListsTablesAndViewsInNameOrderWithTheirColumn
 {
     database().exec("CREATE TABLE qv_hidden (a); CREATE TABLE QVx (a); CREATE VIEW module_names AS SELECT id, module_name FROM module;");
     const Value snapshot = getDbDataAsMap();
-    EXPECT_EQ(snapshot["version"]["version_number"], Value(20));
+    EXPECT_EQ(snapshot["version"]["version_number"], Value(21));
     const Value &data = snapshot["data"];
     EXPECT_FALSE(data.contains("qv_hidden"));
     EXPECT_FALSE(data.contains("QVx"));
