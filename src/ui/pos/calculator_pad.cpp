@@ -74,7 +74,7 @@ NumberPadCard::NumberPadCard(ResultDisplay *display, QWidget *parent)
         connect(button, &QToolButton::clicked, this, [this, number] { tap(number); });
         m_grid->addWidget(button, key.number / 5, key.number % 5);
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setPadWidth(sizeHint().width());
 }
 
 QToolButton *NumberPadCard::key(int number) const
@@ -89,20 +89,17 @@ void NumberPadCard::tap(int number)
 
 int NumberPadCard::heightForWidth(int width) const
 {
-    // Square keys, a little flatter than the pad is wide (25 by 22 font units).
+    // A little flatter than the pad is wide (25 by 22 font units).
     return qRound(width * 22.0 / 25.0);
+}
+
+void NumberPadCard::setPadWidth(int width)
+{
+    setFixedSize(width, heightForWidth(width));
 }
 
 QSize NumberPadCard::sizeHint() const
 {
     const int width = qRound(DeviceDetails::defaultFontSize() * 25 - 8);
     return {width, heightForWidth(width)};
-}
-
-void NumberPadCard::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int wanted = heightForWidth(event->size().width());
-    if (height() != wanted)
-        setFixedHeight(wanted);
 }

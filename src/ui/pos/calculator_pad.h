@@ -29,12 +29,10 @@ public:
     [[nodiscard]] QToolButton *key(int number) const;
     void tap(int number);
 
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    // The pad's width; its height follows.
+    void setPadWidth(int width);
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     ResultDisplay *m_display;

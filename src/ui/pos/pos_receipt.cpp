@@ -42,10 +42,11 @@ PosOrderLineRow::PosOrderLineRow(PosOrder *order, std::shared_ptr<OrderLine> lin
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(addField(m_line->productController, 1, 9));
-    layout->addWidget(addField(m_line->quantityController, 2, 5));
-    layout->addWidget(addField(m_line->priceController, 3, 6));
-    layout->addWidget(addField(m_line->amountController, 5, 6));
+    // The columns keep their shares (9, 5, 6, 6) and shrink together on a narrow window.
+    layout->addWidget(addField(m_line->productController, 1, 9), 9);
+    layout->addWidget(addField(m_line->quantityController, 2, 5), 5);
+    layout->addWidget(addField(m_line->priceController, 3, 6), 6);
+    layout->addWidget(addField(m_line->amountController, 5, 6), 6);
     if (!heading) {
         m_delete = new QToolButton(this);
         m_delete->setObjectName(QStringLiteral("posDeleteLine%1").arg(lineNumber));
@@ -63,14 +64,14 @@ PosOrderLineRow::PosOrderLineRow(PosOrder *order, std::shared_ptr<OrderLine> lin
     } else {
         layout->addSpacing(28);
     }
-    layout->addStretch(1);
 }
 
 QLineEdit *PosOrderLineRow::addField(TextController &controller, int column, int widthUnits)
 {
     auto *field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("posField%1").arg(column));
-    field->setFixedWidth(widthUnits * posFontUnit());
+    field->setMaximumWidth(widthUnits * posFontUnit());
+    field->setMinimumWidth(widthUnits * 6);
     field->setMinimumHeight(qRound(2.6 * posFontUnit()));
     field->setText(controller.text());
     const bool heading = m_lineNumber == 0;
@@ -208,8 +209,9 @@ OrderPanel::OrderPanel(PosOrder *order, QWidget *parent) : QWidget(parent)
     auto *layout = new WrapLayout(this, 8, 8);
     layout->setContentsMargins(0, 8, 0, 8);
     QPointer<PosOrder> guard(order);
-    const auto add = [this, layout](PanelButton *button, const QString &objectName) {
-        button->setObjectName(objectName);
+    // A panel button's style sheet is tied to its own object name: the buttons keep it and are
+    // told apart by their labels (their accessible names).
+    const auto add = [this, layout](PanelButton *button, const QString &) {
         button->setParent(this);
         layout->addWidget(button);
     };
@@ -256,7 +258,7 @@ OrderPanel::OrderPanel(PosOrder *order, QWidget *parent) : QWidget(parent)
 PanelButton *OrderPanel::button(const QString &label) const
 {
     for (PanelButton *b : findChildren<PanelButton *>())
-        if (b->accessibleName() == label || b->objectName() == QStringLiteral("pos") + QString(label).remove(QLatin1Char(' ')))
+        if (b->accessibleName() == label)
             return b;
     return nullptr;
 }

@@ -60,7 +60,7 @@ PosSearchBox::PosSearchBox(PosBlocCubit *cubit, QWidget *parent) : QWidget(paren
     p.setColor(QPalette::Window, white);
     setPalette(p);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 2, 16, 2);
+    layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(6);
     auto *icon = new QLabel;
     const int unit = qRound(DeviceDetails::defaultFontSize() * 1.1);
@@ -105,13 +105,14 @@ PosScreen::PosScreen(const PageRequest &, QWidget *parent)
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(16);
     auto *titleText = new QLabel(kTitle);
+    m_titleText = titleText;
     titleText->setObjectName(QStringLiteral("posTitle"));
     titleText->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600;")
                                  .arg(KitStyle::rgba(KitStyle::headerText()))
                                  .arg(qRound(DeviceDetails::defaultFontSize() * 1.3)));
     titleRow->addWidget(titleText);
     m_search = new PosSearchBox(m_cubit);
-    m_search->setMinimumWidth(120);
+    m_search->setMinimumWidth(72);
     titleRow->addWidget(m_search, 1);
     m_bar->setTitleWidget(title, false);
 
@@ -197,6 +198,8 @@ QWidget *PosScreen::buildContent()
     m_outer->addWidget(m_left, 0, Qt::AlignTop);
     m_outer->addWidget(m_right, 0, Qt::AlignTop);
     m_scroll->setWidget(content);
+    // The areas are sized from the scroll area's own size, once its layout has given it one.
+    m_scroll->installEventFilter(this);
     return m_scroll;
 }
 
@@ -231,14 +234,23 @@ void PosScreen::applyLayout()
 {
     if (!m_scroll)
         return;
-    const int width = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : this->width();
+    if (m_applying)
+        return;
+    m_applying = true;
+    // The room beside a vertical scroll bar, whether or not the bar shows yet: laying the page out
+    // may make it appear, and the content must not be pushed under it.
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    const int width = qMax(200, m_scroll->width() > 0 ? m_scroll->width() - bar : this->width() - bar);
     const int height = m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : this->height();
     const Split split = splitFor(width);
     m_outer->setDirection(split.sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_left->setFixedWidth(split.left);
     m_right->setFixedWidth(split.right);
     // The right-hand column stays within 300 and the panel it stands in.
-    m_rightColumn->setFixedWidth(qMax(120, qMin(300, split.right - 12)));
+    const int column = split.sideBySide ? qMax(120, qMin(300, split.right - 12)) : qMin(360, split.right - 12);
+    m_rightColumn->setFixedWidth(column);
+    m_pad->setPadWidth(column);
+    m_right->layout()->setAlignment(m_rightColumn, Qt::AlignTop | (split.sideBySide ? Qt::AlignRight : Qt::AlignHCenter));
     const bool receiptBeside = split.left >= kPosSideBySideReceipt;
     m_leftLayout->setDirection(receiptBeside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_receipt->setFixedWidth(qMin(kPosReceiptWidth, split.left - 8));
@@ -249,7 +261,10 @@ void PosScreen::applyLayout()
         m_catalogue->setFixedHeight(qMax(360, qMin(height - 8, qRound(height * 0.62))));
         m_receipt->setLinesHeight(qMin(320, qMax(160, height / 3)));
     }
-    m_search->setMaximumWidth(qMax(120, width / 2));
+    m_search->setMaximumWidth(qMax(72, width / 2));
+    // On a phone the search takes the title's place: both would not fit beside the bar's actions.
+    m_titleText->setVisible(width >= 480);
+    m_applying = false;
 }
 
 void PosScreen::resizeEvent(QResizeEvent *event)
@@ -257,6 +272,13 @@ void PosScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     DeviceDetails::setAll(this);
     applyLayout();
+}
+
+bool PosScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        applyLayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PosScreen::showEvent(QShowEvent *event)

@@ -74,6 +74,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onState(const PosBlocState &state);
@@ -98,4 +99,6 @@ private:
     PosScan *m_scan = nullptr;
     ResultDisplay *m_display = nullptr;
     NumberPadCard *m_pad = nullptr;
+    bool m_applying = false;
+    QWidget *m_titleText = nullptr;
 };

@@ -24,7 +24,7 @@ protected:
         if (!click(QStringLiteral("openDrawer")))
             return nullptr;
         NavigationListTile *tile = nullptr;
-        waitFor([&] {
+        (void)waitFor([&] {
             for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
                 for (QLabel *label : t->findChildren<QLabel *>())
                     if (t->isVisible() && label->text() == QLatin1String("Point of sale"))
@@ -42,7 +42,7 @@ protected:
         }
         auto *screen = qobject_cast<PosScreen *>(topPage());
         if (screen)
-            waitFor([&] { return !screen->isShowingProgress() && screen->catalogue()->model()->rowCount() > 0; });
+            (void)waitFor([&] { return !screen->isShowingProgress() && screen->catalogue()->model()->rowCount() > 0; });
         return screen;
     }
     static int count(const char *table)
