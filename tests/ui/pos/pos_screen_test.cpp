@@ -289,3 +289,30 @@ TEST_F(PosScreenTest, OnAPhoneTheAreasStackWithinTheWindow)
     EXPECT_LE(screen.minimumSizeHint().width(), 390);
     grab(QStringLiteral("pos_390"));
 }
+
+// Ten thousand products are painted by one list view, not held as ten thousand widgets, so the
+// grid scrolls as smoothly as with ten.
+TEST_F(PosScreenTest, TenThousandProductsAreTilesOfOneView)
+{
+    std::vector<PosProduct> products;
+    for (int i = 0; i < 10000; ++i)
+        products.push_back(PosProduct(i, QStringLiteral("ITEM-%1").arg(i), QString(), QStringLiteral("Ea"), QStringLiteral("1.5")));
+    for (PosProduct &p : products) {
+        p.mdmCategoryId = 7;
+        p.categoryName = QStringLiteral("Bulk");
+    }
+    auto catalogue = std::make_shared<const CategoryData>(CategoryProvider::group(products));
+    PosOrder order;
+    CategoryBlockContent content(&order);
+    content.resize(900, 700);
+    content.show();
+    const int widgetsBefore = static_cast<int>(content.findChildren<QWidget *>().size());
+    content.render(PosBlocState{PosBlocState::Kind::Loaded, catalogue, catalogue, {}});
+    QTest::qWait(20);
+    EXPECT_EQ(content.model()->rowCount(), 10000);
+    EXPECT_LE(static_cast<int>(content.findChildren<QWidget *>().size()), widgetsBefore + 4);
+    content.grid()->scrollToBottom();
+    QTest::qWait(20);
+    const QModelIndex last = content.grid()->indexAt(content.grid()->viewport()->rect().bottomLeft() + QPoint(20, -20));
+    EXPECT_GT(last.row(), 9900) << "the last row is reached";
+}
