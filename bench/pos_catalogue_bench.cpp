@@ -80,12 +80,18 @@ void BM_PosCatalogueRefresh10k(benchmark::State &state)
 {
     bench::TempDatabase bench;
     CategoryProvider provider;
-    provider.fetch = [](QString, std::shared_ptr<AppInstance>) -> QCoro::Task<RestRows> {
-        co_return RestRows{records(), std::nullopt};
+    // The fetched records of one run, made before it is timed: a real fetch parses them, and the
+    // yardstick does not pay for them either.
+    auto pending = std::make_shared<Value>();
+    provider.fetch = [pending](QString, std::shared_ptr<AppInstance>) -> QCoro::Task<RestRows> {
+        co_return RestRows{std::move(*pending), std::nullopt};
     };
     auto instance = std::make_shared<AppInstance>();
     instance->hostName = QStringLiteral("https://erp.example");
     for (auto _ : state) {
+        state.PauseTiming();
+        *pending = records();
+        state.ResumeTiming();
         const QString answer = QCoro::waitFor(provider.updateCategoryAndProducts(instance, QStringLiteral("products")));
         if (answer != CategoryProvider::kSubmitted)
             state.SkipWithError("the refresh failed");

@@ -115,10 +115,12 @@ QCoro::Task<std::optional<Value>> CategoryProvider::fetchRecords(CategoryProvide
         fetch = [](QString a, std::shared_ptr<AppInstance> i) { return RestProvider::shared().getData(std::move(a), std::move(i)); };
     }
     auto task = fetch(address, self.appInstance);
-    const RestRows rows = co_await std::move(task);
+    RestRows rows = co_await std::move(task);
     if (rows.failure)
         throw PosCatalogueError(rows.failure->toStdString());
-    co_return rows.rows;
+    // A local: returned without copying the records.
+    std::optional<Value> records = std::move(rows.rows);
+    co_return records;
 }
 
 QCoro::Task<QString> CategoryProvider::updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
