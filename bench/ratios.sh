@@ -26,6 +26,8 @@ GOALS = [
     ("start-up: first screen / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
     ("start-up: peak memory / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "peak_ratio"),
     ("generic save per row / plain prepared insert", 2.0, "ratio", "BM_GenericSavePerRow", "BM_PlainPreparedInsert"),
+    ("point of sale: 10,000 products refreshed / plain prepared insert", 1.5, "ratio", "BM_PosCatalogueRefresh10k",
+     "BM_PosPlainInsert10k"),
     ("local page of 1,000 rows / bare query", 1.5, "ratio", "BM_LocalPageRead", "BM_LocalPageBareQuery"),
     ("menu paths as records / as maps", 1.5, "ratio", "BM_MenuPathsAsRecords", "BM_MenuPathsAsMaps"),
     ("100,000 rows: deep page of 1,000 / first page of 1,000", 1.5, "ratio", "BM_LargeTableDeepPageOf1000",

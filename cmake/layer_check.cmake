@@ -37,7 +37,7 @@ set(PONTUM_UI_LAYERS
   "fields navigation"
   "shell"
   "form search dashboard login admin"
-  "biztest"
+  "biztest pos"
   "app")
 
 if(CORE_DIR AND UI_DIR)

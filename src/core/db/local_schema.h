@@ -54,6 +54,6 @@ inline constexpr SearchedColumn kSearchedColumns[] = {
 // Schema version number handed to every open of the database file.
 inline constexpr int kUserVersion = 12;
 // Version number of the schema snapshot in the database definition file.
-inline constexpr int kDefinitionVersion = 20;
+inline constexpr int kDefinitionVersion = 21;
 
 } // namespace LocalSchema

@@ -59,6 +59,9 @@ const QHash<QString, QString> &localTableIcons()
         {QStringLiteral("report_line"), QStringLiteral("description")},
         {QStringLiteral("print_template"), QStringLiteral("print")},
         {QStringLiteral("pos_product"), QStringLiteral("point_of_sale")},
+        {QStringLiteral("pos_order_header"), QStringLiteral("receipt")},
+        {QStringLiteral("pos_order_line"), QStringLiteral("list_alt")},
+        {QStringLiteral("pos_shift_data"), QStringLiteral("schedule")},
         {QStringLiteral("biz_test_case"), QStringLiteral("science")},
         {QStringLiteral("biz_test_param"), QStringLiteral("tune")},
         {QStringLiteral("biz_test_header"), QStringLiteral("fact_check")},
@@ -215,6 +218,39 @@ void writeSampleInstance(Database &db)
     writeApplications(db);
 }
 
+// A small shop's products, so the point of sale of the sample application has something to sell
+// without an ERP: four categories, prices as the ERP sends them (text).
+void writeSampleProducts(Database &db)
+{
+    Statement product(db, "INSERT INTO pos_product (mdm_category_id, category_name, item_number, item_description, "
+                          "uom_code, list_price, pos_enabled, created_by, creation_date, last_updated_by, last_update_date) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, 'UnKnown', ?7, 'UnKnown', ?7)");
+    const struct {
+        int category;
+        const char *categoryName, *item, *description, *uom, *price;
+    } rows[] = {
+        {1, "Coffee", "COF-ESP", "Espresso", "Ea", "2.20"},
+        {1, "Coffee", "COF-CAP", "Cappuccino", "Ea", "3.10"},
+        {1, "Coffee", "COF-LAT", "Caffe latte", "Ea", "3.40"},
+        {1, "Coffee", "COF-BEA", "Coffee beans, 250 g", "Pk", "7.95"},
+        {2, "Bakery", "BAK-CRO", "Croissant", "Ea", "1.80"},
+        {2, "Bakery", "BAK-MUF", "Blueberry muffin", "Ea", "2.40"},
+        {2, "Bakery", "BAK-BRD", "Sourdough bread", "Ea", "4.50"},
+        {3, "Drinks", "DRK-WAT", "Still water, 0.5 l", "Bt", "1.10"},
+        {3, "Drinks", "DRK-OJ", "Orange juice, 0.3 l", "Bt", "2.90"},
+        {3, "Drinks", "DRK-TEA", "Green tea", "Ea", "2.10"},
+        {4, "Fruit", "FRU-APL", "Apple", "Kg", "2.99"},
+        {4, "Fruit", "FRU-BAN", "Bananas", "Kg", "1.49"},
+    };
+    const QString now = localTimestampText();
+    for (const auto &row : rows) {
+        product.bindAll({Value(row.category), Value(row.categoryName), Value(row.item), Value(row.description), Value(row.uom),
+                         Value(row.price), value::fromQString(now)});
+        product.run();
+        product.reset();
+    }
+}
+
 } // namespace
 
 namespace InitialDatabase {
@@ -259,8 +295,10 @@ void write(const QString &path, Contents contents)
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     writeLocalMenus(db);
-    if (contents == Contents::shipped)
+    if (contents == Contents::shipped) {
         writeSampleInstance(db);
+        writeSampleProducts(db);
+    }
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);
 }

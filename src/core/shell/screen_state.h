@@ -32,6 +32,7 @@ struct ScreenState {
 
     std::unique_ptr<TextController> perPageController; // the page-size field; text "10" at start
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
+    QString posCalculatorText; // the point-of-sale calculator's display; kept from one opening to the next
 
     // The form being built
     std::optional<QString> docTitle;

@@ -13,9 +13,11 @@
 #include "core/biztest/biz_test_records.h"
 #include "core/reports/print_service.h"
 #include "core/reports/print_template.h"
+#include "core/pos/pos_product.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/biztest/biz_test_screen.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/fields/field_cell_delegate.h"
@@ -59,11 +61,13 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     EntityFormScreen::install();
     BizTestScreen::install();
     BarcodeScan::install();
+    PosScreen::install();
     RestDialog::registerAsLovPicker();
     FieldCellDelegate::install();
     registerRecordClasses();
     registerBizTestRecords();
     registerPrintTemplateRecord();
+    registerPosRecords();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder, store);

@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/pos/pos_catalogue.h"
 #include "core/search/entity_search_run.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/search_form_plan.h"
@@ -562,9 +563,35 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
         case FormAction::delete_: clearSearchResult(true); break;
         case FormAction::fetch: {
             const QString path = m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString()) : QString();
-            const QString text = path == QLatin1String("pos_product")
-                                     ? QStringLiteral("Refreshing point of sale data is not available yet")
-                                     : QStringLiteral("Functionality is not implemented for ") + StringExtension::snakeToCapitalize(path);
+            QString text;
+            if (path == QLatin1String("pos_product")) {
+                // The products kept for the point of sale, replaced by those the ERP publishes; a
+                // refresh that fails keeps them and says why.
+                const std::shared_ptr<MenuPath> menuPath = m_setup.menuPath;
+                std::shared_ptr<AppInstance> erp;
+                if (menuPath->dataSourceInstanceCode && SessionState::instance().loadedAppInstanceList)
+                    for (const std::shared_ptr<AppInstance> &instance : *SessionState::instance().loadedAppInstanceList)
+                        if (instance && instance->instanceCode == menuPath->dataSourceInstanceCode)
+                            erp = instance;
+                if (!erp)
+                    erp = CategoryProvider::catalogueInstance();
+                if (!erp) {
+                    text = QStringLiteral("No instance to fetch the products from: configure the ERP instance with the code ")
+                        + CategoryProvider::kCatalogueInstanceCode;
+                } else {
+                    const std::unique_ptr<ProgressHandle> progress = DialogServices::dialogs().showProgressPopUp(
+                        this, QStringLiteral("Fetching and refreshing local data"));
+                    auto refreshing = CategoryProvider::shared().updateCategoryAndProducts(
+                        erp, menuPath->dataSourcePathUrl.value_or(CategoryProvider::kCatalogueSource));
+                    text = co_await std::move(refreshing);
+                    if (progress)
+                        progress->close();
+                    if (!self)
+                        co_return;
+                }
+            } else {
+                text = QStringLiteral("Functionality is not implemented for ") + StringExtension::snakeToCapitalize(path);
+            }
             auto shown = DialogServices::dialogs().showDialogMessage(this, text);
             co_await std::move(shown);
             break;

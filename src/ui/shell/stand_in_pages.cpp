@@ -132,8 +132,6 @@ void registerStandInPages()
                QStringLiteral("Your instances and sessions will appear here."));
     addStandIn(PageNames::entitySearch, QStringLiteral("Search"), QStringLiteral("search"),
                QStringLiteral("Searching is not available yet."));
-    addStandIn(PageNames::posScreen, QStringLiteral("Point of Sale"), QStringLiteral("point_of_sale"),
-               QStringLiteral("The point of sale is not available yet."));
     addStandIn(PageNames::openInBrowser, QStringLiteral("Browser"), QStringLiteral("open_in_browser"),
                QStringLiteral("Pages open in your browser."));
     addStandIn(PageNames::mainDashboard, QStringLiteral("Dashboard"), QStringLiteral("dashboard"),

@@ -1,5 +1,6 @@
 #include "core/db/db_definition_file.h"
 #include "core/db/local_db_service.h"
+#include "core/db/local_schema.h"
 #include "db_fixture.h"
 #include "support/printers.h"
 
@@ -59,7 +60,7 @@ TEST_F(LocalDbServiceTest, SnapshotListsTablesAndViewsInNameOrderWithTheirColumn
 {
     database().exec("CREATE TABLE qv_hidden (a); CREATE TABLE QVx (a); CREATE VIEW module_names AS SELECT id, module_name FROM module;");
     const Value snapshot = getDbDataAsMap();
-    EXPECT_EQ(snapshot["version"]["version_number"], Value(20));
+    EXPECT_EQ(snapshot["version"]["version_number"], Value(LocalSchema::kDefinitionVersion));
     const Value &data = snapshot["data"];
     EXPECT_FALSE(data.contains("qv_hidden"));
     EXPECT_FALSE(data.contains("QVx"));
@@ -83,7 +84,7 @@ TEST_F(LocalDbServiceTest, UpgradeAddsMissingTablesAndColumnsAndRecordsTheVersio
     database().exec("DROP TABLE module; ALTER TABLE navigation_group DROP COLUMN icon; DELETE FROM sys_db_version;");
     EXPECT_FALSE(service().isDbUpToDate());
 
-    EXPECT_EQ(service().updateDataBase(), QStringLiteral("20"));
+    EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
     // The table comes back with its key, types and NOT NULL marks.
     EXPECT_EQ(columnsOf(QStringLiteral("module")), moduleColumns);
     // The added column carries no NOT NULL mark.
@@ -92,7 +93,7 @@ TEST_F(LocalDbServiceTest, UpgradeAddsMissingTablesAndColumnsAndRecordsTheVersio
     EXPECT_TRUE(service().isDbUpToDate());
 
     // A second run adds nothing and records the version once more.
-    EXPECT_EQ(service().updateDataBase(), QStringLiteral("20"));
+    EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
     EXPECT_EQ(countOf(QStringLiteral("sys_db_version")), 2);
     EXPECT_EQ(columnsOf(QStringLiteral("navigation_group")).size(), groups.size());
 }
@@ -106,7 +107,7 @@ TEST_F(LocalDbServiceTest, ColumnNamesCompareWithoutLetterCase)
     }
     EXPECT_EQ(LocalDbService::upgradeScript(definition["data"], getDbDataAsMap()["data"]), QString());
     useDefinition(definition);
-    EXPECT_EQ(service().updateDataBase(), QStringLiteral("20"));
+    EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
 }
 
 TEST_F(LocalDbServiceTest, AFailingStatementLeavesTheDatabaseAsItWas)
@@ -130,7 +131,7 @@ TEST_F(LocalDbServiceTest, DefinitionTextFromOutsideCannotRunSQL)
     definition["data"]["x\"; DROP TABLE menu_path; --"] =
         Value::array({{{"tableName", "x"}, {"columnName", "a"}, {"columnType", "TEXT"}}});
     useDefinition(definition);
-    EXPECT_EQ(service().updateDataBase(), QStringLiteral("20"));
+    EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
     EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("menu_path")));
     // The odd name became a table of that very name.
     EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("x\"; DROP TABLE menu_path; --")));
@@ -152,9 +153,9 @@ TEST_F(LocalDbServiceTest, UpToDateComparesTheLatestRecordedVersion)
     };
     const std::vector<Case> cases = {
         {"none recorded", {}, false},
-        {"older and current", {19, 20}, true},
-        {"older only", {19}, false},
-        {"newer", {20, 21}, false},
+        {"older and current", {LocalSchema::kDefinitionVersion - 1, LocalSchema::kDefinitionVersion}, true},
+        {"older only", {LocalSchema::kDefinitionVersion - 1}, false},
+        {"newer", {LocalSchema::kDefinitionVersion, LocalSchema::kDefinitionVersion + 1}, false},
     };
     for (const Case &c : cases) {
         database().exec("DELETE FROM sys_db_version");
@@ -177,5 +178,5 @@ TEST_F(LocalDbServiceTest, AnUnreadableDefinitionChangesNothing)
     }
     // Surrounding blanks and line breaks are no part of the text.
     m_text = "\n  " + DbDefinitionFile::encode(m_definition) + "\r\n";
-    EXPECT_EQ(service().updateDataBase(), QStringLiteral("20"));
+    EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
 }

@@ -10,7 +10,7 @@ TEST(LocalSchemaTest, EveryCreationStatementMakesExactlyItsColumnsAndCanRunTwice
 {
     TempDir dir;
     Database db = Database::open(dir.filePath(QStringLiteral("s.db")), true);
-    ASSERT_EQ(LocalSchema::tables().size(), 34u);
+    ASSERT_EQ(LocalSchema::tables().size(), 37u);
     for (const TableSchema &table : LocalSchema::tables()) {
         db.exec(table.createSql.toStdString());
         db.exec(table.createSql.toStdString());

@@ -27,6 +27,7 @@
 #include "core/db/record_registry.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/biztest/biz_test_screen.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/quick_search_screen.h"
@@ -126,7 +127,7 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
 {
     for (const QString &name : {PageNames::homePage, PageNames::applicationList, PageNames::applicationTab,
                                 PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
-                                PageNames::bizTestScreen, PageNames::appActions, QStringLiteral("EntityFormScreen")})
+                                PageNames::bizTestScreen, PageNames::posScreen, PageNames::appActions, QStringLiteral("EntityFormScreen")})
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
     // The Applications and App Actions screens are the real ones, not stand-ins.
     std::unique_ptr<QWidget> applications(PageRegistry::create({.page = PageNames::applicationList}));
@@ -155,6 +156,14 @@ TEST_F(AppCompositionTest, TheScanPageIsTheCameraScanner)
 {
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = DashboardPages::barcodeScan}));
     EXPECT_TRUE(qobject_cast<BarcodeScan *>(page.get())) << "the barcode scan page, not its stand-in";
+}
+
+// The side drawer's "Point of sale" opens the real screen, not the "not available yet" page.
+TEST_F(AppCompositionTest, ThePointOfSalePageIsThePosScreen)
+{
+    std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::posScreen}));
+    EXPECT_TRUE(qobject_cast<PosScreen *>(page.get())) << "the point of sale, not its stand-in";
+    EXPECT_TRUE(RecordRegistry::find(QStringLiteral("PosProduct"))) << "the product record is known by class name";
 }
 
 } // namespace

@@ -1,0 +1,135 @@
+#include "core/pos/pos_bloc_cubit.h"
+
+#include <QPointer>
+
+namespace {
+
+std::shared_ptr<const CategoryData> posWithProducts(const CategoryData &catalogue, std::vector<PosProduct> products)
+{
+    auto data = std::make_shared<CategoryData>();
+    data->categories = catalogue.categories;
+    data->categoryProducts = catalogue.categoryProducts; // shared, copied only if changed
+    data->allProducts = std::move(products);
+    return data;
+}
+
+} // namespace
+
+PosBlocCubit::PosBlocCubit(Loader loader, QObject *parent)
+    : QObject(parent)
+    , m_loader(std::move(loader))
+{
+    if (!m_loader)
+        m_loader = [] { return CategoryProvider::shared().getCategories(); };
+}
+
+void PosBlocCubit::emitState(PosBlocState state)
+{
+    if (m_emitted && state == m_state)
+        return;
+    m_emitted = true;
+    m_state = std::move(state);
+    Q_EMIT stateChanged(m_state);
+}
+
+PosBlocState PosBlocCubit::errorState(const QString &text) const
+{
+    return PosBlocState{PosBlocState::Kind::Error, m_categoryData, m_searchResultData, kErrorPrefix + text};
+}
+
+std::vector<PosProduct> PosBlocCubit::matching(const std::vector<PosProduct> &all, const QString &text)
+{
+    const QString wanted = text.toLower();
+    std::vector<PosProduct> found;
+    for (const PosProduct &product : all) {
+        // A product without item number matches no text but the empty one.
+        if (product.itemNumber.value_or(QString()).toLower().contains(wanted))
+            found.push_back(product);
+    }
+    return found;
+}
+
+QCoro::Task<std::shared_ptr<const CategoryData>> PosBlocCubit::loadCatalogue()
+{
+    const Loader loader = m_loader;
+    auto run = m_load.run([loader]() -> QCoro::Task<std::shared_ptr<const CategoryData>> {
+        auto fetch = loader();
+        CategoryData data = co_await std::move(fetch);
+        co_return std::make_shared<const CategoryData>(std::move(data));
+    });
+    QPointer<PosBlocCubit> self(this);
+    std::shared_ptr<const CategoryData> catalogue = co_await std::move(run);
+    if (self && self->m_categoryData != catalogue) {
+        self->m_categoryData = catalogue;
+        self->m_searchResultData = posWithProducts(*catalogue, catalogue->allProducts);
+    }
+    co_return catalogue;
+}
+
+QCoro::Task<> PosBlocCubit::refreshWidget()
+{
+    const int generation = ++m_generation;
+    m_loadStarted = true;
+    QPointer<PosBlocCubit> self(this);
+    emitState(PosBlocState{});
+    std::optional<QString> failure;
+    try {
+        auto load = loadCatalogue();
+        co_await std::move(load);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (failure)
+        self->emitState(self->errorState(*failure));
+    else
+        self->emitState({PosBlocState::Kind::Loaded, self->m_categoryData, self->m_searchResultData, {}});
+}
+
+QCoro::Task<> PosBlocCubit::searchData(QString text)
+{
+    const int generation = ++m_generation;
+    QPointer<PosBlocCubit> self(this);
+    emitState(PosBlocState{PosBlocState::Kind::Searching, {}, {}, {}});
+    std::optional<QString> failure;
+    std::shared_ptr<const CategoryData> catalogue = m_categoryData;
+    try {
+        if (!catalogue || catalogue->allProducts.empty()) {
+            auto load = loadCatalogue();
+            catalogue = co_await std::move(load);
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (failure) {
+        self->emitState(self->errorState(*failure));
+        co_return;
+    }
+    self->m_searchResultData = posWithProducts(*catalogue, matching(catalogue->allProducts, text));
+    self->emitState({PosBlocState::Kind::SearchCompleted, catalogue, self->m_searchResultData, {}});
+}
+
+QCoro::Task<> PosBlocCubit::clearSearch()
+{
+    const int generation = ++m_generation;
+    QPointer<PosBlocCubit> self(this);
+    std::optional<QString> failure;
+    // Cleared before the first load ended: the catalogue being loaded is what the screen shows.
+    if (!m_categoryData) {
+        try {
+            auto load = loadCatalogue();
+            co_await std::move(load);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!self || generation != self->m_generation)
+        co_return;
+    if (failure)
+        self->emitState(self->errorState(*failure));
+    else
+        self->emitState({PosBlocState::Kind::Loaded, self->m_categoryData, self->m_searchResultData, {}});
+}

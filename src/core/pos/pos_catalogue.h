@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/loader/rest_provider.h"
+#include "core/pos/pos_product.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class AppInstance;
+class MenuPath;
+
+// One product category: the mdm_category_id of its products and the category name of the first
+// of them met.
+struct Category {
+    qint64 id = 0;
+    QString name;
+    friend bool operator==(const Category &, const Category &) = default;
+};
+
+// The catalogue the point of sale shows: the categories in the order first met, each one's
+// products in fetch order, and every product in fetch order.
+struct CategoryData {
+    std::vector<Category> categories;
+    QHash<qint64, std::vector<PosProduct>> categoryProducts;
+    std::vector<PosProduct> allProducts;
+
+    // Null when the catalogue has no such category.
+    [[nodiscard]] const Category *category(qint64 id) const;
+    [[nodiscard]] const std::vector<PosProduct> &productsOf(qint64 id) const;
+    [[nodiscard]] bool isEmpty() const { return categories.empty() && allProducts.empty(); }
+    friend bool operator==(const CategoryData &, const CategoryData &) = default;
+};
+
+// A catalogue step that could not be done: the text says what and, for a refresh, that the
+// products kept on this device were left as they were.
+class PosCatalogueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fetches the products an ERP instance publishes and groups them into a catalogue, and refills
+// the local copy (pos_product) from such an instance. A provider serves one load or one refresh.
+//
+// Where the catalogue comes from: the ERP instance given, else the last loaded instance whose
+// code is "Brelix"; with no such instance (a device without an ERP, the sample application) the
+// products kept on this device are the catalogue, so the counter works offline.
+class CategoryProvider {
+public:
+    // Answers the rows of an address on an instance; the app's is RestProvider::getData.
+    using Fetch = std::function<QCoro::Task<RestRows>(QString address, std::shared_ptr<AppInstance> instance)>;
+
+    static inline const QString kCatalogueSource = QStringLiteral("tlox/PosProductV?limit=10000");
+    static inline const QString kCatalogueInstanceCode = QStringLiteral("Brelix");
+    static inline const QString kSubmitted = QStringLiteral("Action is successfully submitted");
+
+    std::shared_ptr<AppInstance> appInstance;
+    QString dataSourcePathUrl;
+    Fetch fetch; // empty: the app's REST reader
+
+    // A new provider on every call; no provider is shared between callers.
+    [[nodiscard]] static CategoryProvider shared() { return {}; }
+
+    // The catalogue (see the class comment). Throws PosCatalogueError for an instance without a
+    // host, RecordTypeError for a product whose text field holds another kind of value, and
+    // PosCatalogueError for a product without category id.
+    [[nodiscard]] QCoro::Task<CategoryData> getCategories() const;
+
+    // Replaces the products kept on this device by those `dataSourcePathUrl` gives on the instance.
+    // The records are fetched first; only then is pos_product emptied and refilled, in one
+    // transaction. A failed fetch, or a write that fails, throws PosCatalogueError and leaves the
+    // earlier products in place. Answers kSubmitted.
+    [[nodiscard]] QCoro::Task<QString> updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
+                                                                 QString dataSourcePathUrl) const;
+
+    // Groups products by their category id (pure). Throws PosCatalogueError for a product without one.
+    [[nodiscard]] static CategoryData group(std::vector<PosProduct> products);
+    // The products kept on this device, in row order.
+    [[nodiscard]] static std::vector<PosProduct> localProducts();
+    // The last loaded instance with the catalogue's code; null when none is (or no list is loaded).
+    [[nodiscard]] static std::shared_ptr<AppInstance> catalogueInstance();
+
+private:
+    static QCoro::Task<CategoryData> load(CategoryProvider self);
+    static QCoro::Task<QString> refresh(CategoryProvider self);
+    // The raw record list of the source; absent when the reply holds none.
+    static QCoro::Task<std::optional<Value>> fetchRecords(CategoryProvider self);
+    // Writes the records into the emptied table; throws on the first failure.
+    static void replaceLocalProducts(const Value &records, const std::shared_ptr<MenuPath> &menuPath);
+};

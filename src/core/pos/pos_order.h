@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/foundation/text_controller.h"
+#include "core/foundation/value.h"
+#include "core/pos/pos_money.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class PosProduct;
+
+// An order step that could not be done; the text is for the cashier.
+class PosOrderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One line of the order on the screen. The texts are what the line was made with; the controllers
+// hold what the cashier edits, and the order reads its total and its saved rows from them.
+class OrderLine {
+public:
+    // The columns of a receipt row the edit rule knows.
+    enum class Column { product = 1, quantity = 2, price = 3, amount = 5 };
+
+    OrderLine(QString product, QString uom, QString price, QString discount, QString amount, QString quantity);
+    OrderLine(const OrderLine &) = delete;
+    OrderLine &operator=(const OrderLine &) = delete;
+
+    QString product;
+    QString uom;
+    QString price;
+    QString discount;
+    QString amount;
+    QString quantity;
+
+    TextController productController;
+    TextController uomController;
+    TextController priceController;
+    TextController discountController;
+    TextController amountController;
+    TextController quantityController;
+    TextController itemIdController; // the item id a saved line carries; no screen fills it
+
+    // The receipt's column heads.
+    [[nodiscard]] static std::shared_ptr<OrderLine> heading();
+
+    // The rule run after the cashier changed the quantity or the price to `text`: a number makes
+    // the amount quantity x price with three decimals; anything else (the empty text too) puts
+    // "0" in that field and in the amount. Other columns change nothing.
+    void updateAllAmounts(const QString &text, Column column);
+
+    // price x quantity of the controllers' texts; a text that is no number counts 0.
+    [[nodiscard]] Money lineTotal() const;
+
+    // The row of pos_order_line for this line under the given header (tracking columns as
+    // given). line_price is the fixed-point line total with four decimals.
+    [[nodiscard]] Value toPosOrderLine(qint64 headerId, const QString &user, const QString &time) const;
+};
+
+// What a save answered: whether the order was written, and the text for the cashier.
+struct PosSaveAnswer {
+    bool saved = false;
+    QString message;
+    friend bool operator==(const PosSaveAnswer &, const PosSaveAnswer &) = default;
+};
+
+// The order being taken at the counter: its lines, their count and the total shown with four
+// decimals. Owned by the point-of-sale page; only the UI thread uses it.
+class PosOrder : public QObject {
+    Q_OBJECT
+public:
+    explicit PosOrder(QObject *parent = nullptr);
+
+    static inline const QString kHeaderPath = QStringLiteral("pos_order_header");
+    static inline const QString kLinePath = QStringLiteral("pos_order_line");
+    static inline const QString kNoMenuPath = QStringLiteral("Unable to save the order as menu path not found");
+    static inline const QString kSaved = QStringLiteral("Order is successfully saved. Order id ");
+
+    [[nodiscard]] const QList<std::shared_ptr<OrderLine>> &orderLines() const { return m_lines; }
+    [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.size()); }
+    // The total as the receipt shows it ("0" before the first change).
+    [[nodiscard]] TextController &totalAmountController() { return m_total; }
+
+    // A line of one unit at the list price. Throws PosOrderError when the product has no item
+    // number, unit of measure or list price; the order is then unchanged.
+    void addNewItemToOrderLine(const PosProduct &product);
+    // A line of a blank product: no item number, unit "Ea", price 0.
+    void addNewBlankItemToOrderLine();
+    // Removes the line at the position (0-based); a position outside the order changes nothing.
+    void removeLine(int index);
+    // Sum of price x quantity over the lines, from the controllers.
+    [[nodiscard]] Money totalAmount() const;
+    // Writes the total into its controller with four decimals.
+    void refreshTotal();
+    // Empties the order; answers "No of lines removed : " and the number of lines it had.
+    QString posResetToANewOrder();
+
+    // Writes the order as one pos_order_header row and one pos_order_line row per line, all in
+    // one transaction, through the local menu paths of those two tables. Only a complete write
+    // empties the order; a missing menu path or a failed write answers a failure, writes nothing
+    // and keeps every line.
+    [[nodiscard]] QCoro::Task<PosSaveAnswer> saveOrder();
+
+Q_SIGNALS:
+    // The lines were added, removed or replaced; count is the new number of lines.
+    void linesChanged(int count);
+
+private:
+    void append(std::shared_ptr<OrderLine> line);
+
+    QList<std::shared_ptr<OrderLine>> m_lines;
+    TextController m_total{QStringLiteral("0")};
+};

@@ -1,0 +1,256 @@
+#include "core/db/db_fixture.h"
+#include "core/db/generic_entity.h"
+#include "core/loader/rest_provider.h"
+#include "core/metadata/app_instance.h"
+#include "core/pos/pos_catalogue.h"
+#include "core/session/session_state.h"
+#include "core/shell/global_states.h"
+#include "support/await_task.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Value posJson(const char *text) { return *value::parse(QByteArray(text)); }
+
+std::shared_ptr<AppInstance> erpInstance(const char *code, const char *host)
+{
+    auto i = std::make_shared<AppInstance>();
+    i->instanceCode = QString::fromLatin1(code);
+    i->hostName = QString::fromLatin1(host);
+    return i;
+}
+
+// What the fake ERP answers, and what it was asked.
+struct FakeErp {
+    RestRows answer;
+    bool throws = false;
+    QStringList addresses;
+    std::vector<std::shared_ptr<AppInstance>> instances;
+};
+
+CategoryProvider::Fetch fetchFrom(std::shared_ptr<FakeErp> erp)
+{
+    return [erp](QString address, std::shared_ptr<AppInstance> i) -> QCoro::Task<RestRows> {
+        erp->addresses << address;
+        erp->instances.push_back(i);
+        if (erp->throws)
+            throw std::runtime_error("connection refused");
+        co_return erp->answer;
+    };
+}
+
+PosProduct groupedProduct(qint64 category, const char *name, const char *item)
+{
+    PosProduct p;
+    p.mdmCategoryId = category;
+    p.categoryName = QString::fromLatin1(name);
+    p.itemNumber = QString::fromLatin1(item);
+    return p;
+}
+
+} // namespace
+
+// The record: integers from the camelCase key when numeric, else from the column; texts must be texts.
+TEST(PosProductTest, IntegersPreferTheCamelCaseKeyWhenItHoldsANumber)
+{
+    struct Case {
+        const char *map;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {R"({"mdmCategoryId": "7", "mdm_category_id": "9"})", 7},
+        {R"({"mdm_category_id": "9", "mdmCategoryId": "7"})", 7},
+        {R"({"mdmCategoryId": "x", "mdm_category_id": "9"})", 9},
+        {R"({"mdmCategoryId": "x", "mdm_category_id": "y"})", std::nullopt},
+        {R"({"mdm_category_id": 12.7})", 12},
+        {R"({})", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PosProduct::fromMap(posJson(c.map)).mdmCategoryId, c.expected) << c.map;
+}
+
+TEST(PosProductTest, APriceStaysTheTextSentAndANumberInATextFieldFailsTheConversion)
+{
+    EXPECT_EQ(PosProduct::fromMap(posJson(R"({"listPrice": "12.50"})")).listPrice, QStringLiteral("12.50"));
+    EXPECT_EQ(PosProduct::fromMap(posJson(R"({"list_price": "3"})")).listPrice, QStringLiteral("3"));
+    EXPECT_THROW((void)PosProduct::fromMap(posJson(R"({"listPrice": 12.5})")), RecordTypeError);
+    EXPECT_THROW((void)PosProduct::fromMap(posJson(R"({"item_number": ["A"]})")), RecordTypeError);
+    // Keys naming no field are ignored, whatever they hold.
+    EXPECT_NO_THROW((void)PosProduct::fromMap(posJson(R"({"unknown": 5, "links": []})")));
+}
+
+TEST(PosProductTest, TheRowHasEveryColumnInTableOrderWithMinusOneForANewRecord)
+{
+    const Value row = PosProduct(std::nullopt, QStringLiteral("A-1"), QStringLiteral("Apple"), QStringLiteral("Kg"),
+                                 QStringLiteral("2.99"))
+                          .toMapFromEntity();
+    ASSERT_EQ(row.size(), 27u);
+    EXPECT_EQ(row["id"], Value(-1));
+    EXPECT_EQ(row.begin().key(), "id");
+    EXPECT_EQ((--row.end()).key(), "mdm_category_reference_id");
+    EXPECT_EQ(row["item_number"], Value("A-1"));
+    EXPECT_EQ(row["list_price"], Value("2.99"));
+    EXPECT_TRUE(row["mdm_category_id"].is_null());
+    EXPECT_EQ(PosProduct::fromMap(row).itemNumber, QStringLiteral("A-1")) << "a row reads back";
+}
+
+TEST(PosCatalogueTest, CategoriesKeepTheOrderFirstMetAndTheFirstProductsName)
+{
+    const CategoryData data = CategoryProvider::group(
+        {groupedProduct(5, "Fruit", "A"), groupedProduct(2, "Bread", "B"), groupedProduct(5, "Vegetables", "C")});
+    ASSERT_EQ(data.categories.size(), 2u);
+    EXPECT_EQ(data.categories[0], (Category{5, QStringLiteral("Fruit")}));
+    EXPECT_EQ(data.categories[1], (Category{2, QStringLiteral("Bread")}));
+    ASSERT_EQ(data.productsOf(5).size(), 2u);
+    EXPECT_EQ(data.productsOf(5)[0].itemNumber, QStringLiteral("A"));
+    EXPECT_EQ(data.productsOf(5)[1].itemNumber, QStringLiteral("C"));
+    EXPECT_EQ(data.allProducts.size(), 3u);
+    EXPECT_TRUE(data.productsOf(99).empty());
+
+    EXPECT_TRUE(CategoryProvider::group({}).isEmpty());
+    PosProduct noCategory = groupedProduct(1, "x", "NOCAT");
+    noCategory.mdmCategoryId.reset();
+    EXPECT_THROW((void)CategoryProvider::group({groupedProduct(1, "x", "A"), noCategory}), PosCatalogueError);
+}
+
+class PosCatalogueDbTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        GlobalStates::reset();
+        m_erp = std::make_shared<FakeErp>();
+        m_provider.fetch = fetchFrom(m_erp);
+    }
+    void TearDown() override
+    {
+        GlobalStates::reset();
+        DbFixture::TearDown();
+    }
+    void keepProducts(const QStringList &items)
+    {
+        for (const QString &item : items)
+            database().exec("INSERT INTO pos_product (mdm_category_id, category_name, item_number, uom_code, list_price, "
+                            "created_by, creation_date, last_updated_by, last_update_date) "
+                            "VALUES (1, 'Kept', ?1, 'Ea', '1', 'u', 'd', 'u', 'd')",
+                            {value::fromQString(item)});
+    }
+    QStringList storedItems()
+    {
+        QStringList items;
+        for (const Value &row : rowsOf(QStringLiteral("pos_product")))
+            items << value::toQString(row["item_number"]);
+        return items;
+    }
+
+    std::shared_ptr<FakeErp> m_erp;
+    CategoryProvider m_provider;
+};
+
+TEST_F(PosCatalogueDbTest, TheLastBrelixInstanceIsAskedForTheProductSource)
+{
+    SessionState::instance().loadedAppInstanceList =
+        QList<std::shared_ptr<AppInstance>>{erpInstance("Brelix", "https://one"), erpInstance("Other", "https://x"),
+                                            erpInstance("Brelix", "https://two")};
+    m_erp->answer.rows = posJson(R"([{"mdm_category_id": 3, "category_name": "Tea", "item_number": "T-1"}])");
+    const CategoryData data = awaitTask(m_provider.getCategories());
+    ASSERT_EQ(m_erp->addresses.size(), 1);
+    EXPECT_EQ(m_erp->addresses[0], QStringLiteral("https://two/tlox/PosProductV?limit=10000"));
+    EXPECT_EQ(data.categories, (std::vector<Category>{{3, QStringLiteral("Tea")}}));
+
+    // A reply without records is an empty catalogue; an instance without host fails.
+    m_erp->answer.rows.reset();
+    EXPECT_TRUE(awaitTask(m_provider.getCategories()).isEmpty());
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{erpInstance("Brelix", "")};
+    EXPECT_THROW((void)awaitTask(m_provider.getCategories()), PosCatalogueError);
+}
+
+TEST_F(PosCatalogueDbTest, WithoutAnErpTheProductsKeptOnTheDeviceAreTheCatalogue)
+{
+    keepProducts({QStringLiteral("K-1"), QStringLiteral("K-2")});
+    const CategoryData data = awaitTask(m_provider.getCategories());
+    EXPECT_TRUE(m_erp->addresses.isEmpty()) << "nothing is fetched";
+    ASSERT_EQ(data.allProducts.size(), 2u);
+    EXPECT_EQ(data.allProducts[1].itemNumber, QStringLiteral("K-2"));
+    EXPECT_EQ(data.categories, (std::vector<Category>{{1, QStringLiteral("Kept")}}));
+}
+
+// The refresh: the products kept on the device are replaced only by a complete new set.
+TEST_F(PosCatalogueDbTest, ARefreshThatCannotFetchKeepsTheProductsAndSaysSo)
+{
+    keepProducts({QStringLiteral("OLD-1"), QStringLiteral("OLD-2")});
+    struct Case {
+        const char *name;
+        bool throws;
+        std::optional<QString> failure;
+        std::optional<Value> rows;
+    };
+    const Case cases[] = {
+        {"unreachable", true, std::nullopt, std::nullopt},
+        {"unreadable reply", false, QStringLiteral("The server's answer could not be read (it is not JSON)"), std::nullopt},
+        {"reply without records", false, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        m_erp->throws = c.throws;
+        m_erp->answer = RestRows{c.rows, c.failure};
+        try {
+            (void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("products")));
+            ADD_FAILURE() << c.name << ": the refresh answered success";
+        } catch (const PosCatalogueError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("unchanged"))) << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("OLD-1"), QStringLiteral("OLD-2")})) << c.name;
+    }
+}
+
+TEST_F(PosCatalogueDbTest, ARefreshReplacesTheProductsThroughTheMenuFieldsAndAWriteFailureUndoesIt)
+{
+    keepProducts({QStringLiteral("OLD-1")});
+    m_erp->answer.rows = posJson(R"([
+        {"mdmCategoryId": 4, "categoryName": "Fruit", "itemNumber": "N-1", "uomCode": "Kg", "listPrice": "2.5",
+         "createdBy": "erp", "creationDate": "2026-01-01", "lastUpdatedBy": "erp", "lastUpdateDate": "2026-01-01"},
+        {"mdmCategoryId": 4, "categoryName": "Fruit", "itemNumber": "N-2", "uomCode": "Kg", "listPrice": "1.25",
+         "createdBy": "erp", "creationDate": "2026-01-01", "lastUpdatedBy": "erp", "lastUpdateDate": "2026-01-01"}])");
+    const QString answer =
+        awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("products?limit=5")));
+    EXPECT_EQ(answer, CategoryProvider::kSubmitted);
+    EXPECT_EQ(m_erp->addresses, QStringList{QStringLiteral("https://erp/products?limit=5")});
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("N-1"), QStringLiteral("N-2")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("pos_product"))[1]["list_price"], Value("1.25"));
+
+    // A record the table refuses: nothing of the new set is kept, the earlier set is back.
+    database().exec("CREATE TRIGGER refuse BEFORE INSERT ON pos_product WHEN NEW.item_number = 'BAD' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "X-1", "createdBy": "e", "creationDate": "d",
+                                  "lastUpdatedBy": "e", "lastUpdateDate": "d"},
+                                 {"mdmCategoryId": 4, "itemNumber": "BAD", "createdBy": "e", "creationDate": "d",
+                                  "lastUpdatedBy": "e", "lastUpdateDate": "d"}])");
+    EXPECT_THROW((void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
+                 PosCatalogueError);
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("N-1"), QStringLiteral("N-2")}));
+
+    // An empty list is a complete (empty) set.
+    m_erp->answer.rows = Value::array();
+    EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
+              CategoryProvider::kSubmitted);
+    EXPECT_TRUE(storedItems().isEmpty());
+}
+
+TEST_F(PosCatalogueDbTest, WithoutTheProductMenuEachRecordIsWrittenWholeAndABadRecordUndoesTheRefresh)
+{
+    keepProducts({QStringLiteral("OLD-1")});
+    database().exec("DELETE FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE path_code = 'pos_product')");
+    database().exec("DELETE FROM menu_path WHERE path_code = 'pos_product'");
+    m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"},
+                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": 4}])");
+    EXPECT_THROW((void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
+                 PosCatalogueError)
+        << "a price sent as a number is no product";
+    EXPECT_EQ(storedItems(), QStringList{QStringLiteral("OLD-1")});
+
+    m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"}])");
+    EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
+              CategoryProvider::kSubmitted);
+    EXPECT_EQ(storedItems(), QStringList{QStringLiteral("R-1")});
+}

@@ -1,0 +1,249 @@
+#include "core/db/db_fixture.h"
+#include "core/pos/pos_money.h"
+#include "core/pos/pos_order.h"
+#include "core/pos/pos_product.h"
+#include "core/session/settings_state.h"
+#include "core/shell/global_states.h"
+#include "support/await_task.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PosProduct priced(const char *item, const char *price, const char *uom = "Ea")
+{
+    return PosProduct(1, QString::fromLatin1(item), QString::fromLatin1(item), QString::fromLatin1(uom), QString::fromLatin1(price));
+}
+
+} // namespace
+
+TEST(PosMoneyTest, DecimalTextsAreReadExactlyAndRoundedAtTheFourthDecimal)
+{
+    struct Case {
+        const char *text;
+        std::optional<std::int64_t> units;
+    };
+    const Case cases[] = {
+        {"2.5", 25000},       {" 12.50 ", 125000}, {"-.5", -5000},      {"5.", 50000},        {"+3", 30000},
+        {"1e3", 10000000},    {"2.5E-1", 2500},    {"0.00005", 1},      {"0.00004", 0},       {"-0.00005", -1},
+        {"0.1", 1000},        {"", std::nullopt},  {".", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt},
+        {"NaN", std::nullopt}, {"Infinity", std::nullopt}, {"1e", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"0000000000000000000000001", 10000},
+    };
+    for (const Case &c : cases) {
+        const std::optional<Money> m = Money::parse(QString::fromLatin1(c.text));
+        EXPECT_EQ(m ? std::optional<std::int64_t>(m->units()) : std::nullopt, c.units) << c.text;
+    }
+}
+
+TEST(PosMoneyTest, ProductsAndTextsAreExact)
+{
+    EXPECT_EQ((Money::parseOrZero(QStringLiteral("0.1")) + Money::parseOrZero(QStringLiteral("0.1"))
+               + Money::parseOrZero(QStringLiteral("0.1"))).toText(4),
+              QStringLiteral("0.3000"));
+    EXPECT_EQ((Money::parseOrZero(QStringLiteral("2.5")) * Money::parseOrZero(QStringLiteral("3"))).toText(3), QStringLiteral("7.500"));
+    EXPECT_EQ((Money::parseOrZero(QStringLiteral("0.3333")) * Money::parseOrZero(QStringLiteral("3"))).toText(4), QStringLiteral("0.9999"));
+    EXPECT_EQ(Money::parseOrZero(QStringLiteral("-1.23456")).toText(4), QStringLiteral("-1.2346"));
+    EXPECT_EQ(Money::parseOrZero(QStringLiteral("1.9995")).toText(3), QStringLiteral("2.000"));
+    EXPECT_EQ(Money().toText(4), QStringLiteral("0.0000"));
+    // Far beyond any till: saturates instead of wrapping to a negative total.
+    const Money huge = *Money::parse(QStringLiteral("900000000000000"));
+    EXPECT_GT((huge * huge).units(), 0);
+}
+
+class PosOrderTest : public testing::Test {
+protected:
+    PosOrder m_order;
+};
+
+TEST_F(PosOrderTest, AProductLineIsOneUnitAtTheListPriceAndTheTotalShowsFourDecimals)
+{
+    QSignalSpy changes(&m_order, &PosOrder::linesChanged);
+    m_order.addNewItemToOrderLine(priced("ABC-1", "2.5"));
+    ASSERT_EQ(m_order.lineCount(), 1);
+    const OrderLine &line = *m_order.orderLines()[0];
+    EXPECT_EQ(line.priceController.text(), QStringLiteral("2.5"));
+    EXPECT_EQ(line.amountController.text(), QStringLiteral("2.5"));
+    EXPECT_EQ(line.quantityController.text(), QStringLiteral("1"));
+    EXPECT_EQ(line.discountController.text(), QString());
+    EXPECT_EQ(line.uomController.text(), QStringLiteral("Ea"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("2.5000"));
+    EXPECT_EQ(changes.count(), 1);
+
+    // A product that cannot be sold leaves the order as it was.
+    for (std::optional<QString> PosProduct::*missing : {&PosProduct::itemNumber, &PosProduct::uomCode, &PosProduct::listPrice}) {
+        PosProduct bad = priced("X", "1");
+        (bad.*missing).reset();
+        EXPECT_THROW(m_order.addNewItemToOrderLine(bad), PosOrderError);
+    }
+    EXPECT_EQ(m_order.lineCount(), 1);
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(PosOrderTest, TheTotalIsPriceTimesQuantityOverTheLinesExactly)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> lines; // price, quantity
+        const char *total;
+    };
+    const Case cases[] = {
+        {"two lines", {{"2.5", "1"}, {"3", "2"}}, "8.5000"},
+        {"three times a tenth", {{"0.1", "1"}, {"0.1", "1"}, {"0.1", "1"}}, "0.3000"},
+        {"a quantity that is no number counts 0", {{"2.5", "1"}, {"4", "abc"}}, "2.5000"},
+        {"a price that is no number counts 0", {{"x", "3"}, {"1.25", "4"}}, "5.0000"},
+        {"fractional quantities", {{"2.99", "0.75"}}, "2.2425"},
+        {"no lines", {}, "0.0000"},
+    };
+    for (const Case &c : cases) {
+        PosOrder order;
+        for (const auto &[price, quantity] : c.lines) {
+            order.addNewItemToOrderLine(priced("P", price));
+            order.orderLines().back()->quantityController.setText(QString::fromLatin1(quantity));
+        }
+        order.refreshTotal();
+        EXPECT_EQ(order.totalAmount().toText(4), QString::fromLatin1(c.total)) << c.name;
+        EXPECT_EQ(order.totalAmountController().text(), QString::fromLatin1(c.total)) << c.name;
+    }
+}
+
+TEST_F(PosOrderTest, ResetBlankLineAndRemovalKeepCountAndTotalInStep)
+{
+    m_order.addNewItemToOrderLine(priced("A", "1"));
+    m_order.addNewItemToOrderLine(priced("B", "2"));
+    m_order.addNewItemToOrderLine(priced("C", "4"));
+    m_order.removeLine(1);
+    ASSERT_EQ(m_order.lineCount(), 2);
+    EXPECT_EQ(m_order.orderLines()[1]->productController.text(), QStringLiteral("C"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("5.0000"));
+    m_order.removeLine(7);
+    EXPECT_EQ(m_order.lineCount(), 2);
+
+    m_order.addNewBlankItemToOrderLine();
+    const OrderLine &blank = *m_order.orderLines().back();
+    EXPECT_EQ(blank.productController.text(), QString());
+    EXPECT_EQ(blank.uomController.text(), QStringLiteral("Ea"));
+    EXPECT_EQ(blank.priceController.text(), QStringLiteral("0"));
+    EXPECT_EQ(blank.amountController.text(), QStringLiteral("0"));
+    EXPECT_EQ(blank.quantityController.text(), QStringLiteral("1"));
+
+    EXPECT_EQ(m_order.posResetToANewOrder(), QStringLiteral("No of lines removed : 3"));
+    EXPECT_EQ(m_order.lineCount(), 0);
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
+}
+
+// The rule a receipt row runs when the cashier changes its quantity or price.
+TEST(PosOrderLineTest, EditingQuantityOrPriceRecomputesTheAmountOrFallsBackToZero)
+{
+    struct Case {
+        const char *name;
+        OrderLine::Column column;
+        const char *typed;
+        const char *quantity, *price, *amount; // controller texts after the rule
+    };
+    const Case cases[] = {
+        {"quantity 3 at 2.5", OrderLine::Column::quantity, "3", "3", "2.5", "7.500"},
+        {"price 1.25 for 1", OrderLine::Column::price, "1.25", "1", "1.25", "1.250"},
+        {"letters in the price", OrderLine::Column::price, "abc", "1", "0", "0"},
+        {"quantity cleared", OrderLine::Column::quantity, "", "0", "2.5", "0"},
+        {"the product column changes nothing", OrderLine::Column::product, "xyz", "1", "2.5", "2.5"},
+        {"the amount column changes nothing", OrderLine::Column::amount, "9", "1", "2.5", "2.5"},
+    };
+    for (const Case &c : cases) {
+        OrderLine line(QStringLiteral("P"), QStringLiteral("Ea"), QStringLiteral("2.5"), QString(), QStringLiteral("2.5"),
+                       QStringLiteral("1"));
+        // The row's field has already put the typed text into its controller.
+        if (c.column == OrderLine::Column::quantity)
+            line.quantityController.setText(QString::fromLatin1(c.typed));
+        else if (c.column == OrderLine::Column::price)
+            line.priceController.setText(QString::fromLatin1(c.typed));
+        line.updateAllAmounts(QString::fromLatin1(c.typed), c.column);
+        EXPECT_EQ(line.quantityController.text(), QString::fromLatin1(c.quantity)) << c.name;
+        EXPECT_EQ(line.priceController.text(), QString::fromLatin1(c.price)) << c.name;
+        EXPECT_EQ(line.amountController.text(), QString::fromLatin1(c.amount)) << c.name;
+    }
+}
+
+class PosOrderSaveTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        GlobalStates::reset();
+        SettingsState::instance().posTerminalId = 4;
+    }
+    void TearDown() override
+    {
+        GlobalStates::reset();
+        DbFixture::TearDown();
+    }
+    PosOrder m_order;
+};
+
+TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
+{
+    m_order.addNewItemToOrderLine(priced("ABC-1", "0.1"));
+    m_order.addNewItemToOrderLine(priced("ABC-1", "0.1"));
+    m_order.addNewItemToOrderLine(priced("XYZ", "2.5", "Kg"));
+    m_order.orderLines()[2]->quantityController.setText(QStringLiteral("3"));
+    const PosSaveAnswer answer = awaitTask(m_order.saveOrder());
+    const auto headers = rowsOf(QStringLiteral("pos_order_header"));
+    ASSERT_EQ(headers.size(), 1u);
+    const qint64 id = headers[0]["id"].get<qint64>();
+    EXPECT_EQ(answer, (PosSaveAnswer{true, PosOrder::kSaved + QString::number(id)}));
+    EXPECT_EQ(headers[0]["pos_terminal_id"], Value(4));
+    EXPECT_FALSE(value::toQString(headers[0]["creation_date"]).isEmpty());
+
+    const auto lines = rowsOf(QStringLiteral("pos_order_line"));
+    ASSERT_EQ(lines.size(), 3u);
+    for (const Value &line : lines)
+        EXPECT_EQ(line["pos_order_header_id"], Value(id));
+    EXPECT_EQ(lines[0]["product_name"], Value("ABC-1"));
+    EXPECT_EQ(lines[0]["product_description"], Value("ABC-1"));
+    EXPECT_TRUE(lines[0]["inv_item_master_id"].is_null());
+    EXPECT_EQ(lines[2]["uom_code"], Value("Kg"));
+    EXPECT_EQ(lines[2]["unit_price"], Value("2.5"));
+    EXPECT_EQ(lines[2]["quantity"], Value("3"));
+    EXPECT_EQ(lines[2]["line_price"], Value("7.5000"));
+    EXPECT_EQ(lines[2]["created_by"], Value("UnKnown"));
+    EXPECT_EQ(m_order.lineCount(), 0);
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
+
+    // An order without lines is a header alone.
+    EXPECT_TRUE(awaitTask(m_order.saveOrder()).saved);
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 2);
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 3);
+}
+
+TEST_F(PosOrderSaveTest, ALineThatCannotBeWrittenLeavesNoHeaderAndKeepsTheOrder)
+{
+    database().exec("CREATE TRIGGER refuse BEFORE INSERT ON pos_order_line WHEN NEW.product_name = 'BAD' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_order.addNewItemToOrderLine(priced("GOOD", "1"));
+    m_order.addNewItemToOrderLine(priced("BAD", "2"));
+    const PosSaveAnswer answer = awaitTask(m_order.saveOrder());
+    EXPECT_FALSE(answer.saved);
+    EXPECT_TRUE(answer.message.startsWith(QStringLiteral("Unable to save the order"))) << answer.message.toStdString();
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 0);
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 0);
+    EXPECT_EQ(m_order.lineCount(), 2);
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("3.0000"));
+}
+
+TEST_F(PosOrderSaveTest, AMissingMenuPathWritesNothingAndKeepsTheOrder)
+{
+    m_order.addNewItemToOrderLine(priced("A", "1"));
+    for (const char *path : {"pos_order_header", "pos_order_line"}) {
+        SCOPED_TRACE(path);
+        database().exec("UPDATE menu_path SET path_code = 'gone' WHERE path_code = ?1", {Value(path)});
+        const PosSaveAnswer answer = awaitTask(m_order.saveOrder());
+        EXPECT_EQ(answer, (PosSaveAnswer{false, PosOrder::kNoMenuPath}));
+        EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 0);
+        EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 0);
+        EXPECT_EQ(m_order.lineCount(), 1);
+        database().exec("UPDATE menu_path SET path_code = ?1 WHERE path_code = 'gone'", {Value(path)});
+    }
+    EXPECT_TRUE(awaitTask(m_order.saveOrder()).saved) << "both menu paths back";
+}
