@@ -117,6 +117,12 @@ QCoro::Task<EbsImport::Outcome> EbsImport::createMenuPathsWithParentPathForAll(Q
                 const QString filter = keyFilter(c->formFields);
                 if (c->id == p->id)
                     continue;
+                // Every pair looked at counts towards a slice, found children included.
+                if (++pairs % kPairsPerSlice == 0) {
+                    if (progress)
+                        progress(GenerationProgress{QStringLiteral("Creating child paths"), done, total});
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                }
                 const QString childCode = p->pathCode.value_or(QString()) + QLatin1Char('_') + c->pathCode.value_or(QString());
                 MenuPathQuery existing{Condition::equals(Column::type, value::fromQString(kindText)),
                                        Condition::equals(Column::parentPathUrl, value::fromQString(p->pathUrl.value_or(QString()))),
@@ -141,11 +147,6 @@ QCoro::Task<EbsImport::Outcome> EbsImport::createMenuPathsWithParentPathForAll(Q
                     LocalDataRepository::save(copy, true);
                 }
                 qCInfo(lcSharedKeys).noquote() << "Create new menu" << child.parentPathUrl.value_or(QString());
-                if (++pairs % kPairsPerSlice == 0) {
-                    if (progress)
-                        progress(GenerationProgress{QStringLiteral("Creating child paths"), done, total});
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                }
             }
         }
     }
