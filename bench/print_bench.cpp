@@ -1,5 +1,6 @@
 // Printing a document of 200 lines to PDF in memory (layout, symbol and serialisation; no file),
 // and its lines as CSV text. The "pages/s" counter is the printing speed a user feels.
+#include "bench_support.h"
 #include "core/document/form_header.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/reports/export_csv.h"
@@ -43,6 +44,10 @@ std::shared_ptr<FormHeader> orderOf(int lines)
 
 void BM_PrintPdf200Lines(benchmark::State &state)
 {
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another kind of application object is running");
+        return;
+    }
     const auto doc = orderOf(200);
     const QList<std::shared_ptr<PrintTemplate>> templates{std::make_shared<PrintTemplate>(PrintTemplate::fromMap(
         Value{{"template_code", "PO"}, {"page_footer_left", "{{OrderNumber}}"}, {"page_header_right", "Order {{OrderNumber}}"}}))};

@@ -51,6 +51,8 @@ GOALS = [
     ("edit mode start / copying the rows: memory", 2.0, "counter", "BM_EditSessionStart", "memory_to_copy"),
     ("quick search keystroke, 10,000 menus: cards / bare query", 2.0, "ratio", "BM_QuickSearchCards",
      "BM_QuickSearchBareQuery"),
+    ("metadata generation, 200 tables x 40 columns / plain insert of its rows", 2.0, "ratio",
+     "BM_GenerationFromDescriptors", "BM_GenerationPlainInsert"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

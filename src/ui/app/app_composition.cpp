@@ -4,6 +4,7 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/form/serial_control_checks.h"
+#include "core/generation/metadata_generation_service.h"
 #include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/record_classes.h"
@@ -55,6 +56,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     DownloadNotices::install();
     SerialControlChecks::install();
     MenuQuickSearch::install();
+    MetadataGenerationService::install();
     QuickSearchScreen::install();
     AppConfigPage::install();
     SearchScreens::install();

@@ -8,6 +8,7 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/href_link_actions.h"
 #include "core/form/serial_control_checks.h"
+#include "core/generation/metadata_generation_service.h"
 #include "core/rules/form_override_controller.h"
 #include "core/search/controller_post_override.h"
 #include "core/search/post_form_builder.h"
@@ -99,6 +100,8 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(dynamic_cast<ControllerPostOverride *>(PostOverrides::get())) << "the lines of a posted document";
     EXPECT_TRUE(dynamic_cast<AssignedOrganisationCheck *>(ItemOrganisationChecks::get())) << "the item field's check";
     EXPECT_TRUE(dynamic_cast<MenuQuickSearch *>(QuickSearchServices::get())) << "the field controls' quick search";
+    EXPECT_TRUE(dynamic_cast<MetadataGenerationService *>(MetadataGeneratorServices::get()))
+        << "the metadata generators the administrator's actions start";
     LinkActionNotices *notices = HrefLinkActions::setDefaultNotices(nullptr);
     HrefLinkActions::setDefaultNotices(notices);
     EXPECT_TRUE(dynamic_cast<DownloadNotices *>(notices)) << "the \"File DownLoad\" dialog";

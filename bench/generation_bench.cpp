@@ -1,0 +1,143 @@
+// Generating the menu metadata of 200 tables of 40 columns from their column descriptors (paths,
+// fields, child paths, the multi-row inserts, the read-back and the post-generation rules) beside
+// a plain prepared insert of the rows the generation stored, one row per statement in one
+// transaction. The generation should stay within 2 times the insert.
+#include "bench_support.h"
+#include "core/db/db_connection.h"
+#include "core/generation/create_rest_api.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/navigation_group.h"
+#include "core/metadata/record_classes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kTables = 200;
+constexpr int kColumns = 40;
+
+// Tables of an asset application: a key, a reference to the previous table, a few columns the
+// lists of values know, audit columns and plain data columns.
+const std::vector<Value> &descriptors()
+{
+    static const std::vector<Value> all = [] {
+        std::vector<Value> out;
+        const char *known[] = {"gl_calendar_header_id", "vv_coa_name", "org_id", "uom_code", "item_number",
+                               "creation_date", "created_by", "last_update_date", "last_updated_by", "doc_status"};
+        for (int t = 0; t < kTables; ++t) {
+            const std::string table = "am_table" + std::to_string(t) + (t % 5 == 4 ? "_v" : "");
+            const std::string key = "am_table" + std::to_string(t) + "_id";
+            out.push_back({{"restTableName", table}, {"columnName", key}, {"columnKey", "PRI"}, {"dataType", "int"}});
+            out.push_back({{"restTableName", table},
+                           {"columnName", "vv_am_table" + std::to_string(t > 0 ? t - 1 : 0) + "_id"},
+                           {"dataType", "int"}});
+            for (const char *name : known)
+                out.push_back({{"restTableName", table}, {"columnName", name}, {"dataType", "varchar"}});
+            for (int c = static_cast<int>(std::size(known)) + 2; c < kColumns; ++c)
+                out.push_back({{"restTableName", table},
+                               {"columnName", "attribute_" + std::to_string(c)},
+                               {"dataType", c % 3 ? "varchar" : "decimal"},
+                               {"isNullable", c % 2 ? "NO" : "YES"},
+                               {"characterMaximumLength", "240"}});
+        }
+        return out;
+    }();
+    return all;
+}
+
+struct GenerationDb : bench::TempDatabase {
+    GenerationDb()
+    {
+        registerRecordClasses();
+        CacheState::reset();
+        CacheState::instance().allNavGroups.append(std::make_shared<NavigationGroup>(
+            NavigationGroup::Params{.groupName = QStringLiteral("Asset"), .groupCode = QStringLiteral("ASSETS")}));
+    }
+    ~GenerationDb() { CacheState::reset(); }
+    static void clear()
+    {
+        Database &db = DbConnection::instance().database();
+        db.exec("DELETE FROM menu_form_field");
+        db.exec("DELETE FROM menu_path");
+    }
+};
+
+ZandoroApplication application()
+{
+    ZandoroApplication app;
+    app.code = QStringLiteral("BENCH");
+    app.name = QStringLiteral("Bench Assets");
+    app.basePath = QStringLiteral("erp");
+    return app;
+}
+
+CreateRestApi::Outcome generate()
+{
+    const CreateRestApi generator(application(), {}, [](int) { return 0; });
+    return generator.storeAndComplete(generator.linkPaths(generator.buildMenuPaths(descriptors())));
+}
+
+void BM_GenerationFromDescriptors(benchmark::State &state)
+{
+    GenerationDb db;
+    int fields = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GenerationDb::clear();
+        state.ResumeTiming();
+        fields = generate().fields;
+    }
+    state.counters["fields"] = fields;
+}
+BENCHMARK(BM_GenerationFromDescriptors)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The rows one generation stores, inserted as they are.
+void insertRows(Database &db, const char *table, const std::vector<Value> &rows)
+{
+    if (rows.empty())
+        return;
+    std::string columns;
+    std::string marks;
+    int count = 0;
+    for (const auto &[key, unused] : rows.front().items()) {
+        if (key == "id")
+            continue;
+        columns += (count ? "," : "") + key;
+        marks += (count ? ",?" : "?");
+        ++count;
+    }
+    Statement st(db, "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")");
+    for (const Value &row : rows) {
+        int parameter = 1;
+        for (const auto &[key, v] : row.items()) {
+            if (key != "id")
+                st.bind(parameter++, v);
+        }
+        st.run();
+        st.reset();
+    }
+}
+
+void BM_GenerationPlainInsert(benchmark::State &state)
+{
+    GenerationDb db;
+    generate();
+    Database &database = DbConnection::instance().database();
+    std::vector<Value> paths = Statement(database, "SELECT * FROM menu_path ORDER BY id").allRows();
+    std::vector<Value> fields = Statement(database, "SELECT * FROM menu_form_field ORDER BY id").allRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        GenerationDb::clear();
+        state.ResumeTiming();
+        Transaction tx(database);
+        insertRows(database, "menu_path", paths);
+        insertRows(database, "menu_form_field", fields);
+        tx.commit();
+    }
+    state.counters["fields"] = static_cast<double>(fields.size());
+}
+BENCHMARK(BM_GenerationPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "core/generation/create_rest_api.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/foundation/string_extension.h"
+#include "core/generation/descriptor_reading.h"
+#include "core/generation/field_derivation.h"
+#include "core/generation/menu_path_derivation.h"
+#include "core/generation/metadata_statements.h"
+#include "core/generation/path_passes.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/navigation_group.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcCreateRestApi, "pontum.generation.restapi")
+
+namespace {
+
+// Descriptors turned into paths between two visits of the event loop.
+constexpr int kDescriptorsPerSlice = 400;
+
+QCoro::Task<void> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+
+// Groups descriptors into one path per REST table, in the order the tables first appear.
+class PathBuilder {
+public:
+    explicit PathBuilder(PathDerivationContext context) : m_context(std::move(context)) {}
+
+    void add(const Value &d)
+    {
+        if (!d.is_object())
+            return; // an item that is no descriptor is skipped
+        const Value *table = value::find(d, "restTableName");
+        const Value *column = value::find(d, "columnName");
+        if (!table || !table->is_string())
+            throw GenerationError(QStringLiteral("A column descriptor has no text \"restTableName\": %1").arg(value::dump(d)));
+        if (!column || !column->is_string())
+            throw GenerationError(QStringLiteral("A column descriptor has no text \"columnName\": %1").arg(value::dump(d)));
+        const QString tableName = value::toQString(*table);
+        std::optional<QString> moduleShort;
+        if (const qsizetype cut = tableName.indexOf(QLatin1Char('_')); cut >= 0)
+            moduleShort = tableName.left(cut);
+        auto known = m_byTable.constFind(tableName);
+        if (known == m_byTable.constEnd()) {
+            m_counter += 10;
+            auto path = MenuPathDerivation::createNewMenuPath(d, m_counter, moduleShort, m_context);
+            path->entityDefinition->restTableName = tableName;
+            m_byTable.insert(tableName, static_cast<int>(m_paths.size()));
+            m_paths.append(path);
+            return;
+        }
+        EntityDefinition &definition = *m_paths[*known]->entityDefinition;
+        if (!definition.formFields)
+            definition.formFields = std::make_shared<EntityDefinition::FieldList>();
+        EntityDefinition::FieldList &fields = *definition.formFields;
+        auto field = FieldDerivation::getFormField(d, 10 * static_cast<int>(fields.size()), moduleShort,
+                                                   m_context.applicationCode);
+        if (!field)
+            return;
+        // The list is kept sorted by sequence; a new field goes after those of equal sequence.
+        auto made = std::make_shared<MenuFormField>(std::move(*field));
+        const int sequence = made->sequence.value_or(0);
+        auto at = std::upper_bound(fields.begin(), fields.end(), sequence, [](int s, const auto &f) {
+            return s < (f ? f->sequence.value_or(0) : 0);
+        });
+        fields.insert(at, made);
+    }
+
+    [[nodiscard]] MenuPath::PathList paths() const { return m_paths; }
+
+private:
+    PathDerivationContext m_context;
+    QHash<QString, int> m_byTable;
+    MenuPath::PathList m_paths;
+    int m_counter = 10;
+};
+
+PathDerivationContext contextOf(const ZandoroApplication &application, const std::function<int(int)> &randomIndex)
+{
+    CacheState &cache = CacheState::instance();
+    if (cache.allNavGroups.isEmpty()) {
+        for (auto &group : LocalDataRepository::getAllRecordsAsObjects<NavigationGroup>())
+            cache.allNavGroups.append(std::make_shared<NavigationGroup>(std::move(group)));
+    }
+    PathDerivationContext context;
+    context.applicationCode = application.code.value_or(QString());
+    context.applicationName = application.name.value_or(QString());
+    context.basePath = application.basePath.value_or(QString());
+    context.kind = EntityType::oracleCloudSimilar;
+    context.navGroups = cache.allNavGroups;
+    context.randomIndex = randomIndex;
+    return context;
+}
+
+void logRepeatedCodes(const MenuPath::PathList &paths)
+{
+    QHash<QString, int> counts;
+    QStringList order;
+    for (const auto &path : paths) {
+        const QString code = path->pathCode.value_or(QString());
+        if (!counts.contains(code))
+            order << code;
+        ++counts[code];
+    }
+    for (const QString &code : order) {
+        if (counts.value(code) > 1)
+            qCInfo(lcCreateRestApi) << "More than 1:" << counts.value(code) << code;
+    }
+}
+
+} // namespace
+
+CreateRestApi::CreateRestApi(std::optional<ZandoroApplication> application, GenerationProgress::Sink progress,
+                             std::function<int(int bound)> randomIndex)
+    : m_application(std::move(application)), m_progress(std::move(progress)), m_randomIndex(std::move(randomIndex))
+{
+}
+
+QString CreateRestApi::Outcome::summary(const QString &applicationName) const
+{
+    return QStringLiteral("%1 menu paths and %2 form fields created for %3").arg(paths).arg(fields).arg(applicationName);
+}
+
+void CreateRestApi::tell(const QString &step, int done, int total) const
+{
+    if (m_progress)
+        m_progress(GenerationProgress{step, done, total});
+}
+
+QString CreateRestApi::dbInfoUrl() const
+{
+    return m_application->basePath.value_or(QString()) + QStringLiteral("/DbInfo");
+}
+
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createAllMenuPaths() const
+{
+    return runCreate(*this, m_application ? dbInfoUrl() : QString());
+}
+
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createMenuPaths(QString url) const
+{
+    return runCreate(*this, std::move(url));
+}
+
+QCoro::Task<std::vector<Value>> CreateRestApi::getMenuDataFromServer(QString url) const
+{
+    return fetch(*this, std::move(url));
+}
+
+QCoro::Task<std::vector<Value>> CreateRestApi::fetch(CreateRestApi self, QString url)
+{
+    if (!self.m_application)
+        throw GenerationError(QStringLiteral("No application is given to generate menus for"));
+    const ZandoroApplication &application = *self.m_application;
+    if (!StringExtension::isNotNull(url))
+        url = self.dbInfoUrl();
+    const QString name = application.name.value_or(application.code.value_or(QString()));
+    const std::vector<AppInstance> instances = LocalDataRepository::searchRecordsAsObjects<AppInstance>(
+        Value{{"application_code", application.code.value_or(QString()).toStdString()}}, QStringLiteral("app_instance"),
+        Value::object(), true);
+    if (instances.empty())
+        throw GenerationError(QStringLiteral("No instance of %1 is configured: add one to read its column descriptors").arg(name));
+    auto instance = std::make_shared<AppInstance>(instances.front());
+    const QString address = instance->hostName.value_or(QString()) + QLatin1Char('/') + url;
+
+    CacheState &cache = CacheState::instance();
+    if (const auto kept = cache.genericDataCacheWithUrl.constFind(address);
+        kept != cache.genericDataCacheWithUrl.constEnd() && kept->is_array() && !kept->empty()) {
+        std::vector<Value> cached(kept->begin(), kept->end());
+        co_return cached;
+    }
+
+    self.tell(QStringLiteral("Reading the column descriptors"));
+    std::optional<RestResponse> reply;
+    QString failure;
+    try {
+        std::shared_ptr<RestService> connector = RestService::init(instance);
+        auto request = connector->get(RestAddress(address));
+        reply = co_await std::move(request);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        throw GenerationError(QStringLiteral("The column descriptors could not be read from %1: %2").arg(address, failure));
+    if (!reply)
+        throw GenerationError(QStringLiteral("%1 gave no reply").arg(address));
+    if (!reply->isSuccess())
+        throw GenerationError(QStringLiteral("%1 answered with status %2").arg(address).arg(reply->statusCode));
+    const std::optional<Value> body = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+    if (!body)
+        throw GenerationError(QStringLiteral("The reply of %1 is not JSON").arg(address));
+    const Value *list = body->is_object() ? value::find(*body, "result") : &*body;
+    if (!list || !list->is_array())
+        throw GenerationError(QStringLiteral("The reply of %1 holds no list of column descriptors").arg(address));
+    if (list->empty())
+        throw GenerationError(QStringLiteral("The reply of %1 holds no column descriptors").arg(address));
+    // Only a list worth generating from is kept: a failed or empty reply is asked again next time.
+    CacheState::instance().genericDataCacheWithUrl.insert(address, *list);
+    std::vector<Value> descriptors(list->begin(), list->end());
+    co_return descriptors;
+}
+
+MenuPath::PathList CreateRestApi::buildMenuPaths(const std::vector<Value> &descriptors) const
+{
+    if (!m_application)
+        throw GenerationError(QStringLiteral("No application is given to generate menus for"));
+    PathBuilder builder(contextOf(*m_application, m_randomIndex));
+    for (const Value &d : descriptors)
+        builder.add(d);
+    return builder.paths();
+}
+
+MenuPath::PathList CreateRestApi::linkPaths(MenuPath::PathList paths) const
+{
+    PathPasses::updateEntityViewObjects(paths);
+    paths = PathPasses::updateWithParentMenu(paths);
+    PathPasses::DefinedChildren defined(m_application ? m_application->code.value_or(QString()) : QString());
+    paths = defined.addDefinedParentMenu(paths);
+    logRepeatedCodes(paths);
+    return paths;
+}
+
+CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList &paths) const
+{
+    const QString code = m_application->code.value_or(QString());
+    Outcome outcome;
+    Database &db = DbConnection::instance().database();
+    Transaction transaction(db);
+    const MetadataStatements::Written written = MetadataStatements::insertMenuPaths(
+        db, paths, code, [this](int done, int total) { tell(QStringLiteral("Writing menu paths and form fields"), done, total); });
+    outcome.paths = written.paths;
+    outcome.fields = written.fields;
+    PostGenerationRules rules(code, kPathPrefix);
+    outcome.rules = rules.completePostMenuPathActions([this](const QString &step) { tell(step); });
+    transaction.commit();
+    return outcome;
+}
+
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runCreate(CreateRestApi self, QString url)
+{
+    if (!self.m_application)
+        throw GenerationError(QStringLiteral("No application is given to generate menus for"));
+    auto fetching = fetch(self, url);
+    const std::vector<Value> descriptors = co_await std::move(fetching);
+
+    PathBuilder builder(contextOf(*self.m_application, self.m_randomIndex));
+    const int total = static_cast<int>(descriptors.size());
+    for (int i = 0; i < total; ++i) {
+        builder.add(descriptors[static_cast<size_t>(i)]);
+        if ((i + 1) % kDescriptorsPerSlice == 0 && i + 1 < total) {
+            self.tell(QStringLiteral("Building menu paths"), i + 1, total);
+            co_await yieldToEventLoop();
+        }
+    }
+    self.tell(QStringLiteral("Building menu paths"), total, total);
+    self.tell(QStringLiteral("Linking parent and child paths"));
+    co_await yieldToEventLoop();
+    const MenuPath::PathList paths = self.linkPaths(builder.paths());
+    co_await yieldToEventLoop();
+
+    Outcome outcome = self.storeAndComplete(paths);
+    outcome.descriptors = total;
+    co_return outcome;
+}

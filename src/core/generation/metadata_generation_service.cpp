@@ -1,0 +1,37 @@
+#include "core/generation/metadata_generation_service.h"
+
+#include "core/generation/create_rest_api.h"
+#include "core/generation/shared_key_children.h"
+
+QCoro::Task<QString> MetadataGenerationService::createRestApis(ZandoroApplication application,
+                                                               GenerationProgress::Sink progress)
+{
+    const QString name = application.name.value_or(application.code.value_or(QString()));
+    CreateRestApi generator(std::move(application), std::move(progress));
+    auto run = generator.createAllMenuPaths();
+    const CreateRestApi::Outcome outcome = co_await std::move(run);
+    const QString summary = outcome.summary(name);
+    co_return summary;
+}
+
+QCoro::Task<QString> MetadataGenerationService::createMenuPathsWithParentPathForAll(std::optional<QString> applicationCode,
+                                                                                    std::optional<EntityType> kind,
+                                                                                    GenerationProgress::Sink progress)
+{
+    QString code = kDefaultApplicationCode;
+    EntityType entityType = EntityType::oracleCloudSimilar;
+    if (applicationCode && !applicationCode->isEmpty() && kind) {
+        code = *applicationCode;
+        entityType = *kind;
+    }
+    auto run = EbsImport::createMenuPathsWithParentPathForAll(code, entityType, std::move(progress));
+    const EbsImport::Outcome outcome = co_await std::move(run);
+    const QString summary = QStringLiteral("%1 child paths created for %2").arg(outcome.created).arg(code);
+    co_return summary;
+}
+
+void MetadataGenerationService::install()
+{
+    static MetadataGenerationService service;
+    MetadataGeneratorServices::set(&service);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/db/database.h"
+#include "core/metadata/menu_path.h"
+
+#include <QString>
+#include <QStringList>
+
+// Writes generated menu paths and their form fields as multi-row inserts of at most 500 rows,
+// every value bound. The caller holds the transaction: a refused batch throws, and rolling back
+// leaves none of the run's rows.
+namespace MetadataStatements {
+
+inline constexpr int kBatchRows = 500;
+
+struct Batch {
+    QString sql;
+    SqlParams params;
+};
+
+// The columns written, in order: menu_path without its id (50), menu_form_field without its id (43).
+[[nodiscard]] const QStringList &menuPathColumns();
+[[nodiscard]] const QStringList &formFieldColumns();
+
+// The insert of one batch of paths or fields. Missing values are stored as the text "null",
+// field flags as "true"/"false", path flags as 1/0, the input kind in its qualified form and
+// select maps as JSON objects.
+[[nodiscard]] Batch menuPathInsert(const MenuPath::PathList &paths);
+[[nodiscard]] Batch formFieldInsert(const MenuPath::FieldList &fields);
+// The map as JSON text; "{}" for an absent or empty map. (The loose "{a: A, b: B}" form is not
+// written: its reader keeps the blanks after ":" and ",", so keys and values would come back
+// changed.)
+[[nodiscard]] QString mapText(const std::shared_ptr<Value> &map);
+
+struct Written {
+    int paths = 0;
+    int fields = 0;
+    int pathStatements = 0;
+    int fieldStatements = 0;
+};
+
+// Inserts the paths, reads the application's rows back to learn their ids, links each path's
+// fields (copies) to the id of its row (the last row of the same code, address and application)
+// and inserts them. Each found path's own field list becomes its stored copies. Throws DbError
+// when a batch is refused. `progress` is told the rows written so far.
+Written insertMenuPaths(Database &db, const MenuPath::PathList &paths, const QString &applicationCode,
+                        const std::function<void(int written, int total)> &progress = {});
+
+} // namespace MetadataStatements

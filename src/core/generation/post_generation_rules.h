@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/generation/field_review.h"
+#include "core/metadata/menu_path.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The rules run over an application's stored menu paths right after a generation run wrote them:
+// fields bound to lists of values and fixed select lists, child paths below view objects that do
+// not belong there detached, and POST withdrawn from listed paths. Every change is saved at once,
+// one save after the other, on the caller's connection (inside its transaction when it holds one).
+class PostGenerationRules {
+public:
+    // `pathPrefix`: only paths whose address begins with it (any ASCII letter case) are read;
+    // absent reads all of the application's paths.
+    PostGenerationRules(QString applicationCode, std::optional<QString> pathPrefix);
+
+    struct Outcome {
+        int paths = 0;            // paths the rules read
+        int linkedFields = 0;     // fields bound to a list of values
+        int selectFields = 0;     // fields given a fixed select list
+        int detachedChildren = 0; // children moved out from under a view object
+        int withdrawnPosts = 0;   // paths no longer posted
+        int skippedFields = 0;    // fields the review could not look at (too short a name)
+    };
+
+    // Reads the paths and their fields and runs the rules in order. `progress` hears the step.
+    Outcome completePostMenuPathActions(const std::function<void(const QString &step)> &progress = {});
+
+    // The application's paths (address prefix applied), each with its stored fields in reading
+    // order, the same list on the path and on its definition.
+    [[nodiscard]] MenuPath::PathList readWorkingList() const;
+
+    // The rules one by one, on a working list.
+    void updateMenuPathsFromLovList(const MenuPath::PathList &paths, Outcome &outcome) const;
+    void updateMenuPathsFromSelectList(const MenuPath::PathList &paths, Outcome &outcome) const;
+    void deleteChildForViewObjects(const MenuPath::PathList &paths, Outcome &outcome) const;
+    void updatePathsDoesNotAllowPost(const MenuPath::PathList &paths, Outcome &outcome) const;
+
+private:
+    QString m_applicationCode;
+    std::optional<QString> m_pathPrefix;
+};

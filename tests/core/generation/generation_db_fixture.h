@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/db/db_fixture.h"
+#include "core/metadata/record_classes.h"
+
+// A fresh database whose menu tables start empty (the initial database ships the app's own menus),
+// so that every stored row a test reads is one the generation wrote.
+class GenerationDbFixture : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        registerRecordClasses();
+        database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
+    }
+};
