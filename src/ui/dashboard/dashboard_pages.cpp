@@ -1,5 +1,7 @@
 #include "ui/dashboard/dashboard_pages.h"
 
+#include "ui/charts/chart_from_header.h"
+
 #include "core/dashboard/dashboard_choice.h"
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/menu_tap.h"
@@ -192,13 +194,8 @@ void install()
         const qint64 id = request.data.value("tabHeaderId", qint64(0));
         return new TabScreen(id, request.instance, nullptr, true);
     });
-    // Charts and the barcode page have screens of their own elsewhere; until
-    // they are there these pages say what would open.
-    if (!PageRegistry::contains(DashboardPages::sampleChart))
-        PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
-            return dashboardStandInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
-                               QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
-        });
+    // The barcode page has a screen of its own elsewhere; until it is there this page says what
+    // would open. The sample charts are the chart screens' (ChartScreens::install).
     if (!PageRegistry::contains(DashboardPages::barcodeScan))
         PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * {
             return dashboardStandInPage(DashboardPages::barcodeScan, QStringLiteral("Scan"), QStringLiteral("qr_code_scanner"),
@@ -269,8 +266,9 @@ QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
         return list;
     }
     case TabLineContent::Kind::chart: {
-        auto *chart = chartPanelStandIn(TabHeaderIntegrator::chartBoxWidth(content.row, f));
-        chart->setFixedHeight(int(TabHeaderIntegrator::chartBoxHeight(content.row, f)));
+        auto *chart = new ChartFromHeader(ChartHeader::fromMap(content.row), content.instance, true);
+        chart->setMinimumWidth(int(std::min(width, TabHeaderIntegrator::chartBoxWidth(content.row, f))));
+        chart->setMinimumHeight(int(TabHeaderIntegrator::chartBoxHeight(content.row, f)));
         return chart;
     }
     case TabLineContent::Kind::message:
