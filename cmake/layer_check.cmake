@@ -36,6 +36,7 @@ set(PONTUM_UI_LAYERS
   "kit"
   "fields navigation"
   "shell"
+  "charts"
   "form search dashboard login admin"
   "biztest pos"
   "app")

@@ -27,8 +27,15 @@ Value chartDefinition(Value row)
     Value chartData = Value{{"tabName", "Chart Data"}};
     if (isTextOfAtLeastTwo(data)) {
         // A text that is no JSON object gives the empty chart data, never a failed load.
-        if (const std::optional<Value> parsed = value::parse(value::toQString(data)); parsed && parsed->is_object())
-            chartData = *parsed;
+        if (const std::optional<Value> parsed = value::parse(value::toQString(data)); parsed && parsed->is_object()) {
+            // The stored form wraps the pairs in "chart_data"; a form shows them beside the tab name.
+            if (const Value *pairs = value::find(*parsed, "chart_data"); pairs && pairs->is_object()) {
+                for (const auto &[key, entry] : pairs->items())
+                    chartData[key] = entry;
+            } else {
+                chartData = *parsed;
+            }
+        }
     }
     row.erase("chartData");
     row["chart_data"] = std::move(chartData);

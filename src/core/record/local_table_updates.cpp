@@ -132,20 +132,53 @@ void updateTabContent(FormHeader &document, const std::shared_ptr<FormHeader> &t
 
 namespace LocalChartData {
 
+namespace {
+
+// The stored form wraps the pairs in {"chart_data": {...}}; in a form they stand beside the tab
+// name. Either form is read.
+Value unwrapped(const Value &object)
+{
+    const Value *pairs = value::find(object, "chart_data");
+    if (!pairs || !pairs->is_object())
+        return object;
+    Value flat{{"tabName", "Chart Data"}};
+    for (const auto &[key, entry] : pairs->items())
+        flat[key] = entry;
+    return flat;
+}
+
+} // namespace
+
 Value fromValue(const Value &stored)
 {
     if (stored.is_object())
-        return stored;
+        return unwrapped(stored);
     if (stored.is_string()) {
         if (const std::optional<Value> parsed = value::parse(value::toQString(stored)); parsed && parsed->is_object())
-            return *parsed;
+            return unwrapped(*parsed);
     }
     return Value{{"tabName", "Chart Data"}};
 }
 
 QString chartForDb(const Value &chartData)
 {
-    return value::dump(fromValue(chartData));
+    // {"chart_data": {"field1".."field20", "value1".."value20"}}: labels as texts or null, values
+    // as reals or null, in that order, whatever order the form held them in.
+    const Value flat = fromValue(chartData);
+    Value pairs = Value::object();
+    for (const char *prefix : {"field", "value"}) {
+        for (int i = 1; i <= kChartPairs; ++i) {
+            const std::string key = prefix + std::to_string(i);
+            const Value *v = value::find(flat, key);
+            if (!v || v->is_null())
+                pairs[key] = nullptr;
+            else if (*prefix == 'v' && v->is_number())
+                pairs[key] = v->get<double>();
+            else
+                pairs[key] = *v;
+        }
+    }
+    return value::dump(Value{{"chart_data", std::move(pairs)}});
 }
 
 std::vector<std::shared_ptr<MenuFormField>> getFormFieldsFromChartData(const Value &chartData, const Value &selectList)

@@ -15,9 +15,11 @@
 #include "core/reports/print_service.h"
 #include "core/reports/print_template.h"
 #include "core/pos/pos_product.h"
+#include "core/reports/report_records.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/biztest/biz_test_screen.h"
+#include "ui/charts/chart_screens.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/dashboard/dashboard_pages.h"
 #include "ui/dashboard/quick_search_screen.h"
@@ -48,6 +50,8 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     registerNavigationScreens();
     OpenInBrowserPage::install();
     DashboardScreens::install();
+    // After the dashboards: the chart pages replace what the dashboards would fall back to.
+    ChartScreens::install();
     SearchEngine::install();
     FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
     SearchFormServiceMaker::install();
@@ -70,6 +74,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     registerBizTestRecords();
     registerPrintTemplateRecord();
     registerPosRecords();
+    registerChartAndReportRecords();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder, store);

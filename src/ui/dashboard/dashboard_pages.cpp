@@ -1,5 +1,7 @@
 #include "ui/dashboard/dashboard_pages.h"
 
+#include "ui/charts/chart_from_header.h"
+
 #include "core/dashboard/dashboard_choice.h"
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/menu_tap.h"
@@ -44,15 +46,6 @@ QWidget *dashboardNoModulesCard()
                                    .withoutBackground = true});
     card->setObjectName(QStringLiteral("noModulesFound"));
     return card;
-}
-
-QWidget *dashboardStandInPage(const QString &name, const QString &title, const QString &icon, const QString &message)
-{
-    auto *card = new FullPageCard({.message = message, .icon = icon, .color = QColor(0x60, 0x7D, 0x8B),
-                                   .withoutBackground = true});
-    auto *page = new Page(HomeFrame::titleBar(title), card);
-    page->setObjectName(name);
-    return page;
 }
 
 // The bottom bar of the constant-button dashboards: "Home" and "Favourites".
@@ -192,12 +185,6 @@ void install()
         const qint64 id = request.data.value("tabHeaderId", qint64(0));
         return new TabScreen(id, request.instance, nullptr, true);
     });
-    // Charts have screens of their own elsewhere; until they are there this page says what would open.
-    if (!PageRegistry::contains(DashboardPages::sampleChart))
-        PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
-            return dashboardStandInPage(DashboardPages::sampleChart, request.title.value_or(QStringLiteral("Chart")),
-                               QStringLiteral("bar_chart"), QStringLiteral("Sample charts are not available yet."));
-        });
     DashboardChoice::setCanGoBack([](QObject *context) {
         const Navigator *navigator = Navigator::of(context);
         return navigator && navigator->depth() > 1;
@@ -263,8 +250,9 @@ QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
         return list;
     }
     case TabLineContent::Kind::chart: {
-        auto *chart = chartPanelStandIn(TabHeaderIntegrator::chartBoxWidth(content.row, f));
-        chart->setFixedHeight(int(TabHeaderIntegrator::chartBoxHeight(content.row, f)));
+        auto *chart = new ChartFromHeader(ChartHeader::fromMap(content.row), content.instance, true);
+        chart->setMinimumWidth(int(std::min(width, TabHeaderIntegrator::chartBoxWidth(content.row, f))));
+        chart->setMinimumHeight(int(TabHeaderIntegrator::chartBoxHeight(content.row, f)));
         return chart;
     }
     case TabLineContent::Kind::message:

@@ -1,5 +1,10 @@
 #include "ui/dashboard/module_dashboard.h"
 
+#include "core/reports/chart_loading.h"
+#include "core/reports/report_service.h"
+#include "ui/charts/chart_for_module.h"
+#include "ui/charts/chart_lists.h"
+
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/favourites_defaults.h"
 #include "core/dashboard/saved_queries.h"
@@ -124,10 +129,24 @@ QWidget *moduleSavedQueriesPage(const QString &moduleCode, const std::shared_ptr
     return moduleListOfRows(rows, SavedSearchResultIntegrator::noResultsMessage(module));
 }
 
-QWidget *moduleStandInPanel(const QString &message, const QString &icon)
+// A list screen's entries: the rows scrolling, or its single "none found" card alone.
+QWidget *moduleEntries(const QList<QWidget *> &entries)
 {
-    return new FullPageCard(
-        {.message = message, .icon = icon, .color = QColor(0x60, 0x7D, 0x8B), .withoutBackground = true});
+    if (entries.size() == 1 && qobject_cast<FullPageCard *>(entries.front()))
+        return entries.front();
+    return moduleListOfRows(entries, QString());
+}
+
+QWidget *moduleChartsPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
+{
+    return moduleEntries(ChartLists::chartEntries(
+        ChartHeaderIntegrator(moduleCode, instance ? instance->applicationCode : std::nullopt, instance)));
+}
+
+QWidget *moduleReportsPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
+{
+    return moduleEntries(
+        ChartLists::reportEntries(ReportHeaderIntegrator(moduleCode, instance ? instance->applicationCode : std::nullopt)));
 }
 
 } // namespace
@@ -148,11 +167,9 @@ ModuleDashboard::ModuleDashboard(QString moduleCode, std::optional<EntityType> m
         tabs->addHomeTab(navigatorPage(width), QStringLiteral("navigation"), QStringLiteral("Navigator"));
         tabs->addHomeTab(moduleFavouritesPage(m_moduleCode, m_instance), QStringLiteral("favorite_border"),
                          QStringLiteral("Favourites"));
-        tabs->addHomeTab(moduleStandInPanel(QStringLiteral("No default chart is defined for this module."),
-                                      QStringLiteral("pie_chart")),
-                         QStringLiteral("pie_chart"), QStringLiteral("Charts"));
-        tabs->addHomeTab(moduleStandInPanel(QStringLiteral("No reports found"), QStringLiteral("bubble_chart")),
-                         QStringLiteral("bubble_chart"), QStringLiteral("Reports"));
+        tabs->addHomeTab(moduleChartsPage(m_moduleCode, m_instance), QStringLiteral("pie_chart"), QStringLiteral("Charts"));
+        tabs->addHomeTab(moduleReportsPage(m_moduleCode, m_instance), QStringLiteral("bubble_chart"),
+                         QStringLiteral("Reports"));
         tabs->addHomeTab(moduleSavedQueriesPage(m_moduleCode, m_instance), QStringLiteral("search_off"),
                          QStringLiteral("Queries"));
         tabs->setCurrentIndex(*selected);
@@ -298,7 +315,7 @@ QWidget *ModuleDashboard::navigatorPage(double width)
     m_panel->setObjectName(QStringLiteral("navigatorPanel"));
     auto *panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(0, 0, 0, 0);
-    panel->addWidget(chartPanelStandIn(width - kMenuColumn - 40));
+    panel->addWidget(new ChartForModule({.moduleName = m_moduleCode, .appInstance = m_instance}, width - kMenuColumn - 40));
     row->addWidget(m_panel, 1, Qt::AlignTop);
     return moduleScrolling(both, QStringLiteral("navigatorList"));
 }

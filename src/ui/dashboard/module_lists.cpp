@@ -1,5 +1,7 @@
 #include "ui/dashboard/module_lists.h"
 
+#include "ui/charts/chart_for_module.h"
+
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/module_groups.h"
 #include "core/metadata/module_group.h"
@@ -117,18 +119,6 @@ DashboardActionList::DashboardActionList(const QList<ButtonDetails> &buttons, st
     setWidget(grid);
 }
 
-QWidget *chartPanelStandIn(double width)
-{
-    auto *card = new FullPageCard({.message = QStringLiteral("No default chart is defined for this module."),
-                                   .icon = QStringLiteral("bar_chart"),
-                                   .color = QColor(0x60, 0x7D, 0x8B),
-                                   .withoutBackground = true});
-    card->setObjectName(QStringLiteral("chartPanel"));
-    card->setFixedWidth(qMax(200, int(width)));
-    card->setMinimumHeight(240);
-    return card;
-}
-
 DashboardNavigationList::DashboardNavigationList(Options options, double screenWidth, QWidget *parent)
     : QWidget(parent)
 {
@@ -170,7 +160,9 @@ DashboardNavigationList::DashboardNavigationList(Options options, double screenW
     bothRow->setContentsMargins(0, 0, 0, 0);
     bothRow->setSpacing(0);
     bothRow->addWidget(column, 0, Qt::AlignTop);
-    bothRow->addWidget(chartPanelStandIn(panel), 0, Qt::AlignTop);
+    bothRow->addWidget(new ChartForModule({.appInstance = options.appInstance, .moduleGroupType = options.moduleGroupType},
+                                          panel),
+                       0, Qt::AlignTop);
     bothRow->addStretch(1);
     scroll->setWidget(both);
     row->addWidget(scroll);

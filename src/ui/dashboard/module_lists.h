@@ -65,6 +65,4 @@ public:
     explicit DashboardNavigationList(Options options, double screenWidth, QWidget *parent = nullptr);
 };
 
-// The charts of a module or module group. Charts are drawn by their own screens; until those are
-// there the panel says so.
-[[nodiscard]] QWidget *chartPanelStandIn(double width);
+

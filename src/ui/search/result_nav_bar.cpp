@@ -5,6 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/saved_search_result.h"
+#include "core/reports/chart_pages.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/result_export.h"
 #include "core/search/search_result.h"
@@ -12,6 +13,7 @@
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/screen_state.h"
+#include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
@@ -124,13 +126,27 @@ void SearchResultNavBar::showCharts()
         return;
     }
     QMenu menu(this);
-    for (const Value &chart : charts) {
-        QString name = foundation::getCapitalWords(value::toQString(chart.value("chart_name", Value(""))));
-        menu.addAction(MaterialIcon::icon(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F)), name.left(30));
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        QString name = foundation::getCapitalWords(value::toQString(charts[i].value("chart_name", Value(""))));
+        menu.addAction(MaterialIcon::icon(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F)), name.left(30))
+            ->setData(qulonglong(i));
     }
-    if (menu.exec(mapToGlobal(m_charts->geometry().topLeft())))
-        task::detach(DialogServices::dialogs().showDialogMessage(this, QStringLiteral("Charts of search results are not available yet."),
-                                                                 QStringLiteral("Charts")));
+    if (QAction *chosen = menu.exec(mapToGlobal(m_charts->geometry().topLeft())))
+        openChart(charts[std::size_t(chosen->data().toULongLong())]);
+}
+
+void SearchResultNavBar::openChart(const Value &chartRow)
+{
+    // The chart of the page's own rows, as a page: nothing is fetched again.
+    const std::shared_ptr<SearchResult> page = m_page ? m_page() : nullptr;
+    Value items = Value::array();
+    if (page && page->items)
+        for (const Value &row : *page->items)
+            items.push_back(row);
+    if (ShellNavigation *navigation = ShellServices::navigation())
+        navigation->push(this, {.page = ChartPages::genericChart,
+                                .title = value::toQString(chartRow.value("chart_name", Value(""))),
+                                .data = Value{{"chartHeader", chartRow}, {"items", std::move(items)}}});
 }
 
 void SearchResultNavBar::saveResult()

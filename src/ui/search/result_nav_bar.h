@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/enums.h"
+#include "core/foundation/value.h"
 
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
     // The items' actions (tests call them directly).
     void switchView();
     void showCharts();
+    // Pushes the chart page of a chart_header row over the current page's rows.
+    void openChart(const Value &chartRow);
     void saveResult();
     void download();
 

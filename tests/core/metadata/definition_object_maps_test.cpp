@@ -48,6 +48,12 @@ TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
     Value parsed = chart;
     parsed["chart_data"] = R"({"tabName":"Sales"})";
     EXPECT_EQ(objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"]["tabName"], Value("Sales"));
+    // The stored form wraps its pairs: the form sees them beside the tab name.
+    parsed["chart_data"] = R"({"chart_data":{"field1":"North","value1":12.0}})";
+    const Value unwrapped = objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"];
+    EXPECT_EQ(unwrapped["field1"], Value("North"));
+    EXPECT_EQ(unwrapped["value1"], Value(12.0));
+    EXPECT_EQ(unwrapped["tabName"], Value("Chart Data"));
     for (const Value &unreadable : {Value("x"), Value(nullptr), Value("not json")}) {
         Value row = chart;
         row["chart_data"] = unreadable;

@@ -29,6 +29,11 @@
 #include "ui/admin/app_actions_page.h"
 #include "ui/biztest/biz_test_screen.h"
 #include "ui/pos/pos_screen.h"
+#include "core/dashboard/menu_tap.h"
+#include "core/reports/chart_pages.h"
+#include "ui/charts/chart_canvas.h"
+#include "ui/charts/chart_from_header.h"
+#include "ui/charts/generic_chart.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/quick_search_screen.h"
@@ -167,6 +172,25 @@ TEST_F(AppCompositionTest, ThePointOfSalePageIsThePosScreen)
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::posScreen}));
     EXPECT_TRUE(qobject_cast<PosScreen *>(page.get())) << "the point of sale, not its stand-in";
     EXPECT_TRUE(RecordRegistry::find(QStringLiteral("PosProduct"))) << "the product record is known by class name";
+}
+
+// Charts open on their real pages: the result bar's chart, the chart list's chart page and the
+// sample charts of chart menu entries; the chart and report records are known by class name.
+TEST_F(AppCompositionTest, TheChartPagesAreTheRealScreens)
+{
+    const Value header{{"id", 5}, {"chart_name", "Orders"}, {"chart_type", "Pie"}};
+    std::unique_ptr<QWidget> result(PageRegistry::create({.page = ChartPages::genericChart,
+                                                           .data = Value{{"chartHeader", header}, {"items", Value::array()}}}));
+    EXPECT_TRUE(qobject_cast<GenericChart *>(result.get())) << "the chart of a result page";
+    std::unique_ptr<QWidget> chartPage(PageRegistry::create({.page = ChartPages::independentChart,
+                                                              .data = Value{{"chartHeader", header}}}));
+    EXPECT_TRUE(qobject_cast<IndependentChartScreen *>(chartPage.get())) << "the page a chart list entry opens";
+    std::unique_ptr<QWidget> sample(PageRegistry::create({.page = DashboardPages::sampleChart,
+                                                           .data = Value{{"chartKey", "line_chart"}}}));
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->findChild<ChartCanvas *>()) << "a sample chart, not its stand-in";
+    for (const char *name : {"ChartHeader", "ChartField", "ReportHeader", "ReportLine"})
+        EXPECT_TRUE(RecordRegistry::find(QString::fromLatin1(name))) << name;
 }
 
 } // namespace

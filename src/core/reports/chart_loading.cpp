@@ -1,0 +1,268 @@
+#include "core/reports/chart_loading.h"
+
+#include "core/connectors/rest_service.h"
+#include "core/db/local_data_repository.h"
+#include "core/foundation/string_extension.h"
+#include "core/lov/material_icons.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_query.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/metadata/module_group.h"
+#include "core/net/entity_address.h"
+#include "core/net/rest_result.h"
+#include "core/session/session_state.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCharts, "pontum.charts")
+
+namespace {
+
+using Column = MenuPathQuery::Column;
+using Condition = MenuPathQuery::Condition;
+
+// A text LIKE pattern that finds `text` anywhere, its own %, _ and backslashes kept literal.
+Value containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return Value((QLatin1Char('%') + escaped + QLatin1Char('%')).toStdString());
+}
+
+std::shared_ptr<MenuPath> firstOf(std::vector<MenuPath> found)
+{
+    if (found.empty())
+        return nullptr;
+    return std::make_shared<MenuPath>(std::move(found.front()));
+}
+
+// The records of a reply: a status-200 body's rows where the kind keeps them; null otherwise.
+// Throws when a status-200 body is not JSON.
+std::shared_ptr<const Value> recordsOf(const std::optional<RestResponse> &reply, std::optional<EntityType> kind)
+{
+    if (!reply || reply->statusCode != 200)
+        return nullptr;
+    const std::optional<Value> json = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+    if (!json)
+        throw std::runtime_error("The chart data reply is not JSON");
+    const Value rows = net::getDataFromRestResult(*json, kind).value("items", Value(nullptr));
+    if (rows.is_null())
+        return nullptr;
+    return std::make_shared<const Value>(rows);
+}
+
+// The most rows a chart of a local table reads.
+constexpr int kLocalChartRows = 10000;
+
+bool isSetText(const std::optional<QString> &text)
+{
+    return text && StringExtension::isNotNull(*text);
+}
+
+} // namespace
+
+ChartHeaderIntegrator::ChartHeaderIntegrator(std::optional<QString> moduleName, std::optional<QString> applicationCode,
+                                             std::shared_ptr<AppInstance> appInstance)
+    : m_moduleName(std::move(moduleName)), m_applicationCode(std::move(applicationCode)),
+      m_appInstance(std::move(appInstance))
+{
+}
+
+std::shared_ptr<AppInstance> ChartHeaderIntegrator::instanceFor(const std::optional<QString> &applicationCode)
+{
+    const auto &loaded = SessionState::instance().loadedAppInstanceList;
+    if (!loaded)
+        throw std::runtime_error("The instances are not loaded");
+    std::shared_ptr<AppInstance> found;
+    for (const std::shared_ptr<AppInstance> &instance : *loaded)
+        if (instance && instance->applicationCode == applicationCode)
+            found = instance; // the last one wins
+    return found;
+}
+
+std::shared_ptr<MenuPath> ChartHeaderIntegrator::menuPathFor(const ChartHeader &header)
+{
+    const QString url = header.pathUrl.value_or(QString());
+    const bool withCode = isSetText(header.pathCode);
+    // Exact first: "invoices" must not find "invoicesLines" because that row came first.
+    MenuPathQuery exact{Condition::equals(Column::pathUrl, Value(url.toStdString()))};
+    if (withCode)
+        exact.where(Condition::equals(Column::pathCode, Value(header.pathCode->toStdString())));
+    exact.orderBy(Column::id);
+    if (std::shared_ptr<MenuPath> hit = firstOf(MenuPathRepository::find(exact)))
+        return hit;
+    MenuPathQuery contained{Condition::likeEscaped(Column::pathUrl, containsPattern(url))};
+    if (withCode)
+        contained.where(Condition::likeEscaped(Column::pathCode, containsPattern(*header.pathCode)));
+    contained.orderBy(Column::id);
+    return firstOf(MenuPathRepository::find(contained));
+}
+
+std::optional<QString> ChartHeaderIntegrator::addressFor(const AppInstance &instance, const MenuPath &menuPath,
+                                                         const ChartHeader &header)
+{
+    return net::getFullEntityUrl(&instance, menuPath.entityDefinition.get(), {.entityPath = header.pathUrl});
+}
+
+QCoro::Task<std::shared_ptr<const Value>> ChartHeaderIntegrator::dataForAddress(QString address,
+                                                                              std::shared_ptr<AppInstance> instance)
+{
+    if (instance && instance->type == EntityType::local) {
+        // A local instance's address is its table: the rows are read afresh at every load, as
+        // local report sections are, and never cached (they change on this device).
+        Value rows = Value::array();
+        for (Value &row : LocalDataRepository::searchRecords(Value::object(), address, std::nullopt, kLocalChartRows))
+            rows.push_back(std::move(row));
+        co_return std::make_shared<const Value>(std::move(rows));
+    }
+    auto &cache = CacheState::instance().genericDataCacheWithUrl;
+    if (const auto hit = cache.constFind(address); hit != cache.constEnd() && hit->is_array() && !hit->empty())
+        co_return std::make_shared<const Value>(*hit);
+    if (!instance)
+        throw std::runtime_error("A chart needs an instance to fetch its records");
+    std::shared_ptr<RestService> service = RestService::init(instance);
+    auto request = service->get(RestAddress(address));
+    const std::optional<RestResponse> reply = co_await std::move(request);
+    std::shared_ptr<const Value> records = recordsOf(reply, instance->type);
+    CacheState::instance().genericDataCacheWithUrl[address] = records ? *records : Value(nullptr);
+    co_return records;
+}
+
+QCoro::Task<std::optional<ChartHeaderWithData>> ChartHeaderIntegrator::getChartData(ChartHeader header) const
+{
+    // The run owns copies: the integrator may be gone when the fetch answers.
+    return chartDataFor(m_appInstance, std::move(header));
+}
+
+QCoro::Task<std::optional<ChartHeaderWithData>> ChartHeaderIntegrator::chartDataFor(std::shared_ptr<AppInstance> given,
+                                                                                  ChartHeader header)
+{
+    std::shared_ptr<AppInstance> instance = given ? given : instanceFor(header.applicationCode);
+    if (!instance)
+        co_return std::nullopt;
+    std::shared_ptr<MenuPath> menuPath = menuPathFor(header);
+    if (!menuPath)
+        throw std::runtime_error("No menu path describes the chart's address " +
+                                 header.pathUrl.value_or(QStringLiteral("null")).toStdString());
+    std::shared_ptr<const Value> data;
+    if (const std::optional<QString> address = addressFor(*instance, *menuPath, header)) {
+        auto fetch = dataForAddress(*address, instance);
+        data = co_await std::move(fetch);
+    }
+    co_return ChartHeaderWithData{std::move(header), std::move(data), std::move(menuPath)};
+}
+
+std::vector<ChartHeader> ChartHeaderIntegrator::listedHeaders() const
+{
+    try {
+        if (m_moduleName && m_applicationCode)
+            return LocalDataRepository::getRecordsAsObjectsFromSQL<ChartHeader>(
+                QStringLiteral("SELECT * FROM chart_header WHERE module_name = ?1 AND application_code = ?2"),
+                {Value(m_moduleName->toStdString()), Value(m_applicationCode->toStdString())});
+        return LocalDataRepository::getAllRecordsAsObjects<ChartHeader>();
+    } catch (const std::exception &e) {
+        qCWarning(lcCharts) << "ChartHeaderIntegrator getAllListWidgets error " << e.what();
+        return {};
+    }
+}
+
+QString ChartHeaderIntegrator::noChartsMessage() const
+{
+    return QStringLiteral("No charts found") + (m_moduleName ? QStringLiteral(" for ") + *m_moduleName : QString()) +
+           QStringLiteral(" .");
+}
+
+QString ChartHeaderIntegrator::iconOf(const ChartHeader &header)
+{
+    const QStringList &names = MaterialIcons::baseNames();
+    if (header.icon && std::binary_search(names.cbegin(), names.cend(), *header.icon))
+        return *header.icon;
+    return QStringLiteral("bubble_chart");
+}
+
+std::optional<std::vector<ChartField>> ChartHeaderIntegrator::chartFieldsOf(const ChartHeader &header)
+{
+    if (!header.id)
+        return std::nullopt;
+    Value values = Value::object();
+    values["chart_definition_id"] = QString::number(*header.id).toStdString();
+    return LocalDataRepository::searchRecordsAsObjects<ChartField>(values, QStringLiteral("chart_field"), Value::object(),
+                                                                   true);
+}
+
+namespace ModuleCharts {
+
+namespace {
+
+bool selects(const ModuleChartQuery &query)
+{
+    if (!query.moduleGroupType && !isSetText(query.moduleName))
+        return false;
+    return query.appInstance && query.appInstance->applicationCode;
+}
+
+} // namespace
+
+std::vector<ChartHeader> headersFor(const ModuleChartQuery &query)
+{
+    if (!selects(query))
+        return {};
+    const Value application(query.appInstance->applicationCode->toStdString());
+    if (query.moduleGroupType) {
+        // DISTINCT: a chart whose module sits in several matching groups is drawn once.
+        return LocalDataRepository::getRecordsAsObjectsFromSQL<ChartHeader>(
+            QStringLiteral("SELECT DISTINCT ch.* FROM chart_header ch, module_group mg, module_group_assignment mga "
+                           "WHERE mg.id = mga.module_group_id AND mga.module_code = ch.module_name "
+                           "AND ch.application_code = ?1 "
+                           "AND (mg.module_group_type = ?2 OR ch.show_in_all_dashboards IN (1, '1', 'true')) "
+                           "AND mg.type = ?3 "
+                           "AND (ch.show_in_dashboard IN (1, '1', 'true') OR ch.show_in_all_dashboards IN (1, '1', 'true')) "
+                           "ORDER BY ch.sequence DESC, ch.id"),
+            {application, Value(ModuleGroupIntegrator::getModuleGroupTypeAsString(*query.moduleGroupType).toStdString()),
+             Value(EntityDefinition::getEntityTypeAsString(query.appInstance->type).value_or(QStringLiteral("null")).toStdString())});
+    }
+    return LocalDataRepository::getRecordsAsObjectsFromSQL<ChartHeader>(
+        QStringLiteral("SELECT * FROM chart_header WHERE application_code = ?1 "
+                       "AND (module_name = ?2 OR show_in_all_navigators IN (1, '1', 'true')) "
+                       "AND (show_in_navigator IN (1, '1', 'true') OR show_in_all_navigators IN (1, '1', 'true')) "
+                       "ORDER BY sequence DESC, id"),
+        {application, Value(query.moduleName->toStdString())});
+}
+
+QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQuery query)
+{
+    if (!selects(query))
+        co_return std::nullopt;
+    std::vector<ChartHeaderWithData> loaded;
+    for (ChartHeader &header : headersFor(query)) {
+        std::shared_ptr<MenuPath> menuPath = ChartHeaderIntegrator::menuPathFor(header);
+        if (!menuPath)
+            continue;
+        std::shared_ptr<const Value> data;
+        if (const std::optional<QString> address = ChartHeaderIntegrator::addressFor(*query.appInstance, *menuPath, header)) {
+            auto fetch = ChartHeaderIntegrator::dataForAddress(*address, query.appInstance);
+            data = co_await std::move(fetch);
+        }
+        loaded.push_back({std::move(header), std::move(data), std::move(menuPath)});
+    }
+    co_return loaded;
+}
+
+bool hide(ChartHeader header)
+{
+    if (!header.id)
+        return false;
+    header.showInDashboard = 0;
+    header.showInNavigator = 0;
+    const std::optional<Value> saved = LocalDataRepository::save(header, false);
+    return saved && !saved->contains("error");
+}
+
+} // namespace ModuleCharts

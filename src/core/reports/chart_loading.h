@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/foundation/enums.h"
+#include "core/foundation/value.h"
+#include "core/reports/chart_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppInstance;
+class MenuPath;
+
+// A chart header with the records fetched for it and the menu path whose entity gave their
+// address. `data` is shared and read-only: the same records may be drawn by several charts.
+struct [[gnu::abi_tag("cxx11")]] ChartHeaderWithData {
+    ChartHeader chartHeader;
+    std::shared_ptr<const Value> data; // the reply's record list; null when the reply gave none
+    std::shared_ptr<MenuPath> menuPath;
+};
+
+// Turns a chart header into the records to draw: the instance of its application, the menu path
+// of its entity, the entity's full address, and the records fetched once per address and kept in
+// CacheState::genericDataCacheWithUrl until the next login clears the caches.
+class ChartHeaderIntegrator {
+public:
+    ChartHeaderIntegrator(std::optional<QString> moduleName = std::nullopt,
+                          std::optional<QString> applicationCode = std::nullopt,
+                          std::shared_ptr<AppInstance> appInstance = nullptr);
+
+    // Absent when no instance serves the header's application; throws when no menu path
+    // describes its address, or when the fetch fails (nothing is cached then).
+    [[nodiscard]] QCoro::Task<std::optional<ChartHeaderWithData>> getChartData(ChartHeader header) const;
+
+    // The given instance, else the last loaded instance of the application code (two absent codes
+    // are equal); null when none.
+    [[nodiscard]] static std::shared_ptr<AppInstance> instanceFor(const std::optional<QString> &applicationCode);
+    // The menu path of a header's address: the first whose path_url (and path_code, when the
+    // header gives one with content) equals the header's; when none does, the first that contains
+    // them. Null when neither finds one.
+    [[nodiscard]] static std::shared_ptr<MenuPath> menuPathFor(const ChartHeader &header);
+    // The entity's full address for the instance; absent without a host or path.
+    [[nodiscard]] static std::optional<QString> addressFor(const AppInstance &instance, const MenuPath &menuPath,
+                                                           const ChartHeader &header);
+    // The records of an address: a cached non-empty list is answered without a request; otherwise
+    // the instance's connector fetches it, a status-200 reply gives its rows (an object with
+    // "items" gives those), and the answer, list or null, replaces what the cache held. A local
+    // instance's address is a table: its rows are read from the database, never cached.
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<const Value>> dataForAddress(QString address,
+                                                                                  std::shared_ptr<AppInstance> instance);
+
+    // The headers the chart list shows: of the module and application when both are set (in
+    // stored order), else every header. Empty when the read fails.
+    [[nodiscard]] std::vector<ChartHeader> listedHeaders() const;
+    // "No charts found" [" for " module] " ." for a list without headers.
+    [[nodiscard]] QString noChartsMessage() const;
+    // The icon a header's tile shows: its own when the icon table knows it, else "bubble_chart".
+    [[nodiscard]] static QString iconOf(const ChartHeader &header);
+
+    // The chart's label and value fields: the chart_field rows whose chart_definition_id equals
+    // the header's id exactly, in table order; absent for a header without an id.
+    [[nodiscard]] static std::optional<std::vector<ChartField>> chartFieldsOf(const ChartHeader &header);
+
+private:
+    static QCoro::Task<std::optional<ChartHeaderWithData>> chartDataFor(std::shared_ptr<AppInstance> given, ChartHeader header);
+
+    std::optional<QString> m_moduleName;
+    std::optional<QString> m_applicationCode;
+    std::shared_ptr<AppInstance> m_appInstance;
+};
+
+// The charts a module's navigator or a module group's dashboard panel offers.
+struct ModuleChartQuery {
+    std::optional<QString> moduleName;
+    std::shared_ptr<AppInstance> appInstance;
+    std::optional<ModuleGroupType> moduleGroupType; // when set, the dashboard's charts; it decides over moduleName
+};
+
+namespace ModuleCharts {
+
+// The offered headers, highest sequence first, each once even when its module sits in several
+// matching groups. Empty when the query has nothing to select by or the read fails.
+[[nodiscard]] std::vector<ChartHeader> headersFor(const ModuleChartQuery &query);
+// The headers with their records, one after the other; a header without a menu path is left
+// out. Absent when the query has nothing to select by; throws when a fetch fails.
+[[nodiscard]] QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQuery query);
+// Hides a chart for good: clears its dashboard and navigator flags in its stored row. Answers
+// whether the row was saved; a chart still flagged for all dashboards or navigators shows again.
+[[nodiscard]] bool hide(ChartHeader header);
+
+} // namespace ModuleCharts

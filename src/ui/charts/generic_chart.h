@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/foundation/value.h"
+#include "core/reports/chart_records.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ChartView;
+class MenuPath;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+// One chart header drawn over records it is given, in a framed box: a title strip (the chart's
+// name, a refresh button and the Hide, Edit and View Data actions) above the view its chart kind
+// selects. It never fetches records; it reads the chart's fields from chart_field at every build.
+// Embedded in a panel or tab it has no app bar; as a page it has one.
+class GenericChart : public QWidget {
+    Q_OBJECT
+public:
+    enum class Action { hide, edit, viewData };
+
+    struct Options {
+        ChartHeader chartHeader;
+        std::shared_ptr<const Value> data;  // the records; shared, never changed here
+        bool insideTab = false;             // false: a page with an app bar
+        std::function<void(const ChartHeader &)> hideChart;
+        std::shared_ptr<MenuPath> chartMenuPath; // the chart_header table's: Edit opens the header
+        std::shared_ptr<MenuPath> dataMenuPath;  // the records' entity: View Data opens them
+    };
+    explicit GenericChart(Options options, QWidget *parent = nullptr);
+
+    // The box: the header's width and height when above 200, else 450.
+    [[nodiscard]] static double boxSide(std::optional<qint64> given);
+    // The app bar's title: the capitalised name, at most 30 characters.
+    [[nodiscard]] static QString pageTitle(const ChartHeader &header);
+
+    [[nodiscard]] double chartWidth() const { return m_chartWidth; }
+    [[nodiscard]] double chartHeight() const { return m_chartHeight; }
+    [[nodiscard]] ChartView *view() const { return m_view; }
+    [[nodiscard]] const ChartHeader &chartHeader() const { return m_options.chartHeader; }
+    [[nodiscard]] QMenu *actionsMenu() const { return m_menu; }
+
+    // Reads the fields again and draws the chart again from the same records.
+    void refresh();
+    // Runs a menu entry; an entry whose values are missing does nothing. Always false: the box
+    // itself stays as it is after every action.
+    bool popupMenuOnSelect(Action action);
+
+private:
+    QWidget *chartBox();
+
+    Options m_options;
+    double m_chartWidth = 450;
+    double m_chartHeight = 450;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_body = nullptr;
+    ChartView *m_view = nullptr;
+    QMenu *m_menu = nullptr;
+};

@@ -1,0 +1,244 @@
+#include "core/db/local_data_repository.h"
+#include "core/loader/backend_fixture.h"
+#include "core/metadata/cache_state.h"
+#include "core/metadata/menu_path.h"
+#include "core/reports/chart_loading.h"
+#include "core/session/session_state.h"
+#include "support/await_task.h"
+
+namespace {
+
+class ChartLoadingTest : public BackendFixture {
+protected:
+    ChartLoadingTest()
+    {
+        m_instance = instanceOf(EntityType::externalREST);
+        m_instance->authorizationType = AuthorizationType::noAuth;
+        SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{m_instance};
+    }
+
+    static void exec(const char *sql, const SqlParams &params = {}) { DbConnection::instance().database().exec(sql, params); }
+    static qint64 lastId() { return DbConnection::instance().database().lastInsertRowId(); }
+
+    // A chart of `path` with its label and value fields; answers its id.
+    static qint64 addChart(const char *name, const char *path, const char *module, int sequence, int navigator = 1,
+                           int allNavigators = 0, int dashboard = 1, int allDashboards = 0)
+    {
+        exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, application_code, module_name, "
+             "sequence, show_in_navigator, show_in_all_navigators, show_in_dashboard, show_in_all_dashboards) "
+             "VALUES (?1, ?1, 'Pie', ?2, 'APP', ?3, ?4, ?5, ?6, ?7, ?8)",
+             {Value(name), Value(path), Value(module), Value(sequence), Value(navigator), Value(allNavigators), Value(dashboard),
+              Value(allDashboards)});
+        const qint64 id = lastId();
+        exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'status', 'FIELD')", {Value(id)});
+        exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'amount', 'VALUE')", {Value(id)});
+        return id;
+    }
+
+    static ChartHeader header(const QString &path, std::optional<QString> code = std::nullopt)
+    {
+        ChartHeader h;
+        h.id = 1;
+        h.chartName = QStringLiteral("Orders");
+        h.pathUrl = path;
+        h.pathCode = std::move(code);
+        h.applicationCode = QStringLiteral("APP");
+        return h;
+    }
+
+    QString address(const QString &path) const { return server.url(QStringLiteral("/") + path).toString(); }
+
+    std::shared_ptr<AppInstance> m_instance;
+};
+
+// "invoices" must find its own menu path, not "invoicesLines" stored before it.
+TEST_F(ChartLoadingTest, TheMenuPathIsMatchedExactlyFirst)
+{
+    addMenuPath(Value{{"path_url", "invoicesLines"}, {"path_code", "IL"}, {"type", "externalREST"}});
+    addMenuPath(Value{{"path_url", "invoices"}, {"path_code", "INV"}, {"type", "externalREST"}});
+    struct Case {
+        const char *path;
+        std::optional<QString> code;
+        const char *found;
+    } cases[] = {
+        {"invoices", std::nullopt, "invoices"},
+        {"invoices", QStringLiteral("INV"), "invoices"},
+        {"invoices", QStringLiteral("null"), "invoices"},
+        {"invoices", QString(), "invoices"},
+        {"invoicesLines", std::nullopt, "invoicesLines"},
+        {"Lines", std::nullopt, "invoicesLines"}, // no exact row: the containing one
+        {"invoices", QStringLiteral("IL"), "invoicesLines"},
+        {"orders", std::nullopt, nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::shared_ptr<MenuPath> found = ChartHeaderIntegrator::menuPathFor(header(QString::fromLatin1(c.path), c.code));
+        if (!c.found) {
+            EXPECT_FALSE(found) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(found) << c.path;
+        EXPECT_EQ(found->pathUrl, QString::fromLatin1(c.found)) << c.path << " " << c.code.value_or("<none>").toStdString();
+    }
+}
+
+// Only a non-empty list is served from the cache; anything else is asked for again and replaced.
+TEST_F(ChartLoadingTest, TheCacheServesOnlyANonEmptyList)
+{
+    server.route("GET", "/orders", FakeResponse::json(R"([{"status":"A","amount":2}])"));
+    const QString url = address(QStringLiteral("orders"));
+    auto &cache = CacheState::instance().genericDataCacheWithUrl;
+    struct Case {
+        const char *name;
+        std::optional<Value> cached;
+        std::size_t requests;
+    } cases[] = {
+        {"nothing cached", std::nullopt, 1},
+        {"an empty list", Value::array(), 1},
+        {"a whole reply of another screen", Value{{"statusCode", 200}, {"body", "[]"}}, 1},
+        {"a non-empty list", Value::parse(R"([{"status":"B","amount":9}])"), 0},
+    };
+    for (const Case &c : cases) {
+        server.clearRequests();
+        cache.clear();
+        if (c.cached)
+            cache[url] = *c.cached;
+        const std::shared_ptr<const Value> data = awaitTask(ChartHeaderIntegrator::dataForAddress(url, m_instance));
+        EXPECT_EQ(server.requests().size(), c.requests) << c.name;
+        ASSERT_TRUE(data) << c.name;
+        EXPECT_EQ(cache.value(url), *data) << c.name << ": the answer is what the cache holds";
+    }
+}
+
+TEST_F(ChartLoadingTest, AFailedReplyCachesNothingUsableAndIsAskedAgain)
+{
+    server.route("GET", "/orders", FakeResponse::json(R"({"error":"gone"})", 404));
+    addMenuPath(Value{{"path_url", "orders"}, {"path_code", "O"}, {"type", "externalREST"}});
+    const ChartHeaderIntegrator integrator;
+    const std::optional<ChartHeaderWithData> first = awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->data) << "a 404 gives no records";
+    ASSERT_TRUE(first->menuPath) << "the menu path is still found";
+    (void)awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
+    EXPECT_EQ(server.requestsTo("/orders").size(), 2u);
+
+    // A body that is not JSON fails the load and caches nothing.
+    server.route("GET", "/orders", FakeResponse::text("<html>", 200));
+    CacheState::instance().genericDataCacheWithUrl.clear();
+    EXPECT_THROW((void)awaitTask(integrator.getChartData(header(QStringLiteral("orders")))), std::exception);
+    EXPECT_FALSE(CacheState::instance().genericDataCacheWithUrl.contains(address(QStringLiteral("orders"))));
+}
+
+TEST_F(ChartLoadingTest, TheInstanceOfTheApplicationAndTheMissingMenuPath)
+{
+    auto later = instanceOf(EntityType::externalREST, 9);
+    SessionState::instance().loadedAppInstanceList->append(later);
+    EXPECT_EQ(ChartHeaderIntegrator::instanceFor(QStringLiteral("APP")), later) << "the later instance wins";
+    EXPECT_FALSE(ChartHeaderIntegrator::instanceFor(QStringLiteral("OTHER")));
+
+    ChartHeader elsewhere = header(QStringLiteral("orders"));
+    elsewhere.applicationCode = QStringLiteral("OTHER");
+    EXPECT_FALSE(awaitTask(ChartHeaderIntegrator().getChartData(elsewhere))) << "no instance: nothing, and no request";
+    EXPECT_THROW((void)awaitTask(ChartHeaderIntegrator().getChartData(header(QStringLiteral("orders")))), std::exception)
+        << "no menu path for the address";
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ChartLoadingTest, FieldsLinkToTheirChartExactly)
+{
+    const qint64 first = addChart("One", "orders", "INV", 1);
+    exec("INSERT INTO chart_field (id, chart_definition_id, field_name, field_type) VALUES (500, ?1, 'other', 'FIELD')",
+         {Value(first * 10 + 2)});
+    ChartHeader h;
+    h.id = first;
+    const auto fields = ChartHeaderIntegrator::chartFieldsOf(h);
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->size(), 2u);
+    EXPECT_EQ((*fields)[0].fieldName, QStringLiteral("status"));
+    EXPECT_FALSE(ChartHeaderIntegrator::chartFieldsOf(ChartHeader{}));
+}
+
+TEST_F(ChartLoadingTest, TheChartListAndItsEmptyMessage)
+{
+    EXPECT_EQ(ChartHeaderIntegrator(QStringLiteral("Sales")).noChartsMessage(), QStringLiteral("No charts found for Sales ."));
+    EXPECT_EQ(ChartHeaderIntegrator().noChartsMessage(), QStringLiteral("No charts found ."));
+    addChart("Inventory", "items", "INV", 1);
+    addChart("Payables", "invoices", "AP", 1);
+    EXPECT_EQ(ChartHeaderIntegrator(QStringLiteral("INV"), QStringLiteral("APP")).listedHeaders().size(), 1u);
+    EXPECT_EQ(ChartHeaderIntegrator(QStringLiteral("INV")).listedHeaders().size(), 2u) << "a module alone lists all";
+    ChartHeader iconless;
+    EXPECT_EQ(ChartHeaderIntegrator::iconOf(iconless), QStringLiteral("bubble_chart"));
+    iconless.icon = QStringLiteral("no_such_icon_name");
+    EXPECT_EQ(ChartHeaderIntegrator::iconOf(iconless), QStringLiteral("bubble_chart"));
+}
+
+// ---- module panels ----
+
+TEST_F(ChartLoadingTest, NavigatorChartsOfTheModuleAndForAllNavigators)
+{
+    addChart("Low", "items", "INV", 1);
+    addChart("High", "items", "INV", 9);
+    addChart("Everywhere", "items", "AP", 5, 0, 1);
+    addChart("Other module", "items", "AP", 7);
+    addChart("Not offered", "items", "INV", 8, 0);
+    QStringList names;
+    for (const ChartHeader &h : ModuleCharts::headersFor({.moduleName = QStringLiteral("INV"), .appInstance = m_instance}))
+        names << h.chartName.value_or(QString());
+    EXPECT_EQ(names, QStringList({"High", "Everywhere", "Low"}));
+    EXPECT_TRUE(ModuleCharts::headersFor({.moduleName = QStringLiteral("null"), .appInstance = m_instance}).empty());
+    EXPECT_TRUE(ModuleCharts::headersFor({.moduleName = QStringLiteral("INV")}).empty());
+}
+
+// A chart whose module sits in two matching groups is drawn once.
+TEST_F(ChartLoadingTest, DashboardChartsOnceEachEvenInTwoGroups)
+{
+    exec("INSERT INTO module_group (group_name, group_code, module_group_type, type) VALUES ('g', 'G1', 'SCM', 'externalREST')");
+    const qint64 g1 = lastId();
+    exec("INSERT INTO module_group (group_name, group_code, module_group_type, type) VALUES ('g', 'G2', 'SCM', 'externalREST')");
+    const qint64 g2 = lastId();
+    exec("INSERT INTO module_group (group_name, group_code, module_group_type, type) VALUES ('g', 'G3', 'FIN', 'externalREST')");
+    const qint64 g3 = lastId();
+    exec("INSERT INTO module_group_assignment (module_group_id, module_code) VALUES (?1, 'INV')", {Value(g1)});
+    exec("INSERT INTO module_group_assignment (module_group_id, module_code) VALUES (?1, 'INV')", {Value(g2)});
+    exec("INSERT INTO module_group_assignment (module_group_id, module_code) VALUES (?1, 'GL')", {Value(g3)});
+    addChart("Stock", "items", "INV", 3);
+    addChart("Ledger everywhere", "ledger", "GL", 1, 1, 0, 0, 1);
+    addChart("Ledger", "ledger", "GL", 2);
+    QStringList names;
+    for (const ChartHeader &h : ModuleCharts::headersFor({.appInstance = m_instance, .moduleGroupType = ModuleGroupType::SCM}))
+        names << h.chartName.value_or(QString());
+    EXPECT_EQ(names, QStringList({"Stock", "Ledger everywhere"}));
+
+    server.route("GET", "/items", FakeResponse::json(R"([{"status":"A","amount":2}])"));
+    server.route("GET", "/ledger", FakeResponse::json(R"([])"));
+    addMenuPath(Value{{"path_url", "items"}, {"path_code", "I"}, {"type", "externalREST"}});
+    const auto loaded = awaitTask(ModuleCharts::load({.appInstance = m_instance, .moduleGroupType = ModuleGroupType::SCM}));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1u) << "a chart without a menu path is left out";
+    EXPECT_EQ(loaded->front().chartHeader.chartName, QStringLiteral("Stock"));
+    ASSERT_TRUE(loaded->front().data);
+    EXPECT_EQ(loaded->front().data->size(), 1u);
+}
+
+TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
+{
+    const qint64 hidden = addChart("Hidden", "items", "INV", 1);
+    const qint64 everywhere = addChart("Everywhere", "items", "INV", 2, 1, 1);
+    const ModuleChartQuery query{.moduleName = QStringLiteral("INV"), .appInstance = m_instance};
+    std::vector<ChartHeader> shown = ModuleCharts::headersFor(query);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const ChartHeader &h : shown)
+        EXPECT_TRUE(ModuleCharts::hide(h));
+    shown = ModuleCharts::headersFor(query);
+    ASSERT_EQ(shown.size(), 1u) << "only the chart offered in all navigators comes back";
+    EXPECT_EQ(shown[0].id, everywhere);
+    const auto row = LocalDataRepository::runSQL(QStringLiteral("SELECT show_in_dashboard, show_in_navigator FROM chart_header WHERE id = ?1"),
+                                                 {Value(hidden)});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0]["show_in_dashboard"], 0);
+    EXPECT_EQ(row[0]["show_in_navigator"], 0);
+    // A save that cannot be written answers false; the caller keeps the chart.
+    exec("DROP TABLE chart_header");
+    EXPECT_FALSE(ModuleCharts::hide(shown[0]));
+}
+
+} // namespace
