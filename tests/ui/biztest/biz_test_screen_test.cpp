@@ -166,7 +166,9 @@ TEST_F(BizTestScreenTest, Screenshots)
                                              R"([{"element_name":"id","condition":"=","description":"The order id","expected_value":"7"}])"));
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         auto tab = show(size.width(), size.height());
-        const QString file = QDir::temp().filePath(QStringLiteral("biz_test_%1x%2.png").arg(size.width()).arg(size.height()));
+        // Pictures go under the build folder: the temporary folder must stay empty.
+        QDir().mkpath(QStringLiteral("screenshots"));
+        const QString file = QStringLiteral("screenshots/biz_test_%1x%2.png").arg(size.width()).arg(size.height());
         EXPECT_TRUE(tab->grab().save(file)) << file.toStdString();
         const BizTestTab::Widths w = BizTestTab::widthsFor(size.width());
         EXPECT_LE(tab->findChild<QWidget *>(QStringLiteral("bizTestRequest"))->width(), std::max(w.request, 200));

@@ -20,6 +20,8 @@ using Charts = Journey;
 TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
 {
     Database &db = DbConnection::instance().database();
+    // Only the products of this chart: the sample application ships a small shop's own.
+    db.exec("DELETE FROM pos_product");
     const char *product = "INSERT INTO pos_product (mdm_category_id, category_name, item_number, list_price, created_by, "
                           "creation_date, last_updated_by, last_update_date) VALUES (1, ?1, ?2, ?3, 'u', 'd', 'u', 'd')";
     db.exec(product, {Value("Tools"), Value("T1"), Value("12.5")});

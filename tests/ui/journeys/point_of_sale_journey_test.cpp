@@ -1,5 +1,7 @@
 #include "journey.h"
 
+#include "core/shell/shell_services.h"
+
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/pos/pos_order.h"

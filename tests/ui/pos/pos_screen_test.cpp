@@ -96,7 +96,9 @@ protected:
     void grab(const QString &name) const
     {
         QTest::qWait(50);
-        EXPECT_TRUE(m_screen->grab().save(QDir::temp().filePath(name + QStringLiteral(".png"))));
+        // Under the build folder: the temporary folder must stay empty.
+        QDir().mkpath(QStringLiteral("screenshots"));
+        EXPECT_TRUE(m_screen->grab().save(QStringLiteral("screenshots/") + name + QStringLiteral(".png")));
     }
 
     TempDir m_dir;
