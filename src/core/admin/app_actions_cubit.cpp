@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcAppActions, "pontum.admin.actions")
 
@@ -117,4 +118,44 @@ QCoro::Task<void> AppActionsCubit::updateDbFromJsonFile()
     // The schema now matches the definition file; the panel need not ask again.
     SettingsState::instance().isDatabaseUpToDate = true;
     emitState(AppActionsState::Kind::Updated, kDatabaseUpdated + result);
+}
+
+QString AppActionsCubit::progressText(const GenerationProgress &progress)
+{
+    if (progress.total <= 0)
+        return progress.step;
+    return QStringLiteral("%1 (%2 of %3)").arg(progress.step).arg(progress.done).arg(progress.total);
+}
+
+QCoro::Task<void> AppActionsCubit::runAction(QString updatingMessage, ActionWork work)
+{
+    QPointer<AppActionsCubit> self(this);
+    emitState(AppActionsState::Kind::Updating, std::move(updatingMessage));
+    co_await yieldToEventLoop();
+    if (!self)
+        co_return;
+    GenerationProgress::Sink progress = [self](const GenerationProgress &step) {
+        if (self)
+            self->emitState(AppActionsState::Kind::Updating, progressText(step));
+    };
+    QString result;
+    QString failure;
+    bool failed = false;
+    try {
+        if (!work)
+            throw std::runtime_error("no work was given to the action");
+        auto task = work(progress);
+        result = co_await std::move(task);
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        qCWarning(lcAppActions) << "an action failed:" << failure;
+        emitState(AppActionsState::Kind::UpdateError, failure.isEmpty() ? QStringLiteral("The action failed") : failure);
+    } else {
+        emitState(AppActionsState::Kind::Updated, result);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/admin/app_actions_service.h"
 #include "core/admin/app_actions_state.h"
 #include "core/foundation/value.h"
+#include "core/shell/metadata_generators.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,6 +49,15 @@ public:
     // Updating "Updating database", then Updated with the new version, or UpdateError when the
     // upgrade fails or answers a text starting with "error".
     QCoro::Task<void> updateDbFromJsonFile();
+
+    // One administrative action's work: reports its steps through the sink and completes with the
+    // text shown on success, or fails (std::exception) with the reason.
+    using ActionWork = std::function<QCoro::Task<QString>(GenerationProgress::Sink progress)>;
+    // Updating with `updatingMessage` (then with each step the work reports), then Updated with the
+    // work's text, or UpdateError with the reason it failed.
+    QCoro::Task<void> runAction(QString updatingMessage, ActionWork work);
+    // The Updating text of a step: the step, and "(done of total)" when the step counts.
+    [[nodiscard]] static QString progressText(const GenerationProgress &progress);
 
     static inline const QString kFormDataError = QStringLiteral("Error in getting form data");
     static inline const QString kUpdatingDatabase = QStringLiteral("Updating database");

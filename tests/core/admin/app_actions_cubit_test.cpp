@@ -1,3 +1,4 @@
+#include "core/admin/action_workers.h"
 #include "core/admin/app_actions_cubit.h"
 #include "core/admin/app_actions_notices.h"
 #include "core/session/settings_state.h"
@@ -168,6 +169,66 @@ TEST_F(AppActionsCubitTest, LaunchersFindTheHolderProvidedAboveThem)
     EXPECT_EQ(AppActionsCubit::of(&button), cubit);
     QObject elsewhere;
     EXPECT_EQ(AppActionsCubit::of(&elsewhere), nullptr);
+}
+
+struct ActionCase {
+    const char *name;
+    AppActionsCubit::ActionWork work;
+    std::vector<Kind> kinds;
+    QStringList messages;
+};
+
+class GenericAction : public AppActionsCubitTest, public testing::WithParamInterface<ActionCase> {};
+
+// An action's notices tell its real outcome: its steps while it runs, then its own text, or the
+// reason it failed; a failure never reads as done.
+TEST_P(GenericAction, ReportsItsStepsThenItsRealOutcome)
+{
+    AppActionsCubit cubit(nullptr, nullptr);
+    Recorder seen(cubit);
+
+    awaitTask(cubit.runAction(QStringLiteral("Working"), GetParam().work));
+
+    EXPECT_EQ(seen.kinds, GetParam().kinds);
+    EXPECT_EQ(seen.messages, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenericAction,
+    testing::Values(
+        ActionCase{"done_with_steps",
+                   [](GenerationProgress::Sink progress) -> QCoro::Task<QString> {
+                       progress({QStringLiteral("Reading"), 0, 0});
+                       progress({QStringLiteral("Writing"), 2, 5});
+                       co_return QStringLiteral("3 paths written");
+                   },
+                   {Kind::Updating, Kind::Updating, Kind::Updating, Kind::Updated},
+                   {"Working", "Reading", "Writing (2 of 5)", "3 paths written"}},
+        ActionCase{"thrown_after_a_step",
+                   [](GenerationProgress::Sink progress) -> QCoro::Task<QString> {
+                       progress({QStringLiteral("Reading"), 0, 0});
+                       throw std::runtime_error("the server answered 500");
+                       co_return QString();
+                   },
+                   {Kind::Updating, Kind::Updating, Kind::UpdateError},
+                   {"Working", "Reading", "the server answered 500"}},
+        ActionCase{"no_work", {}, {Kind::Updating, Kind::UpdateError}, {"Working", "no work was given to the action"}}),
+    [](const testing::TestParamInfo<ActionCase> &info) { return std::string(info.param.name); });
+
+TEST_F(AppActionsCubitTest, ActionWorkersAreFoundByTheirLabelUntilRemoved)
+{
+    int runs = 0;
+    FieldButtonAction worker = [&runs](QObject *, std::any) -> QCoro::Task<void> {
+        ++runs;
+        co_return;
+    };
+    EXPECT_FALSE(ActionWorkers::install(QStringLiteral("Reset Config"), worker));
+    ASSERT_TRUE(ActionWorkers::find(QStringLiteral("Reset Config")));
+    EXPECT_FALSE(ActionWorkers::find(QStringLiteral("Reset config")));
+    awaitTask(ActionWorkers::find(QStringLiteral("Reset Config"))(nullptr, {}));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(ActionWorkers::install(QStringLiteral("Reset Config"), {}));
+    EXPECT_FALSE(ActionWorkers::find(QStringLiteral("Reset Config")));
 }
 
 // Save Document keeps each value by its kind; an empty or null value removes the key.
