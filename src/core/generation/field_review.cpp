@@ -86,6 +86,30 @@ LovTable::LovTable(const std::vector<LovRow> &rows)
         if (!m_first.contains(rows[static_cast<size_t>(i)].formFieldName))
             m_first.insert(rows[static_cast<size_t>(i)].formFieldName, i);
         m_lower.push_back(rows[static_cast<size_t>(i)].formFieldName.toLower());
+        const QString &name = rows[static_cast<size_t>(i)].formFieldName;
+        if (name.isEmpty()) {
+            m_emptyNames.push_back(static_cast<size_t>(i));
+        } else {
+            m_byLastLower[m_lower.back().back()].push_back(static_cast<size_t>(i));
+            m_byLast[name.back()].push_back(static_cast<size_t>(i));
+        }
+    }
+}
+
+template <typename Test>
+void LovTable::candidates(const QHash<QChar, std::vector<size_t>> &byLast, const std::vector<size_t> &empty,
+                          const QString &name, Test test)
+{
+    static const std::vector<size_t> none;
+    const auto found = name.isEmpty() ? byLast.constEnd() : byLast.constFind(name.back());
+    const std::vector<size_t> &same = found == byLast.constEnd() ? none : *found;
+    auto a = same.cbegin();
+    auto b = empty.cbegin();
+    while (a != same.cend() || b != empty.cend()) {
+        const bool fromSame = b == empty.cend() || (a != same.cend() && *a < *b);
+        const size_t index = fromSame ? *a++ : *b++;
+        if (test(index))
+            return;
     }
 }
 
@@ -98,17 +122,26 @@ const LovRow *LovTable::first(const QString &name) const
 const LovRow *LovTable::firstSuffixOf(const QString &fieldName) const
 {
     const QString lower = fieldName.toLower();
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (lower.endsWith(m_lower[i]) && usable(&m_rows[i]))
-            return &m_rows[i];
-        if (lower.endsWith(m_lower[i]))
-            break; // the first lower-case match decides; it is not usable
-    }
-    for (const LovRow &row : m_rows) {
-        if (fieldName.endsWith(row.formFieldName))
-            return usable(&row) ? &row : nullptr;
-    }
-    return nullptr;
+    const LovRow *found = nullptr;
+    bool decided = false;
+    candidates(m_byLastLower, m_emptyNames, lower, [&](size_t i) {
+        if (!lower.endsWith(m_lower[i]))
+            return false;
+        // The first lower-case match decides; when it is not usable, the names as written do.
+        decided = usable(&m_rows[i]);
+        found = decided ? &m_rows[i] : nullptr;
+        return true;
+    });
+    if (decided)
+        return found;
+    found = nullptr;
+    candidates(m_byLast, m_emptyNames, fieldName, [&](size_t i) {
+        if (!fieldName.endsWith(m_rows[i].formFieldName))
+            return false;
+        found = usable(&m_rows[i]) ? &m_rows[i] : nullptr;
+        return true;
+    });
+    return found;
 }
 
 const LovTable &LovTable::business()

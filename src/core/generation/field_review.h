@@ -25,9 +25,20 @@ public:
     [[nodiscard]] static const LovTable &business();
 
 private:
+    // Calls `test` with the indexes of the rows that may end `name` (those whose name ends in the
+    // same character, and those with an empty name), in row order, until it answers true.
+    template <typename Test>
+    static void candidates(const QHash<QChar, std::vector<size_t>> &byLast, const std::vector<size_t> &empty,
+                           const QString &name, Test test);
+
     const std::vector<generation_tables::LovRow> &m_rows;
     QHash<QString, int> m_first;
     std::vector<QString> m_lower;
+    // Row indexes by the last character of the name, lower-cased and as written: a name can only
+    // end with a row's name when their last characters agree, so a look-up tries a few rows.
+    QHash<QChar, std::vector<size_t>> m_byLastLower;
+    QHash<QChar, std::vector<size_t>> m_byLast;
+    std::vector<size_t> m_emptyNames;
 };
 
 // Decides whether a stored field picks its value from another entity, and binds it to that list

@@ -5,118 +5,158 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace {
 
-const Value kNullText = Value("null");
+// Where a row's values go: a parameter list (a batch as callers inspect it), or straight into the
+// bindings of a prepared statement, which spares a Value per bound parameter on a large run.
+struct ParamList {
+    SqlParams &params;
+    void text(const std::optional<QString> &t) { params.push_back(t ? value::fromQString(*t) : Value("null")); }
+    void plain(const QString &t) { params.push_back(value::fromQString(t)); }
+    void null() { params.push_back(Value("null")); }
+    void integer(const std::optional<qint64> &n) { params.push_back(n ? Value(*n) : Value("null")); }
+    void flagNumber(bool set) { params.push_back(Value(set ? 1 : 0)); }
+    void flagText(bool set) { params.push_back(Value(set ? "true" : "false")); }
+};
 
-Value text(const std::optional<QString> &t) { return t ? value::fromQString(*t) : kNullText; }
+struct BoundParams {
+    Statement &statement;
+    int next = 1;
+    void text(const std::optional<QString> &t)
+    {
+        if (t)
+            plain(*t);
+        else
+            null();
+    }
+    void plain(const QString &t)
+    {
+        const QByteArray utf8 = t.toUtf8();
+        statement.bindText(next++, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    }
+    void null() { statement.bindText(next++, "null"); }
+    void integer(const std::optional<qint64> &n)
+    {
+        if (n)
+            statement.bindInt64(next++, *n);
+        else
+            null();
+    }
+    void flagNumber(bool set) { statement.bindInt64(next++, set ? 1 : 0); }
+    void flagText(bool set) { statement.bindText(next++, set ? "true" : "false"); }
+};
+
 template <typename N>
-Value number(const std::optional<N> &n)
+std::optional<qint64> wide(const std::optional<N> &n)
 {
-    return n ? Value(static_cast<qint64>(*n)) : kNullText;
+    return n ? std::optional<qint64>(static_cast<qint64>(*n)) : std::nullopt;
 }
-Value oneOrZero(const std::optional<qint64> &flag) { return Value(flag && *flag == 1 ? 1 : 0); }
-Value trueOrFalse(const std::optional<bool> &flag) { return Value(flag.value_or(false) ? "true" : "false"); }
+bool oneOrZero(const std::optional<qint64> &flag) { return flag && *flag == 1; }
 
-void appendPathRow(SqlParams &p, const MenuPath &m)
+template <typename Out>
+void writePathRow(Out &p, const MenuPath &m)
 {
-    p.push_back(text(m.pathUrl));
-    p.push_back(value::fromQString(m.typeText()));
-    p.push_back(text(m.applicationCode));
-    p.push_back(text(m.pathCode));
-    p.push_back(text(m.moduleName));
-    p.push_back(text(m.moduleApi));
-    p.push_back(text(m.parentPathUrl));
-    p.push_back(text(m.parentPathCode));
-    p.push_back(text(m.postPathCode));
-    p.push_back(text(m.label));
-    p.push_back(text(m.icon));
-    p.push_back(text(m.description));
-    p.push_back(text(m.instanceName));
-    p.push_back(text(m.postUrl));
-    p.push_back(text(m.defaultTrnx));
-    p.push_back(text(m.resultDisplay));
-    p.push_back(text(m.pathType));
-    p.push_back(Value("")); // entity_definition: readers rebuild it from the row's own columns
-    p.push_back(text(m.navigationGroup));
-    p.push_back(oneOrZero(m.allowGet));
-    p.push_back(oneOrZero(m.allowPost));
-    p.push_back(oneOrZero(m.allowPatch));
-    p.push_back(oneOrZero(m.allowDelete));
-    p.push_back(oneOrZero(m.usePathFromDataToPost));
-    p.push_back(oneOrZero(m.enableSingleFormSubmission));
-    p.push_back(number(m.sequence));
-    p.push_back(text(m.pathUrlAsChild));
-    p.push_back(text(m.alternateHost));
-    p.push_back(text(m.pathPreFix));
-    p.push_back(text(m.beforeGet));
-    p.push_back(text(m.afterGet));
-    p.push_back(text(m.beforePatch));
-    p.push_back(text(m.afterPatch));
-    p.push_back(text(m.beforePost));
-    p.push_back(text(m.afterPost));
-    p.push_back(text(m.beforeDelete));
-    p.push_back(text(m.afterDelete));
-    p.push_back(text(m.restTableName));
-    p.push_back(m.postPathCodes ? value::fromQString(value::dump(*m.postPathCodes)) : kNullText);
-    p.push_back(oneOrZero(m.singleEntityForPost));
-    p.push_back(oneOrZero(m.asChildShowInMain));
-    p.push_back(text(m.printTemplateCode));
-    p.push_back(kNullText); // cascade_patch, cascade_post, cascade_delete: generated paths hold none
-    p.push_back(kNullText);
-    p.push_back(kNullText);
-    p.push_back(text(m.baseTableName));
-    p.push_back(m.defaultDisplay ? value::fromQString(toFullText(*m.defaultDisplay)) : kNullText);
-    p.push_back(text(m.dataSourcePathCode));
-    p.push_back(text(m.dataSourceInstanceCode));
-    p.push_back(text(m.dataSourcePathUrl));
+    p.text(m.pathUrl);
+    p.plain(m.typeText());
+    p.text(m.applicationCode);
+    p.text(m.pathCode);
+    p.text(m.moduleName);
+    p.text(m.moduleApi);
+    p.text(m.parentPathUrl);
+    p.text(m.parentPathCode);
+    p.text(m.postPathCode);
+    p.text(m.label);
+    p.text(m.icon);
+    p.text(m.description);
+    p.text(m.instanceName);
+    p.text(m.postUrl);
+    p.text(m.defaultTrnx);
+    p.text(m.resultDisplay);
+    p.text(m.pathType);
+    p.plain(QString()); // entity_definition: readers rebuild it from the row's own columns
+    p.text(m.navigationGroup);
+    p.flagNumber(oneOrZero(m.allowGet));
+    p.flagNumber(oneOrZero(m.allowPost));
+    p.flagNumber(oneOrZero(m.allowPatch));
+    p.flagNumber(oneOrZero(m.allowDelete));
+    p.flagNumber(oneOrZero(m.usePathFromDataToPost));
+    p.flagNumber(oneOrZero(m.enableSingleFormSubmission));
+    p.integer(wide(m.sequence));
+    p.text(m.pathUrlAsChild);
+    p.text(m.alternateHost);
+    p.text(m.pathPreFix);
+    p.text(m.beforeGet);
+    p.text(m.afterGet);
+    p.text(m.beforePatch);
+    p.text(m.afterPatch);
+    p.text(m.beforePost);
+    p.text(m.afterPost);
+    p.text(m.beforeDelete);
+    p.text(m.afterDelete);
+    p.text(m.restTableName);
+    p.text(m.postPathCodes ? std::optional(value::dump(*m.postPathCodes)) : std::nullopt);
+    p.flagNumber(oneOrZero(m.singleEntityForPost));
+    p.flagNumber(oneOrZero(m.asChildShowInMain));
+    p.text(m.printTemplateCode);
+    p.null(); // cascade_patch, cascade_post, cascade_delete: generated paths hold none
+    p.null();
+    p.null();
+    p.text(m.baseTableName);
+    p.text(m.defaultDisplay ? std::optional(toFullText(*m.defaultDisplay)) : std::nullopt);
+    p.text(m.dataSourcePathCode);
+    p.text(m.dataSourceInstanceCode);
+    p.text(m.dataSourcePathUrl);
 }
 
-void appendFieldRow(SqlParams &p, const MenuFormField &f)
+template <typename Out>
+void writeFieldRow(Out &p, const MenuFormField &f)
 {
-    p.push_back(number(f.menuPathId));
-    p.push_back(text(f.name));
-    p.push_back(text(f.parentFieldName));
-    p.push_back(text(f.applicationCode));
-    p.push_back(text(f.label));
-    p.push_back(text(f.title));
-    p.push_back(text(f.fieldGroup));
-    p.push_back(text(f.description));
-    p.push_back(f.inputType ? value::fromQString(toFullText(*f.inputType)) : kNullText);
-    p.push_back(text(f.defaultValue));
-    p.push_back(number(f.maxLength));
-    p.push_back(trueOrFalse(f.isReadonly));
-    p.push_back(trueOrFalse(f.isHidden));
-    p.push_back(trueOrFalse(f.isPrimaryKey));
-    p.push_back(trueOrFalse(f.isIntransient));
-    p.push_back(trueOrFalse(f.isForeignKey));
-    p.push_back(text(f.fieldFormula));
-    p.push_back(trueOrFalse(f.isReadonlyAfterInsert));
-    p.push_back(trueOrFalse(f.isPrintable));
-    p.push_back(trueOrFalse(f.isDisabled));
-    p.push_back(text(f.validationFormula));
-    p.push_back(text(f.javaScriptFunction));
-    p.push_back(trueOrFalse(f.isNotSelectable));
-    p.push_back(trueOrFalse(f.isUniqueKey));
-    p.push_back(trueOrFalse(f.isRequired));
-    p.push_back(trueOrFalse(f.isNotPosted));
-    p.push_back(trueOrFalse(f.isPostedOnPatch));
-    p.push_back(trueOrFalse(f.isNotCopied));
-    p.push_back(trueOrFalse(f.isConfirmationRequired));
-    p.push_back(trueOrFalse(f.isRequiredInSearch));
-    p.push_back(text(f.buttonPath));
-    p.push_back(kNullText); // button_function: code, never stored
-    p.push_back(kNullText); // button_function_name: copies do not carry it
-    p.push_back(text(f.sourceFieldName));
-    p.push_back(text(f.selectPathCode));
-    p.push_back(text(f.selectPathCodeFieldName));
-    p.push_back(text(f.lovHrefPath));
-    p.push_back(text(f.selectPathCodeFieldLabel));
-    p.push_back(number(f.sequence));
-    p.push_back(value::fromQString(MetadataStatements::mapText(f.selectList)));
-    p.push_back(value::fromQString(MetadataStatements::mapText(f.selectOtherFieldMappings)));
-    p.push_back(text(f.controlFieldStr));
-    p.push_back(text(f.dbColumnName));
+    const auto flag = [&p](const std::optional<bool> &set) { p.flagText(set.value_or(false)); };
+    p.integer(wide(f.menuPathId));
+    p.text(f.name);
+    p.text(f.parentFieldName);
+    p.text(f.applicationCode);
+    p.text(f.label);
+    p.text(f.title);
+    p.text(f.fieldGroup);
+    p.text(f.description);
+    p.text(f.inputType ? std::optional(toFullText(*f.inputType)) : std::nullopt);
+    p.text(f.defaultValue);
+    p.integer(wide(f.maxLength));
+    flag(f.isReadonly);
+    flag(f.isHidden);
+    flag(f.isPrimaryKey);
+    flag(f.isIntransient);
+    flag(f.isForeignKey);
+    p.text(f.fieldFormula);
+    flag(f.isReadonlyAfterInsert);
+    flag(f.isPrintable);
+    flag(f.isDisabled);
+    p.text(f.validationFormula);
+    p.text(f.javaScriptFunction);
+    flag(f.isNotSelectable);
+    flag(f.isUniqueKey);
+    flag(f.isRequired);
+    flag(f.isNotPosted);
+    flag(f.isPostedOnPatch);
+    flag(f.isNotCopied);
+    flag(f.isConfirmationRequired);
+    flag(f.isRequiredInSearch);
+    p.text(f.buttonPath);
+    p.null(); // button_function: code, never stored
+    p.null(); // button_function_name: copies do not carry it
+    p.text(f.sourceFieldName);
+    p.text(f.selectPathCode);
+    p.text(f.selectPathCodeFieldName);
+    p.text(f.lovHrefPath);
+    p.text(f.selectPathCodeFieldLabel);
+    p.integer(wide(f.sequence));
+    p.plain(MetadataStatements::mapText(f.selectList));
+    p.plain(MetadataStatements::mapText(f.selectOtherFieldMappings));
+    p.text(f.controlFieldStr);
+    p.text(f.dbColumnName);
 }
 
 QString insertText(const char *table, const QStringList &columns, qsizetype rows)
@@ -134,22 +174,30 @@ QString insertText(const char *table, const QStringList &columns, qsizetype rows
     return sql;
 }
 
-void run(Database &db, const MetadataStatements::Batch &batch)
-{
-    Statement statement(db, batch.sql.toStdString());
-    statement.bindAll(batch.params);
-    statement.run();
-}
-
-template <typename List, typename Make>
-int inBatches(const List &items, Make make, Database &db, const std::function<void(int)> &done)
+// Writes items in statements of at most kBatchRows rows, binding each row straight from its record.
+// Every full batch has the same text, so its statement is prepared once and run again.
+template <typename List, typename Write>
+int inBatches(Database &db, const char *table, const QStringList &columns, const List &items, Write write,
+              const std::function<void(int)> &done)
 {
     int statements = 0;
+    std::unique_ptr<Statement> full;
     for (qsizetype start = 0; start < items.size(); start += MetadataStatements::kBatchRows) {
-        run(db, make(items.mid(start, MetadataStatements::kBatchRows)));
+        const qsizetype rows = std::min<qsizetype>(MetadataStatements::kBatchRows, items.size() - start);
+        std::unique_ptr<Statement> partial;
+        if (rows == MetadataStatements::kBatchRows && !full)
+            full = std::make_unique<Statement>(db, insertText(table, columns, rows).toStdString());
+        if (rows != MetadataStatements::kBatchRows)
+            partial = std::make_unique<Statement>(db, insertText(table, columns, rows).toStdString());
+        Statement &statement = partial ? *partial : *full;
+        BoundParams out{statement};
+        for (qsizetype i = start; i < start + rows; ++i)
+            write(out, *items.at(i));
+        statement.run();
+        statement.reset();
         ++statements;
         if (done)
-            done(static_cast<int>(std::min<qsizetype>(start + MetadataStatements::kBatchRows, items.size())));
+            done(static_cast<int>(start + rows));
     }
     return statements;
 }
@@ -197,8 +245,9 @@ Batch menuPathInsert(const MenuPath::PathList &paths)
 {
     Batch batch{insertText("menu_path", menuPathColumns(), paths.size()), {}};
     batch.params.reserve(static_cast<size_t>(paths.size() * menuPathColumns().size()));
+    ParamList out{batch.params};
     for (const auto &path : paths)
-        appendPathRow(batch.params, *path);
+        writePathRow(out, *path);
     return batch;
 }
 
@@ -206,8 +255,9 @@ Batch formFieldInsert(const MenuPath::FieldList &fields)
 {
     Batch batch{insertText("menu_form_field", formFieldColumns(), fields.size()), {}};
     batch.params.reserve(static_cast<size_t>(fields.size() * formFieldColumns().size()));
+    ParamList out{batch.params};
     for (const auto &field : fields)
-        appendFieldRow(batch.params, *field);
+        writeFieldRow(out, *field);
     return batch;
 }
 
@@ -231,7 +281,7 @@ Written insertMenuPaths(Database &db, const MenuPath::PathList &given, const QSt
                 progress(offset + done, total);
         };
     };
-    written.pathStatements = inBatches(paths, &menuPathInsert, db, tell(0));
+    written.pathStatements = inBatches(db, "menu_path", menuPathColumns(), paths, &writePathRow<BoundParams>, tell(0));
     written.paths = static_cast<int>(paths.size());
 
     // The ids the rows were given: the last stored row of each code, address and application.
@@ -269,7 +319,7 @@ Written insertMenuPaths(Database &db, const MenuPath::PathList &given, const QSt
         }
         path->formFields = own;
     }
-    written.fieldStatements = inBatches(all, &formFieldInsert, db, tell(written.paths));
+    written.fieldStatements = inBatches(db, "menu_form_field", formFieldColumns(), all, &writeFieldRow<BoundParams>, tell(written.paths));
     written.fields = static_cast<int>(all.size());
     return written;
 }

@@ -242,12 +242,13 @@ MenuPath::PathList DefinedChildren::addDefinedParentMenu(const MenuPath::PathLis
         if (!storedFields) {
             storedFields.emplace();
             try {
-                for (const Value &row : MenuPathRepository::applicationFieldRows(DbConnection::instance().database(),
-                                                                                  m_applicationCode)) {
-                    auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
-                    if (field->menuPathId)
-                        (*storedFields)[*field->menuPathId].push_back(field);
-                }
+                auto &byPath = *storedFields;
+                MenuPathRepository::eachApplicationFieldRow(DbConnection::instance().database(), m_applicationCode,
+                                                             [&byPath](const Value &row) {
+                                                                 auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
+                                                                 if (field->menuPathId)
+                                                                     byPath[*field->menuPathId].push_back(std::move(field));
+                                                             });
             } catch (const std::exception &) {
                 storedFields->clear(); // a failed read counts as no stored fields
             }

@@ -90,12 +90,12 @@ MenuPath::PathList PostGenerationRules::readWorkingList() const
 
     std::unordered_map<qint64, MenuPath::FieldList> fieldsOf;
     try {
-        for (const Value &row :
-             MenuPathRepository::applicationFieldRows(DbConnection::instance().database(), m_applicationCode)) {
-            auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
-            if (field->menuPathId)
-                fieldsOf[*field->menuPathId].append(field);
-        }
+        MenuPathRepository::eachApplicationFieldRow(DbConnection::instance().database(), m_applicationCode,
+                                                     [&fieldsOf](const Value &row) {
+                                                         auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
+                                                         if (field->menuPathId)
+                                                             fieldsOf[*field->menuPathId].append(std::move(field));
+                                                     });
     } catch (const std::exception &e) {
         qCWarning(lcPostRules) << "the stored fields could not be read:" << e.what();
     }

@@ -5,8 +5,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The records (modules, tabs, saved searches, defaults, instances, form-field rows, ...) are
@@ -90,6 +94,30 @@ const Value *firstPresent(const Value &map, const ConfigField<R> &field)
 [[nodiscard]] std::optional<qint64> integerOf(const Value *value);
 [[nodiscard]] bool isTrueValue(const Value &value);
 
+// Which fields read a key, as their column (isColumn) or their camelCase key, in table order.
+struct KeySlot {
+    quint32 field;
+    bool isColumn;
+};
+using KeySlots = std::unordered_map<std::string_view, std::vector<KeySlot>>;
+// The slots of a field table, made once by `make` and kept for the process: field tables are
+// static, and a row is read key by key through one look-up instead of a search per field.
+[[nodiscard]] const KeySlots &keySlotsOf(const void *table, const std::function<KeySlots()> &make);
+
+template <typename R>
+const KeySlots &keySlots(const std::vector<ConfigField<R>> &fields)
+{
+    return keySlotsOf(&fields, [&fields] {
+        KeySlots slots;
+        for (quint32 i = 0; i < fields.size(); ++i) {
+            slots[fields[i].column].push_back({i, true});
+            if (std::string_view(fields[i].key) != fields[i].column)
+                slots[fields[i].key].push_back({i, false});
+        }
+        return slots;
+    });
+}
+
 template <typename R>
 void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &fields)
 {
@@ -101,11 +129,6 @@ void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &
                 std::optional<qint64> number = integerOf(value::find(map, field.column));
                 record.*field.integer = number ? number : integerOf(value::find(map, field.key));
             }
-        } else if (field.flag) {
-            const Value *column = value::find(map, field.column);
-            const Value *key = value::find(map, field.key);
-            if (column || key)
-                record.*field.flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
         } else if (field.readEnum) {
             if (const Value *v = value::find(map, field.column))
                 field.readEnum(record, record::textOrNull(*v, field.column));
@@ -115,13 +138,32 @@ void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &
     }
     if (!map.is_object())
         return;
+    // One pass over the row's keys: a text takes the later of its two keys (the first text field
+    // of the table that claims the key); a flag notes where its keys are and is decided after.
+    const KeySlots &slots = keySlots(fields);
+    QVarLengthArray<const Value *, 64> flagAtColumn(static_cast<qsizetype>(fields.size()), nullptr);
+    QVarLengthArray<const Value *, 64> flagAtKey(static_cast<qsizetype>(fields.size()), nullptr);
     for (const auto &[key, entry] : map.items()) {
-        for (const ConfigField<R> &field : fields) {
-            if (field.text && (key == field.column || key == field.key)) {
+        const auto found = slots.find(std::string_view(key));
+        if (found == slots.end())
+            continue;
+        bool textTaken = false;
+        for (const KeySlot &slot : found->second) {
+            const ConfigField<R> &field = fields[slot.field];
+            if (field.text && !textTaken) {
                 record.*field.text = record::textOrNull(entry, key);
-                break;
+                textTaken = true;
+            } else if (field.flag) {
+                (slot.isColumn ? flagAtColumn : flagAtKey)[slot.field] = &entry;
             }
         }
+    }
+    for (quint32 i = 0; i < fields.size(); ++i) {
+        const ConfigField<R> &field = fields[i];
+        const Value *column = flagAtColumn[i];
+        const Value *key = flagAtKey[i];
+        if (field.flag && (column || key))
+            record.*field.flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
     }
 }
 

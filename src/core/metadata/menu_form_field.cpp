@@ -6,6 +6,8 @@
 #include "core/metadata/record_reads.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 using namespace record_reads;
 using namespace config_record;
@@ -205,36 +207,50 @@ MenuFormField MenuFormField::fromMap(const Value &map)
 
     if (!map.is_object())
         return field;
+    // The columns read by rules of their own, found by one look-up per key of the row.
+    enum class Own { inputType, maxLength, sequence, selectList, otherMappings, controlField, embeddedControlField };
+    static const std::unordered_map<std::string_view, Own> ownColumns{
+        {"input_type", Own::inputType},
+        {"inputType", Own::inputType},
+        {"max_length", Own::maxLength},
+        {"maxLength", Own::maxLength},
+        {"sequence", Own::sequence},
+        {"select_list", Own::selectList},
+        {"selectList", Own::selectList},
+        {"select_other_field_mappings", Own::otherMappings},
+        {"selectOtherFieldMappings", Own::otherMappings},
+        {"control_field", Own::controlField},
+        {"controlField", Own::embeddedControlField},
+    };
     for (const auto &[key, v] : map.items()) {
-        if (key == "input_type" || key == "inputType") {
+        const auto own = ownColumns.find(std::string_view(key));
+        if (own == ownColumns.end())
+            continue;
+        switch (own->second) {
+        case Own::inputType:
             if (const auto text = textOrNull(v, key))
                 field.inputType = MenuFormFieldIntegrator::getInputTypeFromString(*text);
-            continue;
-        }
-        if (key == "max_length" || key == "maxLength") {
+            break;
+        case Own::maxLength:
             if (!v.is_null() && isNotNull(textForm(v)))
                 field.maxLength = optionalIntFromText(v);
-            continue;
-        }
-        if (key == "sequence") {
+            break;
+        case Own::sequence:
             field.sequence = isNotNull(textForm(v)) ? optionalIntFromText(v) : std::optional<int>(1000);
-            continue;
-        }
-        if (key == "select_list" || key == "selectList") {
+            break;
+        case Own::selectList:
             if (readSelectList(v, field.selectList))
                 field.originalSelectList = field.selectList;
-            continue;
-        }
-        if (key == "select_other_field_mappings" || key == "selectOtherFieldMappings") {
+            break;
+        case Own::otherMappings:
             readSelectList(v, field.selectOtherFieldMappings);
-            continue;
-        }
-        if (key == "control_field") {
+            break;
+        case Own::controlField:
             field.controlField = controlField;
-            continue;
-        }
-        if (key == "controlField") {
+            break;
+        case Own::embeddedControlField:
             field.controlField = readEmbeddedControlField(v);
+            break;
         }
     }
     field.isValueChanged = false;

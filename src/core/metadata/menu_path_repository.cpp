@@ -254,12 +254,26 @@ std::vector<Value> MenuPathRepository::applicationPathRows(Database &db, const Q
     return statement.allRows();
 }
 
+namespace {
+
+constexpr const char *kApplicationFieldRows = "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id "
+                                              "WHERE p.application_code = ?1 ORDER BY f.id";
+
+} // namespace
+
 std::vector<Value> MenuPathRepository::applicationFieldRows(Database &db, const QString &applicationCode)
 {
-    Statement statement(db, "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id "
-                            "WHERE p.application_code = ?1 ORDER BY f.id");
+    Statement statement(db, kApplicationFieldRows);
     statement.bind(1, Value(applicationCode.toStdString()));
     return statement.allRows();
+}
+
+void MenuPathRepository::eachApplicationFieldRow(Database &db, const QString &applicationCode,
+                                                 const std::function<void(const Value &row)> &visit)
+{
+    Statement statement(db, kApplicationFieldRows);
+    statement.bind(1, Value(applicationCode.toStdString()));
+    statement.eachRow(visit);
 }
 
 AppInstanceRepository::AppInstanceRepository()

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // of its own). Throw DbError on failure.
     [[nodiscard]] static std::vector<Value> applicationPathRows(Database &db, const QString &applicationCode);
     [[nodiscard]] static std::vector<Value> applicationFieldRows(Database &db, const QString &applicationCode);
+    // The same field rows handed to `visit` one by one, in one map filled anew for each row
+    // (Statement::eachRow): for readers that turn each row into a record and keep no map.
+    static void eachApplicationFieldRow(Database &db, const QString &applicationCode,
+                                        const std::function<void(const Value &row)> &visit);
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
     // The form fields of several menu paths read with one query: by menu path id, each list as

@@ -118,3 +118,54 @@ TEST(ReviewTables, TheTablesHoldTheirRowsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+generation_tables::LovRow lovRow(const char *name, const char *entityPath)
+{
+    generation_tables::LovRow row;
+    row.formFieldName = QString::fromLatin1(name);
+    row.entityPath = QString::fromLatin1(entityPath);
+    return row;
+}
+
+struct SuffixCase {
+    const char *name;
+    std::vector<generation_tables::LovRow> rows;
+    const char *field;
+    const char *expected; // entity path of the row found; null when none
+};
+
+class SuffixLookup : public testing::TestWithParam<SuffixCase> {};
+
+// The row found by a field's tail: the first in table order that ends the name in lower case
+// decides (an unusable one hands over to the names as written); rows are tried only where they
+// can match, so order must hold across rows ending in different letters and empty names.
+TEST_P(SuffixLookup, FindsTheFirstRowThatEndsTheName)
+{
+    const SuffixCase &c = GetParam();
+    const LovTable table(c.rows);
+    const generation_tables::LovRow *row = table.firstSuffixOf(QString::fromLatin1(c.field));
+    if (!c.expected)
+        EXPECT_EQ(row, nullptr);
+    else
+        ASSERT_NE(row, nullptr) << c.field;
+    if (row && c.expected)
+        EXPECT_EQ(row->entityPath, QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuffixLookup,
+    testing::Values(
+        SuffixCase{"first_in_order", {lovRow("OrgId", "Org"), lovRow("Id", "Any")}, "shipOrgId", "Org"},
+        SuffixCase{"shorter_first", {lovRow("Id", "Any"), lovRow("OrgId", "Org")}, "shipOrgId", "Any"},
+        SuffixCase{"case_ignored", {lovRow("ORGID", "Org")}, "shipOrgId", "Org"},
+        SuffixCase{"other_letters", {lovRow("Name", "N"), lovRow("Code", "C")}, "itemCode", "C"},
+        SuffixCase{"none", {lovRow("Name", "N")}, "itemCode", nullptr},
+        SuffixCase{"empty_name_in_order", {lovRow("Code", "C"), lovRow("", "E")}, "itemName", "E"},
+        SuffixCase{"empty_name_after_match", {lovRow("Name", "N"), lovRow("", "E")}, "itemName", "N"},
+        SuffixCase{"unusable_then_as_written", {lovRow("code", ""), lovRow("Code", "C")}, "itemCode", "C"},
+        SuffixCase{"unusable_only", {lovRow("Code", "")}, "itemCode", nullptr}),
+    [](const testing::TestParamInfo<SuffixCase> &info) { return std::string(info.param.name); });
+
+} // namespace
