@@ -12,21 +12,8 @@ PONTUM_REGISTER_RECORD(BizTestScenario)
 
 namespace {
 
-// The metadata of a record. Every field table below lists its columns in alphabetical order, the
-// order the record lists them in and writes its row in.
-template <typename R>
-RecordMetadata metadataOf(QStringList required)
-{
-    return RecordMetadata{
-        .entityColumnNames = columnNames(R::fields()),
-        .entityTableName = QString::fromLatin1(R::kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = QStringList{},
-        .requiredColumnNames = std::move(required),
-    };
-}
+// Every field table below lists its columns in alphabetical order, the order the record lists
+// them in and writes its row in.
 
 // Header and parameter rows have the same columns.
 template <typename R>

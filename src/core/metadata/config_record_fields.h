@@ -176,6 +176,22 @@ R build(const Value &map)
     return record;
 }
 
+// The metadata of a record kept in its own table (R::kTableName) under the key "id": its columns
+// in field-table order, the columns a save requires, and those shown as check boxes or read only.
+template <typename R>
+RecordMetadata metadataOf(QStringList required, QStringList checkBoxes = {}, QStringList readOnly = {})
+{
+    return RecordMetadata{
+        .entityColumnNames = columnNames(R::fields()),
+        .entityTableName = QString::fromLatin1(R::kTableName),
+        .primaryKeyName = QStringLiteral("id"),
+        .checkBoxColumnNames = std::move(checkBoxes),
+        .hiddenColumnNames = QStringList{},
+        .readOnlyColumnNames = std::move(readOnly),
+        .requiredColumnNames = std::move(required),
+    };
+}
+
 // The columns of a table whose fields are credentials.
 template <typename R>
 QStringList secretColumnNames(const std::vector<ConfigField<R>> &fields)

@@ -57,17 +57,9 @@ const std::vector<ConfigField<PosProduct>> &PosProduct::fields()
 
 const RecordMetadata &PosProduct::metadata()
 {
-    static const RecordMetadata meta{
-        .entityColumnNames = columnNames(fields()),
-        .entityTableName = QString::fromLatin1(kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = QStringList{},
-        .requiredColumnNames = QStringList{QStringLiteral("mdm_category_id"), QStringLiteral("created_by"),
-                                           QStringLiteral("creation_date"), QStringLiteral("last_updated_by"),
-                                           QStringLiteral("last_update_date")},
-    };
+    static const RecordMetadata meta = metadataOf<PosProduct>(
+        {QStringLiteral("mdm_category_id"), QStringLiteral("created_by"), QStringLiteral("creation_date"),
+         QStringLiteral("last_updated_by"), QStringLiteral("last_update_date")});
     return meta;
 }
 

@@ -84,17 +84,11 @@ const std::vector<ConfigField<ChartHeader>> &ChartHeader::fields()
 
 const RecordMetadata &ChartHeader::metadata()
 {
-    static const RecordMetadata meta{
-        .entityColumnNames = columnNames(fields()),
-        .entityTableName = QString::fromLatin1(kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{QStringLiteral("show_in_dashboard"), QStringLiteral("show_in_all_dashboards"),
-                                           QStringLiteral("show_in_all_navigators")},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = QStringList{},
-        .requiredColumnNames = QStringList{QStringLiteral("id"), QStringLiteral("chart_name"), QStringLiteral("chart_code"),
-                                           QStringLiteral("chart_type")},
-    };
+    static const RecordMetadata meta = metadataOf<ChartHeader>(
+        {QStringLiteral("id"), QStringLiteral("chart_name"), QStringLiteral("chart_code"),
+         QStringLiteral("chart_type")},
+        {QStringLiteral("show_in_dashboard"), QStringLiteral("show_in_all_dashboards"),
+         QStringLiteral("show_in_all_navigators")});
     return meta;
 }
 
@@ -117,15 +111,8 @@ const std::vector<ConfigField<ChartField>> &ChartField::fields()
 
 const RecordMetadata &ChartField::metadata()
 {
-    static const RecordMetadata meta{
-        .entityColumnNames = columnNames(fields()),
-        .entityTableName = QString::fromLatin1(kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = QStringList{},
-        .requiredColumnNames = QStringList{QStringLiteral("id"), QStringLiteral("chart_definition_id"),
-                                           QStringLiteral("field_name"), QStringLiteral("field_type")},
-    };
+    static const RecordMetadata meta = metadataOf<ChartField>(
+        {QStringLiteral("id"), QStringLiteral("chart_definition_id"), QStringLiteral("field_name"),
+         QStringLiteral("field_type")});
     return meta;
 }

@@ -51,15 +51,8 @@ const std::vector<ConfigField<PrintTemplate>> &PrintTemplate::fields()
 
 const RecordMetadata &PrintTemplate::metadata()
 {
-    static const RecordMetadata meta{
-        .entityColumnNames = columnNames(fields()),
-        .entityTableName = QString::fromLatin1(kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = QStringList{},
-        .requiredColumnNames = QStringList{QStringLiteral("template_name"), QStringLiteral("template_code")},
-    };
+    static const RecordMetadata meta = metadataOf<PrintTemplate>({QStringLiteral("template_name"),
+                                                                  QStringLiteral("template_code")});
     return meta;
 }
 

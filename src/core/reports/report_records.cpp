@@ -11,20 +11,6 @@ PONTUM_REGISTER_RECORD(ReportLine)
 
 namespace {
 
-template <typename R>
-RecordMetadata reportMetadataOf(QStringList required, QStringList readOnly = {})
-{
-    return RecordMetadata{
-        .entityColumnNames = columnNames(R::fields()),
-        .entityTableName = QString::fromLatin1(R::kTableName),
-        .primaryKeyName = QStringLiteral("id"),
-        .checkBoxColumnNames = QStringList{},
-        .hiddenColumnNames = QStringList{},
-        .readOnlyColumnNames = std::move(readOnly),
-        .requiredColumnNames = std::move(required),
-    };
-}
-
 const QStringList kFunctionNames{QStringLiteral("none"), QStringLiteral("sum"), QStringLiteral("count"),
                                  QStringLiteral("average"), QStringLiteral("minimum"), QStringLiteral("maximum")};
 
@@ -70,7 +56,7 @@ const std::vector<ConfigField<ReportHeader>> &ReportHeader::fields()
 
 const RecordMetadata &ReportHeader::metadata()
 {
-    static const RecordMetadata meta = reportMetadataOf<ReportHeader>(
+    static const RecordMetadata meta = metadataOf<ReportHeader>(
         {QStringLiteral("id"), QStringLiteral("report_name"), QStringLiteral("report_code")});
     return meta;
 }
@@ -94,10 +80,10 @@ const std::vector<ConfigField<ReportLine>> &ReportLine::fields()
 
 const RecordMetadata &ReportLine::metadata()
 {
-    static const RecordMetadata meta = reportMetadataOf<ReportLine>(
+    static const RecordMetadata meta = metadataOf<ReportLine>(
         {QStringLiteral("id"), QStringLiteral("report_header_id"), QStringLiteral("line_entity_type"),
          QStringLiteral("line_entity_code")},
-        {QStringLiteral("line_entity_code")});
+        {}, {QStringLiteral("line_entity_code")});
     return meta;
 }
 
