@@ -97,6 +97,9 @@ void BarcodeScan::close(const QString &value)
 void BarcodeScan::install()
 {
     PageRegistry::add(DashboardPages::barcodeScan, [](const PageRequest &) -> QWidget * { return new BarcodeScan; });
+    // Every scan button of the app (fields, menus, the point of sale) reads through this page.
+    static DeviceScanner scanner;
+    DialogServices::setScanner(&scanner);
 }
 
 QCoro::Task<std::optional<QString>> DeviceScanner::scan(QObject *context)

@@ -4,7 +4,6 @@
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/fields/field_pickers.h"
-#include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
 #include "ui/shell/screen_controller.h"
@@ -27,12 +26,6 @@ ZanDialogService &dialogService()
 {
     static ZanDialogService service;
     return service;
-}
-
-DeviceScanner &scannerService()
-{
-    static DeviceScanner scanner;
-    return scanner;
 }
 
 NavigatorService &navigationService()
@@ -104,7 +97,6 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
     ShellServices::setNavigation(&navigationService());
     ShellServices::setNotices(&noticesService());
     DialogServices::setDialogs(&dialogService());
-    DialogServices::setScanner(&scannerService());
     PickerServices::set(&DialogPickerService::shared());
     ScreenTitle::setActions({
         .back = [](QObject *context) {

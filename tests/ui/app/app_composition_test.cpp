@@ -164,6 +164,7 @@ TEST_F(AppCompositionTest, TheScanPageIsTheCameraScanner)
 {
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = DashboardPages::barcodeScan}));
     EXPECT_TRUE(qobject_cast<BarcodeScan *>(page.get())) << "the barcode scan page, not its stand-in";
+    EXPECT_TRUE(dynamic_cast<DeviceScanner *>(DialogServices::scanner())) << "scan buttons read through the camera page";
 }
 
 // The side drawer's "Point of sale" opens the real screen, not the "not available yet" page.
