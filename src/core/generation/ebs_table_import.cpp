@@ -269,11 +269,14 @@ std::pair<int, int> EbsImport::updateMenuPathsWithPrimaryKeysForEbs(const QHash<
         if (fields == fieldsByPath.end())
             continue;
         int markedHere = 0;
-        for (MenuFormField field : fields->second) {
-            if (!names->contains(field.name.value_or(QString())) || field.isPrimaryKey.value_or(false))
+        for (const MenuFormField &stored : fields->second) {
+            if (!names->contains(stored.name.value_or(QString())) || stored.isPrimaryKey.value_or(false))
                 continue;
+            MenuFormField field = MenuFormField::withCopy(stored);
+            field.id = stored.id;
             field.isPrimaryKey = true;
-            if (!LocalDataRepository::save(field, false))
+            const std::optional<Value> saved = LocalDataRepository::save(field, false);
+            if (!saved || !saved->is_object() || saved->contains("error"))
                 throw GenerationError(QStringLiteral("The key field %1 of %2 could not be saved")
                                           .arg(field.name.value_or(QString()), path.pathUrl.value_or(QString())));
             ++markedHere;

@@ -169,8 +169,8 @@ QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
         MenuPathQuery::Condition::like(MenuPathQuery::Column::pathUrl, Value("SysProgramLineSubmissionV%"))});
     if (headers.empty() || lines.empty())
         co_return outcome;
-    const MenuPath header = headers.front();
-    const MenuPath line = lines.front();
+    const MenuPath &header = headers.front();
+    const MenuPath &line = lines.front();
     auto reading = read(basePath + QStringLiteral("/SysProgramHeaderV"));
     const std::optional<std::vector<Value>> programs = co_await std::move(reading);
     if (!programs)

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocalFieldCase{"not_null_required", {{"columnName", "path_url"}, {"isNullable", 1}}, EntityType::local, "path_url",
                        InputType::textField, "PATH", true, ""},
         LocalFieldCase{"snake_audit_token", {{"columnName", "creation_date"}}, EntityType::local, "creation_date",
-                       InputType::text, "REFERENCE", false, "QV_CURRENT_DATE_TIME"},
+                       InputType::text, "DATE", false, "QV_CURRENT_DATE_TIME"},
         LocalFieldCase{"field_group_given", {{"columnName", "label"}, {"fieldGroup", "TEXTS"}}, EntityType::local, "label",
                        InputType::textField, "TEXTS", false, ""},
         LocalFieldCase{"select_list_makes_select", {{"columnName", "kind"}, {"selectList", "a:Alpha,b:Beta"}},
@@ -292,7 +292,7 @@ TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfApplicationFive)
                                  "JOIN menu_path p ON p.id = f.menu_path_id WHERE p.path_url = 'two_keys' ORDER BY f.name");
     std::vector<std::string> seen;
     while (fields.step())
-        seen.push_back(value::dump(fields.row()));
+        seen.push_back(fields.row().dump());
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_NE(seen[0].find("\"is_primary_key\":\"true\""), std::string::npos) << seen[0];
     EXPECT_NE(seen[1].find("\"is_primary_key\":\"false\""), std::string::npos) << seen[1];

@@ -76,7 +76,7 @@ TEST_F(OpenApiWriter, WritesOneDocumentPerModuleInAFixedLayout)
     addField(invoice, "invoiceNumber", "textField", false, 20);
     addField(invoice, "approved", "switchField", false, 30);
     addField(invoice, "invoiceNumber", "select", false, 40); // a second field of the same name
-    const qint64 line = addPath("ApInvoiceLine", "ap_invoice_line", "Invoice Line", "100");
+    const qint64 line = addPath("ApInvoiceLine", "ap_invoice_line", "Invoice Line", "000");
     addField(line, "lineId", "number", true);
     addField(line, "otherKey", "number", true, 20); // the last key names the by-key member
     addPath("apTax{{id}}", "ap_invoice_tax", "Tax", "101");

@@ -70,7 +70,10 @@ TEST_F(MenuResequence, FavouritesStillOpenTheirPathsAfterRenumbering)
     EXPECT_EQ(numberOf(QStringLiteral("SELECT COUNT(*) FROM menu_form_field WHERE menu_path_id = %1").arg(newId)), ownFields);
     EXPECT_EQ(numberOf(QStringLiteral("SELECT path_id FROM user_favourite WHERE link_name = 'My menus'")), newId);
 
-    // The menu paths are searched as before.
+    // After a restart the menu paths are searched as before.
+    quitApp();
+    startApp();
+    ASSERT_TRUE(signIn());
     SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"), {{QStringLiteral("path_code"), QStringLiteral("menu_path")}});
     ASSERT_TRUE(result);
     EXPECT_EQ(rows(result).size(), 1) << rows(result).join('\n').toStdString();
