@@ -84,3 +84,15 @@ if [[ ! -f "$odata_stamp" || "$(cat "$odata_stamp")" != "$odata_lock_sum" ]]; th
   (cd "$odata_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
   echo "$odata_lock_sum" > "$odata_stamp"
 fi
+
+# The OpenAPI validator the generation tests check the written documents with
+# (tests/openapi_validator: @apidevtools/swagger-parser, pinned by its lock file), from the npm
+# registry into its ignored node_modules, the same way as the OData server. Pure JavaScript.
+validator_dir="$root_dir/tests/openapi_validator"
+validator_stamp="$validator_dir/node_modules/.pontum-lock-sha256"
+validator_lock_sum="$(sha256sum "$validator_dir/package-lock.json" | cut -d' ' -f1)"
+if [[ ! -f "$validator_stamp" || "$(cat "$validator_stamp")" != "$validator_lock_sum" ]]; then
+  echo "install-deps: installing the OpenAPI validator"
+  (cd "$validator_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  echo "$validator_lock_sum" > "$validator_stamp"
+fi

@@ -127,7 +127,7 @@ QString AppActionsCubit::progressText(const GenerationProgress &progress)
     return QStringLiteral("%1 (%2 of %3)").arg(progress.step).arg(progress.done).arg(progress.total);
 }
 
-QCoro::Task<void> AppActionsCubit::runAction(QString updatingMessage, ActionWork work)
+QCoro::Task<void> AppActionsCubit::runAction(QString updatingMessage, ActionWork work, QString failurePrefix)
 {
     QPointer<AppActionsCubit> self(this);
     emitState(AppActionsState::Kind::Updating, std::move(updatingMessage));
@@ -154,8 +154,47 @@ QCoro::Task<void> AppActionsCubit::runAction(QString updatingMessage, ActionWork
         co_return;
     if (failed) {
         qCWarning(lcAppActions) << "an action failed:" << failure;
-        emitState(AppActionsState::Kind::UpdateError, failure.isEmpty() ? QStringLiteral("The action failed") : failure);
+        emitState(AppActionsState::Kind::UpdateError,
+                  failurePrefix + (failure.isEmpty() ? QStringLiteral("The action failed") : failure));
     } else {
         emitState(AppActionsState::Kind::Updated, result);
     }
+}
+
+namespace {
+
+MetadataGenerators &installedGenerators()
+{
+    MetadataGenerators *generators = MetadataGeneratorServices::get();
+    if (!generators)
+        throw std::runtime_error("the metadata generators are not installed");
+    return *generators;
+}
+
+QCoro::Task<QString> resequence(GenerationProgress::Sink progress)
+{
+    auto run = installedGenerators().resequenceMenuPaths(std::move(progress));
+    co_await std::move(run);
+    co_return AppActionsCubit::kMenuPathsUpdated;
+}
+
+QCoro::Task<QString> writeDbFile(GenerationProgress::Sink progress)
+{
+    auto run = installedGenerators().createDbJsonFile(std::move(progress));
+    const QString path = co_await std::move(run);
+    co_return AppActionsCubit::kDbFileCreated + path;
+}
+
+} // namespace
+
+QCoro::Task<void> AppActionsCubit::updateMenuPath()
+{
+    auto run = runAction(kUpdatingDatabase, &resequence, kDatabaseError);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AppActionsCubit::createDbFile()
+{
+    auto run = runAction(kCreatingDbFile, &writeDbFile, kDbFileError);
+    co_await std::move(run);
 }

@@ -54,8 +54,17 @@ public:
     // text shown on success, or fails (std::exception) with the reason.
     using ActionWork = std::function<QCoro::Task<QString>(GenerationProgress::Sink progress)>;
     // Updating with `updatingMessage` (then with each step the work reports), then Updated with the
-    // work's text, or UpdateError with the reason it failed.
-    QCoro::Task<void> runAction(QString updatingMessage, ActionWork work);
+    // work's text, or UpdateError with `failurePrefix` followed by the reason it failed.
+    QCoro::Task<void> runAction(QString updatingMessage, ActionWork work, QString failurePrefix = {});
+
+    // Renumbers the menu paths and their form fields from 1 without gaps (the installed metadata
+    // generators' re-sequencing): Updating "Updating database", then Updated with
+    // kMenuPathsUpdated, or UpdateError with kDatabaseError and the reason.
+    QCoro::Task<void> updateMenuPath();
+    // Writes the database definition file of the current schema: Updating "Creating database
+    // file", then Updated with kDbFileCreated and the file's path, or UpdateError with
+    // kDbFileError and the reason.
+    QCoro::Task<void> createDbFile();
     // The Updating text of a step: the step, and "(done of total)" when the step counts.
     [[nodiscard]] static QString progressText(const GenerationProgress &progress);
 
@@ -63,6 +72,10 @@ public:
     static inline const QString kUpdatingDatabase = QStringLiteral("Updating database");
     static inline const QString kDatabaseUpdated = QStringLiteral("\nDatabase is successfully updated with version ");
     static inline const QString kDatabaseError = QStringLiteral("Error in updating database : ");
+    static inline const QString kMenuPathsUpdated = QStringLiteral("\nMenu paths have been sucessfully updated");
+    static inline const QString kCreatingDbFile = QStringLiteral("Creating database file");
+    static inline const QString kDbFileCreated = QStringLiteral("\nDatabase files are successfully created @ ");
+    static inline const QString kDbFileError = QStringLiteral("Error in creating database file : ");
 
 Q_SIGNALS:
     void stateChanged(const AppActionsState &state);

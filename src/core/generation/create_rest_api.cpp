@@ -61,7 +61,9 @@ public:
             definition.formFields = std::make_shared<EntityDefinition::FieldList>();
         EntityDefinition::FieldList &fields = *definition.formFields;
         auto field = FieldDerivation::getFormField(d, 10 * static_cast<int>(fields.size()), moduleShort,
-                                                   m_context.applicationCode);
+                                                   m_context.applicationCode,
+                                                   m_context.localSchema ? std::optional<EntityType>(m_context.kind)
+                                                                         : std::nullopt);
         if (!field)
             return;
         // The list is kept sorted by sequence; a new field goes after those of equal sequence.
@@ -82,7 +84,8 @@ private:
     int m_counter = 10;
 };
 
-PathDerivationContext contextOf(const ZandoroApplication &application, const std::function<int(int)> &randomIndex)
+PathDerivationContext contextOf(const ZandoroApplication &application, const std::function<int(int)> &randomIndex,
+                                const std::optional<EntityType> &localSchemaKind)
 {
     CacheState &cache = CacheState::instance();
     if (cache.allNavGroups.isEmpty()) {
@@ -93,7 +96,8 @@ PathDerivationContext contextOf(const ZandoroApplication &application, const std
     context.applicationCode = application.code.value_or(QString());
     context.applicationName = application.name.value_or(QString());
     context.basePath = application.basePath.value_or(QString());
-    context.kind = EntityType::oracleCloudSimilar;
+    context.kind = localSchemaKind.value_or(EntityType::oracleCloudSimilar);
+    context.localSchema = localSchemaKind.has_value();
     context.navGroups = cache.allNavGroups;
     context.randomIndex = randomIndex;
     return context;
@@ -211,7 +215,7 @@ MenuPath::PathList CreateRestApi::buildMenuPaths(const std::vector<Value> &descr
 {
     if (!m_application)
         throw GenerationError(QStringLiteral("No application is given to generate menus for"));
-    PathBuilder builder(contextOf(*m_application, m_randomIndex));
+    PathBuilder builder(contextOf(*m_application, m_randomIndex, m_localSchemaKind));
     for (const Value &d : descriptors)
         builder.add(d);
     return builder.paths();
@@ -237,7 +241,8 @@ CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList 
         db, paths, code, [this](int done, int total) { tell(QStringLiteral("Writing menu paths and form fields"), done, total); });
     outcome.paths = written.paths;
     outcome.fields = written.fields;
-    PostGenerationRules rules(code, kPathPrefix);
+    // The local schema's run reviews every stored path of the application, not only generated ones.
+    PostGenerationRules rules(code, m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
     outcome.rules = rules.completePostMenuPathActions([this](const QString &step) { tell(step); });
     transaction.commit();
     return outcome;
@@ -248,9 +253,24 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runCreate(CreateRestApi self,
     if (!self.m_application)
         throw GenerationError(QStringLiteral("No application is given to generate menus for"));
     auto fetching = fetch(self, url);
-    const std::vector<Value> descriptors = co_await std::move(fetching);
+    std::vector<Value> descriptors = co_await std::move(fetching);
+    auto run = runRows(std::move(self), std::move(descriptors));
+    Outcome outcome = co_await std::move(run);
+    co_return outcome;
+}
 
-    PathBuilder builder(contextOf(*self.m_application, self.m_randomIndex));
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind) const
+{
+    CreateRestApi self = *this;
+    self.m_localSchemaKind = localSchemaKind;
+    return runRows(std::move(self), std::move(rows));
+}
+
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, std::vector<Value> descriptors)
+{
+    if (!self.m_application)
+        throw GenerationError(QStringLiteral("No application is given to generate menus for"));
+    PathBuilder builder(contextOf(*self.m_application, self.m_randomIndex, self.m_localSchemaKind));
     const int total = static_cast<int>(descriptors.size());
     for (int i = 0; i < total; ++i) {
         builder.add(descriptors[static_cast<size_t>(i)]);

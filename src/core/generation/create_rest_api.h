@@ -45,6 +45,10 @@ public:
     // The whole run against `url` (relative to the instance's host). Fails with GenerationError
     // (or the database's error) naming the reason; nothing is written then.
     [[nodiscard]] QCoro::Task<Outcome> createMenuPaths(QString url) const;
+    // The run over descriptor rows given instead of fetched: the local database's own tables,
+    // with the local-schema rules and the application's kind `localSchemaKind`. The rules run over
+    // all of the application's stored paths afterwards.
+    [[nodiscard]] QCoro::Task<Outcome> createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind) const;
     // The descriptors served at `url` (the application's DbInfo when not given). Only a 2xx reply
     // whose body holds a non-empty list counts, and only that is kept in the data cache; anything
     // else fails with GenerationError naming why.
@@ -63,6 +67,7 @@ public:
 
 private:
     static QCoro::Task<Outcome> runCreate(CreateRestApi self, QString url);
+    static QCoro::Task<Outcome> runRows(CreateRestApi self, std::vector<Value> descriptors);
     static QCoro::Task<std::vector<Value>> fetch(CreateRestApi self, QString url);
     void tell(const QString &step, int done = 0, int total = 0) const;
     [[nodiscard]] QString dbInfoUrl() const;
@@ -70,4 +75,5 @@ private:
     std::optional<ZandoroApplication> m_application;
     GenerationProgress::Sink m_progress;
     std::function<int(int)> m_randomIndex;
+    std::optional<EntityType> m_localSchemaKind;
 };

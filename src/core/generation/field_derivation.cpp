@@ -17,8 +17,18 @@ using descriptor::givenText;
 using descriptor::upperIs;
 
 // The token a form fills an audit field with, by the field's exact name.
-QString auditDefault(const QString &fieldName)
+QString auditDefault(const QString &fieldName, bool localSchema)
 {
+    if (localSchema) {
+        if (fieldName == QLatin1String("creation_date"))
+            return QStringLiteral("QV_CURRENT_DATE_TIME");
+        if (fieldName == QLatin1String("last_update_date"))
+            return QStringLiteral("QV_CURRENT_DATE_TIME_ALWAYS");
+        if (fieldName == QLatin1String("created_by"))
+            return QStringLiteral("QV_USER_ID");
+        if (fieldName == QLatin1String("last_update_by") || fieldName == QLatin1String("last_updated_by"))
+            return QStringLiteral("QV_USER_ID_ALWAYS");
+    }
     if (fieldName == QLatin1String("creationDate"))
         return QStringLiteral("QV_CURRENT_DATE_TIME");
     if (fieldName == QLatin1String("lastUpdateDate"))
@@ -74,13 +84,25 @@ std::optional<QString> wordGroup(const QString &fieldName)
     return std::nullopt;
 }
 
+std::optional<QString> configurationColumnGroup(const QString &fieldName)
+{
+    const QString lower = fieldName.toLower();
+    for (const auto &[group, columns] : generation_tables::columnFieldGroups()) {
+        if (columns.contains(lower))
+            return group;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace FieldDerivation {
 
-InputType inputTypeOf(const QString &fieldName, const Value &d, Value &selectMap)
+InputType inputTypeOf(const QString &fieldName, const Value &d, Value &selectMap, bool localSchema)
 {
     if (fieldName.endsWith(QLatin1String("Cb")))
+        return InputType::switchField;
+    if (localSchema && (fieldName.startsWith(QLatin1String("allow")) || fieldName.startsWith(QLatin1String("enable"))))
         return InputType::switchField;
     const QString dataType = descriptor::text(d, "dataType");
     if (dataType == QLatin1String("datetime") || dataType == QLatin1String("timestamp")
@@ -115,15 +137,24 @@ InputType inputTypeOf(const QString &fieldName, const Value &d, Value &selectMap
 }
 
 std::optional<MenuFormField> getFormField(const Value &d, int sequence, const std::optional<QString> &moduleShort,
-                                          const QString &applicationCode)
+                                          const QString &applicationCode, std::optional<EntityType> localSchemaKind)
 {
+    const bool localSchema = localSchemaKind.has_value();
     const std::optional<QString> columnName = givenText(d, "columnName");
     if (!columnName)
         return std::nullopt;
-    const std::optional<QString> camel = StringExtension::snakeToCamelCase(*columnName);
-    if (!camel || camel->toLower() == QLatin1String("efid"))
+    std::optional<QString> named;
+    if (localSchemaKind == EntityType::local) {
+        const Value *raw = value::find(d, "columnName");
+        if (!raw || !raw->is_string())
+            throw GenerationError(QStringLiteral("The column name %1 is not a text").arg(*columnName));
+        named = *columnName;
+    } else {
+        named = StringExtension::snakeToCamelCase(*columnName);
+    }
+    if (!named || named->toLower() == QLatin1String("efid"))
         return std::nullopt;
-    const QString fieldName = *camel;
+    const QString fieldName = *named;
 
     const QString words = foundation::getCapitalWords(fieldName);
     const bool vv = columnName->toLower().startsWith(QLatin1String("vv_"));
@@ -148,7 +179,7 @@ std::optional<MenuFormField> getFormField(const Value &d, int sequence, const st
     else if (fieldName.endsWith(QLatin1String("_time")))
         inputType = InputType::dateTime;
     else if (!inputType)
-        inputType = inputTypeOf(fieldName, d, selectMap);
+        inputType = inputTypeOf(fieldName, d, selectMap, localSchema);
 
     const QString upperColumn = columnName->toUpper();
     const bool primaryKey = upperIs(d, "columnKey", QStringLiteral("PRI"))
@@ -168,11 +199,11 @@ std::optional<MenuFormField> getFormField(const Value &d, int sequence, const st
         readOnly = true;
         notCopied = true;
         place += 5000;
-        if (const QString token = auditDefault(fieldName); !token.isEmpty())
+        if (const QString token = auditDefault(fieldName, localSchema); !token.isEmpty())
             defaultValue = token;
     }
 
-    if (upperIs(d, "isNullable", QStringLiteral("NO")))
+    if (upperIs(d, "isNullable", QStringLiteral("NO")) || (localSchema && descriptor::text(d, "isNullable") == QLatin1String("1")))
         required = true;
     const std::optional<int> maxLength = maximumLength(d);
     if (primaryKey) {
@@ -182,8 +213,10 @@ std::optional<MenuFormField> getFormField(const Value &d, int sequence, const st
     }
 
     QString group;
-    if (const auto navGroup = givenText(d, "navGroup")) {
+    if (const auto navGroup = givenText(d, localSchema ? "fieldGroup" : "navGroup")) {
         group = *navGroup;
+    } else if (const auto ofColumn = localSchema ? configurationColumnGroup(fieldName) : std::nullopt) {
+        group = *ofColumn;
     } else if (const auto fromWords = wordGroup(fieldName)) {
         group = *fromWords;
         if (group == QLatin1String("REFERENCE")) {
@@ -242,6 +275,8 @@ std::optional<MenuFormField> getFormField(const Value &d, int sequence, const st
         selectMap = Value::object();
         inputType = InputType::text;
     }
+    if (localSchema && selectMap.is_object() && !selectMap.empty())
+        inputType = InputType::select;
     const bool printable = !readOnly && !hidden && !notPosted && !inTransient;
     const QString dbColumnName = StringExtension::camelToSnake(fieldName);
     if (!foreignKey && generation_tables::foreignKeyNames().contains(fieldName))

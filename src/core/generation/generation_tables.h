@@ -23,6 +23,9 @@ using TextPairs = std::vector<std::pair<QString, QString>>;
 // Field group -> words; a field joins the first group one of whose words its lower-cased name
 // contains.
 [[nodiscard]] const std::vector<std::pair<QString, QStringList>> &fieldGroupWords();
+// Field group -> the lower-case column names of the configuration tables it holds (local-schema
+// generation only).
+[[nodiscard]] const std::vector<std::pair<QString, QStringList>> &columnFieldGroups();
 
 // Menu-path derivation.
 // Table-name prefix -> module code, looked up as given, upper-cased, then lower-cased.

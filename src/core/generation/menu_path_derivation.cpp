@@ -129,7 +129,9 @@ std::shared_ptr<MenuPath> createNewMenuPath(const Value &d, int sequence, const 
     if (!table || !table->is_string())
         throw GenerationError(QStringLiteral("A column descriptor has no text \"restTableName\""));
     const QString tableName = value::toQString(*table);
-    const QString pathName = StringExtension::snakeToPascalCase(tableName);
+    const QString pathName = context.localSchema && context.kind == EntityType::local
+        ? tableName
+        : StringExtension::snakeToPascalCase(tableName);
     const QString firstSegment = tableName.split(QLatin1Char('_')).first();
     const QString description =
         foundation::getCapitalWords(pathName) + QStringLiteral(" For ") + context.applicationName;
@@ -204,7 +206,9 @@ std::shared_ptr<MenuPath> createNewMenuPath(const Value &d, int sequence, const 
     path->afterDelete = givenText(d, "afterDelete");
 
     auto fields = std::make_shared<EntityDefinition::FieldList>();
-    if (auto first = FieldDerivation::getFormField(d, 10, moduleShort, context.applicationCode))
+    const std::optional<EntityType> localSchemaKind =
+        context.localSchema ? std::optional<EntityType>(context.kind) : std::nullopt;
+    if (auto first = FieldDerivation::getFormField(d, 10, moduleShort, context.applicationCode, localSchemaKind))
         fields->append(std::make_shared<MenuFormField>(std::move(*first)));
     EntityDefinition::Params params;
     params.entityPath = pathName;

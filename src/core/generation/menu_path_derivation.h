@@ -23,6 +23,9 @@ struct PathDerivationContext {
     // A whole number from 0 to bound - 1; picks the path's icon. Uniformly random unless a test
     // installs its own.
     std::function<int(int bound)> randomIndex;
+    // The local database's own tables: fields follow the local-schema rules, and with the kind
+    // `local` the path keeps the table's name.
+    bool localSchema = false;
 };
 
 // Builds the menu path (with its entity definition and first form field) of one back-end table

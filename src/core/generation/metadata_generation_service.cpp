@@ -1,7 +1,10 @@
 #include "core/generation/metadata_generation_service.h"
 
 #include "core/generation/create_rest_api.h"
+#include "core/generation/developer_tool_settings.h"
+#include "core/generation/local_schema_generation.h"
 #include "core/generation/shared_key_children.h"
+#include "core/metadata/menu_path_resequencing.h"
 
 QCoro::Task<QString> MetadataGenerationService::createRestApis(ZandoroApplication application,
                                                                GenerationProgress::Sink progress)
@@ -28,6 +31,25 @@ QCoro::Task<QString> MetadataGenerationService::createMenuPathsWithParentPathFor
     const EbsImport::Outcome outcome = co_await std::move(run);
     const QString summary = QStringLiteral("%1 child paths created for %2").arg(outcome.created).arg(code);
     co_return summary;
+}
+
+QCoro::Task<QString> MetadataGenerationService::resequenceMenuPaths(GenerationProgress::Sink progress)
+{
+    const RefreshMenuPaths::Outcome outcome = RefreshMenuPaths::completeAllActivities(
+        [&progress](const QString &step, int done, int total) {
+            if (progress)
+                progress(GenerationProgress{step, done, total});
+        });
+    const QString summary = QStringLiteral("%1 menu paths and %2 form fields renumbered").arg(outcome.paths).arg(outcome.fields);
+    co_return summary;
+}
+
+QCoro::Task<QString> MetadataGenerationService::createDbJsonFile(GenerationProgress::Sink progress)
+{
+    if (progress)
+        progress(GenerationProgress{QStringLiteral("Writing the database definition file")});
+    const QString path = LocalSchemaGeneration::createDbJsonFile(DeveloperToolSettings::from().dbConfigFolder);
+    co_return path;
 }
 
 void MetadataGenerationService::install()

@@ -10,6 +10,8 @@ public:
     QCoro::Task<QString> createMenuPathsWithParentPathForAll(std::optional<QString> applicationCode,
                                                                std::optional<EntityType> kind,
                                                                GenerationProgress::Sink progress) override;
+    QCoro::Task<QString> resequenceMenuPaths(GenerationProgress::Sink progress) override;
+    QCoro::Task<QString> createDbJsonFile(GenerationProgress::Sink progress) override;
 
     // Puts the one service of the process into MetadataGeneratorServices.
     static void install();

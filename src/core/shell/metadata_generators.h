@@ -37,6 +37,11 @@ public:
     virtual QCoro::Task<QString> createMenuPathsWithParentPathForAll(std::optional<QString> applicationCode,
                                                                        std::optional<EntityType> kind,
                                                                        GenerationProgress::Sink progress) = 0;
+    // Renumbers menu_path and menu_form_field from 1 without gaps, in one transaction, and points
+    // fields, favourites and saved queries at their paths' new ids. Completes with a summary.
+    virtual QCoro::Task<QString> resequenceMenuPaths(GenerationProgress::Sink progress) = 0;
+    // Writes the database definition file of the current schema; completes with its path.
+    virtual QCoro::Task<QString> createDbJsonFile(GenerationProgress::Sink progress) = 0;
 };
 
 namespace MetadataGeneratorServices {

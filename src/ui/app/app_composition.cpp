@@ -18,6 +18,7 @@
 #include "core/reports/report_records.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
+#include "ui/app/developer_tools.h"
 #include "ui/biztest/biz_test_screen.h"
 #include "ui/charts/chart_screens.h"
 #include "ui/pos/pos_screen.h"
@@ -61,6 +62,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     SerialControlChecks::install();
     MenuQuickSearch::install();
     MetadataGenerationService::install();
+    DeveloperTools::install();
     QuickSearchScreen::install();
     AppConfigPage::install();
     SearchScreens::install();

@@ -254,3 +254,97 @@ TEST_F(AppActionsCubitTest, SavingTheFormStoresEachValueByItsKind)
 }
 
 } // namespace
+
+namespace {
+
+// Generators whose re-sequencing and definition-file writer answer as a test says.
+class ScriptedGenerators : public MetadataGenerators {
+public:
+    std::function<QString()> answer;
+    QCoro::Task<QString> createRestApis(ZandoroApplication, GenerationProgress::Sink) override { co_return QString(); }
+    QCoro::Task<QString> createMenuPathsWithParentPathForAll(std::optional<QString>, std::optional<EntityType>,
+                                                             GenerationProgress::Sink) override
+    {
+        co_return QString();
+    }
+    QCoro::Task<QString> resequenceMenuPaths(GenerationProgress::Sink progress) override
+    {
+        progress({QStringLiteral("Re-linking form fields"), 1, 2});
+        const QString text = answer();
+        co_return text;
+    }
+    QCoro::Task<QString> createDbJsonFile(GenerationProgress::Sink) override
+    {
+        const QString text = answer();
+        co_return text;
+    }
+};
+
+struct ToolCase {
+    const char *name;
+    bool resequence; // else the definition file
+    std::function<QString()> answer;
+    QStringList notices;
+};
+
+class DeveloperToolOperation : public AppActionsCubitTest, public testing::WithParamInterface<ToolCase> {
+protected:
+    void TearDown() override
+    {
+        MetadataGeneratorServices::set(m_previous);
+        AppActionsCubitTest::TearDown();
+    }
+    ScriptedGenerators m_generators;
+    MetadataGenerators *m_previous = MetadataGeneratorServices::set(&m_generators);
+};
+
+// The two operations report in the screen's three steps with their fixed texts, and a failure
+// with the operation's own prefix and the real reason.
+TEST_P(DeveloperToolOperation, ReportsWithItsFixedTexts)
+{
+    m_generators.answer = GetParam().answer;
+    AppActionsCubit cubit(nullptr, nullptr);
+    Recorder seen(cubit);
+
+    awaitTask(GetParam().resequence ? cubit.updateMenuPath() : cubit.createDbFile());
+
+    QStringList notices = seen.notices;
+    notices.removeAll(QString());
+    EXPECT_EQ(notices, GetParam().notices);
+}
+
+const char *const kInProgress = " is in progress and it might take few minutes. This message will be removed after the update "
+                                "process is completed";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeveloperToolOperation,
+    testing::Values(
+        ToolCase{"resequenced", true, [] { return QStringLiteral("ignored"); },
+                 {QStringLiteral("Updating database") + kInProgress,
+                  QStringLiteral("Re-linking form fields (1 of 2)") + kInProgress,
+                  QStringLiteral("Action is successfully completed. \nMenu paths have been sucessfully updated")}},
+        ToolCase{"resequence_refused", true, []() -> QString { throw std::runtime_error("relink refused"); },
+                 {QStringLiteral("Updating database") + kInProgress,
+                  QStringLiteral("Re-linking form fields (1 of 2)") + kInProgress,
+                  QStringLiteral("Error in completing last action : Error in updating database : relink refused")}},
+        ToolCase{"file_written", false, [] { return QStringLiteral("/dev/x/db_config.txt"); },
+                 {QStringLiteral("Creating database file") + kInProgress,
+                  QStringLiteral("Action is successfully completed. \nDatabase files are successfully created @ "
+                                 "/dev/x/db_config.txt")}},
+        ToolCase{"file_refused", false, []() -> QString { throw std::runtime_error("disk full"); },
+                 {QStringLiteral("Creating database file") + kInProgress,
+                  QStringLiteral("Error in completing last action : Error in creating database file : disk full")}}),
+    [](const testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
+
+TEST_F(AppActionsCubitTest, WithoutGeneratorsTheOperationFailsWithItsReason)
+{
+    MetadataGenerators *previous = MetadataGeneratorServices::set(nullptr);
+    AppActionsCubit cubit(nullptr, nullptr);
+    Recorder seen(cubit);
+    awaitTask(cubit.updateMenuPath());
+    MetadataGeneratorServices::set(previous);
+    EXPECT_EQ(seen.kinds.back(), Kind::UpdateError);
+    EXPECT_EQ(seen.messages.back(), QStringLiteral("Error in updating database : the metadata generators are not installed"));
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "core/admin/action_workers.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/dashboard/menu_tap.h"
@@ -116,6 +117,14 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](ZandoroApplicationService::ProgressOpener o) { return ZandoroApplicationService::setProgressOpener(std::move(o)); },
                             ZandoroApplicationService::ProgressOpener{}))
         << "the installer's progress pop-up with its hints";
+}
+
+// The catalogue's developer tools find their work by the entry's label.
+TEST_F(AppCompositionTest, TheDeveloperToolsHaveTheirWorkers)
+{
+    for (const char *label : {"Create New Entity", "REST Doc Import", "CompareDatabase", "ParseXML", "CreateDbJsonFile",
+                              "ReSequence Menu Path", "Create REST Files", "Create Ebs Menus"})
+        EXPECT_TRUE(ActionWorkers::find(QString::fromLatin1(label))) << label;
 }
 
 // The override controller's serial-control validation is a function: it is installed when a line
