@@ -127,6 +127,8 @@ std::vector<FieldArgs> getAllFormFieldsForActions(const std::optional<QString> &
             field.eValue = field.textEditingController->text();
         } else {
             field.inputType = InputType::textField;
+            // Paths and names are typed, never scanned.
+            field.hideScanner = true;
         }
         fields.push_back(std::move(field));
     }

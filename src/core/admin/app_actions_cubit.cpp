@@ -67,10 +67,9 @@ QCoro::Task<QString> runFormAction(QString key, Value values)
             text("applicationCode"), text("fieldName"), text("lovHrefPath"), condition, text("selectPathCode"),
             text("selectPathCodeFieldLabel"), text("selectPathCodeFieldName"));
     }
-    co_return QStringLiteral("\n%1 is successfully complete\n%2 fields changed in %3 menu paths")
-        .arg(key)
-        .arg(outcome.fields)
-        .arg(outcome.paths);
+    const QString fields = outcome.fields == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(outcome.fields);
+    const QString paths = outcome.paths == 1 ? QStringLiteral("1 menu path") : QStringLiteral("%1 menu paths").arg(outcome.paths);
+    co_return QStringLiteral("\n%1 is successfully complete\n%2 changed in %3").arg(key, fields, paths);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,6 +33,13 @@ bool press(QWidget *action)
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
+}
+
+QString fieldTextIn(QWidget *page, const QString &name)
+{
+    auto *field = page->findChild<QWidget *>(name);
+    auto *input = field ? field->findChild<QLineEdit *>() : nullptr;
+    return input ? input->text() : QStringLiteral("<no input>");
 }
 
 bool choose(QWidget *field, const QString &code)
@@ -66,9 +74,6 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     for (const char *group : {"SubListContainerName.OtherActions", "SubListContainerName.Server", "SubListContainerName.Local"})
         EXPECT_TRUE(panelOf(catalogue, QString::fromLatin1(group))) << group;
     grab(QStringLiteral("app_actions_catalogue_1280"));
-    window().resize(390, 844);
-    grab(QStringLiteral("app_actions_catalogue_390"));
-    window().resize(1280, 800);
 
     // No Oracle EBS paths are installed: deriving their children has nothing to work on.
     ASSERT_TRUE(press(business->findChild<QWidget *>(QStringLiteral("action_CreateAllPathsForOracleEBS"))));
@@ -92,9 +97,6 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     ASSERT_TRUE(choose(form->findChild<QWidget *>(QStringLiteral("action_Select Criteria Type ")),
                        QStringLiteral("SelectCriteriaType.Equal")));
     grab(QStringLiteral("app_actions_make_read_only_1280"));
-    window().resize(390, 844);
-    grab(QStringLiteral("app_actions_make_read_only_390"));
-    window().resize(1280, 800);
 
     ASSERT_TRUE(press(form->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
     ASSERT_TRUE(click(QStringLiteral("confirmYes")));
@@ -108,6 +110,22 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     rows.bind(1, Value(pathId));
     EXPECT_EQ(rows.allRows(), (std::vector<Value>{{{"name", "itemId"}, {"is_readonly", nullptr}},
                                                   {{"name", "orgId"}, {"is_readonly", 1}}}));
+
+    // On a phone: the catalogue and the form, whose inputs still hold what was typed.
+    quitApp();
+    startApp(QSize(390, 844));
+    ASSERT_TRUE(signIn());
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::appActions});
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("actionPanel")));
+    grab(QStringLiteral("app_actions_catalogue_390"));
+    catalogue = topPage();
+    ASSERT_TRUE(press(panelOf(catalogue, QStringLiteral("SubListContainerName.OtherActions"))
+                          ->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
+    ASSERT_TRUE(waitFor([&] { return topPage() != catalogue && topPageName() == PageNames::appActions; }));
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("action_Field Name ")));
+    EXPECT_EQ(fieldTextIn(topPage(), QStringLiteral("action_Field Name ")), QStringLiteral("orgId"));
+    grab(QStringLiteral("app_actions_make_read_only_390"));
 }
 
 } // namespace
