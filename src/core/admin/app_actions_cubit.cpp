@@ -1,5 +1,8 @@
 #include "core/admin/app_actions_cubit.h"
 
+#include "core/admin/app_action_forms.h"
+#include "core/admin/bulk_field_attributes.h"
+#include "core/foundation/common_utils_values.h"
 #include "core/login/database_status.h"
 #include "core/session/settings_state.h"
 
@@ -17,6 +20,56 @@ namespace {
 QCoro::Task<void> yieldToEventLoop()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+MetadataGenerators &generators()
+{
+    MetadataGenerators *installed = MetadataGeneratorServices::get();
+    if (!installed)
+        throw std::runtime_error("The metadata generators are not available in this build");
+    return *installed;
+}
+
+QCoro::Task<QString> generateRestApis(ZandoroApplication application, GenerationProgress::Sink progress)
+{
+    const QString name = application.name.value_or(application.code.value_or(QString()));
+    auto run = generators().createRestApis(std::move(application), std::move(progress));
+    const QString summary = co_await std::move(run);
+    co_return AppActionsCubit::kRestApisCreated + name + QLatin1Char('\n') + summary;
+}
+
+QCoro::Task<QString> generateChildPaths(std::optional<QString> applicationCode, std::optional<EntityType> entityType,
+                                        GenerationProgress::Sink progress)
+{
+    auto run = generators().createMenuPathsWithParentPathForAll(std::move(applicationCode), entityType,
+                                                                std::move(progress));
+    const QString summary = co_await std::move(run);
+    co_return AppActionsCubit::kChildPathsCreated + QLatin1Char('\n') + summary;
+}
+
+// The field updates behind the form actions, with the texts typed into the action's inputs.
+QCoro::Task<QString> runFormAction(QString key, Value values)
+{
+    const AppActionForms::FormAction *action = AppActionForms::find(key);
+    if (!action)
+        throw std::runtime_error("No form action is named " + key.toStdString());
+    const auto text = [&values](const char *input) {
+        const Value *found = value::find(values, input);
+        return found ? value::toQString(*found) : QString();
+    };
+    const SelectCriteriaType condition = CommonUtils::getSelectCriteriaTypeFormString(text("selectCriteriaType"));
+    BulkFieldAttributes::Outcome outcome;
+    if (action->flag) {
+        outcome = BulkFieldAttributes::updateFieldAttributes(text("applicationCode"), *action->flag, text("fieldName"),
+                                                             text("pathUrl"), condition);
+    } else {
+        outcome = BulkFieldAttributes::createHrefSelectForFields(
+            text("applicationCode"), text("fieldName"), text("lovHrefPath"), condition, text("selectPathCode"),
+            text("selectPathCodeFieldLabel"), text("selectPathCodeFieldName"));
+    }
+    const QString fields = outcome.fields == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(outcome.fields);
+    const QString paths = outcome.paths == 1 ? QStringLiteral("1 menu path") : QStringLiteral("%1 menu paths").arg(outcome.paths);
+    co_return QStringLiteral("\n%1 is successfully complete\n%2 changed in %3").arg(key, fields, paths);
 }
 
 } // namespace
@@ -129,6 +182,12 @@ QString AppActionsCubit::progressText(const GenerationProgress &progress)
 
 QCoro::Task<void> AppActionsCubit::runAction(QString updatingMessage, ActionWork work, QString failurePrefix)
 {
+    auto run = runReported(std::move(updatingMessage), std::move(failurePrefix), std::move(work));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AppActionsCubit::runReported(QString updatingMessage, QString failurePrefix, ActionWork work)
+{
     QPointer<AppActionsCubit> self(this);
     emitState(AppActionsState::Kind::Updating, std::move(updatingMessage));
     co_await yieldToEventLoop();
@@ -196,5 +255,48 @@ QCoro::Task<void> AppActionsCubit::updateMenuPath()
 QCoro::Task<void> AppActionsCubit::createDbFile()
 {
     auto run = runAction(kCreatingDbFile, &writeDbFile, kDbFileError);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AppActionsCubit::createRestApis(std::any data)
+{
+    std::optional<ZandoroApplication> application;
+    if (const auto *value = std::any_cast<ZandoroApplication>(&data))
+        application = *value;
+    else if (const auto *shared = std::any_cast<std::shared_ptr<ZandoroApplication>>(&data); shared && *shared)
+        application = **shared;
+    if (!application) {
+        emitState(AppActionsState::Kind::Updating, kCreatingRestApis);
+        emitState(AppActionsState::Kind::Error, QStringLiteral("\nFailed to create REST APIs"));
+        co_return;
+    }
+    auto run = runReported(kCreatingRestApis, kFormDataErrorPrefix,
+                           [application = *application](GenerationProgress::Sink progress) {
+                               return generateRestApis(application, std::move(progress));
+                           });
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AppActionsCubit::createMenuPathsWithParentPathForAll(std::optional<QString> applicationCode,
+                                                                      std::optional<EntityType> entityType)
+{
+    auto run = runReported(kMenuPathForEbs, kFormDataErrorPrefix,
+                           [applicationCode, entityType](GenerationProgress::Sink progress) {
+                               return generateChildPaths(applicationCode, entityType, std::move(progress));
+                           });
+    co_await std::move(run);
+}
+
+QCoro::Task<void> AppActionsCubit::completeAppActionWithForm(std::any actionKey)
+{
+    const QString *key = std::any_cast<QString>(&actionKey);
+    if (!key) {
+        emitState(AppActionsState::Kind::Updating, QString());
+        emitState(AppActionsState::Kind::Error, QStringLiteral("\nFailed to complete the form action"));
+        co_return;
+    }
+    auto run = runReported(*key, kFormDataErrorPrefix, [key = *key](GenerationProgress::Sink) {
+        return runFormAction(key, AppActionForms::valuesOf(key));
+    });
     co_await std::move(run);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,30 @@ public:
     // The Updating text of a step: the step, and "(done of total)" when the step counts.
     [[nodiscard]] static QString progressText(const GenerationProgress &progress);
 
+    // Generates the menu paths and form fields of an installed application (`data`, a
+    // ZandoroApplication) from its column descriptors: Updating "Creating REST APIs", then Updated
+    // naming the application and what was made, or UpdateError "Error in getting form data : " and
+    // the reason (an error reply, no instance and no descriptors are reasons). Data of another
+    // kind ends in Error.
+    QCoro::Task<void> createRestApis(std::any data);
+    // Derives the child paths of the paths of one application and back-end kind that share key
+    // fields; the Oracle EBS paths when either is absent. Updating "Menu Path for Oracle EBS", then
+    // Updated with what was made, or UpdateError "Error in getting form data : " and the reason.
+    QCoro::Task<void> createMenuPathsWithParentPathForAll(std::optional<QString> applicationCode = std::nullopt,
+                                                          std::optional<EntityType> entityType = std::nullopt);
+    // Runs the form action `actionKey` (a text) with the texts typed into its inputs: Updating
+    // with the key, then Updated "<key> is successfully complete", or UpdateError "Error in
+    // getting form data : " and the reason (missing input among them). A key of another kind
+    // ends in Error.
+    QCoro::Task<void> completeAppActionWithForm(std::any actionKey);
+
+    static inline const QString kCreatingRestApis = QStringLiteral("Creating REST APIs");
+    static inline const QString kRestApisCreated = QStringLiteral("\nREST APIs are successfully created for  ");
+    static inline const QString kMenuPathForEbs = QStringLiteral("Menu Path for Oracle EBS");
+    static inline const QString kChildPathsCreated =
+        QStringLiteral("\nChild menu paths are successfully created for Oracle EBS");
+    static inline const QString kFormDataErrorPrefix = QStringLiteral("Error in getting form data : ");
+
     static inline const QString kFormDataError = QStringLiteral("Error in getting form data");
     static inline const QString kUpdatingDatabase = QStringLiteral("Updating database");
     static inline const QString kDatabaseUpdated = QStringLiteral("\nDatabase is successfully updated with version ");
@@ -82,6 +107,8 @@ Q_SIGNALS:
 
 private:
     void emitState(AppActionsState::Kind kind, QString message = {});
+    // runAction, with `failurePrefix` in front of the reason of a failure.
+    QCoro::Task<void> runReported(QString updatingMessage, QString failurePrefix, ActionWork work);
 
     std::shared_ptr<AppActionsService> m_service;
     QPointer<QObject> m_context;

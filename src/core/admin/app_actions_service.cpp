@@ -9,6 +9,9 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/shell_services.h"
 
+#include "core/db/db_connection.h"
+
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStringList>
 
@@ -16,6 +19,8 @@
 #include <iterator>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcAppActionsService, "pontum.admin.service")
 
 namespace {
 
@@ -43,14 +48,15 @@ FieldArgs actionButton(const QString &name, bool enabled, FieldButtonAction laun
     return args;
 }
 
-QCoro::Task<void> completeUpdateDataBase(QObject *context, std::any)
+} // namespace
+
+QCoro::Task<void> AppActionsService::completeUpdateDataBase(QObject *context, std::any)
 {
     if (AppActionsCubit *cubit = AppActionsCubit::of(context))
         co_await cubit->updateDbFromJsonFile();
 }
 
-// The speech-synthesis sample: "Creating File" while it runs, then what came of it.
-QCoro::Task<void> completeCreateAudio(QObject *context, std::any)
+QCoro::Task<void> AppActionsService::completeCreateAudio(QObject *context, std::any)
 {
     CreateAudio::Settings settings;
     if (const std::shared_ptr<QSettings> &prefs = SettingsState::instance().prefs)
@@ -67,7 +73,18 @@ QCoro::Task<void> completeCreateAudio(QObject *context, std::any)
     co_await std::move(shown);
 }
 
-} // namespace
+bool AppActionsService::updateTableDefinitionSQL(QString *failure)
+{
+    try {
+        DbConnection::instance().database().exec(kQueryTableStatement);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcAppActionsService) << "the query table was not changed:" << e.what();
+        if (failure)
+            *failure = QString::fromUtf8(e.what());
+        return false;
+    }
+}
 
 AppActionsService::Catalogue AppActionsService::setCatalogue(Catalogue catalogue)
 {

@@ -4,9 +4,11 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -26,6 +28,16 @@ public:
     static FormActionInputs setFormActionInputs(FormActionInputs inputs);
     // The built-in catalogue.
     [[nodiscard]] static std::vector<FieldArgs> builtInCatalogue();
+
+    // The schema upgrade, through the page's state holder.
+    static QCoro::Task<void> completeUpdateDataBase(QObject *context, std::any argument);
+    // The speech-synthesis sample: "Creating File" while it runs, then what came of it.
+    static QCoro::Task<void> completeCreateAudio(QObject *context, std::any argument);
+
+    // Renames the column AppInstance of report_header to login_key. Answers whether the statement
+    // ran; when it did not, `failure` (when given) gets the database's reason.
+    static bool updateTableDefinitionSQL(QString *failure = nullptr);
+    static inline const char *const kQueryTableStatement = "ALTER TABLE report_header ReName AppInstance TO login_key  ;";
 
     // The fields of the last build; empty until the first.
     [[nodiscard]] const std::vector<FieldArgs> &fields() const { return m_fields; }

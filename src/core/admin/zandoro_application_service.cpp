@@ -1,6 +1,8 @@
 #include "core/admin/zandoro_application_service.h"
 
 #include "core/admin/app_actions_notices.h"
+
+#include <QCoro/QCoroTimer>
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"

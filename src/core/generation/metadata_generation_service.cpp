@@ -1,6 +1,8 @@
 #include "core/generation/metadata_generation_service.h"
 
+#include "core/foundation/enum_text.h"
 #include "core/generation/create_rest_api.h"
+#include "core/generation/descriptor_reading.h"
 #include "core/generation/developer_tool_settings.h"
 #include "core/generation/local_schema_generation.h"
 #include "core/generation/shared_key_children.h"
@@ -29,6 +31,10 @@ QCoro::Task<QString> MetadataGenerationService::createMenuPathsWithParentPathFor
     }
     auto run = EbsImport::createMenuPathsWithParentPathForAll(code, entityType, std::move(progress));
     const EbsImport::Outcome outcome = co_await std::move(run);
+    // Nothing to derive from is no success: the application has no generated paths yet.
+    if (outcome.topLevelPaths == 0)
+        throw GenerationError(QStringLiteral("%1 has no menu paths of kind %2 to derive child paths from")
+                                  .arg(code, toValue(entityType)));
     const QString summary = QStringLiteral("%1 child paths created for %2").arg(outcome.created).arg(code);
     co_return summary;
 }

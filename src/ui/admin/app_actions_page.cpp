@@ -141,7 +141,9 @@ QWidget *AppActionsPage::panelView(const std::vector<AppActionsPanel> &panels)
         heading->setStyleSheet(QStringLiteral("font-weight: 600; color: #37474F;"));
         boxColumn->addWidget(heading);
         auto *fields = new QWidget;
-        auto *wrap = new WrapLayout(fields, 8, 0);
+        // Entries of a row stand apart, so that a pressable entry is not read as part of its
+        // neighbour.
+        auto *wrap = new WrapLayout(fields, 24, 0);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const FieldArgs &field : panel.fields) {
             auto *control = new GenericFormField(field);

@@ -1,5 +1,6 @@
 #include "ui/app/app_composition.h"
 
+#include "core/admin/app_actions_catalogue.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
@@ -48,6 +49,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     registerLoginScreens();
     ApplicationListScreen::install();
     AppActionsPage::install();
+    AppActionsCatalogue::install();
     registerNavigationScreens();
     OpenInBrowserPage::install();
     DashboardScreens::install();

@@ -82,7 +82,12 @@ void SelectFormField::refresh()
     const std::vector<FieldSelect::Choice> choices = FieldSelect::choices(m_args.entityFormField.get(), m_args.selectList);
     QString current;
     try {
-        current = FieldSelect::currentValue(m_args.entityFormField.get(), m_args.fieldTexts(), m_args.eValue);
+        // A select that only writes a caller's controller (no field metadata behind it) shows what
+        // the controller holds, so a choice stays chosen.
+        if (!m_args.entityFormField && m_args.textEditingController)
+            current = m_args.textEditingController->text();
+        else
+            current = FieldSelect::currentValue(m_args.entityFormField.get(), m_args.fieldTexts(), m_args.eValue);
     } catch (const std::exception &e) {
         qCWarning(lcSelectField) << "e, trace in buildSelectFormField " << e.what();
     }

@@ -99,8 +99,13 @@ TEST_F(SharedKeyChildrenTest, TheServiceFallsBackToTheEbsPaths)
     MetadataGenerationService service;
     EXPECT_EQ(awaitTask(service.createMenuPathsWithParentPathForAll(std::nullopt, std::nullopt, {})),
               QStringLiteral("2 child paths created for OracleEBS"));
-    EXPECT_EQ(awaitTask(service.createMenuPathsWithParentPathForAll(QStringLiteral("APP"), EntityType::oracleCloudSimilar, {})),
-              QStringLiteral("0 child paths created for APP"));
+    // An application without paths has nothing to derive from: that is a failure, not "0 created".
+    try {
+        awaitTask(service.createMenuPathsWithParentPathForAll(QStringLiteral("APP"), EntityType::oracleCloudSimilar, {}));
+        ADD_FAILURE() << "deriving from no paths ended well";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("APP has no menu paths of kind oracleCloudSimilar to derive child paths from"));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/admin/action_workers.h"
+#include "core/admin/app_actions_service.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/dashboard/menu_tap.h"
@@ -18,6 +19,7 @@
 #include "core/lov/lov_picker_query.h"
 #include "core/reports/print_service.h"
 #include "core/reports/print_template.h"
+#include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
@@ -158,6 +160,29 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
     EXPECT_TRUE(qobject_cast<AppConfigPage *>(settings.get())) << "the Settings screen, not its stand-in";
     std::unique_ptr<QWidget> quick(PageRegistry::create({.page = DashboardPages::quickSearch}));
     EXPECT_TRUE(qobject_cast<QuickSearchScreen *>(quick.get())) << "the quick search, not its stand-in";
+}
+
+// The App Actions screen shows the whole catalogue of administrative actions, and a form action's
+// button opens that action's input form.
+TEST_F(AppCompositionTest, TheAppActionsScreenShowsTheWholeCatalogueAndTheFormActions)
+{
+    SessionState::instance().allAplications.emplace();
+    AppActionsService catalogue;
+    QStringList names;
+    for (const FieldArgs &field : catalogue.getAllFormFields(std::nullopt))
+        names << field.eName;
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QStringLiteral("CreateAllPathsForOracleEBS"));
+    for (const char *name : {"Make Read Only ", "Export Config To Server", "Update Query Table", "createAudio",
+                             "UpdateDataBase", "Create Ebs Menus"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(names.size(), 1 + 8 + 21);
+
+    AppActionsService form;
+    QStringList inputs;
+    for (const FieldArgs &field : form.getAllFormFields(QStringLiteral("MakeHidden")))
+        inputs << field.eName.trimmed();
+    EXPECT_EQ(inputs, (QStringList{"Application Code", "Path Url", "Field Name", "Select Criteria Type", "Make Hidden"}));
 }
 
 // A menu path whose default display is a test case opens the business-test screen itself.

@@ -118,7 +118,11 @@ TEST_F(FreshInstall, AppActionsOpensFromTheApplicationsScreen)
         ASSERT_TRUE(field);
         QTest::mouseClick(field->findChild<QPushButton *>(QStringLiteral("button")), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
-        auto *panel = waitForVisible<QWidget>(QStringLiteral("actionPanel"));
+        ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("actionPanel")));
+        QWidget *panel = nullptr;
+        for (QWidget *shown : topPage()->findChildren<QWidget *>(QStringLiteral("actionPanel")))
+            if (shown->property("group").toString() == QLatin1String("SubListContainerName.OtherActions"))
+                panel = shown;
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("actionPanelHeading"))->text(), QStringLiteral("Other Actions"));
         EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("action_UpdateDataBase")));

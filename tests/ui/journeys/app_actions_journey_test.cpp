@@ -1,0 +1,131 @@
+#include "journey.h"
+
+#include "core/db/database.h"
+#include "core/db/db_connection.h"
+#include "core/metadata/initial_database.h"
+#include "core/shell/shell_services.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// An administrator opens App Actions in the running app, marks one field of a small path of the
+// sample application read-only through the "Make Read Only" form, and sees a generator that has
+// nothing to work on end as an error notice, never as success.
+using AppActionsJourney = Journey;
+
+QWidget *panelOf(QWidget *page, const QString &group)
+{
+    for (QWidget *panel : page->findChildren<QWidget *>(QStringLiteral("actionPanel")))
+        if (panel->property("group").toString() == group)
+            return panel;
+    return nullptr;
+}
+
+bool press(QWidget *action)
+{
+    auto *button = action ? action->findChild<QPushButton *>(QStringLiteral("button")) : nullptr;
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+QString fieldTextIn(QWidget *page, const QString &name)
+{
+    auto *field = page->findChild<QWidget *>(name);
+    auto *input = field ? field->findChild<QLineEdit *>() : nullptr;
+    return input ? input->text() : QStringLiteral("<no input>");
+}
+
+bool choose(QWidget *field, const QString &code)
+{
+    auto *combo = field ? field->findChild<QComboBox *>() : nullptr;
+    const int row = combo ? combo->findData(code) : -1;
+    if (row < 0)
+        return false;
+    combo->setCurrentIndex(row);
+    Q_EMIT combo->activated(row);
+    return true;
+}
+
+TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnError)
+{
+    ASSERT_TRUE(signIn());
+    Value path = {{"path_url", "journey_items"}, {"path_code", "JourneyItems"}, {"module_name", "m"}, {"module_api", "m"},
+                  {"application_code", InitialDatabase::kSampleApplicationCode}};
+    const qint64 pathId = DbConnection::instance().insertObject(QStringLiteral("menu_path"), path);
+    for (const char *name : {"itemId", "orgId"}) {
+        Value field = {{"menu_path_id", pathId}, {"name", name}, {"input_type", "textField"}};
+        DbConnection::instance().insertObject(QStringLiteral("menu_form_field"), field);
+    }
+
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::appActions});
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("actionPanel")));
+    QWidget *catalogue = topPage();
+    QWidget *business = panelOf(catalogue, QStringLiteral("SubListContainerName.BusinessSystem"));
+    ASSERT_TRUE(business);
+    EXPECT_EQ(business->findChild<QLabel *>(QStringLiteral("actionPanelHeading"))->text(), QStringLiteral("Business System"));
+    for (const char *group : {"SubListContainerName.OtherActions", "SubListContainerName.Server", "SubListContainerName.Local"})
+        EXPECT_TRUE(panelOf(catalogue, QString::fromLatin1(group))) << group;
+    grab(QStringLiteral("app_actions_catalogue_1280"));
+
+    // No Oracle EBS paths are installed: deriving their children has nothing to work on.
+    ASSERT_TRUE(press(business->findChild<QWidget *>(QStringLiteral("action_CreateAllPathsForOracleEBS"))));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] {
+        return shownMessages().join(QLatin1Char(' ')).contains(
+            QStringLiteral("Error in completing last action : Error in getting form data : OracleEBS has no menu paths"));
+    })) << shownMessages().join(" / ").toStdString();
+    EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("successfully")));
+
+    QWidget *other = panelOf(catalogue, QStringLiteral("SubListContainerName.OtherActions"));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(press(other->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
+    ASSERT_TRUE(waitFor([&] { return topPage() != catalogue && topPageName() == PageNames::appActions; }));
+    QWidget *form = topPage();
+    auto *codeField = waitForVisible<QWidget>(QStringLiteral("action_Application Code "));
+    ASSERT_TRUE(codeField);
+    ASSERT_TRUE(choose(codeField, QString::fromLatin1(InitialDatabase::kSampleApplicationCode)));
+    ASSERT_TRUE(type(form->findChild<QWidget *>(QStringLiteral("action_Path Url ")), QStringLiteral("journey_items")));
+    ASSERT_TRUE(type(form->findChild<QWidget *>(QStringLiteral("action_Field Name ")), QStringLiteral("orgId")));
+    ASSERT_TRUE(choose(form->findChild<QWidget *>(QStringLiteral("action_Select Criteria Type ")),
+                       QStringLiteral("SelectCriteriaType.Equal")));
+    grab(QStringLiteral("app_actions_make_read_only_1280"));
+
+    ASSERT_TRUE(press(form->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] {
+        return shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("MakeReadOnly is successfully complete"));
+    })) << shownMessages().join(" / ").toStdString();
+    grab(QStringLiteral("app_actions_make_read_only_done"));
+
+    Statement rows(DbConnection::instance().database(),
+                   "SELECT name, is_readonly FROM menu_form_field WHERE menu_path_id = ?1 ORDER BY name");
+    rows.bind(1, Value(pathId));
+    EXPECT_EQ(rows.allRows(), (std::vector<Value>{{{"name", "itemId"}, {"is_readonly", nullptr}},
+                                                  {{"name", "orgId"}, {"is_readonly", 1}}}));
+
+    // On a phone: the catalogue and the form, whose inputs still hold what was typed.
+    quitApp();
+    startApp(QSize(390, 844));
+    ASSERT_TRUE(signIn());
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::appActions});
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("actionPanel")));
+    grab(QStringLiteral("app_actions_catalogue_390"));
+    catalogue = topPage();
+    ASSERT_TRUE(press(panelOf(catalogue, QStringLiteral("SubListContainerName.OtherActions"))
+                          ->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
+    ASSERT_TRUE(waitFor([&] { return topPage() != catalogue && topPageName() == PageNames::appActions; }));
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("action_Field Name ")));
+    EXPECT_EQ(fieldTextIn(topPage(), QStringLiteral("action_Field Name ")), QStringLiteral("orgId"));
+    grab(QStringLiteral("app_actions_make_read_only_390"));
+}
+
+} // namespace
