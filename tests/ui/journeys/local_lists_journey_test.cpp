@@ -99,15 +99,11 @@ TEST_F(LocalListsJourney, TheDrawersListsAReportAndTheSessionLog)
     shell::updateSessionLog(QStringLiteral("Order 2 was saved"), std::nullopt, QStringLiteral("purchaseOrders"));
     ASSERT_TRUE(openFromDrawer(QStringLiteral("Configuration")));
     ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::customizationList; }));
-    PrimaryNavigationElement *button = nullptr;
-    (void)waitFor([&] {
-        for (PrimaryNavigationElement *element : topPage()->findChildren<PrimaryNavigationElement *>())
-            if (element->isVisible() && element->options().label == QLatin1String("Session Log"))
-                button = element;
-        return button != nullptr;
-    });
+    // The element's own box takes the click, as the user's finger does.
+    auto *button = waitForVisible<PrimaryNavigationElement>(QStringLiteral("menuElement_session_log"));
     ASSERT_TRUE(button) << "the Session Log button";
-    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+    QTest::mouseClick(button->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::sessionLog; })) << topPageName().toStdString();
     auto *log = qobject_cast<SessionLogScreen *>(topPage());
     ASSERT_TRUE(log);
