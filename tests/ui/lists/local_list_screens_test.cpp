@@ -352,4 +352,27 @@ TEST_F(LocalListScreens, ApplicationDefaultsOfNoLoadedInstanceLeaveThePageEmpty)
     EXPECT_EQ(screen->shownMessage(), QString());
 }
 
+// Pictures of each list at the desktop and the phone size, with a few rows, to look at.
+TEST_F(LocalListScreens, EachListAtTheDesktopAndThePhoneSize)
+{
+    seedTwoModules();
+    exec("INSERT INTO tab_header (tab_name, tab_code, content_type, sequence, icon) VALUES ('Shop floor', 'SF', 'TAB', 1, 'factory')");
+    SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{ebsInstance()};
+    exec("INSERT INTO app_default (application_code, field_name, field_value) VALUES ('EBS', 'Organization', 'M1')");
+    for (const QString &name : {PageNames::dashboardList, PageNames::userFavourites, PageNames::chartList,
+                                PageNames::reportList, PageNames::tabList, PageNames::savedQueryList,
+                                PageNames::appDefaultList, PageNames::customizationList}) {
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            SCOPED_TRACE(name.toStdString());
+            DeviceDetails::setAll(QSizeF(size));
+            QWidget *shown = show({.page = name}, size);
+            if (auto *list = qobject_cast<LocalListScreen *>(shown))
+                EXPECT_TRUE(loaded(list));
+            settle();
+            EXPECT_LE(shown->minimumSizeHint().width(), size.width()) << "nothing holds the window wider";
+            grab(shown, QStringLiteral("lists_%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+    }
+}
+
 } // namespace
