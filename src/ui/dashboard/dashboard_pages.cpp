@@ -328,7 +328,10 @@ TabScreen::TabScreen(std::optional<qint64> tabHeaderId, std::shared_ptr<AppInsta
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_body);
-    m_body->installEventFilter(this);
+    m_viewport = scroll->viewport();
+    // The regions follow the visible width, never the body's: fixed to the body they would hold it
+    // wider than the page once a scroll bar takes its room.
+    m_viewport->installEventFilter(this);
     column->addWidget(scroll, 1);
     layoutRegions();
 }
@@ -343,19 +346,19 @@ QWidget *TabScreen::region(DisplayArea area) const
 
 bool TabScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         layoutRegions();
     return QWidget::eventFilter(watched, event);
 }
 
 void TabScreen::layoutRegions()
 {
-    if (!m_body)
+    if (!m_body || !m_viewport)
         return;
     // Which areas halve follows the window; the halves share what the page has, so two of them
     // always fit side by side.
     const double window = tabWindowWidth(this);
-    const int available = m_body->width() > 0 ? m_body->width() : int(window);
+    const int available = m_viewport->width() > 0 ? m_viewport->width() : int(window);
     for (const auto &[area, region] : m_regions) {
         const int w = isHalfWidth(area, window) ? available / 2 : available;
         if (region->width() != w || region->minimumWidth() != w)

@@ -60,5 +60,6 @@ private:
     std::vector<TabLineContent> m_contents;
     QString m_name;
     QWidget *m_body = nullptr;
+    QWidget *m_viewport = nullptr;
     std::vector<std::pair<DisplayArea, QWidget *>> m_regions;
 };

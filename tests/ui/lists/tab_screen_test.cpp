@@ -70,10 +70,12 @@ TEST_F(TabScreenTest, LeftAndRightAreasShareARowOnlyAbove600)
     struct Case {
         int width;
         bool sideBySide;
+        int height = 2000; // low pages scroll
     };
-    for (const Case c : {Case{601, true}, Case{599, false}, Case{600, false}, Case{1200, true}}) {
-        SCOPED_TRACE(c.width);
-        TabScreen *s = open(tab, QSize(c.width, 2000));
+    for (const Case c : {Case{601, true}, Case{599, false}, Case{600, false}, Case{1200, true}, Case{390, false, 600},
+                         Case{601, true, 600}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.width).arg(c.height).toStdString());
+        TabScreen *s = open(tab, QSize(c.width, c.height));
         QWidget *top = s->region(DisplayArea::contentTop);
         QWidget *left = s->region(DisplayArea::contentLeft);
         QWidget *right = s->region(DisplayArea::contentRight);
@@ -81,6 +83,7 @@ TEST_F(TabScreenTest, LeftAndRightAreasShareARowOnlyAbove600)
         ASSERT_TRUE(top && left && right && bottom);
         const int full = top->width();
         EXPECT_GE(full, c.width - 20) << "a top area takes the whole row";
+        EXPECT_LE(full, c.width);
         EXPECT_EQ(bottom->width(), full);
         if (c.sideBySide) {
             EXPECT_EQ(left->width(), full / 2);
@@ -94,6 +97,10 @@ TEST_F(TabScreenTest, LeftAndRightAreasShareARowOnlyAbove600)
         }
         EXPECT_GT(left->y(), top->y());
         EXPECT_GT(bottom->y(), right->y());
+        auto *configure = s->findChild<QToolButton *>(QStringLiteral("tabConfigure"));
+        ASSERT_TRUE(configure);
+        EXPECT_LE(configure->mapTo(window.get(), QPoint(configure->width(), 0)).x(), c.width - 10)
+            << "the settings button lies inside the page, left of the scroll bar";
     }
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         open(tab, size);
