@@ -206,6 +206,8 @@ TEST_F(TabScreenTest, AReportLineShowsTheReportWithoutItsTitleBar)
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->hasAppBar());
     EXPECT_EQ(report->height(), 800);
+    // The report's run ends before the database closes.
+    EXPECT_TRUE(waitFor([report] { return report->state() != ReportScreen::State::waiting; }, 5000));
 }
 
 } // namespace
