@@ -38,7 +38,7 @@ set(PONTUM_UI_LAYERS
   "shell"
   "charts"
   "form search dashboard login admin"
-  "biztest pos"
+  "biztest pos lists"
   "app")
 
 if(CORE_DIR AND UI_DIR)

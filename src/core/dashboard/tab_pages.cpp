@@ -4,6 +4,11 @@
 #include "core/foundation/enum_text.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_lookup.h"
+#include "core/search/navigate_form_link.h"
 #include "core/metadata/module_group.h"
 #include "core/session/session_state.h"
 
@@ -182,4 +187,36 @@ std::vector<TabLineContent> TabHeaderIntegrator::getAllMappedTabContents()
     for (const TabLine &line : lines)
         contents.push_back(contentOf(line));
     return contents;
+}
+
+bool TabHeaderIntegrator::offersPointOfSale(const TabHeader *header)
+{
+    // The shop floor's tab of the Brelix instance carries the point of sale in its page header.
+    return header && header->instanceCode == QLatin1String("Brelix") && header->tabCode == QLatin1String("MES_SCM");
+}
+
+QCoro::Task<> TabHeaderIntegrator::navigateToTabHeader(QPointer<QObject> context, TabHeader header)
+{
+    auto lookUp = metadata::getTabHeaderMenuPath();
+    const std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
+    if (!context || !menuPath || !menuPath->entityDefinition)
+        co_return;
+    // The menu path's own definition stays as it is: the form works on a copy with its fields.
+    auto definition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*menuPath->entityDefinition));
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    if (auto read = LocalDataRepository::getMenuFields<MenuFormField>(menuPath->id)) {
+        for (auto &field : *read)
+            fields->append(std::make_shared<MenuFormField>(std::move(field)));
+    }
+    definition->formFields = fields;
+    NavigateFormLink link;
+    link.pathUrl = QStringLiteral("tab_header");
+    link.entityDefinition = definition;
+    link.context = context;
+    link.menuPath = menuPath;
+    link.data = std::make_shared<Value>(Value{{"items", Value::array({header.toMapFromEntity()})}});
+    link.formViewMode = FormViewMode::update;
+    link.formScreenFlag = true;
+    link.loadFromLocalDb = false;
+    (void)link.navigate();
 }

@@ -6,6 +6,10 @@
 #include "core/metadata/saved_search_result.h"
 #include "core/metadata/tab_header.h"
 
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +51,13 @@ public:
     // Chart boxes are at least 400 square, plus room for the chart's title and margins.
     [[nodiscard]] static double chartBoxHeight(const Value &chartRow, double fontSize);
     [[nodiscard]] static double chartBoxWidth(const Value &chartRow, double fontSize);
+
+    // Opens the tab header's record in its form for editing (the tab_header menu path's form);
+    // nothing opens when that menu path is missing.
+    static QCoro::Task<> navigateToTabHeader(QPointer<QObject> context, TabHeader header);
+
+    // The point-of-sale entry that the page header of one configured tab page carries.
+    [[nodiscard]] static bool offersPointOfSale(const TabHeader *header);
 
 private:
     [[nodiscard]] TabLineContent contentOf(const TabLine &line) const;

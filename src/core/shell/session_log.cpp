@@ -6,7 +6,38 @@
 
 #include <chrono>
 
+namespace {
+
+constexpr QChar kSequenceSeparator(0x1F);
+
+std::function<qint64()> &sessionLogClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 sessionLogNow()
+{
+    if (sessionLogClock())
+        return sessionLogClock()();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 namespace GlobalStates {
+
+void setSessionLogClock(std::function<qint64()> clock)
+{
+    sessionLogClock() = std::move(clock);
+}
+
+QString visibleSessionLogKey(const QString &storedKey)
+{
+    const qsizetype cut = storedKey.indexOf(kSequenceSeparator);
+    return cut < 0 ? storedKey : storedKey.left(cut);
+}
 
 QString sessionLogTimeStamp(qint64 microsecondsSinceEpoch)
 {
@@ -20,9 +51,7 @@ QString sessionLogTimeStamp(qint64 microsecondsSinceEpoch)
 
 QString getSessionLogKey(const std::optional<QString> &entity)
 {
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const qint64 now = sessionLogNow();
     return QStringLiteral("Action of - ") + entity.value_or(QStringLiteral("Unknown Entity")) +
            QStringLiteral(" - at - ") + sessionLogTimeStamp(now);
 }
@@ -33,7 +62,15 @@ namespace shell {
 
 void updateSessionLog(const QString &message, const std::optional<QColor> &, const std::optional<QString> &url)
 {
-    ScreenState::instance().sessionLog[toStd(GlobalStates::getSessionLogKey(url))] = toStd(message);
+    Value &log = ScreenState::instance().sessionLog;
+    const QString visible = GlobalStates::getSessionLogKey(url);
+    // The log only grows, so its size numbers the entries; the loop guards a log someone trimmed.
+    std::size_t sequence = log.size();
+    std::string key;
+    do {
+        key = toStd(visible + kSequenceSeparator + QString::number(sequence++));
+    } while (log.contains(key));
+    log[key] = toStd(message);
 }
 
 void showLastSessionLog()

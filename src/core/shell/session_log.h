@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The session log: messages about server actions, keyed by entity and time, in insertion order.
@@ -16,6 +17,13 @@ namespace GlobalStates {
 // The stamp as written in keys: "yyyy-MM-dd HH:mm:ss.zzz" and three more digits of microseconds
 // when there are any.
 [[nodiscard]] QString sessionLogTimeStamp(qint64 microsecondsSinceEpoch);
+// Two messages written in the same instant (a clock's resolution is coarser than a save of two
+// documents) would share a key and the second would replace the first. A stored key is therefore
+// the visible key, a unit separator and a sequence number; this gives the part a user reads.
+[[nodiscard]] QString visibleSessionLogKey(const QString &storedKey);
+// The clock the keys are stamped with, in microseconds since the epoch (tests fix it); an empty
+// function restores the system clock.
+void setSessionLogClock(std::function<qint64()> clock);
 
 } // namespace GlobalStates
 

@@ -28,6 +28,7 @@
 #include "ui/fields/field_cell_delegate.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/form/entity_form_screen.h"
+#include "ui/lists/local_lists.h"
 #include "ui/login/home_page.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/desktop_sharing.h"
@@ -72,6 +73,8 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     BizTestScreen::install();
     BarcodeScan::install();
     PosScreen::install();
+    // After the dashboards and charts: the list, session log and report pages replace stand-ins.
+    LocalLists::install();
     RestDialog::registerAsLovPicker();
     FieldCellDelegate::install();
     registerRecordClasses();

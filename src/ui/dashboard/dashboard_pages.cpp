@@ -13,7 +13,10 @@
 #include "core/metadata/dashboard_tab.h"
 #include "core/metadata/module_group.h"
 #include "core/metadata/tab_header.h"
+#include "core/foundation/task.h"
+#include "core/session/session_state.h"
 #include "core/shell/device_details.h"
+#include "core/shell/navigation_helpers.h"
 #include "core/shell/shell_services.h"
 #include "ui/dashboard/home_frame.h"
 #include "ui/dashboard/home_tabs.h"
@@ -26,7 +29,9 @@
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/small_widgets.h"
 #include "ui/kit/wrap_layout.h"
+#include "ui/dashboard/primary_navigation_element.h"
 #include "ui/shell/navigator.h"
 
 #include <QButtonGroup>
@@ -183,7 +188,8 @@ void install()
     PageRegistry::add(DashboardPages::savedSearchResult, &SavedSearchResultScreen::makePage);
     PageRegistry::add(DashboardPages::tabScreen, [](const PageRequest &request) -> QWidget * {
         const qint64 id = request.data.value("tabHeaderId", qint64(0));
-        return new TabScreen(id, request.instance, nullptr, true);
+        const bool withAppBar = request.data.value("showAppBar", true);
+        return new TabScreen(id, request.instance, nullptr, withAppBar);
     });
     DashboardChoice::setCanGoBack([](QObject *context) {
         const Navigator *navigator = Navigator::of(context);
@@ -194,24 +200,107 @@ void install()
 
 } // namespace DashboardScreens
 
+namespace {
+
+TabScreen::ReportViewMaker &reportViewMaker()
+{
+    static TabScreen::ReportViewMaker maker;
+    return maker;
+}
+
+double tabWindowWidth(const QWidget *w)
+{
+    const QWidget *top = w ? w->window() : nullptr;
+    if (top && top->width() > 0)
+        return top->width();
+    return DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth : 1280;
+}
+
+} // namespace
+
+TabScreen::ReportViewMaker TabScreen::setReportViewMaker(ReportViewMaker maker)
+{
+    return std::exchange(reportViewMaker(), std::move(maker));
+}
+
+bool TabScreen::isHalfWidth(DisplayArea area, double windowWidth)
+{
+    switch (area) {
+    case DisplayArea::pageHeaderLeft:
+    case DisplayArea::pageHeaderRight:
+    case DisplayArea::contentLeft:
+    case DisplayArea::contentRight:
+    case DisplayArea::pageFooterLeft:
+    case DisplayArea::pageFooterRight:
+        return windowWidth > kWideWidth;
+    case DisplayArea::pageHeaderTop:
+    case DisplayArea::pageHeaderBottom:
+    case DisplayArea::contentTop:
+    case DisplayArea::contentBottom:
+    case DisplayArea::pageFooterTop:
+    case DisplayArea::pageFooterBottom:
+        return false;
+    }
+    return false;
+}
+
 TabScreen::TabScreen(std::optional<qint64> tabHeaderId, std::shared_ptr<AppInstance> instance,
                      std::shared_ptr<TabHeader> tabHeader, bool withAppBar, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabScreen"));
     TabHeaderIntegrator integrator{tabHeader, tabHeaderId, std::move(instance)};
-    m_contents = integrator.getAllMappedTabContents();
-    const QString name = integrator.tabHeader && integrator.tabHeader->tabName ? *integrator.tabHeader->tabName
-                                                                                 : QStringLiteral("Tab");
+    bool failed = false;
+    try {
+        m_contents = integrator.getAllMappedTabContents();
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    const std::shared_ptr<TabHeader> header = integrator.tabHeader;
+    m_name = header && header->tabName ? *header->tabName : QStringLiteral("Tab");
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (failed || m_contents.empty()) {
+        auto *page = new FullPageCardWithScaffold(m_name + QStringLiteral(" Details"),
+                                                  {.message = QStringLiteral("No default elements found for this screen."),
+                                                   .icon = QStringLiteral("error"),
+                                                   .color = QColor(0, 0, 0, 115),
+                                                   .withoutBackground = true});
+        page->setObjectName(QStringLiteral("tabScreenEmpty"));
+        column->addWidget(page);
+        return;
+    }
     if (withAppBar)
-        column->addWidget(HomeFrame::titleBar(name));
-    const double width = DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth : 1280;
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("tabScreenBody"));
-    auto *areas = new QVBoxLayout(body);
-    areas->setContentsMargins(8, 8, 8, 8);
+        column->addWidget(HomeFrame::titleBar(m_name));
+    const double width = tabWindowWidth(this);
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("tabScreenBody"));
+    auto *bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    auto *settingsRow = new QHBoxLayout;
+    settingsRow->setContentsMargins(0, 2, 4, 0);
+    settingsRow->addStretch(1);
+    auto *configure = new QToolButton;
+    configure->setObjectName(QStringLiteral("tabConfigure"));
+    configure->setToolTip(QStringLiteral("Configure ") + m_name);
+    configure->setAccessibleName(QStringLiteral("Configure ") + m_name);
+    const int iconSize = qRound(DeviceDetails::defaultFontSize());
+    configure->setIcon(MaterialIcon::icon(QStringLiteral("settings"), iconSize, QColor(0x60, 0x7D, 0x8B)));
+    configure->setIconSize(QSize(iconSize, iconSize));
+    configure->setAutoRaise(true);
+    configure->setCursor(Qt::PointingHandCursor);
+    if (header) {
+        const TabHeader record = *header;
+        connect(configure, &QToolButton::clicked, this,
+                [this, record] { task::detach(TabHeaderIntegrator::navigateToTabHeader(this, record)); });
+    }
+    settingsRow->addWidget(configure);
+    bodyColumn->addLayout(settingsRow);
+    auto *regionsHost = new QWidget;
+    regionsHost->setObjectName(QStringLiteral("tabRegions"));
+    auto *flow = new WrapLayout(regionsHost, 0, 0);
     for (DisplayArea area : TabHeaderIntegrator::layoutOrder()) {
         QList<const TabLineContent *> here;
         for (const TabLineContent &content : m_contents)
@@ -219,23 +308,83 @@ TabScreen::TabScreen(std::optional<qint64> tabHeaderId, std::shared_ptr<AppInsta
                 here << &content;
         if (here.isEmpty())
             continue;
-        const bool half = width > 600 && (area == DisplayArea::pageHeaderLeft || area == DisplayArea::pageHeaderRight ||
-                                          area == DisplayArea::contentLeft || area == DisplayArea::contentRight ||
-                                          area == DisplayArea::pageFooterLeft || area == DisplayArea::pageFooterRight);
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("tabArea_") + toValue(area));
-        row->setMaximumWidth(half ? int(width / 2) : QWIDGETSIZE_MAX);
-        auto *wrap = new WrapLayout(row, 8, 8);
+        const double regionWidth = isHalfWidth(area, width) ? width / 2 : width;
+        auto *region = new QWidget;
+        region->setObjectName(QStringLiteral("tabArea_") + toValue(area));
+        auto *wrap = new WrapLayout(region, 8, 8);
+        wrap->setContentsMargins(8, 8, 8, 8);
         for (const TabLineContent *content : here)
-            wrap->addWidget(viewOf(*content, half ? width / 2 : width));
-        areas->addWidget(row);
+            wrap->addWidget(viewOf(*content, regionWidth - 16));
+        if (area == DisplayArea::pageHeaderTop && TabHeaderIntegrator::offersPointOfSale(header.get()))
+            wrap->addWidget(pointOfSaleEntry());
+        flow->addWidget(region);
+        m_regions.emplace_back(area, region);
     }
-    areas->addStretch(1);
+    bodyColumn->addWidget(regionsHost);
+    bodyColumn->addStretch(1);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("tabScreenScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_body);
+    m_viewport = scroll->viewport();
+    // The regions follow the visible width, never the body's: fixed to the body they would hold it
+    // wider than the page once a scroll bar takes its room.
+    m_viewport->installEventFilter(this);
     column->addWidget(scroll, 1);
+    layoutRegions();
+}
+
+QWidget *TabScreen::region(DisplayArea area) const
+{
+    for (const auto &[a, w] : m_regions)
+        if (a == area)
+            return w;
+    return nullptr;
+}
+
+bool TabScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        layoutRegions();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabScreen::layoutRegions()
+{
+    if (!m_body || !m_viewport)
+        return;
+    // Which areas halve follows the window; the halves share what the page has, so two of them
+    // always fit side by side.
+    const double window = tabWindowWidth(this);
+    const int available = m_viewport->width() > 0 ? m_viewport->width() : int(window);
+    for (const auto &[area, region] : m_regions) {
+        const int w = isHalfWidth(area, window) ? available / 2 : available;
+        if (region->width() != w || region->minimumWidth() != w)
+            region->setFixedWidth(w);
+    }
+}
+
+QWidget *TabScreen::pointOfSaleEntry()
+{
+    auto *element = new PrimaryNavigationElement({
+        .icon = QStringLiteral("point_of_sale"),
+        .label = QStringLiteral("Point Of Sales"),
+        .uriPath = QStringLiteral("pos_screen"),
+        .module = QStringLiteral("SCM"),
+        .index = 1,
+        .menuElementType = MenuElementType::box,
+        .entityType = EntityType::local,
+        .moduleEntityType = EntityType::local,
+        .textStyle = DeviceDetails::smallText(),
+        .ownCallBack = [](QObject *context, const QString &) { GlobalStates::navigateToPosScreen(context); },
+        .appInstance = SessionState::defaultLocalInstance(),
+        .roundedBoxDisplayType = RoundedBoxDisplayType::simple,
+    });
+    auto *box = new ZanMenuButtonContainer(element);
+    box->setObjectName(QStringLiteral("tabPointOfSale"));
+    return box;
 }
 
 QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
@@ -267,6 +416,10 @@ QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
         return screen;
     }
     case TabLineContent::Kind::report: {
+        if (reportViewMaker()) {
+            if (QWidget *view = reportViewMaker()(content, width))
+                return view;
+        }
         auto *card = new FullPageCard({.message = QStringLiteral("Reports are not available yet."),
                                        .icon = QStringLiteral("data_usage"),
                                        .color = QColor(0x60, 0x7D, 0x8B),
@@ -282,6 +435,6 @@ QWidget *TabScreen::viewOf(const TabLineContent &content, double width)
                                    .color = QColor(0x60, 0x7D, 0x8B),
                                    .withoutBackground = true});
     card->setObjectName(QStringLiteral("tabNoData"));
-    card->setMinimumSize(280, 200);
+    card->setMinimumSize(qMin(280, int(width)), 200);
     return card;
 }

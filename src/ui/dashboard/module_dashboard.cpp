@@ -33,6 +33,7 @@
 #include "ui/kit/wrap_layout.h"
 #include "ui/navigation/navigation_fragment.h"
 #include "ui/navigation/navigation_list_tile.h"
+#include "ui/shell/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,74 +80,23 @@ private:
     std::function<void()> m_onTap;
 };
 
-QWidget *moduleListOfRows(const QList<QWidget *> &rows, const QString &emptyMessage)
+// A list tab of the module screen: the local list screen of that page, without its title bar,
+// restricted to the module and its application.
+QWidget *moduleListTab(const QString &page, const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
 {
-    if (rows.isEmpty()) {
-        auto *card = new FullPageCard({.message = emptyMessage,
+    PageRequest request{.page = page, .instance = instance};
+    request.data = Value{{"moduleName", toStd(moduleCode)}, {"hideAppBar", true}};
+    if (instance && instance->applicationCode)
+        request.data["applicationCode"] = toStd(*instance->applicationCode);
+    if (!PageRegistry::contains(page)) {
+        auto *card = new FullPageCard({.message = QStringLiteral("This list is not available."),
                                        .icon = QStringLiteral("error_outline"),
                                        .color = QColor(0x60, 0x7D, 0x8B),
                                        .withoutBackground = true});
+        card->setObjectName(QStringLiteral("moduleListMissing"));
         return card;
     }
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(5, 10, 5, 0);
-    layout->setSpacing(0);
-    for (QWidget *row : rows)
-        layout->addWidget(row);
-    layout->addStretch(1);
-    return moduleScrolling(column, QStringLiteral("listRows"));
-}
-
-QWidget *moduleFavouritesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
-{
-    QList<QWidget *> rows;
-    const auto favourites = UserFavouriteIntegrator::getAllListWidgets(
-        moduleCode, instance ? instance->applicationCode : std::nullopt);
-    for (const UserFavourite &favourite : favourites.value_or(std::vector<UserFavourite>{})) {
-        const qint64 pathId = favourite.pathId.value_or(0);
-        NavigationListTile::Options tile;
-        tile.label = favourite.linkName ? favourite.linkName : favourite.description;
-        tile.icon = DashboardIcons::drawable(DashboardIcons::iconOr(favourite.icon, QStringLiteral("data_usage")));
-        tile.uriPath = QStringLiteral("user_favourite");
-        tile.simpleTap = true;
-        tile.onTap = [pathId](QObject *context, std::optional<NavigationTapValues>) -> QCoro::Task<> {
-            GlobalStates::navigateToSearchScreenFromPathId(context, pathId);
-            co_return;
-        };
-        rows << new NavigationListTile(std::move(tile));
-    }
-    return moduleListOfRows(rows, QStringLiteral("No favourites found"));
-}
-
-QWidget *moduleSavedQueriesPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
-{
-    const std::optional<QString> module = moduleCode;
-    const std::optional<QString> application = instance ? instance->applicationCode : std::nullopt;
-    QList<QWidget *> rows;
-    for (const SavedSearchResult &query : SavedSearchResultIntegrator::savedQueriesOf(module, application))
-        rows << savedQueryTile(query);
-    return moduleListOfRows(rows, SavedSearchResultIntegrator::noResultsMessage(module));
-}
-
-// A list screen's entries: the rows scrolling, or its single "none found" card alone.
-QWidget *moduleEntries(const QList<QWidget *> &entries)
-{
-    if (entries.size() == 1 && qobject_cast<FullPageCard *>(entries.front()))
-        return entries.front();
-    return moduleListOfRows(entries, QString());
-}
-
-QWidget *moduleChartsPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
-{
-    return moduleEntries(ChartLists::chartEntries(
-        ChartHeaderIntegrator(moduleCode, instance ? instance->applicationCode : std::nullopt, instance)));
-}
-
-QWidget *moduleReportsPage(const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
-{
-    return moduleEntries(
-        ChartLists::reportEntries(ReportHeaderIntegrator(moduleCode, instance ? instance->applicationCode : std::nullopt)));
+    return PageRegistry::create(request);
 }
 
 } // namespace
@@ -165,12 +115,13 @@ ModuleDashboard::ModuleDashboard(QString moduleCode, std::optional<EntityType> m
     auto *area = new ResponsiveArea([this, selected](double width) -> QWidget * {
         auto *tabs = new HomeTabs(width);
         tabs->addHomeTab(navigatorPage(width), QStringLiteral("navigation"), QStringLiteral("Navigator"));
-        tabs->addHomeTab(moduleFavouritesPage(m_moduleCode, m_instance), QStringLiteral("favorite_border"),
-                         QStringLiteral("Favourites"));
-        tabs->addHomeTab(moduleChartsPage(m_moduleCode, m_instance), QStringLiteral("pie_chart"), QStringLiteral("Charts"));
-        tabs->addHomeTab(moduleReportsPage(m_moduleCode, m_instance), QStringLiteral("bubble_chart"),
+        tabs->addHomeTab(moduleListTab(PageNames::userFavourites, m_moduleCode, m_instance),
+                         QStringLiteral("favorite_border"), QStringLiteral("Favourites"));
+        tabs->addHomeTab(moduleListTab(PageNames::chartList, m_moduleCode, m_instance), QStringLiteral("pie_chart"),
+                         QStringLiteral("Charts"));
+        tabs->addHomeTab(moduleListTab(PageNames::reportList, m_moduleCode, m_instance), QStringLiteral("bubble_chart"),
                          QStringLiteral("Reports"));
-        tabs->addHomeTab(moduleSavedQueriesPage(m_moduleCode, m_instance), QStringLiteral("search_off"),
+        tabs->addHomeTab(moduleListTab(PageNames::savedQueryList, m_moduleCode, m_instance), QStringLiteral("search_off"),
                          QStringLiteral("Queries"));
         tabs->setCurrentIndex(*selected);
         QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selected](int index) { *selected = index; });

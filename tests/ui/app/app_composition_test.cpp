@@ -41,6 +41,9 @@
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/lists/local_list_screen.h"
+#include "ui/lists/report_screen.h"
+#include "ui/lists/session_log_screen.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
@@ -226,6 +229,26 @@ TEST_F(AppCompositionTest, TheChartPagesAreTheRealScreens)
     EXPECT_TRUE(sample->findChild<ChartCanvas *>()) << "a sample chart, not its stand-in";
     for (const char *name : {"ChartHeader", "ChartField", "ReportHeader", "ReportLine"})
         EXPECT_TRUE(RecordRegistry::find(QString::fromLatin1(name))) << name;
+}
+
+// The side drawer's lists, the session log and the report screen are the real screens: none of
+// them is a stand-in or the "not available yet" page any more.
+TEST_F(AppCompositionTest, TheListSessionLogAndReportPagesAreTheRealScreens)
+{
+    for (const QString &name : {PageNames::dashboardList, PageNames::userFavourites, PageNames::chartList,
+                                PageNames::reportList, PageNames::tabList, PageNames::savedQueryList,
+                                PageNames::appDefaultList}) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QWidget> page(PageRegistry::create({.page = name}));
+        EXPECT_TRUE(qobject_cast<LocalListScreen *>(page.get())) << "the list screen, not its stand-in";
+    }
+    std::unique_ptr<QWidget> configuration(PageRegistry::create({.page = PageNames::customizationList}));
+    EXPECT_EQ(configuration->objectName(), PageNames::customizationList);
+    EXPECT_TRUE(configuration->findChild<QWidget *>(QStringLiteral("listSearch")));
+    std::unique_ptr<QWidget> log(PageRegistry::create({.page = PageNames::sessionLog}));
+    EXPECT_TRUE(qobject_cast<SessionLogScreen *>(log.get())) << "the session log screen, not its stand-in";
+    std::unique_ptr<QWidget> report(PageRegistry::create({.page = ChartPages::reportScreen, .data = Value{{"reportHeaderId", 1}}}));
+    EXPECT_TRUE(qobject_cast<ReportScreen *>(report.get())) << "the report screen, not the \"not available yet\" page";
 }
 
 } // namespace
