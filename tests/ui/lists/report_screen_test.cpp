@@ -104,8 +104,9 @@ TEST_F(ReportScreenTest, OneTabPerSectionWithItsTitleAndCount)
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->title(), "Report : Buying ");
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-        open({.reportHeaderId = 12, .reportName = QStringLiteral("Buying")}, size);
-        s->tabs()->setCurrentIndex(1);
+        // Opening again replaces the screen: `s` is gone, use the new one.
+        ReportScreen *again = open({.reportHeaderId = 12, .reportName = QStringLiteral("Buying")}, size);
+        again->tabs()->setCurrentIndex(1);
         grab(screen.get(), QStringLiteral("lists_report_%1x%2").arg(size.width()).arg(size.height()));
     }
 }
