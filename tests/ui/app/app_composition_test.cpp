@@ -1,4 +1,6 @@
 #include "core/admin/app_actions_service.h"
+#include "core/admin/action_workers.h"
+#include "core/admin/config_actions.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/dashboard/menu_tap.h"
@@ -118,6 +120,16 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
     EXPECT_TRUE(installedIn([](ZandoroApplicationService::ProgressOpener o) { return ZandoroApplicationService::setProgressOpener(std::move(o)); },
                             ZandoroApplicationService::ProgressOpener{}))
         << "the installer's progress pop-up with its hints";
+}
+
+// The configuration entries of the App Actions catalogue find their workers by their labels.
+TEST_F(AppCompositionTest, TheConfigurationActionsHaveTheirWorkers)
+{
+    for (const QString &label : {ConfigActions::kExportToServer, ConfigActions::kExportLocally, ConfigActions::kExportToOneFile,
+                                 ConfigActions::kImportFromServer, ConfigActions::kImportFromLocalDevice,
+                                 ConfigActions::kStartLocalServer, ConfigActions::kResetConfig, ConfigActions::kDeleteAllConfigs,
+                                 ConfigActions::kDeleteAllPersonalization, ConfigActions::kExportDatabase})
+        EXPECT_TRUE(ActionWorkers::find(label)) << label.toStdString();
 }
 
 // The override controller's serial-control validation is a function: it is installed when a line
