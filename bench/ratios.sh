@@ -55,6 +55,8 @@ GOALS = [
      "BM_QuickSearchBareQuery"),
     ("metadata generation, 200 tables x 40 columns / plain insert of its rows", 2.0, "ratio",
      "BM_GenerationFromDescriptors", "BM_GenerationPlainInsert"),
+    ("configuration import, 10,000 paths and 100,000 fields / plain bound insert", 1.5, "ratio",
+     "BM_ConfigImportRows", "BM_ConfigImportPlainInsert"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

@@ -79,7 +79,9 @@ QString AppConfigService::subListContainerName(const QString &name)
         QStringLiteral("ShowOnlyDefinedTabsEbs")};
     static const QStringList interface{QStringLiteral("PathSyncStatus"), QStringLiteral("InstalledApplicationCount"),
                                        QStringLiteral("JavaScriptUrl"),  QStringLiteral("ConfigExport"),
-                                       QStringLiteral("ConfigImport"),   QStringLiteral("ConfigImportLocal")};
+                                       QStringLiteral("ConfigImport"),   QStringLiteral("ConfigImportLocal"),
+                                       QStringLiteral("ConfigServerScheme"), QStringLiteral("ConfigServerHost"),
+                                       QStringLiteral("ConfigServerPort")};
     if (display.contains(name))
         return QStringLiteral("Display");
     if (settings.contains(name))

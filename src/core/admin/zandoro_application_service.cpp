@@ -15,6 +15,7 @@
 #include "core/session/settings_state.h"
 #include "core/shell/navigation_helpers.h"
 
+#include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>

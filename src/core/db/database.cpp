@@ -91,6 +91,18 @@ void Database::exec(std::string_view sql, const SqlParams &params)
     st.run();
 }
 
+void Database::backupTo(const QString &path) const
+{
+    Database copy = open(path, true);
+    sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", handle(), "main");
+    if (!backup)
+        throw DbError(QStringLiteral("cannot copy the database: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy.handle()))));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot copy the database: %1").arg(QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
+}
+
 qint64 Database::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(handle());

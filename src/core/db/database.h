@@ -42,6 +42,9 @@ public:
     [[nodiscard]] int changes() const;
     // Rows inserted, updated or deleted through this handle since it was opened.
     [[nodiscard]] qint64 totalChanges() const;
+    // Copies the whole database, page by page through SQLite's backup, into a new file at `path`
+    // (replacing one there): a consistent state even while statements of this handle are open.
+    void backupTo(const QString &path) const;
     [[nodiscard]] int userVersion();
     void setUserVersion(int version);
 

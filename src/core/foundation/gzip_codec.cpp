@@ -62,7 +62,7 @@ QByteArray decompress(const QByteArray &data, qsizetype maxOutput)
         rc = stepIntoNextChunk(zs, out, inflate, Z_NO_FLUSH);
         if (out.size() > maxOutput) {
             inflateEnd(&zs);
-            throw std::runtime_error("gzip: the unpacked data is larger than allowed");
+            throw TooLarge("gzip: the unpacked data is larger than allowed");
         }
         if (rc == Z_STREAM_END)
             break;
@@ -86,6 +86,8 @@ UnpackedText unpackBase64Text(const QByteArray &text, qsizetype maxOutput)
         return {{}, TextProblem::notBase64};
     try {
         return {decompress(*compressed, maxOutput), std::nullopt};
+    } catch (const TooLarge &) {
+        return {{}, TextProblem::tooLarge};
     } catch (const std::runtime_error &) {
         return {{}, TextProblem::damaged};
     }

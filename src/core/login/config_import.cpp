@@ -91,7 +91,9 @@ std::string comparable(const Value &value)
     case Value::value_t::boolean:
         return value.get<bool>() ? "1" : "0";
     case Value::value_t::number_integer:
+        return std::to_string(value.get<qint64>());
     case Value::value_t::number_unsigned:
+        return std::to_string(value.get<quint64>());
     case Value::value_t::number_float:
         return value::toQString(value).toStdString();
     case Value::value_t::object:
@@ -100,6 +102,15 @@ std::string comparable(const Value &value)
         return value.dump();
     }
     return {};
+}
+
+std::string asciiLower(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
 }
 
 // Ids from the exporting database to ids here, per table.
@@ -114,23 +125,25 @@ public:
     {
         for (const ColumnDefinition &column : schema.columns) {
             const std::string name = column.name.toStdString();
-            m_columnSpelling.emplace(column.name.toLower().toStdString(), name);
+            m_columnSpelling.emplace(asciiLower(name), name);
+            m_columnNames.insert(name);
             if (name == "id" || kTrackingColumns.count(name) || isSecret(name))
                 continue;
             m_compared.push_back(name);
         }
         for (const Reference &ref : kReferences) {
             if (schema.tableName == QLatin1String(ref.table))
-                m_references.push_back(&ref);
+                m_references.push_back({&ref, &m_ids[QString::fromLatin1(ref.target)]});
         }
         rememberStoredRows();
     }
 
-    void import(const Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
+    // Takes the rows over: each is changed on its way into the table.
+    void import(Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
-        for (const Value &source : rows) {
-            Value row = withColumnSpelling(source);
+        for (Value &source : rows) {
+            Value row = withColumnSpelling(std::move(source));
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
             row.erase("id");
             danglingReferences += remapReferences(row);
@@ -139,7 +152,8 @@ public:
             if (m_schema.className == QLatin1String("AppInstance"))
                 unreadableSecrets += dropUnreadableSecrets(row);
 
-            if (const auto stored = m_stored.find(fingerprint(row)); stored != m_stored.end()) {
+            // Nothing was stored before: no row can equal a stored one.
+            if (const auto stored = m_stored.empty() ? m_stored.end() : m_stored.find(fingerprint(row)); stored != m_stored.end()) {
                 ++report.duplicates;
                 if (oldId)
                     ownIds[*oldId] = stored->second;
@@ -176,11 +190,20 @@ private:
     // letter case, and a row is compared with the stored ones and its references are followed
     // under the columns' own spelling: "Menu_Path_Id" would otherwise be stored, yet never found
     // equal to the stored row on the next import nor pointed at its menu path's new id.
-    Value withColumnSpelling(const Value &source) const
+    Value withColumnSpelling(Value &&source) const
     {
+        bool spelled = true;
+        for (const auto &[key, cell] : source.items()) {
+            if (!m_columnNames.count(key)) {
+                spelled = false;
+                break;
+            }
+        }
+        if (spelled)
+            return std::move(source);
         Value row = Value::object();
         for (const auto &[key, cell] : source.items()) {
-            const auto column = m_columnSpelling.find(QString::fromStdString(key).toLower().toStdString());
+            const auto column = m_columnSpelling.find(asciiLower(key));
             const bool respell = column != m_columnSpelling.end() && !source.contains(column->second);
             const std::string &name = respell ? column->second : key;
             if (!row.contains(name))
@@ -219,14 +242,14 @@ private:
     int remapReferences(Value &row)
     {
         int dangling = 0;
-        for (const Reference *ref : m_references) {
+        for (const auto &[ref, targetIdsOf] : m_references) {
             const auto it = row.find(ref->column);
             if (it == row.end() || it->is_null())
                 continue;
-            const std::optional<qint64> oldId = CommonUtils::getInt(*it);
+            const std::optional<qint64> oldId = it->is_number_integer() ? std::optional<qint64>(it->get<qint64>()) : CommonUtils::getInt(*it);
             if (!oldId)
                 continue;
-            const IdMap &targetIds = m_ids[QString::fromLatin1(ref->target)];
+            const IdMap &targetIds = *targetIdsOf;
             if (const auto mapped = targetIds.find(*oldId); mapped != targetIds.end()) {
                 *it = it->is_string() ? Value(std::to_string(mapped->second)) : Value(mapped->second);
                 continue;
@@ -287,17 +310,20 @@ private:
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
-    std::vector<const Reference *> m_references;
+    std::unordered_set<std::string> m_columnNames;
+    // The references of this table, each with the id map of the table it names (std::map keeps
+    // its entries in place).
+    std::vector<std::pair<const Reference *, IdMap *>> m_references;
     std::unordered_map<std::string, qint64> m_stored;
 };
 
 // The rows of every accepted entry, after checking the whole file's shape.
 struct Entry {
     const TableSchema *schema;
-    const Value *rows;
+    Value *rows;
 };
 
-std::vector<Entry> checkedEntries(const Value &map, ConfigImportReport &report)
+std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
 {
     if (!map.is_object())
         throw ConfigImportError(QStringLiteral("The file does not hold a configuration export."));
@@ -309,7 +335,11 @@ std::vector<Entry> checkedEntries(const Value &map, ConfigImportReport &report)
             continue;
         }
         const TableSchema *schema = LocalSchema::byClassName(className);
-        const Value *rows = item.value().is_object() ? value::find(item.value(), "items") : nullptr;
+        Value *rows = nullptr;
+        if (item.value().is_object()) {
+            if (const auto found = item.value().find("items"); found != item.value().end())
+                rows = &*found;
+        }
         if (!schema || !rows || !rows->is_array())
             throw ConfigImportError(QStringLiteral("\"%1\" of the file has no list of rows; nothing was imported.").arg(className));
         for (const Value &row : *rows) {
@@ -328,16 +358,19 @@ std::vector<Entry> checkedEntries(const Value &map, ConfigImportReport &report)
 // All rows in one transaction; a refused row throws and rolls every table back. Not a coroutine:
 // nothing here awaits, so no other write can slip into the transaction.
 void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &report, int &dangling,
-                       int &unreadableSecrets)
+                       int &unreadableSecrets, const Progress &progress)
 {
     std::map<QString, IdMap> ids;
     DbConnection &connection = DbConnection::instance();
     try {
         Transaction transaction(connection.database());
+        int done = 0;
         for (const Entry &entry : entries) {
             connection.initTable(entry.schema->createSql);
             TableImport table(*entry.schema, ids);
             table.import(*entry.rows, report, dangling, unreadableSecrets);
+            if (progress)
+                progress(entry.schema->className, ++done, int(entries.size()));
         }
         transaction.commit();
         for (const Entry &entry : entries)
@@ -356,7 +389,7 @@ const QStringList &acceptedClassNames()
     return kAcceptedClassNames;
 }
 
-QCoro::Task<ConfigImportReport> importMap(Value map)
+QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
 {
     ConfigImportReport report;
     const std::vector<Entry> entries = checkedEntries(map, report);
@@ -367,7 +400,7 @@ QCoro::Task<ConfigImportReport> importMap(Value map)
 
     int dangling = 0;
     int unreadableSecrets = 0;
-    writeAllOrNothing(entries, report, dangling, unreadableSecrets);
+    writeAllOrNothing(entries, report, dangling, unreadableSecrets, progress);
 
     if (report.duplicates > 0)
         report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);

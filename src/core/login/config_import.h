@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // What an import did, for the person who ran it.
@@ -46,7 +47,11 @@ namespace ConfigImport {
 // The record class names an import accepts (compared exactly, letter case included).
 [[nodiscard]] const QStringList &acceptedClassNames();
 
+// Called inside the import's transaction after each class's rows are written: the class name,
+// the classes written so far and their number.
+using Progress = std::function<void(const QString &className, int done, int total)>;
+
 // Throws ConfigImportError when the map does not have the shape above or a row is refused.
-[[nodiscard]] QCoro::Task<ConfigImportReport> importMap(Value map);
+[[nodiscard]] QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress = {});
 
 } // namespace ConfigImport

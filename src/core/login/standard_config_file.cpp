@@ -418,6 +418,9 @@ Content decode(const QByteArray &text)
         case gzip::TextProblem::empty: throw FileError(QStringLiteral("the file is empty"));
         case gzip::TextProblem::notBase64: throw FileError(QStringLiteral("the file is not Base64 text"));
         case gzip::TextProblem::damaged: throw FileError(QStringLiteral("the compressed data is damaged or cut short"));
+        case gzip::TextProblem::tooLarge:
+            throw FileError(QStringLiteral("the file unpacks to more than %1 MiB, more than a standard configuration holds")
+                                .arg(kMaxUnpackedBytes / (1024 * 1024)));
         }
     }
     const QByteArray &json = unpacked.bytes;

@@ -108,7 +108,9 @@ bool hasKey() { return box() != nullptr; }
 void protectRow(const QString &table, Value &row)
 {
     // SQLite finds a table whatever the letter case of its name, so the check may not care either.
-    if (table.compare(AppInstance().entityTableName().value_or(QString()), Qt::CaseInsensitive) != 0 || !row.is_object())
+    // Every insert of the app passes here: the name is made once.
+    static const QString instanceTable = AppInstance().entityTableName().value_or(QString());
+    if (table.compare(instanceTable, Qt::CaseInsensitive) != 0 || !row.is_object())
         return;
     for (const QString &column : AppInstance::secretColumnNames()) {
         const auto it = row.find(column.toStdString());

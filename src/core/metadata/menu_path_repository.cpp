@@ -276,6 +276,45 @@ void MenuPathRepository::eachApplicationFieldRow(Database &db, const QString &ap
     statement.eachRow(visit);
 }
 
+std::vector<Value> MenuPathRepository::allRows(Database &db)
+{
+    Statement statement(db, "SELECT * FROM menu_path ORDER BY id");
+    return statement.allRows();
+}
+
+namespace {
+// Kinds are stored bare ("local") or qualified ("EntityType.local").
+constexpr const char *kStandardPathCondition =
+    "type IS NOT NULL AND lower(type) <> 'local' AND lower(type) <> 'entitytype.local'";
+} // namespace
+
+std::vector<Value> MenuPathRepository::standardPathRows(Database &db)
+{
+    Statement statement(db, std::string("SELECT * FROM menu_path WHERE ") + kStandardPathCondition + " ORDER BY id");
+    return statement.allRows();
+}
+
+std::vector<Value> MenuPathRepository::standardFieldRows(Database &db)
+{
+    Statement statement(db, std::string("SELECT * FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE ") +
+                                kStandardPathCondition + ") ORDER BY id");
+    return statement.allRows();
+}
+
+int MenuPathRepository::deleteAllPaths(Database &db)
+{
+    bool idsCountUp = false;
+    {
+        Statement table(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'menu_path'");
+        if (table.step())
+            idsCountUp = value::toQString(table.column(0)).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    }
+    if (!idsCountUp)
+        db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path)");
+    db.exec("DELETE FROM menu_path");
+    return db.changes();
+}
+
 AppInstanceRepository::AppInstanceRepository()
     : DbRepository(TableBinding::forClass(QString::fromLatin1(AppInstance::kClassName)))
 {

@@ -53,6 +53,17 @@ public:
     // (Statement::eachRow): for readers that turn each row into a record and keep no map.
     static void eachApplicationFieldRow(Database &db, const QString &applicationCode,
                                         const std::function<void(const Value &row)> &visit);
+    // Every stored menu_path row, in id order. Throws DbError.
+    [[nodiscard]] static std::vector<Value> allRows(Database &db);
+    // The rows of the standard configuration: menu paths with a kind that is not local (in either
+    // text form), and the form fields of those paths, each in id order. Throw DbError.
+    [[nodiscard]] static std::vector<Value> standardPathRows(Database &db);
+    [[nodiscard]] static std::vector<Value> standardFieldRows(Database &db);
+    // Deletes every menu path on `db`, inside the caller's transaction when there is one, and
+    // answers how many went. Their form fields stay, as long as the table never hands a deleted
+    // path's id to a new path (its ids count up without reuse); in a table that would reuse ids
+    // they go with their paths, so that old fields never attach to new paths. Throws DbError.
+    static int deleteAllPaths(Database &db);
     // The form fields of a menu path by ascending sequence; absent for an absent id.
     [[nodiscard]] static std::optional<std::vector<MenuFormField>> getMenuFields(std::optional<qint64> menuPathId);
     // The form fields of several menu paths read with one query: by menu path id, each list as

@@ -129,6 +129,13 @@ AppConfigModel::AppConfigModel()
                                 defaultConfigAddress()}));
     formFields.push_back(configImport());
     formFields.push_back(configImportLocal());
+    // The configuration server that "Export Config To Server" posts to and numbered imports read.
+    formFields.push_back(field({"ConfigServerScheme", InputType::textField, QStringLiteral("Config Server Scheme"),
+                                QStringLiteral("http")}));
+    formFields.push_back(field({"ConfigServerHost", InputType::textField, QStringLiteral("Config Server Host"),
+                                QStringLiteral("localhost")}));
+    formFields.push_back(field({"ConfigServerPort", InputType::number, QStringLiteral("Config Server Port"),
+                                QStringLiteral("8080")}));
 
     importFormFields.push_back(configImport());
     importFormFields.push_back(configImportLocal());

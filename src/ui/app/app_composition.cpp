@@ -1,6 +1,7 @@
 #include "ui/app/app_composition.h"
 
 #include "core/admin/app_actions_catalogue.h"
+#include "core/admin/config_actions.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
@@ -66,6 +67,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     MenuQuickSearch::install();
     MetadataGenerationService::install();
     DeveloperTools::install();
+    ConfigActions::install();
     QuickSearchScreen::install();
     AppConfigPage::install();
     SearchScreens::install();

@@ -44,7 +44,7 @@ TEST_F(AppConfigServiceTest, GroupsFollowTheFieldsAndTheActionsButtonComesLast)
         EXPECT_EQ(groups[i].name, expected[int(i)]);
         fields += groups[i].fields.size();
     }
-    EXPECT_EQ(fields, 25u) << "24 settings and the button";
+    EXPECT_EQ(fields, 28u) << "27 settings and the button";
     EXPECT_EQ(groups[3].heading, QStringLiteral("Dynamics 365"));
     ASSERT_EQ(groups[4].fields.size(), 1u);
     EXPECT_EQ(groups[4].fields[0]->name.value_or(QString()), QStringLiteral("App Actions"));

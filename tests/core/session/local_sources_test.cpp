@@ -256,7 +256,7 @@ TEST(SettingsForm, FieldsInFormOrderWithTheirKindsAndDefaults)
                                   "ShowOnlyDefinedTabsOracle", "ShowOnlyDefinedTabsSap", "ShowOnlyDefinedTabsEbs",
                                   "PathSyncStatus", "InstalledApplicationCount", "D365bcCompanyName",
                                   "D365bcCompanyId", "JavaScriptUrl", "ConfigExport", "ConfigImport",
-                                  "ConfigImportLocal"}));
+                                  "ConfigImportLocal", "ConfigServerScheme", "ConfigServerHost", "ConfigServerPort"}));
     const auto &scheme = model.formFields[1];
     EXPECT_EQ(scheme.inputType, InputType::select);
     EXPECT_EQ(scheme.label, "Color Scheme");

@@ -1,5 +1,7 @@
 #include "core/admin/action_workers.h"
 #include "core/admin/app_actions_service.h"
+#include "core/admin/action_workers.h"
+#include "core/admin/config_actions.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/dashboard/menu_tap.h"
@@ -130,6 +132,16 @@ TEST_F(AppCompositionTest, TheDeveloperToolsHaveTheirWorkers)
     for (const char *label : {"Create New Entity", "REST Doc Import", "CompareDatabase", "ParseXML", "CreateDbJsonFile",
                               "ReSequence Menu Path", "Create REST Files", "Create Ebs Menus"})
         EXPECT_TRUE(ActionWorkers::find(QString::fromLatin1(label))) << label;
+}
+
+// The configuration entries of the App Actions catalogue find their workers by their labels.
+TEST_F(AppCompositionTest, TheConfigurationActionsHaveTheirWorkers)
+{
+    for (const QString &label : {ConfigActions::kExportToServer, ConfigActions::kExportLocally, ConfigActions::kExportToOneFile,
+                                 ConfigActions::kImportFromServer, ConfigActions::kImportFromLocalDevice,
+                                 ConfigActions::kStartLocalServer, ConfigActions::kResetConfig, ConfigActions::kDeleteAllConfigs,
+                                 ConfigActions::kDeleteAllPersonalization, ConfigActions::kExportDatabase})
+        EXPECT_TRUE(ActionWorkers::find(label)) << label.toStdString();
 }
 
 // The override controller's serial-control validation is a function: it is installed when a line

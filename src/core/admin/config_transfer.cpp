@@ -1,0 +1,471 @@
+#include "core/admin/config_transfer.h"
+
+#include "core/connectors/http_error.h"
+#include "core/connectors/rest_client.h"
+#include "core/db/database.h"
+#include "core/db/db_connection.h"
+#include "core/db/db_error.h"
+#include "core/login/config_export_file.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/search/result_export.h"
+#include "core/session/settings_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcConfigTransfer, "pontum.admin.transfer")
+
+namespace ConfigTransfer {
+
+namespace {
+
+// Replaces every text member that holds a JSON list by that list, at any depth; answers whether
+// anything changed. A text that merely starts with "[" but is not a list stays text.
+bool restoreLists(Value &node)
+{
+    bool changed = false;
+    if (node.is_string()) {
+        const std::string &text = node.get_ref<const std::string &>();
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos || text[first] != '[')
+            return false;
+        std::optional<Value> list = value::parse(QByteArray::fromStdString(text));
+        if (!list || !list->is_array())
+            return false;
+        node = std::move(*list);
+        restoreLists(node);
+        return true;
+    }
+    if (node.is_object() || node.is_array()) {
+        for (Value &child : node)
+            changed = restoreLists(child) || changed;
+    }
+    return changed;
+}
+
+QString textOfSetting(const QSettings &settings, const QString &key)
+{
+    return settings.value(key).toString().trimmed();
+}
+
+// Every credential column of an instance row: the protected ones and the two the file names.
+QStringList credentialColumns()
+{
+    QStringList columns = AppInstance::secretColumnNames();
+    for (const char *name : {"password", "secret"}) {
+        if (!columns.contains(QLatin1String(name)))
+            columns << QString::fromLatin1(name);
+    }
+    return columns;
+}
+
+std::vector<Value> tableRows(Database &db, const QString &table)
+{
+    // The table name is one of exportedClasses(), never text from outside.
+    Statement statement(db, (QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" ORDER BY rowid")).toStdString());
+    return statement.allRows();
+}
+
+QString pathsText(const QStringList &paths)
+{
+    return QLatin1Char('[') + paths.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+ServerAddress serverOf(const Options &options)
+{
+    if (options.server)
+        return *options.server;
+    if (options.settings)
+        return ServerAddress::fromSettings(*options.settings);
+    return {};
+}
+
+// The decoded file of an address; throws ConfigImportError, HttpError or TransferError.
+QCoro::Task<Value> fetchExportFile(ImportAddress address)
+{
+    RestRequest request;
+    request.method = "GET";
+    request.url = address.url;
+    if (address.toConfigurationServer)
+        request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    const RawReply reply = co_await RestClient::shared().send(std::move(request));
+    if (reply.statusCode < 200 || reply.statusCode > 299)
+        throw TransferError(QStringLiteral("%1 answered HTTP %2")
+                                .arg(address.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))
+                                .arg(reply.statusCode));
+    co_return ConfigExportFile::decode(reply.body);
+}
+
+Value readLocalExportFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    // Base64 of gzip is far smaller than what it unpacks to; a larger file cannot be an export.
+    if (file.size() > ConfigExportFile::kMaxUnpackedBytes)
+        throw TransferError(QStringLiteral("%1 is larger than a configuration export may be").arg(path));
+    return ConfigExportFile::decode(file.readAll());
+}
+
+void setPathSynced(const Options &options)
+{
+    if (options.settings) {
+        options.settings->setValue(kPathSyncSetting, true);
+        options.settings->sync();
+    }
+    SettingsState::instance().dataSyncStatus = true;
+}
+
+QString reportText(const ConfigImportReport &report)
+{
+    QString text = QStringLiteral("\nRows added: %1.").arg(report.added);
+    for (const QString &warning : report.warnings)
+        text += QLatin1Char('\n') + warning;
+    return text;
+}
+
+} // namespace
+
+ServerAddress ServerAddress::fromSettings(const QSettings &settings)
+{
+    ServerAddress address;
+    if (const QString scheme = textOfSetting(settings, kServerSchemeSetting).toLower(); !scheme.isEmpty()) {
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            throw TransferError(kFormDataError + QStringLiteral("the configuration server's scheme must be http or https, not \"%1\"").arg(scheme));
+        address.scheme = scheme;
+    }
+    if (const QString host = textOfSetting(settings, kServerHostSetting); !host.isEmpty())
+        address.host = host;
+    if (const QString port = textOfSetting(settings, kServerPortSetting); !port.isEmpty()) {
+        bool ok = false;
+        const int number = port.toInt(&ok);
+        if (!ok || number < 1 || number > 65535)
+            throw TransferError(kFormDataError + QStringLiteral("the configuration server's port must be a number from 1 to 65535, not \"%1\"").arg(port));
+        address.port = number;
+    }
+    return address;
+}
+
+QUrl ServerAddress::base() const
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(host);
+    url.setPort(port);
+    return url;
+}
+
+bool isProtected(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 || url.isLocalFile();
+}
+
+QString restoredEntityDefinition(const QString &text)
+{
+    std::optional<Value> definition = value::parse(text);
+    if (!definition || !(definition->is_object() || definition->is_array()))
+        return text;
+    if (!restoreLists(*definition))
+        return text;
+    return value::dump(*definition);
+}
+
+std::vector<Value> menuPathRows(Database &db)
+{
+    std::vector<Value> rows = MenuPathRepository::allRows(db);
+    for (Value &row : rows) {
+        const auto definition = row.find("entity_definition");
+        if (definition != row.end() && definition->is_string())
+            *definition = restoredEntityDefinition(QString::fromStdString(definition->get<std::string>())).toStdString();
+    }
+    return rows;
+}
+
+const std::vector<std::pair<QString, QString>> &exportedClasses()
+{
+    static const std::vector<std::pair<QString, QString>> classes = {
+        {QStringLiteral("MenuPath"), QStringLiteral("menu_path")},
+        {QStringLiteral("UserFavourite"), QStringLiteral("user_favourite")},
+        {QStringLiteral("DashboardTab"), QStringLiteral("dashboard_tab")},
+        {QStringLiteral("UserDashboard"), QStringLiteral("user_dashboard")},
+        {QStringLiteral("SavedSearchResult"), QStringLiteral("saved_search_result")},
+        {QStringLiteral("ChartDefinition"), QStringLiteral("chart_definition")},
+        {QStringLiteral("NavigationGroup"), QStringLiteral("navigation_group")},
+        {QStringLiteral("AppInstance"), QStringLiteral("app_instance")},
+        {QStringLiteral("ReportHeader"), QStringLiteral("report_header")},
+        {QStringLiteral("ReportLine"), QStringLiteral("report_line")},
+        {QStringLiteral("ZandoroApplication"), QStringLiteral("zandoro_application")},
+    };
+    return classes;
+}
+
+Value exportMap(Database &db)
+{
+    Value map = Value::object();
+    for (const auto &[className, table] : exportedClasses()) {
+        const std::string key = className.toStdString();
+        if (table == QLatin1String("menu_path")) {
+            map[key] = Value{{"items", menuPathRows(db)}};
+            continue;
+        }
+        std::optional<std::vector<Value>> rows;
+        try {
+            rows = tableRows(db, table);
+        } catch (const std::exception &e) {
+            qCWarning(lcConfigTransfer) << "table" << table << "not exported:" << e.what();
+        }
+        if (!rows) {
+            map[key] = Value{{"items", nullptr}};
+            continue;
+        }
+        if (className == QLatin1String("AppInstance")) {
+            static const QStringList credentials = credentialColumns();
+            for (Value &row : *rows) {
+                for (const QString &column : credentials) {
+                    if (const auto it = row.find(column.toStdString()); it != row.end())
+                        *it = nullptr;
+                }
+            }
+        }
+        map[key] = Value{{"items", std::move(*rows)}};
+    }
+    return map;
+}
+
+ImportAddress importAddress(const QString &source, const ServerAddress &server)
+{
+    const QString text = source.trimmed();
+    const QString base = server.base().toString();
+    bool isNumber = false;
+    text.toDouble(&isNumber);
+    QString address;
+    bool toServer = true;
+    if (isNumber) {
+        address = base + kResourcePath + QLatin1Char('/') + text;
+    } else if (text.startsWith(QLatin1String("http"))) {
+        address = text;
+        toServer = false;
+    } else if (text.startsWith(QLatin1Char('/'))) {
+        address = base + text;
+    } else {
+        address = base + QLatin1Char('/') + text;
+    }
+    return {QUrl(address.trimmed(), QUrl::StrictMode), toServer};
+}
+
+QString ImportSummary::text() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Source: %1").arg(source);
+    if (!isProtected)
+        lines << QStringLiteral("Not protected: the file came over plain http, so anyone on the network could have read or "
+                                "changed it.");
+    QStringList counts;
+    for (const auto &[className, count] : rowCounts) {
+        if (count > 0)
+            counts << QStringLiteral("%1 %2").arg(className).arg(count);
+    }
+    lines << QStringLiteral("Rows in the file: %1").arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Instance hosts: %1")
+                 .arg(instanceHosts.isEmpty() ? QStringLiteral("none") : instanceHosts.join(QStringLiteral(", ")));
+    if (!skippedKeys.isEmpty())
+        lines << QStringLiteral("Not imported: %1").arg(skippedKeys.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Import them into the local configuration?");
+    return lines.join(QLatin1Char('\n'));
+}
+
+ImportSummary summarize(const Value &map, const QString &source, bool protectedSource)
+{
+    ImportSummary summary;
+    summary.source = source;
+    summary.isProtected = protectedSource;
+    if (!map.is_object())
+        return summary;
+    for (const auto &entry : map.items()) {
+        const QString className = QString::fromStdString(entry.key());
+        if (!ConfigImport::acceptedClassNames().contains(className)) {
+            summary.skippedKeys << className;
+            continue;
+        }
+        const Value *items = value::find(entry.value(), "items");
+        const int count = items && items->is_array() ? int(items->size()) : 0;
+        summary.rowCounts.emplace_back(className, count);
+        if (className != QLatin1String("AppInstance") || !items || !items->is_array())
+            continue;
+        for (const Value &row : *items) {
+            const Value *host = value::find(row, "host_name");
+            const QString name = host ? value::toQString(*host).trimmed() : QString();
+            if (!name.isEmpty() && !summary.instanceHosts.contains(name))
+                summary.instanceHosts << name;
+        }
+    }
+    return summary;
+}
+
+ExportFiles::ExportFiles(QString folder)
+    : m_folder(folder.trimmed().isEmpty() ? ResultExport::exportFolder() : folder.trimmed())
+    , m_files([this] {
+        FileLocations locations;
+        locations.road = FileLocations::Road::desktop;
+        locations.downloads = [folder = m_folder]() -> std::optional<QString> {
+            if (!QDir().mkpath(folder))
+                return std::nullopt;
+            return folder;
+        };
+        return locations;
+    }())
+{
+}
+
+QString ExportFiles::write(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName, const QByteArray &bytes)
+{
+    const std::optional<QString> path = m_files.createFile(purpose, fileName, bytes);
+    if (!path)
+        throw TransferError(kFormDataError + QStringLiteral("cannot write a file into %1").arg(m_folder));
+    return *path;
+}
+
+QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink progress)
+{
+    QString failure;
+    QString path;
+    try {
+        if (progress)
+            progress({QStringLiteral("Reading the configuration tables"), 0, 0});
+        const Value map = exportMap(DbConnection::instance().database());
+        if (progress)
+            progress({QStringLiteral("Writing the file"), 0, 0});
+        ExportFiles files(options.exportFolder);
+        path = files.write(FilePurpose::ExportConfig, std::nullopt, ConfigExportFile::encode(map));
+    } catch (const TransferError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = kFormDataError + QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        throw TransferError(failure);
+    co_return kExportedTo + pathsText({path});
+}
+
+QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options options, GenerationProgress::Sink progress)
+{
+    source = source.trimmed();
+    QString failure;
+    Value map;
+    bool protectedSource = true;
+    QString shownSource = source;
+    try {
+        if (source.isEmpty())
+            throw TransferError(QStringLiteral("no source is set"));
+        if (progress)
+            progress({QStringLiteral("Reading the configuration file"), 0, 0});
+        if (fromLocalPath) {
+            map = readLocalExportFile(source);
+        } else {
+            const ImportAddress address = importAddress(source, serverOf(options));
+            if (!address.url.isValid() || address.url.host().isEmpty())
+                throw TransferError(QStringLiteral("\"%1\" does not make a web address").arg(source));
+            protectedSource = isProtected(address.url);
+            shownSource = address.url.toDisplayString(QUrl::RemoveUserInfo);
+            auto fetch = fetchExportFile(address);
+            map = co_await std::move(fetch);
+        }
+    } catch (const TransferError &e) {
+        failure = e.text();
+    } catch (const ConfigImportError &e) {
+        failure = e.text();
+    } catch (const HttpError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        if (!failure.startsWith(kFormDataError))
+            failure = kFormDataError + failure;
+        throw TransferError(failure);
+    }
+
+    if (options.confirm) {
+        auto ask = options.confirm(summarize(map, shownSource, protectedSource));
+        const bool confirmed = co_await std::move(ask);
+        if (!confirmed)
+            throw TransferError(kImportCancelled);
+    }
+
+    ConfigImportReport report;
+    try {
+        ConfigImport::Progress tables;
+        if (progress) {
+            tables = [progress](const QString &className, int done, int total) {
+                progress({QStringLiteral("Importing %1").arg(className), done, total});
+            };
+        }
+        auto import = ConfigImport::importMap(std::move(map), tables);
+        report = co_await std::move(import);
+    } catch (const ConfigImportError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        throw TransferError(kFormDataError + failure);
+    // Only an import that went in says the configuration was synchronised.
+    setPathSynced(options);
+    co_return kImportedFrom + shownSource + reportText(report);
+}
+
+QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink progress)
+{
+    QString failure;
+    QUrl url;
+    try {
+        const ServerAddress server = serverOf(options);
+        url = QUrl(server.base().toString() + kResourcePath, QUrl::StrictMode);
+        if (progress)
+            progress({QStringLiteral("Reading the menu paths"), 0, 0});
+        const Value body{{"items", menuPathRows(DbConnection::instance().database())}};
+        RestRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+        request.body = value::dump(body).toUtf8();
+        if (progress)
+            progress({QStringLiteral("Sending the menu paths"), 0, 0});
+        const RawReply reply = co_await RestClient::shared().send(std::move(request));
+        if (reply.statusCode < 200 || reply.statusCode > 299)
+            throw TransferError(QStringLiteral("the configuration server answered HTTP %1").arg(reply.statusCode));
+    } catch (const TransferError &e) {
+        failure = e.text();
+    } catch (const HttpError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        if (!failure.startsWith(kFormDataError))
+            failure = kFormDataError + failure;
+        throw TransferError(failure);
+    }
+    co_return kExportedTo + url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+QString startLocalServer(const LocalServerProgram &program)
+{
+#if defined(Q_OS_WIN)
+    // The program itself with its own arguments: no command shell reads any of it.
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program.program, program.arguments, QString(), &pid))
+        throw TransferError(QStringLiteral("The local server program \"%1\" could not be started.").arg(program.program));
+    return QStringLiteral("\nThe local server program \"%1\" is started.").arg(program.program);
+#else
+    Q_UNUSED(program)
+    throw TransferError(QStringLiteral("Starting the local server is not available on this platform."));
+#endif
+}
+
+} // namespace ConfigTransfer

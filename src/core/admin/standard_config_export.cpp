@@ -1,0 +1,162 @@
+#include "core/admin/standard_config_export.h"
+
+#include "core/admin/config_transfer.h"
+#include "core/db/database.h"
+#include "core/db/db_connection.h"
+#include "core/login/standard_config_file.h"
+#include "core/metadata/menu_path_repository.h"
+#include "core/search/result_export.h"
+
+#include <optional>
+
+namespace StandardConfigExport {
+
+namespace {
+
+using StandardConfigFile::Table;
+
+std::optional<std::string> tupleValue(const Value &value)
+{
+    switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+        return std::nullopt;
+    case Value::value_t::string:
+        return value.get<std::string>();
+    case Value::value_t::boolean:
+        return std::string(value.get<bool>() ? "1" : "0");
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+    case Value::value_t::number_float:
+        return value::toQString(value).toStdString();
+    case Value::value_t::object:
+    case Value::value_t::array:
+    case Value::value_t::binary:
+        return value.dump();
+    }
+    return std::nullopt;
+}
+
+std::string tupleOf(Table table, const Value &row)
+{
+    const auto &columns = StandardConfigFile::tupleColumns(table);
+    std::vector<std::optional<std::string>> values;
+    values.reserve(columns.size());
+    for (const std::string_view column : columns) {
+        const auto found = row.find(std::string(column));
+        values.push_back(found == row.end() ? std::nullopt : tupleValue(*found));
+    }
+    std::string tuple = StandardConfigFile::tupleText(values);
+    // A form-field tuple ends with a blank before its parenthesis, as the files always had.
+    if (table == Table::MenuFormField)
+        tuple.insert(tuple.size() - 1, 1, ' ');
+    return tuple;
+}
+
+QString applicationCodeOf(const Value &row)
+{
+    const Value *code = value::find(row, "application_code");
+    return code ? value::toQString(*code) : QString();
+}
+
+std::vector<Group> grouped(Table table, const std::vector<Value> &rows)
+{
+    std::vector<Group> groups;
+    for (const Value &row : rows) {
+        const QString code = applicationCodeOf(row);
+        if (code.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.applicationCode == code; });
+        if (group == groups.end()) {
+            groups.push_back({code, {}});
+            group = std::prev(groups.end());
+        }
+        group->tuples.push_back(tupleOf(table, row));
+    }
+    return groups;
+}
+
+QString fileNameOf(Table table, const QString &applicationCode, int number)
+{
+    const QString kind = table == Table::MenuPath ? QStringLiteral("_") : QStringLiteral("_mff_");
+    // The code comes from the database: only letters, digits and "_.-" reach the file name.
+    return QStringLiteral("pontum_") + ResultExport::safeNamePart(applicationCode) + kind + QString::number(number) +
+           QStringLiteral(".txt");
+}
+
+void writeGroups(Table table, const std::vector<Group> &groups, int limit, ConfigTransfer::ExportFiles &files,
+                 QStringList &written, const GenerationProgress::Sink &progress)
+{
+    for (const Group &group : groups) {
+        size_t next = 0;
+        int number = 0;
+        for (const int size : fileSizes(int(group.tuples.size()), limit)) {
+            StandardConfigFile::Content content;
+            std::vector<std::string> tuples(group.tuples.begin() + qsizetype(next), group.tuples.begin() + qsizetype(next + size));
+            next += size;
+            if (table == Table::MenuPath)
+                content.menuPaths = std::move(tuples);
+            else
+                content.formFields = std::move(tuples);
+            const QString name = fileNameOf(table, group.applicationCode, ++number);
+            if (progress)
+                progress({QStringLiteral("Writing %1").arg(name), 0, 0});
+            written << files.write(std::nullopt, name, StandardConfigFile::encode(content));
+        }
+    }
+}
+
+} // namespace
+
+std::vector<int> fileSizes(int count, int limit)
+{
+    // The first file holds `limit` tuples and every further one limit + 1: the files the loader
+    // ships were cut this way, and their numbering stays the same.
+    std::vector<int> sizes;
+    int remaining = count;
+    bool first = true;
+    while (remaining > 0) {
+        const int size = std::min(remaining, first ? limit : limit + 1);
+        sizes.push_back(size);
+        remaining -= size;
+        first = false;
+    }
+    return sizes;
+}
+
+std::vector<Group> pathGroups(Database &db)
+{
+    return grouped(Table::MenuPath, MenuPathRepository::standardPathRows(db));
+}
+
+std::vector<Group> fieldGroups(Database &db)
+{
+    return grouped(Table::MenuFormField, MenuPathRepository::standardFieldRows(db));
+}
+
+QStringList writeAll(Database &db, ConfigTransfer::ExportFiles &files, Limits limits, const GenerationProgress::Sink &progress)
+{
+    QStringList written;
+    writeGroups(Table::MenuPath, pathGroups(db), limits.paths, files, written, progress);
+    writeGroups(Table::MenuFormField, fieldGroups(db), limits.fields, files, written, progress);
+    return written;
+}
+
+QCoro::Task<QString> exportAll(ConfigTransfer::Options options, GenerationProgress::Sink progress)
+{
+    QString failure;
+    QStringList written;
+    try {
+        ConfigTransfer::ExportFiles files(options.exportFolder);
+        written = writeAll(DbConnection::instance().database(), files, {}, progress);
+    } catch (const ConfigTransfer::TransferError &e) {
+        failure = e.text();
+    } catch (const std::exception &e) {
+        failure = ConfigTransfer::kFormDataError + QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        throw ConfigTransfer::TransferError(failure);
+    co_return kPathsExported + QLatin1Char('[') + written.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace StandardConfigExport
