@@ -69,33 +69,34 @@ AppActionsCubit::ActionWork syncWork(std::function<QString()> step)
     return [step = std::move(step)](GenerationProgress::Sink) -> QCoro::Task<QString> { return asTask(step()); };
 }
 
-QCoro::Task<void> exportToServer(QObject *context, std::any)
+// An export run through the page's notices with the app's transfer settings.
+using ExportRun = QCoro::Task<QString> (*)(ConfigTransfer::Options, GenerationProgress::Sink);
+
+QCoro::Task<void> runExport(QObject *context, ExportRun run)
 {
     ConfigTransfer::Options options = appOptions(context);
-    AppActionsCubit::ActionWork work = [options](GenerationProgress::Sink progress) {
-        return ConfigTransfer::exportToServer(options, std::move(progress));
+    AppActionsCubit::ActionWork work = [options, run](GenerationProgress::Sink progress) {
+        return run(options, std::move(progress));
     };
     auto task = runReported(context, ConfigTransfer::kExportConfiguration, std::move(work));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> exportToServer(QObject *context, std::any)
+{
+    auto task = runExport(context, &ConfigTransfer::exportToServer);
     co_await std::move(task);
 }
 
 QCoro::Task<void> exportLocally(QObject *context, std::any)
 {
-    ConfigTransfer::Options options = appOptions(context);
-    AppActionsCubit::ActionWork work = [options](GenerationProgress::Sink progress) {
-        return StandardConfigExport::exportAll(options, std::move(progress));
-    };
-    auto task = runReported(context, ConfigTransfer::kExportConfiguration, std::move(work));
+    auto task = runExport(context, &StandardConfigExport::exportAll);
     co_await std::move(task);
 }
 
 QCoro::Task<void> exportToOneFile(QObject *context, std::any)
 {
-    ConfigTransfer::Options options = appOptions(context);
-    AppActionsCubit::ActionWork work = [options](GenerationProgress::Sink progress) {
-        return ConfigTransfer::exportToOneFile(options, std::move(progress));
-    };
-    auto task = runReported(context, ConfigTransfer::kExportConfiguration, std::move(work));
+    auto task = runExport(context, &ConfigTransfer::exportToOneFile);
     co_await std::move(task);
 }
 

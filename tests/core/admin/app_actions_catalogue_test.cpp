@@ -52,6 +52,16 @@ struct RecordingGenerators : MetadataGenerators {
             throw std::runtime_error(failure->toStdString());
         co_return QStringLiteral("2 child paths created");
     }
+    QCoro::Task<QString> resequenceMenuPaths(GenerationProgress::Sink) override
+    {
+        calls << QStringLiteral("resequence");
+        co_return QString();
+    }
+    QCoro::Task<QString> createDbJsonFile(GenerationProgress::Sink) override
+    {
+        calls << QStringLiteral("db file");
+        co_return QString();
+    }
 };
 
 struct CatalogueRecorder {
