@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 // The credential-store road against a real Secret Service: a private D-Bus session bus with
 // gnome-keyring on it, both started by the test and stopped after it. The whole test is
 // skipped (and says why) on a machine without those programs.
@@ -66,6 +69,11 @@ protected:
         m_keyring.closeWriteChannel();
 
         // This process talks to the private bus from now on (libsecret reads it on first use).
+        // The runtime folder goes with the test's folder, so both are put back afterwards: a later
+        // test of this executable would otherwise find a folder that no longer exists.
+        m_savedEnvironment.emplace();
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
+            m_savedEnvironment->push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
@@ -80,6 +88,14 @@ protected:
                 if (!p->waitForFinished(3000))
                     p->kill();
                 p->waitForFinished(3000);
+            }
+        }
+        if (m_savedEnvironment) {
+            for (const SavedVariable &variable : *m_savedEnvironment) {
+                if (variable.wasSet)
+                    qputenv(variable.name, variable.value);
+                else
+                    qunsetenv(variable.name);
             }
         }
     }
@@ -117,6 +133,12 @@ protected:
         return false;
     }
 
+    struct SavedVariable {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::optional<std::vector<SavedVariable>> m_savedEnvironment;
     TempDir m_dir;
     QProcess m_bus;
     QProcess m_keyring;
