@@ -1,4 +1,4 @@
-// Validates each OpenAPI document named on the command line against the specification's schema
+// Validates each OpenAPI document named on the command line against the OpenAPI schema
 // and its rules (unique operation ids, resolvable references, path parameters). Prints one line
 // per file; exits 1 when any is invalid. Used by the generation tests only.
 'use strict';

@@ -19,17 +19,7 @@ Q_LOGGING_CATEGORY(lcCatalogue, "pontum.admin.catalogue")
 
 namespace {
 
-FieldArgs catalogueButton(const QString &name, bool enabled, bool confirm, FieldButtonAction launcher)
-{
-    FieldArgs args;
-    args.eName = name;
-    args.inputType = InputType::button;
-    args.buttonType = ButtonType::href;
-    args.isConfirmationRequired = confirm;
-    args.isReadonly = !enabled;
-    args.buttonFunction = std::move(launcher);
-    return args;
-}
+constexpr auto catalogueButton = &AppActionsService::actionButton;
 
 // The applications that get generation entries: a database type to read descriptors from, and a
 // code that is not the local one.

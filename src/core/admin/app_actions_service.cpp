@@ -36,19 +36,19 @@ AppActionsService::FormActionInputs &installedInputs()
     return inputs;
 }
 
-FieldArgs actionButton(const QString &name, bool enabled, FieldButtonAction launcher)
+} // namespace
+
+FieldArgs AppActionsService::actionButton(const QString &name, bool enabled, bool confirm, FieldButtonAction launcher)
 {
     FieldArgs args;
     args.eName = name;
     args.inputType = InputType::button;
     args.buttonType = ButtonType::href;
-    args.isConfirmationRequired = true;
+    args.isConfirmationRequired = confirm;
     args.isReadonly = !enabled;
     args.buttonFunction = std::move(launcher);
     return args;
 }
-
-} // namespace
 
 QCoro::Task<void> AppActionsService::completeUpdateDataBase(QObject *context, std::any)
 {
@@ -99,8 +99,8 @@ AppActionsService::FormActionInputs AppActionsService::setFormActionInputs(FormA
 std::vector<FieldArgs> AppActionsService::builtInCatalogue()
 {
     // The schema upgrade runs from the login form's status panel; here it is shown, not run.
-    return {actionButton(QStringLiteral("UpdateDataBase"), false, &completeUpdateDataBase),
-            actionButton(QStringLiteral("createAudio"), true, &completeCreateAudio)};
+    return {actionButton(QStringLiteral("UpdateDataBase"), false, true, &completeUpdateDataBase),
+            actionButton(QStringLiteral("createAudio"), true, true, &completeCreateAudio)};
 }
 
 const std::vector<FieldArgs> &AppActionsService::getAllFormFields(const std::optional<QString> &actionName)

@@ -26,6 +26,9 @@ public:
     using FormActionInputs = std::function<std::vector<FieldArgs>(const QString &actionName)>;
     static Catalogue setCatalogue(Catalogue catalogue);
     static FormActionInputs setFormActionInputs(FormActionInputs inputs);
+    // A catalogue entry: a link-styled button named `name`, pressable when `enabled`, asking
+    // "Confirm Action" first when `confirm`, running `launcher`.
+    [[nodiscard]] static FieldArgs actionButton(const QString &name, bool enabled, bool confirm, FieldButtonAction launcher);
     // The built-in catalogue.
     [[nodiscard]] static std::vector<FieldArgs> builtInCatalogue();
 

@@ -127,7 +127,7 @@ TEST_F(OpenApiWriter, APathWithoutATagStopsTheRunAtItsModule)
     EXPECT_FALSE(QFileInfo::exists(writer().filePath(QStringLiteral("ap"))));
 }
 
-// The documents are valid OpenAPI 3.0.1 by the specification's schema and rules, checked with
+// The documents are valid OpenAPI 3.0.1 by its published schema and rules, checked with
 // the validator scripts/install-deps.sh installs from the npm registry.
 TEST_F(OpenApiWriter, TheDocumentsAreValidOpenApi)
 {
