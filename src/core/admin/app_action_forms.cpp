@@ -6,6 +6,7 @@
 #include "core/foundation/text_controller.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 
 #include <QHash>
 
@@ -19,8 +20,20 @@ QHash<QString, std::shared_ptr<TextController>> &inputControllers()
     return controllers;
 }
 
+// The key of an input's controller, and of its text in the preferences store.
+QString inputStoreKey(const QString &actionKey, const QString &inputKey)
+{
+    return actionKey + QLatin1Char('_') + inputKey;
+}
+
 const QString kSelectCriteriaType = QStringLiteral("selectCriteriaType");
 const QString kApplicationCode = QStringLiteral("applicationCode");
+
+// The application and the name condition are chosen from lists; the other inputs are typed.
+InputType inputKindOf(const QString &input)
+{
+    return input == kSelectCriteriaType || input == kApplicationCode ? InputType::select : InputType::textField;
+}
 
 // The submit button's work: the page's state holder runs the action and reports it.
 QCoro::Task<void> appActionWithForm(QObject *context, std::any actionKey)
@@ -92,10 +105,24 @@ const FormAction *find(const QString &key)
 
 std::shared_ptr<TextController> controller(const QString &actionKey, const QString &inputKey)
 {
-    std::shared_ptr<TextController> &held = inputControllers()[actionKey + QLatin1Char('_') + inputKey];
-    if (!held)
+    const QString key = inputStoreKey(actionKey, inputKey);
+    std::shared_ptr<TextController> &held = inputControllers()[key];
+    if (!held) {
         held = std::make_shared<TextController>();
+        if (const std::shared_ptr<QSettings> &prefs = SettingsState::instance().prefs; prefs && prefs->contains(key))
+            held->setText(prefs->value(key).toString());
+    }
     return held;
+}
+
+QList<StoredSettings::TypedText> storedInputs(const QString &actionKey)
+{
+    QList<StoredSettings::TypedText> inputs;
+    if (const FormAction *action = find(actionKey)) {
+        for (const QString &input : action->inputs)
+            inputs.append({inputStoreKey(actionKey, input), inputKindOf(input), controller(actionKey, input)->text()});
+    }
+    return inputs;
 }
 
 Value valuesOf(const QString &actionKey)
@@ -120,13 +147,12 @@ std::vector<FieldArgs> getAllFormFieldsForActions(const std::optional<QString> &
         FieldArgs field;
         field.eName = foundation::getCapitalWords(input);
         field.textEditingController = controller(action->key, input);
-        if (input == kSelectCriteriaType || input == kApplicationCode) {
-            field.inputType = InputType::select;
+        field.inputType = inputKindOf(input);
+        if (field.inputType == InputType::select) {
             field.selectList = input == kSelectCriteriaType ? conditionChoices() : applicationChoices();
             // A choice made before shows again when the screen is opened anew.
             field.eValue = field.textEditingController->text();
         } else {
-            field.inputType = InputType::textField;
             // Paths and names are typed, never scanned.
             field.hideScanner = true;
         }

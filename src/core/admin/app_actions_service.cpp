@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 #include <utility>
 
@@ -160,32 +161,27 @@ std::vector<AppActionsPanel> AppActionsService::panelsOf(const std::vector<Field
     return panels;
 }
 
-void AppActionsService::saveTheForm(QObject *context, QSettings &prefs, const Value &values)
+bool AppActionsService::saveTheForm(QObject *context, QSettings *prefs, const QList<StoredSettings::TypedText> &inputs)
 {
-    if (values.is_object()) {
-        for (const auto &entry : values.items()) {
-            const QString key = QString::fromStdString(entry.key());
-            const Value &v = entry.value();
-            if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
-                prefs.remove(key);
-            } else if (v.is_number_integer()) {
-                prefs.setValue(key, static_cast<qlonglong>(v.get<qint64>()));
-            } else if (v.is_number()) {
-                prefs.setValue(key, v.get<double>());
-            } else if (v.is_boolean()) {
-                prefs.setValue(key, v.get<bool>());
-            } else if (v.is_array()) {
-                QStringList list;
-                for (const Value &item : v)
-                    list << (item.is_string() ? QString::fromStdString(item.get<std::string>()) : QString::fromStdString(item.dump()));
-                prefs.setValue(key, list);
-            } else {
-                prefs.setValue(key, v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump()));
-            }
-        }
+    if (inputs.isEmpty()) {
+        GlobalStates::customSnackBar(context, kNothingToSave, QColor(0x60, 0x7D, 0x8B));
+        return false;
     }
-    prefs.sync();
-    GlobalStates::customSnackBar(context, QStringLiteral("Form is successfully saved"), QColor(0x8B, 0xC3, 0x4A));
+    std::optional<QString> failure;
+    try {
+        if (!prefs)
+            throw std::runtime_error("the preferences store is not open");
+        StoredSettings::write(*prefs, inputs);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure) {
+        qCWarning(lcAppActionsService) << "the form was not saved:" << *failure;
+        GlobalStates::customSnackBar(context, kNotSaved + *failure, QColor(0xFF, 0x57, 0x22));
+        return false;
+    }
+    GlobalStates::customSnackBar(context, kSaved, QColor(0x8B, 0xC3, 0x4A));
+    return true;
 }
 
 void AppActionsService::navigateToAppActions(QObject *context)

@@ -3,6 +3,7 @@
 #include "core/admin/app_actions_state.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/session/stored_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QSettings;
 
 // Builds the button list of the App Actions screen (the catalogue of administrative actions, or
 // the input form of one form action), groups it into panels, and opens the screen.
@@ -55,9 +54,14 @@ public:
     [[nodiscard]] static std::vector<AppActionsPanel> panelsOf(const std::vector<FieldArgs> &fields);
     [[nodiscard]] static SubListContainerName subListContainerName(const QString &name);
 
-    // Stores each value of the map as a preference under its key (an empty or null value removes
-    // the key), by its kind, then shows "Form is successfully saved".
-    static void saveTheForm(QObject *context, QSettings &prefs, const Value &values);
+    // Save Document: stores the typed inputs through the one writer of typed texts
+    // (StoredSettings::write) and says what came of it: "Form is successfully saved" only when they
+    // were written; kNothingToSave when the page has no inputs; kNotSaved and the reason when there
+    // is no store or it cannot be written. Answers whether the inputs were written.
+    static bool saveTheForm(QObject *context, QSettings *prefs, const QList<StoredSettings::TypedText> &inputs);
+    static inline const QString kSaved = QStringLiteral("Form is successfully saved");
+    static inline const QString kNothingToSave = QStringLiteral("Nothing to save: this page has no inputs");
+    static inline const QString kNotSaved = QStringLiteral("The form was not saved: ");
 
     // Opens the screen with the catalogue, or with one form action's inputs.
     static void navigateToAppActions(QObject *context);

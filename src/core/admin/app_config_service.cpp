@@ -100,23 +100,6 @@ QString AppConfigService::shownText(const MenuFormField &field, const QVariant &
     return stored.toString();
 }
 
-QVariant AppConfigService::storedValue(const MenuFormField &field, const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    if (isSwitch(field))
-        return StoredSettings::boolOf(QVariant(trimmed));
-    if (field.inputType == InputType::number) {
-        bool ok = false;
-        if (const qint64 whole = trimmed.toLongLong(&ok); ok)
-            return whole;
-        if (const double real = trimmed.toDouble(&ok); ok)
-            return real;
-    }
-    return text;
-}
-
 std::vector<AppConfigGroup> AppConfigService::getFormWidgets(FormHeader &header)
 {
     QSettings &prefs = store();
@@ -166,20 +149,13 @@ void AppConfigService::saveTheForm(FormHeader *header, AppConfigSaveMap &saveMap
                 (*header->formData)[toStd(nameOf(*field))] = toStd(text);
         }
     }
-    QSettings &prefs = store();
     const std::vector<std::shared_ptr<MenuFormField>> &fields = getAllFormFields();
+    QList<StoredSettings::TypedText> texts;
     for (const auto &[key, text] : saveMap.entries()) {
         const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return nameOf(*f) == key; });
-        const QVariant value = field != fields.end() ? storedValue(**field, text.value_or(QString()))
-                                                     : (text && !text->isEmpty() ? QVariant(*text) : QVariant());
-        if (!value.isValid())
-            prefs.remove(key);
-        else
-            prefs.setValue(key, value);
+        texts.append({key, field != fields.end() ? (*field)->inputType : std::nullopt, text});
     }
-    prefs.sync();
-    if (prefs.status() != QSettings::NoError)
-        throw std::runtime_error("the settings could not be written to " + prefs.fileName().toStdString());
+    StoredSettings::write(store(), texts);
 }
 
 AppConfigCubit::AppConfigCubit(std::shared_ptr<AppConfigService> service, QObject *parent)

@@ -50,14 +50,12 @@ public:
     std::vector<AppConfigGroup> getFormWidgets(FormHeader &header);
 
     // Puts the text of every field changed on the form into the save map and the header, then
-    // writes the whole save map to the store by kind.
+    // writes the whole save map to the store, each text by its field's kind
+    // (StoredSettings::write). Throws when the store cannot be written.
     void saveTheForm(FormHeader *header, AppConfigSaveMap &saveMap);
 
     // The group of a preferences key.
     [[nodiscard]] static QString subListContainerName(const QString &name);
-    // How a field's text is stored: a switch as a boolean, a number as a number, anything else as
-    // text; empty means the key is removed (an invalid QVariant).
-    [[nodiscard]] static QVariant storedValue(const MenuFormField &field, const QString &text);
     // The text a field shows for a stored value: a switch as "1" or "0", anything else as its text.
     [[nodiscard]] static QString shownText(const MenuFormField &field, const QVariant &stored);
 

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcSettings, "pontum.settings")
 
@@ -60,6 +61,37 @@ std::optional<QString> textOf(const QVariant &stored)
     if (stored.typeId() == QMetaType::QString)
         return stored.toString();
     return std::nullopt;
+}
+
+QVariant storedValue(std::optional<InputType> kind, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (kind == InputType::switchField || kind == InputType::checkBox)
+        return boolOf(QVariant(trimmed));
+    if (kind == InputType::number) {
+        bool ok = false;
+        if (const qint64 whole = trimmed.toLongLong(&ok); ok)
+            return whole;
+        if (const double real = trimmed.toDouble(&ok); ok)
+            return real;
+    }
+    return text;
+}
+
+void write(QSettings &prefs, const QList<TypedText> &texts)
+{
+    for (const TypedText &typed : texts) {
+        const QVariant value = storedValue(typed.kind, typed.text.value_or(QString()));
+        if (!value.isValid())
+            prefs.remove(typed.key);
+        else
+            prefs.setValue(typed.key, value);
+    }
+    prefs.sync();
+    if (prefs.status() != QSettings::NoError)
+        throw std::runtime_error("the settings could not be written to " + prefs.fileName().toStdString());
 }
 
 } // namespace StoredSettings

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/foundation/enums.h"
+
+#include <QList>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 // Copying the stored settings (the preferences store) into the process-wide state.
 namespace session {
@@ -26,5 +31,23 @@ namespace StoredSettings {
 [[nodiscard]] bool boolOf(const QVariant &stored);
 // Text of a stored text value; absent for any other kind of value.
 [[nodiscard]] std::optional<QString> textOf(const QVariant &stored);
+
+// How a typed text is stored, by the kind of field it was typed into: a switch or check box as a
+// boolean, a number as a whole or real number (a text that is neither stays a text), anything
+// else (and an absent kind) as the text itself. Blanks only are no value: the key is removed (an
+// invalid QVariant).
+[[nodiscard]] QVariant storedValue(std::optional<InputType> kind, const QString &text);
+
+// A text a form saves into the store: its key, the kind of field it was typed into, and the text
+// (absent: the key is removed).
+struct TypedText {
+    QString key;
+    std::optional<InputType> kind;
+    std::optional<QString> text;
+};
+
+// The one writer of typed texts: stores each under its key by storedValue, in order, and writes
+// the store out. Throws std::runtime_error naming the file when the store cannot be written.
+void write(QSettings &prefs, const QList<TypedText> &texts);
 
 } // namespace StoredSettings

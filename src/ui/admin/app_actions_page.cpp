@@ -1,5 +1,6 @@
 #include "ui/admin/app_actions_page.h"
 
+#include "core/admin/app_action_forms.h"
 #include "core/admin/app_actions_cubit.h"
 #include "core/admin/app_actions_notices.h"
 #include "core/foundation/string_extension.h"
@@ -8,9 +9,11 @@
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/shell_services.h"
+#include "ui/fields/field_frame.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/device_metrics.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/kit/wrap_layout.h"
@@ -24,8 +27,37 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The box of one input of a form action in its wrapping row: it asks for a wide box, so that a
+// chosen entry ("Sample Application") shows whole; a row gives it no more than a line, so on a
+// phone each input takes a line of its own.
+class ActionInputBox : public QWidget {
+public:
+    explicit ActionInputBox(QWidget *control)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(control);
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        QSize hint = QWidget::sizeHint();
+        hint.setWidth(std::max(hint.width(), kWidth));
+        return hint;
+    }
+
+private:
+    // Three to a line in a desktop window 1280 wide.
+    static constexpr int kWidth = 380;
+};
+
+} // namespace
+
 AppActionsPage::AppActionsPage(std::optional<QString> actionName, QWidget *parent)
-    : QWidget(parent), m_actionName(std::move(actionName)), m_saveService(std::make_shared<AppActionsService>()),
+    : QWidget(parent), m_actionName(std::move(actionName)),
       m_cubit(new AppActionsCubit(std::make_shared<AppActionsService>(), this, Value::object(), m_actionName))
 {
     setObjectName(PageNames::appActions);
@@ -110,6 +142,7 @@ QWidget *AppActionsPage::loadingView()
 
 QWidget *AppActionsPage::panelView(const std::vector<AppActionsPanel> &panels)
 {
+    m_panelsWide = FieldLook::isWideScreen();
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("actionPanels"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -148,7 +181,11 @@ QWidget *AppActionsPage::panelView(const std::vector<AppActionsPanel> &panels)
         for (const FieldArgs &field : panel.fields) {
             auto *control = new GenericFormField(field);
             control->setObjectName(QStringLiteral("action_") + field.eName);
-            wrap->addWidget(control);
+            // Buttons size themselves by the window's width.
+            if (field.inputType == InputType::button)
+                wrap->addWidget(control);
+            else
+                wrap->addWidget(new ActionInputBox(control));
         }
         boxColumn->addWidget(fields);
         column->addWidget(box);
@@ -192,10 +229,41 @@ void AppActionsPage::onState(const AppActionsState &state)
     AppActionsNotices::show(m_page, state);
 }
 
+void AppActionsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The pages beneath, hidden in the stack, learn nothing of the window's size: the screen's
+    // metrics follow it from here while this page is on top.
+    DeviceDetails::setAll(this);
+    // Rebuilt once the resize has ended, not inside the layout that is resizing the page.
+    if (!m_widthCheckQueued) {
+        m_widthCheckQueued = true;
+        QTimer::singleShot(0, this, &AppActionsPage::followWindowWidth);
+    }
+}
+
+void AppActionsPage::followWindowWidth()
+{
+    m_widthCheckQueued = false;
+    if (!m_panels || FieldLook::isWideScreen() == m_panelsWide)
+        return;
+    if (m_body != m_panels) {
+        // Not on screen: the next state that shows the panels builds them anew.
+        m_stack->removeWidget(m_panels);
+        m_panels->deleteLater();
+        m_panels = nullptr;
+        return;
+    }
+    m_panels = panelView(m_cubit->panels());
+    showBody(m_panels);
+}
+
 void AppActionsPage::saveDocument()
 {
-    if (const auto prefs = SettingsState::instance().prefs)
-        AppActionsService::saveTheForm(m_page, *prefs, m_values);
+    // The inputs of the form action the page was opened for; the catalogue has none.
+    const QList<StoredSettings::TypedText> inputs =
+        m_actionName ? AppActionForms::storedInputs(*m_actionName) : QList<StoredSettings::TypedText>{};
+    AppActionsService::saveTheForm(m_page, SettingsState::instance().prefs.get(), inputs);
 }
 
 void AppActionsPage::install()

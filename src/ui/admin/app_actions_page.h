@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/admin/app_actions_state.h"
-#include "core/foundation/value.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,17 +30,20 @@ public:
     // Registers the screen under its page name.
     static void install();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void onState(const AppActionsState &state);
+    // Builds the panels anew when the window crossed the width at which fields put their labels
+    // beside their inputs instead of above them; the inputs keep their texts.
+    void followWindowWidth();
     void showBody(QWidget *body);
     [[nodiscard]] QWidget *loadingView();
     [[nodiscard]] QWidget *panelView(const std::vector<AppActionsPanel> &panels);
     void saveDocument();
 
     std::optional<QString> m_actionName;
-    Value m_values = Value::object();
-    // Serves the save action only; the holder has a service of its own.
-    std::shared_ptr<AppActionsService> m_saveService;
     AppActionsCubit *m_cubit;
     AppBar *m_bar = nullptr;
     Page *m_page = nullptr;
@@ -51,4 +53,6 @@ private:
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_panels;  // the panel view of the last load, kept while actions run
     bool m_loadRequested = false;
+    bool m_panelsWide = false;        // whether the panels were built for a wide window
+    bool m_widthCheckQueued = false;
 };

@@ -9,8 +9,12 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
+#include "support/temp_dir.h"
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,41 @@ TEST_F(AppActionFormsTest, TypedInputsStayWithTheirOwnAction)
     EXPECT_EQ(other[2].textEditingController->text(), QString());
     EXPECT_EQ(AppActionForms::valuesOf(QStringLiteral("MakeHidden")),
               (Value{{"applicationCode", ""}, {"pathUrl", ""}, {"fieldName", "orgId"}, {"selectCriteriaType", "SelectCriteriaType.EndsWith"}}));
+}
+
+// Save Document keeps what was typed in the preferences store: a new run of the app (no
+// controllers yet) shows it again, for its own action only; an input emptied and saved again is
+// removed from the store.
+TEST_F(AppActionFormsTest, SaveDocumentKeepsTheTypedInputsForTheNextRun)
+{
+    TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    SettingsState::instance().prefs = std::make_shared<QSettings>(file, QSettings::IniFormat);
+    type("MakeHidden", "applicationCode", "SHOP");
+    type("MakeHidden", "fieldName", "orgId");
+    type("MakeHidden", "pathUrl", "  ");
+
+    EXPECT_TRUE(AppActionsService::saveTheForm(&m_page, SettingsState::instance().prefs.get(),
+                                               AppActionForms::storedInputs(QStringLiteral("MakeHidden"))));
+
+    QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("MakeHidden_fieldName")), QVariant(QStringLiteral("orgId")));
+    EXPECT_EQ(stored.value(QStringLiteral("MakeHidden_applicationCode")), QVariant(QStringLiteral("SHOP")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("MakeHidden_pathUrl"))) << "blanks are no value";
+    EXPECT_FALSE(stored.contains(QStringLiteral("MakeHidden_selectCriteriaType"))) << "never typed";
+
+    AppActionForms::forgetInputs();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(file, QSettings::IniFormat);
+    const auto fields = AppActionForms::getAllFormFieldsForActions(QStringLiteral("MakeHidden"));
+    EXPECT_EQ(fields[0].eValue, QStringLiteral("SHOP")) << "a stored choice shows as chosen";
+    EXPECT_EQ(fields[2].textEditingController->text(), QStringLiteral("orgId"));
+    EXPECT_EQ(AppActionForms::controller(QStringLiteral("MakeReadOnly"), QStringLiteral("fieldName"))->text(), QString());
+
+    type("MakeHidden", "fieldName", "");
+    EXPECT_TRUE(AppActionsService::saveTheForm(&m_page, SettingsState::instance().prefs.get(),
+                                               AppActionForms::storedInputs(QStringLiteral("MakeHidden"))));
+    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("MakeHidden_fieldName")));
+    EXPECT_TRUE(AppActionForms::storedInputs(QStringLiteral("NoSuchAction")).isEmpty());
 }
 
 struct DispatchCase {

@@ -3,9 +3,11 @@
 #include "core/admin/app_actions_notices.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
+#include "core/shell/shell_services.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -231,26 +233,63 @@ TEST_F(AppActionsCubitTest, ActionWorkersAreFoundByTheirLabelUntilRemoved)
     EXPECT_FALSE(ActionWorkers::find(QStringLiteral("Reset Config")));
 }
 
-// Save Document keeps each value by its kind; an empty or null value removes the key.
-TEST_F(AppActionsCubitTest, SavingTheFormStoresEachValueByItsKind)
+// Records the snack bars shown.
+class SnackLog : public ShellNotices {
+public:
+    QStringList texts;
+    void showSheet(QObject *, const SheetRequest &) override {}
+    void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { texts << text; }
+};
+
+// Save Document writes each input through the one typed writer and says "Form is successfully
+// saved" only when it wrote: a page without inputs, no store and a store that cannot be written
+// each say so instead.
+TEST_F(AppActionsCubitTest, SavingTheFormSaysSuccessOnlyWhenItWrote)
 {
+    SnackLog snacks;
+    ShellNotices *previous = ShellServices::setNotices(&snacks);
     TempDir dir;
-    QSettings prefs(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    QSettings prefs(file, QSettings::IniFormat);
     prefs.setValue(QStringLiteral("Gone"), QStringLiteral("old"));
     prefs.setValue(QStringLiteral("AlsoGone"), QStringLiteral("old"));
-    const Value values = {{"Limit", 25}, {"Ratio", 0.5}, {"Flag", true}, {"Names", {"a", "b"}},
-                          {"Title", "Shop"}, {"Gone", ""}, {"AlsoGone", nullptr}};
+    const QList<StoredSettings::TypedText> inputs{{QStringLiteral("Limit"), InputType::number, QStringLiteral("25")},
+                                                  {QStringLiteral("Ratio"), InputType::number, QStringLiteral("0.5")},
+                                                  {QStringLiteral("Flag"), InputType::switchField, QStringLiteral("1")},
+                                                  {QStringLiteral("Title"), InputType::textField, QStringLiteral("0042")},
+                                                  {QStringLiteral("Gone"), InputType::textField, QStringLiteral(" ")},
+                                                  {QStringLiteral("AlsoGone"), std::nullopt, std::nullopt}};
 
-    AppActionsService::saveTheForm(nullptr, prefs, values);
-
-    QSettings reread(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    EXPECT_TRUE(AppActionsService::saveTheForm(nullptr, &prefs, inputs));
+    EXPECT_EQ(snacks.texts, QStringList{AppActionsService::kSaved});
+    QSettings reread(file, QSettings::IniFormat);
     EXPECT_EQ(reread.value(QStringLiteral("Limit")).toInt(), 25);
     EXPECT_DOUBLE_EQ(reread.value(QStringLiteral("Ratio")).toDouble(), 0.5);
     EXPECT_TRUE(reread.value(QStringLiteral("Flag")).toBool());
-    EXPECT_EQ(reread.value(QStringLiteral("Names")).toStringList(), (QStringList{"a", "b"}));
-    EXPECT_EQ(reread.value(QStringLiteral("Title")).toString(), QStringLiteral("Shop"));
+    EXPECT_EQ(reread.value(QStringLiteral("Title")).toString(), QStringLiteral("0042"));
     EXPECT_FALSE(reread.contains(QStringLiteral("Gone")));
     EXPECT_FALSE(reread.contains(QStringLiteral("AlsoGone")));
+
+    // A store inside a "folder" that is a file cannot be written.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(dir.filePath(QStringLiteral("blocker/settings.ini")), QSettings::IniFormat);
+    const struct {
+        const char *name;
+        QSettings *store;
+        QList<StoredSettings::TypedText> inputs;
+        QString said;
+    } refusals[] = {{"no inputs", &prefs, {}, AppActionsService::kNothingToSave},
+                    {"no store", nullptr, inputs, AppActionsService::kNotSaved},
+                    {"unwritable store", &unwritable, inputs, AppActionsService::kNotSaved}};
+    for (const auto &c : refusals) {
+        snacks.texts.clear();
+        EXPECT_FALSE(AppActionsService::saveTheForm(nullptr, c.store, c.inputs)) << c.name;
+        ASSERT_EQ(snacks.texts.size(), 1) << c.name;
+        EXPECT_TRUE(snacks.texts.front().startsWith(c.said)) << c.name << ": " << snacks.texts.front().toStdString();
+    }
+    ShellServices::setNotices(previous);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/admin/app_config_service.h"
 #include "core/document/form_field_texts.h"
 #include "core/document/form_header.h"
+#include "core/foundation/enum_text.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/session/settings_state.h"
 #include "core/session/stored_settings.h"
@@ -125,21 +126,30 @@ TEST(StoredSettingsReaders, EveryFormOfASwitchAndANumberReadsTheSame)
         EXPECT_EQ(StoredSettings::integerOf(c.stored), c.number) << c.stored.toString().toStdString();
 }
 
+// The one typed rule of both settings forms: the kind of field a text was typed into decides how
+// it is stored.
 TEST(AppConfigStoredValue, EachKindIsStoredAsItsType)
 {
-    MenuFormField toggle(QStringLiteral("UseMultiColorTheme"));
-    toggle.inputType = InputType::switchField;
-    MenuFormField number(QStringLiteral("SearchResultLimit"));
-    number.inputType = InputType::number;
-    MenuFormField text(QStringLiteral("ApplicationName"));
-    text.inputType = InputType::textField;
-
-    EXPECT_EQ(AppConfigService::storedValue(toggle, "1"), QVariant(true));
-    EXPECT_EQ(AppConfigService::storedValue(toggle, "0"), QVariant(false));
-    EXPECT_EQ(AppConfigService::storedValue(number, "25"), QVariant(qint64(25)));
-    EXPECT_EQ(AppConfigService::storedValue(number, "2.5"), QVariant(2.5));
-    EXPECT_EQ(AppConfigService::storedValue(text, "0042"), QVariant(QStringLiteral("0042"))) << "a text stays a text";
-    EXPECT_FALSE(AppConfigService::storedValue(text, "  ").isValid()) << "empty removes the key";
+    const struct {
+        std::optional<InputType> kind;
+        const char *typed;
+        QVariant stored;
+    } cases[] = {{InputType::switchField, "1", true},
+                 {InputType::switchField, "0", false},
+                 {InputType::checkBox, "true", true},
+                 {InputType::number, "25", QVariant(qint64(25))},
+                 {InputType::number, "2.5", 2.5},
+                 {InputType::number, "many", QStringLiteral("many")},
+                 {InputType::textField, "0042", QStringLiteral("0042")},
+                 {InputType::select, "SHOP", QStringLiteral("SHOP")},
+                 {std::nullopt, "25", QStringLiteral("25")},
+                 {InputType::textField, "  ", QVariant()},
+                 {InputType::number, "", QVariant()}};
+    for (const auto &c : cases) {
+        const QVariant stored = StoredSettings::storedValue(c.kind, QString::fromLatin1(c.typed));
+        EXPECT_EQ(stored, c.stored) << (c.kind ? toFullText(*c.kind).toStdString() : "no kind") << " \"" << c.typed << '"';
+        EXPECT_EQ(stored.typeId(), c.stored.typeId()) << c.typed;
+    }
 }
 
 } // namespace

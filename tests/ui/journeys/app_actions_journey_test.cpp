@@ -1,9 +1,12 @@
 #include "journey.h"
 
+#include "core/admin/app_actions_service.h"
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/metadata/initial_database.h"
+#include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
+#include "ui/shell/navigator.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +18,8 @@ namespace {
 
 // An administrator opens App Actions in the running app, marks one field of a small path of the
 // sample application read-only through the "Make Read Only" form, and sees a generator that has
-// nothing to work on end as an error notice, never as success.
+// nothing to work on end as an error notice, never as success. Save Document keeps the form's
+// inputs for the next start; on the catalogue, which has none, it says there is nothing to save.
 using AppActionsJourney = Journey;
 
 QWidget *panelOf(QWidget *page, const QString &group)
@@ -53,6 +57,20 @@ bool choose(QWidget *field, const QString &code)
     return true;
 }
 
+// The shown action controls of the page that reach past the window's width, with where they end.
+QStringList outside(QWidget *page, int width)
+{
+    QStringList names;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        if (!control->isVisible() || !control->objectName().startsWith(QLatin1String("action_")))
+            continue;
+        const QRect shown(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+        if (shown.right() >= width)
+            names << control->objectName() + QStringLiteral(" ends at ") + QString::number(shown.right());
+    }
+    return names;
+}
+
 TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnError)
 {
     ASSERT_TRUE(signIn());
@@ -74,6 +92,10 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     for (const char *group : {"SubListContainerName.OtherActions", "SubListContainerName.Server", "SubListContainerName.Local"})
         EXPECT_TRUE(panelOf(catalogue, QString::fromLatin1(group))) << group;
     grab(QStringLiteral("app_actions_catalogue_1280"));
+    ASSERT_TRUE(click(QStringLiteral("saveDocument")));
+    ASSERT_TRUE(waitFor([&] { return shownMessages().contains(AppActionsService::kNothingToSave); }))
+        << shownMessages().join(" / ").toStdString();
+    EXPECT_FALSE(shownMessages().contains(AppActionsService::kSaved));
 
     // No Oracle EBS paths are installed: deriving their children has nothing to work on.
     ASSERT_TRUE(press(business->findChild<QWidget *>(QStringLiteral("action_CreateAllPathsForOracleEBS"))));
@@ -111,7 +133,25 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     EXPECT_EQ(rows.allRows(), (std::vector<Value>{{{"name", "itemId"}, {"is_readonly", nullptr}},
                                                   {{"name", "orgId"}, {"is_readonly", 1}}}));
 
-    // On a phone: the catalogue and the form, whose inputs still hold what was typed.
+    ASSERT_TRUE(click(QStringLiteral("saveDocument")));
+    ASSERT_TRUE(waitFor([&] { return shownMessages().contains(AppActionsService::kSaved); }))
+        << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(SettingsState::instance().prefs->value(QStringLiteral("MakeReadOnly_fieldName")), QVariant(QStringLiteral("orgId")));
+
+    // The window narrowed to a phone's width: every input and button of the form lies inside it,
+    // and no page of the stack (the catalogue beneath among them) holds it wider; back on the
+    // catalogue, its buttons fit too.
+    window().resize(390, 844);
+    const bool fits = waitFor([&] { return window().width() == 390 && outside(form, 390).isEmpty(); });
+    grab(QStringLiteral("app_actions_make_read_only_resized_390"));
+    ASSERT_TRUE(fits) << "window " << window().width() << ": " << outside(form, 390).join(", ").toStdString();
+    EXPECT_LE(window().minimumSizeHint().width(), 390);
+    ASSERT_TRUE(window().findChild<Navigator *>()->pop());
+    ASSERT_TRUE(waitFor([&] { return topPage() == catalogue && outside(catalogue, 390).isEmpty(); }))
+        << outside(catalogue, 390).join(", ").toStdString();
+    grab(QStringLiteral("app_actions_catalogue_resized_390"));
+
+    // On a phone, after a new start: the catalogue and the form, whose inputs hold what was saved.
     quitApp();
     startApp(QSize(390, 844));
     ASSERT_TRUE(signIn());

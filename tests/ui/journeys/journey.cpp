@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "core/admin/app_action_forms.h"
 #include "core/admin/zandoro_application_service.h"
 #include "support/await_task.h"
 
@@ -99,6 +100,9 @@ void Journey::quitApp()
     LocalScheduleProgram::instance().reset();
     DbConnection::instance().close();
     GlobalStates::reset();
+    // What was typed into the App Actions forms lives as long as the process; a new start reads
+    // back only what Save Document stored.
+    AppActionForms::forgetInputs();
     m_prefs->sync();
 }
 
