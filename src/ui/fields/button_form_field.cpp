@@ -7,9 +7,12 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 ButtonFormField::ButtonFormField(FieldArgs args, bool confirmationRequired, QWidget *parent)
     : FieldControlWidget(std::move(args), parent), m_confirmationRequired(confirmationRequired),
@@ -31,11 +34,52 @@ ButtonFormField::ButtonFormField(FieldArgs args, bool confirmationRequired, QWid
         row->addWidget(button, 0, Qt::AlignLeft);
     }
     row->addStretch();
-    // A box at least 400 wide, but never wider than a phone's card.
-    if (DeviceDetails::metrics().deviceWidth > 600)
-        setMinimumWidth(400);
+    m_wide = inWideWindow();
     connect(button, &QPushButton::clicked, this, [this] { task::detach(onPressed()); });
     refresh();
+}
+
+bool ButtonFormField::inWideWindow() const
+{
+    const QWidget *top = window();
+    const double width = top != this ? top->width() : DeviceDetails::metrics().deviceWidth;
+    return width > 600;
+}
+
+QSize ButtonFormField::sizeHint() const
+{
+    QSize hint = FieldControlWidget::sizeHint();
+    // A box 400 wide on a wide window, as a hint only: a minimum would hold a window that narrows
+    // later wider than the screen.
+    if (inWideWindow())
+        hint.setWidth(std::max(hint.width(), 400));
+    return hint;
+}
+
+void ButtonFormField::showEvent(QShowEvent *event)
+{
+    FieldControlWidget::showEvent(event);
+    QWidget *top = window();
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    if (m_wide != inWideWindow()) {
+        m_wide = !m_wide;
+        updateGeometry();
+    }
+}
+
+bool ButtonFormField::eventFilter(QObject *watched, QEvent *event)
+{
+    // Layouts keep a widget's hint until it says the hint changed.
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_wide != inWideWindow()) {
+        m_wide = !m_wide;
+        updateGeometry();
+    }
+    return FieldControlWidget::eventFilter(watched, event);
 }
 
 QString ButtonFormField::label() const

@@ -9,11 +9,13 @@
 #include "ui/fields/select_form_field.h"
 #include "ui/fields/switch_form_field.h"
 #include "ui/fields/text_field_with_scanner.h"
+#include "ui/kit/wrap_layout.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTimer>
 
@@ -279,6 +281,44 @@ TEST_F(FieldControls, PressesWhileTheActionRunsAreIgnored)
     waitFor([&] { return !buttonField->isRunning(); });
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(arguments, (std::vector<QString>{"/post", "/post"}));
+}
+
+// Button boxes in a wrapping row of a window that narrows from a desktop's width to a phone's:
+// 400 wide while the window is wide, then within the line, and never holding the window wider.
+TEST_F(FieldControls, ButtonBoxesFollowTheWindowWidth)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *row = new QWidget;
+    auto *wrap = new WrapLayout(row, 24, 0);
+    std::vector<GenericFormField *> buttons;
+    for (const char *name : {"Export Config Locally", "Reset Config", "createAudio"}) {
+        FieldArgs args;
+        args.eName = QString::fromLatin1(name);
+        args.inputType = InputType::button;
+        args.buttonType = ButtonType::href;
+        buttons.push_back(new GenericFormField(args));
+        wrap->addWidget(buttons.back());
+    }
+    column->addWidget(row);
+    column->addStretch();
+    window.resize(1280, 800);
+    window.show();
+    waitFor([&] { return buttons.front()->width() >= 400; });
+    for (GenericFormField *button : buttons)
+        EXPECT_GE(button->width(), 400) << button->args().eName.toStdString();
+
+    window.resize(390, 844);
+    waitFor([&] { return buttons.front()->width() < 300; });
+    EXPECT_LE(window.minimumSizeHint().width(), 390);
+    for (GenericFormField *button : buttons) {
+        EXPECT_LT(button->width(), 300) << button->args().eName.toStdString() << ": keeps its own width";
+        EXPECT_LE(button->geometry().right(), row->width()) << button->args().eName.toStdString();
+    }
+
+    window.resize(1280, 800);
+    waitFor([&] { return buttons.front()->width() >= 400; });
+    EXPECT_GE(buttons.front()->width(), 400) << "wide again";
 }
 
 TEST_F(FieldControls, ConfirmationNoCancelsYesRunsOnce)
