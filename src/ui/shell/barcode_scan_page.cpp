@@ -39,7 +39,8 @@ QWidget *noCameraPage(AppBar *&bar)
 
 } // namespace
 
-BarcodeScan::BarcodeScan(QWidget *parent) : QWidget(parent), m_stack(new QStackedLayout(this))
+BarcodeScan::BarcodeScan(std::unique_ptr<CameraFeed> feed, QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_feed(std::move(feed))
 {
     setObjectName(QStringLiteral("barcodeScan"));
     m_stack->addWidget(new ShowCircularProgressIndicatorWithScaffold(QStringLiteral("Loading Camera")));
@@ -56,7 +57,7 @@ BarcodeScan::~BarcodeScan()
 
 void BarcodeScan::prepareCamera()
 {
-    std::unique_ptr<CameraFeed> feed = CameraFeeds::make();
+    std::unique_ptr<CameraFeed> feed = m_feed ? std::move(m_feed) : CameraFeeds::make();
     const QList<CameraDescription> cameras = feed ? feed->cameras() : QList<CameraDescription>{};
     // The bars come after the navigator placed its back arrows: each shows its own.
     Navigator *navigator = Navigator::of(this);
@@ -104,9 +105,8 @@ void BarcodeScan::install()
 
 QCoro::Task<std::optional<QString>> DeviceScanner::scan(QObject *context)
 {
-    std::unique_ptr<CameraFeed> probe = CameraFeeds::make();
-    const bool hasCamera = probe && !probe->cameras().isEmpty();
-    probe.reset();
+    std::unique_ptr<CameraFeed> feed = CameraFeeds::make();
+    const bool hasCamera = feed && !feed->cameras().isEmpty();
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
         navigator = Navigator::rootOf(context);
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<QString>> DeviceScanner::scan(QObject *context)
         auto task = typed.scan(context);
         co_return co_await std::move(task);
     }
-    auto *page = qobject_cast<BarcodeScan *>(navigator->push([] { return new BarcodeScan; }));
+    auto *page = qobject_cast<BarcodeScan *>(navigator->push([&feed] { return new BarcodeScan(std::move(feed)); }));
     if (!page)
         co_return std::nullopt;
     const std::unique_ptr<ScanOutcome> outcome = std::make_unique<ScanOutcome>();

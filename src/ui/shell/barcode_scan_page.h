@@ -6,9 +6,11 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class BarcodeScannerView;
+class CameraFeed;
 class QStackedLayout;
 
 // Where a scan page leaves its result for whoever opened it: `ended` is queued once, after the
@@ -26,7 +28,8 @@ Q_SIGNALS:
 class BarcodeScan : public QWidget {
     Q_OBJECT
 public:
-    explicit BarcodeScan(QWidget *parent = nullptr);
+    // feed: a camera feed already opened by the caller; absent, the page opens its own.
+    explicit BarcodeScan(std::unique_ptr<CameraFeed> feed = nullptr, QWidget *parent = nullptr);
     ~BarcodeScan() override;
 
     [[nodiscard]] BarcodeScannerView *scanner() const { return m_scanner; }
@@ -40,13 +43,15 @@ private:
     void close(const QString &value);
 
     QStackedLayout *m_stack;
+    std::unique_ptr<CameraFeed> m_feed;  // until the camera is prepared
     BarcodeScannerView *m_scanner = nullptr;
     QPointer<ScanOutcome> m_outcome;
     bool m_ended = false;
 };
 
 // Reads a barcode with the camera page when the device has a camera, else with a text box (a
-// desktop's hand scanner types into it).
+// desktop's hand scanner types into it). The feed that found the camera is the page's: one feed
+// is opened per scan.
 class DeviceScanner : public BarcodeScanner {
 public:
     QCoro::Task<std::optional<QString>> scan(QObject *context) override;

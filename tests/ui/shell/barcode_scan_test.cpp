@@ -19,11 +19,12 @@ struct CameraLog {
     int startedIndex = -1;
     bool stopped = false;
     CameraFeed::FrameReceiver receiver;
+    int feedsOpened = 0;
 };
 
 class FakeCameraFeed : public CameraFeed {
 public:
-    explicit FakeCameraFeed(std::shared_ptr<CameraLog> log) : m_log(std::move(log)) {}
+    explicit FakeCameraFeed(std::shared_ptr<CameraLog> log) : m_log(std::move(log)) { ++m_log->feedsOpened; }
     QList<CameraDescription> cameras() override { return m_log->cameras; }
     bool start(int index, FrameReceiver receiver) override
     {
@@ -148,6 +149,8 @@ TEST_F(BarcodeScanPage, TheScannerServiceAnswersTheChosenValueOrNothingWhenLeft)
     ASSERT_TRUE(waitFor([this] { return qobject_cast<BarcodeScan *>(navigator->top()) != nullptr; }));
     auto *page = qobject_cast<BarcodeScan *>(navigator->top());
     ASSERT_TRUE(waitFor([page] { return page->scanner() != nullptr; }));
+    EXPECT_EQ(m_log->feedsOpened, 1) << "the feed that found the camera is the page's";
+    EXPECT_EQ(m_log->startedIndex, 0);
     showFrame(page->scanner(), frameWith({barcodeImage("SKU-9", ZXing::BarcodeFormat::QRCode, 4, 8)}));
     page->scanner()->findChild<QPushButton *>("scanSelect")->click();
     ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
@@ -159,6 +162,7 @@ TEST_F(BarcodeScanPage, TheScannerServiceAnswersTheChosenValueOrNothingWhenLeft)
     answer.reset();
     QCoro::Task<> second = run();
     ASSERT_TRUE(waitFor([this] { return navigator->depth() == 2; }));
+    EXPECT_EQ(m_log->feedsOpened, 2);
     navigator->pop();
     ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
