@@ -129,6 +129,23 @@ QString reportText(const ConfigImportReport &report)
     return text;
 }
 
+// The reason a caught failure gives: an HTTP failure's plain text, any other failure's message.
+QString transferReasonOf(const std::exception &e)
+{
+    if (const auto *http = dynamic_cast<const HttpError *>(&e))
+        return http->text();
+    return QString::fromUtf8(e.what());
+}
+
+// A failure of the import or the server export as the action reports it: under the form-data
+// heading, once.
+TransferError transferFailure(QString reason)
+{
+    if (!reason.startsWith(kFormDataError))
+        reason.prepend(kFormDataError);
+    return TransferError(reason);
+}
+
 } // namespace
 
 ServerAddress ServerAddress::fromSettings(const QSettings &settings)
@@ -332,7 +349,7 @@ QString ExportFiles::write(std::optional<FilePurpose> purpose, const std::option
 
 QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink progress)
 {
-    QString failure;
+    std::optional<QString> failure;
     QString path;
     try {
         if (progress)
@@ -342,20 +359,18 @@ QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink p
             progress({QStringLiteral("Writing the file"), 0, 0});
         ExportFiles files(options.exportFolder);
         path = files.write(FilePurpose::ExportConfig, std::nullopt, ConfigExportFile::encode(map));
-    } catch (const TransferError &e) {
-        failure = e.text();
     } catch (const std::exception &e) {
-        failure = kFormDataError + QString::fromUtf8(e.what());
+        failure = transferReasonOf(e);
     }
-    if (!failure.isEmpty())
-        throw TransferError(failure);
+    if (failure)
+        throw transferFailure(*failure);
     co_return kExportedTo + pathsText({path});
 }
 
 QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options options, GenerationProgress::Sink progress)
 {
     source = source.trimmed();
-    QString failure;
+    std::optional<QString> failure;
     Value map;
     bool protectedSource = true;
     QString shownSource = source;
@@ -375,20 +390,11 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
             auto fetch = fetchExportFile(address);
             map = co_await std::move(fetch);
         }
-    } catch (const TransferError &e) {
-        failure = e.text();
-    } catch (const ConfigImportError &e) {
-        failure = e.text();
-    } catch (const HttpError &e) {
-        failure = e.text();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = transferReasonOf(e);
     }
-    if (!failure.isEmpty()) {
-        if (!failure.startsWith(kFormDataError))
-            failure = kFormDataError + failure;
-        throw TransferError(failure);
-    }
+    if (failure)
+        throw transferFailure(*failure);
 
     if (options.confirm) {
         auto ask = options.confirm(summarize(map, shownSource, protectedSource));
@@ -407,13 +413,11 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
         }
         auto import = ConfigImport::importMap(std::move(map), tables);
         report = co_await std::move(import);
-    } catch (const ConfigImportError &e) {
-        failure = e.text();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty())
-        throw TransferError(kFormDataError + failure);
+    if (failure)
+        throw TransferError(kFormDataError + *failure);
     // Only an import that went in says the configuration was synchronised.
     setPathSynced(options);
     co_return kImportedFrom + shownSource + reportText(report);
@@ -421,7 +425,7 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
 
 QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink progress)
 {
-    QString failure;
+    std::optional<QString> failure;
     QUrl url;
     try {
         const ServerAddress server = serverOf(options);
@@ -439,18 +443,11 @@ QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink pr
         const RawReply reply = co_await RestClient::shared().send(std::move(request));
         if (reply.statusCode < 200 || reply.statusCode > 299)
             throw TransferError(QStringLiteral("the configuration server answered HTTP %1").arg(reply.statusCode));
-    } catch (const TransferError &e) {
-        failure = e.text();
-    } catch (const HttpError &e) {
-        failure = e.text();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = transferReasonOf(e);
     }
-    if (!failure.isEmpty()) {
-        if (!failure.startsWith(kFormDataError))
-            failure = kFormDataError + failure;
-        throw TransferError(failure);
-    }
+    if (failure)
+        throw transferFailure(*failure);
     co_return kExportedTo + url.toDisplayString(QUrl::RemoveUserInfo);
 }
 

@@ -1,9 +1,9 @@
 #include "core/generation/create_rest_api.h"
 
-#include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/string_extension.h"
+#include "core/generation/connector_fetch.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/generation/field_derivation.h"
 #include "core/generation/menu_path_derivation.h"
@@ -182,22 +182,8 @@ QCoro::Task<std::vector<Value>> CreateRestApi::fetch(CreateRestApi self, QString
     }
 
     self.tell(QStringLiteral("Reading the column descriptors"));
-    std::optional<RestResponse> reply;
-    QString failure;
-    try {
-        std::shared_ptr<RestService> connector = RestService::init(instance);
-        auto request = connector->get(RestAddress(address));
-        reply = co_await std::move(request);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!failure.isEmpty())
-        throw GenerationError(QStringLiteral("The column descriptors could not be read from %1: %2").arg(address, failure));
-    if (!reply)
-        throw GenerationError(QStringLiteral("%1 gave no reply").arg(address));
-    if (!reply->isSuccess())
-        throw GenerationError(QStringLiteral("%1 answered with status %2").arg(address).arg(reply->statusCode));
-    const std::optional<Value> body = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+    auto fetching = ConnectorFetch::fetchOrSayWhy(instance, address, QStringLiteral("The column descriptors"));
+    const std::optional<Value> body = co_await std::move(fetching);
     if (!body)
         throw GenerationError(QStringLiteral("The reply of %1 is not JSON").arg(address));
     const Value *list = body->is_object() ? value::find(*body, "result") : &*body;

@@ -5,6 +5,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/common_utils_values.h"
+#include "core/generation/connector_fetch.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/generation/generation_tables.h"
 #include "core/generation/metadata_statements.h"
@@ -164,6 +165,13 @@ private:
     const QList<std::shared_ptr<NavigationGroup>> &m_groups;
 };
 
+QCoro::Task<std::optional<RestResponse>> restDocumentReply(RestRequest request)
+{
+    auto sending = RestClient::shared().sendForResponse(std::move(request));
+    std::optional<RestResponse> reply = co_await std::move(sending);
+    co_return reply;
+}
+
 bool loopback(const QUrl &url)
 {
     if (url.host() == QLatin1String("localhost"))
@@ -298,19 +306,9 @@ QCoro::Task<VismaEAccountImport::Outcome> VismaEAccountImport::createMenus(QStri
             progress(GenerationProgress{QStringLiteral("Reading the REST document")});
         RestRequest request;
         request.url = url;
-        std::optional<RestResponse> reply;
-        QString failure;
-        try {
-            auto sending = RestClient::shared().sendForResponse(request);
-            reply = co_await std::move(sending);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!failure.isEmpty())
-            throw GenerationError(QStringLiteral("The REST document could not be read from %1: %2").arg(address, failure));
-        if (!reply || !reply->isSuccess())
-            throw GenerationError(QStringLiteral("%1 answered with status %2").arg(address).arg(reply ? reply->statusCode : 0));
-        const std::optional<Value> parsed = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+        ConnectorFetch::Send send = [request] { return restDocumentReply(request); };
+        auto reading = ConnectorFetch::readOrSayWhy(std::move(send), address, QStringLiteral("The REST document"));
+        const std::optional<Value> parsed = co_await std::move(reading);
         if (!parsed || !parsed->is_object())
             throw GenerationError(QStringLiteral("The reply of %1 is not a JSON object").arg(address));
         document = *parsed;

@@ -1,7 +1,7 @@
 #include "core/generation/schema_comparison.h"
 
-#include "core/connectors/rest_service.h"
 #include "core/db/local_data_repository.h"
+#include "core/generation/connector_fetch.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -162,20 +162,8 @@ QCoro::Task<std::optional<std::vector<Value>>> DbEntity::getData(QString baseAdd
     if (const auto kept = cache.genericDataCacheWithUrl.constFind(address); kept != cache.genericDataCacheWithUrl.constEnd()) {
         body = *kept;
     } else {
-        std::optional<RestResponse> reply;
-        QString failure;
-        try {
-            std::shared_ptr<RestService> connector = RestService::init(instance);
-            auto request = connector->get(RestAddress(address));
-            reply = co_await std::move(request);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!failure.isEmpty())
-            throw GenerationError(QStringLiteral("The schema rows could not be read from %1: %2").arg(address, failure));
-        if (!reply || !reply->isSuccess())
-            throw GenerationError(QStringLiteral("%1 answered with status %2").arg(address).arg(reply ? reply->statusCode : 0));
-        const std::optional<Value> parsed = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+        auto fetching = ConnectorFetch::fetchOrSayWhy(instance, address, QStringLiteral("The schema rows"));
+        const std::optional<Value> parsed = co_await std::move(fetching);
         if (!parsed || (!parsed->is_object() && !parsed->is_array()))
             throw GenerationError(QStringLiteral("The reply of %1 is neither a JSON object nor a list").arg(address));
         body = *parsed;

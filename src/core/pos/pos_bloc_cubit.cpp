@@ -70,14 +70,21 @@ QCoro::Task<> PosBlocCubit::refreshWidget()
 {
     const int generation = ++m_generation;
     m_loadStarted = true;
-    QPointer<PosBlocCubit> self(this);
     emitState(PosBlocState{});
+    return showCatalogue(generation, true);
+}
+
+QCoro::Task<> PosBlocCubit::showCatalogue(int generation, bool load)
+{
+    QPointer<PosBlocCubit> self(this);
     std::optional<QString> failure;
-    try {
-        auto load = loadCatalogue();
-        co_await std::move(load);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+    if (load) {
+        try {
+            auto loading = loadCatalogue();
+            co_await std::move(loading);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
     if (!self || generation != self->m_generation)
         co_return;
@@ -114,22 +121,6 @@ QCoro::Task<> PosBlocCubit::searchData(QString text)
 
 QCoro::Task<> PosBlocCubit::clearSearch()
 {
-    const int generation = ++m_generation;
-    QPointer<PosBlocCubit> self(this);
-    std::optional<QString> failure;
     // Cleared before the first load ended: the catalogue being loaded is what the screen shows.
-    if (!m_categoryData) {
-        try {
-            auto load = loadCatalogue();
-            co_await std::move(load);
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-    }
-    if (!self || generation != self->m_generation)
-        co_return;
-    if (failure)
-        self->emitState(self->errorState(*failure));
-    else
-        self->emitState({PosBlocState::Kind::Loaded, self->m_categoryData, self->m_searchResultData, {}});
+    return showCatalogue(++m_generation, !m_categoryData);
 }

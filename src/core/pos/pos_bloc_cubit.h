@@ -77,6 +77,9 @@ Q_SIGNALS:
 private:
     void emitState(PosBlocState state);
     PosBlocState errorState(const QString &text) const;
+    // Loads the catalogue first when `load`; then, unless a later call has begun or the holder is
+    // gone, shows Loaded with the current catalogue, or Error with why the load failed.
+    QCoro::Task<> showCatalogue(int generation, bool load);
     // The catalogue: the load running, else a new one. Stores it as the current catalogue.
     QCoro::Task<std::shared_ptr<const CategoryData>> loadCatalogue();
 
