@@ -16,3 +16,4 @@ target_compile_definitions(quickjs PRIVATE _GNU_SOURCE CONFIG_VERSION="${QUICKJS
 target_compile_options(quickjs PRIVATE -funsigned-char -w)
 target_include_directories(quickjs SYSTEM PUBLIC ${QUICKJS_DIR})
 target_link_libraries(quickjs PUBLIC m dl Threads::Threads)
+pontum_sanitize_third_party(quickjs)

@@ -25,3 +25,13 @@ if(PONTUM_FUZZ)
     -fno-omit-frame-pointer -fsanitize=fuzzer-no-link)
   add_link_options(-fsanitize=address,${PONTUM_FUZZ_UNDEFINED})
 endif()
+
+# Third-party C sources that we compile ourselves (QuickJS) keep the checks that find memory
+# faults, but not those of behaviour their authors rely on by design: QuickJS builds its bytecode
+# words by shifting a byte into the sign bit (`resolve_labels`: "left shift of 172 by 24 places"),
+# which C leaves undefined and every compiler we use does as intended. Our own code keeps every check.
+function(pontum_sanitize_third_party target)
+  if(PONTUM_SANITIZE OR PONTUM_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=shift-base)
+  endif()
+endfunction()

@@ -25,10 +25,12 @@ struct Outcome {
     bool done = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
+    // The loop spinning for the task right now, if any: it stops as soon as the task ends.
+    QPointer<QEventLoop> loop;
 };
 
 template <typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome, QPointer<QEventLoop> loop)
+QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -41,30 +43,59 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome
         outcome->error = std::current_exception();
     }
     outcome->done = true;
-    if (loop)
-        loop->quit();
+    if (outcome->loop)
+        outcome->loop->quit();
 }
 
 } // namespace awaiting
 
+// A task started at once and waited for later, each wait with a time limit of its own. A test
+// that gives up waiting (a deliberately short limit) waits again until the task has ended: a task
+// left running when the test ends stays suspended for ever, a leak that LeakSanitizer reports.
 template <typename T>
-T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    auto outcome = std::make_shared<awaiting::Outcome<T>>();
-    QEventLoop loop;
-    // On timeout the runner outlives this frame; the QPointer then tells it the loop is gone.
-    (void)awaiting::drive(std::move(task), outcome, &loop);
-    if (!outcome->done) {
+class StartedTask {
+public:
+    explicit StartedTask(QCoro::Task<T> task) : m_outcome(std::make_shared<awaiting::Outcome<T>>())
+    {
+        // If every wait gives up, the runner outlives this object; it holds the outcome itself.
+        (void)awaiting::drive(std::move(task), m_outcome);
+    }
+
+    // Runs the event loop until the task ends or the time is up; true once the task has ended.
+    bool wait(std::chrono::milliseconds timeout)
+    {
+        if (m_outcome->done)
+            return true;
+        QEventLoop loop;
+        m_outcome->loop = &loop;
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(timeout);
         loop.exec();
+        return m_outcome->done;
     }
-    if (!outcome->done)
+
+    // The ended task's result, or its exception rethrown.
+    T result()
+    {
+        if (!m_outcome->done)
+            throw std::logic_error("the task has not ended");
+        if (m_outcome->error)
+            std::rethrow_exception(m_outcome->error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*m_outcome->value);
+    }
+
+private:
+    std::shared_ptr<awaiting::Outcome<T>> m_outcome;
+};
+
+template <typename T>
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    StartedTask<T> started(std::move(task));
+    if (!started.wait(timeout))
         throw awaiting::TaskTimeout();
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome->value);
+    return started.result();
 }

@@ -152,7 +152,9 @@ void AppConfigService::saveTheForm(FormHeader *header, AppConfigSaveMap &saveMap
     const std::vector<std::shared_ptr<MenuFormField>> &fields = getAllFormFields();
     QList<StoredSettings::TypedText> texts;
     for (const auto &[key, text] : saveMap.entries()) {
-        const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return nameOf(*f) == key; });
+        // Named first: clang 14 refuses a lambda that refers to a structured binding.
+        const QString &name = key;
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return nameOf(*f) == name; });
         texts.append({key, field != fields.end() ? (*field)->inputType : std::nullopt, text});
     }
     StoredSettings::write(store(), texts);

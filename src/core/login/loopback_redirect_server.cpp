@@ -2,13 +2,16 @@
 
 #include "core/login/oauth_login_exception.h"
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,47 @@ QString normalisedPath(QString path)
 }
 
 } // namespace
+
+// The waiting coroutine's side of a wait: registered with the server until the server ends the
+// wait, then resumed from the event loop with the ending. It lives in the coroutine's frame, which
+// stays while the coroutine is suspended, so the server may write into it until it resumes.
+class LoopbackRedirectServer::EndOfWait {
+public:
+    explicit EndOfWait(LoopbackRedirectServer *server) { server->m_endOfWait = this; }
+    EndOfWait(const EndOfWait &) = delete;
+    EndOfWait &operator=(const EndOfWait &) = delete;
+
+    // The awaiter refers to this object: g++ 12 copies an awaited lvalue, and a copy would
+    // register one object and suspend on another.
+    struct Awaiter {
+        EndOfWait *wait;
+        [[nodiscard]] bool await_ready() const noexcept { return wait->m_ended; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { wait->m_waiting = waiting; }
+        Ending await_resume() const { return std::move(wait->m_ending); }
+    };
+    [[nodiscard]] Awaiter ended() { return Awaiter{this}; }
+
+    // Called once, by the server. The resume is queued on the application rather than on the
+    // server: it must still come when the server is destroyed, and never run inside the call
+    // that ended the wait (a close, the server's destructor).
+    void end(Ending ending)
+    {
+        m_ending = std::move(ending);
+        m_ended = true;
+        const std::coroutine_handle<> waiting = std::exchange(m_waiting, {});
+        if (!waiting)
+            return;
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        else
+            waiting.resume();
+    }
+
+private:
+    Ending m_ending;
+    bool m_ended = false;
+    std::coroutine_handle<> m_waiting;
+};
 
 LoopbackRedirectServer::LoopbackRedirectServer(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
 {
@@ -154,27 +198,22 @@ QCoro::Task<RedirectParameters> LoopbackRedirectServer::waitForRedirect(std::chr
         throw OauthLoginException(QStringLiteral("A sign-in is already waiting for its answer."));
     m_waiting = true;
     m_judge = std::move(accept);
-    m_outcome = Outcome::Waiting;
-    m_message.clear();
-    m_parameters.clear();
     m_timeoutMessage =
         QStringLiteral("No answer came back from the sign-in page within %1. Press the button to try again.")
             .arg(minutesText(timeout));
     m_timer->start(timeout);
 
-    const QPointer<LoopbackRedirectServer> self(this);
-    co_await qCoro(this, &LoopbackRedirectServer::finished);
-    if (!self)
-        throw OauthLoginException(QStringLiteral("The sign-in was stopped before its answer came back."));
-    switch (m_outcome) {
+    // From here on only the ending is read: the server may be gone when the wait resumes.
+    EndOfWait endOfWait(this);
+    Ending ending = co_await endOfWait.ended();
+    switch (ending.outcome) {
     case Outcome::Received: {
-        RedirectParameters parameters = m_parameters;
+        RedirectParameters parameters = std::move(ending.parameters);
         co_return parameters;
     }
     case Outcome::Refused:
     case Outcome::TimedOut:
-        throw OauthLoginException(m_message);
-    case Outcome::Waiting:
+        throw OauthLoginException(ending.message);
     case Outcome::Closed:
         break;
     }
@@ -264,22 +303,21 @@ void LoopbackRedirectServer::handleRequest(QTcpSocket *socket, const QByteArray 
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (refusal.isEmpty()) {
         writeAnswer(socket, 200, "OK", kCompleteHtml.toUtf8());
-        m_parameters = std::move(parameters);
-        finish(Outcome::Received);
+        finish(Outcome::Received, {}, std::move(parameters));
     } else {
         writeAnswer(socket, 400, "Bad Request", refusalHtml(refusal));
         finish(Outcome::Refused, refusal);
     }
 }
 
-void LoopbackRedirectServer::finish(Outcome outcome, QString message)
+void LoopbackRedirectServer::finish(Outcome outcome, QString message, RedirectParameters parameters)
 {
     m_waiting = false;
     m_timer->stop();
     m_judge = nullptr;
-    m_outcome = outcome;
-    m_message = std::move(message);
     dropServers();
+    if (EndOfWait *endOfWait = std::exchange(m_endOfWait, nullptr))
+        endOfWait->end(Ending{outcome, std::move(message), std::move(parameters)});
     Q_EMIT finished();
 }
 

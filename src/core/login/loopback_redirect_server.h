@@ -75,7 +75,9 @@ public:
     // parameters: no refusal takes it (the browser gets the completion page), a refusal refuses it
     // (the browser gets that text; the wait fails with it); either way the server then closes. A
     // foreign verdict gets 400 with its text and the wait goes on. Throws OauthLoginException
-    // when the time is up or the server closes first.
+    // when the time is up or the server closes first. Every wait ends: closing or destroying the
+    // server ends it too (on the event loop, after the call that closed it), so a sign-in that is
+    // given up leaves no waiting coroutine behind.
     using Judge = std::function<RedirectVerdict(const RedirectParameters &)>;
     QCoro::Task<RedirectParameters> waitForRedirect(std::chrono::milliseconds timeout, Judge accept);
 
@@ -92,12 +94,20 @@ private:
     struct Connection {
         QByteArray buffer;
     };
-    enum class Outcome { Waiting, Received, Refused, Closed, TimedOut };
+    enum class Outcome { Received, Refused, Closed, TimedOut };
+    // How a wait ended, handed to the waiting coroutine itself: it never reads the server again,
+    // which may be gone or waiting for the next sign-in by the time the coroutine runs.
+    struct Ending {
+        Outcome outcome = Outcome::Closed;
+        QString message;
+        RedirectParameters parameters;
+    };
+    class EndOfWait;
 
     void onNewConnection(QTcpServer *server);
     void onReadyRead(QTcpSocket *socket);
     void handleRequest(QTcpSocket *socket, const QByteArray &method, const QByteArray &target);
-    void finish(Outcome outcome, QString message = {});
+    void finish(Outcome outcome, QString message = {}, RedirectParameters parameters = {});
     static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html);
     // Binds both loopback addresses on one port; false (with m_error set) when not both could be.
     bool listenOnBoth(quint16 port, bool requireIpv6);
@@ -111,10 +121,9 @@ private:
     QString m_redirectPath = QStringLiteral("/auth");
     QString m_error;
     Judge m_judge;
-    Outcome m_outcome = Outcome::Waiting;
-    QString m_message;
-    RedirectParameters m_parameters;
     bool m_waiting = false;
+    // The suspended wait, set while a coroutine waits for the end (null before it suspends).
+    EndOfWait *m_endOfWait = nullptr;
     QTimer *m_timer;
     QString m_timeoutMessage;
 };

@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <exception>
+
 namespace {
 
 QString randomUrlSafe(int bytes)
@@ -237,11 +239,23 @@ QCoro::Task<std::shared_ptr<OAuth2Client>> OauthService::getOAuth2Client()
             }
             return local ? RedirectVerdict() : RedirectVerdict(AuthorizationCodeGrant::answerRefusal(got));
         });
+        // Recorded and thrown after the catch block: g++ 12 loses a coroutine's result when a
+        // catch block inside it rethrows.
+        std::exception_ptr launchFailure;
         try {
             launch(m_authorizationUrl);
         } catch (...) {
+            launchFailure = std::current_exception();
+        }
+        if (launchFailure) {
+            // No browser, no redirect: the wait is ended and seen to its end, so that nothing is
+            // left waiting; its own "stopped" failure says less than the launch failure.
             server->close();
-            throw;
+            try {
+                co_await std::move(redirect);
+            } catch (const std::exception &) {
+            }
+            std::rethrow_exception(launchFailure);
         }
         parameters = co_await std::move(redirect);
         // The server answered its one redirect and closed; the service forgets it.

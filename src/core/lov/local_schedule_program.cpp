@@ -18,6 +18,21 @@ Q_LOGGING_CATEGORY(lcLovPreload, "pontum.lov.preload")
 
 namespace {
 
+// Counts a preload as running until its frame ends, however it ends.
+struct RunningPreload {
+    std::shared_ptr<int> count;
+    explicit RunningPreload(std::shared_ptr<int> running) : count(std::move(running)) { ++*count; }
+    RunningPreload(const RunningPreload &) = delete;
+    RunningPreload &operator=(const RunningPreload &) = delete;
+    ~RunningPreload() { --*count; }
+};
+
+QCoro::Task<void> countedPreload(QCoro::Task<void> preload, std::shared_ptr<int> running)
+{
+    const RunningPreload counted(std::move(running));
+    co_await std::move(preload);
+}
+
 const QString kIconKey = QStringLiteral("EntityType.local-icon");
 
 } // namespace
@@ -63,10 +78,8 @@ void LocalScheduleProgram::run()
         request.status = RequestStatus::completed;
         if (!EntityDefinition::getEntityTypeFromString(request.type))
             continue;
-        if (m_preloader)
-            task::detach(m_preloader(request.appInstance));
-        else
-            task::detach(getCommonLovsForEntities(request.appInstance));
+        auto preload = m_preloader ? m_preloader(request.appInstance) : getCommonLovsForEntities(request.appInstance);
+        task::detach(countedPreload(std::move(preload), m_running));
     }
 }
 

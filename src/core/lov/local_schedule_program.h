@@ -48,6 +48,9 @@ public:
 
     // Every request in the order added; completed ones stay for the life of the process.
     [[nodiscard]] const QList<Request> &requests() const { return m_requests; }
+    // Preloads that run() started and that have not ended yet (a test waits for them to end
+    // rather than leave them running).
+    [[nodiscard]] int runningPreloads() const { return *m_running; }
 
     // Tests: replaces what a scheduled request runs (the list preload by default).
     void setPreloader(Preloader preloader) { m_preloader = std::move(preloader); }
@@ -60,4 +63,6 @@ private:
     QList<Request> m_requests;
     Preloader m_preloader;
     bool m_indexing = false;
+    // Shared with the running preloads, which may end after a reset.
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
 };

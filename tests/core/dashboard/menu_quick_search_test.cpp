@@ -7,10 +7,34 @@
 #include "core/session/session_state.h"
 #include "support/await_task.h"
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
+#include <coroutine>
+#include <utility>
 
 namespace {
+
+// Holds a coroutine back until the test opens it. (Awaiting a Qt signal through QCoro would do,
+// but not a private one such as objectNameChanged: QCoro 0.8 reads its hidden argument through a
+// null pointer.)
+class Gate {
+public:
+    struct Wait {
+        Gate &gate;
+        [[nodiscard]] bool await_ready() const noexcept { return gate.m_open; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { gate.m_waiting = waiting; }
+        void await_resume() const noexcept {}
+    };
+    Wait wait() { return Wait{*this}; }
+    void open()
+    {
+        m_open = true;
+        if (auto waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    bool m_open = false;
+    std::coroutine_handle<> m_waiting;
+};
 
 class MenuQuickSearchTest : public DashboardTest {
 protected:
@@ -112,7 +136,7 @@ TEST(QuickSearchStartRule, ShortTextWaitsAndStartOverWordsClear)
 // A search answered after a newer one must not replace the newer text's cards.
 TEST(QuickSearchCubitTest, ALateAnswerOfAnOlderTextIsDropped)
 {
-    QObject gate;
+    Gate gate;
     const auto cardNamed = [](const QString &typed) {
         auto path = std::make_shared<MenuPath>();
         return MenuSearchCard{path, typed, typed, nullptr};
@@ -120,7 +144,7 @@ TEST(QuickSearchCubitTest, ALateAnswerOfAnOlderTextIsDropped)
     // The first text is answered only when the gate opens; later texts at once.
     QuickSearchCubit cubit([&](QString typed) -> QCoro::Task<std::vector<MenuSearchCard>> {
         if (typed == QLatin1String("slow"))
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await gate.wait();
         co_return std::vector<MenuSearchCard>{cardNamed(typed)};
     });
     std::vector<QuickSearchStatus> seen;
@@ -129,7 +153,7 @@ TEST(QuickSearchCubitTest, ALateAnswerOfAnOlderTextIsDropped)
     auto slow = cubit.getSearchResult(QStringLiteral("slow"));
     awaitTask(cubit.getSearchResult(QStringLiteral("stock")));
     ASSERT_EQ(cubit.state().status, QuickSearchStatus::loaded);
-    gate.setObjectName(QStringLiteral("open"));
+    gate.open();
     awaitTask(std::move(slow));
 
     ASSERT_EQ(cubit.state().cards.size(), 1u);

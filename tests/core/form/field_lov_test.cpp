@@ -4,6 +4,7 @@
 #include "core/form/field_text.h"
 #include "core/form/field_value_updates.h"
 #include "core/foundation/text_controller.h"
+#include "core/foundation/timer_wait.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -17,9 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTimer>
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -363,10 +361,7 @@ public:
         queries.push_back(query);
         if (!query.contains("quickSearchValue") || !query["quickSearchValue"].is_string())
             throw std::invalid_argument("quickSearchValue is required");
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(20);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await task::waitFor(std::chrono::milliseconds(20));
         co_return std::vector<Value>{Value{{"found", query["quickSearchValue"]}}};
     }
 };

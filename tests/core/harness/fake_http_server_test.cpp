@@ -111,9 +111,13 @@ TEST_F(FakeHttpServerTest, DelayedAnswerArrivesAndShortTimeoutGivesUp)
     server.route("GET", "/slow", slow);
 
     EXPECT_EQ(awaitTask(send(nam, QNetworkRequest(server.url(QStringLiteral("/slow"))), "GET")).body, "late");
-    EXPECT_THROW(awaitTask(send(nam, QNetworkRequest(server.url(QStringLiteral("/slow"))), "GET"),
-                           std::chrono::milliseconds(50)),
-                 awaiting::TaskTimeout);
+
+    // A short wait gives up (awaitTask then throws awaiting::TaskTimeout) and leaves the request
+    // running; waiting again sees it to its answer, so that no request outlives the test.
+    StartedTask<Reply> request(send(nam, QNetworkRequest(server.url(QStringLiteral("/slow"))), "GET"));
+    EXPECT_FALSE(request.wait(std::chrono::milliseconds(50)));
+    ASSERT_TRUE(request.wait(std::chrono::seconds(5)));
+    EXPECT_EQ(request.result().body, "late");
 }
 
 TEST_F(FakeHttpServerTest, MultipartBodyIsRecordedWhole)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -59,6 +61,8 @@ public:
     int iconStatus = 0;
     int redirectStatus = 0;
     QByteArray redirectBody;
+    // Follows still under way; the test waits for them before the browser goes.
+    int following = 0;
 
     bool openUrl(const QUrl &url) override
     {
@@ -85,6 +89,7 @@ private:
     }
     QCoro::Task<void> follow(QUrl url)
     {
+        ++following;
         m_nam.setProxy(QNetworkProxy::NoProxy);
         int pageStatus = 0;
         co_await get(url, pageStatus, nullptr);
@@ -95,6 +100,7 @@ private:
             co_await get(icon, iconStatus, nullptr);
         }
         co_await get(back, redirectStatus, &redirectBody);
+        --following;
     }
 
     QNetworkAccessManager m_nam;
@@ -130,6 +136,14 @@ protected:
         m_instance->tokenEndPoint = m_provider.url(QStringLiteral("/token")).toString();
         m_instance->authScopes = QStringLiteral("a,b");
         load({m_instance});
+    }
+    // A follow still waiting for its last page when the test ends would never be resumed: its
+    // request goes with the browser, unanswered.
+    ~OauthLoginTest() override
+    {
+        for (int waited = 0; m_browser->following > 0 && waited < 10000; waited += 10)
+            QTest::qWait(10);
+        EXPECT_EQ(m_browser->following, 0) << "the browser was still following a redirect";
     }
 
     std::unique_ptr<DesktopOauthLogin> login()
@@ -763,6 +777,40 @@ TEST_F(LoopbackServerTest, ClosingTheServerEndsTheWait)
     auto waiting = m_server.waitForRedirect(5s, {});
     QTimer::singleShot(10, &m_server, [this] { m_server.close(); });
     EXPECT_THROW(awaitTask(std::move(waiting)), OauthLoginException);
+}
+
+namespace {
+// Awaits a wait to its end and records how it ended ("answered", or the failure's text).
+QCoro::Task<void> recordEnd(QCoro::Task<RedirectParameters> waiting, std::shared_ptr<QString> ending)
+{
+    try {
+        co_await std::move(waiting);
+        *ending = QStringLiteral("answered");
+    } catch (const OauthLoginException &e) {
+        *ending = e.message();
+    }
+}
+} // namespace
+
+// A sign-in given up (the page closed, the browser not opened) closes or destroys its server: the
+// wait must still end, or its coroutine stays suspended for ever. It ends on the event loop, not
+// inside the call that closed the server, which may be a destructor.
+TEST(LoopbackServerEnd, ClosingOrDestroyingTheServerEndsTheWaitAfterTheCall)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        auto server = std::make_unique<LoopbackRedirectServer>();
+        ASSERT_TRUE(server->listen(0));
+        auto ending = std::make_shared<QString>();
+        auto watching = recordEnd(server->waitForRedirect(5s, {}), ending);
+        if (destroy)
+            server.reset();
+        else
+            server->close();
+        EXPECT_TRUE(ending->isEmpty()) << "the wait ended inside the call: " << ending->toStdString();
+        awaitTask(std::move(watching), 2s);
+        EXPECT_EQ(*ending, QStringLiteral("The sign-in was stopped before its answer came back."));
+    }
 }
 
 TEST_F(LoopbackServerTest, TakenPortIsReported)

@@ -115,6 +115,10 @@ TEST_F(LovPreloadTest, QueuedRequestRunsThePreloadOfItsInstance)
     while (server.requests().size() < 2 && !deadline.hasExpired())
         QTest::qWait(10);
     EXPECT_EQ(server.requests().size(), 2u);
+    // Seen to its end: a preload left running when the test ends would never be resumed.
+    while (program.runningPreloads() > 0 && !deadline.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(program.runningPreloads(), 0);
 
     program.addRequest(Request::forInstance(nullptr));
     EXPECT_EQ(program.requests().last().type, QStringLiteral("null"));

@@ -1,6 +1,7 @@
 #include "fields_fixture.h"
 
 #include "core/form/field_quick_search.h"
+#include "core/foundation/timer_wait.h"
 #include "core/shell/change_notifiers.h"
 #include "core/shell/screen_state.h"
 #include "ui/fields/button_form_field.h"
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTimer>
 
 namespace {
 
@@ -265,10 +264,7 @@ TEST_F(FieldControls, PressesWhileTheActionRunsAreIgnored)
     args.buttonFunction = [&runs, &arguments](QObject *, std::any argument) -> QCoro::Task<void> {
         ++runs;
         arguments.push_back(std::any_cast<QString>(argument));
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(50);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await task::waitFor(std::chrono::milliseconds(50));
     };
     std::unique_ptr<GenericFormField> control(show(args));
     auto *button = control->findChild<QPushButton *>(QStringLiteral("button"));

@@ -1,6 +1,7 @@
 #include "fields_fixture.h"
 
 #include "core/form/field_quick_search.h"
+#include "core/foundation/timer_wait.h"
 #include "core/shell/global_states.h"
 #include "ui/fields/deferred_select_input.h"
 #include "ui/fields/search_form_field.h"
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-
-#include <QCoro/QCoroSignal>
 
 namespace {
 
@@ -114,10 +113,7 @@ public:
     QCoro::Task<bool> assignValidation(std::shared_ptr<FormHeader>, QString, QString text, QObject *, QString) override
     {
         checked.push_back(text);
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(40);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await task::waitFor(std::chrono::milliseconds(40));
         co_return answer;
     }
 };
