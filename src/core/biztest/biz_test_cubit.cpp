@@ -3,6 +3,7 @@
 #include "core/biztest/biz_test_answer.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
+#include "core/document/form_session.h"
 #include "core/foundation/text_controller.h"
 #include "core/form/form_screen_other_tab.h"
 #include "core/metadata/app_instance.h"
@@ -10,7 +11,6 @@
 #include "core/metadata/menu_path_lookup.h"
 #include "core/net/entity_address.h"
 #include "core/net/rest_result.h"
-#include "core/record/form_tab_titles.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -130,7 +130,7 @@ QCoro::Task<> BizTestCubit::addChildTabs(std::shared_ptr<BizTestCaseData> data)
         FormTabType type = FormTabType::child;
         if (child && child->entityDefinition && child->entityDefinition->pathType)
             type = FormTabTitle::getFormTabType(*child->entityDefinition->pathType);
-        const std::shared_ptr<FormTabTitle> title = form::addFormTabTitle(entry.first, type);
+        const std::shared_ptr<FormTabTitle> title = FormSession().addTabTitle(entry.first, type);
         auto load = m_services.loadChildTab(data->appInstance, data->formHeader, FormViewMode::update, *title);
         co_await std::move(load);
         if (!self)

@@ -32,9 +32,16 @@ struct UpdateEntityDefinitionFormHeaderEvent {
     friend bool operator==(const UpdateEntityDefinitionFormHeaderEvent &,
                            const UpdateEntityDefinitionFormHeaderEvent &) = default;
 };
-// A save; the stamp is the document's updateRequestedAt when the screen asked for it.
+// Where a save goes: not saved here, the back end's REST road, the update of a stored local-table
+// record, or the insert of a new one.
+enum class SaveRoad { notSaved, cloud, local, newLocal };
+
+// A save; the stamp is the document's updateRequestedAt when the screen asked for it. The road is
+// the one the form's screen chose from its own session; a save without one goes by the document's
+// kind.
 struct UpdateFormHeaderEvent {
     std::optional<QDateTime> updateRequestedAt;
+    std::optional<SaveRoad> road;
     friend bool operator==(const UpdateFormHeaderEvent &, const UpdateFormHeaderEvent &) = default;
 };
 struct CopyToNewFormHeaderEvent {

@@ -15,22 +15,24 @@ namespace {
 
 // The coroutines below own everything they touch: the repository may be gone when they resume.
 
-QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadKeepingTag(FormRecordFetch::Road road, std::shared_ptr<FormHeader> document,
+QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadKeepingTag(FormRecordFetch::Road road, std::shared_ptr<FormSession> session,
+                                                                  std::shared_ptr<FormHeader> document,
                                                         std::optional<FormHeaderEvent> event,
                                                         std::shared_ptr<AppInstance> instance,
                                                         std::shared_ptr<std::optional<QString>> tagSlot)
 {
-    QCoro::Task<FormRecordFetch::Loaded> loading = FormRecordFetch::load(road, document, recordLoadKind(event), instance);
+    QCoro::Task<FormRecordFetch::Loaded> loading = FormRecordFetch::load(road, session, document, recordLoadKind(event), instance);
     FormRecordFetch::Loaded loaded = co_await std::move(loading);
     *tagSlot = loaded.entityTag;
     co_return loaded.document;
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadLocal(std::shared_ptr<FormHeader> document, FormHeaderEvent event)
+QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadLocal(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
+                                                             FormHeaderEvent event)
 {
     if (!document)
         throw RecordLoadError(QStringLiteral("There is no document to load the record into."));
-    co_return LocalTableLoader::fetchLocalEntityDetails(document, recordLoadKind(event));
+    co_return LocalTableLoader::fetchLocalEntityDetails(*session, document, recordLoadKind(event));
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> repositorySaveLocal(std::shared_ptr<FormHeader> document)
@@ -45,12 +47,12 @@ QCoro::Task<std::optional<bool>> repositoryDeleteLocal(std::shared_ptr<FormHeade
     co_return FormHeaderRepositoryLocal::deleteLocalEntity(document);
 }
 
-QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormHeader> document, QMap<QString, QString> headers, QString body,
+QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document, QMap<QString, QString> headers, QString body,
                                    std::optional<FormHeaderEvent> event, std::shared_ptr<AppInstance> instance,
                                    std::shared_ptr<std::optional<QString>> tagSlot)
 {
     QCoro::Task<std::optional<QString>> decoding = FormRecordDecoding::fetchCloudEntityDetailsForSuccess(
-        document, std::move(headers), std::move(body), recordLoadKind(event), std::move(instance));
+        session, document, std::move(headers), std::move(body), recordLoadKind(event), std::move(instance));
     std::optional<QString> tag = co_await std::move(decoding);
     *tagSlot = std::move(tag);
 }
@@ -103,12 +105,12 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::loadOn(FormRecord
 {
     // A new slot per load: a load that finishes late never overwrites the tag of a later one.
     m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return repositoryLoadKeepingTag(road, m_formHeader, m_event, std::move(instance), m_loadedEntityTag);
+    return repositoryLoadKeepingTag(road, session(), m_formHeader, m_event, std::move(instance), m_loadedEntityTag);
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchLocalEntityDetails(std::optional<FormHeaderEvent> event)
 {
-    return repositoryLoadLocal(m_formHeader, event.value_or(FormHeaderEvent(FetchFormHeaderEvent{})));
+    return repositoryLoadLocal(session(), m_formHeader, event.value_or(FormHeaderEvent(FetchFormHeaderEvent{})));
 }
 
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchNonCloudEntityDetails()
@@ -168,18 +170,18 @@ QCoro::Task<bool> FormHeaderRepository::updateEntityDefinition()
 QCoro::Task<void> FormHeaderRepository::fetchCloudEntityDetailsForSuccess(QMap<QString, QString> headers, QString body)
 {
     m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return repositoryDecodeKeepingTag(m_formHeader, std::move(headers), std::move(body), m_event, m_appInstance,
+    return repositoryDecodeKeepingTag(session(), m_formHeader, std::move(headers), std::move(body), m_event, m_appInstance,
                             m_loadedEntityTag);
 }
 
 QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles()
 {
-    return FormRecordTabs::getChildFormsAndSetFormTabTitles(m_formHeader, m_appInstance);
+    return FormRecordTabs::getChildFormsAndSetFormTabTitles(session(), m_formHeader, m_appInstance);
 }
 
 QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader)
 {
-    return FormRecordTabs::getChildFormsAndSetFormTabTitles(std::move(formHeader), m_appInstance);
+    return FormRecordTabs::getChildFormsAndSetFormTabTitles(session(), std::move(formHeader), m_appInstance);
 }
 
 QString FormHeaderRepository::toString() const

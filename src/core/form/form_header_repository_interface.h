@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/form_session.h"
 #include "core/form/form_header_event.h"
 
 #include <QCoro/QCoroTask>
@@ -56,6 +57,18 @@ public:
     [[nodiscard]] virtual std::optional<QString> loadedEntityTag() const = 0;
 
     [[nodiscard]] virtual QString toString() const = 0;
+
+    // The session of the form this repository loads for: its loads build the session's tabs and
+    // read whether it holds a new record. The form service hands in its own.
+    [[nodiscard]] const std::shared_ptr<FormSession> &session() const { return m_session; }
+    void setSession(std::shared_ptr<FormSession> session)
+    {
+        if (session)
+            m_session = std::move(session);
+    }
+
+private:
+    std::shared_ptr<FormSession> m_session = std::make_shared<FormSession>();
 };
 
 // Makes the repository of a new form service (the concrete repository installs itself; tests

@@ -214,6 +214,7 @@ FormHeaderService::FormHeaderService(Params params)
     m_repository = g_formRepositoryFactory.require("form repository")(m_formHeader, std::nullopt, m_appInstance);
     if (!m_repository)
         throw std::logic_error("the form repository factory made no repository");
+    m_repository->setSession(session());
 }
 
 FormHeaderService::~FormHeaderService() = default;
@@ -307,7 +308,7 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData()
 QCoro::Task<void> FormHeaderService::loadLocal()
 {
     const std::shared_ptr<FormHeader> document = m_formHeader;
-    const bool keepsGivenValues = !document->loadFromLocalDb || ScreenState::instance().isNewForm
+    const bool keepsGivenValues = !document->loadFromLocalDb || session()->isNewForm
         || document->formViewMode == FormViewMode::create;
     if (keepsGivenValues && hasValues(*document))
         m_repository->setFormHeader(document);
@@ -379,7 +380,7 @@ void FormHeaderService::rememberLoaded(const std::shared_ptr<FormHeader> &docume
 void FormHeaderService::applyEventEffects()
 {
     FormHeader &document = *m_formHeader;
-    bool &isNewForm = ScreenState::instance().isNewForm;
+    bool &isNewForm = session()->isNewForm;
     if (eventIsOneOf<FetchFormHeaderEvent>(m_event)) {
         document.isDataReloaded = true;
         isNewForm = false;
@@ -434,12 +435,12 @@ QCoro::Task<void> FormHeaderService::prepareNewRecord()
         } catch (const std::exception &) {
             // The new record starts from the values it was given.
         }
-        ScreenState::instance().isNewForm = false;
+        session()->isNewForm = false;
         co_return;
     }
     if (FormServiceKinds::isCloud(road)) {
         const EntityDefinition &definition = *document->entityDefinition;
-        ScreenState::instance().docTitle = definition.entityName;
+        session()->docTitle = definition.entityName;
         auto fields = std::make_shared<FormHeader::Fields>();
         for (const std::shared_ptr<MenuFormField> &field : definedFields(*document))
             fields->push_back(field ? std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)) : nullptr);
@@ -472,7 +473,7 @@ QCoro::Task<void> FormHeaderService::prepareNewRecord()
 
 QCoro::Task<void> FormHeaderService::findAndSetOtherTabsForNewEntityAction()
 {
-    FormNewRecord::findAndSetOtherTabsForNewEntityAction(m_formHeader);
+    FormNewRecord::findAndSetOtherTabsForNewEntityAction(*session(), m_formHeader);
     co_return;
 }
 
@@ -481,10 +482,18 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData()
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
     const std::shared_ptr<FormHeader> document = requireDocument();
     const Road road = FormServiceKinds::roadOf(*document);
-    if (road == Road::local || FormServiceKinds::isCloud(road)) {
+    // The road the screen chose from its own form's session wins over the document's kind: it
+    // knows whether the screen takes the REST road for every kind.
+    const auto *save = m_event ? std::get_if<UpdateFormHeaderEvent>(&*m_event) : nullptr;
+    const std::optional<SaveRoad> chosen = save ? save->road : std::nullopt;
+    if (chosen == SaveRoad::notSaved)
+        throw serviceFailure(QStringLiteral("This document cannot be saved here"));
+    const bool local = chosen ? *chosen == SaveRoad::local || *chosen == SaveRoad::newLocal : road == Road::local;
+    const bool cloud = chosen ? *chosen == SaveRoad::cloud : FormServiceKinds::isCloud(road);
+    if (local || cloud) {
         m_repository->setFormHeader(document);
         std::shared_ptr<FormHeader> saved;
-        if (road == Road::local)
+        if (local)
             saved = co_await m_repository->saveLocalEntityDetails();
         else
             saved = co_await m_repository->saveCloudEntityDetails();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/form_session.h"
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_state.h"
 #include "core/foundation/enums.h"
@@ -53,4 +54,11 @@ public:
     virtual QCoro::Task<QString> exportFormHeaderData() = 0;
 
     [[nodiscard]] virtual QString toString() const = 0;
+
+    // What this form keeps while it is built and shown (new record or not, title, tabs). Made
+    // with the service; the form screen's controller shares it.
+    [[nodiscard]] const std::shared_ptr<FormSession> &session() const { return m_session; }
+
+private:
+    std::shared_ptr<FormSession> m_session = std::make_shared<FormSession>();
 };

@@ -2,7 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/document/form_header.h"
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -206,7 +206,7 @@ QString tabTitleOf(const MenuPath &menu)
     return menu.pathUrl.value_or(QString()).section(QLatin1Char('-'), -1);
 }
 
-void findAndSetOtherTabsForNewEntityAction(const std::shared_ptr<FormHeader> &document)
+void findAndSetOtherTabsForNewEntityAction(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
     if (!document || !document->entityDefinition || (document->childForms && !document->childForms->empty()))
         return;
@@ -229,22 +229,22 @@ void findAndSetOtherTabsForNewEntityAction(const std::shared_ptr<FormHeader> &do
         }
         menus = std::move(found.allMenus);
     }
-    (void)form::addFormTabTitle(QStringLiteral("Basics"));
+    (void)session.addTabTitle(QStringLiteral("Basics"));
     if (!document->childForms)
         document->childForms = std::make_shared<ChildForms>();
     for (const std::shared_ptr<MenuPath> &menu : menus) {
         if (!menu)
             continue;
         readFieldsInto(*menu, false);
-        findAndSetOtherTabsForEachMenu(menu, *document);
+        findAndSetOtherTabsForEachMenu(session, menu, *document);
     }
 }
 
-void findAndSetOtherTabsForEachMenu(const std::shared_ptr<MenuPath> &menu, FormHeader &parent)
+void findAndSetOtherTabsForEachMenu(FormSession &session, const std::shared_ptr<MenuPath> &menu, FormHeader &parent)
 {
     const QString title = tabTitleOf(*menu);
     if (menu->asChildShowInMain.value_or(0) != 1)
-        (void)form::addFormTabTitle(title);
+        (void)session.addTabTitle(title);
     if (menu->entityDefinition && parent.entityDefinition)
         menu->entityDefinition->selectedAction = parent.entityDefinition->selectedAction;
     if (!parent.childForms)

@@ -9,6 +9,7 @@
 
 class EntityDefinition;
 class FormHeader;
+class FormSession;
 
 // The steps that turn a form service's document into a new record: its values cut down to the
 // defined fields, its child forms emptied down to one blank line, and one tab and child document
@@ -45,10 +46,10 @@ struct ChildMenus {
 
 // Adds "Basics" and one tab and child document per child menu path to a document without child
 // forms; the lists found are kept on the document's menu path and cached under childMenuKey.
-void findAndSetOtherTabsForNewEntityAction(const std::shared_ptr<FormHeader> &document);
+void findAndSetOtherTabsForNewEntityAction(FormSession &session, const std::shared_ptr<FormHeader> &document);
 
 // One child menu path as a tab (unless it shows inside its parent) and a child document of the
 // parent under the tab title.
-void findAndSetOtherTabsForEachMenu(const std::shared_ptr<MenuPath> &menu, FormHeader &parent);
+void findAndSetOtherTabsForEachMenu(FormSession &session, const std::shared_ptr<MenuPath> &menu, FormHeader &parent);
 
 } // namespace FormNewRecord

@@ -40,7 +40,9 @@ void logAndShow(const QString &message)
 FormScreenController::FormScreenController(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup,
                                            QObject *context, QObject *parent)
     : QObject(parent), m_bloc(std::move(bloc)), m_setup(std::move(setup)), m_context(context),
-      m_shownDocument(m_setup.formHeader)
+      m_shownDocument(m_setup.formHeader),
+      m_session(m_bloc && m_bloc->formHeaderService() ? m_bloc->formHeaderService()->session()
+                                                      : std::make_shared<FormSession>())
 {
     // Every save queued so far has been answered once the controller runs out of events.
     if (m_bloc)
@@ -207,14 +209,12 @@ const QList<FormTabTitle> &FormScreenController::prepareLoadedForm(const FormHea
             return dispatch(self, action, context);
         };
         m_tabTitles = FormScreenRules::tabTitles(
-            *m_shownDocument, FormScreenPins::pinnedTabsOf(m_setup.formHeader.get()), m_setup.isCloud, m_tabTitles);
+            *m_session, *m_shownDocument, FormScreenPins::pinnedTabsOf(m_setup.formHeader.get()), m_setup.isCloud, m_tabTitles);
     } else if (m_tabTitles.isEmpty()) {
         m_tabTitles.append(FormTabTitle{QStringLiteral("Basics"), QStringLiteral("basics"), std::nullopt});
     }
-    if (std::holds_alternative<FormHeaderLoaded>(state))
-        m_docTitle = FormScreenRules::docTitle(m_shownDocument.get(), m_setup.menuPath.get());
-    else if (m_docTitle.isEmpty())
-        m_docTitle = FormScreenRules::docTitle(m_shownDocument.get(), m_setup.menuPath.get());
+    if (std::holds_alternative<FormHeaderLoaded>(state) || m_docTitle.isEmpty())
+        m_docTitle = FormScreenRules::docTitle(m_shownDocument.get(), m_setup.menuPath.get(), m_session.get());
     return m_tabTitles;
 }
 
@@ -273,7 +273,7 @@ FormScreenController::SaveOutcome FormScreenController::saveTheForm()
         return SaveOutcome::formNotShown;
     const std::shared_ptr<FormHeader> document = blocDocument();
     const FormScreenSave::SaveRoad road =
-        document ? FormScreenSave::chooseSaveRoad(*document, m_setup.isCloud, ScreenState::instance().isNewForm)
+        document ? FormScreenSave::chooseSaveRoad(*document, m_setup.isCloud, m_session->isNewForm)
                  : FormScreenSave::SaveRoad::notSaved;
     // The mode of the controller's own document decides create or update: the screen's copy may
     // be older than what the controller holds now.

@@ -19,6 +19,7 @@
 
 class AppInstance;
 class FormHeader;
+class FormSession;
 class FormHeaderBloc;
 class MenuPath;
 class ProgressHandle;
@@ -67,6 +68,9 @@ public:
     [[nodiscard]] const std::shared_ptr<FormHeader> &shownDocument() const { return m_shownDocument; }
     [[nodiscard]] const QList<FormTabTitle> &tabTitles() const { return m_tabTitles; }
     [[nodiscard]] const QString &docTitle() const { return m_docTitle; }
+    // What this form keeps while it is shown (new record or not, title, tabs); shared with its
+    // form service.
+    [[nodiscard]] const std::shared_ptr<FormSession> &session() const { return m_session; }
     [[nodiscard]] const QStringList &missingFields() const { return m_missingFields; }
 
     // Reacts once to a new state of the form controller: the reports and notices of the screen.
@@ -121,6 +125,7 @@ private:
     FormScreenSetup m_setup;
     QPointer<QObject> m_context;
     std::shared_ptr<FormHeader> m_shownDocument;
+    std::shared_ptr<FormSession> m_session;
     QList<FormTabTitle> m_tabTitles;
     QString m_docTitle;
     QStringList m_missingFields;

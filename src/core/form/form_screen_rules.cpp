@@ -1,7 +1,7 @@
 #include "core/form/form_screen_rules.h"
 
 #include "core/document/form_header.h"
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
@@ -25,7 +25,7 @@ bool isOne(const std::optional<T> &flag)
 
 namespace FormScreenRules {
 
-QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath)
+QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath, const FormSession *session)
 {
     const EntityDefinition *definition = document ? document->entityDefinition.get() : nullptr;
     const MenuPath *documentMenuPath = document ? document->menuPath.get() : nullptr;
@@ -43,32 +43,34 @@ QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath)
         return *screenMenuPath->pathUrl;
     if (documentMenuPath && documentMenuPath->pathUrl)
         return *documentMenuPath->pathUrl;
+    if (session && session->docTitle)
+        return *session->docTitle;
     if (const auto &title = ScreenState::instance().docTitle)
         return *title;
     return QStringLiteral("Form");
 }
 
-QList<FormTabTitle> tabTitles(const FormHeader &document, const QList<FormTabTitle> &pinnedTabs, bool isCloud,
-                              QList<FormTabTitle> previous)
+QList<FormTabTitle> tabTitles(FormSession &session, const FormHeader &document, const QList<FormTabTitle> &pinnedTabs,
+                              bool isCloud, QList<FormTabTitle> previous)
 {
     QList<FormTabTitle> tabs = std::move(previous);
     if (!pinnedTabs.isEmpty()) {
         tabs = pinnedTabs;
     } else if (isCloud || (document.entityDefinition &&
                            CommonUtils::entityHasRestData(document.entityDefinition->entityType))) {
-        form::resetFormTabTitle();
-        form::addFormTabTitle(QStringLiteral("Basics"));
+        session.resetTabTitles();
+        session.addTabTitle(QStringLiteral("Basics"));
         if (document.childForms) {
             for (const auto &[key, child] : *document.childForms) {
                 FormTabType type = FormTabType::child;
                 if (child && child->entityDefinition && child->entityDefinition->pathType)
                     type = FormTabTitle::getFormTabType(*child->entityDefinition->pathType);
-                form::addFormTabTitle(key, type);
+                session.addTabTitle(key, type);
             }
         }
-        form::addFormTabTitle(QStringLiteral("Actions"));
+        session.addTabTitle(QStringLiteral("Actions"));
         tabs.clear();
-        for (const auto &tab : ScreenState::instance().currentFormTabTitles)
+        for (const auto &tab : session.tabTitles())
             if (tab)
                 tabs.append(*tab);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class FormHeader;
+class FormSession;
 class MenuPath;
 
 // The decisions of the entity form screen that need no widgets: its title, its tabs, whether the
@@ -21,15 +22,18 @@ namespace FormScreenRules {
 
 // The first present of: the document's name, its menu path's code, its definition's entity name,
 // the definition's table name, "Entity" (a document with a definition), the screen's menu path
-// address, the document's menu path address, the process-wide document title, "Form".
-[[nodiscard]] QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath);
+// address, the document's menu path address, the title the form's loads gave, the title of the
+// screen it was opened from, "Form".
+[[nodiscard]] QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath,
+                               const FormSession *session = nullptr);
 
 // The tabs of a loaded document. The tabs saved with a pinned copy win; a document of a kind with rest
 // data (or any document when isCloud) gets "Basics", one tab per child form in map order (typed
-// by the child definition's path type) and "Actions", also written to the process-wide tab list;
-// any other document keeps `previous`. Never empty: the fallback is the one tab "Basics"/"basics".
-[[nodiscard]] QList<FormTabTitle> tabTitles(const FormHeader &document, const QList<FormTabTitle> &pinnedTabs,
-                                            bool isCloud, QList<FormTabTitle> previous);
+// by the child definition's path type) and "Actions", also written to the form's session; any other
+// document keeps `previous`. Never empty: the fallback is the one tab "Basics"/"basics".
+[[nodiscard]] QList<FormTabTitle> tabTitles(FormSession &session, const FormHeader &document,
+                                            const QList<FormTabTitle> &pinnedTabs, bool isCloud,
+                                            QList<FormTabTitle> previous);
 
 // Whether the document may be edited here. A new record always; a read-only one never; otherwise
 // what the menu path allows (post or patch), else, without a menu path, what the entity definition

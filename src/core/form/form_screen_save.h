@@ -32,10 +32,10 @@ void deriveFieldValues(FormHeader &document);
 
 // Where a save goes. Documents without an entity definition, and of kinds without a save road
 // unless the screen takes the REST road for every kind, are not saved here.
-enum class SaveRoad { notSaved, cloud, local, newLocal };
+using SaveRoad = ::SaveRoad;
 [[nodiscard]] SaveRoad chooseSaveRoad(const FormHeader &document, bool isCloud, bool isNewForm);
 
-// Readies the document for its road and answers the event to add: every road stamps
+// Readies the document for its road and answers the event to add, which carries the road: every road stamps
 // updateRequestedAt (a repeated local save is then a new event); a new local-table record sends
 // all of its values as changed values. Absent for notSaved.
 [[nodiscard]] std::optional<UpdateFormHeaderEvent> prepareSave(FormHeader &document, SaveRoad road,

@@ -13,7 +13,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/odata_reply.h"
-#include "core/shell/screen_state.h"
+#include "core/document/form_session.h"
 #include "core/shell/session_log.h"
 
 #include <QLoggingCategory>
@@ -313,7 +313,8 @@ QCoro::Task<void> getAndSetLovValues(std::shared_ptr<FormHeader> document, std::
         task::detach(lookUpLovValueOrWarn(key, instance, definition));
 }
 
-QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
+QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormSession> session,
+                                                                      std::shared_ptr<FormHeader> document,
                                                                       QMap<QString, QString> headers, QString body,
                                                                       RecordLoadKind loadKind,
                                                                       std::shared_ptr<AppInstance> instance)
@@ -356,9 +357,9 @@ QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::share
         headerMap[toStd(it.key())] = toStd(it.value());
     document->formHeaderData = std::make_shared<Value>(std::move(headerMap));
     document->status = FormHeaderStatus::loaded;
-    ScreenState::instance().docTitle = foundation::getCapitalWords(document->name);
+    session->docTitle = foundation::getCapitalWords(document->name);
 
-    QCoro::Task<void> tabs = FormRecordTabs::getChildFormsAndSetFormTabTitles(document, instance);
+    QCoro::Task<void> tabs = FormRecordTabs::getChildFormsAndSetFormTabTitles(session, document, instance);
     co_await std::move(tabs);
     QCoro::Task<void> lists = getAndSetLovValues(document, instance);
     co_await std::move(lists);

@@ -15,6 +15,7 @@
 class AppInstance;
 class EntityDefinition;
 class FormHeader;
+class FormSession;
 
 // A record that could not be loaded. The text tells the user why (a status text, "no record", a
 // reply that is no record); it never holds request headers or credentials.
@@ -64,7 +65,8 @@ QCoro::Task<void> lookUpLovValueOrWarn(QString fieldName, std::shared_ptr<AppIns
 // ETag header, else the record's "@odata.etag" or "__metadata"."etag"). The document must have an
 // entity definition. Throws when the reply holds no record or a later step fails; the status is
 // loaded only once the record was taken.
-QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
+QCoro::Task<std::optional<QString>> fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormSession> session,
+                                                                      std::shared_ptr<FormHeader> document,
                                                                       QMap<QString, QString> headers, QString body,
                                                                       RecordLoadKind loadKind,
                                                                       std::shared_ptr<AppInstance> instance);

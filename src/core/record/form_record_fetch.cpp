@@ -173,7 +173,8 @@ void fail(FormHeader *document, const QString &text)
     throw RecordLoadError(text);
 }
 
-QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, RecordLoadKind loadKind,
+QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
+                         RecordLoadKind loadKind,
                          std::shared_ptr<AppInstance> instance)
 {
     if (!document)
@@ -197,7 +198,7 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, Record
         if (const std::optional<QString> refusal = refusalOf(reply))
             throw RecordLoadError(*refusal);
         QCoro::Task<std::optional<QString>> decoding = FormRecordDecoding::fetchCloudEntityDetailsForSuccess(
-            document, reply->headers, reply->body, loadKind, chosen);
+            session, document, reply->headers, reply->body, loadKind, chosen);
         const std::optional<QString> entityTag = co_await std::move(decoding);
         co_return Loaded{document, entityTag};
     } catch (const std::exception &error) {

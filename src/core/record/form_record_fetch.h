@@ -13,6 +13,7 @@
 
 class AppInstance;
 class FormHeader;
+class FormSession;
 
 // Reading one record of a document from its back end: which instance is asked, which address is
 // requested, which reply counts as a record, and what the document says when none came.
@@ -52,7 +53,8 @@ struct [[gnu::abi_tag("cxx11")]] Loaded {
 // accepts only a record and decodes it. A failure marks the document loadingFailed with the reason
 // as its status message, is logged, and is thrown as RecordLoadError, so an empty form is never
 // taken for a loaded record.
-QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormHeader> document, RecordLoadKind loadKind,
+QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
+                         RecordLoadKind loadKind,
                          std::shared_ptr<AppInstance> instance);
 
 // Marks the document as not loaded and throws RecordLoadError with the text.

@@ -5,7 +5,7 @@
 #include "core/document/form_tab_title.h"
 #include "core/record/form_entity_action.h"
 #include "core/record/form_record_decoding.h"
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/record/local_table_loader.h"
 #include "core/foundation/task.h"
 #include "core/metadata/app_instance.h"
@@ -214,10 +214,11 @@ void markFailedTab(const std::shared_ptr<FormHeader> &document, const QString &k
     childFormsOf(*document).insert(tabName, std::move(child));
 }
 
-QCoro::Task<void> guardedSapNavigationTab(std::shared_ptr<FormHeader> document, QString key, Value value)
+QCoro::Task<void> guardedSapNavigationTab(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document, QString key,
+                                          Value value)
 {
     try {
-        QCoro::Task<void> handler = addSapNavigationTab(document, key, value);
+        QCoro::Task<void> handler = addSapNavigationTab(session, document, key, value);
         co_await std::move(handler);
     } catch (const std::exception &error) {
         qCWarning(lcFormRecordTabs).noquote() << "navigation tab" << key << "failed:" << error.what();
@@ -247,7 +248,7 @@ std::shared_ptr<MenuPath> findChildMenuPathForSap(const QString &path, const QSt
     return found ? found : std::make_shared<MenuPath>();
 }
 
-QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> document,
+QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
                                                    std::shared_ptr<AppInstance> instance)
 {
     if (!document || !document->entityDefinition || !document->entityDefinition->entityType)
@@ -256,28 +257,28 @@ QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> d
     case EntityType::sapHana:
     case EntityType::sapHanaCloud:
     case EntityType::sapHanaCloudSimilar:
-        setCloudFormTabTitlesForSap(document);
+        setCloudFormTabTitlesForSap(session, document);
         break;
     case EntityType::local:
-        LocalTableLoader::setCloudFormTabTitlesForLocal(document);
+        LocalTableLoader::setCloudFormTabTitlesForLocal(*session, document);
         break;
     case EntityType::oracleCloud:
     case EntityType::oracleEBS:
     case EntityType::oracleCloudSimilar:
-        setCloudFormTabTitlesForOracle(document);
+        setCloudFormTabTitlesForOracle(*session, document);
         break;
     default:
-        setCloudFormTabTitlesForOtherEntities(document, instance);
+        setCloudFormTabTitlesForOtherEntities(*session, document, instance);
         break;
     }
     co_return;
 }
 
-void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &document,
+void setCloudFormTabTitlesForOtherEntities(FormSession &session, const std::shared_ptr<FormHeader> &document,
                                            const std::shared_ptr<AppInstance> &instance)
 {
-    form::resetFormTabTitle();
-    form::addFormTabTitle(kBasics);
+    session.resetTabTitles();
+    session.addTabTitle(kBasics);
     const EntityDefinition &definition = *document->entityDefinition;
     if (document->menuPath && document->menuPath->childMenus) {
         const MenuPath::PathList children = *document->menuPath->childMenus;
@@ -290,7 +291,7 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
             if (!child->restTableName)
                 throw RecordLoadError(QStringLiteral("The child menu path %1 has no table name for its tab.")
                                           .arg(child->pathCode.value_or(QString())));
-            form::addFormTabTitle(*child->restTableName, tabTypeOf(*child));
+            session.addTabTitle(*child->restTableName, tabTypeOf(*child));
             std::shared_ptr<EntityDefinition::FieldList> fields = takeMenuFields(childFields, child->id);
             if (child->entityDefinition && fields && !fields->isEmpty()) {
                 auto names = std::make_shared<EntityDefinition::OptionalTexts>();
@@ -306,11 +307,11 @@ void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &do
                                            FormHeader::withEntity(address, childDefinition));
         }
     }
-    setFormTabFromFormData(document);
-    form::addFormTabTitle(kActions);
+    setFormTabFromFormData(session, document);
+    session.addTabTitle(kActions);
 }
 
-void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document)
+void setFormTabFromFormData(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
     if (!document->formData || !document->formData->is_object())
         return;
@@ -324,7 +325,7 @@ void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document)
         const std::shared_ptr<MenuPath> menu = findChildMenuPath(key, parentPath);
         if (definition.pathType == QLatin1String("DATA") && !menu->id)
             continue;
-        form::addFormTabTitle(key, tabTypeOf(*menu));
+        session.addTabTitle(key, tabTypeOf(*menu));
         useCachedDefinition(*menu);
         std::shared_ptr<EntityDefinition> childDefinition;
         if (hasFields(menu->entityDefinition)) {
@@ -402,7 +403,7 @@ std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document, 
     return found;
 }
 
-void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &document)
+void addOtherChildMenuTabForSapAndOracle(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
     if (!document->menuPath || !document->menuPath->childMenus || document->menuPath->childMenus->isEmpty())
         return;
@@ -416,7 +417,7 @@ void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &docu
         useCachedDefinition(*child);
         const std::shared_ptr<EntityDefinition> source = child->entityDefinition;
         if (child->asChildShowInMain.value_or(0) != 1)
-            form::addFormTabTitle(child->pathCode.value_or(QString()), tabTypeOf(*child));
+            session.addTabTitle(child->pathCode.value_or(QString()), tabTypeOf(*child));
         std::shared_ptr<EntityDefinition> childDefinition;
         if (hasFields(source)) {
             childDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*source));
@@ -446,7 +447,7 @@ void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &docu
     }
 }
 
-void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document, bool onlyDefined)
+void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr<FormHeader> &document, bool onlyDefined)
 {
     const Value *links = document->formData ? value::find(*document->formData, "links") : nullptr;
     if (!links || !links->is_array())
@@ -467,7 +468,7 @@ void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document
             const std::shared_ptr<MenuPath> menu = findChildMenuPath(childPath, parentPath);
             if ((onlyDefined || definition.pathType == QLatin1String("DATA")) && !menu->id)
                 continue;
-            form::addFormTabTitle(childName, tabTypeOf(*menu));
+            session.addTabTitle(childName, tabTypeOf(*menu));
             useCachedDefinition(*menu);
             const std::optional<QString> href = recordText(link, "href");
             std::shared_ptr<EntityDefinition> childDefinition;
@@ -492,40 +493,41 @@ void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document
     }
 }
 
-void setCloudFormTabTitlesForOracle(const std::shared_ptr<FormHeader> &document)
+void setCloudFormTabTitlesForOracle(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
-    form::resetFormTabTitle();
-    form::addFormTabTitle(kBasics);
+    session.resetTabTitles();
+    session.addTabTitle(kBasics);
     const SettingsState &settings = SettingsState::instance();
     const bool onlyDefined = document->entityDefinition->entityType == EntityType::oracleCloudSimilar
         ? settings.showOnlyDefinedTabsForEbs
         : settings.showOnlyDefinedTabsForOracle;
-    addOtherChildMenuTabForSapAndOracle(document);
+    addOtherChildMenuTabForSapAndOracle(session, document);
     if (!document->childForms || document->childForms->empty())
-        setFormTabFromFormDataForOracle(document, onlyDefined);
+        setFormTabFromFormDataForOracle(session, document, onlyDefined);
     // The action links are the record's actions whichever way its tabs were found.
     recordActions(*document);
-    form::addFormTabTitle(kActions);
+    session.addTabTitle(kActions);
 }
 
-void setCloudFormTabTitlesForSap(const std::shared_ptr<FormHeader> &document)
+void setCloudFormTabTitlesForSap(const std::shared_ptr<FormSession> &session, const std::shared_ptr<FormHeader> &document)
 {
-    form::resetFormTabTitle();
-    form::addFormTabTitle(kBasics);
+    session->resetTabTitles();
+    session->addTabTitle(kBasics);
     if (document->formData && document->formData->is_object()) {
         const Value record = *document->formData;
         for (const auto &entry : record.items()) {
             const QString key = QString::fromStdString(entry.key());
             if (!entry.value().is_object() || !key.startsWith(QLatin1String("to_")) || !entry.value().contains("__deferred"))
                 continue;
-            task::detach(guardedSapNavigationTab(document, key, entry.value()));
+            task::detach(guardedSapNavigationTab(session, document, key, entry.value()));
         }
     }
-    addOtherChildMenuTabForSapAndOracle(document);
-    form::addFormTabTitle(kActions);
+    addOtherChildMenuTabForSapAndOracle(*session, document);
+    session->addTabTitle(kActions);
 }
 
-QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QString key, Value value)
+QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document, QString key,
+                                      Value value)
 {
     if (!document || !document->entityDefinition)
         throw RecordLoadError(QStringLiteral("The navigation property %1 has no document to belong to.").arg(key));
@@ -546,7 +548,7 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QStr
             names->append(field->name);
         menu->entityDefinition->elementNames = names;
     }
-    form::addFormTabTitle(tabName, tabTypeOf(*menu));
+    session->addTabTitle(tabName, tabTypeOf(*menu));
     auto childDefinition = std::make_shared<EntityDefinition>(uri, definition.entityModule, definition.entityType,
                                                               EntityHierarchyType::child, tabName, fields);
     childFormsOf(*document).insert(tabName, FormHeader::withEntity(uri, childDefinition));

@@ -10,10 +10,11 @@
 
 class AppInstance;
 class FormHeader;
+class FormSession;
 class MenuPath;
 
-// The tabs and child forms of a loaded (or new) cloud document. The tabs are the process-wide list
-// of the form being built (ScreenState::currentFormTabTitles): "Basics" first, "Actions" last, a
+// The tabs and child forms of a loaded (or new) cloud document. The tabs go into the session of the
+// form being built: "Basics" first, "Actions" last, a
 // tab per child between them. The child forms go into the document's childForms, one per child,
 // each with a definition of its own that the tab loaders later fill. Oracle replies also give the
 // record's actions.
@@ -24,15 +25,15 @@ namespace FormRecordTabs {
 
 // Chooses the builder by the document's kind (SAP, local, Oracle, every other kind); nothing for
 // a document without definition or kind.
-QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> document,
+QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
                                                    std::shared_ptr<AppInstance> instance);
 
 // Kinds other than Oracle, SAP and local: the configured child menu paths, then the record's
 // list-valued entries.
-void setCloudFormTabTitlesForOtherEntities(const std::shared_ptr<FormHeader> &document,
+void setCloudFormTabTitlesForOtherEntities(FormSession &session, const std::shared_ptr<FormHeader> &document,
                                            const std::shared_ptr<AppInstance> &instance);
 // One tab and child form (its lines the list) per list-valued entry of the record.
-void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document);
+void setFormTabFromFormData(FormSession &session, const std::shared_ptr<FormHeader> &document);
 
 // The menu path whose address (else code) contains the name and whose parent address contains
 // the parent path; an empty one (no id) when there is none.
@@ -41,13 +42,13 @@ void setFormTabFromFormData(const std::shared_ptr<FormHeader> &document);
 [[nodiscard]] std::shared_ptr<MenuPath> findChildMenuPathForSap(const QString &path, const QString &parentPath);
 
 // Oracle kinds: configured children, else the reply's child links; then "Actions".
-void setCloudFormTabTitlesForOracle(const std::shared_ptr<FormHeader> &document);
+void setCloudFormTabTitlesForOracle(FormSession &session, const std::shared_ptr<FormHeader> &document);
 // A tab and child form per child link of the reply ("links", "rel" "child"); with onlyDefined, or
 // under a DATA definition, only links that have a menu path. Action links become record actions.
-void setFormTabFromFormDataForOracle(const std::shared_ptr<FormHeader> &document, bool onlyDefined);
+void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr<FormHeader> &document, bool onlyDefined);
 // A child form (and, unless shown in the main tab, a tab) per configured child menu path other
 // than the document's own entity.
-void addOtherChildMenuTabForSapAndOracle(const std::shared_ptr<FormHeader> &document);
+void addOtherChildMenuTabForSapAndOracle(FormSession &session, const std::shared_ptr<FormHeader> &document);
 // The "href" of the reply's child link of that name (lower case); records the action links seen.
 [[nodiscard]] std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document,
                                                                         const QString &lowerName);
@@ -58,9 +59,10 @@ void recordAction(FormHeader &document, const Value &link);
 
 // SAP kinds: a tab per navigation property ("to_..." holding "__deferred"), started without
 // waiting, then the configured children and "Actions".
-void setCloudFormTabTitlesForSap(const std::shared_ptr<FormHeader> &document);
+void setCloudFormTabTitlesForSap(const std::shared_ptr<FormSession> &session, const std::shared_ptr<FormHeader> &document);
 // The tab and child form of one navigation property. Its failure never reaches the load: it is
 // reported to the handler of unawaited tasks and the tab's child form carries it as its status.
-QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormHeader> document, QString key, Value value);
+QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document, QString key,
+                                      Value value);
 
 } // namespace FormRecordTabs

@@ -3,7 +3,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/record/local_table_store.h"
 #include "core/record/local_table_updates.h"
 #include "core/foundation/capital_words.h"
@@ -197,13 +197,13 @@ void applyCopyToNew(Value &values, const EntityDefinition *definition)
         v = nullptr;
 }
 
-void addTabsForTabContents(const Value &values)
+void addTabsForTabContents(FormSession &session, const Value &values)
 {
     if (!values.is_object())
         return;
     for (const auto &[key, v] : values.items()) {
         if (LocalTableLoader::isTabContent(key, v))
-            form::addFormTabTitle(fromStd(key));
+            session.addTabTitle(fromStd(key));
     }
 }
 
@@ -227,22 +227,23 @@ bool LocalTableLoader::isTabContent(const std::string &key, const Value &v)
         || key == "reportFields";
 }
 
-std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std::shared_ptr<FormHeader> &document,
+std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(FormSession &session,
+                                                                      const std::shared_ptr<FormHeader> &document,
                                                                       RecordLoadKind loadKind)
 {
     if (!document)
         throw std::invalid_argument("no document to load");
     try {
         CacheState::instance().lovMapValues[QStringLiteral("content_type")] = contentTypeList();
-        form::resetFormTabTitle();
-        form::addFormTabTitle(QStringLiteral("Basics"));
+        session.resetTabTitles();
+        session.addTabTitle(QStringLiteral("Basics"));
 
-        const bool keepOwnValues = !document->loadFromLocalDb || ScreenState::instance().isNewForm
+        const bool keepOwnValues = !document->loadFromLocalDb || session.isNewForm
             || document->formViewMode == FormViewMode::create;
         std::shared_ptr<Value> values;
         if (keepOwnValues && document->formData && document->formData->is_object() && !document->formData->empty()) {
             values = document->formData;
-            addTabsForTabContents(*values);
+            addTabsForTabContents(session, *values);
         } else {
             values = std::make_shared<Value>(Value::object());
             Value found = Value::object();
@@ -254,7 +255,7 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
             if (found.is_object() && !found.empty()) {
                 for (const auto &[key, v] : found.items())
                     (*values)[key] = v;
-                addTabsForTabContents(*values);
+                addTabsForTabContents(session, *values);
             } else if (document->entityDefinition && document->entityDefinition->elementNames) {
                 for (const std::optional<QString> &name : std::as_const(*document->entityDefinition->elementNames)) {
                     if (name)
@@ -277,7 +278,7 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
         document->status = FormHeaderStatus::loaded;
         document->name = document->entityDefinition ? document->entityDefinition->entityName : std::nullopt;
 
-        const QList<std::shared_ptr<FormTabTitle>> tabs = ScreenState::instance().currentFormTabTitles;
+        const QList<std::shared_ptr<FormTabTitle>> tabs = session.tabTitles();
         if (tabs.size() > 1) {
             document->childForms = std::make_shared<ChildForms>();
             for (const std::shared_ptr<FormTabTitle> &tab : tabs) {
@@ -292,8 +293,8 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(const std:
             }
         }
         if (document->name)
-            ScreenState::instance().docTitle = foundation::getCapitalWords(*document->name);
-        setCloudFormTabTitlesForLocal(document);
+            session.docTitle = foundation::getCapitalWords(*document->name);
+        setCloudFormTabTitlesForLocal(session, document);
         ScreenState::instance().module = std::nullopt;
     } catch (const std::exception &e) {
         qCWarning(lcLocalTableLoader).noquote() << "Error " << e.what();
@@ -433,12 +434,12 @@ std::shared_ptr<MenuPath> LocalTableLoader::getLovValuesForChartDefinition(const
     return path;
 }
 
-void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormHeader> &document)
+void LocalTableLoader::setCloudFormTabTitlesForLocal(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
     if (!document || !document->entityDefinition || !document->entityDefinition->entityPathCode)
         return;
-    form::resetFormTabTitle();
-    form::addFormTabTitle(QStringLiteral("Basics"));
+    session.resetTabTitles();
+    session.addTabTitle(QStringLiteral("Basics"));
     if (!document->menuPath || !document->menuPath->childMenus || document->menuPath->childMenus->isEmpty())
         return;
     const QString ownPath = document->entityDefinition->entityPath.value_or(QString()).trimmed();
@@ -462,7 +463,7 @@ void LocalTableLoader::setCloudFormTabTitlesForLocal(const std::shared_ptr<FormH
         const QString tabKey = child->restTableName && StringExtension::isNotNull(*child->restTableName)
             ? *child->restTableName
             : child->pathCode.value_or(QString());
-        form::addFormTabTitle(tabKey, type);
+        session.addTabTitle(tabKey, type);
 
         auto fields = std::make_shared<EntityDefinition::FieldList>();
         if (const auto read = child->id ? childFields.find(*child->id) : childFields.end(); read != childFields.end()) {

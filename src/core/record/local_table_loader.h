@@ -9,6 +9,7 @@
 
 class EntityDefinition;
 class FormHeader;
+class FormSession;
 class MenuFormField;
 class MenuPath;
 
@@ -18,8 +19,8 @@ class MenuPath;
 // (entity definition, navigation list, saved-query list, chart list, chart data, report
 // selection) and, for a menu path with child menu paths, one per child.
 //
-// Synchronous: the local database answers at once. The tab list and the "content_type" list of
-// values are process-wide (ScreenState, CacheState) and rewritten by every load.
+// Synchronous: the local database answers at once. The tabs go into the session of the form being
+// built; the "content_type" list of values is process-wide (CacheState) and rewritten by every load.
 class LocalTableLoader {
 public:
     LocalTableLoader() = delete;
@@ -28,7 +29,8 @@ public:
     // failed), name and child forms set. Create, copy and copy-to-new put it in create mode; a
     // copy sets -1 on its id fields (the name "id", a name ending in "_id", "Id" or "ID") and on
     // fields flagged not-copied; a copy to new empties every value.
-    static std::shared_ptr<FormHeader> fetchLocalEntityDetails(const std::shared_ptr<FormHeader> &document,
+    static std::shared_ptr<FormHeader> fetchLocalEntityDetails(FormSession &session,
+                                                               const std::shared_ptr<FormHeader> &document,
                                                                RecordLoadKind loadKind);
     // The child document of one tab-content value, stored in the document's childForms under
     // the tab's short title.
@@ -43,7 +45,7 @@ public:
     [[nodiscard]] static std::shared_ptr<MenuPath> getLovValuesForChartDefinition(const Value &values);
     // One tab per child menu path of the document's menu path, each with an empty child document
     // of the child's entity under its path code; nothing for a definition without path code.
-    static void setCloudFormTabTitlesForLocal(const std::shared_ptr<FormHeader> &document);
+    static void setCloudFormTabTitlesForLocal(FormSession &session, const std::shared_ptr<FormHeader> &document);
 
     // "id", or a name ending in "_id", "Id" or "ID" ("menu_path_id", "OrganizationId"); never
     // "paid" or "valid".

@@ -3,7 +3,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/document/form_header.h"
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -218,12 +218,12 @@ void tabLinesFrom(const std::vector<Value> &rows, const MenuPath &menu, FormHead
         (*document.changedData)[menu.entityDefinition->entityPath.value_or(QString()).toStdString()] = changedLines;
 }
 
-void oneTab(const MenuPath &menu, const Value &selection, const std::optional<std::vector<Value>> &overrideLines,
+void oneTab(FormSession &session, const MenuPath &menu, const Value &selection, const std::optional<std::vector<Value>> &overrideLines,
             FormHeader &document)
 {
     const QString title = tabTitle(menu);
     if (menu.asChildShowInMain.value_or(0) != 1)
-        form::addFormTabTitle(title);
+        session.addTabTitle(title);
     if (menu.entityDefinition && document.entityDefinition)
         menu.entityDefinition->selectedAction = document.entityDefinition->selectedAction;
     const std::shared_ptr<FormHeader> child = FormHeader::withEntity(menu.pathUrl, menu.entityDefinition);
@@ -302,7 +302,8 @@ QString tabCacheKey(const EntityDefinition &target, const std::optional<QString>
            postUrl.value_or(QStringLiteral("null"));
 }
 
-QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<EntityDefinition> sourceDefinition,
+QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<FormSession> session,
+                                                        std::shared_ptr<EntityDefinition> sourceDefinition,
                                                         std::shared_ptr<EntityDefinition> targetDefinition,
                                                         std::shared_ptr<FormHeader> document, Value selection,
                                                         std::optional<std::vector<Value>> fetchedData)
@@ -323,10 +324,10 @@ QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<EntityDe
             cache[key] = holder;
         }
     }
-    form::addFormTabTitle(QStringLiteral("Basics"));
+    session->addTabTitle(QStringLiteral("Basics"));
     for (const auto &menu : *tabs)
         if (menu)
-            oneTab(*menu, selection, fetchedData, *document);
+            oneTab(*session, *menu, selection, fetchedData, *document);
     co_return;
 }
 

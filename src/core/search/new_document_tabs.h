@@ -11,6 +11,7 @@
 
 class EntityDefinition;
 class FormHeader;
+class FormSession;
 class MenuPath;
 
 // The tabs of a document prepared from selected result rows: the menu paths configured as children
@@ -23,7 +24,8 @@ class MenuPath;
 // second post of the same transaction type reuses them and another transaction type looks again.
 namespace NewDocumentTabs {
 
-QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<EntityDefinition> sourceDefinition,
+QCoro::Task<void> findAndSetOtherTabsForNewEntityAction(std::shared_ptr<FormSession> session,
+                                                        std::shared_ptr<EntityDefinition> sourceDefinition,
                                                         std::shared_ptr<EntityDefinition> targetDefinition,
                                                         std::shared_ptr<FormHeader> document, Value selection,
                                                         std::optional<std::vector<Value>> fetchedData = std::nullopt);

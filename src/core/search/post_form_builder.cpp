@@ -257,7 +257,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
     if (!produced.empty())
         fetchedData = produced;
     QCoro::Task<void> tabs =
-        NewDocumentTabs::findAndSetOtherTabsForNewEntityAction(source, target, document, selection, std::move(fetchedData));
+        NewDocumentTabs::findAndSetOtherTabsForNewEntityAction(service->session(), source, target, document, selection, std::move(fetchedData));
     co_await std::move(tabs);
     const Value links = getChildButtonLinks(*document);
     for (Value &line : (*document->formData)["items"])
@@ -265,7 +265,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
     co_await reviewAndUpdateLovValues(appInstance, document);
 
     auto bloc = std::make_shared<FormHeaderBloc>(service);
-    ScreenState::instance().docTitle = foundation::getCapitalWords(target->entityName.value_or(QString()));
+    service->session()->docTitle = foundation::getCapitalWords(target->entityName.value_or(QString()));
     co_return bloc;
 }
 

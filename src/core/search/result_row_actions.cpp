@@ -17,7 +17,6 @@
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 
 #include <QLoggingCategory>
@@ -224,7 +223,6 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> choose(ResultRowSettings settings, 
                                                     Value row, int index, bool navigate)
 {
     QPointer<QObject> context(contextObject);
-    ScreenState::instance().isNewForm = false;
     if (!ResultRowMenu::actionAllowed(action, settings.definition.get(), settings.menuPath.get())) {
         {
             auto told = showRowFailure(context, ResultRowMenu::refusalText(action));

@@ -5,7 +5,6 @@
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
-#include "core/record/form_tab_titles.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
@@ -17,7 +16,6 @@
 #include "core/search/navigate_form_link.h"
 #include "core/search/search_openers.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
 
 #include <stdexcept>
 
@@ -50,8 +48,6 @@ QCoro::Task<bool> SearchScreenActions::completeNewRecordAction()
         GlobalStates::showBottomSheet(context, *refusal);
         co_return false;
     }
-    ScreenState::instance().isNewForm = true;
-    form::resetFormTabTitle();
     // The new record starts from a copy of the search form's values; later edits of the new form
     // never reach the search form.
     const std::shared_ptr<FormHeader> header = FormHeader::withCopy(*formHeader);
@@ -63,6 +59,8 @@ QCoro::Task<bool> SearchScreenActions::completeNewRecordAction()
                                             .entityPath = entityDefinition->entityPath,
                                             .appInstance = appInstance,
                                             .entityDefinition = header->entityDefinition});
+    // The new form's own session says it holds a new record: its save road comes from there.
+    service->session()->isNewForm = true;
     auto bloc = std::make_shared<FormHeaderBloc>(service);
     header->formViewMode = FormViewMode::create;
     service->setFormHeader(header);

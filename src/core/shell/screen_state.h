@@ -17,10 +17,9 @@
 
 class ChangeNotifiers;
 class EntityDefinition;
-class FormTabTitle;
 class TextController;
 
-// What the screens share while they are shown: the form being built, progress and list flags,
+// What the screens share while they are shown: the title being opened, progress and list flags,
 // pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
 // held as QPointer<QObject>: the core never sees widget types, and a destroyed page leaves a null
 // pointer instead of a dangling one. Used on the UI thread only.
@@ -34,12 +33,10 @@ struct ScreenState {
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
     QString posCalculatorText; // the point-of-sale calculator's display; kept from one opening to the next
 
-    // The form being built
+    // The title of the screen being opened (a form keeps its own in its FormSession), and whether
+    // a form asked for its tabs to be rebuilt.
     std::optional<QString> docTitle;
-    QList<std::shared_ptr<FormTabTitle>> currentFormTabTitles;
-    QList<std::optional<int>> formLinesOnceExpanded;
     FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;
-    bool isNewForm = false;
     bool showProgress = false;
     int showProgressIndex = 99999; // matches no navigation element
     bool showSearchList = false;

@@ -1,6 +1,7 @@
 #include "ui/form/form_tab_view.h"
 
 #include "core/document/form_header.h"
+#include "core/document/form_session.h"
 #include "core/form/form_screen_controller.h"
 #include "core/form/form_screen_records.h"
 #include "core/foundation/common_utils_values.h"
@@ -34,13 +35,6 @@ QLabel *noElementsLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-bool isListed(const FormTabTitle &tab)
-{
-    for (const auto &listed : ScreenState::instance().currentFormTabTitles)
-        if (listed && listed->title == tab.title)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -102,7 +96,7 @@ FormTabView::FormTabView(FormScreenController &screen, FormTabTitle tab, bool is
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const std::shared_ptr<FormHeader> document = screen.shownDocument();
-    if (!isListed(m_tab)) {
+    if (!screen.session()->hasTab(m_tab.title)) {
         outer->addWidget(noElementsLabel(FormScreenRecords::notListedText(m_tab), this));
         outer->addStretch(1);
         return;

@@ -85,7 +85,6 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
 {
     setObjectName(QStringLiteral("EntitySearchScreen"));
     ScreenState::instance().showProgress = false;
-    ScreenState::instance().isNewForm = false;
     const auto &definition = m_setup.entityDefinition;
     m_formHeader = FormHeader::noParams();
     m_criteria = FormHeader::noParams();
@@ -604,7 +603,6 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
         case FormAction::updateEntity: {
             auto opening = actions->completePathUpdateAction(this);
             co_await std::move(opening);
-            ScreenState::instance().isNewForm = false;
             break;
         }
         case FormAction::pinToDock: {

@@ -1,4 +1,4 @@
-#include "core/record/form_tab_titles.h"
+#include "core/document/form_session.h"
 #include "core/form/pending_values.h"
 #include "core/foundation/capital_words.h"
 #include "core/metadata/cache_state.h"
@@ -26,15 +26,15 @@ class FormLookups : public testing::Test {
 protected:
     void SetUp() override { GlobalStates::reset(); }
     void TearDown() override { GlobalStates::reset(); }
-
-    static QStringList shownTitles()
-    {
-        QStringList titles;
-        for (const auto &tab : ScreenState::instance().currentFormTabTitles)
-            titles.append(tab->title);
-        return titles;
-    }
 };
+
+QStringList shownTitles(const FormSession &session)
+{
+    QStringList titles;
+    for (const auto &tab : session.tabTitles())
+        titles.append(tab->title);
+    return titles;
+}
 
 TEST_F(FormLookups, TabTitlesAreShownByTheirLastPartAndKeptOnce)
 {
@@ -48,23 +48,39 @@ TEST_F(FormLookups, TabTitlesAreShownByTheirLastPartAndKeptOnce)
                             {"a-b_c", "c", true},
                             {"Attachments", "Attachments", true},
                             {"trailing_", "", true}};
+    FormSession session;
     for (const Case &c : cases) {
-        const qsizetype before = ScreenState::instance().currentFormTabTitles.size();
-        const auto tab = addFormTabTitle(c.title, FormTabType::child);
+        const qsizetype before = session.tabTitles().size();
+        const auto tab = session.addTabTitle(c.title, FormTabType::child);
         EXPECT_EQ(tab->title, c.shown) << c.title.toStdString();
         EXPECT_EQ(tab->key, c.title);
         EXPECT_EQ(tab->formTabType, FormTabType::child);
-        EXPECT_EQ(ScreenState::instance().currentFormTabTitles.size(), before + (c.appended ? 1 : 0))
-            << c.title.toStdString();
+        EXPECT_EQ(session.tabTitles().size(), before + (c.appended ? 1 : 0)) << c.title.toStdString();
     }
-    EXPECT_EQ(shownTitles(), (QStringList{"Lines", "c", "Attachments", ""}));
+    EXPECT_EQ(shownTitles(session), (QStringList{"Lines", "c", "Attachments", ""}));
     // The kept tab is the first one, with its own key.
-    EXPECT_EQ(ScreenState::instance().currentFormTabTitles.front()->key, QStringLiteral("PurchaseOrder_Lines"));
+    EXPECT_EQ(session.tabTitles().front()->key, QStringLiteral("PurchaseOrder_Lines"));
+    EXPECT_TRUE(session.hasTab(QStringLiteral("Attachments")));
+    EXPECT_FALSE(session.hasTab(QStringLiteral("PurchaseOrder_Lines"))) << "tabs are matched by their shown title";
 
-    const auto handedOut = ScreenState::instance().currentFormTabTitles;
-    resetFormTabTitle();
-    EXPECT_TRUE(ScreenState::instance().currentFormTabTitles.isEmpty());
+    const auto handedOut = session.tabTitles();
+    session.resetTabTitles();
+    EXPECT_TRUE(session.tabTitles().isEmpty());
     EXPECT_EQ(handedOut.size(), 4);
+}
+
+TEST_F(FormLookups, EachFormBuildsItsOwnTabs)
+{
+    // Two forms loading side by side (a pinned one and a new record) never see each other's tabs.
+    FormSession first;
+    FormSession second;
+    first.addTabTitle(QStringLiteral("Basics"));
+    first.addTabTitle(QStringLiteral("Order_Lines"));
+    second.addTabTitle(QStringLiteral("Basics"));
+    second.resetTabTitles();
+    second.addTabTitle(QStringLiteral("Contacts"));
+    EXPECT_EQ(shownTitles(first), (QStringList{"Basics", "Lines"}));
+    EXPECT_EQ(shownTitles(second), (QStringList{"Contacts"}));
 }
 
 std::shared_ptr<MenuFormField> field(const char *name, std::optional<bool> notPosted, std::optional<bool> key)

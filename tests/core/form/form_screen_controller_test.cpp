@@ -1,5 +1,6 @@
 #include "form_screen_fixture.h"
 
+#include "core/document/form_session.h"
 #include "core/form/form_screen_pins.h"
 #include "core/form/form_screen_rules.h"
 #include "core/form/form_screen_save.h"
@@ -117,6 +118,36 @@ TEST_F(FormScreenSaving, ALocalSaveIsStampedAndReportedEachTime)
     settle();
     EXPECT_EQ(updates.size(), 2u);
     EXPECT_EQ(service->saves, 2);
+}
+
+// Whether a form holds a new record is its own: another form opened for a new record (beside this
+// one, or from the search screen) never turns this form's update into an insert of a copy.
+TEST_F(FormScreenSaving, TheSaveRoadComesFromTheFormsOwnSession)
+{
+    service->document->entityDefinition->entityType = EntityType::local;
+    FormScreenController &s = screen();
+    EXPECT_EQ(s.session(), service->session()) << "the screen and its service share one session";
+    const auto roadOfLastSave = [this] {
+        for (auto it = service->events.rbegin(); it != service->events.rend(); ++it)
+            if (const auto *save = std::get_if<UpdateFormHeaderEvent>(&*it))
+                return save->road;
+        return std::optional<SaveRoad>();
+    };
+
+    auto newRecordElsewhere = std::make_shared<ScreenFakeFormService>();
+    newRecordElsewhere->session()->isNewForm = true;
+    awaitTask(s.saveForm());
+    settle();
+    EXPECT_EQ(roadOfLastSave(), SaveRoad::local);
+    EXPECT_FALSE(service->document->changedData && service->document->changedData->contains("OrderNumber"))
+        << "an update sends only what changed";
+
+    s.session()->isNewForm = true;
+    awaitTask(s.saveForm());
+    settle();
+    EXPECT_EQ(roadOfLastSave(), SaveRoad::newLocal);
+    ASSERT_TRUE(service->document->changedData);
+    EXPECT_TRUE(service->document->changedData->contains("OrderNumber")) << "a new record sends all its values";
 }
 
 TEST_F(FormScreenSaving, MissingRequiredFieldsAskFirstAndOnlyYesSaves)
@@ -388,6 +419,10 @@ TEST(FormScreenTitle, TakesTheFirstPresentSource)
     document->name = QStringLiteral("PO-1");
     EXPECT_EQ(FormScreenRules::docTitle(document.get(), screenPath.get()), QStringLiteral("PO-1"));
     EXPECT_EQ(FormScreenRules::docTitle(nullptr, nullptr), QStringLiteral("Form"));
+    FormSession loadedTitle;
+    loadedTitle.docTitle = QStringLiteral("Sales Order");
+    EXPECT_EQ(FormScreenRules::docTitle(nullptr, nullptr, &loadedTitle), QStringLiteral("Sales Order"))
+        << "the title the form's own loads gave comes before the screen's";
 }
 
 TEST(FormScreenTabs, RestDocumentsGetBasicsChildrenAndActionsOthersKeepTheirsPinnedCopiesWin)
@@ -396,29 +431,31 @@ TEST(FormScreenTabs, RestDocumentsGetBasicsChildrenAndActionsOthersKeepTheirsPin
     auto definition = std::make_shared<EntityDefinition>();
     definition->entityType = EntityType::oracleCloud;
     auto document = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
+    FormSession session;
     const auto titles = [](const QList<FormTabTitle> &tabs) {
         QStringList list;
         for (const auto &t : tabs)
             list << t.title + QLatin1Char('/') + t.key;
         return list;
     };
-    EXPECT_EQ(titles(FormScreenRules::tabTitles(*document, {}, false, {})),
+    EXPECT_EQ(titles(FormScreenRules::tabTitles(session, *document, {}, false, {})),
               (QStringList{"Basics/Basics", "Actions/Actions"}));
 
     auto child = std::make_shared<FormHeader>();
     child->entityDefinition = std::make_shared<EntityDefinition>();
     child->entityDefinition->pathType = QStringLiteral("reference");
     document->childForms->insert(QStringLiteral("purchaseOrders_lines"), child);
-    const auto tabs = FormScreenRules::tabTitles(*document, {}, false, {});
+    const auto tabs = FormScreenRules::tabTitles(session, *document, {}, false, {});
     EXPECT_EQ(titles(tabs), (QStringList{"Basics/Basics", "lines/purchaseOrders_lines", "Actions/Actions"}));
     EXPECT_EQ(tabs[1].formTabType, FormTabType::reference);
+    EXPECT_TRUE(session.hasTab(QStringLiteral("lines"))) << "the tabs shown are the form's own";
 
     definition->entityType = EntityType::Others;
-    EXPECT_EQ(titles(FormScreenRules::tabTitles(*document, {}, false, {})), (QStringList{"Basics/basics"}));
-    EXPECT_EQ(titles(FormScreenRules::tabTitles(*document, {}, true, {})).size(), 3) << "isCloud takes the REST road";
+    EXPECT_EQ(titles(FormScreenRules::tabTitles(session, *document, {}, false, {})), (QStringList{"Basics/basics"}));
+    EXPECT_EQ(titles(FormScreenRules::tabTitles(session, *document, {}, true, {})).size(), 3) << "isCloud takes the REST road";
 
     const QList<FormTabTitle> pinned{{QStringLiteral("Old"), QStringLiteral("old"), std::nullopt}};
-    EXPECT_EQ(titles(FormScreenRules::tabTitles(*document, pinned, true, {})), (QStringList{"Old/old"}));
+    EXPECT_EQ(titles(FormScreenRules::tabTitles(session, *document, pinned, true, {})), (QStringList{"Old/old"}));
     GlobalStates::reset();
 }
 

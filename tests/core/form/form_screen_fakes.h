@@ -29,10 +29,11 @@ public:
     bool printFails = false;
     int saves = 0;
     int deletes = 0;
+    std::vector<FormHeaderEvent> events; // every event handed in, in order
 
     std::shared_ptr<FormHeader> formHeader() const override { return document; }
     void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &) override {}
+    void setEvent(const FormHeaderEvent &event) override { events.push_back(event); }
     std::optional<QString> instanceCode() const override { return std::nullopt; }
     QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
                                                                   JsCallPoint) override

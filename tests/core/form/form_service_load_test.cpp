@@ -124,7 +124,8 @@ TEST_F(FormServiceLoad, ACopyTurnsADeepCopyIntoANewRecordAndLeavesTheStoredRecor
     const auto copy = load(*copier, CopyFormHeaderEvent{});
     ASSERT_NE(copy, stored);
     EXPECT_EQ(copy->formViewMode, FormViewMode::create);
-    EXPECT_TRUE(ScreenState::instance().isNewForm);
+    EXPECT_TRUE(copier->session()->isNewForm);
+    EXPECT_FALSE(first->session()->isNewForm) << "the copy marks only its own form as new";
     EXPECT_EQ(*copy->formData, (Value{{"number", 7}, {"note", "null"}, {"secret", nullptr}, {"other", 1}}));
     EXPECT_EQ(*copy->changedData, (Value{{"number", 7}})) << "only present values that are not null texts";
     (*copy->childForms->value(QStringLiteral("lines"))->formData)["qty"] = 9;
@@ -234,16 +235,17 @@ TEST_F(FormServiceLoad, EventEffectsOnModeAndNewFormFlag)
         loaded->formViewMode = FormViewMode::readOnly;
         return loaded;
     };
-    ScreenState::instance().isNewForm = true;
+    bool &isNewForm = s->session()->isNewForm;
+    isNewForm = true;
     const auto fetched = load(*s, FetchFormHeaderEvent{});
     EXPECT_EQ(fetched->formViewMode, FormViewMode::readOnly) << "only an unset mode becomes update";
-    EXPECT_FALSE(ScreenState::instance().isNewForm);
+    EXPECT_FALSE(isNewForm);
 
-    ScreenState::instance().isNewForm = true;
+    isNewForm = true;
     EXPECT_EQ(load(*s, ReadFormHeaderEvent{})->formViewMode, FormViewMode::noFormReadOnly);
-    EXPECT_TRUE(ScreenState::instance().isNewForm) << "a Read leaves the flag";
+    EXPECT_TRUE(isNewForm) << "a Read leaves the flag";
     load(*s, GetFormHeaderEvent{});
-    EXPECT_FALSE(ScreenState::instance().isNewForm) << "a Get clears it";
+    EXPECT_FALSE(isNewForm) << "a Get clears it";
 }
 
 TEST_F(FormServiceLoad, WithoutARepositoryAServiceCannotBeMadeAndSaysWhy)

@@ -1,7 +1,7 @@
 #include "form_service_fixture.h"
 
 #include "core/db/db_fixture.h"
-#include "core/document/form_tab_title.h"
+#include "core/document/form_session.h"
 #include "core/form/form_new_record.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/record_classes.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-QStringList newRecordTabTitles()
+QStringList newRecordTabTitles(const FormHeaderService &service)
 {
     QStringList titles;
-    for (const auto &tab : ScreenState::instance().currentFormTabTitles)
+    for (const auto &tab : service.session()->tabTitles())
         titles << tab->title;
     return titles;
 }
@@ -83,11 +83,11 @@ TEST_F(FormServiceNewRecord, ACloudRecordKeepsDefinedValuesAndGetsATabPerChildMe
               (Value{{"OrderNumber", 5}, {"Supplier", nullptr}, {"Secret", nullptr}, {"links", Value::array({"self"})}}));
     ASSERT_EQ(document->formFields->size(), 3u);
     EXPECT_NE(document->formFields->front(), document->entityDefinition->formFields->front()) << "fields are copies";
-    EXPECT_EQ(ScreenState::instance().docTitle, QStringLiteral("orders"));
+    EXPECT_EQ(s->session()->docTitle, QStringLiteral("orders")) << "the title is the new form's own";
     EXPECT_EQ(repo.calls, QStringList{QStringLiteral("getChildFormsAndSetFormTabTitles")});
     EXPECT_TRUE(CacheState::instance().formHeaderMap.isEmpty()) << "a draft is never kept for reuse";
 
-    EXPECT_EQ(newRecordTabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines"), QStringLiteral("lots"),
+    EXPECT_EQ(newRecordTabTitles(*s), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines"), QStringLiteral("lots"),
                                                  QStringLiteral("pages")}))
         << "a child shown inside its parent gets no tab; grandchildren follow the children";
     EXPECT_EQ(document->childForms->keys(),
@@ -184,10 +184,10 @@ TEST_F(FormServiceNewRecord, OtherKindsStartFromACopyOfTheStoredRecordOrFetch)
 TEST_F(FormServiceNewRecord, ALocalRecordIsReadByTheLocalRoadAndAnAccessDeniedHookStopsEverything)
 {
     auto local = newRecordService(EntityType::local);
-    ScreenState::instance().isNewForm = true;
+    local->session()->isNewForm = true;
     (void)create(*local);
     EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetchLocalEntityDetails")});
-    EXPECT_FALSE(ScreenState::instance().isNewForm);
+    EXPECT_FALSE(local->session()->isNewForm);
 
     repo.calls.clear();
     auto denied = newRecordService(EntityType::oracleCloud);

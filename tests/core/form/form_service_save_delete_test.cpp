@@ -45,6 +45,36 @@ TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
     EXPECT_EQ(repo.calls, QStringList{QStringLiteral("updateEntityDefinition")});
 }
 
+// The screen chose the road from its own form (a new record, or the REST road for every kind): the
+// service follows it, so a screen that takes the REST road never gets a save that wrote nothing.
+TEST_F(FormServiceSave, TheRoadInTheSaveEventWinsOverTheDocumentsKind)
+{
+    struct Case {
+        EntityType kind;
+        SaveRoad road;
+        const char *operation; // nullptr: refused, nothing written
+    };
+    const Case cases[] = {
+        {EntityType::zanREST, SaveRoad::cloud, "saveCloudEntityDetails"},
+        {EntityType::local, SaveRoad::newLocal, "saveLocalEntityDetails"},
+        {EntityType::local, SaveRoad::local, "saveLocalEntityDetails"},
+        {EntityType::oracleCloud, SaveRoad::notSaved, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(toValue(c.kind).toStdString());
+        repo.calls.clear();
+        auto s = service(c.kind, QStringLiteral("orders"));
+        s->setEvent(UpdateFormHeaderEvent{QDateTime::currentDateTime(), c.road});
+        if (c.operation) {
+            awaitTask(s->saveFormHeaderData());
+            EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
+        } else {
+            EXPECT_THROW(awaitTask(s->saveFormHeaderData()), std::exception);
+            EXPECT_TRUE(repo.calls.isEmpty());
+        }
+    }
+}
+
 // Deletes against a fake back end, with the connectors' fake session state.
 class FormServiceDelete : public ConnectorTest, protected FormServiceFixtureBase {
 protected:

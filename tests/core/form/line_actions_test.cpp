@@ -289,8 +289,10 @@ TEST_F(LineActionsTest, ALocalSaveAfterAFailedDeleteUpdates)
     awaitTask(LineActions::runLineAction(request));
     ASSERT_FALSE(sheets.texts.isEmpty());
     EXPECT_TRUE(sheets.texts.back().startsWith(QStringLiteral("Delete failed: "))) << sheets.texts.back().toStdString();
-    EXPECT_FALSE(ScreenState::instance().isNewForm);
-    EXPECT_EQ(FormScreenSave::chooseSaveRoad(*tab, false, ScreenState::instance().isNewForm), FormScreenSave::SaveRoad::local);
+    // Whether the form holds a new record is its own session's, which line actions never touch:
+    // the save road stays the update of the stored record.
+    EXPECT_EQ(FormScreenSave::chooseSaveRoad(*tab, false, false), FormScreenSave::SaveRoad::local);
+    EXPECT_NE(tab->formViewMode, FormViewMode::create);
     EXPECT_EQ((*tab->formData)["items"].size(), 2u);
 }
 
@@ -306,7 +308,6 @@ TEST_F(LineActionsTest, DeleteOnlyWhereTheMenuPathOrTheEntityDefinitionTabAllows
     dialogs.confirmAnswers = {UserAction::No};
     awaitTask(LineActions::runLineAction(request));
     EXPECT_EQ(dialogs.operations(), QStringList{QStringLiteral("confirmAction")});
-    EXPECT_FALSE(ScreenState::instance().isNewForm);
 }
 
 TEST_F(LineActionsTest, TheDeleteEntryFollowsTheKindOfLine)

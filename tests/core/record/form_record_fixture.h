@@ -78,10 +78,11 @@ protected:
         return FormHeader::withEntity(address, std::move(definition));
     }
 
-    static QStringList tabTitles()
+    // The tabs a load built into its form's session.
+    static QStringList tabTitles(const FormSession &session)
     {
         QStringList titles;
-        for (const auto &tab : ScreenState::instance().currentFormTabTitles)
+        for (const auto &tab : session.tabTitles())
             titles << tab->title;
         return titles;
     }

@@ -196,8 +196,8 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
     EXPECT_EQ(document->name, QStringLiteral("purchaseOrders"));
-    EXPECT_EQ(ScreenState::instance().docTitle, QStringLiteral("Purchase Orders "));
-    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "lines", "DFF", "Actions"}));
+    EXPECT_EQ(repository.session()->docTitle, QStringLiteral("Purchase Orders "));
+    EXPECT_EQ(tabTitles(*repository.session()), (QStringList{"Basics", "lines", "DFF", "Actions"}));
     ASSERT_TRUE(document->childForms->contains(QStringLiteral("lines")));
     EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityPath,
               host + QStringLiteral("/fscm/purchaseOrders/300/child/lines"));
@@ -216,7 +216,7 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
     auto again = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
     FormHeaderRepository second(again, FetchFormHeaderEvent{}, instanceOf(EntityType::oracleCloud));
     awaitTask(second.fetchOracleCloudEntityDetails());
-    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "Actions"}));
+    EXPECT_EQ(tabTitles(*second.session()), (QStringList{"Basics", "Actions"}));
     EXPECT_TRUE(again->childForms->empty());
     EXPECT_EQ(again->formEntityActions->size(), 2u);
 }
@@ -239,7 +239,7 @@ TEST_F(RecordLoadTest, SapV2RecordGivesNavigationTabsNameAndEntityTag)
     EXPECT_EQ(document->name, QStringLiteral("API_PO.A_PurchaseOrderType"));
     EXPECT_EQ((*document->formData)["PurchaseOrder"], Value("4500"));
     EXPECT_EQ(repository.loadedEntityTag(), QStringLiteral("W/\"20240101\""));
-    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "PurchaseOrderItem", "Actions"}));
+    EXPECT_EQ(tabTitles(*repository.session()), (QStringList{"Basics", "PurchaseOrderItem", "Actions"}));
     ASSERT_TRUE(document->childForms->contains(QStringLiteral("PurchaseOrderItem")));
     const auto items = document->childForms->value(QStringLiteral("PurchaseOrderItem"));
     EXPECT_EQ(items->entityPath, host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')/to_PurchaseOrderItem"));

@@ -3,7 +3,6 @@
 #include "core/record/form_entity_action.h"
 #include "core/record/form_record_decoding.h"
 #include "core/record/form_record_tabs.h"
-#include "core/record/form_tab_titles.h"
 #include "core/foundation/task.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/menu_path.h"
@@ -61,6 +60,8 @@ protected:
         exec("INSERT INTO menu_form_field (menu_path_id, name, sequence) VALUES "
              "(91003, 'PurchaseOrderItem', '2'), (91003, 'Material', '10'), (91002, 'Sched', '1')");
     }
+
+    FormSession session; // the session of the form whose tabs are built
 };
 
 TEST_F(RecordTabsTest, ChildMenuPathsAreFoundByAddressThenCode)
@@ -129,8 +130,8 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
         own->entityDefinition->entityPath = QStringLiteral(" INCIDENT ");
         document->menuPath = recordTabsParentMenu({own, child, sameTail});
 
-        FormRecordTabs::setCloudFormTabTitlesForOtherEntities(document, instance);
-        EXPECT_EQ(tabTitles(), (QStringList{"Basics", "task", "notes", "Actions"}));
+        FormRecordTabs::setCloudFormTabTitlesForOtherEntities(session, document, instance);
+        EXPECT_EQ(tabTitles(session), (QStringList{"Basics", "task", "notes", "Actions"}));
         EXPECT_EQ(recordTabsChildKeys(*document), (QStringList{"CHILD_CODE", "OTHER_CODE", "notes"}));
         const auto childForm = document->childForms->value(QStringLiteral("CHILD_CODE"));
         EXPECT_EQ(childForm->entityPath, c.expectedAddress);
@@ -154,8 +155,8 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
     data->pathType = QStringLiteral("DATA");
     auto document = FormHeader::withData(
         std::make_shared<Value>(Value{{"lines", Value::array()}, {"unknownList", Value::array()}}), data);
-    FormRecordTabs::setCloudFormTabTitlesForOtherEntities(document, instance);
-    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "lines", "Actions"}));
+    FormRecordTabs::setCloudFormTabTitlesForOtherEntities(session, document, instance);
+    EXPECT_EQ(tabTitles(session), (QStringList{"Basics", "lines", "Actions"}));
     const auto lines = document->childForms->value(QStringLiteral("lines"));
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->entityDefinition->entityPath, QStringLiteral("lines"));
@@ -164,7 +165,7 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
     // A child without table name cannot have its tab: the builder fails.
     auto nameless = FormHeader::withData(std::make_shared<Value>(Value::object()), definitionOf(EntityType::zanREST, QStringLiteral("p")));
     nameless->menuPath = recordTabsParentMenu({recordTabsChildMenu(91002, QStringLiteral("c"), QStringLiteral("C"))});
-    EXPECT_THROW(FormRecordTabs::setCloudFormTabTitlesForOtherEntities(nameless, instance), RecordLoadError);
+    EXPECT_THROW(FormRecordTabs::setCloudFormTabTitlesForOtherEntities(session, nameless, instance), RecordLoadError);
 }
 
 // Oracle: configured children win over the reply's child links, whose actions are still recorded.
@@ -188,9 +189,9 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
     auto own = recordTabsChildMenu(91008, QStringLiteral("purchaseOrders"), QStringLiteral("own"));
     document->menuPath = recordTabsParentMenu({lines, inMain, own});
 
-    FormRecordTabs::setCloudFormTabTitlesForOracle(document);
-    EXPECT_EQ(tabTitles(), (QStringList{"Basics", "lines", "Actions"}));
-    EXPECT_EQ(ScreenState::instance().currentFormTabTitles[1]->formTabType, FormTabType::reference);
+    FormRecordTabs::setCloudFormTabTitlesForOracle(session, document);
+    EXPECT_EQ(tabTitles(session), (QStringList{"Basics", "lines", "Actions"}));
+    EXPECT_EQ(session.tabTitles()[1]->formTabType, FormTabType::reference);
     EXPECT_EQ(recordTabsChildKeys(*document), (QStringList{"po_lines", "po_schedules"}));
     const auto linesForm = document->childForms->value(QStringLiteral("po_lines"));
     EXPECT_EQ(linesForm->fullEntityPath, QStringLiteral("https://h/po/1/child/lines"));
@@ -221,8 +222,7 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
         {"rel":"child","href":"https://h/a/child/DFF","name":"DFF","kind":"collection"}]})");
     auto cloud = FormHeader::withData(std::make_shared<Value>(record),
                                       definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
-    form::resetFormTabTitle();
-    FormRecordTabs::setFormTabFromFormDataForOracle(cloud, true);
+    FormRecordTabs::setFormTabFromFormDataForOracle(session, cloud, true);
     EXPECT_EQ(recordTabsChildKeys(*cloud), QStringList{"lines"});
     const auto lines = cloud->childForms->value(QStringLiteral("lines"));
     EXPECT_EQ(lines->entityPath, QStringLiteral("https://h/a/child/lines"));
@@ -232,13 +232,13 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
 
     auto similar = FormHeader::withData(std::make_shared<Value>(record),
                                         definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("headersSimilar")));
-    FormRecordTabs::setFormTabFromFormDataForOracle(similar, true);
+    FormRecordTabs::setFormTabFromFormDataForOracle(session, similar, true);
     EXPECT_EQ(recordTabsChildKeys(*similar), QStringList{"DFF"});
 
     // Without the setting every child link is a tab.
     auto all = FormHeader::withData(std::make_shared<Value>(record),
                                     definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
-    FormRecordTabs::setFormTabFromFormDataForOracle(all, false);
+    FormRecordTabs::setFormTabFromFormDataForOracle(session, all, false);
     EXPECT_EQ(recordTabsChildKeys(*all), (QStringList{"lines", "DFF"}));
 }
 
@@ -263,8 +263,9 @@ TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
     QTest::qWait(0);
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
-    EXPECT_TRUE(tabTitles().contains(QStringLiteral("PurchaseOrderItem")));
-    EXPECT_EQ(tabTitles().front(), QStringLiteral("Basics"));
+    EXPECT_TRUE(tabTitles(*repository.session()).contains(QStringLiteral("PurchaseOrderItem")))
+        << "the navigation tab joins the session of its own form after the load";
+    EXPECT_EQ(tabTitles(*repository.session()).front(), QStringLiteral("Basics"));
     const auto items = document->childForms->value(QStringLiteral("PurchaseOrderItem"));
     ASSERT_TRUE(items);
     EXPECT_EQ(items->entityPath, QStringLiteral("https://h/A_PurchaseOrder('1')/to_PurchaseOrderItem"));

@@ -1,6 +1,6 @@
 #include "core/db/db_fixture.h"
 #include "core/document/form_header.h"
-#include "core/document/form_tab_title.h"
+#include "core/document/form_session.h"
 #include "core/record/local_table_loader.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -27,10 +27,10 @@ std::shared_ptr<EntityDefinition> definitionOf(const QString &path, const QStrin
     return definition;
 }
 
-QStringList tabTitles()
+QStringList tabTitles(const FormSession &session)
 {
     QStringList titles;
-    for (const auto &tab : ScreenState::instance().currentFormTabTitles)
+    for (const auto &tab : session.tabTitles())
         titles << tab->title;
     return titles;
 }
@@ -54,8 +54,10 @@ protected:
     {
         auto doc = FormHeader::withData(std::make_shared<Value>(std::move(values)), definitionOf(path, fields));
         doc->formViewMode = mode;
-        return LocalTableLoader::fetchLocalEntityDetails(doc, loadKind);
+        return LocalTableLoader::fetchLocalEntityDetails(session, doc, loadKind);
     }
+
+    FormSession session; // the session of the form being loaded
 };
 
 TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
@@ -65,9 +67,9 @@ TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
     EXPECT_EQ(found->status, FormHeaderStatus::loaded);
     EXPECT_EQ((*found->formData)["group_code"], Value("STOCK"));
     EXPECT_EQ(found->formViewMode, FormViewMode::update);
-    EXPECT_EQ(tabTitles(), QStringList{QStringLiteral("Basics")});
+    EXPECT_EQ(tabTitles(session), QStringList{QStringLiteral("Basics")});
     EXPECT_EQ(found->name, QStringLiteral("navigation_group"));
-    EXPECT_EQ(ScreenState::instance().docTitle, QStringLiteral("Navigation Group"));
+    EXPECT_EQ(session.docTitle, QStringLiteral("Navigation Group"));
 
     const auto missing = load(QStringLiteral("navigation_group"), Value{{"id", 99999}}, RecordLoadKind::read,
                               {QStringLiteral("group_name"), QStringLiteral("group_code")});
@@ -94,7 +96,7 @@ TEST_F(LocalTableLoading, ACopySetsOnlyRealIdFieldsToMinusOne)
                                                  {"id", "menu_path_id", "name", "paid", "valid", "note", "OrganizationId"}));
     (*doc->entityDefinition->formFields)[5]->isNotCopied = true;
     doc->loadFromLocalDb = false;
-    LocalTableLoader::fetchLocalEntityDetails(doc, RecordLoadKind::copy);
+    LocalTableLoader::fetchLocalEntityDetails(session, doc, RecordLoadKind::copy);
     EXPECT_EQ(doc->formViewMode, FormViewMode::create);
     EXPECT_EQ(*doc->formData, (Value{{"id", -1}, {"menu_path_id", -1}, {"name", "qty"}, {"paid", 10}, {"valid", 1},
                                      {"note", -1}, {"OrganizationId", -1}}));
@@ -102,7 +104,7 @@ TEST_F(LocalTableLoading, ACopySetsOnlyRealIdFieldsToMinusOne)
     auto fresh = FormHeader::withData(std::make_shared<Value>(Value{{"id", 5}, {"name", "qty"}}),
                                       definitionOf(QStringLiteral("menu_form_field"), {"id", "name", "label"}));
     fresh->loadFromLocalDb = false;
-    LocalTableLoader::fetchLocalEntityDetails(fresh, RecordLoadKind::copyToNew);
+    LocalTableLoader::fetchLocalEntityDetails(session, fresh, RecordLoadKind::copyToNew);
     EXPECT_EQ(fresh->formViewMode, FormViewMode::create);
     EXPECT_EQ(*fresh->formData, (Value{{"id", nullptr}, {"name", nullptr}, {"label", nullptr}}));
 }
@@ -113,7 +115,7 @@ TEST_F(LocalTableLoading, ADashboardTabShowsItsNavigationButtonsInOrder)
                     "(90002, 'Home', 'HOME', 1, 'NAV_MENU', "
                     "'{\"NavigationList\":{\"tabName\":\"NavigationList\",\"enabledButtons\":{\"OM-Oracle\":2,\"INV-Oracle\":1}}}')");
     const auto doc = load(QStringLiteral("dashboard_tab"), Value{{"id", 90002}}, RecordLoadKind::read);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("content")}));
+    EXPECT_EQ(tabTitles(session), (QStringList{QStringLiteral("Basics"), QStringLiteral("content")}));
     EXPECT_EQ(CacheState::instance().lovMapValues.value(QStringLiteral("content_type")),
               (Value{{"NAV_MENU", "Navigation Menus"}, {"SAVED_QUERY", "Saved Query Result"}, {"CHART", "Chart"}}));
     const auto tab = doc->childForms->value(QStringLiteral("content"));
@@ -146,9 +148,9 @@ TEST_F(LocalTableLoading, AMenuPathGetsATabPerChildMenuPath)
     lines->entityDefinition = definitionOf(QStringLiteral("order_lines"));
     *doc->menuPath->childMenus = {self, lines};
 
-    LocalTableLoader::fetchLocalEntityDetails(doc, RecordLoadKind::read);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines")}));
-    EXPECT_EQ(ScreenState::instance().currentFormTabTitles.back()->formTabType, FormTabType::reference);
+    LocalTableLoader::fetchLocalEntityDetails(session, doc, RecordLoadKind::read);
+    EXPECT_EQ(tabTitles(session), (QStringList{QStringLiteral("Basics"), QStringLiteral("lines")}));
+    EXPECT_EQ(session.tabTitles().back()->formTabType, FormTabType::reference);
     const auto child = doc->childForms->value(QStringLiteral("orders__order_lines"));
     ASSERT_TRUE(child);
     EXPECT_FALSE(doc->childForms->contains(QStringLiteral("SELF")));

@@ -166,7 +166,7 @@ TEST_F(FormLinks, ANewRecordStartsFromACopyOfTheSearchValues)
     EXPECT_EQ(header->formViewMode, FormViewMode::create);
     EXPECT_EQ(header->searchResultDisplayType, SearchResultDisplayType::TABLE);
     EXPECT_EQ(header->menuPath, menu);
-    EXPECT_TRUE(ScreenState::instance().isNewForm);
+    EXPECT_TRUE(service->session()->isNewForm) << "the new form's own session says it holds a new record";
     (*header->formData)["Supplier"] = "OTHER";
     EXPECT_EQ((*form->formData)["Supplier"], "ACME") << "the new form's edits never reach the search form";
     EXPECT_NE(header->entityDefinition, form->entityDefinition);
