@@ -81,12 +81,20 @@ TEST_F(LocalConfiguration, ANewRecordIsSavedThenDeleted)
         << shownMessages().join(" / ").toStdString();
     grab(QStringLiteral("new_2_saved"));
 
-    // Back at the tables, the search finds the new group with its code.
+    // Edited and saved again on the same form: the stored record changes, no second one appears.
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_group_name")), QStringLiteral("Receiving Goods")));
+    ASSERT_TRUE(click(QStringLiteral("saveButton")));
+    QTest::qWait(300);
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Action is successfully completed")); }))
+        << shownMessages().join(" / ").toStdString();
+
+    // Back at the tables, the search finds the new group once, with its code and its new name.
     ASSERT_TRUE(click(QStringLiteral("titleBack")));
     SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
     ASSERT_TRUE(result);
-    ASSERT_EQ(rows(result).size(), 1);
+    ASSERT_EQ(rows(result).size(), 1) << rows(result).join('\n').toStdString();
     EXPECT_TRUE(rows(result).front().contains(QStringLiteral("RECEIVING"))) << rows(result).front().toStdString();
+    EXPECT_TRUE(rows(result).front().contains(QStringLiteral("Receiving Goods"))) << rows(result).front().toStdString();
 
     // Deleted from its form, after the question.
     ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
