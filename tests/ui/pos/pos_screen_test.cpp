@@ -313,8 +313,13 @@ TEST_F(PosScreenTest, TenThousandProductsAreTilesOfOneView)
     QTest::qWait(20);
     EXPECT_EQ(content.model()->rowCount(), 10000);
     EXPECT_LE(static_cast<int>(content.findChildren<QWidget *>().size()), widgetsBefore + 4);
-    content.grid()->scrollToBottom();
-    QTest::qWait(20);
-    const QModelIndex last = content.grid()->indexAt(content.grid()->viewport()->rect().bottomLeft() + QPoint(20, -20));
+    // The view lays its items out in batches on the event loop: on a busy machine the bottom is
+    // reached only once the layout has caught up.
+    QModelIndex last;
+    for (int tries = 0; tries < 150 && last.row() <= 9900; ++tries) {
+        content.grid()->scrollToBottom();
+        QTest::qWait(20);
+        last = content.grid()->indexAt(content.grid()->viewport()->rect().bottomLeft() + QPoint(20, -20));
+    }
     EXPECT_GT(last.row(), 9900) << "the last row is reached";
 }
