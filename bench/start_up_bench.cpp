@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -104,6 +105,9 @@ struct Sandbox {
     {
         const std::string root = dir.path().toStdString();
         QDir(dir.path()).mkpath(QStringLiteral("run"));
+        // Qt wants the runtime folder private; otherwise every start warns about it.
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return {"QT_QPA_PLATFORM=offscreen", "PONTUM_STARTUP_PROBE=1", "HOME=" + root,
                 "XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
                 "XDG_CACHE_HOME=" + root + "/cache", "XDG_RUNTIME_DIR=" + root + "/run",

@@ -9,7 +9,7 @@ build_dir="${PONTUM_BUILD_DIR:-build}"
 cmake --build "$build_dir" --parallel 3 --target pontum_bench >/dev/null
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
-"$build_dir/bench/pontum_bench" --benchmark_filter='^BM_StartUp_PontumBesideBareWindow$' \
+"$build_dir/bench/pontum_bench" --benchmark_filter='^BM_StartUp_PontumBesideBareWindow(/|$)' \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 python3 - "$json" <<'PY'
 import json, sys

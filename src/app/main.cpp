@@ -72,9 +72,7 @@ class StartUpProbe : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen
-            && (watched->objectName() == QLatin1String("loginCard")
-                || watched->objectName() == QLatin1String("ApplicationListScreen"))) {
+        if (event->type() == QEvent::Paint && !m_seen && onFirstScreen(watched)) {
             m_seen = true;
             QTimer::singleShot(0, qApp, [] {
                 std::printf("first-screen %ld\n", ownPeakKiB());
@@ -86,6 +84,16 @@ public:
     }
 
 private:
+    // A widget of the first screen: the screen itself or anything inside it. Qt sends no paint
+    // event to a widget that its opaque children cover whole (the Applications screen's page).
+    static bool onFirstScreen(QObject *watched)
+    {
+        for (QObject *o = watched; o; o = o->parent())
+            if (o->objectName() == QLatin1String("loginCard") || o->objectName() == QLatin1String("ApplicationListScreen"))
+                return true;
+        return false;
+    }
+
     bool m_seen = false;
 };
 

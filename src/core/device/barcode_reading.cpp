@@ -1,46 +1,23 @@
 #include "core/device/barcode_reading.h"
 
-// The reader's texts as UTF-8 (the library's coming default). Whether a file of the same unity
-// batch included the library first decides what text() answers, so both forms are taken below.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8
-#endif
-#include <ZXing/ReadBarcode.h>
+#include "core/device/symbols_module.h"
 
-#include <algorithm>
+#include <QDebug>
+
+#include <stdexcept>
 
 namespace BarcodeReading {
 namespace {
 
-QString barcodeText(const std::string &text)
+// The recogniser lives in the symbols module; without it a frame holds no barcode (and says why).
+QList<ScannedBarcode> readLuminance(const unsigned char *pixels, int width, int height, int stride)
 {
-    return QString::fromStdString(text);
-}
-
-QString barcodeText(const std::wstring &text)
-{
-    return QString::fromStdWString(text);
-}
-
-QList<ScannedBarcode> readView(const ZXing::ImageView &view)
-{
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    QList<ScannedBarcode> found;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (!result.isValid())
-            continue;
-        const ZXing::Position &corners = result.position();
-        int left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
-        for (int i = 1; i < 4; ++i) {
-            left = std::min(left, corners[i].x);
-            right = std::max(right, corners[i].x);
-            top = std::min(top, corners[i].y);
-            bottom = std::max(bottom, corners[i].y);
-        }
-        found.append({barcodeText(result.text()), QRectF(QPointF(left, top), QPointF(right, bottom))});
+    try {
+        return SymbolsModules::get().readLuminance(pixels, width, height, stride);
+    } catch (const std::runtime_error &e) {
+        qWarning() << e.what();
+        return {};
     }
-    return found;
 }
 
 } // namespace
@@ -50,8 +27,7 @@ QList<ScannedBarcode> read(const QImage &image)
     if (image.isNull())
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    return readView(ZXing::ImageView(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                     static_cast<int>(gray.bytesPerLine())));
+    return readLuminance(gray.constBits(), gray.width(), gray.height(), static_cast<int>(gray.bytesPerLine()));
 }
 
 QList<ScannedBarcode> read(const InputImage &image)
@@ -66,8 +42,7 @@ QList<ScannedBarcode> read(const InputImage &image)
     // Every format here starts with a full-resolution luminance plane.
     if (width <= 0 || height <= 0 || stride < width || image.bytes.size() < qsizetype(stride) * (height - 1) + width)
         return {};
-    return readView(ZXing::ImageView(reinterpret_cast<const uint8_t *>(image.bytes.constData()), width, height,
-                                     ZXing::ImageFormat::Lum, stride));
+    return readLuminance(reinterpret_cast<const unsigned char *>(image.bytes.constData()), width, height, stride);
 }
 
 int rotationOf(int sensorOrientation)

@@ -1,26 +1,23 @@
 #include "core/reports/pdf417_symbol.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
+#include "core/device/symbols_module.h"
 
 #include <stdexcept>
 
+// The barcode library is in the symbols module, loaded by the first document that prints a symbol.
 Pdf417Symbol Pdf417Symbol::encode(const QString &text)
 {
-    Pdf417Symbol symbol;
+    SymbolModules made;
     try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::PDF417);
-        writer.setEccLevel(2);
-        writer.setMargin(0);
-        const ZXing::BitMatrix matrix = writer.encode(text.toStdString(), 0, 0);
-        symbol.width = matrix.width();
-        symbol.height = matrix.height();
-        symbol.dark.resize(size_t(symbol.width) * size_t(symbol.height));
-        for (int y = 0; y < symbol.height; ++y)
-            for (int x = 0; x < symbol.width; ++x)
-                symbol.dark[size_t(y) * size_t(symbol.width) + size_t(x)] = matrix.get(x, y);
-    } catch (const std::exception &e) {
-        throw std::runtime_error(std::string("The barcode cannot be made: ") + e.what());
+        made = SymbolsModules::get().encodePdf417(text);
+    } catch (const std::runtime_error &e) {
+        made.error = QString::fromUtf8(e.what());
     }
+    if (!made.error.isEmpty())
+        throw std::runtime_error("The barcode cannot be made: " + made.error.toStdString());
+    Pdf417Symbol symbol;
+    symbol.width = made.width;
+    symbol.height = made.height;
+    symbol.dark = std::move(made.dark);
     return symbol;
 }

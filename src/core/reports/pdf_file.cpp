@@ -3,6 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/foundation/form_action.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/device/symbols_module.h"
 #include "core/reports/pdf417_symbol.h"
 #include "core/reports/print_rules.h"
 #include "core/reports/print_template.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QXmlStreamReader>
 
@@ -261,10 +261,10 @@ private:
         // The logo at the bottom of its box, on its side.
         const double logoBoxHeight = PrintRules::logoHeight(m_template.get());
         const QRectF room(logoX + 30, kMargin, half - 30, logoBoxHeight - 8);
-        const QSizeF natural = m_logo->defaultSize().isValid() ? QSizeF(m_logo->viewBoxF().size()) : QSizeF(713, 623);
+        const QSizeF natural = m_logo->naturalSize().isEmpty() ? QSizeF(713, 623) : m_logo->naturalSize();
         QSizeF size = natural.scaled(room.size(), Qt::KeepAspectRatio);
         const double x = logoLeft ? room.left() : room.right() - size.width();
-        m_logo->render(&painter, QRectF(QPointF(x, room.bottom() - size.height()), size));
+        m_logo->render(painter, QRectF(QPointF(x, room.bottom() - size.height()), size));
     }
 
     // ---- page footer ----
@@ -583,14 +583,13 @@ private:
         if (hasContent(own)) {
             const QByteArray text = own->toUtf8();
             if (isWellFormedXml(text)) {
-                auto renderer = std::make_unique<QSvgRenderer>(text);
-                if (renderer->isValid()) {
-                    m_logo = std::move(renderer);
+                if ((m_logo = SymbolsModules::get().openSvg(text)))
                     return;
-                }
             }
         }
-        m_logo = std::make_unique<QSvgRenderer>(PdfFile::builtInLogo());
+        m_logo = SymbolsModules::get().openSvg(PdfFile::builtInLogo());
+        if (!m_logo)
+            throw std::runtime_error("The built-in logo cannot be drawn");
     }
 
     std::shared_ptr<FormHeader> m_document;
@@ -606,7 +605,7 @@ private:
     std::vector<Barcode> m_barcodes;
     QStringList m_bottomLeft;
     QStringList m_bottomRight;
-    std::unique_ptr<QSvgRenderer> m_logo;
+    std::unique_ptr<SvgDrawing> m_logo; // drawn by Qt Svg in the symbols module
     const QPaintDevice *m_device = nullptr;
     double m_headerHeight = 0;
     double m_footerHeight = 0;

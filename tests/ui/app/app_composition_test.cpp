@@ -4,6 +4,7 @@
 #include "core/admin/config_actions.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
+#include "core/device/symbols_module.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/document/form_header.h"
 #include "core/form/field_quick_search.h"
@@ -21,6 +22,7 @@
 #include "core/lov/lov_picker_query.h"
 #include "core/reports/print_service.h"
 #include "core/reports/print_template.h"
+#include "core/reports/pdf_file.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
@@ -206,6 +208,25 @@ TEST_F(AppCompositionTest, TheBusinessTestPageIsTheTestScreen)
     std::unique_ptr<QWidget> page(PageRegistry::create(PageRequest{.page = PageNames::bizTestScreen}));
     EXPECT_TRUE(qobject_cast<BizTestScreen *>(page.get())) << "the business test screen, not its stand-in";
     EXPECT_TRUE(RecordRegistry::find(QStringLiteral("BizTestValidation"))) << "the test records are known by class name";
+}
+
+// Barcodes and SVG logos are drawn by a module the running app opens on first use, not at start:
+// it is found from here, reads and writes barcodes and draws the built-in logo.
+TEST_F(AppCompositionTest, TheSymbolsModuleIsFoundOnFirstUse)
+{
+    const SymbolsModule &symbols = SymbolsModules::get();
+    EXPECT_TRUE(SymbolsModules::isLoaded());
+    const SymbolModules made = symbols.encodePdf417(QStringLiteral("INV-2026-000123"));
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    EXPECT_GT(made.width, 0);
+    EXPECT_EQ(made.dark.size(), size_t(made.width) * size_t(made.height));
+    const std::unique_ptr<SvgDrawing> logo = symbols.openSvg(PdfFile::builtInLogo());
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->naturalSize(), QSizeF(713, 623));
+    EXPECT_FALSE(symbols.openSvg("<svg")) << "a broken drawing is refused, not drawn empty";
+    QImage blank(64, 64, QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(symbols.readLuminance(blank.constBits(), 64, 64, int(blank.bytesPerLine())).isEmpty());
 }
 
 // A menu entry of the scan kind opens the camera scanner, not a page saying it is missing.
