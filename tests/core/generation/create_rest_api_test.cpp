@@ -58,7 +58,6 @@ protected:
     void SetUp() override
     {
         GenerationDbFixture::SetUp();
-        GlobalStates::reset();
         RestService::clearCache();
         registerRecordClasses();
         m_server.route("GET", "/erp/DbInfo", FakeResponse::json(kDescriptors));
@@ -72,8 +71,7 @@ protected:
     void TearDown() override
     {
         RestService::clearCache();
-        GlobalStates::reset();
-        DbFixture::TearDown();
+        GenerationDbFixture::TearDown();
     }
 
     void addInstance()

@@ -138,13 +138,11 @@ protected:
     void SetUp() override
     {
         GenerationDbFixture::SetUp();
-        GlobalStates::reset();
         RestService::clearCache();
     }
     void TearDown() override
     {
         RestService::clearCache();
-        GlobalStates::reset();
         GenerationDbFixture::TearDown();
     }
     void addInstance()
@@ -241,14 +239,8 @@ protected:
     void SetUp() override
     {
         GenerationDbFixture::SetUp();
-        GlobalStates::reset();
         database().exec("DELETE FROM zandoro_application WHERE id = 5");
         database().exec("INSERT INTO zandoro_application (id, name, code, type) VALUES (5, 'Local', 'LOCAL', 'local')");
-    }
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        GenerationDbFixture::TearDown();
     }
     void addJoinedTables()
     {

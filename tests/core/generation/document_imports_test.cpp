@@ -24,16 +24,6 @@ void writeFile(const QString &path, const QByteArray &content)
 
 class ImportTest : public GenerationDbFixture {
 protected:
-    void SetUp() override
-    {
-        GenerationDbFixture::SetUp();
-        GlobalStates::reset();
-    }
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        GenerationDbFixture::TearDown();
-    }
     // "code|parent|module|fields" per stored path of the application, in id order.
     QStringList stored(const char *application)
     {

@@ -15,17 +15,6 @@ namespace {
 
 class OpenApiWriter : public GenerationDbFixture {
 protected:
-    void SetUp() override
-    {
-        GenerationDbFixture::SetUp();
-        GlobalStates::reset();
-    }
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        GenerationDbFixture::TearDown();
-    }
-
     // A Brelix path; `allow` holds post, patch, delete as 0/1.
     qint64 addPath(const char *url, const char *table, const char *label, const char *allow = "111",
                    const char *application = "Brelix")

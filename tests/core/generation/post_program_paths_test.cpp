@@ -12,16 +12,6 @@ namespace {
 
 class PostProgramPathsTest : public GenerationDbFixture {
 protected:
-    void SetUp() override
-    {
-        GenerationDbFixture::SetUp();
-        GlobalStates::reset();
-    }
-    void TearDown() override
-    {
-        GlobalStates::reset();
-        GenerationDbFixture::TearDown();
-    }
     qint64 addPath(const char *url, const char *postPathCode = nullptr)
     {
         database().exec("INSERT INTO menu_path (path_url, path_code, module_name, module_api, application_code, "
