@@ -5,6 +5,7 @@
 #include "core/form/document_instance.h"
 #include "core/form/form_document_copy.h"
 #include "core/form/form_new_record.h"
+#include "core/form/form_screen_save.h"
 #include "core/form/form_script_hooks.h"
 #include "core/form/form_service_kinds.h"
 #include "core/form/form_service_outputs.h"
@@ -487,7 +488,7 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData()
     const auto *save = m_event ? std::get_if<UpdateFormHeaderEvent>(&*m_event) : nullptr;
     const std::optional<SaveRoad> chosen = save ? save->road : std::nullopt;
     if (chosen == SaveRoad::notSaved)
-        throw serviceFailure(QStringLiteral("This document cannot be saved here"));
+        throw serviceFailure(FormScreenSave::notSavedMessage());
     const bool local = chosen ? *chosen == SaveRoad::local || *chosen == SaveRoad::newLocal : road == Road::local;
     const bool cloud = chosen ? *chosen == SaveRoad::cloud : FormServiceKinds::isCloud(road);
     if (local || cloud) {
