@@ -2,10 +2,12 @@
 
 #include "core/reports/chart_records.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -13,8 +15,6 @@ QString labelText(const Value *v)
 {
     if (!v || v->is_null())
         return QStringLiteral("null");
-    if (v->is_string())
-        return QString::fromStdString(v->get<std::string>());
     return value::toQString(*v);
 }
 
@@ -27,7 +27,7 @@ double numberOf(const Value *v)
         number = v->get<double>();
     } else if (v->is_string()) {
         bool ok = false;
-        number = QString::fromStdString(v->get<std::string>()).trimmed().toDouble(&ok);
+        number = QString::fromStdString(v->get_ref<const std::string &>()).trimmed().toDouble(&ok);
         if (!ok)
             return 0;
     }
@@ -60,25 +60,38 @@ ChartSeries ChartSeries::build(const std::vector<ChartField> &fields, const Valu
         return series;
     const std::string labelKey = series.labelColumn.toStdString();
     const std::string valueKey = series.valueColumn.toStdString();
-    QHash<QString, std::size_t> positions;
-    positions.reserve(qsizetype(std::min<std::size_t>(records.size(), 4096)));
+    // Labels are looked up by their UTF-8 text where the record holds them (the common case, a
+    // string), so a record costs no text copy unless its label is new. A label of another kind
+    // (a number, true, null) is written out once and kept beside the look-up.
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(records.size());
+    std::deque<std::string> writtenLabels;
+    series.entries.reserve(records.size());
     for (const Value &record : records) {
-        const QString label = labelText(value::find(record, labelKey));
+        const Value *labelValue = value::find(record, labelKey);
         const double number = numberOf(value::find(record, valueKey));
-        const auto found = positions.constFind(label);
-        if (found == positions.constEnd()) {
-            positions.insert(label, series.entries.size());
-            series.entries.emplace_back(label, number);
+        std::string_view key;
+        if (labelValue && labelValue->is_string()) {
+            key = labelValue->get_ref<const std::string &>();
         } else {
-            double &total = *series.entries[*found].values[0];
+            writtenLabels.push_back(labelText(labelValue).toStdString());
+            key = writtenLabels.back();
+        }
+        const auto [found, added] = positions.try_emplace(key, series.entries.size());
+        if (added) {
+            series.entries.push_back({QString::fromUtf8(key.data(), qsizetype(key.size())), number});
+        } else {
+            if (!labelValue || !labelValue->is_string())
+                writtenLabels.pop_back();
+            double &total = series.entries[found->second].total;
             total += number;
             if (!std::isfinite(total))
                 total = 0;
         }
     }
-    for (const ChartData &entry : series.entries)
-        if (entry.value1() > 0)
-            series.sum += entry.value1();
+    for (const ChartTotal &entry : series.entries)
+        if (entry.total > 0)
+            series.sum += entry.total;
     if (!std::isfinite(series.sum))
         series.sum = 0;
     return series;
@@ -88,7 +101,7 @@ double ChartSeries::share(std::size_t index) const
 {
     if (index >= entries.size() || !(sum > 0))
         return 0;
-    const double total = entries[index].value1();
+    const double total = entries[index].total;
     const double part = total > 0 ? total / sum : 0;
     return std::isfinite(part) ? std::clamp(part, 0.0, 1.0) : 0;
 }

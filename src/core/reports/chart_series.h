@@ -9,13 +9,21 @@
 
 class ChartField;
 
+// One label of a chart and the total of its records' values. Kept to the two figures a chart
+// draws: a chart of 10,000 labels holds 10,000 of them.
+struct ChartTotal {
+    QString label;
+    double total = 0;
+    friend bool operator==(const ChartTotal &, const ChartTotal &) = default;
+};
+
 // What a chart view draws, worked out from the chart's fields and its records without any widget:
 // the label column (the first "FIELD" field), the value column (the first "VALUE" field) and one
 // entry per distinct label, in the order the labels first appear, holding the label's total.
 struct ChartSeries {
     QString labelColumn;
     QString valueColumn;
-    std::vector<ChartData> entries; // label in field1, total in value1
+    std::vector<ChartTotal> entries;
     double sum = 0;                 // of the positive totals: what a pie's arcs share
 
     // False when a label or value column is missing: the view shows "Invalid Data Set".

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -26,6 +28,38 @@ QFont chartFont()
     font.setPointSizeF(std::max(7.0, DeviceDetails::smallText().size * 0.75));
     return font;
 }
+
+// Widths of many short texts in one font. Shaping each text (QFontMetrics) costs about a
+// microsecond, which a chart of 10,000 labels and a legend of 10,000 items pay before they show;
+// a text of Latin letters, digits and signs is instead the sum of its characters' advances, each
+// measured once. Kerning may make the sum differ from the shaped width by a fraction of a pixel,
+// which the layouts it serves (the widest label, a legend item's box) leave room for. Any other
+// character (a combining mark, a surrogate, a script that shapes) measures the whole text.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont &font) : m_metrics(font) { m_advances.fill(-1); }
+    double of(const QString &text)
+    {
+        double width = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= kSimple || u < 0x20)
+                return m_metrics.horizontalAdvance(text);
+            double &advance = m_advances[u];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    }
+    [[nodiscard]] const QFontMetricsF &metrics() const { return m_metrics; }
+
+private:
+    // Latin up to the combining marks: characters that never join or reorder.
+    static constexpr char16_t kSimple = 0x0300;
+    QFontMetricsF m_metrics;
+    std::array<double, kSimple> m_advances{};
+};
 
 // About `count` round steps covering lo..hi.
 std::vector<double> niceTicks(double lo, double hi, int count)
@@ -99,6 +133,61 @@ double valueAt(const ChartPlot &plot, std::size_t series, std::size_t category)
     return std::isfinite(v) ? v : 0;
 }
 
+// Pie arcs narrower than kMergedArc along the rim (pixels) are drawn in runs of kRunArc, by a
+// gradient of at most kGradientSteps colours around the circle (what Qt's gradient table holds);
+// arcs at least kEdgedArc wide get the white edge.
+constexpr double kMergedArc = 1.5;
+constexpr double kRunArc = 1.0;
+constexpr double kGradientSteps = 1024;
+constexpr double kEdgedArc = 4.0;
+
+// Above this many points a line is drawn column by column, without antialiasing.
+constexpr std::size_t kDenseLine = 2000;
+
+// A line of thousands of points, as its pixels show it: within one pixel column the line
+// covers every height between the lowest and highest it reaches there (its points and where
+// its segments cross the column's edges), and the pen adds a pixel each way. One bar per
+// column draws exactly that. Stroking the line itself builds one outline of all its segments,
+// and filling that outline took most of a second for 10,000 points.
+void paintDenseLine(QPainter &painter, const QPolygonF &line, const QRectF &plotArea, const QColor &color)
+{
+    const double left = std::floor(plotArea.left()) - 1;
+    const int columns = int(std::ceil(plotArea.right()) - left) + 2;
+    if (columns <= 0 || line.isEmpty())
+        return;
+    std::vector<double> lo(std::size_t(columns), std::numeric_limits<double>::infinity());
+    std::vector<double> hi(std::size_t(columns), -std::numeric_limits<double>::infinity());
+    const auto columnOf = [&](double x) {
+        const double c = std::floor(x - left);
+        return c >= 0 ? (c < columns ? int(c) : columns - 1) : 0; // not a number: the first column
+    };
+    const auto reach = [&](int column, double y) {
+        lo[std::size_t(column)] = std::min(lo[std::size_t(column)], y);
+        hi[std::size_t(column)] = std::max(hi[std::size_t(column)], y);
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QPointF p = line[i];
+        const int column = columnOf(p.x());
+        reach(column, p.y());
+        if (i + 1 == line.size())
+            break;
+        // A segment reaching into other columns crosses each edge between them at one height.
+        const QPointF q = line[i + 1];
+        const int other = columnOf(q.x());
+        const int step = other > column ? 1 : -1;
+        for (int c = column; c != other; c += step) {
+            const double edgeX = left + double(step > 0 ? c + 1 : c);
+            const double t = std::clamp((edgeX - p.x()) / (q.x() - p.x()), 0.0, 1.0);
+            const double y = p.y() + t * (q.y() - p.y());
+            reach(c, y);
+            reach(c + step, y);
+        }
+    }
+    for (int c = 0; c < columns; ++c)
+        if (lo[std::size_t(c)] <= hi[std::size_t(c)])
+            painter.fillRect(QRectF(left + c - 0.5, lo[std::size_t(c)] - 1, 2, hi[std::size_t(c)] - lo[std::size_t(c)] + 2), color);
+}
+
 } // namespace
 
 ChartCanvas::ChartCanvas(ChartPlot plot, QWidget *parent) : QWidget(parent), m_plot(std::move(plot))
@@ -140,9 +229,10 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
     const Range range = valueRange(m_plot);
     const std::vector<double> ticks = niceTicks(range.lo, range.hi, 4);
     const Range shown{std::min(range.lo, ticks.front()), std::max(range.hi, ticks.back())};
+    TextWidths widths(painter.font());
     double widestLabel = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
-        widestLabel = std::max(widestLabel, fm.horizontalAdvance(m_plot.categories[qsizetype(i)]));
+        widestLabel = std::max(widestLabel, widths.of(m_plot.categories[qsizetype(i)]));
     double widestTick = 0;
     for (double t : ticks)
         widestTick = std::max(widestTick, fm.horizontalAdvance(tickText(t)));
@@ -283,10 +373,11 @@ void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const
         return;
     // Position ticks, thinned so their texts do not run into each other.
     painter.setPen(kText);
+    TextWidths widths(painter.font());
     double widestX = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
-        widestX = std::max(widestX, fm.horizontalAdvance(i < std::size_t(m_plot.xTickLabels.size()) ? m_plot.xTickLabels[qsizetype(i)]
-                                                                                                  : QString::number(i)));
+        widestX = std::max(widestX, widths.of(i < std::size_t(m_plot.xTickLabels.size()) ? m_plot.xTickLabels[qsizetype(i)]
+                                                                                         : QString::number(i)));
     const double spacing = plotArea.width() / double(std::max<std::size_t>(1, n - 1));
     const std::size_t step = std::max<std::size_t>(1, std::size_t(std::ceil((widestX + 8) / std::max(spacing, 1e-6))));
     for (std::size_t i = 0; i < n; i += step) {
@@ -294,13 +385,18 @@ void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const
         painter.drawText(QRectF(xOf(xAt(i)) - widestX / 2 - 4, plotArea.bottom() + 4, widestX + 8, lineHeight),
                          Qt::AlignHCenter | Qt::AlignTop, text);
     }
-    painter.setRenderHint(QPainter::Antialiasing, n <= 2000);
+    const bool dense = n > kDenseLine;
+    painter.setRenderHint(QPainter::Antialiasing, !dense);
     for (std::size_t s = 0; s < m_plot.series.size(); ++s) {
         QPolygonF line;
         line.reserve(qsizetype(n));
         for (std::size_t i = 0; i < n; ++i)
             line << QPointF(xOf(xAt(i)), yOf(valueAt(m_plot, s, i)));
         const QColor color = m_plot.colorByCategory ? colorOf(m_plot, 0, 0) : colorOf(m_plot, 0, s);
+        if (dense) {
+            paintDenseLine(painter, line, plotArea, color);
+            continue;
+        }
         painter.setPen(QPen(color, 2));
         painter.drawPolyline(line);
         if (n <= 60) {
@@ -318,9 +414,10 @@ void ChartCanvas::paintPie(QPainter &painter, const QRectF &area) const
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
         sum += std::max(0.0, valueAt(m_plot, 0, i));
+    TextWidths widths(painter.font());
     double widestLabel = 0;
     for (const QString &label : m_plot.arcLabels)
-        widestLabel = std::max(widestLabel, fm.horizontalAdvance(label));
+        widestLabel = std::max(widestLabel, widths.of(label));
     const double margin = std::min(widestLabel, 60.0) + 10;
     const double radius = std::max(10.0, std::min(area.width(), area.height()) / 2 - margin);
     const QPointF center = area.center();
@@ -336,27 +433,108 @@ void ChartCanvas::paintPie(QPainter &painter, const QRectF &area) const
         painter.drawEllipse(center, r, r);
         return;
     }
-    std::vector<QRectF> placed;
+    // Arcs thinner than kMergedArc pixels along the rim are not drawn one by one: 10,000
+    // antialiased arcs of a tenth of a pixel took half a second. Neighbours are gathered into
+    // runs about a pixel wide, each in its arcs' colours mixed by their shares (what their pixels
+    // would blend to), and every stretch of such runs between wider arcs is filled at once with
+    // a conical gradient holding one colour per run. Wider arcs are drawn one by one on top. The
+    // white edge between arcs is drawn only where an arc is wide enough to show its colour beside
+    // it; around thousands of thin arcs it painted the pie white.
+    const double rimPerDegree = radius * std::numbers::pi / 180.0;
+    const double mergedBelow = kMergedArc / rimPerDegree;
+    const double runWidth = std::max(kRunArc / rimPerDegree, 360.0 / kGradientSteps);
+    const double edgedFrom = kEdgedArc / rimPerDegree;
+    const auto wedge = [&](double from, double span) {
+        QPainterPath arc;
+        if (ring > 0) {
+            arc.arcMoveTo(outer, from);
+            arc.arcTo(outer, from, -span);
+            arc.arcTo(inner, from - span, span);
+            arc.closeSubpath();
+        } else {
+            arc.moveTo(center);
+            arc.arcTo(outer, from, -span);
+            arc.closeSubpath();
+        }
+        return arc;
+    };
+    struct Arc {
+        double from = 0;
+        double span = 0;
+        QColor color;
+    };
+    std::vector<Arc> wide;
+    std::vector<Arc> stretches;   // of thin arcs, between wide ones
+    QGradientStops runColors;     // at each run's middle, going clockwise
+    struct Run {
+        double from = 0;
+        double span = 0;
+        double red = 0, green = 0, blue = 0, alpha = 0;
+    } run;
+    // The gradient turns anticlockwise from twelve o'clock: an angle `a` clockwise from there is
+    // at 1 - a / 360.
+    const auto endRun = [&] {
+        if (run.span > 0) {
+            const double middle = 90.0 - (run.from - run.span / 2);
+            runColors.append({1.0 - middle / 360.0, QColor::fromRgbF(float(run.red / run.span), float(run.green / run.span),
+                                                                      float(run.blue / run.span), float(run.alpha / run.span))});
+        }
+        run = Run{};
+    };
     double start = 90.0; // twelve o'clock, going clockwise
+    bool inStretch = false;
     for (std::size_t i = 0; i < n; ++i) {
         const double span = std::max(0.0, valueAt(m_plot, 0, i)) / sum * 360.0;
         if (span <= 0)
             continue;
-        QPainterPath arc;
-        if (ring > 0) {
-            arc.arcMoveTo(outer, start);
-            arc.arcTo(outer, start, -span);
-            arc.arcTo(inner, start - span, span);
-            arc.closeSubpath();
+        const QColor color = colorOf(m_plot, i, 0);
+        if (span >= mergedBelow) {
+            endRun();
+            inStretch = false;
+            wide.push_back({start, span, color});
         } else {
-            arc.moveTo(center);
-            arc.arcTo(outer, start, -span);
-            arc.closeSubpath();
+            if (!inStretch)
+                stretches.push_back({start, 0, {}});
+            inStretch = true;
+            stretches.back().span += span;
+            if (run.span == 0)
+                run.from = start;
+            run.span += span;
+            run.red += color.redF() * span;
+            run.green += color.greenF() * span;
+            run.blue += color.blueF() * span;
+            run.alpha += color.alphaF() * span;
+            if (run.span >= runWidth)
+                endRun();
         }
-        painter.setPen(QPen(Qt::white, n > 500 ? 0 : 1));
-        painter.setBrush(colorOf(m_plot, i, 0));
-        painter.drawPath(arc);
-        // The label outside the arc's middle, where it does not cover a label already written.
+        start -= span;
+    }
+    endRun();
+    if (!stretches.empty()) {
+        std::reverse(runColors.begin(), runColors.end()); // the gradient wants them in rising order
+        QConicalGradient gradient(center, 90.0);
+        gradient.setStops(runColors);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        QPainterPath thin;
+        for (const Arc &stretch : stretches)
+            thin.addPath(wedge(stretch.from, stretch.span));
+        painter.drawPath(thin);
+    }
+    for (const Arc &arc : wide) {
+        painter.setPen(arc.span >= edgedFrom ? QPen(Qt::white, n > 500 ? 0 : 1) : QPen(Qt::NoPen));
+        painter.setBrush(arc.color);
+        painter.drawPath(wedge(arc.from, arc.span));
+    }
+
+    // Each arc's label outside its middle, where it does not cover a label already written.
+    std::vector<QRectF> placed;
+    painter.setPen(kText);
+    start = 90.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double span = std::max(0.0, valueAt(m_plot, 0, i)) / sum * 360.0;
+        if (span <= 0)
+            continue;
         if (i < std::size_t(m_plot.arcLabels.size()) && (n <= 400 || span >= 3.6)) {
             const double middle = (start - span / 2) * std::numbers::pi / 180.0;
             const QString &text = m_plot.arcLabels[qsizetype(i)];
@@ -366,7 +544,6 @@ void ChartCanvas::paintPie(QPainter &painter, const QRectF &area) const
             if (std::abs(std::cos(middle)) < 0.2)
                 box.moveLeft(anchor.x() - w / 2);
             if (std::none_of(placed.cbegin(), placed.cend(), [&](const QRectF &r) { return r.intersects(box); })) {
-                painter.setPen(kText);
                 painter.drawText(box, Qt::AlignCenter, text);
                 placed.push_back(box);
             }
@@ -382,10 +559,10 @@ ChartLegend::ChartLegend(QStringList labels, int topInset, std::vector<QColor> c
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    const QFontMetrics fm(chartFont());
+    TextWidths widths(chartFont());
     m_itemWidths.reserve(std::size_t(m_labels.size()));
     for (const QString &label : m_labels)
-        m_itemWidths.push_back(32 + 4 + fm.horizontalAdvance(legendText(label)) + 2);
+        m_itemWidths.push_back(32 + 4 + int(std::ceil(widths.of(legendText(label)))) + 2);
 }
 
 QString ChartLegend::legendText(const QString &label)

@@ -49,8 +49,8 @@ ChartPlot plotOf(const ChartSeries &series, ChartViewKind kind, double width)
     plot.categories.reserve(qsizetype(series.entries.size()));
     plot.colors.reserve(series.entries.size());
     for (std::size_t i = 0; i < series.entries.size(); ++i) {
-        plot.categories << series.entries[i].field1().value_or(QString());
-        totals.push_back(series.entries[i].value1());
+        plot.categories << series.entries[i].label;
+        totals.push_back(series.entries[i].total);
         plot.colors.push_back(shell::getChartColor(int(i)).main);
     }
     plot.series.push_back(std::move(totals));
@@ -113,9 +113,8 @@ ChartView::ChartView(ChartViewKind kind, const ChartHeader &header, const std::v
     const double chartWidth = kind == ChartViewKind::line ? width * 0.95 : width * 0.8;
     m_canvas->setFixedSize(int(chartWidth), int(std::max(40.0, height * 0.75 - 48)));
     column->addWidget(m_canvas, 0, kind == ChartViewKind::line ? Qt::AlignLeft : Qt::AlignHCenter);
-    QStringList labels;
-    for (const ChartData &entry : m_series.entries)
-        labels << entry.field1().value_or(QString());
+    // The legend names what the chart draws: the plot's categories, shared rather than copied.
+    const QStringList &labels = m_canvas->plot().categories;
     // A pie's legend takes its arcs' colours, so each label is found on the pie; the line's numbers
     // name positions and keep the numbered palette.
     m_legend = new ChartLegend(labels, isPie ? 2 : 4, isPie ? m_canvas->plot().colors : std::vector<QColor>{});

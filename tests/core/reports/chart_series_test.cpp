@@ -20,8 +20,8 @@ const std::vector<ChartField> kLabelAndValue{field("status", "FIELD"), field("am
 QString totals(const ChartSeries &series)
 {
     QStringList out;
-    for (const ChartData &entry : series.entries)
-        out << QStringLiteral("%1=%2").arg(entry.field1().value_or(QStringLiteral("?"))).arg(entry.value1());
+    for (const ChartTotal &entry : series.entries)
+        out << QStringLiteral("%1=%2").arg(entry.label).arg(entry.total);
     return out.join(QLatin1Char(','));
 }
 

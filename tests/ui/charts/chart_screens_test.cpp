@@ -373,6 +373,25 @@ TEST_F(ChartScreenTest, ScreenshotsOfEachKind)
     }
 }
 
+// A chart of 10,000 distinct labels, each kind at both window sizes, for a look: the tiny pie
+// slices, the dense line and the bars must read as the same chart a small one would be.
+TEST_F(ChartScreenTest, ScreenshotsOfTenThousandPoints)
+{
+    Value many = Value::array();
+    for (int i = 0; i < 10000; ++i)
+        many.push_back(Value{{"status", "Item " + std::to_string(i)}, {"amount", (i * 7919) % 1000 + 0.5}});
+    const char *kinds[] = {"HorizontalBar", "VerticalBar", "Line", "Pie", "Doughnut"};
+    for (const char *kind : kinds) {
+        const qint64 id = addChart(kind, kind);
+        const Value request{{"chartHeader", headerOf(id).toMapFromEntity()}, {"items", many}};
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            DeviceDetails::setAll(QSizeF(size));
+            QWidget *page = showAlone(PageRegistry::create({.page = ChartPages::genericChart, .data = request}), size);
+            grab(page, QStringLiteral("chart_many_%1_%2x%3").arg(QString::fromLatin1(kind)).arg(size.width()).arg(size.height()));
+        }
+    }
+}
+
 // ---- chart and report lists ----
 
 TEST_F(ChartScreenTest, ListEntriesOpenTheChartPageAndTheReportScreen)

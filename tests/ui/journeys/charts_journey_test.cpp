@@ -52,7 +52,7 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     GenericChart *chart = panel->charts().front();
     ASSERT_TRUE(chart->view());
     ASSERT_EQ(chart->view()->series().entries.size(), 2u);
-    EXPECT_EQ(chart->view()->series().entries[0].value1(), 15.0) << "the prices of Tools added up";
+    EXPECT_EQ(chart->view()->series().entries[0].total, 15.0) << "the prices of Tools added up";
     EXPECT_EQ(chart->view()->series().percentLabel(0), QStringLiteral("68"));
     QTest::qWait(300);
     grab(QStringLiteral("charts_dashboard_panel"));
