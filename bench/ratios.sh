@@ -24,6 +24,7 @@ bench, out, only = sys.argv[1], sys.argv[2], sys.argv[3]
 #   ms:      the benchmark's time in milliseconds, at most the goal
 GOALS = [
     ("chart of 10,000 points, bars / 10,000 bare bars", 12.0, "ratio", "BM_ChartOf10000PointsBars", "BM_ChartBarePaint10000"),
+    ("chart of 10,000 points, line / 10,000 bare bars", 12.0, "ratio", "BM_ChartOf10000PointsLine", "BM_ChartBarePaint10000"),
     ("chart of 10,000 points, pie / 10,000 bare bars", 12.0, "ratio", "BM_ChartOf10000PointsPie", "BM_ChartBarePaint10000"),
     ("start-up: first screen / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
     ("start-up: peak memory / bare window", 1.5, "counter", "BM_StartUp_PontumBesideBareWindow", "peak_ratio"),

@@ -30,36 +30,63 @@ QFont chartFont()
 }
 
 // Widths of many short texts in one font. Shaping each text (QFontMetrics) costs about a
-// microsecond, which a chart of 10,000 labels and a legend of 10,000 items pay before they show;
-// a text of Latin letters, digits and signs is instead the sum of its characters' advances, each
-// measured once. Kerning may make the sum differ from the shaped width by a fraction of a pixel,
-// which the layouts it serves (the widest label, a legend item's box) leave room for. Any other
-// character (a combining mark, a surrogate, a script that shapes) measures the whole text.
+// microsecond, which a chart of 10,000 labels and a legend of 10,000 items pay before they show.
+// A text of printable ASCII is instead the sum of its characters' advances and of what the font
+// adds or takes between each pair of neighbours (kerning: "AV" is narrower than "A" and "V"),
+// each character and each pair shaped once. Any other character measures the whole text.
 class TextWidths {
 public:
-    explicit TextWidths(const QFont &font) : m_metrics(font) { m_advances.fill(-1); }
+    explicit TextWidths(const QFont &font) : m_metrics(font)
+    {
+        m_advances.fill(kUnknown);
+        m_pairs.fill(kUnknown);
+    }
     double of(const QString &text)
     {
         double width = 0;
+        int previous = -1;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u >= kSimple || u < 0x20)
+            if (u < kFirst || u > kLast)
                 return m_metrics.horizontalAdvance(text);
-            double &advance = m_advances[u];
-            if (advance < 0)
-                advance = m_metrics.horizontalAdvance(c);
+            const int index = u - kFirst;
+            float &advance = m_advances[std::size_t(index)];
+            if (advance == kUnknown)
+                advance = float(m_metrics.horizontalAdvance(c));
             width += advance;
+            if (previous >= 0) {
+                float &pair = m_pairs[std::size_t(previous * kCount + index)];
+                if (pair == kUnknown) {
+                    const QChar both[2] = {QChar(char16_t(kFirst + previous)), c};
+                    pair = float(m_metrics.horizontalAdvance(QString(both, 2))) - m_advances[std::size_t(previous)] - advance;
+                }
+                width += pair;
+            }
+            previous = index;
         }
         return width;
     }
-    [[nodiscard]] const QFontMetricsF &metrics() const { return m_metrics; }
 
 private:
-    // Latin up to the combining marks: characters that never join or reorder.
-    static constexpr char16_t kSimple = 0x0300;
+    static constexpr char16_t kFirst = 0x20;
+    static constexpr char16_t kLast = 0x7E;
+    static constexpr int kCount = kLast - kFirst + 1;
+    static constexpr float kUnknown = -1e9f;
     QFontMetricsF m_metrics;
-    std::array<double, kSimple> m_advances{};
+    std::array<float, kCount> m_advances{};
+    std::array<float, std::size_t(kCount) * kCount> m_pairs{};
 };
+
+// A grid or axis line one pixel thick, across or down the chart, as a filled rectangle: Qt
+// strokes a line in a colour that is not opaque through a slow path (about 0.2 ms a line, more
+// than 10,000 bars take), while it fills such a rectangle at once.
+void hairline(QPainter &painter, QPointF from, QPointF to, const QColor &color)
+{
+    if (from.y() == to.y())
+        painter.fillRect(QRectF(std::min(from.x(), to.x()), from.y() - 0.5, std::abs(to.x() - from.x()) + 1, 1), color);
+    else
+        painter.fillRect(QRectF(from.x() - 0.5, std::min(from.y(), to.y()), 1, std::abs(to.y() - from.y()) + 1), color);
+}
 
 // About `count` round steps covering lo..hi.
 std::vector<double> niceTicks(double lo, double hi, int count)
@@ -133,13 +160,146 @@ double valueAt(const ChartPlot &plot, std::size_t series, std::size_t category)
     return std::isfinite(v) ? v : 0;
 }
 
-// Pie arcs narrower than kMergedArc along the rim (pixels) are drawn in runs of kRunArc, by a
-// gradient of at most kGradientSteps colours around the circle (what Qt's gradient table holds);
-// arcs at least kEdgedArc wide get the white edge.
-constexpr double kMergedArc = 1.5;
-constexpr double kRunArc = 1.0;
-constexpr double kGradientSteps = 1024;
+// Pie arcs narrower than kThinArc along the rim (pixels) are not drawn one by one (see
+// ThinArcs); arcs at least kEdgedArc wide get the white edge.
+constexpr double kThinArc = 1.5;
 constexpr double kEdgedArc = 4.0;
+
+// The angle of (x, y) clockwise from twelve o'clock in radians (0..2 pi), with y pointing down.
+// A polynomial for the arc tangent, within 1e-5 radians: a hundredth of a pixel at a rim of 400.
+double clockwiseAngle(double x, double y)
+{
+    const double ax = std::abs(x);
+    const double ay = std::abs(y);
+    const double large = std::max(ax, ay);
+    if (large == 0)
+        return 0;
+    const double q = std::min(ax, ay) / large;
+    const double q2 = q * q;
+    double a = q * (0.99997726 + q2 * (-0.33262347 + q2 * (0.19354346 + q2 * (-0.11643287 + q2 * (0.05265332 + q2 * -0.01172120)))));
+    if (ay > ax)
+        a = std::numbers::pi / 2 - a; // a: the angle above or below the horizontal axis
+    if (x >= 0)
+        return y < 0 ? std::numbers::pi / 2 - a : std::numbers::pi / 2 + a;
+    return y >= 0 ? 3 * std::numbers::pi / 2 - a : 3 * std::numbers::pi / 2 + a;
+}
+
+// The arcs of a pie too thin to draw one by one (thousands of them, a tenth of a pixel each:
+// antialiasing each as a path took half a second for 10,000), painted as their pixels would
+// show them. The circle is cut into cells two pixels long at the rim; each cell holds the thin
+// arcs' colours mixed by how much of it each covers (a cell within a wide arc stays empty: that
+// arc is drawn on top as a path, and a cell shared with one is made opaque beneath it). Each
+// square of two by two pixels of the ring takes the cell its middle falls in, each pixel
+// covered by how much of it lies between the ring's radii. The pixels are written a band of
+// rows at a time into one small image: a new image of the whole pie per paint cost more in
+// fresh memory pages than the writing.
+class ThinArcs {
+public:
+    // `radius`: the pie's, in device pixels.
+    explicit ThinArcs(double radius)
+        : m_cells(std::size_t(std::clamp(std::ceil(std::numbers::pi * radius), 16.0, 16384.0))), m_mix(m_cells)
+    {
+    }
+    [[nodiscard]] bool empty() const { return m_empty; }
+
+    // An arc from `from` turns clockwise from twelve o'clock, `span` turns long.
+    void add(double from, double span, const QColor &color)
+    {
+        m_empty = false;
+        const auto alpha = float(color.alphaF());
+        const Mix premultiplied{float(color.redF()) * alpha, float(color.greenF()) * alpha, float(color.blueF()) * alpha, alpha};
+        double at = (from - std::floor(from)) * double(m_cells); // in cells, within the circle
+        double left = span * double(m_cells);
+        while (left > 1e-12) {
+            const double cell = std::floor(at);
+            const double part = std::min(left, cell + 1 - at);
+            Mix &m = m_mix[std::size_t(cell) % m_cells];
+            m.red += premultiplied.red * float(part);
+            m.green += premultiplied.green * float(part);
+            m.blue += premultiplied.blue * float(part);
+            m.alpha += premultiplied.alpha * float(part);
+            left -= part;
+            if (part < cell + 1 - at)
+                break;
+            at = cell + 1 >= double(m_cells) ? 0 : cell + 1;
+        }
+    }
+
+    // `center`, `radius` and `innerRadius` (0: a full pie) in the painter's coordinates.
+    void paint(QPainter &painter, QPointF center, double radius, double innerRadius, double scale) const
+    {
+        std::vector<QRgb> colors(m_cells);
+        const auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        for (std::size_t i = 0; i < m_cells; ++i) {
+            const Mix &m = m_mix[i];
+            // Opaque where any thin arc reaches: the rest of such a cell lies under a wide arc.
+            const float opaque = m.alpha > 0 ? 1 / m.alpha : 0;
+            colors[i] = m.alpha > 0 ? qRgb(byte(m.red * opaque), byte(m.green * opaque), byte(m.blue * opaque)) : 0;
+        }
+        const double outer = radius * scale;
+        const double inner = innerRadius * scale;
+        const QPointF c = center * scale;
+        const double toCell = double(m_cells) / (2 * std::numbers::pi);
+        // Pixels whose centre lies this far (squared) from the centre are wholly inside the ring.
+        const double fullOuter = outer > 0.5 ? (outer - 0.5) * (outer - 0.5) : 0;
+        const double fullInner = inner > 0 ? (inner + 0.5) * (inner + 0.5) : 0;
+        // The square around the ring, in device pixels, on whole pixels, in bands of rows.
+        const int x0 = int(std::floor(c.x() - outer)) - 1;
+        const int y0 = int(std::floor(c.y() - outer)) - 1;
+        const int side = (int(std::ceil(2 * outer)) + 4) & ~1;
+        const int bandRows = std::clamp((16384 / side) & ~1, 2, side);
+        QImage band(side, bandRows, QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(scale);
+        const auto cover = [&](double dx, double dy) {
+            const double d2 = dx * dx + dy * dy;
+            if (d2 <= fullOuter && d2 >= fullInner)
+                return 1.0;
+            const double d = std::sqrt(d2);
+            return std::clamp(outer + 0.5 - d, 0.0, 1.0) * (inner > 0 ? std::clamp(d - inner + 0.5, 0.0, 1.0) : 1.0);
+        };
+        for (int top = 0; top < side; top += bandRows) {
+            band.fill(Qt::transparent);
+            const int rows = std::min(bandRows, side - top);
+            for (int j = 0; j < rows; j += 2) {
+                QRgb *lines[2] = {reinterpret_cast<QRgb *>(band.scanLine(j)), reinterpret_cast<QRgb *>(band.scanLine(j + 1))};
+                const double dyMiddle = y0 + top + j + 1 - c.y(); // between the two rows
+                // Only the squares the ring may touch: within its outer edge's crossings of the rows.
+                const double nearest = std::max(0.0, std::abs(dyMiddle) - 1);
+                const double reach = (outer + 1) * (outer + 1) - nearest * nearest;
+                if (reach <= 0)
+                    continue;
+                const double half = std::sqrt(reach);
+                const int first = std::max(0, int(std::floor((c.x() - half - x0) / 2)) * 2);
+                const int last = std::min(side - 2, int(std::ceil((c.x() + half - x0) / 2)) * 2);
+                for (int i = first; i <= last; i += 2) {
+                    const double dxMiddle = x0 + i + 1 - c.x();
+                    const QRgb color = colors[std::min(m_cells - 1, std::size_t(clockwiseAngle(dxMiddle, dyMiddle) * toCell))];
+                    if (color == 0)
+                        continue;
+                    for (int r = 0; r < 2; ++r)
+                        for (int k = 0; k < 2; ++k) {
+                            const double part = cover(dxMiddle - 0.5 + k, dyMiddle - 0.5 + r);
+                            if (part >= 1) {
+                                lines[r][i + k] = color;
+                            } else if (part > 0) {
+                                const int a = int(part * 256);
+                                lines[r][i + k] = qRgba(qRed(color) * a >> 8, qGreen(color) * a >> 8, qBlue(color) * a >> 8, 255 * a >> 8);
+                            }
+                        }
+                }
+            }
+            painter.drawImage(QPointF(x0 / scale, (y0 + top) / scale), band, QRectF(0, 0, side, rows));
+        }
+    }
+
+private:
+    struct Mix {
+        float red = 0, green = 0, blue = 0, alpha = 0;
+    };
+    std::size_t m_cells;
+    std::vector<Mix> m_mix;
+    bool m_empty = true;
+};
 
 // Above this many points a line is drawn column by column, without antialiasing.
 constexpr std::size_t kDenseLine = 2000;
@@ -189,6 +349,8 @@ void paintDenseLine(QPainter &painter, const QPolygonF &line, const QRectF &plot
 }
 
 } // namespace
+
+QFont ChartCanvas::textFont() { return chartFont(); }
 
 ChartCanvas::ChartCanvas(ChartPlot plot, QWidget *parent) : QWidget(parent), m_plot(std::move(plot))
 {
@@ -242,9 +404,8 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
         const double labelWidth = std::min(area.width() * 0.3, widestLabel + 8);
         const QRectF plotArea = area.adjusted(labelWidth, 6, -std::max(8.0, widestTick / 2), -(lineHeight + 8));
         const auto xOf = [&](double v) { return plotArea.left() + (v - shown.lo) / (shown.hi - shown.lo) * plotArea.width(); };
-        painter.setPen(kGrid);
         for (double t : ticks)
-            painter.drawLine(QPointF(xOf(t), plotArea.top()), QPointF(xOf(t), plotArea.bottom()));
+            hairline(painter, QPointF(xOf(t), plotArea.top()), QPointF(xOf(t), plotArea.bottom()), kGrid);
         painter.setPen(kText);
         for (double t : ticks) {
             const QString text = tickText(t);
@@ -271,8 +432,7 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
             painter.drawText(QRectF(area.left(), middle - lineHeight / 2, labelWidth - 6, lineHeight),
                              Qt::AlignRight | Qt::AlignVCenter, text);
         }
-        painter.setPen(kAxis);
-        painter.drawLine(QPointF(xOf(0), plotArea.top()), QPointF(xOf(0), plotArea.bottom()));
+        hairline(painter, QPointF(xOf(0), plotArea.top()), QPointF(xOf(0), plotArea.bottom()), kAxis);
         return;
     }
 
@@ -285,9 +445,8 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
     const double slantReach = m_plot.slantedLabels ? std::min(widestLabel, 140.0) * std::cos(slant) - 12 : 0;
     const QRectF plotArea = area.adjusted(std::max(widestTick + 10, slantReach), 8, -8, -labelHeight);
     const auto yOf = [&](double v) { return plotArea.bottom() - (v - shown.lo) / (shown.hi - shown.lo) * plotArea.height(); };
-    painter.setPen(kGrid);
     for (double t : ticks)
-        painter.drawLine(QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)));
+        hairline(painter, QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)), kGrid);
     painter.setPen(kText);
     for (double t : ticks)
         painter.drawText(QRectF(area.left(), yOf(t) - lineHeight / 2, widestTick + 6, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
@@ -322,8 +481,7 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
                              text);
         }
     }
-    painter.setPen(kAxis);
-    painter.drawLine(QPointF(plotArea.left(), yOf(0)), QPointF(plotArea.right(), yOf(0)));
+    hairline(painter, QPointF(plotArea.left(), yOf(0)), QPointF(plotArea.right(), yOf(0)), kAxis);
 }
 
 void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const
@@ -360,15 +518,13 @@ void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const
     if (m_plot.band)
         painter.fillRect(QRectF(QPointF(xOf(m_plot.band->first), plotArea.top()), QPointF(xOf(m_plot.band->second), plotArea.bottom())),
                          QColor(0, 0, 0, 20));
-    painter.setPen(kGrid);
     for (double t : ticks)
-        painter.drawLine(QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)));
+        hairline(painter, QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)), kGrid);
     painter.setPen(kText);
     for (double t : ticks)
         painter.drawText(QRectF(area.left(), yOf(t) - lineHeight / 2, widestTick + 6, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                          tickText(t));
-    painter.setPen(kAxis);
-    painter.drawLine(plotArea.bottomLeft(), plotArea.bottomRight());
+    hairline(painter, plotArea.bottomLeft(), plotArea.bottomRight(), kAxis);
     if (n == 0)
         return;
     // Position ticks, thinned so their texts do not run into each other.
@@ -433,98 +589,43 @@ void ChartCanvas::paintPie(QPainter &painter, const QRectF &area) const
         painter.drawEllipse(center, r, r);
         return;
     }
-    // Arcs thinner than kMergedArc pixels along the rim are not drawn one by one: 10,000
-    // antialiased arcs of a tenth of a pixel took half a second. Neighbours are gathered into
-    // runs about a pixel wide, each in its arcs' colours mixed by their shares (what their pixels
-    // would blend to), and every stretch of such runs between wider arcs is filled at once with
-    // a conical gradient holding one colour per run. Wider arcs are drawn one by one on top. The
-    // white edge between arcs is drawn only where an arc is wide enough to show its colour beside
-    // it; around thousands of thin arcs it painted the pie white.
+    // Thin arcs are painted together (ThinArcs), wider ones one by one on top. The white
+    // edge between arcs is drawn only where an arc is wide enough to show its colour beside it:
+    // around thousands of thin arcs it painted the pie white.
     const double rimPerDegree = radius * std::numbers::pi / 180.0;
-    const double mergedBelow = kMergedArc / rimPerDegree;
-    const double runWidth = std::max(kRunArc / rimPerDegree, 360.0 / kGradientSteps);
+    const double thinBelow = kThinArc / rimPerDegree;
     const double edgedFrom = kEdgedArc / rimPerDegree;
-    const auto wedge = [&](double from, double span) {
-        QPainterPath arc;
-        if (ring > 0) {
-            arc.arcMoveTo(outer, from);
-            arc.arcTo(outer, from, -span);
-            arc.arcTo(inner, from - span, span);
-            arc.closeSubpath();
-        } else {
-            arc.moveTo(center);
-            arc.arcTo(outer, from, -span);
-            arc.closeSubpath();
-        }
-        return arc;
-    };
-    struct Arc {
-        double from = 0;
-        double span = 0;
-        QColor color;
-    };
-    std::vector<Arc> wide;
-    std::vector<Arc> stretches;   // of thin arcs, between wide ones
-    QGradientStops runColors;     // at each run's middle, going clockwise
-    struct Run {
-        double from = 0;
-        double span = 0;
-        double red = 0, green = 0, blue = 0, alpha = 0;
-    } run;
-    // The gradient turns anticlockwise from twelve o'clock: an angle `a` clockwise from there is
-    // at 1 - a / 360.
-    const auto endRun = [&] {
-        if (run.span > 0) {
-            const double middle = 90.0 - (run.from - run.span / 2);
-            runColors.append({1.0 - middle / 360.0, QColor::fromRgbF(float(run.red / run.span), float(run.green / run.span),
-                                                                      float(run.blue / run.span), float(run.alpha / run.span))});
-        }
-        run = Run{};
-    };
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    ThinArcs thin(radius * scale);
     double start = 90.0; // twelve o'clock, going clockwise
-    bool inStretch = false;
     for (std::size_t i = 0; i < n; ++i) {
         const double span = std::max(0.0, valueAt(m_plot, 0, i)) / sum * 360.0;
-        if (span <= 0)
-            continue;
-        const QColor color = colorOf(m_plot, i, 0);
-        if (span >= mergedBelow) {
-            endRun();
-            inStretch = false;
-            wide.push_back({start, span, color});
-        } else {
-            if (!inStretch)
-                stretches.push_back({start, 0, {}});
-            inStretch = true;
-            stretches.back().span += span;
-            if (run.span == 0)
-                run.from = start;
-            run.span += span;
-            run.red += color.redF() * span;
-            run.green += color.greenF() * span;
-            run.blue += color.blueF() * span;
-            run.alpha += color.alphaF() * span;
-            if (run.span >= runWidth)
-                endRun();
-        }
+        if (span > 0 && span < thinBelow)
+            thin.add((90.0 - start) / 360.0, span / 360.0, colorOf(m_plot, i, 0));
         start -= span;
     }
-    endRun();
-    if (!stretches.empty()) {
-        std::reverse(runColors.begin(), runColors.end()); // the gradient wants them in rising order
-        QConicalGradient gradient(center, 90.0);
-        gradient.setStops(runColors);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        QPainterPath thin;
-        for (const Arc &stretch : stretches)
-            thin.addPath(wedge(stretch.from, stretch.span));
-        painter.drawPath(thin);
-    }
-    for (const Arc &arc : wide) {
-        painter.setPen(arc.span >= edgedFrom ? QPen(Qt::white, n > 500 ? 0 : 1) : QPen(Qt::NoPen));
-        painter.setBrush(arc.color);
-        painter.drawPath(wedge(arc.from, arc.span));
+    if (!thin.empty())
+        thin.paint(painter, center, radius, ring > 0 ? radius - ring : 0, scale);
+    start = 90.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double span = std::max(0.0, valueAt(m_plot, 0, i)) / sum * 360.0;
+        if (span >= thinBelow) {
+            QPainterPath arc;
+            if (ring > 0) {
+                arc.arcMoveTo(outer, start);
+                arc.arcTo(outer, start, -span);
+                arc.arcTo(inner, start - span, span);
+                arc.closeSubpath();
+            } else {
+                arc.moveTo(center);
+                arc.arcTo(outer, start, -span);
+                arc.closeSubpath();
+            }
+            painter.setPen(span >= edgedFrom ? QPen(Qt::white, n > 500 ? 0 : 1) : QPen(Qt::NoPen));
+            painter.setBrush(colorOf(m_plot, i, 0));
+            painter.drawPath(arc);
+        }
+        start -= span;
     }
 
     // Each arc's label outside its middle, where it does not cover a label already written.

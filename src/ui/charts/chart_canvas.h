@@ -39,6 +39,8 @@ public:
     [[nodiscard]] const ChartPlot &plot() const { return m_plot; }
     // Paints into any device (a test or a benchmark draws into an image).
     void paintOn(QPainter &painter, const QRectF &area) const;
+    // The font of every text of a chart and its legend.
+    [[nodiscard]] static QFont textFont();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +66,8 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int count() const { return int(m_labels.size()); }
     [[nodiscard]] QString shownLabel(int index) const;
+    // The width an item takes: its circle, a gap and its shown label.
+    [[nodiscard]] int itemWidth(int index) const { return m_itemWidths.at(std::size_t(index)); }
     // A label of more than 15 characters shows its first 14.
     [[nodiscard]] static QString legendText(const QString &label);
 

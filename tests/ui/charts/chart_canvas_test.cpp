@@ -1,0 +1,157 @@
+// The canvas draws charts of thousands of points by what their pixels show: thin pie arcs mixed,
+// dense lines column by column, texts measured by their characters. These tests look at the
+// pixels it paints and the legend it lays out.
+#include "ui/charts/chart_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+QImage paint(const ChartPlot &plot, QSize size)
+{
+    ChartCanvas canvas(plot);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas.paintOn(painter, QRectF(image.rect()));
+    painter.end();
+    return image;
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString text(QColor c) { return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+const QColor kRed(220, 0, 0);
+const QColor kBlue(0, 0, 220);
+const QColor kGreen(0, 160, 0);
+const QColor kPurple(110, 0, 110); // red and blue mixed half and half
+
+// A pie of 400 x 400 without labels: centre (200, 200), radius 190.
+TEST(ChartCanvas, ThousandsOfThinPieArcsShowTheirColoursAndAWideOneItsOwn)
+{
+    struct Probe {
+        double degrees; // clockwise from twelve o'clock
+        double radius;
+        QColor expected;
+    };
+    struct Case {
+        const char *name;
+        std::function<double(int)> value;
+        std::function<QColor(int)> color;
+        double ring;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"first half red, second blue: clockwise from twelve",
+         [](int) { return 1.0; }, [](int i) { return i < 5000 ? kRed : kBlue; }, 0,
+         {{90, 95, kRed}, {270, 95, kBlue}, {45, 180, kRed}, {225, 20, kBlue}}},
+        {"red and blue in turn mix to purple",
+         [](int) { return 1.0; }, [](int i) { return i % 2 ? kBlue : kRed; }, 0,
+         {{90, 95, kPurple}, {180, 150, kPurple}, {300, 40, kPurple}}},
+        {"a ring leaves its middle empty",
+         [](int) { return 1.0; }, [](int i) { return i < 5000 ? kRed : kBlue; }, 40,
+         {{90, 170, kRed}, {270, 170, kBlue}, {90, 100, Qt::white}, {0, 0, Qt::white}}},
+        {"a wide arc among thin ones keeps its own colour",
+         [](int i) { return i == 0 ? 10000.0 : 1.0; }, [](int i) { return i == 0 ? kGreen : i % 2 ? kBlue : kRed; }, 0,
+         {{90, 95, kGreen}, {60, 180, kGreen}, {270, 95, kPurple}}},
+    };
+    for (const Case &c : cases) {
+        ChartPlot plot;
+        plot.kind = ChartPlot::Kind::pie;
+        plot.arcWidth = c.ring;
+        plot.series.emplace_back();
+        for (int i = 0; i < 10000; ++i) {
+            plot.categories << QString::number(i);
+            plot.series[0].push_back(c.value(i));
+            plot.colors.push_back(c.color(i));
+        }
+        const QImage image = paint(plot, QSize(400, 400));
+        for (const Probe &p : c.probes) {
+            const double a = p.degrees * std::numbers::pi / 180;
+            const QColor seen = image.pixelColor(int(200 + p.radius * std::sin(a)), int(200 - p.radius * std::cos(a)));
+            EXPECT_TRUE(near(seen, p.expected, 14)) << c.name << " at " << p.degrees << " degrees, radius " << p.radius << ": "
+                                                    << text(seen).toStdString() << " instead of "
+                                                    << text(p.expected).toStdString();
+        }
+        // Thousands of thin arcs once drew a white edge each: the pie came out white.
+        int white = 0;
+        int inside = 0;
+        for (int y = 20; y < 380; y += 3)
+            for (int x = 20; x < 380; x += 3) {
+                const double r = std::hypot(x + 0.5 - 200, y + 0.5 - 200);
+                if (r > 185 || r < (c.ring > 0 ? 190 - c.ring + 5 : 5))
+                    continue;
+                ++inside;
+                white += near(image.pixelColor(x, y), Qt::white, 40) ? 1 : 0;
+            }
+        EXPECT_GT(inside, 1000) << c.name;
+        EXPECT_LT(white, inside / 50) << c.name << ": white pixels within the pie";
+    }
+}
+
+// A line of 10,000 points, flat but for one peak and one trough, drawn in a colour nothing else
+// uses: every column along the line holds it, the peak and trough reach the top and bottom of the
+// plot at their places, and elsewhere the line stays thin.
+TEST(ChartCanvas, ADenseLineKeepsItsPeaksAndStaysWhole)
+{
+    ChartPlot plot;
+    plot.kind = ChartPlot::Kind::line;
+    plot.colorByCategory = false;
+    plot.colors = {kGreen};
+    plot.series.emplace_back();
+    for (int i = 0; i < 10000; ++i) {
+        plot.categories << QString::number(i);
+        plot.series[0].push_back(i == 5000 ? 1000 : i == 7000 ? 0 : 500);
+    }
+    const QImage image = paint(plot, QSize(600, 300));
+    std::vector<int> top(image.width(), -1);
+    std::vector<int> bottom(image.width(), -1);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) == kGreen) {
+                if (top[x] < 0)
+                    top[x] = y;
+                bottom[x] = y;
+            }
+    const auto first = std::find_if(top.cbegin(), top.cend(), [](int y) { return y >= 0; }) - top.cbegin();
+    const auto last = top.crend() - std::find_if(top.crbegin(), top.crend(), [](int y) { return y >= 0; }) - 1;
+    ASSERT_GT(last - first, 400) << "the line spans the plot";
+    for (auto x = first; x <= last; ++x)
+        ASSERT_GE(top[x], 0) << "a gap in the line at column " << x;
+    const auto highest = std::min_element(top.cbegin() + first, top.cbegin() + last + 1) - top.cbegin();
+    const auto lowest = std::max_element(bottom.cbegin() + first, bottom.cbegin() + last + 1) - bottom.cbegin();
+    const double span = double(last - first);
+    EXPECT_NEAR(double(highest - first) / span, 0.5, 0.01) << "the peak at the middle point";
+    EXPECT_NEAR(double(lowest - first) / span, 0.7, 0.01) << "the trough at 70%";
+    const int flat = bottom[first + std::size_t(span * 0.25)] - top[first + std::size_t(span * 0.25)];
+    EXPECT_LE(flat, 3) << "the flat stretch is a thin line";
+    EXPECT_GT(bottom[lowest] - top[highest], 200) << "peak and trough reach the plot's top and bottom";
+}
+
+// A legend item is as wide as its shown text: Latin texts are measured by their characters,
+// texts in other scripts shaped whole; either way within a pixel of the shaped width.
+TEST(ChartCanvas, LegendItemsAreAsWideAsTheirTexts)
+{
+    const QStringList labels{QStringLiteral("Item 4711"), QStringLiteral("Wolf & Söhne GmbH"), QStringLiteral("AVATAR Ltd. office"),
+                             QStringLiteral("سلام عليكم"), QStringLiteral("東京 2024"), QStringLiteral("e\u0301te\u0301")};
+    const ChartLegend legend(labels, 4);
+    const QFontMetricsF metrics(ChartCanvas::textFont());
+    for (int i = 0; i < labels.size(); ++i) {
+        const double shaped = metrics.horizontalAdvance(ChartLegend::legendText(labels[i]));
+        EXPECT_NEAR(legend.itemWidth(i), 32 + 4 + shaped + 2, 1.5) << labels[i].toStdString();
+    }
+}
+
+} // namespace
