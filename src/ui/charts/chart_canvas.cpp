@@ -464,7 +464,9 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
                              colorOf(m_plot, i, s));
         }
     }
-    const double needed = m_plot.slantedLabels ? lineHeight * 1.2 : std::min(widestLabel, 80.0) + 6;
+    // Slanted labels are parallel lines: a line's height apart across their slant means twice
+    // that along the axis at 30 degrees (closer, neighbours wrote over each other).
+    const double needed = m_plot.slantedLabels ? lineHeight * 1.1 / std::sin(slant) : std::min(widestLabel, 80.0) + 6;
     const std::size_t step = band >= needed ? 1 : std::size_t(std::ceil(needed / std::max(band, 1e-6)));
     const double maxText = m_plot.slantedLabels ? (labelHeight - lineHeight) / std::sin(slant) : band * double(step) - 4;
     for (std::size_t i = 0; i < n; i += step) {
