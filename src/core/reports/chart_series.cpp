@@ -7,7 +7,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -62,28 +64,38 @@ ChartSeries ChartSeries::build(const std::vector<ChartField> &fields, const Valu
     const std::string valueKey = series.valueColumn.toStdString();
     // Labels are looked up by their UTF-8 text where the record holds them (the common case, a
     // string), so a record costs no text copy unless its label is new. A label of another kind
-    // (a number, true, null) is written out once and kept beside the look-up.
-    std::unordered_map<std::string_view, std::size_t> positions;
-    positions.reserve(records.size());
+    // (a number, true, null) is written out once and kept beside the look-up. The look-up is one
+    // open table of entry positions: a map of nodes allocated and freed one per label.
+    std::size_t capacity = 16;
+    while (capacity < 2 * records.size())
+        capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, 0); // an entry's position + 1; 0: free
+    std::vector<std::string_view> keys;
+    std::vector<std::size_t> hashes;
+    keys.reserve(records.size());
+    hashes.reserve(records.size());
     std::deque<std::string> writtenLabels;
     series.entries.reserve(records.size());
     for (const Value &record : records) {
         const Value *labelValue = value::find(record, labelKey);
         const double number = numberOf(value::find(record, valueKey));
-        std::string_view key;
-        if (labelValue && labelValue->is_string()) {
-            key = labelValue->get_ref<const std::string &>();
-        } else {
+        const bool written = !labelValue || !labelValue->is_string();
+        if (written)
             writtenLabels.push_back(labelText(labelValue).toStdString());
-            key = writtenLabels.back();
-        }
-        const auto [found, added] = positions.try_emplace(key, series.entries.size());
-        if (added) {
+        const std::string_view key = written ? std::string_view(writtenLabels.back()) : labelValue->get_ref<const std::string &>();
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        std::size_t slot = hash & (capacity - 1);
+        while (slots[slot] != 0 && (hashes[slots[slot] - 1] != hash || keys[slots[slot] - 1] != key))
+            slot = (slot + 1) & (capacity - 1);
+        if (slots[slot] == 0) {
+            slots[slot] = std::uint32_t(series.entries.size() + 1);
+            keys.push_back(key);
+            hashes.push_back(hash);
             series.entries.push_back({QString::fromUtf8(key.data(), qsizetype(key.size())), number});
         } else {
-            if (!labelValue || !labelValue->is_string())
+            if (written)
                 writtenLabels.pop_back();
-            double &total = series.entries[found->second].total;
+            double &total = series.entries[slots[slot] - 1].total;
             total += number;
             if (!std::isfinite(total))
                 total = 0;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -76,6 +77,19 @@ private:
     std::array<float, kCount> m_advances{};
     std::array<float, std::size_t(kCount) * kCount> m_pairs{};
 };
+
+// The widths of the font last asked for, kept between paints: each chart and legend would
+// otherwise measure the same characters and pairs again. Charts are painted on the GUI thread.
+TextWidths &textWidths(const QFont &font)
+{
+    static QString key;
+    static std::unique_ptr<TextWidths> widths;
+    if (!widths || font.key() != key) {
+        key = font.key();
+        widths = std::make_unique<TextWidths>(font);
+    }
+    return *widths;
+}
 
 // A grid or axis line one pixel thick, across or down the chart, as a filled rectangle: Qt
 // strokes a line in a colour that is not opaque through a slow path (about 0.2 ms a line, more
@@ -391,7 +405,7 @@ void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
     const Range range = valueRange(m_plot);
     const std::vector<double> ticks = niceTicks(range.lo, range.hi, 4);
     const Range shown{std::min(range.lo, ticks.front()), std::max(range.hi, ticks.back())};
-    TextWidths widths(painter.font());
+    TextWidths &widths = textWidths(painter.font());
     double widestLabel = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
         widestLabel = std::max(widestLabel, widths.of(m_plot.categories[qsizetype(i)]));
@@ -531,7 +545,7 @@ void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const
         return;
     // Position ticks, thinned so their texts do not run into each other.
     painter.setPen(kText);
-    TextWidths widths(painter.font());
+    TextWidths &widths = textWidths(painter.font());
     double widestX = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
         widestX = std::max(widestX, widths.of(i < std::size_t(m_plot.xTickLabels.size()) ? m_plot.xTickLabels[qsizetype(i)]
@@ -572,7 +586,7 @@ void ChartCanvas::paintPie(QPainter &painter, const QRectF &area) const
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
         sum += std::max(0.0, valueAt(m_plot, 0, i));
-    TextWidths widths(painter.font());
+    TextWidths &widths = textWidths(painter.font());
     double widestLabel = 0;
     for (const QString &label : m_plot.arcLabels)
         widestLabel = std::max(widestLabel, widths.of(label));
@@ -662,7 +676,7 @@ ChartLegend::ChartLegend(QStringList labels, int topInset, std::vector<QColor> c
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    TextWidths widths(chartFont());
+    TextWidths &widths = textWidths(chartFont());
     m_itemWidths.reserve(std::size_t(m_labels.size()));
     for (const QString &label : m_labels)
         m_itemWidths.push_back(32 + 4 + int(std::ceil(widths.of(legendText(label)))) + 2);
@@ -697,8 +711,23 @@ std::vector<QRect> ChartLegend::layoutFor(int width) const
 
 int ChartLegend::heightForWidth(int width) const
 {
-    const std::vector<QRect> rects = layoutFor(std::max(width, 40));
-    return rects.empty() ? m_topInset : rects.back().bottom() + 1 + 4;
+    // Asked again and again while the layouts settle: counted once per width, without placing
+    // every item.
+    width = std::max(width, 40);
+    if (width != m_heightWidth) {
+        int rows = 0;
+        int x = 4;
+        for (int itemWidth : m_itemWidths) {
+            if (rows == 0 || (x > 4 && x + itemWidth > width)) {
+                x = 4;
+                ++rows;
+            }
+            x += itemWidth + 4;
+        }
+        m_height = m_topInset + rows * (32 + 4);
+        m_heightWidth = width;
+    }
+    return m_height;
 }
 
 QSize ChartLegend::sizeHint() const

@@ -83,4 +83,6 @@ private:
     std::vector<int> m_itemWidths;
     int m_topInset;
     std::vector<QRect> m_rects;
+    mutable int m_heightWidth = -1; // the width m_height was counted for
+    mutable int m_height = 0;
 };

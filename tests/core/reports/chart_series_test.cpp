@@ -47,6 +47,8 @@ TEST(ChartSeries, TotalsPerLabelInFirstSeenOrder)
         {"missing label and value", R"([{"amount":2},{"status":"A"},{"status":null,"amount":1}])", "null=3,A=0"},
         {"numbers as labels", R"([{"status":2024,"amount":1},{"status":2.5,"amount":1},{"status":true,"amount":1}])",
          "2024=1,2.5=1,true=1"},
+        {"a label as number or text is one label", R"([{"status":2024,"amount":1},{"status":"2024","amount":2},{"status":"null","amount":1},{"amount":1}])",
+         "2024=3,null=2"},
         {"no records", R"([])", ""},
         {"records that are no list", R"({"status":"A"})", ""},
     };

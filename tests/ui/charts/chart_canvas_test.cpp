@@ -15,13 +15,15 @@
 
 namespace {
 
-QImage paint(const ChartPlot &plot, QSize size)
+// `scale`: device pixels per logical pixel, as on a high-density screen.
+QImage paint(const ChartPlot &plot, QSize size, double scale = 1)
 {
     ChartCanvas canvas(plot);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     QPainter painter(&image);
-    canvas.paintOn(painter, QRectF(image.rect()));
+    canvas.paintOn(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return image;
 }
@@ -53,6 +55,7 @@ TEST(ChartCanvas, ThousandsOfThinPieArcsShowTheirColoursAndAWideOneItsOwn)
         std::function<QColor(int)> color;
         double ring;
         std::vector<Probe> probes;
+        double scale = 1;
     } cases[] = {
         {"first half red, second blue: clockwise from twelve",
          [](int) { return 1.0; }, [](int i) { return i < 5000 ? kRed : kBlue; }, 0,
@@ -66,6 +69,9 @@ TEST(ChartCanvas, ThousandsOfThinPieArcsShowTheirColoursAndAWideOneItsOwn)
         {"a wide arc among thin ones keeps its own colour",
          [](int i) { return i == 0 ? 10000.0 : 1.0; }, [](int i) { return i == 0 ? kGreen : i % 2 ? kBlue : kRed; }, 0,
          {{90, 95, kGreen}, {60, 180, kGreen}, {270, 95, kPurple}}},
+        {"on a screen of two device pixels to one",
+         [](int) { return 1.0; }, [](int i) { return i < 5000 ? kRed : kBlue; }, 40,
+         {{90, 170, kRed}, {270, 170, kBlue}, {90, 100, Qt::white}, {45, 185, kRed}}, 2},
     };
     for (const Case &c : cases) {
         ChartPlot plot;
@@ -77,10 +83,11 @@ TEST(ChartCanvas, ThousandsOfThinPieArcsShowTheirColoursAndAWideOneItsOwn)
             plot.series[0].push_back(c.value(i));
             plot.colors.push_back(c.color(i));
         }
-        const QImage image = paint(plot, QSize(400, 400));
+        const QImage image = paint(plot, QSize(400, 400), c.scale);
         for (const Probe &p : c.probes) {
             const double a = p.degrees * std::numbers::pi / 180;
-            const QColor seen = image.pixelColor(int(200 + p.radius * std::sin(a)), int(200 - p.radius * std::cos(a)));
+            const QColor seen = image.pixelColor(int((200 + p.radius * std::sin(a)) * c.scale),
+                                                 int((200 - p.radius * std::cos(a)) * c.scale));
             EXPECT_TRUE(near(seen, p.expected, 14)) << c.name << " at " << p.degrees << " degrees, radius " << p.radius << ": "
                                                     << text(seen).toStdString() << " instead of "
                                                     << text(p.expected).toStdString();
@@ -91,10 +98,11 @@ TEST(ChartCanvas, ThousandsOfThinPieArcsShowTheirColoursAndAWideOneItsOwn)
         for (int y = 20; y < 380; y += 3)
             for (int x = 20; x < 380; x += 3) {
                 const double r = std::hypot(x + 0.5 - 200, y + 0.5 - 200);
+                const QPoint device(int(x * c.scale), int(y * c.scale));
                 if (r > 185 || r < (c.ring > 0 ? 190 - c.ring + 5 : 5))
                     continue;
                 ++inside;
-                white += near(image.pixelColor(x, y), Qt::white, 40) ? 1 : 0;
+                white += near(image.pixelColor(device), Qt::white, 40) ? 1 : 0;
             }
         EXPECT_GT(inside, 1000) << c.name;
         EXPECT_LT(white, inside / 50) << c.name << ": white pixels within the pie";
@@ -152,6 +160,29 @@ TEST(ChartCanvas, LegendItemsAreAsWideAsTheirTexts)
         const double shaped = metrics.horizontalAdvance(ChartLegend::legendText(labels[i]));
         EXPECT_NEAR(legend.itemWidth(i), 32 + 4 + shaped + 2, 1.5) << labels[i].toStdString();
     }
+}
+
+// The legend is as high as its rows of items 32 high and 4 apart, wrapping before an item that
+// would run past the width, and asked again for another width it counts afresh.
+TEST(ChartCanvas, LegendHeightCountsItsRows)
+{
+    QStringList labels;
+    for (int i = 0; i < 500; ++i)
+        labels << QStringLiteral("Item %1").arg(i * 37);
+    const ChartLegend legend(labels, 4);
+    for (int width : {10, 120, 390, 700, 120}) {
+        int rows = 0;
+        int x = 4;
+        for (int i = 0; i < labels.size(); ++i) {
+            if (rows == 0 || (x > 4 && x + legend.itemWidth(i) > std::max(width, 40))) {
+                x = 4;
+                ++rows;
+            }
+            x += legend.itemWidth(i) + 4;
+        }
+        EXPECT_EQ(legend.heightForWidth(width), 4 + rows * 36) << "width " << width;
+    }
+    EXPECT_EQ(ChartLegend({}, 4).heightForWidth(300), 4) << "an empty legend is its inset";
 }
 
 } // namespace
