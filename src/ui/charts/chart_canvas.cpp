@@ -201,9 +201,9 @@ double clockwiseAngle(double x, double y)
 // The arcs of a pie too thin to draw one by one (thousands of them, a tenth of a pixel each:
 // antialiasing each as a path took half a second for 10,000), painted as their pixels would
 // show them. The circle is cut into cells two pixels long at the rim; each cell holds the thin
-// arcs' colours mixed by how much of it each covers (a cell within a wide arc stays empty: that
-// arc is drawn on top as a path, and a cell shared with one is made opaque beneath it). Each
-// square of two by two pixels of the ring takes the cell its middle falls in, each pixel
+// arcs' colours mixed by how much of it each covers. A cell within a wide arc stays empty (that
+// arc is drawn on top as a path); one shared with or next to a wide arc is opaque beneath it.
+// Each square of two by two pixels of the ring takes the cell its middle falls in, each pixel
 // covered by how much of it lies between the ring's radii. The pixels are written a band of
 // rows at a time into one small image: a new image of the whole pie per paint cost more in
 // fresh memory pages than the writing.
@@ -250,6 +250,12 @@ public:
             const float opaque = m.alpha > 0 ? 1 / m.alpha : 0;
             colors[i] = m.alpha > 0 ? qRgb(byte(m.red * opaque), byte(m.green * opaque), byte(m.blue * opaque)) : 0;
         }
+        // A square whose middle falls just inside a wide arc still has pixels on the thin side:
+        // the cell next to a thin one takes its colour (the wide arc covers the rest on top).
+        const std::vector<QRgb> own = colors;
+        for (std::size_t i = 0; i < m_cells; ++i)
+            if (own[i] == 0)
+                colors[i] = own[(i + m_cells - 1) % m_cells] != 0 ? own[(i + m_cells - 1) % m_cells] : own[(i + 1) % m_cells];
         const double outer = radius * scale;
         const double inner = innerRadius * scale;
         const QPointF c = center * scale;
@@ -257,6 +263,9 @@ public:
         // Pixels whose centre lies this far (squared) from the centre are wholly inside the ring.
         const double fullOuter = outer > 0.5 ? (outer - 0.5) * (outer - 0.5) : 0;
         const double fullInner = inner > 0 ? (inner + 0.5) * (inner + 0.5) : 0;
+        // Squares whose middle lies this far (squared) from the centre are wholly inside too.
+        const double squareOuter = outer > 2 ? (outer - 2) * (outer - 2) : -1;
+        const double squareInner = inner > 0 ? (inner + 2) * (inner + 2) : 0;
         // The square around the ring, in device pixels, on whole pixels, in bands of rows.
         const int x0 = int(std::floor(c.x() - outer)) - 1;
         const int y0 = int(std::floor(c.y() - outer)) - 1;
@@ -290,6 +299,11 @@ public:
                     const QRgb color = colors[std::min(m_cells - 1, std::size_t(clockwiseAngle(dxMiddle, dyMiddle) * toCell))];
                     if (color == 0)
                         continue;
+                    const double middle2 = dxMiddle * dxMiddle + dyMiddle * dyMiddle;
+                    if (middle2 <= squareOuter && middle2 >= squareInner) {
+                        lines[0][i] = lines[0][i + 1] = lines[1][i] = lines[1][i + 1] = color;
+                        continue;
+                    }
                     for (int r = 0; r < 2; ++r)
                         for (int k = 0; k < 2; ++k) {
                             const double part = cover(dxMiddle - 0.5 + k, dyMiddle - 0.5 + r);
