@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 
 namespace {
@@ -80,13 +79,15 @@ private:
 
 // The widths of the font last asked for, kept between paints: each chart and legend would
 // otherwise measure the same characters and pairs again. Charts are painted on the GUI thread.
+// The table is never destroyed at exit: its font metrics would then outlive Qt's font caches.
 TextWidths &textWidths(const QFont &font)
 {
     static QString key;
-    static std::unique_ptr<TextWidths> widths;
+    static TextWidths *widths = nullptr;
     if (!widths || font.key() != key) {
         key = font.key();
-        widths = std::make_unique<TextWidths>(font);
+        delete widths;
+        widths = new TextWidths(font);
     }
     return *widths;
 }
