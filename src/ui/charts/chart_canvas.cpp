@@ -94,13 +94,18 @@ TextWidths &textWidths(const QFont &font)
 
 // A grid or axis line one pixel thick, across or down the chart, as a filled rectangle: Qt
 // strokes a line in a colour that is not opaque through a slow path (about 0.2 ms a line, more
-// than 10,000 bars take), while it fills such a rectangle at once.
+// than 10,000 bars take), while it fills such a rectangle at once. A line down the chart is
+// filled in pieces of at most 64 rows: Qt hands a translucent fill of more rows to its thread
+// pool, and waking the pool for a column of single pixels takes longer than filling it.
 void hairline(QPainter &painter, QPointF from, QPointF to, const QColor &color)
 {
-    if (from.y() == to.y())
+    if (from.y() == to.y()) {
         painter.fillRect(QRectF(std::min(from.x(), to.x()), from.y() - 0.5, std::abs(to.x() - from.x()) + 1, 1), color);
-    else
-        painter.fillRect(QRectF(from.x() - 0.5, std::min(from.y(), to.y()), 1, std::abs(to.y() - from.y()) + 1), color);
+        return;
+    }
+    const double bottom = std::max(from.y(), to.y()) + 1;
+    for (double top = std::min(from.y(), to.y()); top < bottom; top += 64)
+        painter.fillRect(QRectF(from.x() - 0.5, top, 1, std::min(64.0, bottom - top)), color);
 }
 
 // About `count` round steps covering lo..hi.
