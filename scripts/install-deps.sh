@@ -13,7 +13,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev
+  libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-multimedia-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont

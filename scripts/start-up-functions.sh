@@ -41,7 +41,8 @@ for line in open(profile):
             name = re.sub(r"'\d+$", "", functions[m.group(2)])  # callgrind's mark of recursion
             if re.match(r"^[A-Za-z_]", name) and name not in ran:
                 ran.append(name)
+# Sorted: only which functions are together matters, and a sorted list changes little between runs.
 with open(out, "w") as f:
-    f.write("\n".join(ran) + "\n")
+    f.write("\n".join(sorted(ran)) + "\n")
 print(f"{len(ran)} functions written to {out}")
 PY

@@ -13,8 +13,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
+#include <clocale>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -97,10 +101,38 @@ private:
     bool m_seen = false;
 };
 
+// Fontconfig reads its configuration, dozens of XML files, when the first text is measured: about
+// a tenth of the time to the first screen, on the main thread. This reads it on a thread of its own
+// while Qt starts (fontconfig is thread-safe), and is waited for before any widget measures text,
+// so fontconfig never reads it twice.
+// The locale is taken from the environment first, as Qt would: the configuration's numbers are
+// read in it, and it must not change under the reader.
+class FontConfigReader {
+public:
+    FontConfigReader()
+    {
+        std::setlocale(LC_ALL, "");
+        m_thread = std::thread([] { FcInit(); });
+    }
+    ~FontConfigReader() { wait(); }
+    FontConfigReader(const FontConfigReader &) = delete;
+    FontConfigReader &operator=(const FontConfigReader &) = delete;
+
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    FontConfigReader fontConfig;
     PontumApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZanDoro"));
     QApplication::setApplicationName(QStringLiteral("Pontum"));
@@ -111,6 +143,7 @@ int main(int argc, char **argv)
         SettingsState::instance().prefs = openPreferences();
         dataFolder = writableDataFolder();
     } catch (const std::exception &e) {
+        fontConfig.wait();
         return cannotStart(QString::fromUtf8(e.what()));
     }
 
@@ -123,6 +156,7 @@ int main(int argc, char **argv)
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     session::setAppInstanceSource(&instances);
 
+    fontConfig.wait(); // before the first text is measured
     std::unique_ptr<MainWindow> window;
     ErrorHandler::runApp([&window] {
         window = std::make_unique<MainWindow>();

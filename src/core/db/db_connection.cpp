@@ -147,11 +147,17 @@ void DbConnection::openDatabase()
     try {
         if (!QFileInfo::exists(m_dbPath))
             loadInitialDb(m_dbPath);
-        else
-            replaceUnusableFile(m_dbPath);
         // Instance rows and their protected secrets live here: nobody else may read the file.
         QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Database db = Database::open(m_dbPath);
+        // Checked on the connection the app keeps: a second connection only to look reads and
+        // parses the whole schema once more on every start.
+        if (holdsNoTables(db)) {
+            db.close();
+            replaceUnusableFile(m_dbPath);
+            QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            db = Database::open(m_dbPath);
+        }
         {
             Transaction tx(db);
             const int stored = db.userVersion();
@@ -237,20 +243,19 @@ QString moveUnusableFileAside(const QString &path)
 
 } // namespace
 
+bool DbConnection::holdsNoTables(Database &db)
+{
+    try {
+        Statement count(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+        return count.step() && count.column(0) == Value(0);
+    } catch (const std::exception &) {
+        // Not a database at all: the open fails on its first real use and says so.
+        return false;
+    }
+}
+
 void DbConnection::replaceUnusableFile(const QString &path)
 {
-    bool unusable = QFileInfo(path).size() == 0;
-    if (!unusable) {
-        try {
-            Database probe = Database::open(path);
-            Statement count(probe, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
-            unusable = count.step() && count.column(0) == Value(0);
-        } catch (const std::exception &) {
-            return;
-        }
-    }
-    if (!unusable)
-        return;
     const QString aside = moveUnusableFileAside(path);
     if (aside.isEmpty())
         throw DbError(QStringLiteral("the database file %1 holds no tables and cannot be moved aside").arg(path));

@@ -122,6 +122,8 @@ private:
     DbConnection();
     void openDatabase();
     void loadInitialDb(const QString &path);
+    // True for a file without a single table (an empty file too); a damaged file says false.
+    static bool holdsNoTables(Database &db);
     // An existing file with nothing usable in it (no bytes, or no table) is renamed aside and the
     // initial database written in its place; a damaged file is left for the open to report.
     void replaceUnusableFile(const QString &path);

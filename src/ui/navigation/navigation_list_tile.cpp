@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -35,15 +36,9 @@ NavigationListTile::NavigationListTile(Options options, QWidget *parent)
     KeyboardTap::enable(this, m_options.label.value_or(foundation::getCapitalWords(m_options.uriPath)), [this] { task::detach(tap()); });
     const double f = DeviceDetails::defaultFontSize();
     setFixedHeight(qRound(3 * f));
-    setAttribute(Qt::WA_StyledBackground);
-    // The amber accent marks the row while it is pressed, the thin blue-grey line closes it.
-    setStyleSheet(QStringLiteral("NavigationListTile { background: transparent; border: none;"
-                                 " border-bottom: 1px solid rgba(96,125,139,110); }"
-                                 " NavigationListTile[pressed=\"true\"] { background: rgba(255,215,64,90); }"
-                                 " NavigationListTile:focus { background: rgba(0,0,0,15); }"));
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 8, 0);
+    row->setContentsMargins(16, 8, 8, 1); // the bottom pixel is the line under the row
     row->setSpacing(0);
     const int iconSize = qRound(1.5 * f);
     auto *icon = new QLabel;
@@ -100,9 +95,23 @@ QCoro::Task<> NavigationListTile::tap()
 
 void NavigationListTile::setPressed(bool pressed)
 {
-    setProperty("pressed", pressed);
-    style()->unpolish(this);
-    style()->polish(this);
+    if (m_pressed == pressed)
+        return;
+    m_pressed = pressed;
+    update();
+}
+
+// Painted, not a style sheet: a style sheet of its own costs every row a style of its own and a
+// parse and polish of the sheet, a millisecond per row of the first screen.
+void NavigationListTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // A focused row is shaded, a pressed one amber; a thin blue-grey line closes every row.
+    if (hasFocus())
+        painter.fillRect(rect(), QColor(0, 0, 0, 15));
+    else if (m_pressed)
+        painter.fillRect(rect(), QColor(255, 215, 64, 90));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(96, 125, 139, 110));
 }
 
 void NavigationListTile::mousePressEvent(QMouseEvent *event)

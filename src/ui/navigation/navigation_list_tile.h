@@ -60,10 +60,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void setPressed(bool pressed);
 
     Options m_options;
     QLabel *m_caption;
+    bool m_pressed = false;
 };
