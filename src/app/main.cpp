@@ -156,6 +156,13 @@ int main(int argc, char **argv)
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     session::setAppInstanceSource(&instances);
 
+    // The database opens while fontconfig may still be reading: the first screen reads it anyway.
+    // A file that cannot be opened is told as before, by the start-up tasks and the error page
+    // below (each use tries the open again; the failure is logged once).
+    try {
+        (void)DbConnection::instance().database();
+    } catch (const std::exception &) {
+    }
     fontConfig.wait(); // before the first text is measured
     std::unique_ptr<MainWindow> window;
     ErrorHandler::runApp([&window] {
