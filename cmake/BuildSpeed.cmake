@@ -4,6 +4,11 @@
 #   PONTUM_PCH=OFF         compile every file on its own headers (e.g. to check a file's includes)
 #   PONTUM_UNITY=OFF       compile every .cpp as its own translation unit
 #   PONTUM_FAST_TESTS=OFF  compile the test code with the build type's optimisation too
+#   PONTUM_FULL_DEBUG_INFO=ON  RelWithDebInfo keeps local variables for a debugger (-g, not -g1)
+#
+# RelWithDebInfo emits line tables only (-g1): backtraces, sanitizer reports and profilers still
+# name every function, file and line; full debug information made a clean build about a fifth
+# slower, most of it in tracking the optimised code's local variables.
 #
 # Test code is compiled without optimisation: that halves the compile time of a test file, the
 # tests still run the libraries built with the build type's flags, and a test stays debuggable.
@@ -18,6 +23,13 @@ option(PONTUM_PCH "Precompile the third-party headers" ON)
 option(PONTUM_FAST_TESTS "Compile test code without optimisation" ON)
 option(PONTUM_UNITY "Compile our sources in unity batches" ON)
 set(PONTUM_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+option(PONTUM_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+
+if(NOT PONTUM_FULL_DEBUG_INFO)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
 
 # ccache: precompiled headers are only cacheable with this sloppiness, and the compile must emit
 # the PCH marker instead of the header text when ccache preprocesses. Set on the launcher, so a
@@ -41,6 +53,10 @@ endif()
 
 # pontum_test_code(<target>): <target> is test code (see PONTUM_FAST_TESTS above).
 function(pontum_test_code target)
+  # GoogleTest's EXPECT/ASSERT macros are built to sit safely in an unbraced if; GCC still warns.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  endif()
   if(PONTUM_FAST_TESTS)
     target_compile_options(${target} PRIVATE -O0)
   endif()

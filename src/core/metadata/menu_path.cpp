@@ -20,8 +20,6 @@ std::optional<int> intOf(const Value &v)
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
-std::optional<int> intOf(const Value *v) { return v ? intOf(*v) : std::nullopt; }
-
 // Reads the columns of one row. Rows of the table hold their columns in about the order they
 // are read here, so each is found by the cursor at its first or second try.
 class ColumnReader {

@@ -388,7 +388,7 @@ void ZanDataTable::ensureActionViews()
     if (last < 0)
         last = std::min(m_model->rowCount() - 1, first + m_body->viewport()->height() / rowHeight() + 1);
     for (int r = first; r <= last; ++r)
-        actionViewAt(r);
+        (void)actionViewAt(r); // made now, so the rows in view have their menus
 }
 
 QWidget *ZanDataTable::makeRowMenu(int givenIndex)

@@ -52,7 +52,8 @@ protected:
     [[nodiscard]] W *waitForVisible(const QString &name, int ms = 5000) const
     {
         W *found = nullptr;
-        waitFor([&] { return (found = visible<W>(name)) != nullptr; }, ms);
+        // Null when it never showed: the caller checks the widget, not the wait.
+        (void)waitFor([&] { return (found = visible<W>(name)) != nullptr; }, ms);
         return found;
     }
     // Clicks the visible button of that name; false (and a failure) when there is none.
