@@ -197,6 +197,14 @@ Statement &Statement::bindText(int index, std::string_view text)
     return *this;
 }
 
+Statement &Statement::bindKeptText(int index, std::string_view text)
+{
+    const int rc = sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 Statement &Statement::bindInt64(int index, qint64 value)
 {
     const int rc = sqlite3_bind_int64(m_stmt.get(), index, value);
@@ -249,7 +257,7 @@ void Statement::run()
     }
 }
 
-void Statement::runWithMembersOf(const Value &row)
+void Statement::runWithMembersOf(const Value &row, const Value *last)
 {
     sqlite3_stmt *st = m_stmt.get();
     // Whether the run ends or throws, SQLite must not keep a pointer into the row.
@@ -274,6 +282,8 @@ void Statement::runWithMembersOf(const Value &row)
         }
         ++index;
     }
+    if (last)
+        bind(index, *last);
     run();
 }
 

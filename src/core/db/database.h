@@ -70,6 +70,9 @@ public:
     Statement &bindAll(const SqlParams &params);
     // Typed binds for bulk loads that hold their values outside Value; the text is copied.
     Statement &bindText(int index, std::string_view text);
+    // The text is read where it lies when the statement runs: the caller keeps it alive and
+    // unchanged until the statement is reset (which drops the binding).
+    Statement &bindKeptText(int index, std::string_view text);
     Statement &bindInt64(int index, qint64 value);
     Statement &bindDouble(int index, double value);
     Statement &bindNull(int index);
@@ -81,7 +84,8 @@ public:
     // Binds the members of `row` in order from the first parameter and runs the statement to its
     // end, then resets it and drops the bindings. Texts are read where they lie instead of being
     // copied, which is why no binding may outlive the call.
-    void runWithMembersOf(const Value &row);
+    // `last`, when given, binds the parameter after the row's members (the key of an update).
+    void runWithMembersOf(const Value &row, const Value *last = nullptr);
     // Makes the statement ready to be bound and run again.
     void reset();
 

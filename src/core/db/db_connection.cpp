@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -134,7 +135,7 @@ void DbConnection::close()
 {
     m_keysetPages.forget();
     m_indexedColumns.clear();
-    m_lastInsert = {};
+    forgetLastWrites();
     m_statements.clear();
     m_schema.forget();
     m_db.close();
@@ -274,7 +275,7 @@ Statement &DbConnection::cachedStatement(const QString &sql)
         // must not grow the cache without end: past the cap it starts afresh.
         constexpr size_t kMostStatements = 256;
         if (m_statements.size() >= kMostStatements) {
-            m_lastInsert = {};
+            forgetLastWrites();
             m_statements.clear();
         }
         auto statement = std::make_unique<Statement>(database(), sql.toStdString());
@@ -290,7 +291,7 @@ void DbConnection::schemaMayHaveChanged()
     m_schema.forget();
     m_keysetPages.forget();
     m_indexedColumns.clear();
-    m_lastInsert = {};
+    forgetLastWrites();
     m_statements.clear();
 }
 
@@ -377,13 +378,13 @@ DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
     return std::exchange(installedRowProtector(), std::move(protector));
 }
 
-bool DbConnection::insertsLikeLast(const QString &table, const Value &row) const
+bool DbConnection::writesLike(const LastWrite &last, const QString &table, const Value &row)
 {
-    if (!m_lastInsert.statement || m_lastInsert.columns.size() != row.size() || m_lastInsert.table != table)
+    if (!last.statement || !row.is_object() || last.columns.size() != row.size() || last.table != table)
         return false;
     size_t i = 0;
     for (const auto &entry : row.items()) {
-        if (entry.key() != m_lastInsert.columns[i++])
+        if (entry.key() != last.columns[i++])
             return false;
     }
     return true;
@@ -395,7 +396,7 @@ qint64 DbConnection::insertObject(const QString &table, Value &row)
     convertBooleans(row);
     protectRow(table, row);
     Statement *st = nullptr;
-    if (insertsLikeLast(table, row)) {
+    if (writesLike(m_lastInsert, table, row)) {
         st = m_lastInsert.statement;
         st->reset();
     } else {
@@ -425,23 +426,35 @@ int DbConnection::updateObject(const QString &table, Value &row, qint64 id)
     Database &db = database();
     convertBooleans(row);
     protectRow(table, row);
-    const QString quotedTable = m_schema.quotedTable(db, table);
-    QStringList sets;
-    SqlParams params;
-    for (const auto &entry : row.items()) {
-        sets << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key())) + QStringLiteral(" = ?")
-                + QString::number(sets.size() + 1);
-        params.push_back(entry.value());
+    Statement *st = nullptr;
+    const auto kept = std::find_if(m_lastUpdates.begin(), m_lastUpdates.end(),
+                                   [&](const LastWrite &last) { return writesLike(last, table, row); });
+    if (kept != m_lastUpdates.end()) {
+        st = kept->statement;
+        st->reset();
+    } else {
+        const QString quotedTable = m_schema.quotedTable(db, table);
+        QStringList sets;
+        std::vector<std::string> keys;
+        keys.reserve(row.size());
+        for (const auto &entry : row.items()) {
+            sets << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key())) + QStringLiteral(" = ?")
+                    + QString::number(sets.size() + 1);
+            keys.push_back(entry.key());
+        }
+        if (sets.isEmpty())
+            return 0;
+        const QString sql = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+            + QStringLiteral(" WHERE ") + m_schema.quotedColumn(db, table, QStringLiteral("id")) + QStringLiteral(" = ?")
+            + QString::number(sets.size() + 1);
+        st = &cachedStatement(sql);
+        constexpr size_t kKeptUpdateShapes = 8;
+        if (m_lastUpdates.size() >= kKeptUpdateShapes)
+            m_lastUpdates.erase(m_lastUpdates.begin());
+        m_lastUpdates.push_back({table, std::move(keys), st});
     }
-    if (sets.isEmpty())
-        return 0;
-    params.push_back(Value(id));
-    const QString sql = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-        + QStringLiteral(" WHERE ") + m_schema.quotedColumn(db, table, QStringLiteral("id")) + QStringLiteral(" = ?")
-        + QString::number(params.size());
-    Statement &st = cachedStatement(sql);
-    st.bindAll(params);
-    st.run();
+    const Value key(id);
+    st->runWithMembersOf(row, &key);
     return db.changes();
 }
 

@@ -150,18 +150,27 @@ private:
     Database m_db;
     SchemaInspector m_schema;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
-    // The statement of the last insert and the columns it names, in order: a generic save writes
-    // rows of one table with the same columns one after another, and rebuilding the text (with a
-    // schema look-up per column) cost more than the insert itself. Forgotten with m_statements.
-    struct LastInsert {
+    // The statement of the last insert (and of the last update) and the columns it names, in
+    // order: a generic save writes rows of one table with the same columns one after another, and
+    // rebuilding the text (with a schema look-up per column) cost more than the write itself.
+    // Forgotten with m_statements.
+    struct LastWrite {
         QString table;
         std::vector<std::string> columns;
         Statement *statement = nullptr;
     };
-    LastInsert m_lastInsert;
+    LastWrite m_lastInsert;
+    // Updates of one kind of record come in a few shapes (a member written only when the record
+    // has a value for it), which follow each other in any order: the last few are kept.
+    std::vector<LastWrite> m_lastUpdates;
+    void forgetLastWrites()
+    {
+        m_lastInsert = {};
+        m_lastUpdates.clear();
+    }
     KeysetPages m_keysetPages;
     void rememberPageEnd(const QString &table, const std::string &pagesKey, int page,
                          const std::optional<QString> &orderColumn, const QString &key, const Value &lastRow);
-    [[nodiscard]] bool insertsLikeLast(const QString &table, const Value &row) const;
+    [[nodiscard]] static bool writesLike(const LastWrite &last, const QString &table, const Value &row);
     bool m_loadDb = true;
 };

@@ -55,6 +55,25 @@ std::optional<qint64> truncated(double number)
 
 bool isTrueText(const QString &text) { return text == QLatin1String("true") || text == QLatin1String("1"); }
 
+// A text of at most 15 decimal digits after an optional sign, nothing else: the number it holds,
+// read without the general pattern. Such a number is exact as a double too, so the answer is the
+// one the pattern and its double would give.
+std::optional<qint64> plainInteger(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 15)
+        return std::nullopt;
+    qint64 number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return negative ? -number : number;
+}
+
 } // namespace
 
 bool isNumeric(const QString &text) { return parseNumber(text).has_value(); }
@@ -92,6 +111,10 @@ std::optional<qint64> getInt(const Value &value)
     case Value::value_t::boolean:
         return std::nullopt;
     case Value::value_t::string:
+        // Stored numbers are mostly plain digits: those skip the pattern.
+        if (const auto number = plainInteger(value.get_ref<const std::string &>()))
+            return number;
+        break;
     case Value::value_t::object:
     case Value::value_t::array:
     case Value::value_t::binary:
@@ -120,8 +143,11 @@ bool isTrue(const Value &value)
         return value.get<qint64>() == 1;
     case Value::value_t::number_float:
         return value.get<double>() == 1.0;
-    case Value::value_t::string:
-        return isTrueText(value::toQString(value));
+    case Value::value_t::string: {
+        // The UTF-8 bytes compare as the decoded text would: no other bytes decode to "true" or "1".
+        const std::string &text = value.get_ref<const std::string &>();
+        return text == "true" || text == "1";
+    }
     case Value::value_t::null:
     case Value::value_t::discarded:
     case Value::value_t::object:

@@ -74,10 +74,19 @@ std::optional<int> maximumLength(const Value &d)
 
 std::optional<QString> wordGroup(const QString &fieldName)
 {
+    // The table's words lower-cased once, not once per field and word.
+    static const std::vector<std::pair<QString, QStringList>> lowered = [] {
+        std::vector<std::pair<QString, QStringList>> table = generation_tables::fieldGroupWords();
+        for (auto &[group, words] : table) {
+            for (QString &word : words)
+                word = word.toLower();
+        }
+        return table;
+    }();
     const QString lower = fieldName.toLower();
-    for (const auto &[group, words] : generation_tables::fieldGroupWords()) {
+    for (const auto &[group, words] : lowered) {
         for (const QString &word : words) {
-            if (lower.contains(word.toLower()))
+            if (lower.contains(word))
                 return group;
         }
     }

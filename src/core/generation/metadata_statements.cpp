@@ -21,8 +21,11 @@ struct ParamList {
     void flagText(bool set) { params.push_back(Value(set ? "true" : "false")); }
 };
 
+// Texts are bound where they lie (SQLite copies none of them): the UTF-8 of each text is kept in
+// `kept` until the batch has run and its bindings are dropped, and the fixed words are literals.
 struct BoundParams {
     Statement &statement;
+    std::vector<QByteArray> &kept;
     int next = 1;
     void text(const std::optional<QString> &t)
     {
@@ -33,10 +36,10 @@ struct BoundParams {
     }
     void plain(const QString &t)
     {
-        const QByteArray utf8 = t.toUtf8();
-        statement.bindText(next++, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+        const QByteArray &utf8 = kept.emplace_back(t.toUtf8());
+        statement.bindKeptText(next++, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     }
-    void null() { statement.bindText(next++, "null"); }
+    void null() { statement.bindKeptText(next++, "null"); }
     void integer(const std::optional<qint64> &n)
     {
         if (n)
@@ -45,7 +48,7 @@ struct BoundParams {
             null();
     }
     void flagNumber(bool set) { statement.bindInt64(next++, set ? 1 : 0); }
-    void flagText(bool set) { statement.bindText(next++, set ? "true" : "false"); }
+    void flagText(bool set) { statement.bindKeptText(next++, set ? std::string_view("true") : std::string_view("false")); }
 };
 
 template <typename N>
@@ -181,6 +184,8 @@ int inBatches(Database &db, const char *table, const QStringList &columns, const
               const std::function<void(int)> &done)
 {
     int statements = 0;
+    // Declared before the statements: the bound texts outlive every binding, even when a run throws.
+    std::vector<QByteArray> kept;
     std::unique_ptr<Statement> full;
     for (qsizetype start = 0; start < items.size(); start += MetadataStatements::kBatchRows) {
         const qsizetype rows = std::min<qsizetype>(MetadataStatements::kBatchRows, items.size() - start);
@@ -190,7 +195,9 @@ int inBatches(Database &db, const char *table, const QStringList &columns, const
         if (rows != MetadataStatements::kBatchRows)
             partial = std::make_unique<Statement>(db, insertText(table, columns, rows).toStdString());
         Statement &statement = partial ? *partial : *full;
-        BoundParams out{statement};
+        kept.clear();
+        kept.reserve(static_cast<size_t>(rows * columns.size()));
+        BoundParams out{statement, kept};
         for (qsizetype i = start; i < start + rows; ++i)
             write(out, *items.at(i));
         statement.run();

@@ -122,6 +122,8 @@ std::shared_ptr<ControlField> readEmbeddedControlField(const Value &v)
 
 std::optional<int> optionalIntFromText(const Value &v)
 {
+    if (v.is_number_integer()) // stored numbers: their text is never empty nor "null"
+        return static_cast<int>(v.get<qint64>());
     if (!isNotNull(textForm(v)))
         return std::nullopt;
     const auto n = CommonUtils::getInt(v);
@@ -232,11 +234,11 @@ MenuFormField MenuFormField::fromMap(const Value &map)
                 field.inputType = MenuFormFieldIntegrator::getInputTypeFromString(*text);
             break;
         case Own::maxLength:
-            if (!v.is_null() && isNotNull(textForm(v)))
+            if (!v.is_null() && (v.is_number_integer() || isNotNull(textForm(v))))
                 field.maxLength = optionalIntFromText(v);
             break;
         case Own::sequence:
-            field.sequence = isNotNull(textForm(v)) ? optionalIntFromText(v) : std::optional<int>(1000);
+            field.sequence = v.is_number_integer() || isNotNull(textForm(v)) ? optionalIntFromText(v) : std::optional<int>(1000);
             break;
         case Own::selectList:
             if (readSelectList(v, field.selectList))
@@ -306,55 +308,60 @@ bool hasEntries(const std::shared_ptr<Value> &map) { return map && map->is_objec
 Value MenuFormField::toMapFromEntity() const
 {
     Value row = Value::object();
-    row["id"] = id ? Value(*id) : Value(-1);
-    row["input_type"] = MenuFormFieldIntegrator::getInputTypeAsString(inputType).toStdString();
+    // Every key is written once: members are appended in order, with no search of the row per
+    // key nor a copy of every member as the list grows.
+    auto &members = row.get_ref<Value::object_t &>();
+    members.reserve(47);
+    const auto put = [&members](const char *key, Value value) { members.emplace_back(key, std::move(value)); };
+    put("id", id ? Value(*id) : Value(-1));
+    put("input_type", MenuFormFieldIntegrator::getInputTypeAsString(inputType).toStdString());
     if (hasEntries(selectList))
-        row["select_list"] = value::dump(*selectList).toStdString();
+        put("select_list", value::dump(*selectList).toStdString());
     if (hasEntries(selectOtherFieldMappings))
-        row["select_other_field_mappings"] = value::dump(*selectOtherFieldMappings).toStdString();
-    row["menu_path_id"] = optionalNumber(menuPathId);
-    row["name"] = optionalText(name);
-    row["parent_field_name"] = optionalText(parentFieldName);
-    row["application_code"] = optionalText(applicationCode);
-    row["label"] = optionalText(label);
-    row["title"] = optionalText(title);
-    row["field_group"] = optionalText(fieldGroup);
-    row["description"] = optionalText(description);
-    row["default_value"] = optionalText(defaultValue);
-    row["max_length"] = optionalNumber(maxLength);
-    row["is_readonly"] = optionalBool(isReadonly);
-    row["is_hidden"] = optionalBool(isHidden);
-    row["is_primary_key"] = optionalBool(isPrimaryKey);
-    row["is_intransient"] = optionalBool(isIntransient);
-    row["is_foreign_key"] = optionalBool(isForeignKey);
-    row["field_formula"] = optionalText(fieldFormula);
-    row["is_readonly_after_insert"] = optionalBool(isReadonlyAfterInsert);
-    row["is_printable"] = optionalBool(isPrintable);
-    row["is_disabled"] = optionalBool(isDisabled);
-    row["validation_formula"] = optionalText(validationFormula);
-    row["java_script_function"] = optionalText(javaScriptFunction);
-    row["is_not_selectable"] = optionalBool(isNotSelectable);
-    row["is_unique_key"] = optionalBool(isUniqueKey);
-    row["is_required"] = optionalBool(isRequired);
-    row["is_not_posted"] = optionalBool(isNotPosted);
-    row["is_posted_on_patch"] = optionalBool(isPostedOnPatch);
-    row["is_not_copied"] = optionalBool(isNotCopied);
-    row["is_confirmation_required"] = optionalBool(isConfirmationRequired);
-    row["is_required_in_search"] = optionalBool(isRequiredInSearch);
-    row["button_path"] = optionalText(buttonPath);
-    row["button_function"] = nullptr; // code, not data: never stored
-    row["button_function_name"] = optionalText(buttonFunctionName);
-    row["db_column_name"] = optionalText(dbColumnName);
-    row["source_field_name"] = optionalText(sourceFieldName);
-    row["select_path_code"] = optionalText(selectPathCode);
-    row["select_path_code_field_name"] = optionalText(selectPathCodeFieldName);
-    row["lov_href_path"] = optionalText(lovHrefPath);
-    row["select_path_code_field_label"] = optionalText(selectPathCodeFieldLabel);
-    row["sequence"] = optionalNumber(sequence);
+        put("select_other_field_mappings", value::dump(*selectOtherFieldMappings).toStdString());
+    put("menu_path_id", optionalNumber(menuPathId));
+    put("name", optionalText(name));
+    put("parent_field_name", optionalText(parentFieldName));
+    put("application_code", optionalText(applicationCode));
+    put("label", optionalText(label));
+    put("title", optionalText(title));
+    put("field_group", optionalText(fieldGroup));
+    put("description", optionalText(description));
+    put("default_value", optionalText(defaultValue));
+    put("max_length", optionalNumber(maxLength));
+    put("is_readonly", optionalBool(isReadonly));
+    put("is_hidden", optionalBool(isHidden));
+    put("is_primary_key", optionalBool(isPrimaryKey));
+    put("is_intransient", optionalBool(isIntransient));
+    put("is_foreign_key", optionalBool(isForeignKey));
+    put("field_formula", optionalText(fieldFormula));
+    put("is_readonly_after_insert", optionalBool(isReadonlyAfterInsert));
+    put("is_printable", optionalBool(isPrintable));
+    put("is_disabled", optionalBool(isDisabled));
+    put("validation_formula", optionalText(validationFormula));
+    put("java_script_function", optionalText(javaScriptFunction));
+    put("is_not_selectable", optionalBool(isNotSelectable));
+    put("is_unique_key", optionalBool(isUniqueKey));
+    put("is_required", optionalBool(isRequired));
+    put("is_not_posted", optionalBool(isNotPosted));
+    put("is_posted_on_patch", optionalBool(isPostedOnPatch));
+    put("is_not_copied", optionalBool(isNotCopied));
+    put("is_confirmation_required", optionalBool(isConfirmationRequired));
+    put("is_required_in_search", optionalBool(isRequiredInSearch));
+    put("button_path", optionalText(buttonPath));
+    put("button_function", nullptr); // code, not data: never stored
+    put("button_function_name", optionalText(buttonFunctionName));
+    put("db_column_name", optionalText(dbColumnName));
+    put("source_field_name", optionalText(sourceFieldName));
+    put("select_path_code", optionalText(selectPathCode));
+    put("select_path_code_field_name", optionalText(selectPathCodeFieldName));
+    put("lov_href_path", optionalText(lovHrefPath));
+    put("select_path_code_field_label", optionalText(selectPathCodeFieldLabel));
+    put("sequence", optionalNumber(sequence));
     // Written only when the field has one, so an update never wipes a stored control field; the
     // text is the dependent-field object that ControlField::fromString reads back.
     if (controlField)
-        row["control_field"] = controlField->dependentFieldsText().toStdString();
+        put("control_field", controlField->dependentFieldsText().toStdString());
     return row;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <functional>
+#include <map>
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,52 @@ TEST_F(DbConnectionTest, UpdateMatchesOnIdAndAnswersTheCount)
     EXPECT_EQ(connection().updateObject(QStringLiteral("navigation_group"), change, id), 1);
     EXPECT_EQ(connection().updateObject(QStringLiteral("navigation_group"), change, id + 100), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("navigation_group")).at(0)["group_name"], Value("b"));
+}
+
+// Updates reuse the statement of an earlier update of the same columns in the same order; each
+// row still gets its own values, whatever shapes come between.
+TEST_F(DbConnectionTest, UpdatesOfSeveralShapesEachWriteTheirOwnColumns)
+{
+    const QString table = QStringLiteral("navigation_group");
+    std::vector<qint64> ids;
+    for (int i = 0; i < 3; ++i) {
+        Value row = {{"group_name", "n" + std::to_string(i)}, {"group_code", "C" + std::to_string(i)}};
+        ids.push_back(connection().insertObject(table, row));
+    }
+    struct Change {
+        size_t row;
+        Value members;
+    };
+    const std::vector<Change> changes = {
+        {0, {{"group_name", "a0"}, {"group_code", "A0"}}},
+        {1, {{"group_name", "a1"}, {"group_code", "A1"}}},
+        {2, {{"group_code", "B2"}, {"group_name", "b2"}}}, // the same columns in another order
+        {0, {{"group_name", "c0"}}},
+        {1, {{"group_code", "C1"}, {"group_name", "c1"}}},
+        {2, {{"group_name", "d2"}, {"group_code", "D2"}}},
+    };
+    for (const Change &change : changes) {
+        Value members = change.members;
+        EXPECT_EQ(connection().updateObject(table, members, ids[change.row]), 1);
+        // A table of its own with the same column names in between.
+        Value other = {{"module_name", "m"}};
+        connection().updateObject(QStringLiteral("module"), other, 1);
+    }
+    std::map<qint64, std::pair<Value, Value>> stored;
+    for (const Value &row : rowsOf(table))
+        stored[row["id"].get<qint64>()] = {row["group_name"], row["group_code"]};
+    EXPECT_EQ(stored[ids[0]], std::make_pair(Value("c0"), Value("A0")));
+    EXPECT_EQ(stored[ids[1]], std::make_pair(Value("c1"), Value("C1")));
+    EXPECT_EQ(stored[ids[2]], std::make_pair(Value("d2"), Value("D2")));
+
+    // A column added meanwhile: a new shape is prepared, and a kept one still writes its row.
+    database().exec("ALTER TABLE navigation_group ADD COLUMN extra TEXT");
+    Value wider = {{"group_name", "e0"}, {"group_code", "E0"}, {"extra", "x"}};
+    EXPECT_EQ(connection().updateObject(table, wider, ids[0]), 1);
+    Value same = {{"group_name", "f1"}, {"group_code", "F1"}};
+    EXPECT_EQ(connection().updateObject(table, same, ids[1]), 1);
+    EXPECT_EQ(connection().findById(table, QStringLiteral("id"), Value(ids[0]))["extra"], Value("x"));
+    EXPECT_EQ(connection().findById(table, QStringLiteral("id"), Value(ids[1]))["group_code"], Value("F1"));
 }
 
 TEST_F(DbConnectionTest, FindByIdAndDeleteAllRows)
