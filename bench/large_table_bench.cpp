@@ -8,7 +8,6 @@
 
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -52,16 +51,22 @@ std::vector<Value> readPage(ColumnSearch search, int size, int page)
     return DbConnection::instance().findByColumnValues(QStringLiteral("bench_large"), search);
 }
 
-// Reads page `page` of the search each iteration, the two pages before it read first (the one
-// right before in turn, as paging forward reads it); only the read of the page itself is timed
-// (manual timing: pausing the benchmark's own timers costs more than a page of 50 rows).
+// Reads page `page` of the search each iteration, the page right before it read first, as paging
+// forward reads it; only the read of the page itself is timed (manual timing: pausing the
+// benchmark's own timers costs more than a page of 50 rows). Every earlier page is read once, in
+// turn, before the runs: the table does not change, so each page starts after the remembered end
+// of the one before it, as when a user has paged forward to it. (Reading the page two before by
+// its offset in every run instead stepped over tens of thousands of rows right before each timed
+// read, which no forward paging does, and left the timed read to start from cold caches.)
 void pageInTurn(benchmark::State &state, const ColumnSearch &search, int size, int page)
 {
     LargeTableDb bench;
     (void)readPage(search, size, 0); // a first search may make an index; it is not what is timed
+    for (int before = 1; before < page - 1; ++before)
+        (void)readPage(search, size, before);
     for (auto _ : state) {
-        for (int before = std::max(page - 2, 0); before < page; ++before)
-            (void)readPage(search, size, before);
+        if (page > 0)
+            (void)readPage(search, size, page - 1);
         const auto start = std::chrono::steady_clock::now();
         std::vector<Value> rows = readPage(search, size, page);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -142,6 +142,7 @@ public:
     void import(Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
+        ownIds.reserve(ownIds.size() + rows.size());
         for (Value &source : rows) {
             Value row = withColumnSpelling(std::move(source));
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
@@ -190,8 +191,10 @@ private:
     // letter case, and a row is compared with the stored ones and its references are followed
     // under the columns' own spelling: "Menu_Path_Id" would otherwise be stored, yet never found
     // equal to the stored row on the next import nor pointed at its menu path's new id.
-    Value withColumnSpelling(Value &&source) const
+    Value withColumnSpelling(Value &&source)
     {
+        if (hasKeysOfLastSpelledRow(source))
+            return std::move(source);
         bool spelled = true;
         for (const auto &[key, cell] : source.items()) {
             if (!m_columnNames.count(key)) {
@@ -199,8 +202,16 @@ private:
                 break;
             }
         }
-        if (spelled)
+        if (spelled) {
+            // The rows of a file mostly share one list of keys: the next such row is known by
+            // comparing its keys with these, not by looking each one up.
+            m_lastSpelledKeys.clear();
+            if (source.is_object()) {
+                for (const auto &[key, cell] : source.items())
+                    m_lastSpelledKeys.push_back(key);
+            }
             return std::move(source);
+        }
         Value row = Value::object();
         for (const auto &[key, cell] : source.items()) {
             const auto column = m_columnSpelling.find(asciiLower(key));
@@ -210,6 +221,18 @@ private:
                 row[name] = cell;
         }
         return row;
+    }
+
+    bool hasKeysOfLastSpelledRow(const Value &row) const
+    {
+        if (!row.is_object() || m_lastSpelledKeys.empty() || row.size() != m_lastSpelledKeys.size())
+            return false;
+        size_t i = 0;
+        for (const auto &[key, cell] : row.items()) {
+            if (key != m_lastSpelledKeys[i++])
+                return false;
+        }
+        return true;
     }
 
     std::string fingerprint(const Value &row) const
@@ -311,6 +334,7 @@ private:
     std::vector<std::string> m_compared;
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
     std::unordered_set<std::string> m_columnNames;
+    std::vector<std::string> m_lastSpelledKeys; // the keys, in order, of the last row found spelled
     // The references of this table, each with the id map of the table it names (std::map keeps
     // its entries in place).
     std::vector<std::pair<const Reference *, IdMap *>> m_references;
