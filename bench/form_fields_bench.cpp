@@ -29,9 +29,11 @@ struct FieldsBenchDb : bench::TempDatabase {
     FieldsBenchDb()
     {
         registerRecordClasses();
-        Value row = {{"path_url", "items"}, {"module_api", "inv"}, {"path_code", "ITEMS"}, {"application_code", "Local"},
-                     {"entity_definition", R"({"entity":{"entityPath":"items"}})"}};
+        Value row = {{"path_url", "items"}, {"module_name", "Inventory"}, {"module_api", "inv"}, {"path_code", "ITEMS"},
+                     {"application_code", "Local"}, {"entity_definition", R"({"entity":{"entityPath":"items"}})"}};
         const auto saved = LocalDataRepository::saveEntity<MenuPath>(row, std::nullopt, true);
+        if (!saved)
+            throw std::runtime_error("the benchmark's menu path could not be stored");
         const qint64 id = value::toQString((*saved)["id"]).toLongLong();
         path = std::make_shared<MenuPath>(*LocalDataRepository::findEntityById<MenuPath>(id));
         path->id = id;
@@ -92,6 +94,10 @@ void BM_NewFieldsSave(benchmark::State &state)
             break;
         }
     }
+    // A merge that stored nothing would be timed as a fast one.
+    Statement count(DbConnection::instance().database(), "SELECT count(*) FROM menu_form_field");
+    if (!count.step() || count.column(0) != Value(kNewFields))
+        state.SkipWithError("the merge did not store the new fields");
 }
 
 std::shared_ptr<FormHeader> linesTab()
