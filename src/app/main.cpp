@@ -13,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#if __has_include(<fontconfig/fontconfig.h>)
 #include <fontconfig/fontconfig.h>
+#define PONTUM_EARLY_FONTCONFIG 1
+#endif
 
 #include <clocale>
 #include <cstdio>
@@ -111,8 +114,10 @@ class FontConfigReader {
 public:
     FontConfigReader()
     {
+#ifdef PONTUM_EARLY_FONTCONFIG
         std::setlocale(LC_ALL, "");
         m_thread = std::thread([] { FcInit(); });
+#endif
     }
     ~FontConfigReader() { wait(); }
     FontConfigReader(const FontConfigReader &) = delete;
