@@ -380,14 +380,7 @@ DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
 
 bool DbConnection::writesLike(const LastWrite &last, const QString &table, const Value &row)
 {
-    if (!last.statement || !row.is_object() || last.columns.size() != row.size() || last.table != table)
-        return false;
-    size_t i = 0;
-    for (const auto &entry : row.items()) {
-        if (entry.key() != last.columns[i++])
-            return false;
-    }
-    return true;
+    return last.statement && last.table == table && value::hasKeysInOrder(row, last.columns);
 }
 
 qint64 DbConnection::insertObject(const QString &table, Value &row)

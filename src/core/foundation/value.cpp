@@ -113,6 +113,18 @@ const Value *find(const Value &v, std::string_view key)
     return it == v.end() ? nullptr : &*it;
 }
 
+bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys)
+{
+    if (!v.is_object() || v.size() != keys.size())
+        return false;
+    size_t i = 0;
+    for (const auto &entry : v.items()) {
+        if (entry.key() != keys[i++])
+            return false;
+    }
+    return true;
+}
+
 MemberCursor::MemberCursor(const Value &object)
     : m_members(object.is_object() ? &object.get_ref<const Value::object_t &>() : nullptr)
 {

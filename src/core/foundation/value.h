@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // The dynamic value of stored and sent data: insertion order is kept and integers stay apart
 // from fractional numbers (unlike QJsonObject/QVariantMap, which sort keys and fold 5.0 into 5).
@@ -32,6 +34,10 @@ namespace value {
 
 // Member lookup that tolerates non-objects: absent when v is not an object or lacks the key.
 [[nodiscard]] const Value *find(const Value &v, std::string_view key);
+
+// True when v is an object whose keys are exactly `keys`, in that order: how a writer knows a row
+// of the shape it saw last without looking each key up.
+[[nodiscard]] bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys);
 
 // Finds members of one object in about the order they are stored: each search starts after the
 // member found last. A reader that asks for a row's columns in table order then compares one

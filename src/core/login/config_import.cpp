@@ -193,7 +193,7 @@ private:
     // equal to the stored row on the next import nor pointed at its menu path's new id.
     Value withColumnSpelling(Value &&source)
     {
-        if (hasKeysOfLastSpelledRow(source))
+        if (!m_lastSpelledKeys.empty() && value::hasKeysInOrder(source, m_lastSpelledKeys))
             return std::move(source);
         bool spelled = true;
         for (const auto &[key, cell] : source.items()) {
@@ -221,18 +221,6 @@ private:
                 row[name] = cell;
         }
         return row;
-    }
-
-    bool hasKeysOfLastSpelledRow(const Value &row) const
-    {
-        if (!row.is_object() || m_lastSpelledKeys.empty() || row.size() != m_lastSpelledKeys.size())
-            return false;
-        size_t i = 0;
-        for (const auto &[key, cell] : row.items()) {
-            if (key != m_lastSpelledKeys[i++])
-                return false;
-        }
-        return true;
     }
 
     std::string fingerprint(const Value &row) const

@@ -122,3 +122,24 @@ TEST(ValueTest, AnyKeyHasCapitalSeesOnlyAsciiCapitalsAnywhereInAKey)
     const Value accented = {{"caf\u00e9_\u00c1\u00da_\xc1\xda_long_key", 1}};
     EXPECT_FALSE(value::MemberCursor(accented).anyKeyHasCapital());
 }
+
+TEST(ValueTest, HasKeysInOrderOnlyForTheSameKeysInTheSameOrder)
+{
+    const std::vector<std::string> keys{"id", "name"};
+    struct Case {
+        const char *what;
+        Value row;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"same keys, same order", Value{{"id", 1}, {"name", "a"}}, true},
+        {"same keys, other order", Value{{"name", "a"}, {"id", 1}}, false},
+        {"one key fewer", Value{{"id", 1}}, false},
+        {"one key more", Value{{"id", 1}, {"name", "a"}, {"code", "c"}}, false},
+        {"other key in place", Value{{"id", 1}, {"label", "a"}}, false},
+        {"not an object", Value::array({"id", "name"}), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(value::hasKeysInOrder(c.row, keys), c.expected) << c.what;
+    EXPECT_TRUE(value::hasKeysInOrder(Value::object(), {}));
+}
