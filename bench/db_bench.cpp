@@ -85,7 +85,10 @@ void BM_FacadeBulkInsert(benchmark::State &state)
         state.PauseTiming();
         bench.clear();
         state.ResumeTiming();
-        LocalDataRepository::massInsert(bulkColumns(), rows().camel);
+        if (const auto error = LocalDataRepository::massInsert(bulkColumns(), rows().camel)) {
+            state.SkipWithError(error->toStdString().c_str()); // a failed insert is not a fast one
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -55,7 +55,7 @@ protected:
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
             QLineEdit *box = nullptr;
-            waitFor([&] {
+            (void)waitFor([&] {
                 for (QLineEdit *candidate : view->viewport()->findChildren<QLineEdit *>())
                     if (candidate->isVisible())
                         box = candidate;

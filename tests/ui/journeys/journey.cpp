@@ -256,7 +256,7 @@ SearchResultScreen *Journey::search(EntitySearchScreen *screen)
     if (!pressSearch(screen))
         return nullptr;
     SearchResultScreen *result = nullptr;
-    waitFor([&] {
+    (void)waitFor([&] {
         result = qobject_cast<SearchResultScreen *>(topPage());
         return result && result != before;
     });
@@ -338,7 +338,7 @@ bool Journey::chooseFromMenu(const QString &buttonName, const QString &entry)
     QMenu *menu = button->menu();
     if (!menu) {
         QTest::mouseClick(button, Qt::LeftButton);
-        waitFor([&] {
+        (void)waitFor([&] {
             for (QMenu *shown : button->findChildren<QMenu *>())
                 if (shown->isVisible())
                     menu = shown;
