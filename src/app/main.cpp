@@ -3,24 +3,29 @@
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/app/app_composition.h"
+#include "ui/kit/material_icon.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/theme.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 
 #if __has_include(<fontconfig/fontconfig.h>)
 #include <fontconfig/fontconfig.h>
+#include <locale.h>
 #define PONTUM_EARLY_FONTCONFIG 1
 #endif
 
-#include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -104,41 +109,93 @@ private:
     bool m_seen = false;
 };
 
-// Fontconfig reads its configuration, dozens of XML files, when the first text is measured: about
-// a tenth of the time to the first screen, on the main thread. This reads it on a thread of its own
-// while Qt starts (fontconfig is thread-safe), and is waited for before any widget measures text,
-// so fontconfig never reads it twice.
-// The locale is taken from the environment first, as Qt would: the configuration's numbers are
-// read in it, and it must not change under the reader.
-class FontConfigReader {
+// The fonts are read on a thread of their own while Qt starts, as soon as the program runs:
+// fontconfig's configuration (dozens of XML files), then, once the application object exists,
+// Qt's font database and the icon font. Both are thread-safe, and every first screen needs them
+// before its first text is measured; on the main thread they were about a fifth of the time to the
+// first screen. Fontconfig reads in the environment's locale, as it would under Qt, set for its
+// thread alone: the program's own locale is Qt's to set, later, while the reader may still run.
+class EarlyFonts {
 public:
-    FontConfigReader()
+    static EarlyFonts &instance()
     {
-#ifdef PONTUM_EARLY_FONTCONFIG
-        std::setlocale(LC_ALL, "");
-        m_thread = std::thread([] { FcInit(); });
-#endif
+        static EarlyFonts fonts;
+        return fonts;
     }
-    ~FontConfigReader() { wait(); }
-    FontConfigReader(const FontConfigReader &) = delete;
-    FontConfigReader &operator=(const FontConfigReader &) = delete;
 
+    void start() { m_thread = std::thread([this] { read(); }); }
+
+    // The application object exists: Qt's font database may be read.
+    void applicationReady()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_next = Next::qtFonts;
+        }
+        m_changed.notify_one();
+    }
+
+    // Before the first text is measured. Without the application object (a start that failed
+    // first) the reader stops after fontconfig.
     void wait()
     {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_next == Next::waiting)
+                m_next = Next::stop;
+        }
+        m_changed.notify_one();
         if (m_thread.joinable())
             m_thread.join();
     }
 
+    ~EarlyFonts() { wait(); }
+    EarlyFonts(const EarlyFonts &) = delete;
+    EarlyFonts &operator=(const EarlyFonts &) = delete;
+
 private:
+    EarlyFonts() = default;
+
+    void read()
+    {
+#ifdef PONTUM_EARLY_FONTCONFIG
+        locale_t environmentLocale = newlocale(LC_ALL_MASK, "", locale_t{});
+        if (environmentLocale)
+            uselocale(environmentLocale);
+        FcInit();
+        if (environmentLocale) {
+            uselocale(LC_GLOBAL_LOCALE);
+            freelocale(environmentLocale);
+        }
+#endif
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_next != Next::waiting; });
+        if (m_next != Next::qtFonts)
+            return;
+        lock.unlock();
+        (void)QFontDatabase::families();
+        (void)MaterialIcon::family();
+    }
+
+    enum class Next { waiting, qtFonts, stop };
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Next m_next = Next::waiting;
 };
+
+// Runs before the program's other static objects are made, so the reader starts at once.
+__attribute__((constructor(101))) void startEarlyFonts()
+{
+    EarlyFonts::instance().start();
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    FontConfigReader fontConfig;
     PontumApplication app(argc, argv);
+    EarlyFonts::instance().applicationReady();
     QApplication::setOrganizationName(QStringLiteral("ZanDoro"));
     QApplication::setApplicationName(QStringLiteral("Pontum"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pontum"));
@@ -148,7 +205,7 @@ int main(int argc, char **argv)
         SettingsState::instance().prefs = openPreferences();
         dataFolder = writableDataFolder();
     } catch (const std::exception &e) {
-        fontConfig.wait();
+        EarlyFonts::instance().wait();
         return cannotStart(QString::fromUtf8(e.what()));
     }
 
@@ -168,7 +225,10 @@ int main(int argc, char **argv)
         (void)DbConnection::instance().database();
     } catch (const std::exception &) {
     }
-    fontConfig.wait(); // before the first text is measured
+    EarlyFonts::instance().wait(); // before the first text is measured
+    // The app's font before the first widget: widgets made under the platform's font would each
+    // load a font engine of it, measured once and never shown.
+    applyAppFont();
     std::unique_ptr<MainWindow> window;
     ErrorHandler::runApp([&window] {
         window = std::make_unique<MainWindow>();

@@ -18,6 +18,7 @@ ElidingLabel::ElidingLabel(const QString &text, int maxLines, QWidget *parent)
 void ElidingLabel::setFullText(const QString &text)
 {
     m_fullText = text;
+    forgetLayouts();
     relayout();
     updateGeometry();
 }
@@ -28,6 +29,13 @@ QStringList ElidingLabel::linesFor(const QString &text, const QFont &font, int w
     bool cut = false;
     const QFontMetrics metrics(font);
     const int room = std::max(1, width);
+    // Most labels hold one short line: a text narrower than the room is that line, without
+    // breaking it into lines (the line as the wrapping below would give it).
+    if (!text.contains(QLatin1Char('\n')) && QFontMetricsF(font).horizontalAdvance(text) <= room) {
+        if (elided)
+            *elided = false;
+        return {maxLines == 1 ? text : text.trimmed()};
+    }
     // Line breaks of the text are kept; each paragraph wraps at word boundaries.
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size() && !cut; ++p) {
@@ -68,21 +76,49 @@ int ElidingLabel::textWidth(int width) const
     return std::max(1, width - margins.left() - margins.right() - 2 * margin());
 }
 
+const ElidingLabel::LaidOut &ElidingLabel::laidOutAt(int width) const
+{
+    for (const LaidOut &known : m_laidOut) {
+        if (known.width == width)
+            return known;
+    }
+    LaidOut &slot = m_laidOut[static_cast<size_t>(m_nextLaidOut)];
+    m_nextLaidOut = (m_nextLaidOut + 1) % static_cast<int>(m_laidOut.size());
+    slot.lines = linesFor(m_fullText, font(), width, m_maxLines, &slot.elided);
+    slot.width = width;
+    return slot;
+}
+
+void ElidingLabel::forgetLayouts()
+{
+    for (LaidOut &known : m_laidOut)
+        known = LaidOut{};
+    m_naturalWidth = -1;
+}
+
+int ElidingLabel::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        const QFontMetrics metrics = fontMetrics();
+        int widest = 0;
+        for (const QString &paragraph : m_fullText.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+        m_naturalWidth = widest;
+    }
+    return m_naturalWidth;
+}
+
 int ElidingLabel::heightForWidth(int width) const
 {
-    const int lines = std::max<qsizetype>(1, linesFor(m_fullText, font(), textWidth(width), m_maxLines).size());
+    const int lines = std::max<qsizetype>(1, laidOutAt(textWidth(width)).lines.size());
     const QMargins margins = contentsMargins();
     return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * margin();
 }
 
 QSize ElidingLabel::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    int widest = 0;
-    for (const QString &paragraph : m_fullText.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
     const QMargins margins = contentsMargins();
-    const int width = widest + margins.left() + margins.right() + 2 * margin() + 1;
+    const int width = naturalWidth() + margins.left() + margins.right() + 2 * margin() + 1;
     return {width, heightForWidth(width)};
 }
 
@@ -103,13 +139,17 @@ void ElidingLabel::resizeEvent(QResizeEvent *event)
 void ElidingLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetLayouts();
         relayout();
+    }
 }
 
 void ElidingLabel::relayout()
 {
-    m_lines = linesFor(m_fullText, font(), textWidth(width() > 0 ? width() : sizeHint().width()), m_maxLines, &m_elided);
+    const LaidOut &shown = laidOutAt(textWidth(width() > 0 ? width() : sizeHint().width()));
+    m_lines = shown.lines;
+    m_elided = shown.elided;
     if (QLabel::text() != m_fullText)
         QLabel::setText(m_fullText);
     setToolTip(m_elided ? m_fullText : QString());

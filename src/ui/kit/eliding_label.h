@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <array>
+
 // A label that wraps its text onto at most a given number of lines (a word longer than a line is
 // broken inside) and, when the text needs more, ends the last line with "…" instead of cutting it
 // off mid-line; the whole text is then its tooltip. text() is always the whole text. Its height
@@ -33,9 +35,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The text as laid out at one width. A layout asks the same widths again and again (size
+    // hints, height for width, resize): each is worked out once until the text or font changes.
+    struct LaidOut {
+        int width = -1;
+        QStringList lines;
+        bool elided = false;
+    };
+    const LaidOut &laidOutAt(int textWidth) const;
+    void forgetLayouts();
     void relayout();
     [[nodiscard]] int textWidth(int width) const;
+    [[nodiscard]] int naturalWidth() const;
 
+    mutable std::array<LaidOut, 3> m_laidOut;
+    mutable int m_nextLaidOut = 0;
+    mutable int m_naturalWidth = -1;
     QString m_fullText;
     QStringList m_lines;
     int m_maxLines;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 namespace MaterialIcon {
@@ -140,11 +141,19 @@ QString family()
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : std::max<qreal>(1.0, qApp ? qApp->devicePixelRatio() : 1.0);
-    QPixmap pm(QSize(size, size) * ratio);
+    // Rows of a list show the same few glyphs: each is drawn once, the copies share its pixels.
+    const QString key = QStringLiteral("pontum-glyph:%1:%2:%3:%4").arg(name).arg(size).arg(color.rgba(), 0, 16).arg(ratio);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(QSize(size, size) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
-    QPainter painter(&pm);
-    drawGlyph(painter, QRect(0, 0, size, size), name, color);
+    {
+        QPainter painter(&pm);
+        drawGlyph(painter, QRect(0, 0, size, size), name, color);
+    }
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -149,10 +149,16 @@ QString appFontFamily()
     return QApplication::font().family();
 }
 
+void applyAppFont()
+{
+    QFont font(appFontFamily());
+    font.setPixelSize(14);
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
+}
+
 void applyTheme(const ThemeData &theme)
 {
     QApplication::setPalette(theme.palette());
-    QFont font(appFontFamily());
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    applyAppFont();
 }

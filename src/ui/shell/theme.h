@@ -47,7 +47,9 @@ private:
 // colour and its colour map as the selected scheme (DarkBlue's for an unknown name).
 const ThemeData &buildCurrentTheme(const ThemeController &controller);
 
-// Applies the theme to the application: palette and the app's font family.
+// The app's font (its own family where installed, 14 px) as the application's default.
+void applyAppFont();
+// Applies the theme to the application: palette and the app's font.
 void applyTheme(const ThemeData &theme);
 
 // The font family every text is set in: Work Sans when installed, else a packaged sans.

@@ -60,4 +60,54 @@ TEST(ElidingLabel, ALongTextNeverHoldsTheWindowWide)
     EXPECT_EQ(label.shownLines(), QStringList{label.fullText()});
 }
 
+// Labels remember their layout per width; a new text or font must never show the old lines.
+TEST(ElidingLabel, ANewTextOrFontIsLaidOutAgainAtTheSameWidth)
+{
+    const QString sentence = QStringLiteral("Action is successfully completed and the server answered with a note");
+    ElidingLabel label(QStringLiteral("Saved"), 1);
+    label.resize(200, 40);
+    label.show();
+    ASSERT_FALSE(label.isElided());
+    const int oneLine = label.heightForWidth(200);
+
+    label.setFullText(sentence);
+    EXPECT_TRUE(label.isElided()) << "the longer text at the same width";
+    EXPECT_NE(label.shownLines(), QStringList{QStringLiteral("Saved")});
+
+    label.setFullText(QStringLiteral("Saved"));
+    QFont large = label.font();
+    large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 3 : 40);
+    label.setFont(large);
+    EXPECT_GT(label.heightForWidth(200), oneLine) << "a larger font takes a taller line";
+
+    label.setFont(QFont(label.font().family(), 72));
+    label.setFullText(QStringLiteral("Saved and posted"));
+    EXPECT_TRUE(label.isElided()) << "72 points do not fit 200 pixels";
+}
+
+// The line of a text that fits is the text as wrapping would give it: trimmed when the label
+// wraps, left whole when it holds one line (and is elided instead).
+TEST(ElidingLabel, AFittingTextIsItsOwnLine)
+{
+    const QFont font = QApplication::font();
+    struct Case {
+        const char *what;
+        QString text;
+        int maxLines;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a plain word", QStringLiteral("Saved"), 2, {QStringLiteral("Saved")}},
+        {"spaces around, wrapping label", QStringLiteral("  Saved  "), 2, {QStringLiteral("Saved")}},
+        {"spaces around, one-line label", QStringLiteral("  Saved  "), 1, {QStringLiteral("  Saved  ")}},
+        {"no text", QString(), 2, {QString()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool elided = true;
+        EXPECT_EQ(ElidingLabel::linesFor(c.text, font, 400, c.maxLines, &elided), c.lines);
+        EXPECT_FALSE(elided);
+    }
+}
+
 } // namespace
