@@ -229,6 +229,9 @@ CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList 
     outcome.fields = written.fields;
     // The local schema's run reviews every stored path of the application, not only generated ones.
     PostGenerationRules rules(code, m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
+    // The rules take the fields just written as they are instead of reading them back; stored
+    // paths and the fields stored before this run are still read and reviewed.
+    rules.takeWrittenFields(written);
     outcome.rules = rules.completePostMenuPathActions([this](const QString &step) { tell(step); });
     transaction.commit();
     return outcome;

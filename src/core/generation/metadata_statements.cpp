@@ -1,10 +1,12 @@
 #include "core/generation/metadata_statements.h"
 
 #include "core/foundation/enum_text.h"
+#include "core/foundation/string_extension.h"
 #include "core/metadata/menu_path_repository.h"
 
 #include <QHash>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -162,6 +164,60 @@ void writeFieldRow(Out &p, const MenuFormField &f)
     p.text(f.dbColumnName);
 }
 
+// The input kind that the stored text of `kind` reads back as (searchField and text read as
+// textField, an absent kind's "null" as whatever that text reads as).
+InputType inputKindReadBack(const std::optional<InputType> &kind)
+{
+    static const QList<InputType> byKind = [] {
+        QList<InputType> out;
+        for (const InputType k : allValues<InputType>())
+            out.append(MenuFormFieldIntegrator::getInputTypeFromString(toFullText(k)));
+        return out;
+    }();
+    static const InputType ofNull = MenuFormFieldIntegrator::getInputTypeFromString(QStringLiteral("null"));
+    return kind ? byKind.at(static_cast<qsizetype>(*kind)) : ofNull;
+}
+
+// A select map as its stored text reads back: a fresh copy of a map with entries, none otherwise.
+std::shared_ptr<Value> mapReadBack(const std::shared_ptr<Value> &map)
+{
+    const QString text = MetadataStatements::mapText(map);
+    if (!StringExtension::isNotNull(text))
+        return nullptr;
+    auto decoded = value::parse(text);
+    return decoded && decoded->is_object() ? std::make_shared<Value>(std::move(*decoded)) : nullptr;
+}
+
+// The highest id of the stored field rows (0 for none).
+qint64 maxFieldId(Database &db)
+{
+    Statement statement(db, "SELECT max(id) FROM menu_form_field");
+    const Value m = statement.step() ? statement.column(0) : Value();
+    return m.is_number_integer() ? m.get<qint64>() : 0;
+}
+
+// The id of the first of the `count` rows just inserted above `before`, when their ids are
+// before+1 ... in insertion order. Ids are handed out rising (AUTOINCREMENT, or one past the
+// largest), so when exactly `count` rows lie above `before` and they fill one unbroken run of ids,
+// the k-th row inserted holds the k-th id of the run. Anything else (ids handed out at random once
+// the largest id is taken, a trigger adding rows) answers absent.
+std::optional<qint64> firstOfRun(Database &db, qint64 before, qsizetype count)
+{
+    if (count == 0 || before > std::numeric_limits<qint64>::max() - count)
+        return std::nullopt;
+    Statement statement(db, "SELECT count(*), min(id), max(id) FROM menu_form_field WHERE id > ?1");
+    statement.bindInt64(1, before);
+    if (!statement.step())
+        return std::nullopt;
+    const Value n = statement.column(0);
+    const Value first = statement.column(1);
+    const Value last = statement.column(2);
+    if (!n.is_number_integer() || !first.is_number_integer() || !last.is_number_integer() || n.get<qint64>() != count
+        || last.get<qint64>() - first.get<qint64>() + 1 != count)
+        return std::nullopt;
+    return first.get<qint64>();
+}
+
 QString insertText(const char *table, const QStringList &columns, qsizetype rows)
 {
     QString row = QStringLiteral("(");
@@ -268,6 +324,62 @@ Batch formFieldInsert(const MenuPath::FieldList &fields)
     return batch;
 }
 
+MenuFormField storedForm(const MenuFormField &written, qint64 id)
+{
+    // Keep in step with writeFieldRow and MenuFormField::fromMap: the generation's rules take
+    // these instead of reading the rows back.
+    static const QString null = QStringLiteral("null");
+    const auto text = [](const std::optional<QString> &t) { return std::optional<QString>(t ? *t : null); };
+    const auto flag = [](const std::optional<bool> &set) { return std::optional<bool>(set.value_or(false)); };
+    MenuFormField f;
+    f.id = id;
+    f.menuPathId = written.menuPathId;
+    f.name = text(written.name);
+    f.parentFieldName = text(written.parentFieldName);
+    f.applicationCode = text(written.applicationCode);
+    f.label = text(written.label);
+    f.title = text(written.title);
+    f.fieldGroup = text(written.fieldGroup);
+    f.description = text(written.description);
+    f.inputType = inputKindReadBack(written.inputType);
+    f.defaultValue = text(written.defaultValue);
+    f.maxLength = written.maxLength;
+    f.isReadonly = flag(written.isReadonly);
+    f.isHidden = flag(written.isHidden);
+    f.isPrimaryKey = flag(written.isPrimaryKey);
+    f.isIntransient = flag(written.isIntransient);
+    f.isForeignKey = flag(written.isForeignKey);
+    f.fieldFormula = text(written.fieldFormula);
+    f.isReadonlyAfterInsert = flag(written.isReadonlyAfterInsert);
+    f.isPrintable = flag(written.isPrintable);
+    f.isDisabled = flag(written.isDisabled);
+    f.validationFormula = text(written.validationFormula);
+    f.javaScriptFunction = text(written.javaScriptFunction);
+    f.isNotSelectable = flag(written.isNotSelectable);
+    f.isUniqueKey = flag(written.isUniqueKey);
+    f.isRequired = flag(written.isRequired);
+    f.isNotPosted = flag(written.isNotPosted);
+    f.isPostedOnPatch = flag(written.isPostedOnPatch);
+    f.isNotCopied = flag(written.isNotCopied);
+    f.isConfirmationRequired = flag(written.isConfirmationRequired);
+    f.isRequiredInSearch = flag(written.isRequiredInSearch);
+    f.buttonPath = text(written.buttonPath);
+    f.buttonFunctionName = null; // written as null
+    f.sourceFieldName = text(written.sourceFieldName);
+    f.selectPathCode = text(written.selectPathCode);
+    f.selectPathCodeFieldName = text(written.selectPathCodeFieldName);
+    f.lovHrefPath = text(written.lovHrefPath);
+    f.selectPathCodeFieldLabel = text(written.selectPathCodeFieldLabel);
+    f.sequence = written.sequence ? *written.sequence : 1000;
+    f.selectList = mapReadBack(written.selectList);
+    f.originalSelectList = f.selectList;
+    f.selectOtherFieldMappings = mapReadBack(written.selectOtherFieldMappings);
+    if (written.controlFieldStr && StringExtension::isNotNull(*written.controlFieldStr))
+        f.controlField = std::make_shared<ControlField>(ControlField::fromString(value::fromQString(*written.controlFieldStr)));
+    f.dbColumnName = text(written.dbColumnName);
+    return f;
+}
+
 Written insertMenuPaths(Database &db, const MenuPath::PathList &given, const QString &applicationCode,
                         const std::function<void(int written, int total)> &progress)
 {
@@ -326,8 +438,11 @@ Written insertMenuPaths(Database &db, const MenuPath::PathList &given, const QSt
         }
         path->formFields = own;
     }
+    written.fieldIdsBefore = maxFieldId(db);
     written.fieldStatements = inBatches(db, "menu_form_field", formFieldColumns(), all, &writeFieldRow<BoundParams>, tell(written.paths));
     written.fields = static_cast<int>(all.size());
+    written.firstFieldId = firstOfRun(db, written.fieldIdsBefore, all.size());
+    written.writtenFields = std::move(all);
     return written;
 }
 

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // Writes generated menu paths and their form fields as multi-row inserts of at most 500 rows,
 // every value bound. The caller holds the transaction: a refused batch throws, and rolling back
 // leaves none of the run's rows.
@@ -37,7 +40,20 @@ struct Written {
     int fields = 0;
     int pathStatements = 0;
     int fieldStatements = 0;
+    // The field rows as written (each linked to its path's id), in the order they were inserted;
+    // every field stored before them has an id of at most `fieldIdsBefore`. `firstFieldId` is the
+    // id of the first of them when their ids are known to run on one by one from it (absent when
+    // that cannot be told: a reader then reads the rows back).
+    MenuPath::FieldList writtenFields;
+    qint64 fieldIdsBefore = 0;
+    std::optional<qint64> firstFieldId;
 };
+
+// The field as reading back the row written for `written` (under the id `id`) gives it
+// (MenuFormField::fromMap of the stored row): absent texts read as "null", absent flags as false,
+// an absent sequence as 1000, the input kind as its stored text reads, select maps parsed anew,
+// the control field from its stored text, nothing of the run-time members.
+[[nodiscard]] MenuFormField storedForm(const MenuFormField &written, qint64 id);
 
 // Inserts the paths, reads the application's rows back to learn their ids, links each path's
 // fields (copies) to the id of its row (the last row of the same code, address and application)

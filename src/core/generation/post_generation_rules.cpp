@@ -76,6 +76,21 @@ PostGenerationRules::PostGenerationRules(QString applicationCode, std::optional<
 {
 }
 
+void PostGenerationRules::takeWrittenFields(const MetadataStatements::Written &written)
+{
+    if (!written.firstFieldId) {
+        m_written.reset();
+        return;
+    }
+    MenuPath::FieldList fields;
+    fields.reserve(written.writtenFields.size());
+    qint64 id = *written.firstFieldId;
+    for (const auto &field : written.writtenFields)
+        fields.append(std::make_shared<MenuFormField>(MetadataStatements::storedForm(*field, id++)));
+    m_written = std::move(fields);
+    m_storedBefore = written.fieldIdsBefore;
+}
+
 MenuPath::PathList PostGenerationRules::readWorkingList() const
 {
     using Column = MenuPathQuery::Column;
@@ -88,16 +103,29 @@ MenuPath::PathList PostGenerationRules::readWorkingList() const
     for (MenuPath &path : MenuPathRepository::find(query))
         paths.append(std::make_shared<MenuPath>(std::move(path)));
 
+    // In id order: the fields stored before a run's own, then (when handed in) the run's own,
+    // whose ids all lie above those.
     std::unordered_map<qint64, MenuPath::FieldList> fieldsOf;
+    bool readWell = true;
     try {
-        MenuPathRepository::eachApplicationFieldRow(DbConnection::instance().database(), m_applicationCode,
-                                                     [&fieldsOf](const Value &row) {
-                                                         auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
-                                                         if (field->menuPathId)
-                                                             fieldsOf[*field->menuPathId].append(std::move(field));
-                                                     });
+        MenuPathRepository::eachApplicationFieldRow(
+            DbConnection::instance().database(), m_applicationCode,
+            [&fieldsOf](const Value &row) {
+                auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
+                if (field->menuPathId)
+                    fieldsOf[*field->menuPathId].append(std::move(field));
+            },
+            m_written ? std::optional<qint64>(m_storedBefore) : std::nullopt);
     } catch (const std::exception &e) {
         qCWarning(lcPostRules) << "the stored fields could not be read:" << e.what();
+        readWell = false;
+    }
+    // A read that broke off leaves out every row after the one it failed on, the run's own included.
+    if (m_written && readWell) {
+        for (const auto &field : *m_written) {
+            if (field->menuPathId)
+                fieldsOf[*field->menuPathId].append(field);
+        }
     }
     for (const auto &path : paths) {
         MenuPath::FieldList fields;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/generation/field_review.h"
+#include "core/generation/metadata_statements.h"
 #include "core/metadata/menu_path.h"
 
 #include <QString>
@@ -27,6 +28,12 @@ public:
         int skippedFields = 0;    // fields the review could not look at (too short a name)
     };
 
+    // The fields a generation run has just written (MetadataStatements::insertMenuPaths on this
+    // connection, nothing written since): when their ids are known, the working list takes them
+    // as their rows read back (MetadataStatements::storedForm) and reads from the database only
+    // the fields stored before them. The paths are read from the database either way.
+    void takeWrittenFields(const MetadataStatements::Written &written);
+
     // Reads the paths and their fields and runs the rules in order. `progress` hears the step.
     Outcome completePostMenuPathActions(const std::function<void(const QString &step)> &progress = {});
 
@@ -43,4 +50,7 @@ public:
 private:
     QString m_applicationCode;
     std::optional<QString> m_pathPrefix;
+    // Stored forms of the fields just written, in id order, above every id up to m_storedBefore.
+    std::optional<MenuPath::FieldList> m_written;
+    qint64 m_storedBefore = 0;
 };

@@ -258,6 +258,9 @@ namespace {
 
 constexpr const char *kApplicationFieldRows = "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id "
                                               "WHERE p.application_code = ?1 ORDER BY f.id";
+constexpr const char *kApplicationFieldRowsUpTo = "SELECT f.* FROM menu_form_field AS f JOIN menu_path AS p "
+                                                  "ON p.id = f.menu_path_id WHERE p.application_code = ?1 AND f.id <= ?2 "
+                                                  "ORDER BY f.id";
 
 } // namespace
 
@@ -269,10 +272,13 @@ std::vector<Value> MenuPathRepository::applicationFieldRows(Database &db, const 
 }
 
 void MenuPathRepository::eachApplicationFieldRow(Database &db, const QString &applicationCode,
-                                                 const std::function<void(const Value &row)> &visit)
+                                                 const std::function<void(const Value &row)> &visit,
+                                                 std::optional<qint64> upToId)
 {
-    Statement statement(db, kApplicationFieldRows);
+    Statement statement(db, upToId ? kApplicationFieldRowsUpTo : kApplicationFieldRows);
     statement.bind(1, Value(applicationCode.toStdString()));
+    if (upToId)
+        statement.bindInt64(2, *upToId);
     statement.eachRow(visit);
 }
 

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,9 +51,11 @@ public:
     [[nodiscard]] static std::vector<Value> applicationPathRows(Database &db, const QString &applicationCode);
     [[nodiscard]] static std::vector<Value> applicationFieldRows(Database &db, const QString &applicationCode);
     // The same field rows handed to `visit` one by one, in one map filled anew for each row
-    // (Statement::eachRow): for readers that turn each row into a record and keep no map.
+    // (Statement::eachRow): for readers that turn each row into a record and keep no map. With
+    // `upToId`, only the rows whose id is at most that.
     static void eachApplicationFieldRow(Database &db, const QString &applicationCode,
-                                        const std::function<void(const Value &row)> &visit);
+                                        const std::function<void(const Value &row)> &visit,
+                                        std::optional<qint64> upToId = std::nullopt);
     // Every stored menu_path row, in id order. Throws DbError.
     [[nodiscard]] static std::vector<Value> allRows(Database &db);
     // The rows of the standard configuration: menu paths with a kind that is not local (in either

@@ -108,4 +108,71 @@ TEST_F(PostRulesTest, APathWithoutFieldsReachesTheRulesWithEmptyLists)
     EXPECT_EQ(rules.completePostMenuPathActions().linkedFields, 0);
 }
 
+// A run's rules take the fields it has just written as handed in (their stored forms) instead of
+// reading them back. Over the same stored paths, with a path and a field stored before the run
+// among those reviewed, both give the same counts and leave the same rows, with an address
+// prefix and without one.
+TEST_F(PostRulesTest, HandedInFieldsGiveWhatReadingThemBackGives)
+{
+    const auto earlier = [] {
+        return MenuPath::PathList{path("AmOldBook", "am_old_book", {{"amOldBookId", true}, {"glCalendarHeaderId"}})};
+    };
+    const auto run = [this] {
+        return MenuPath::PathList{
+            path("AmAssetGroup", "am_asset_group", {{"amAssetGroupId", true}, {"glCalendarHeaderId"}, {"x"}, {"uomCode"}}),
+            child("AmMeterReadingEv", "AmAssetGroup_AmMeterReadingEv", "AmAssetGroup", "AmAssetGroup"),
+            child("AmFaAssetV", "AmAssetGroup_AmFaAssetV", "AmAssetGroup", "AmAssetGroup"),
+            path("FaCostAdjustmentEv", "fa_cost_adjustment_ev", {{"transactionType"}, {"orgId"}}),
+            path("PoDetailEv(poHeaderId={{poHeaderId}})", "po_detail_ev", {{"itemNumber"}}),
+        };
+    };
+    const auto storedRows = [this] {
+        QString out;
+        for (const char *table : {"menu_path", "menu_form_field"}) {
+            for (const Value &row : rowsOf(QString::fromLatin1(table)))
+                out += value::dump(row) + QLatin1Char('\n');
+        }
+        return out;
+    };
+    const auto counts = [](const PostGenerationRules::Outcome &o) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(o.paths)
+            .arg(o.linkedFields)
+            .arg(o.selectFields)
+            .arg(o.detachedChildren)
+            .arg(o.withdrawnPosts)
+            .arg(o.skippedFields);
+    };
+    struct Case {
+        std::optional<QString> prefix;
+        const char *counts; // paths, linked, select lists, detached, withdrawn, skipped
+    } cases[] = {{QStringLiteral("Am"), "4 3 0 1 0 1"}, {std::nullopt, "6 5 1 1 1 1"}};
+    for (const Case &c : cases) {
+        QString rows[2];
+        QString outcome[2];
+        for (const bool handed : {true, false}) {
+            // The same ids on both roads.
+            database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path; "
+                            "DELETE FROM sqlite_sequence WHERE name IN ('menu_path', 'menu_form_field')");
+            MetadataStatements::insertMenuPaths(database(), earlier(), QStringLiteral("APP"));
+            const auto written = MetadataStatements::insertMenuPaths(database(), run(), QStringLiteral("APP"));
+            PostGenerationRules rules(QStringLiteral("APP"), c.prefix);
+            if (handed) {
+                ASSERT_TRUE(written.firstFieldId);
+                rules.takeWrittenFields(written);
+            }
+            outcome[handed] = counts(rules.completePostMenuPathActions());
+            rows[handed] = storedRows();
+        }
+        const QString name = c.prefix.value_or(QStringLiteral("no prefix"));
+        EXPECT_EQ(outcome[true], QString::fromLatin1(c.counts)) << name.toStdString();
+        EXPECT_EQ(outcome[true], outcome[false]) << name.toStdString();
+        EXPECT_EQ(rows[true], rows[false]) << name.toStdString();
+        // The field stored before the run was reviewed and linked too.
+        Statement st(database(), "SELECT f.lov_href_path FROM menu_form_field f JOIN menu_path p ON p.id = f.menu_path_id "
+                                 "WHERE p.path_code = 'AmOldBook' AND f.name = 'glCalendarHeaderId'");
+        EXPECT_NE(st.allRows().front()["lov_href_path"], "null") << name.toStdString();
+    }
+}
+
 } // namespace
