@@ -23,7 +23,10 @@ QString joinedPieces(const QString &text, QChar separator, const QString &glue)
 
 bool isNotNull(const QString &text)
 {
-    return !text.isEmpty() && text != QLatin1String("{}") && text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+    // A case-insensitive match folds unit by unit, so only a text of four units can match "null";
+    // the length is asked first, since most texts asked about are longer or shorter.
+    return !text.isEmpty() && text != QLatin1String("{}")
+        && (text.size() != 4 || text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0);
 }
 
 QString removeAllSpaces(const QString &text)
@@ -71,15 +74,45 @@ QString capitalizeFirstLetter(const QString &text)
     return text.left(1).toUpper() + text.mid(1).toLower();
 }
 
-QString snakeToPascalCase(const QString &text) { return joinedPieces(text, QLatin1Char('_'), QString()); }
+QString snakeToPascalCase(const QString &text)
+{
+    // Every field of a generated entity passes here: ASCII names (nearly all) are done in one
+    // pass, each piece's first letter raised and the rest lowered; other texts go through the
+    // general piece by piece rule, whose case mappings may change a text's length.
+    QString out;
+    out.reserve(text.size());
+    bool first = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return joinedPieces(text, QLatin1Char('_'), QString());
+        if (c == QLatin1Char('_')) {
+            first = true;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (first && isAsciiLower(c))
+            out.append(QChar(u - 0x20));
+        else if (!first && isAsciiUpper(c))
+            out.append(QChar(u + 0x20));
+        else
+            out.append(c);
+        first = false;
+    }
+    return out;
+}
 
 std::optional<QString> snakeToCamelCase(const QString &text)
 {
     if (!isNotNull(text))
         return std::nullopt;
-    const QString pascal = snakeToPascalCase(text);
+    QString pascal = snakeToPascalCase(text);
     if (pascal.isEmpty())
         return QString();
+    if (const QChar c = pascal.at(0); c.unicode() < 0x80) {
+        if (isAsciiUpper(c))
+            pascal[0] = QChar(c.unicode() + 0x20);
+        return pascal;
+    }
     return pascal.left(1).toLower() + pascal.mid(1);
 }
 

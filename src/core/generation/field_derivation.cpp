@@ -6,6 +6,8 @@
 #include "core/generation/descriptor_reading.h"
 #include "core/generation/generation_tables.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <memory>
 
@@ -72,25 +74,54 @@ std::optional<int> maximumLength(const Value &d)
     return static_cast<int>(n);
 }
 
+// The group of the first table entry (groups in order) with a word that the lower-cased field
+// name contains. The words are found by the two letters they start with, so a name is read once
+// instead of being searched for each of the table's words.
 std::optional<QString> wordGroup(const QString &fieldName)
 {
-    // The table's words lower-cased once, not once per field and word.
-    static const std::vector<std::pair<QString, QStringList>> lowered = [] {
-        std::vector<std::pair<QString, QStringList>> table = generation_tables::fieldGroupWords();
-        for (auto &[group, words] : table) {
-            for (QString &word : words)
-                word = word.toLower();
+    struct Word {
+        QString text;
+        int group;
+    };
+    struct Index {
+        std::vector<QString> groups;
+        QHash<quint32, std::vector<Word>> byStart;
+        std::vector<Word> shortWords; // fewer than two letters
+    };
+    static const Index index = [] {
+        Index made;
+        for (const auto &[group, words] : generation_tables::fieldGroupWords()) {
+            const int at = static_cast<int>(made.groups.size());
+            made.groups.push_back(group);
+            for (const QString &word : words) {
+                Word entry{word.toLower(), at};
+                if (entry.text.size() < 2)
+                    made.shortWords.push_back(entry);
+                else
+                    made.byStart[(quint32(entry.text.at(0).unicode()) << 16) | entry.text.at(1).unicode()].push_back(entry);
+            }
         }
-        return table;
+        return made;
     }();
     const QString lower = fieldName.toLower();
-    for (const auto &[group, words] : lowered) {
-        for (const QString &word : words) {
-            if (lower.contains(word))
-                return group;
+    const QStringView name(lower);
+    int best = static_cast<int>(index.groups.size());
+    for (const Word &word : index.shortWords) {
+        if (word.group < best && name.contains(word.text))
+            best = word.group;
+    }
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        const auto found = index.byStart.constFind((quint32(name.at(i).unicode()) << 16) | name.at(i + 1).unicode());
+        if (found == index.byStart.constEnd())
+            continue;
+        for (const Word &word : *found) {
+            if (word.group < best && name.mid(i).startsWith(word.text))
+                best = word.group;
         }
     }
-    return std::nullopt;
+    if (best == static_cast<int>(index.groups.size()))
+        return std::nullopt;
+    return index.groups[static_cast<size_t>(best)];
 }
 
 std::optional<QString> configurationColumnGroup(const QString &fieldName)

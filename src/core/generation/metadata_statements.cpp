@@ -8,6 +8,9 @@
 
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,7 @@ struct ParamList {
     SqlParams &params;
     void text(const std::optional<QString> &t) { params.push_back(t ? value::fromQString(*t) : Value("null")); }
     void plain(const QString &t) { params.push_back(value::fromQString(t)); }
+    void fixed(std::string_view t) { params.push_back(Value(std::string(t))); }
     void null() { params.push_back(Value("null")); }
     void integer(const std::optional<qint64> &n) { params.push_back(n ? Value(*n) : Value("null")); }
     void flagNumber(bool set) { params.push_back(Value(set ? 1 : 0)); }
@@ -41,6 +45,8 @@ struct BoundParams {
         const QByteArray &utf8 = kept.emplace_back(t.toUtf8());
         statement.bindKeptText(next++, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     }
+    // A text that lives as long as the program.
+    void fixed(std::string_view t) { statement.bindKeptText(next++, t); }
     void null() { statement.bindKeptText(next++, "null"); }
     void integer(const std::optional<qint64> &n)
     {
@@ -59,6 +65,18 @@ std::optional<qint64> wide(const std::optional<N> &n)
     return n ? std::optional<qint64>(static_cast<qint64>(*n)) : std::nullopt;
 }
 bool oneOrZero(const std::optional<qint64> &flag) { return flag && *flag == 1; }
+
+// The stored text of an input kind ("InputType.select"), made once per kind.
+std::string_view inputKindText(InputType kind)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        for (const InputType k : allValues<InputType>())
+            out.push_back(toFullText(k).toStdString());
+        return out;
+    }();
+    return texts.at(static_cast<size_t>(kind));
+}
 
 template <typename Out>
 void writePathRow(Out &p, const MenuPath &m)
@@ -127,7 +145,10 @@ void writeFieldRow(Out &p, const MenuFormField &f)
     p.text(f.title);
     p.text(f.fieldGroup);
     p.text(f.description);
-    p.text(f.inputType ? std::optional(toFullText(*f.inputType)) : std::nullopt);
+    if (f.inputType)
+        p.fixed(inputKindText(*f.inputType));
+    else
+        p.null();
     p.text(f.defaultValue);
     p.integer(wide(f.maxLength));
     flag(f.isReadonly);

@@ -127,6 +127,46 @@ INSTANTIATE_TEST_SUITE_P(
                   false, true, false, false, false, true, QString(), QStringLiteral("DEFAULT")}),
     [](const testing::TestParamInfo<FieldCase> &info) { return std::string(info.param.name); });
 
+TEST(DescriptorReading, UpperIsComparesTheRaisedText)
+{
+    const Value d = Value::parse(R"({"a":"pri","b":"PRI ","n":5,"s":"straße","i":"prı","z":null})");
+    const struct {
+        const char *key;
+        const char *word;
+        bool equal;
+    } cases[] = {
+        {"a", "PRI", true},   {"a", "Pri", false},       {"b", "PRI", false},     {"n", "5", true},
+        {"z", "NULL", true},  {"missing", "NULL", true}, {"missing", "", false},  {"a", "PRIMARY", false},
+        // Beyond ASCII the raised text may be longer, and a dotless i is raised to I.
+        {"s", "STRASSE", true}, {"i", "PRI", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(descriptor::upperIs(d, c.key, QString::fromUtf8(c.word)), c.equal) << c.key << " " << c.word;
+}
+
+// A name's group is that of the first table entry, in table order, with a word the lower-cased
+// name contains anywhere: not the word that comes first in the name.
+TEST(FieldGroups, TheFirstGroupWithAWordInTheNameWins)
+{
+    const struct {
+        const char *column;
+        const char *group;
+    } cases[] = {
+        {"unit_cost_date", "DATE"},      // "cost" (FINANCE) stands first in the name; DATE comes first in the table
+        {"amount_type", "CONTROL"},      // "type" before "amount"
+        {"paid_date", "REFERENCE"},      // "id" inside "paid"
+        {"sub_inventory", "ENTITY"},     // a word written with capitals in the table
+        {"plt", "PLANNING"},             // a two-letter word at the end
+        {"item_number", "DEFAULT"},      // a word of the first entry
+        {"colour", "DEFAULT"},           // no word: the default
+        {"x", "DEFAULT"},
+    };
+    for (const auto &c : cases) {
+        const std::string descriptor = std::string(R"({"columnName":")") + c.column + "\"}";
+        EXPECT_EQ(fieldOf(descriptor.c_str()).fieldGroup, QString::fromLatin1(c.group)) << c.column;
+    }
+}
+
 TEST(FieldInputKinds, DataTypeAndNameChooseTheKind)
 {
     struct Case {
