@@ -62,8 +62,19 @@ QString getCapitalWords(const QString &text)
     if (!hasSlash && !hasUnderscore && !text.contains(QLatin1Char('-'))) {
         QString result;
         qsizetype lastEnd = 0;
+        result.reserve(text.size() + 8);
         for (const auto &word : camelCaseWords(text)) {
-            result += StringExtension::capitalizeFirstLetter(text.mid(word.start, word.length));
+            // A word holds ASCII letters only: its first is raised and the rest lowered in place
+            // (what capitalizeFirstLetter does), without a text per word.
+            for (qsizetype i = word.start; i < word.start + word.length; ++i) {
+                const QChar c = text.at(i);
+                if (i == word.start && isAsciiLower(c))
+                    result += QChar(c.unicode() - 0x20);
+                else if (i > word.start && isAsciiUpper(c))
+                    result += QChar(c.unicode() + 0x20);
+                else
+                    result += c;
+            }
             result += QLatin1Char(' ');
             lastEnd = word.start + word.length;
         }

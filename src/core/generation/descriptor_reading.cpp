@@ -37,7 +37,10 @@ bool upperIs(const Value &descriptor, std::string_view key, const QString &word)
 {
     // Every field asks this several times: an ASCII text is compared letter by letter, raised as
     // it goes, without a raised copy; any other value takes the general rule.
-    if (const Value *v = value::find(descriptor, key); v && v->is_string()) {
+    const Value *v = value::find(descriptor, key);
+    if (!v || v->is_null())
+        return word == QLatin1String("NULL"); // the text of a missing value is "null"
+    if (v->is_string()) {
         const std::string &s = v->get_ref<const std::string &>();
         if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
             if (static_cast<qsizetype>(s.size()) != word.size())

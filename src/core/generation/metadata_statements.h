@@ -40,7 +40,8 @@ struct Written {
     int fields = 0;
     int pathStatements = 0;
     int fieldStatements = 0;
-    // The field rows as written (each linked to its path's id), in the order they were inserted;
+    // The field rows as written (each linked to its path's id; the same objects as the paths'
+    // own lists), in the order they were inserted;
     // every field stored before them has an id of at most `fieldIdsBefore`. `firstFieldId` is the
     // id of the first of them when their ids are known to run on one by one from it (absent when
     // that cannot be told: a reader then reads the rows back).

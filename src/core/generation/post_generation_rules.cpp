@@ -82,12 +82,11 @@ void PostGenerationRules::takeWrittenFields(const MetadataStatements::Written &w
         m_written.reset();
         return;
     }
-    MenuPath::FieldList fields;
-    fields.reserve(written.writtenFields.size());
+    // In place: the copies are the run's own, and a new object per field cost more than its reading.
     qint64 id = *written.firstFieldId;
     for (const auto &field : written.writtenFields)
-        fields.append(std::make_shared<MenuFormField>(MetadataStatements::storedForm(*field, id++)));
-    m_written = std::move(fields);
+        *field = MetadataStatements::storedForm(*field, id++);
+    m_written = written.writtenFields;
     m_storedBefore = written.fieldIdsBefore;
 }
 

@@ -29,9 +29,10 @@ public:
     };
 
     // The fields a generation run has just written (MetadataStatements::insertMenuPaths on this
-    // connection, nothing written since): when their ids are known, the working list takes them
-    // as their rows read back (MetadataStatements::storedForm) and reads from the database only
-    // the fields stored before them. The paths are read from the database either way.
+    // connection, nothing written since): when their ids are known, each written copy becomes in
+    // place what reading its row back gives (MetadataStatements::storedForm), the working list
+    // takes them so (the rules then change them as they would the rows read back), and only the
+    // fields stored before them are read from the database. The paths are read either way.
     void takeWrittenFields(const MetadataStatements::Written &written);
 
     // Reads the paths and their fields and runs the rules in order. `progress` hears the step.
