@@ -14,6 +14,7 @@
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/eliding_label.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_dialog.h"
@@ -188,12 +189,8 @@ void ApplicationListScreen::rebuild()
 QWidget *ApplicationListScreen::applicationRow(const ZandoroApplication &application, const ZandoroApplicationService &service)
 {
     const QString text = ZandoroApplicationService::buttonText(application);
-    auto *button = new QPushButton(text);
+    auto *button = new FilledButton(text, ZandoroApplicationService::buttonColor(text), Qt::white, QMargins(14, 6, 14, 6));
     button->setObjectName(QStringLiteral("appButton_") + application.code.value_or(QString::number(application.id.value_or(0))));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; "
-                                         "padding: 6px 14px; font-weight: 600; }")
-                              .arg(ZandoroApplicationService::buttonColor(text).name()));
     if (text == ZandoroApplicationService::kViewOnly)
         button->setToolTip(QStringLiteral("The configuration tables of this device are always installed"));
     connect(button, &QPushButton::clicked, this,

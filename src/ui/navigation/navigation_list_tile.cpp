@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QStyle>
 
@@ -52,7 +53,14 @@ NavigationListTile::NavigationListTile(Options options, QWidget *parent)
     m_caption->setObjectName(QStringLiteral("tileCaption"));
     m_caption->setText(caption());
     const TextStyle style = m_options.textStyle.value_or(DeviceDetails::normalText());
-    m_caption->setStyleSheet(style.styleSheet() + QStringLiteral(" padding-left: 12px;"));
+    // A font and a colour, not a style sheet: one of its own costs each row a style, parsed and polished.
+    m_caption->setFont(style.font(m_caption->font()));
+    if (style.color) {
+        QPalette palette = m_caption->palette();
+        palette.setColor(QPalette::WindowText, *style.color);
+        m_caption->setPalette(palette);
+    }
+    m_caption->setContentsMargins(16, 0, 0, 0);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_caption);
     row->addStretch(1);

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/scripted_dialogs.h"
 #include "ui/kit/app_bar.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/small_widgets.h"
 #include "ui/kit/stepper_form.h"
@@ -72,6 +73,26 @@ protected:
     RecordingNotices notices;
     ShellNotices *previousNotices = nullptr;
 };
+
+// The painted button holds its whole text and shows its colour, or a grey one when disabled.
+TEST_F(KitWidgets, FilledButtonFitsItsTextAndPaintsItsColour)
+{
+    const QColor green(0x2E, 0x7D, 0x32);
+    FilledButton button(QStringLiteral("Uninstall"), green, Qt::white, QMargins(14, 6, 14, 6));
+    const QSize hint = button.sizeHint();
+    EXPECT_GE(hint.width(), button.fontMetrics().horizontalAdvance(button.text()) + 28);
+    EXPECT_GE(hint.height(), button.fontMetrics().height() + 12);
+    EXPECT_EQ(button.font().weight(), QFont::DemiBold);
+
+    button.resize(hint);
+    const auto cornerOfFill = [&button] {
+        const QImage shot = button.grab().toImage();
+        return shot.pixelColor(6, 3); // inside the rounded corner, above the text
+    };
+    EXPECT_EQ(cornerOfFill().rgb(), green.rgb());
+    button.setEnabled(false);
+    EXPECT_NE(cornerOfFill().rgb(), green.rgb()) << "a disabled button is not shown as one to press";
+}
 
 TEST_F(KitWidgets, StepperOpensOneStepAtATimeAndEndsWithEveryStepDone)
 {
