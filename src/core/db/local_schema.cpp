@@ -1,5 +1,8 @@
 #include "core/db/local_schema.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 struct RawTable {
@@ -124,32 +127,74 @@ const RawTable kRawTables[] = {
      "description, id, label, name, run_sequence"},
 };
 
+// The words of a piece of a definition, split at runs of blanks.
+std::vector<std::string_view> wordsOf(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at)
+            words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Read once per start, before the first query of a record class: one pass over the texts, no
+// list of words built per column (a millisecond of every start).
 TableSchema parse(const RawTable &raw)
 {
     TableSchema table;
     table.className = QString::fromLatin1(raw.className);
     table.tableName = QString::fromLatin1(raw.tableName);
-    QStringList definitions;
-    for (const QString &piece : QString::fromLatin1(raw.columns).split(QLatin1Char(';'))) {
-        const QStringList words = piece.simplified().split(QLatin1Char(' '));
+    QString definitions;
+    const std::string_view columns(raw.columns);
+    for (size_t start = 0; start <= columns.size();) {
+        const size_t end = std::min(columns.find(';', start), columns.size());
+        const std::vector<std::string_view> words = wordsOf(columns.substr(start, end - start));
+        start = end + 1;
+        if (words.size() < 2)
+            continue;
+        const auto has = [&words](std::string_view word) { return std::find(words.begin(), words.end(), word) != words.end(); };
         ColumnDefinition column;
-        column.name = words.at(0);
-        column.type = words.at(1);
-        column.primaryKey = words.contains(QLatin1String("PRIMARY"));
-        column.notNull = words.contains(QLatin1String("NULL")) && words.contains(QLatin1String("NOT"));
+        column.name = latin1(words[0]);
+        column.type = latin1(words[1]);
+        column.primaryKey = has("PRIMARY");
+        column.notNull = has("NULL") && has("NOT");
         table.columns.push_back(column);
-        definitions << piece.simplified();
+        if (!definitions.isEmpty())
+            definitions += QStringLiteral(", ");
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (w > 0)
+                definitions += QLatin1Char(' ');
+            definitions += latin1(words[w]);
+        }
     }
-    const QString list = QString::fromLatin1(raw.columnList);
-    if (list.isEmpty()) {
+    const std::string_view list(raw.columnList);
+    if (list.empty()) {
         for (const ColumnDefinition &column : table.columns)
             table.columnNames << column.name;
     } else {
-        for (const QString &name : list.split(QLatin1Char(',')))
-            table.columnNames << name.trimmed();
+        for (size_t start = 0; start <= list.size();) {
+            const size_t end = std::min(list.find(',', start), list.size());
+            std::string_view name = list.substr(start, end - start);
+            while (!name.empty() && name.front() == ' ')
+                name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ')
+                name.remove_suffix(1);
+            table.columnNames << latin1(name);
+            start = end + 1;
+        }
     }
-    table.createSql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                          .arg(table.tableName, definitions.join(QStringLiteral(", ")));
+    table.createSql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table.tableName, definitions);
     return table;
 }
 
