@@ -3,12 +3,12 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_response.h"
+#include "core/foundation/loopback_host.h"
 #include "core/foundation/value.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
@@ -28,10 +28,7 @@ const char *const kSampleText =
 
 bool speechHostIsLoopback(const QUrl &url)
 {
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return foundation::isLoopbackHost(url.host());
 }
 
 // The token's file must be a file only its owner can read or write: a token readable by others is

@@ -5,13 +5,13 @@
 #include "core/db/local_data_repository.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/common_utils_values.h"
+#include "core/foundation/loopback_host.h"
 #include "core/generation/connector_fetch.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/generation/generation_tables.h"
 #include "core/generation/metadata_statements.h"
 #include "core/metadata/cache_state.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -174,10 +174,7 @@ QCoro::Task<std::optional<RestResponse>> restDocumentReply(RestRequest request)
 
 bool loopback(const QUrl &url)
 {
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return foundation::isLoopbackHost(url.host());
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/back_end_profile.h"
+#include "core/foundation/loopback_host.h"
 #include "core/foundation/string_extension.h"
 #include "core/login/standard_config_file.h"
 #include "core/metadata/menu_path_repository.h"
 
-#include <QHostAddress>
 #include <QSettings>
 
 #include <algorithm>
@@ -380,7 +380,7 @@ std::optional<QString> HomeScreenService::refusedAddress(const QUrl &url)
         return std::nullopt;
     if (scheme == QLatin1String("http")) {
         const QString host = url.host();
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+        if (foundation::isLoopbackHost(host))
             return std::nullopt;
         return QStringLiteral("configuration files are fetched over https only");
     }

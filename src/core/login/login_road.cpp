@@ -3,6 +3,7 @@
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
+#include "core/foundation/loopback_host.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/text_controller.h"
 #include "core/login/after_login.h"
@@ -13,7 +14,6 @@
 #include "core/session/settings_state.h"
 #include "core/session/user_session.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcLogin, "pontum.login")
@@ -30,14 +30,6 @@ bool isOAuth(const AppInstance &instance)
 bool isSingleSessionKind(EntityType kind)
 {
     return kind == EntityType::sapHana || kind == EntityType::sapHanaCloud || kind == EntityType::oracleCloud;
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 QString settingText(const QString &key)
@@ -82,7 +74,7 @@ std::optional<QString> LoginRoad::plainHttpWarning(const AppInstance &instance)
 {
     // A user name and password sent in the clear can be read on the way; only this machine is safe.
     const QUrl url(instance.loginUrl.value_or(QString()).trimmed());
-    if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0 || isLoopbackHost(url.host()))
+    if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0 || foundation::isLoopbackHost(url.host()))
         return std::nullopt;
     return QStringLiteral("The login of instance %1 sends the user name and password over plain http to %2")
         .arg(instance.instanceCode.value_or(QString()), url.host());

@@ -1,10 +1,10 @@
 #include "core/session/rest_headers.h"
 
 #include "core/foundation/back_end_profile.h"
+#include "core/foundation/loopback_host.h"
 #include "core/metadata/app_instance.h"
 #include "core/session/session_state.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -22,14 +22,6 @@ QString contentTypeFor(std::optional<HrefLinkType> linkType)
     return linkType == HrefLinkType::action ? QStringLiteral("application/vnd.oracle.adf.action+json") : kJson;
 }
 
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // Basic credentials are only encoded, not encrypted: over plain http anyone on the way reads
 // them. Loopback is exempt (test servers, local proxies). The credentials are never logged.
 void warnOnPlainHttp(const AppInstance *instance)
@@ -37,7 +29,7 @@ void warnOnPlainHttp(const AppInstance *instance)
     if (!instance || !instance->hostName)
         return;
     const QUrl url(instance->hostName->trimmed());
-    if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0 || isLoopback(url.host()))
+    if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0 || foundation::isLoopbackHost(url.host()))
         return;
     qCWarning(lcSessionHeaders).noquote() << "Basic credentials of instance" << instance->instanceCode.value_or(QString())
                                << "are sent over plain http to" << url.host();
