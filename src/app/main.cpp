@@ -184,11 +184,25 @@ private:
     Next m_next = Next::waiting;
 };
 
-// Runs before the program's other static objects are made, so the reader starts at once.
-__attribute__((constructor(101))) void startEarlyFonts()
+// The reader starts before the libraries' own static initialisers run (about 5 ms of a start,
+// Qt's among them): an ELF program's pre-initialisers run once everything is loaded and the C
+// library is ready, before any library constructor. Elsewhere, before the program's other statics.
+void startEarlyFonts()
 {
     EarlyFonts::instance().start();
 }
+#if defined(__ELF__)
+void startEarlyFontsFirst(int, char **, char **)
+{
+    startEarlyFonts();
+}
+__attribute__((section(".preinit_array"), used)) void (*const kStartEarlyFonts)(int, char **, char **) = &startEarlyFontsFirst;
+#else
+__attribute__((constructor(101))) void startEarlyFontsBeforeStatics()
+{
+    startEarlyFonts();
+}
+#endif
 
 } // namespace
 
