@@ -2,11 +2,9 @@
 
 #include "core/connectors/credential_gate.h"
 #include "core/connectors/http_error.h"
+#include "core/connectors/network_module.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QCoro/QCoroSignal>
 #include <QStringDecoder>
 
 Q_LOGGING_CATEGORY(lcRest, "pontum.rest", QtWarningMsg)
@@ -16,24 +14,6 @@ namespace {
 QString redactedTarget(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
-
-// Errors that can strike after the status line arrived: the connection closed, timed out or broke
-// before the whole body came. An HTTP error status or a refused redirect is a complete reply.
-bool cutShort(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProtocolFailure:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // A request that changes something on the server.
@@ -63,10 +43,25 @@ bool isHtmlPage(const RawReply &raw)
 
 } // namespace
 
-RestClient::RestClient(std::chrono::milliseconds timeout)
-    : m_nam(std::make_unique<QNetworkAccessManager>()), m_timeout(timeout)
-{
-}
+namespace {
+
+// Wakes the request's coroutine when the module's exchange ends.
+class ExchangeEnd : public QObject {
+    Q_OBJECT
+public:
+    std::optional<HttpOutcome> outcome;
+    void end(HttpOutcome result)
+    {
+        outcome = std::move(result);
+        Q_EMIT ended();
+    }
+Q_SIGNALS:
+    void ended();
+};
+
+} // namespace
+
+RestClient::RestClient(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
 
 RestClient::~RestClient() = default;
 
@@ -86,43 +81,46 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     connectors::refuseBrokenHeaders(request);
     connectors::withholdForeignCredentials(request);
 
-    QNetworkRequest netRequest(request.url);
-    netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     // A write never follows a redirect: a 302 to a sign-in page would turn it into a GET whose 200
     // looks like success. Reads follow redirects within their own origin.
     const bool write = isWrite(request.method);
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            write ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
-    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    HttpExchange exchange{.url = request.url,
+                          .method = request.method,
+                          .headers = {},
+                          .body = request.body,
+                          .timeoutMs = static_cast<int>(m_timeout.count()),
+                          .followSameOriginRedirects = !write};
     for (const auto &[name, value] : request.headers)
-        netRequest.setRawHeader(name, value);
+        exchange.headers.append({name, value});
 
     qCDebug(lcRest) << request.method << redactedTarget(request.url);
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
-        request.body ? m_nam->sendCustomRequest(netRequest, request.method, *request.body)
-                     : m_nam->sendCustomRequest(netRequest, request.method));
-    co_await qCoro(reply.get()).waitForFinished();
+    const NetworkModule *network = nullptr;
+    try {
+        network = &NetworkModules::get();
+    } catch (const std::exception &e) {
+        throw HttpError(0, QString::fromUtf8(e.what()), host);
+    }
+    ExchangeEnd end;
+    const std::unique_ptr<HttpCall> call = network->send(std::move(exchange), [&end](HttpOutcome outcome) { end.end(std::move(outcome)); });
+    co_await qCoro(&end, &ExchangeEnd::ended);
+    const HttpOutcome outcome = std::move(*end.outcome);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
-                              || reply->error() == QNetworkReply::TimeoutError;
-        const QString text = timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
-                                      : reply->errorString();
+    if (outcome.kind == HttpOutcome::Kind::noReply) {
+        const QString text = outcome.timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
+                                              : outcome.errorText;
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
         throw HttpError(0, text, host);
     }
 
-    if (cutShort(reply->error())) {
-        const QString text = QStringLiteral("The reply was cut short: %1").arg(reply->errorString());
+    if (outcome.kind == HttpOutcome::Kind::cutShort) {
+        const QString text = QStringLiteral("The reply was cut short: %1").arg(outcome.errorText);
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
         throw HttpError(0, text, host);
     }
 
     RawReply raw;
-    raw.statusCode = status.toInt();
-    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+    raw.statusCode = outcome.status;
+    for (const auto &[name, value] : outcome.headers) {
         const QByteArray lower = name.toLower();
         // Qt folds repeated Set-Cookie lines into one value separated by newlines.
         if (lower == "set-cookie") {
@@ -134,7 +132,7 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
             raw.headers.append({lower, value});
         }
     }
-    raw.body = reply->readAll();
+    raw.body = outcome.body;
     qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
     if (write && raw.statusCode >= 300 && raw.statusCode < 400) {
         qCDebug(lcRest) << "redirect refused for" << request.method << redactedTarget(request.url);
@@ -163,3 +161,5 @@ QString decodeUtf8Body(const QByteArray &body)
         throw HttpError(0, QStringLiteral("The reply is not valid UTF-8"));
     return text;
 }
+
+#include "rest_client.moc"

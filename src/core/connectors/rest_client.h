@@ -8,8 +8,6 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-
 Q_DECLARE_LOGGING_CATEGORY(lcRest)
 
 // The one HTTP client of the connectors: every request to a business system goes through send().
@@ -44,7 +42,6 @@ public:
     QCoro::Task<RestResponse> sendForResponse(RestRequest request);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_nam;
     std::chrono::milliseconds m_timeout;
 };
 
