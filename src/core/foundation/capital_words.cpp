@@ -6,8 +6,8 @@ namespace foundation {
 
 namespace {
 
-bool isAsciiLower(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
-bool isAsciiUpper(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+using StringExtension::isAsciiLower;
+using StringExtension::isAsciiUpper;
 
 qsizetype skipWhile(const QString &text, qsizetype pos, bool (*accept)(QChar))
 {
@@ -66,15 +66,8 @@ QString getCapitalWords(const QString &text)
         for (const auto &word : camelCaseWords(text)) {
             // A word holds ASCII letters only: its first is raised and the rest lowered in place
             // (what capitalizeFirstLetter does), without a text per word.
-            for (qsizetype i = word.start; i < word.start + word.length; ++i) {
-                const QChar c = text.at(i);
-                if (i == word.start && isAsciiLower(c))
-                    result += QChar(c.unicode() - 0x20);
-                else if (i > word.start && isAsciiUpper(c))
-                    result += QChar(c.unicode() + 0x20);
-                else
-                    result += c;
-            }
+            for (qsizetype i = word.start; i < word.start + word.length; ++i)
+                result += StringExtension::asciiWordLetter(text.at(i), i == word.start);
             result += QLatin1Char(' ');
             lastEnd = word.start + word.length;
         }

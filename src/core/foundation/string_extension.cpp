@@ -8,9 +8,6 @@ namespace StringExtension {
 
 namespace {
 
-bool isAsciiLower(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
-bool isAsciiUpper(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
-
 QString joinedPieces(const QString &text, QChar separator, const QString &glue)
 {
     QStringList pieces = text.split(separator);
@@ -89,13 +86,7 @@ QString snakeToPascalCase(const QString &text)
             first = true;
             continue;
         }
-        const char16_t u = c.unicode();
-        if (first && isAsciiLower(c))
-            out.append(QChar(u - 0x20));
-        else if (!first && isAsciiUpper(c))
-            out.append(QChar(u + 0x20));
-        else
-            out.append(c);
+        out.append(asciiWordLetter(c, first));
         first = false;
     }
     return out;

@@ -9,6 +9,18 @@
 // mapping.
 namespace StringExtension {
 
+[[nodiscard]] inline bool isAsciiLower(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }
+[[nodiscard]] inline bool isAsciiUpper(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+// A letter of an ASCII word as capitalizeFirstLetter writes it: the first raised, the rest lowered.
+[[nodiscard]] inline QChar asciiWordLetter(QChar c, bool firstOfWord)
+{
+    if (firstOfWord && isAsciiLower(c))
+        return QChar(c.unicode() - 0x20);
+    if (!firstOfWord && isAsciiUpper(c))
+        return QChar(c.unicode() + 0x20);
+    return c;
+}
+
 // True unless the text is empty, "{}" or "null" in any letter case. Blanks and "0" are values.
 [[nodiscard]] bool isNotNull(const QString &text);
 // Removes every white-space character (Unicode spaces, tabs, line ends, the byte-order mark).
