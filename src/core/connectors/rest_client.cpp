@@ -67,10 +67,9 @@ RestClient::~RestClient() = default;
 
 RestClient &RestClient::shared()
 {
-    // Never destroyed: a static network manager would otherwise be torn down after the
-    // application object, which Qt does not support.
-    static RestClient *client = new RestClient;
-    return *client;
+    // The network manager lives in the network module; the client holds only its timeout.
+    static RestClient client;
+    return client;
 }
 
 QCoro::Task<RawReply> RestClient::send(RestRequest request)
