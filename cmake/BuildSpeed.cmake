@@ -70,9 +70,11 @@ set(PONTUM_PCH_CORE_HEADERS
   <QByteArray> <QColor> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
   <QLoggingCategory> <QMap> <QObject> <QPointer> <QRegularExpression> <QSettings> <QStandardPaths>
   <QString> <QStringList> <QTimer> <QUrl> <QVariant>
-  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
-  <QCoro/QCoroTask> <QCoro/QCoroNetworkReply>
+  <QCoro/QCoroTask>
   <nlohmann/json.hpp>)
+# Only the tests link Qt Network (the app reaches it through the network module).
+set(PONTUM_PCH_NETWORK_HEADERS
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest> <QCoro/QCoroNetworkReply>)
 set(PONTUM_PCH_WIDGET_HEADERS
   <QApplication> <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton>)
 set(PONTUM_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)

@@ -1,6 +1,7 @@
 // Qt Network behind NetworkModule (core/connectors/network_module.h): built as a module the app
-// opens the first time it talks to a server.
+// opens the first time it talks to a server or starts a desktop sign-in.
 #include "core/connectors/network_module.h"
+#include "network/loopback_listener.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -90,6 +91,14 @@ public:
         });
         return std::make_unique<Call>(reply);
     }
+
+    LoopbackBinding listenOnLoopback(quint16 port, const std::optional<LoopbackTls> &tls, bool requireIpv6,
+                                     LoopbackHandler handler) const override
+    {
+        return loopback::listen(port, tls, requireIpv6, std::move(handler));
+    }
+
+    bool readsLoopbackTls(const LoopbackTls &tls) const override { return loopback::readsTls(tls); }
 
 private:
     // Never destroyed: a static network manager would otherwise be torn down after the

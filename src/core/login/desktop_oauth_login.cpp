@@ -177,7 +177,7 @@ QCoro::Task<void> DesktopOauthLogin::startServer()
     }
     setState({Status::Starting, {}});
     m_plan = authlogin::planDesktopRedirect(*m_instance, m_portOverride.value_or(authlogin::kDefaultPort));
-    std::optional<QSslConfiguration> tls;
+    std::optional<LoopbackTls> tls;
     if (m_plan.tls) {
         const TlsProvider provider = m_tlsProvider ? m_tlsProvider : defaultTlsProvider();
         QString failure;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/connectors/network_module.h"
 #include "core/foundation/value.h"
 #include "core/login/oauth_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -68,8 +68,8 @@ public:
         QString message; // for Failed and PortUnavailable: what went wrong, for a person
         friend bool operator==(const State &, const State &) = default;
     };
-    // Answers the TLS set-up of the redirect server (throws OauthLoginException when there is none).
-    using TlsProvider = std::function<QCoro::Task<QSslConfiguration>()>;
+    // Answers the TLS identity of the redirect server (throws OauthLoginException when there is none).
+    using TlsProvider = std::function<QCoro::Task<LoopbackTls>()>;
 
     static inline const QString kInProgress =
         QStringLiteral("Login in progress. Follow the steps on the popup screen. \n"

@@ -3,11 +3,6 @@
 #include "core/login/oauth_login_exception.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QSslServer>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <coroutine>
@@ -15,8 +10,6 @@
 
 namespace {
 
-// A redirect is one short GET line with headers; anything longer is not a browser coming back.
-constexpr qsizetype kMaxRequestBytes = 16 * 1024;
 // How often a port the system picks is picked again when ::1 has it taken.
 constexpr int kPortAttempts = 8;
 
@@ -103,79 +96,31 @@ LoopbackRedirectServer::~LoopbackRedirectServer()
         finish(Outcome::Closed);
 }
 
-bool LoopbackRedirectServer::listen(quint16 port, std::optional<QSslConfiguration> tls, bool bothLoopbacks)
+bool LoopbackRedirectServer::listen(quint16 port, std::optional<LoopbackTls> tls, bool bothLoopbacks)
 {
     const bool waiting = m_waiting;
-    dropServers();
-    m_tls = std::move(tls);
+    m_listener.reset();
+    m_isTls = tls.has_value();
     m_error.clear();
-    m_port = 0;
-    // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
-    const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;
-    bool bound = false;
-    for (int attempt = 0; attempt < attempts && !bound; ++attempt)
-        bound = listenOnBoth(port, bothLoopbacks);
-    if (waiting && !bound)
-        finish(Outcome::Closed);
-    return bound;
-}
-
-QTcpServer *LoopbackRedirectServer::makeServer()
-{
-    if (!m_tls)
-        return new QTcpServer(this);
-    auto *ssl = new QSslServer(this);
-    ssl->setSslConfiguration(*m_tls);
-    return ssl;
-}
-
-bool LoopbackRedirectServer::listenOnBoth(quint16 port, bool requireIpv6)
-{
-    // The browser may resolve "localhost" to either loopback address; nothing else is bound.
-    QTcpServer *ipv4 = makeServer();
-    if (!ipv4->listen(QHostAddress(QHostAddress::LocalHost), port)) {
-        m_error = ipv4->errorString();
-        delete ipv4;
-        return false;
-    }
-    const quint16 chosen = ipv4->serverPort();
-    QTcpServer *ipv6 = makeServer();
-    if (!ipv6->listen(QHostAddress(QHostAddress::LocalHostIPv6), chosen)) {
-        const QAbstractSocket::SocketError error = ipv6->serverError();
-        const QString text = ipv6->errorString();
-        delete ipv6;
-        ipv6 = nullptr;
-        // A machine without IPv6 cannot bind ::1 at all, and its browser cannot reach it either.
-        // A machine with IPv6 that cannot bind it has the port taken there by someone else.
-        const bool hasIpv6 = error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError;
-        if (requireIpv6 && hasIpv6) {
-            m_error = QStringLiteral("Port %1 is in use on the IPv6 loopback address (::1): %2").arg(chosen).arg(text);
-            delete ipv4;
-            return false;
+    try {
+        const NetworkModule &network = NetworkModules::get();
+        // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
+        const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;
+        for (int attempt = 0; attempt < attempts && !m_listener; ++attempt) {
+            LoopbackBinding binding = network.listenOnLoopback(
+                port, tls, bothLoopbacks,
+                [this](const QByteArray &method, const QByteArray &target, const LoopbackResponder &respond) {
+                    handleRequest(method, target, respond);
+                });
+            m_listener = std::move(binding.listener);
+            m_error = std::move(binding.error);
         }
+    } catch (const std::exception &e) {
+        m_error = QString::fromUtf8(e.what());
     }
-    m_port = chosen;
-    for (QTcpServer *server : {ipv4, ipv6}) {
-        if (!server)
-            continue;
-        connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] { onNewConnection(server); });
-        m_servers.append(server);
-    }
-    return true;
-}
-
-void LoopbackRedirectServer::dropServers()
-{
-    for (QTcpServer *server : std::as_const(m_servers)) {
-        server->close();
-        server->deleteLater();
-    }
-    m_servers.clear();
-}
-
-bool LoopbackRedirectServer::isListening() const
-{
-    return !m_servers.isEmpty();
+    if (waiting && !m_listener)
+        finish(Outcome::Closed);
+    return m_listener != nullptr;
 }
 
 void LoopbackRedirectServer::setRedirectPath(const QString &path)
@@ -185,7 +130,7 @@ void LoopbackRedirectServer::setRedirectPath(const QString &path)
 
 void LoopbackRedirectServer::close()
 {
-    dropServers();
+    m_listener.reset();
     if (m_waiting)
         finish(Outcome::Closed);
 }
@@ -236,46 +181,8 @@ RedirectParameters LoopbackRedirectServer::parseQuery(const QByteArray &query)
     return parameters;
 }
 
-void LoopbackRedirectServer::onNewConnection(QTcpServer *server)
-{
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        socket->setParent(this);
-        m_connections.insert(socket, Connection{});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_connections.remove(socket);
-            socket->deleteLater();
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-void LoopbackRedirectServer::onReadyRead(QTcpSocket *socket)
-{
-    auto found = m_connections.find(socket);
-    if (found == m_connections.end())
-        return;
-    found->buffer += socket->readAll();
-    const qsizetype headerEnd = found->buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (found->buffer.size() > kMaxRequestBytes) {
-            m_connections.erase(found);
-            writeAnswer(socket, 431, "Request Header Fields Too Large", {});
-        }
-        return;
-    }
-    const QByteArray requestLine = found->buffer.left(found->buffer.indexOf("\r\n"));
-    m_connections.erase(found);
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
-        writeAnswer(socket, 400, "Bad Request", {});
-        return;
-    }
-    handleRequest(socket, parts[0], parts[1]);
-}
-
-void LoopbackRedirectServer::handleRequest(QTcpSocket *socket, const QByteArray &method, const QByteArray &target)
+void LoopbackRedirectServer::handleRequest(const QByteArray &method, const QByteArray &target,
+                                           const LoopbackResponder &respond)
 {
     const qsizetype question = target.indexOf('?');
     const QByteArray rawPath = question < 0 ? target : target.left(question);
@@ -283,7 +190,7 @@ void LoopbackRedirectServer::handleRequest(QTcpSocket *socket, const QByteArray 
     // Only the redirect itself is answered; a browser's icon request or a probe from elsewhere on
     // this machine leaves the wait as it was.
     if (method != "GET" || path != m_redirectPath || !m_waiting) {
-        writeAnswer(socket, 404, "Not Found", {});
+        respond(404, "Not Found", {});
         return;
     }
     RedirectParameters parameters = parseQuery(question < 0 ? QByteArray() : target.mid(question + 1));
@@ -292,20 +199,15 @@ void LoopbackRedirectServer::handleRequest(QTcpSocket *socket, const QByteArray 
     if (!refusal.isEmpty() && !verdict.endsWait) {
         // Not this sign-in's answer (a forged or stale request): refused, and the real one may
         // still come before the time is up.
-        m_connections.remove(socket);
-        writeAnswer(socket, 400, "Bad Request", refusalHtml(refusal));
+        respond(400, "Bad Request", refusalHtml(refusal));
         return;
     }
-    // The answer must reach the browser even when the server goes right after.
-    socket->setParent(nullptr);
-    m_connections.remove(socket);
-    disconnect(socket, nullptr, this, nullptr);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // The answer reaches the browser even though the server closes right after.
     if (refusal.isEmpty()) {
-        writeAnswer(socket, 200, "OK", kCompleteHtml.toUtf8());
+        respond(200, "OK", kCompleteHtml.toUtf8());
         finish(Outcome::Received, {}, std::move(parameters));
     } else {
-        writeAnswer(socket, 400, "Bad Request", refusalHtml(refusal));
+        respond(400, "Bad Request", refusalHtml(refusal));
         finish(Outcome::Refused, refusal);
     }
 }
@@ -315,18 +217,7 @@ void LoopbackRedirectServer::finish(Outcome outcome, QString message, RedirectPa
     m_waiting = false;
     m_timer->stop();
     m_judge = nullptr;
-    dropServers();
+    m_listener.reset();
     if (EndOfWait *endOfWait = std::exchange(m_endOfWait, nullptr))
         endOfWait->end(Ending{outcome, std::move(message), std::move(parameters)});
-    Q_EMIT finished();
-}
-
-void LoopbackRedirectServer::writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html)
-{
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-    if (!html.isEmpty())
-        answer += "content-type: text/html\r\n";
-    answer += "content-length: " + QByteArray::number(html.size()) + "\r\nconnection: close\r\n\r\n" + html;
-    socket->write(answer);
-    socket->disconnectFromHost();
 }

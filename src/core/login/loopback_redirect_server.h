@@ -1,20 +1,17 @@
 #pragma once
 
+#include "core/connectors/network_module.h"
+
 #include <QCoro/QCoroTask>
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
 // The query parameters of a redirect, decoded once (a code holding "/", "+" or "=" arrives as sent).
@@ -47,6 +44,7 @@ struct RedirectVerdict {
 // For a "localhost" redirect both loopback addresses must be ours: a browser that resolves
 // localhost to ::1 would otherwise bring the code to whatever else holds the port there.
 // Lives on the UI thread; owned by the login page (shared_ptr), which may close it at any time.
+// Its sockets are the network module's: the module is loaded when a server first listens.
 class LoopbackRedirectServer : public QObject {
     Q_OBJECT
 public:
@@ -57,14 +55,15 @@ public:
     explicit LoopbackRedirectServer(QObject *parent = nullptr);
     ~LoopbackRedirectServer() override;
 
-    // Binds the loopback addresses on the port (0: one the system picks), over TLS when a
-    // configuration is given. False when 127.0.0.1 cannot be bound (the port is taken). With
-    // `bothLoopbacks` (a "localhost" redirect), also false when this machine has IPv6 but ::1
-    // cannot be bound on the port; a port the system picks is then picked again.
-    bool listen(quint16 port, std::optional<QSslConfiguration> tls = std::nullopt, bool bothLoopbacks = false);
-    [[nodiscard]] bool isListening() const;
-    [[nodiscard]] quint16 port() const { return m_port; }
-    [[nodiscard]] bool isTls() const { return m_tls.has_value(); }
+    // Binds the loopback addresses on the port (0: one the system picks), over TLS when an
+    // identity is given. False when 127.0.0.1 cannot be bound (the port is taken), the identity
+    // cannot be read or the network module cannot be loaded. With `bothLoopbacks` (a "localhost"
+    // redirect), also false when this machine has IPv6 but ::1 cannot be bound on the port; a port
+    // the system picks is then picked again.
+    bool listen(quint16 port, std::optional<LoopbackTls> tls = std::nullopt, bool bothLoopbacks = false);
+    [[nodiscard]] bool isListening() const { return m_listener != nullptr; }
+    [[nodiscard]] quint16 port() const { return m_listener ? m_listener->port() : 0; }
+    [[nodiscard]] bool isTls() const { return m_isTls; }
     [[nodiscard]] QString errorString() const { return m_error; }
 
     // The path the redirect arrives on ("/auth"; an empty path is "/"). Other paths get 404.
@@ -87,13 +86,7 @@ public:
     // Parses the query of a request target; '+' stays '+' (codes are Base64 and hold no blanks).
     [[nodiscard]] static RedirectParameters parseQuery(const QByteArray &query);
 
-Q_SIGNALS:
-    void finished();
-
 private:
-    struct Connection {
-        QByteArray buffer;
-    };
     enum class Outcome { Received, Refused, Closed, TimedOut };
     // How a wait ended, handed to the waiting coroutine itself: it never reads the server again,
     // which may be gone or waiting for the next sign-in by the time the coroutine runs.
@@ -104,20 +97,11 @@ private:
     };
     class EndOfWait;
 
-    void onNewConnection(QTcpServer *server);
-    void onReadyRead(QTcpSocket *socket);
-    void handleRequest(QTcpSocket *socket, const QByteArray &method, const QByteArray &target);
+    void handleRequest(const QByteArray &method, const QByteArray &target, const LoopbackResponder &respond);
     void finish(Outcome outcome, QString message = {}, RedirectParameters parameters = {});
-    static void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html);
-    // Binds both loopback addresses on one port; false (with m_error set) when not both could be.
-    bool listenOnBoth(quint16 port, bool requireIpv6);
-    QTcpServer *makeServer();
-    void dropServers();
 
-    QList<QTcpServer *> m_servers;
-    QHash<QTcpSocket *, Connection> m_connections;
-    quint16 m_port = 0;
-    std::optional<QSslConfiguration> m_tls;
+    std::unique_ptr<LoopbackListener> m_listener;
+    bool m_isTls = false;
     QString m_redirectPath = QStringLiteral("/auth");
     QString m_error;
     Judge m_judge;

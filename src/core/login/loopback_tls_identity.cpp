@@ -1,5 +1,6 @@
 #include "core/login/loopback_tls_identity.h"
 
+#include "core/connectors/network_module.h"
 #include "core/login/desktop_oauth_login.h"
 #include "core/login/login_road.h"
 #include "core/login/oauth_login_exception.h"
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -141,38 +139,19 @@ QByteArray tlsFileBytes(const QString &path)
     return file.readAll();
 }
 
-QSslKey openTlsKey(const QByteArray &pem, const QByteArray &password)
+// The identity in the two files, when the network module can read it with the password.
+std::optional<LoopbackTls> loadTlsIdentity(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
-    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa}) {
-        QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey, password);
-        if (!key.isNull())
-            return key;
+    LoopbackTls tls{tlsFileBytes(certificatePath), tlsFileBytes(keyPath), password};
+    bool readable = false;
+    try {
+        readable = NetworkModules::get().readsLoopbackTls(tls);
+    } catch (const std::runtime_error &e) {
+        throw OauthLoginException(QString::fromUtf8(e.what()));
     }
-    return {};
-}
-
-struct LoadedTlsIdentity {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-std::optional<LoadedTlsIdentity> loadTlsIdentity(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
-{
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(tlsFileBytes(certificatePath), QSsl::Pem);
-    QSslKey key = openTlsKey(tlsFileBytes(keyPath), password);
-    if (chain.isEmpty() || key.isNull())
+    if (!readable)
         return std::nullopt;
-    return LoadedTlsIdentity{chain.first(), std::move(key)};
-}
-
-QSslConfiguration tlsConfigurationOf(const LoadedTlsIdentity &loaded)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(loaded.certificate);
-    configuration.setPrivateKey(loaded.key);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // the browser shows no client certificate
-    configuration.setProtocol(QSsl::TlsV1_2OrLater);
-    return configuration;
+    return tls;
 }
 
 QCoro::Task<QByteArray> readTlsKeyPassword(std::shared_ptr<CredentialStore> store)
@@ -183,13 +162,13 @@ QCoro::Task<QByteArray> readTlsKeyPassword(std::shared_ptr<CredentialStore> stor
     co_return read.status == CredentialStore::Status::Found ? read.data : QByteArray();
 }
 
-QCoro::Task<QSslConfiguration> configureTlsIdentity(QString certificatePath, QString keyPath, bool own,
-                                         std::shared_ptr<CredentialStore> store)
+QCoro::Task<LoopbackTls> configureTlsIdentity(QString certificatePath, QString keyPath, bool own,
+                                              std::shared_ptr<CredentialStore> store)
 {
     QByteArray password = co_await readTlsKeyPassword(store);
     if (QFile::exists(certificatePath) && QFile::exists(keyPath)) {
-        if (const std::optional<LoadedTlsIdentity> loaded = loadTlsIdentity(certificatePath, keyPath, password))
-            co_return tlsConfigurationOf(*loaded);
+        if (std::optional<LoopbackTls> loaded = loadTlsIdentity(certificatePath, keyPath, password))
+            co_return std::move(*loaded);
         if (!own)
             throw OauthLoginException(QStringLiteral("The secure redirect server's key cannot be opened: check the key "
                                                      "file and its password in the credential store."));
@@ -210,10 +189,10 @@ QCoro::Task<QSslConfiguration> configureTlsIdentity(QString certificatePath, QSt
         password.clear();
     }
     LoopbackTlsIdentity::generate(certificatePath, keyPath, password);
-    const std::optional<LoadedTlsIdentity> made = loadTlsIdentity(certificatePath, keyPath, password);
+    std::optional<LoopbackTls> made = loadTlsIdentity(certificatePath, keyPath, password);
     if (!made)
         failTlsIdentity(QStringLiteral("the new key cannot be read back"));
-    co_return tlsConfigurationOf(*made);
+    co_return std::move(*made);
 }
 
 } // namespace
@@ -233,7 +212,7 @@ QString LoopbackTlsIdentity::keyPath() const
     return QDir(m_folder).filePath(QStringLiteral("oauth-redirect-key.pem"));
 }
 
-QCoro::Task<QSslConfiguration> LoopbackTlsIdentity::configuration()
+QCoro::Task<LoopbackTls> LoopbackTlsIdentity::configuration()
 {
     // Not a coroutine on `this`: the identity may be a temporary of its caller.
     const QString adminCertificate = tlsSettingText(kCertificateSetting);
@@ -293,7 +272,7 @@ void LoopbackTlsIdentity::installDefault(const QString &dataFolder, std::shared_
     if (!store)
         store = std::make_shared<KeychainCredentialStore>();
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("oauth-redirect"));
-    DesktopOauthLogin::installDefaultTlsProvider([folder, store]() -> QCoro::Task<QSslConfiguration> {
+    DesktopOauthLogin::installDefaultTlsProvider([folder, store]() -> QCoro::Task<LoopbackTls> {
         return LoopbackTlsIdentity(folder, store).configuration();
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/connectors/network_module.h"
+
 #include <QCoro/QCoroTask>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <memory>
@@ -25,9 +26,10 @@ public:
     // folder: where a made certificate and key are kept (made owner-only when missing).
     LoopbackTlsIdentity(QString folder, std::shared_ptr<CredentialStore> store);
 
-    // The server's TLS set-up: the administrator's files when the settings name them, else the
-    // installation's own, made now when missing. Throws OauthLoginException naming what failed.
-    [[nodiscard]] QCoro::Task<QSslConfiguration> configuration();
+    // The server's certificate and key: the administrator's files when the settings name them,
+    // else the installation's own, made now when missing (or when they cannot be read). Throws
+    // OauthLoginException naming what failed.
+    [[nodiscard]] QCoro::Task<LoopbackTls> configuration();
 
     [[nodiscard]] QString certificatePath() const;
     [[nodiscard]] QString keyPath() const;

@@ -19,8 +19,8 @@
 #include <QNetworkReply>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSslKey>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -427,7 +427,7 @@ TEST_F(OauthLoginTest, SecureRedirectUsesTheInstallationsOwnCertificate)
     m_instance->desktopRedirectUrl = QStringLiteral("https://localhost:%1/auth").arg(m_port);
     auto desktop = std::make_unique<DesktopOauthLogin>(m_instance);
     desktop->setLauncher(m_browser.get());
-    desktop->setTlsProvider([folder, store]() -> QCoro::Task<QSslConfiguration> {
+    desktop->setTlsProvider([folder, store]() -> QCoro::Task<LoopbackTls> {
         return LoopbackTlsIdentity(folder, store).configuration();
     });
     awaitTask(desktop->startServer(), 30s);
@@ -445,9 +445,9 @@ TEST_F(OauthLoginTest, SecureRedirectUsesTheInstallationsOwnCertificate)
     EXPECT_TRUE(key.readAll().contains("ENCRYPTED PRIVATE KEY"));
     EXPECT_FALSE(store->entries.at(LoopbackTlsIdentity::kPasswordAccount).isEmpty());
     // The next start reuses the same certificate.
-    const QSslConfiguration first = awaitTask(LoopbackTlsIdentity(folder, store).configuration());
-    const QSslConfiguration second = awaitTask(LoopbackTlsIdentity(folder, store).configuration());
-    EXPECT_EQ(first.localCertificate(), second.localCertificate());
+    const LoopbackTls first = awaitTask(LoopbackTlsIdentity(folder, store).configuration());
+    const LoopbackTls second = awaitTask(LoopbackTlsIdentity(folder, store).configuration());
+    EXPECT_EQ(first.certificatePem, second.certificatePem);
     EXPECT_EQ(store->writes, 1);
 }
 
@@ -456,8 +456,9 @@ TEST_F(OauthLoginTest, SecureRedirectWithoutCredentialStoreKeepsAnUnencryptedOwn
     auto store = std::make_shared<FakeCredentialStore>();
     store->answers = false;
     const QString folder = m_dir.filePath(QStringLiteral("tls"));
-    const QSslConfiguration made = awaitTask(LoopbackTlsIdentity(folder, store).configuration(), 30s);
-    EXPECT_FALSE(made.privateKey().isNull());
+    const LoopbackTls made = awaitTask(LoopbackTlsIdentity(folder, store).configuration(), 30s);
+    EXPECT_TRUE(made.keyPassword.isEmpty());
+    EXPECT_TRUE(NetworkModules::get().readsLoopbackTls(made));
     QFile key(LoopbackTlsIdentity(folder, store).keyPath());
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     EXPECT_FALSE(key.readAll().contains("ENCRYPTED"));
@@ -819,6 +820,46 @@ TEST_F(LoopbackServerTest, TakenPortIsReported)
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     EXPECT_FALSE(m_server.listen(holder.serverPort()));
     EXPECT_FALSE(m_server.errorString().isEmpty());
+}
+
+TEST_F(LoopbackServerTest, AnUnreadableIdentityIsReportedInsteadOfListening)
+{
+    EXPECT_FALSE(m_server.listen(0, LoopbackTls{"not a certificate", "not a key", {}}));
+    EXPECT_FALSE(m_server.isListening());
+    EXPECT_TRUE(m_server.errorString().contains(QStringLiteral("cannot be read"))) << m_server.errorString().toStdString();
+}
+
+// A client that sends no HTTP/1.x request, or headers without end, is answered by the server and
+// closed; the wait for the real redirect goes on.
+TEST_F(LoopbackServerTest, WhatIsNotOneHttpRequestIsRefusedAndTheWaitGoesOn)
+{
+    struct Case {
+        const char *name;
+        QByteArray sent;
+        QByteArray statusLine;
+    };
+    const Case cases[] = {
+        {"no version", "GET /auth?code=x\r\n\r\n", "HTTP/1.1 400 "},
+        {"another protocol", "GET /auth?code=x HTTP/2\r\n\r\n", "HTTP/1.1 400 "},
+        {"headers without end", "GET /auth?code=x HTTP/1.1\r\nX-Long: " + QByteArray(17 * 1024, 'a'), "HTTP/1.1 431 "},
+    };
+    ASSERT_TRUE(m_server.listen(0));
+    m_server.setRedirectPath(QStringLiteral("/auth"));
+    auto waiting = m_server.waitForRedirect(5s, {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket client;
+        QByteArray answer;
+        QObject::connect(&client, &QTcpSocket::readyRead, [&] { answer += client.readAll(); });
+        client.connectToHost(QHostAddress::LocalHost, m_server.port());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 2000));
+        client.write(c.sent);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 2000));
+        EXPECT_TRUE(answer.startsWith(c.statusLine)) << answer.left(40).toStdString();
+    }
+    EXPECT_TRUE(m_server.isListening());
+    EXPECT_EQ(awaitTask(request("GET", QStringLiteral("/auth?code=c"))), 200);
+    EXPECT_EQ(awaitTask(std::move(waiting)).at(QStringLiteral("code")), QStringLiteral("c"));
 }
 
 // For a "localhost" redirect a browser may go to ::1: another program holding the port there
