@@ -1,5 +1,6 @@
 #include "core/db/db_connection.h"
 #include "core/foundation/error_report.h"
+#include "core/foundation/start_up_heap.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/app/app_composition.h"
@@ -109,9 +110,24 @@ private:
     bool m_seen = false;
 };
 
+// The start's heap settings end once the first screen is painted (its window's pixels are taken
+// from the heap made ready for it).
+class StartUpHeapRelease : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] { StartUpHeap::release(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The fonts are read on a thread of their own while Qt starts, as soon as the program runs:
 // fontconfig's configuration (dozens of XML files), then, once the application object exists,
-// Qt's font database and the icon font. Both are thread-safe, and every first screen needs them
+// Qt's font database and the icon font. Before the fonts the thread faults in the heap reserved
+// for the first screen (StartUpHeap). Both are thread-safe, and every first screen needs them
 // before its first text is measured; on the main thread they were about a fifth of the time to the
 // first screen. Fontconfig reads in the environment's locale, as it would under Qt, set for its
 // thread alone: the program's own locale is Qt's to set, later, while the reader may still run.
@@ -158,6 +174,7 @@ private:
 
     void read()
     {
+        (void)StartUpHeap::prefault();
 #ifdef PONTUM_EARLY_FONTCONFIG
         locale_t environmentLocale = newlocale(LC_ALL_MASK, "", locale_t{});
         if (environmentLocale)
@@ -189,6 +206,7 @@ private:
 // library is ready, before any library constructor. Elsewhere, before the program's other statics.
 void startEarlyFonts()
 {
+    (void)StartUpHeap::reserve();
     EarlyFonts::instance().start();
 }
 #if defined(__ELF__)
@@ -225,6 +243,8 @@ int main(int argc, char **argv)
 
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
+    StartUpHeapRelease heapRelease;
+    app.installEventFilter(&heapRelease);
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);

@@ -1,6 +1,10 @@
 #include "core/db/local_schema.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -148,8 +152,7 @@ QString latin1(std::string_view text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Read once per start, before the first query of a record class: one pass over the texts, no
-// list of words built per column (a millisecond of every start).
+// One pass over the texts, no list of words built per column.
 TableSchema parse(const RawTable &raw)
 {
     TableSchema table;
@@ -198,6 +201,28 @@ TableSchema parse(const RawTable &raw)
     return table;
 }
 
+constexpr size_t kTableCount = std::size(kRawTables);
+
+// Each table is read the first time it is asked for, from any thread: a start asks for a few of
+// them, and reading all of them cost every start a millisecond.
+const TableSchema &parsedTable(size_t index)
+{
+    static std::array<std::once_flag, kTableCount> once;
+    static std::array<std::optional<TableSchema>, kTableCount> parsed;
+    std::call_once(once[index], [index] { parsed[index] = parse(kRawTables[index]); });
+    return *parsed[index];
+}
+
+template <typename NameOf>
+const TableSchema *findTable(const QString &name, NameOf nameOf)
+{
+    for (size_t index = 0; index < kTableCount; ++index) {
+        if (name == QLatin1StringView(nameOf(kRawTables[index])))
+            return &parsedTable(index);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace LocalSchema {
@@ -206,8 +231,8 @@ const std::vector<TableSchema> &tables()
 {
     static const std::vector<TableSchema> all = [] {
         std::vector<TableSchema> out;
-        for (const RawTable &raw : kRawTables)
-            out.push_back(parse(raw));
+        for (size_t index = 0; index < kTableCount; ++index)
+            out.push_back(parsedTable(index));
         return out;
     }();
     return all;
@@ -215,20 +240,12 @@ const std::vector<TableSchema> &tables()
 
 const TableSchema *byClassName(const QString &className)
 {
-    for (const TableSchema &table : tables()) {
-        if (table.className == className)
-            return &table;
-    }
-    return nullptr;
+    return findTable(className, [](const RawTable &raw) { return raw.className; });
 }
 
 const TableSchema *byTableName(const QString &tableName)
 {
-    for (const TableSchema &table : tables()) {
-        if (table.tableName == tableName)
-            return &table;
-    }
-    return nullptr;
+    return findTable(tableName, [](const RawTable &raw) { return raw.tableName; });
 }
 
 QString sysDbVersionCreateSql()

@@ -73,3 +73,22 @@ TEST(LocalSchemaTest, BindingByClassNameIsExact)
     repo.initEntity(QStringLiteral("Unknown"));
     EXPECT_EQ(repo.tableName(), QStringLiteral("zandoro_application"));
 }
+
+// Tables are read one by one when asked for; what the look-ups answer is what the whole list holds.
+TEST(LocalSchemaTest, LookUpsAnswerTheTablesOfTheWholeList)
+{
+    for (const TableSchema &table : LocalSchema::tables()) {
+        SCOPED_TRACE(table.tableName.toStdString());
+        for (const TableSchema *found :
+             {LocalSchema::byClassName(table.className), LocalSchema::byTableName(table.tableName)}) {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->className, table.className);
+            EXPECT_EQ(found->tableName, table.tableName);
+            EXPECT_EQ(found->columnNames, table.columnNames);
+            EXPECT_EQ(found->createSql, table.createSql);
+            EXPECT_EQ(found->columns.size(), table.columns.size());
+        }
+    }
+    EXPECT_EQ(LocalSchema::byTableName(QStringLiteral("APP_INSTANCE")), nullptr);
+    EXPECT_EQ(LocalSchema::byClassName(QString()), nullptr);
+}
