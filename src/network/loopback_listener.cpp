@@ -59,10 +59,7 @@ void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const
 // The servers of both loopback addresses on one port, and the requests they are still reading.
 class Listener final : public QObject, public LoopbackListener {
 public:
-    Listener(std::optional<QSslConfiguration> tls, LoopbackHandler handler)
-        : m_tls(std::move(tls)), m_handler(std::move(handler))
-    {
-    }
+    explicit Listener(LoopbackHandler handler) : m_handler(std::move(handler)) {}
 
     // The servers go on the event loop: the listener may be destroyed inside one's signal.
     ~Listener() override
@@ -76,18 +73,19 @@ public:
 
     [[nodiscard]] quint16 port() const override { return m_port; }
 
-    // Binds 127.0.0.1 and ::1; the error when not both could be (::1 only where requireIpv6).
-    QString bind(quint16 port, bool requireIpv6)
+    // Binds 127.0.0.1 and ::1, over TLS when given; the error when not both could be (::1 only
+    // where requireIpv6).
+    QString bind(quint16 port, bool requireIpv6, const std::optional<QSslConfiguration> &tls)
     {
         // The browser may resolve "localhost" to either loopback address; nothing else is bound.
-        QTcpServer *ipv4 = makeServer();
+        QTcpServer *ipv4 = makeServer(tls);
         if (!ipv4->listen(QHostAddress(QHostAddress::LocalHost), port)) {
             const QString error = ipv4->errorString();
             delete ipv4;
             return error;
         }
         const quint16 chosen = ipv4->serverPort();
-        QTcpServer *ipv6 = makeServer();
+        QTcpServer *ipv6 = makeServer(tls);
         if (!ipv6->listen(QHostAddress(QHostAddress::LocalHostIPv6), chosen)) {
             const QAbstractSocket::SocketError error = ipv6->serverError();
             const QString text = ipv6->errorString();
@@ -113,12 +111,12 @@ public:
     }
 
 private:
-    QTcpServer *makeServer()
+    QTcpServer *makeServer(const std::optional<QSslConfiguration> &tls)
     {
-        if (!m_tls)
+        if (!tls)
             return new QTcpServer(this);
         auto *ssl = new QSslServer(this);
-        ssl->setSslConfiguration(*m_tls);
+        ssl->setSslConfiguration(*tls);
         return ssl;
     }
 
@@ -176,7 +174,6 @@ private:
         handler(parts[0], parts[1], respond);
     }
 
-    std::optional<QSslConfiguration> m_tls;
     LoopbackHandler m_handler;
     QList<QTcpServer *> m_servers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -194,8 +191,8 @@ LoopbackBinding listen(quint16 port, const std::optional<LoopbackTls> &tls, bool
             return {nullptr, QStringLiteral("The secure redirect server's certificate or key cannot be read.")};
         configuration = configurationOf(*read);
     }
-    auto listener = std::make_unique<Listener>(std::move(configuration), std::move(handler));
-    QString error = listener->bind(port, requireIpv6);
+    auto listener = std::make_unique<Listener>(std::move(handler));
+    QString error = listener->bind(port, requireIpv6, configuration);
     if (!error.isEmpty())
         return {nullptr, std::move(error)};
     return {std::move(listener), {}};
