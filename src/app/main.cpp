@@ -126,11 +126,11 @@ public:
 
 // The fonts are read on a thread of their own while Qt starts, as soon as the program runs:
 // fontconfig's configuration (dozens of XML files), then, once the application object exists,
-// Qt's font database and the icon font. Before the fonts the thread faults in the heap reserved
-// for the first screen (StartUpHeap). Both are thread-safe, and every first screen needs them
+// Qt's font database and the icon font. Both are thread-safe, and every first screen needs them
 // before its first text is measured; on the main thread they were about a fifth of the time to the
 // first screen. Fontconfig reads in the environment's locale, as it would under Qt, set for its
 // thread alone: the program's own locale is Qt's to set, later, while the reader may still run.
+// Before the fonts the thread faults in the heap reserved for the first screen (StartUpHeap).
 class EarlyFonts {
 public:
     static EarlyFonts &instance()
@@ -201,9 +201,10 @@ private:
     Next m_next = Next::waiting;
 };
 
-// The reader starts before the libraries' own static initialisers run (about 5 ms of a start,
-// Qt's among them): an ELF program's pre-initialisers run once everything is loaded and the C
-// library is ready, before any library constructor. Elsewhere, before the program's other statics.
+// The heap is reserved and the reader started before the libraries' own static initialisers run
+// (about 5 ms of a start, Qt's among them): an ELF program's pre-initialisers run once everything
+// is loaded and the C library is ready, before any library constructor. Elsewhere, before the
+// program's other statics.
 void startEarlyFonts()
 {
     (void)StartUpHeap::reserve();
