@@ -5,49 +5,20 @@
 #include "core/db/db_connection.h"
 #include "core/login/desktop_oauth_login.h"
 #include "core/metadata/app_instance_secrets.h"
-#include "core/shell/url_opener.h"
 #include "journey.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/returning_browser.h"
 #include "ui/login/auth_login.h"
 #include "ui/login/instance_list.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
-
-// Goes straight back to the redirect address with a code and the state it was given, taking the
-// app's self-signed certificate as a user does who accepts it.
-class ReturningBrowser : public UrlOpener {
-public:
-    int answered = 0;
-    bool openUrl(const QUrl &url) override
-    {
-        const QUrlQuery query(url);
-        QUrl back(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-        back.setQuery(QStringLiteral("code=c1&state=")
-                      + QString::fromLatin1(QUrl::toPercentEncoding(query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))));
-        m_nam.setProxy(QNetworkProxy::NoProxy);
-        QNetworkReply *reply = m_nam.get(QNetworkRequest(back));
-        reply->ignoreSslErrors();
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
-            answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            reply->deleteLater();
-        });
-        return true;
-    }
-
-private:
-    QNetworkAccessManager m_nam;
-};
 
 using OauthSignIn = Journey;
 

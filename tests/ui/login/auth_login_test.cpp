@@ -3,8 +3,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
-#include "core/shell/url_opener.h"
 #include "support/fake_http_server.h"
+#include "support/returning_browser.h"
 #include "ui/kit/app_bar.h"
 #include "ui/login/auth_login.h"
 #include "ui/login/login_button.h"
@@ -15,44 +15,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sends the browser straight back to the redirect address with a code and the state it was given.
-class ReturningBrowser : public UrlOpener {
-public:
-    bool returns = true;
-    int opened = 0;
-    bool openUrl(const QUrl &url) override
-    {
-        ++opened;
-        if (!returns)
-            return true;
-        const QUrlQuery query(url);
-        QUrl back(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-        back.setQuery(QStringLiteral("code=c1&state=")
-                      + QString::fromLatin1(QUrl::toPercentEncoding(query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))));
-        m_nam.setProxy(QNetworkProxy::NoProxy);
-        QNetworkReply *reply = m_nam.get(QNetworkRequest(back));
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return true;
-    }
-
-private:
-    QNetworkAccessManager m_nam;
-};
 
 class PageRecorder : public ShellNavigation {
 public:
