@@ -1,3 +1,15 @@
+#include "core/foundation/plugin_loader.h"
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Printing draws its barcodes with the app's plugin, from where the build puts it.
+    Plugins::setFolder(QStringLiteral(PONTUM_PLUGIN_DIR));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

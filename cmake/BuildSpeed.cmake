@@ -72,7 +72,7 @@ set(PONTUM_PCH_CORE_HEADERS
   <QString> <QStringList> <QTimer> <QUrl> <QVariant>
   <QCoro/QCoroTask>
   <nlohmann/json.hpp>)
-# Only the tests link Qt Network (the app reaches it through the network module).
+# Qt Network: only the connectors and the sign-in use it, the tests often.
 set(PONTUM_PCH_NETWORK_HEADERS
   <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest> <QCoro/QCoroNetworkReply>)
 set(PONTUM_PCH_WIDGET_HEADERS

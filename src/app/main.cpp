@@ -1,10 +1,9 @@
 #include "core/db/db_connection.h"
 #include "core/foundation/error_report.h"
-#include "core/foundation/start_up_heap.h"
+#include "core/foundation/plugin_loader.h"
 #include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
 #include "ui/app/app_composition.h"
-#include "ui/kit/material_icon.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/theme.h"
@@ -12,22 +11,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 
-#if __has_include(<fontconfig/fontconfig.h>)
-#include <fontconfig/fontconfig.h>
-#include <locale.h>
-#define PONTUM_EARLY_FONTCONFIG 1
-#endif
-
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -110,125 +99,11 @@ private:
     bool m_seen = false;
 };
 
-// The start's heap settings end once the first screen is painted (its window's pixels are taken
-// from the heap made ready for it).
-class StartUpHeapRelease : public QObject {
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] { StartUpHeap::release(); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// The fonts are read on a thread of their own while Qt starts, as soon as the program runs:
-// fontconfig's configuration (dozens of XML files), then, once the application object exists,
-// Qt's font database and the icon font. Both are thread-safe, and every first screen needs them
-// before its first text is measured; on the main thread they were about a fifth of the time to the
-// first screen. Fontconfig reads in the environment's locale, as it would under Qt, set for its
-// thread alone: the program's own locale is Qt's to set, later, while the reader may still run.
-// Before the fonts the thread faults in the heap reserved for the first screen (StartUpHeap).
-class EarlyFonts {
-public:
-    static EarlyFonts &instance()
-    {
-        static EarlyFonts fonts;
-        return fonts;
-    }
-
-    void start() { m_thread = std::thread([this] { read(); }); }
-
-    // The application object exists: Qt's font database may be read.
-    void applicationReady()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_next = Next::qtFonts;
-        }
-        m_changed.notify_one();
-    }
-
-    // Before the first text is measured. Without the application object (a start that failed
-    // first) the reader stops after fontconfig.
-    void wait()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_next == Next::waiting)
-                m_next = Next::stop;
-        }
-        m_changed.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    ~EarlyFonts() { wait(); }
-    EarlyFonts(const EarlyFonts &) = delete;
-    EarlyFonts &operator=(const EarlyFonts &) = delete;
-
-private:
-    EarlyFonts() = default;
-
-    void read()
-    {
-        (void)StartUpHeap::prefault();
-#ifdef PONTUM_EARLY_FONTCONFIG
-        locale_t environmentLocale = newlocale(LC_ALL_MASK, "", locale_t{});
-        if (environmentLocale)
-            uselocale(environmentLocale);
-        FcInit();
-        if (environmentLocale) {
-            uselocale(LC_GLOBAL_LOCALE);
-            freelocale(environmentLocale);
-        }
-#endif
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_next != Next::waiting; });
-        if (m_next != Next::qtFonts)
-            return;
-        lock.unlock();
-        (void)QFontDatabase::families();
-        (void)MaterialIcon::family();
-    }
-
-    enum class Next { waiting, qtFonts, stop };
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Next m_next = Next::waiting;
-};
-
-// The heap is reserved and the reader started before the libraries' own static initialisers run
-// (about 5 ms of a start, Qt's among them): an ELF program's pre-initialisers run once everything
-// is loaded and the C library is ready, before any library constructor. Elsewhere, before the
-// program's other statics.
-void startEarlyFonts()
-{
-    (void)StartUpHeap::reserve();
-    EarlyFonts::instance().start();
-}
-#if defined(__ELF__)
-void startEarlyFontsFirst(int, char **, char **)
-{
-    startEarlyFonts();
-}
-__attribute__((section(".preinit_array"), used)) void (*const kStartEarlyFonts)(int, char **, char **) = &startEarlyFontsFirst;
-#else
-__attribute__((constructor(101))) void startEarlyFontsBeforeStatics()
-{
-    startEarlyFonts();
-}
-#endif
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     PontumApplication app(argc, argv);
-    EarlyFonts::instance().applicationReady();
     QApplication::setOrganizationName(QStringLiteral("ZanDoro"));
     QApplication::setApplicationName(QStringLiteral("Pontum"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pontum"));
@@ -238,29 +113,19 @@ int main(int argc, char **argv)
         SettingsState::instance().prefs = openPreferences();
         dataFolder = writableDataFolder();
     } catch (const std::exception &e) {
-        EarlyFonts::instance().wait();
         return cannotStart(QString::fromUtf8(e.what()));
     }
 
     ErrorHandler handler;
     handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
-    StartUpHeapRelease heapRelease;
-    app.installEventFilter(&heapRelease);
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
+    Plugins::setFolder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins")));
     AppComposition::install(dataFolder);
     LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
     session::setAppInstanceSource(&instances);
 
-    // The database opens while fontconfig may still be reading: the first screen reads it anyway.
-    // A file that cannot be opened is told as before, by the start-up tasks and the error page
-    // below (each use tries the open again; the failure is logged once).
-    try {
-        (void)DbConnection::instance().database();
-    } catch (const std::exception &) {
-    }
-    EarlyFonts::instance().wait(); // before the first text is measured
     // The app's font before the first widget: widgets made under the platform's font would each
     // load a font engine of it, measured once and never shown.
     applyAppFont();

@@ -2,9 +2,11 @@
 
 #include "core/connectors/credential_gate.h"
 #include "core/connectors/http_error.h"
-#include "core/connectors/network_module.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStringDecoder>
 
 Q_LOGGING_CATEGORY(lcRest, "pontum.rest", QtWarningMsg)
@@ -15,6 +17,42 @@ QString redactedTarget(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
+
+// Errors that can strike after the status line arrived: the connection closed, timed out or broke
+// before the whole body came. An HTTP error status or a refused redirect is a complete reply.
+bool cutShort(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProtocolFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One manager for every client, never destroyed: a static one would be torn down after the
+// application object, which Qt does not support.
+QNetworkAccessManager &networkManager()
+{
+    static auto *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+// Abandoning a request (its coroutine destroyed) aborts the exchange.
+struct AbortAndDeleteLater {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
 
 // A request that changes something on the server.
 bool isWrite(const QByteArray &method)
@@ -43,31 +81,12 @@ bool isHtmlPage(const RawReply &raw)
 
 } // namespace
 
-namespace {
-
-// Wakes the request's coroutine when the module's exchange ends.
-class ExchangeEnd : public QObject {
-    Q_OBJECT
-public:
-    std::optional<HttpOutcome> outcome;
-    void end(HttpOutcome result)
-    {
-        outcome = std::move(result);
-        Q_EMIT ended();
-    }
-Q_SIGNALS:
-    void ended();
-};
-
-} // namespace
-
 RestClient::RestClient(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
 
 RestClient::~RestClient() = default;
 
 RestClient &RestClient::shared()
 {
-    // The network manager lives in the network module; the client holds only its timeout.
     static RestClient client;
     return client;
 }
@@ -83,43 +102,41 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     // A write never follows a redirect: a 302 to a sign-in page would turn it into a GET whose 200
     // looks like success. Reads follow redirects within their own origin.
     const bool write = isWrite(request.method);
-    HttpExchange exchange{.url = request.url,
-                          .method = request.method,
-                          .headers = {},
-                          .body = request.body,
-                          .timeoutMs = static_cast<int>(m_timeout.count()),
-                          .followSameOriginRedirects = !write};
+    QNetworkRequest netRequest(request.url);
+    netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            write ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::SameOriginRedirectPolicy);
+    // Cookies are the connectors' to send and keep, never the network stack's.
+    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto &[name, value] : request.headers)
-        exchange.headers.append({name, value});
+        netRequest.setRawHeader(name, value);
 
     qCDebug(lcRest) << request.method << redactedTarget(request.url);
-    const NetworkModule *network = nullptr;
-    try {
-        network = &NetworkModules::get();
-    } catch (const std::exception &e) {
-        throw HttpError(0, QString::fromUtf8(e.what()), host);
-    }
-    ExchangeEnd end;
-    const std::unique_ptr<HttpCall> call = network->send(std::move(exchange), [&end](HttpOutcome outcome) { end.end(std::move(outcome)); });
-    co_await qCoro(&end, &ExchangeEnd::ended);
-    const HttpOutcome outcome = std::move(*end.outcome);
+    const std::unique_ptr<QNetworkReply, AbortAndDeleteLater> reply(
+        request.body ? networkManager().sendCustomRequest(netRequest, request.method, *request.body)
+                     : networkManager().sendCustomRequest(netRequest, request.method));
+    co_await qCoro(reply.get()).waitForFinished();
 
-    if (outcome.kind == HttpOutcome::Kind::noReply) {
-        const QString text = outcome.timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
-                                              : outcome.errorText;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
+                              || reply->error() == QNetworkReply::TimeoutError;
+        const QString text = timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
+                                      : reply->errorString();
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
         throw HttpError(0, text, host);
     }
 
-    if (outcome.kind == HttpOutcome::Kind::cutShort) {
-        const QString text = QStringLiteral("The reply was cut short: %1").arg(outcome.errorText);
+    if (cutShort(reply->error())) {
+        const QString text = QStringLiteral("The reply was cut short: %1").arg(reply->errorString());
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
         throw HttpError(0, text, host);
     }
 
     RawReply raw;
-    raw.statusCode = outcome.status;
-    for (const auto &[name, value] : outcome.headers) {
+    raw.statusCode = status.toInt();
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
         const QByteArray lower = name.toLower();
         // Qt folds repeated Set-Cookie lines into one value separated by newlines.
         if (lower == "set-cookie") {
@@ -131,7 +148,7 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
             raw.headers.append({lower, value});
         }
     }
-    raw.body = outcome.body;
+    raw.body = reply->readAll();
     qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
     if (write && raw.statusCode >= 300 && raw.statusCode < 400) {
         qCDebug(lcRest) << "redirect refused for" << request.method << redactedTarget(request.url);
@@ -160,5 +177,3 @@ QString decodeUtf8Body(const QByteArray &body)
         throw HttpError(0, QStringLiteral("The reply is not valid UTF-8"));
     return text;
 }
-
-#include "rest_client.moc"

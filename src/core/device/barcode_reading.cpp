@@ -1,6 +1,6 @@
 #include "core/device/barcode_reading.h"
 
-#include "core/device/symbols_module.h"
+#include "core/device/barcode_and_svg_plugin.h"
 
 #include <QDebug>
 
@@ -9,11 +9,11 @@
 namespace BarcodeReading {
 namespace {
 
-// The recogniser lives in the symbols module; without it a frame holds no barcode (and says why).
+// The recogniser lives in the barcode and drawing plugin; without it a frame holds no barcode (and says why).
 QList<ScannedBarcode> readLuminance(const unsigned char *pixels, int width, int height, int stride)
 {
     try {
-        return SymbolsModules::get().readLuminance(pixels, width, height, stride);
+        return BarcodeAndSvg::plugin().readLuminance(pixels, width, height, stride);
     } catch (const std::runtime_error &e) {
         qWarning() << e.what();
         return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connectors/network_module.h"
+#include "core/login/loopback_listener.h"
 #include "core/foundation/value.h"
 #include "core/login/oauth_service.h"
 

@@ -102,21 +102,16 @@ bool LoopbackRedirectServer::listen(quint16 port, std::optional<LoopbackTls> tls
     m_listener.reset();
     m_isTls = tls.has_value();
     m_error.clear();
-    try {
-        const NetworkModule &network = NetworkModules::get();
-        // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
-        const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;
-        for (int attempt = 0; attempt < attempts && !m_listener; ++attempt) {
-            LoopbackBinding binding = network.listenOnLoopback(
-                port, tls, bothLoopbacks,
-                [this](const QByteArray &method, const QByteArray &target, const LoopbackResponder &respond) {
-                    handleRequest(method, target, respond);
-                });
-            m_listener = std::move(binding.listener);
-            m_error = std::move(binding.error);
-        }
-    } catch (const std::exception &e) {
-        m_error = QString::fromUtf8(e.what());
+    // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
+    const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;
+    for (int attempt = 0; attempt < attempts && !m_listener; ++attempt) {
+        LoopbackBinding binding = loopback::listen(
+            port, tls, bothLoopbacks,
+            [this](const QByteArray &method, const QByteArray &target, const LoopbackResponder &respond) {
+                handleRequest(method, target, respond);
+            });
+        m_listener = std::move(binding.listener);
+        m_error = std::move(binding.error);
     }
     if (waiting && !m_listener)
         finish(Outcome::Closed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/connectors/network_module.h"
+#include "core/login/loopback_listener.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -44,7 +44,6 @@ struct RedirectVerdict {
 // For a "localhost" redirect both loopback addresses must be ours: a browser that resolves
 // localhost to ::1 would otherwise bring the code to whatever else holds the port there.
 // Lives on the UI thread; owned by the login page (shared_ptr), which may close it at any time.
-// Its sockets are the network module's: the module is loaded when a server first listens.
 class LoopbackRedirectServer : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +55,8 @@ public:
     ~LoopbackRedirectServer() override;
 
     // Binds the loopback addresses on the port (0: one the system picks), over TLS when an
-    // identity is given. False when 127.0.0.1 cannot be bound (the port is taken), the identity
-    // cannot be read or the network module cannot be loaded. With `bothLoopbacks` (a "localhost"
+    // identity is given. False when 127.0.0.1 cannot be bound (the port is taken) or the identity
+    // cannot be read. With `bothLoopbacks` (a "localhost"
     // redirect), also false when this machine has IPv6 but ::1 cannot be bound on the port; a port
     // the system picks is then picked again.
     bool listen(quint16 port, std::optional<LoopbackTls> tls = std::nullopt, bool bothLoopbacks = false);

@@ -1,6 +1,6 @@
 #include "core/login/loopback_tls_identity.h"
 
-#include "core/connectors/network_module.h"
+#include "core/login/loopback_listener.h"
 #include "core/login/desktop_oauth_login.h"
 #include "core/login/login_road.h"
 #include "core/login/oauth_login_exception.h"
@@ -14,13 +14,10 @@
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
-#include <openssl/opensslv.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <optional>
@@ -36,56 +33,12 @@ constexpr long kValiditySeconds = 10L * 365 * 24 * 60 * 60;
     throw OauthLoginException(QStringLiteral("The secure redirect server's certificate cannot be made: ") + what);
 }
 
-// The OpenSSL calls that make a certificate. libcrypto is opened the first time one is made
-// instead of being linked: loading and relocating it cost every start of the app about 1.4 MB,
-// and only a first secure sign-in needs it.
-#define PONTUM_LIBCRYPTO_CALLS(CALL)                                                                      \
-    CALL(EVP_PKEY_free) CALL(X509_free) CALL(BIO_free) CALL(BN_free) CALL(X509_EXTENSION_free)            \
-    CALL(X509V3_set_ctx) CALL(X509V3_EXT_conf_nid) CALL(X509_add_ext) CALL(OBJ_nid2sn) CALL(BIO_new)      \
-    CALL(BIO_s_mem) CALL(BIO_ctrl) CALL(EVP_PKEY_Q_keygen) CALL(X509_new) CALL(X509_set_version)          \
-    CALL(RAND_bytes) CALL(BN_bin2bn) CALL(BN_to_ASN1_INTEGER) CALL(X509_get_serialNumber)                 \
-    CALL(X509_gmtime_adj) CALL(X509_getm_notBefore) CALL(X509_getm_notAfter) CALL(X509_set_pubkey)        \
-    CALL(X509_get_subject_name) CALL(X509_NAME_add_entry_by_txt) CALL(X509_set_issuer_name) CALL(X509_sign) \
-    CALL(EVP_sha256) CALL(PEM_write_bio_X509) CALL(PEM_write_bio_PrivateKey) CALL(EVP_aes_256_cbc)
-
-struct LibCrypto {
-#define PONTUM_LIBCRYPTO_MEMBER(name) decltype(&::name) name = nullptr;
-    PONTUM_LIBCRYPTO_CALLS(PONTUM_LIBCRYPTO_MEMBER)
-#undef PONTUM_LIBCRYPTO_MEMBER
-};
-
-const LibCrypto &libCrypto()
-{
-    static const std::optional<LibCrypto> loaded = []() -> std::optional<LibCrypto> {
-        const QByteArray soname = QByteArrayLiteral("libcrypto.so.") + QByteArray::number(OPENSSL_VERSION_MAJOR);
-        void *handle = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return std::nullopt;
-        LibCrypto calls;
-        bool complete = true;
-#define PONTUM_LIBCRYPTO_RESOLVE(name)                                         \
-    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, #name)); \
-    complete = complete && calls.name != nullptr;
-        PONTUM_LIBCRYPTO_CALLS(PONTUM_LIBCRYPTO_RESOLVE)
-#undef PONTUM_LIBCRYPTO_RESOLVE
-        if (!complete) {
-            dlclose(handle);
-            return std::nullopt;
-        }
-        return calls; // the library stays open for the rest of the run
-    }();
-    if (!loaded)
-        failTlsIdentity(QStringLiteral("the OpenSSL library cannot be loaded"));
-    return *loaded;
-}
-#undef PONTUM_LIBCRYPTO_CALLS
-
 struct OpenSslFree {
-    void operator()(EVP_PKEY *p) const { libCrypto().EVP_PKEY_free(p); }
-    void operator()(X509 *p) const { libCrypto().X509_free(p); }
-    void operator()(BIO *p) const { libCrypto().BIO_free(p); }
-    void operator()(BIGNUM *p) const { libCrypto().BN_free(p); }
-    void operator()(X509_EXTENSION *p) const { libCrypto().X509_EXTENSION_free(p); }
+    void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+    void operator()(X509 *p) const { X509_free(p); }
+    void operator()(BIO *p) const { BIO_free(p); }
+    void operator()(BIGNUM *p) const { BN_free(p); }
+    void operator()(X509_EXTENSION *p) const { X509_EXTENSION_free(p); }
 };
 using PKeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree>;
 using X509Ptr = std::unique_ptr<X509, OpenSslFree>;
@@ -97,21 +50,19 @@ void addCertificateExtension(X509 *certificate, int nid, const char *text)
 {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
-    const LibCrypto &c = libCrypto();
-    c.X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    const ExtPtr extension(c.X509V3_EXT_conf_nid(nullptr, &context, nid, text));
-    if (!extension || c.X509_add_ext(certificate, extension.get(), -1) != 1)
-        failTlsIdentity(QStringLiteral("extension %1").arg(QString::fromLatin1(c.OBJ_nid2sn(nid))));
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    const ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, text));
+    if (!extension || X509_add_ext(certificate, extension.get(), -1) != 1)
+        failTlsIdentity(QStringLiteral("extension %1").arg(QString::fromLatin1(OBJ_nid2sn(nid))));
 }
 
 QByteArray tlsPemOf(const std::function<int(BIO *)> &write)
 {
-    const LibCrypto &c = libCrypto();
-    const BioPtr bio(c.BIO_new(c.BIO_s_mem()));
+    const BioPtr bio(BIO_new(BIO_s_mem()));
     if (!bio || write(bio.get()) != 1)
         failTlsIdentity(QStringLiteral("PEM"));
     char *data = nullptr;
-    const long size = c.BIO_ctrl(bio.get(), BIO_CTRL_INFO, 0, &data); // BIO_get_mem_data
+    const long size = BIO_get_mem_data(bio.get(), &data);
     return QByteArray(data, static_cast<qsizetype>(size));
 }
 
@@ -139,17 +90,11 @@ QByteArray tlsFileBytes(const QString &path)
     return file.readAll();
 }
 
-// The identity in the two files, when the network module can read it with the password.
+// The identity in the two files, when it can be read with the password.
 std::optional<LoopbackTls> loadTlsIdentity(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
     LoopbackTls tls{tlsFileBytes(certificatePath), tlsFileBytes(keyPath), password};
-    bool readable = false;
-    try {
-        readable = NetworkModules::get().readsLoopbackTls(tls);
-    } catch (const std::runtime_error &e) {
-        throw OauthLoginException(QString::fromUtf8(e.what()));
-    }
-    if (!readable)
+    if (!loopback::readsTls(tls))
         return std::nullopt;
     return tls;
 }
@@ -227,40 +172,39 @@ QCoro::Task<LoopbackTls> LoopbackTlsIdentity::configuration()
 
 void LoopbackTlsIdentity::generate(const QString &certificatePath, const QString &keyPath, const QByteArray &password)
 {
-    const LibCrypto &c = libCrypto();
-    const PKeyPtr key(c.EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", const_cast<char *>("P-256"))); // EVP_EC_gen
+    const PKeyPtr key(EVP_EC_gen("P-256"));
     if (!key)
         failTlsIdentity(QStringLiteral("no key"));
-    const X509Ptr certificate(c.X509_new());
-    if (!certificate || c.X509_set_version(certificate.get(), 2) != 1)
+    const X509Ptr certificate(X509_new());
+    if (!certificate || X509_set_version(certificate.get(), 2) != 1)
         failTlsIdentity(QStringLiteral("no certificate"));
     unsigned char serial[16];
-    if (c.RAND_bytes(serial, sizeof serial) != 1)
+    if (RAND_bytes(serial, sizeof serial) != 1)
         failTlsIdentity(QStringLiteral("no random serial"));
     serial[0] &= 0x7F; // a positive serial
-    const BnPtr serialNumber(c.BN_bin2bn(serial, sizeof serial, nullptr));
-    if (!serialNumber || !c.BN_to_ASN1_INTEGER(serialNumber.get(), c.X509_get_serialNumber(certificate.get())))
+    const BnPtr serialNumber(BN_bin2bn(serial, sizeof serial, nullptr));
+    if (!serialNumber || !BN_to_ASN1_INTEGER(serialNumber.get(), X509_get_serialNumber(certificate.get())))
         failTlsIdentity(QStringLiteral("serial"));
-    c.X509_gmtime_adj(c.X509_getm_notBefore(certificate.get()), -3600);
-    c.X509_gmtime_adj(c.X509_getm_notAfter(certificate.get()), kValiditySeconds);
-    if (c.X509_set_pubkey(certificate.get(), key.get()) != 1)
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), kValiditySeconds);
+    if (X509_set_pubkey(certificate.get(), key.get()) != 1)
         failTlsIdentity(QStringLiteral("public key"));
-    X509_NAME *name = c.X509_get_subject_name(certificate.get());
-    c.X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pontum"), -1, -1, 0);
-    c.X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
-    c.X509_set_issuer_name(certificate.get(), name);
+    X509_NAME *name = X509_get_subject_name(certificate.get());
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pontum"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(certificate.get(), name);
     addCertificateExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
     addCertificateExtension(certificate.get(), NID_key_usage, "critical,digitalSignature");
     addCertificateExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
     addCertificateExtension(certificate.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
-    if (c.X509_sign(certificate.get(), key.get(), c.EVP_sha256()) <= 0)
+    if (X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0)
         failTlsIdentity(QStringLiteral("signature"));
 
-    const QByteArray certificatePem = tlsPemOf([&](BIO *bio) { return c.PEM_write_bio_X509(bio, certificate.get()); });
+    const QByteArray certificatePem = tlsPemOf([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()); });
     const QByteArray keyPem = tlsPemOf([&](BIO *bio) {
         if (password.isEmpty())
-            return c.PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        return c.PEM_write_bio_PrivateKey(bio, key.get(), c.EVP_aes_256_cbc(), nullptr, 0, nullptr,
+            return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        return PEM_write_bio_PrivateKey(bio, key.get(), EVP_aes_256_cbc(), nullptr, 0, nullptr,
                                         const_cast<char *>(password.constData()));
     });
     writeTlsFileOwnerOnly(keyPath, keyPem);

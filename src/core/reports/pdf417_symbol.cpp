@@ -1,15 +1,15 @@
 #include "core/reports/pdf417_symbol.h"
 
-#include "core/device/symbols_module.h"
+#include "core/device/barcode_and_svg_plugin.h"
 
 #include <stdexcept>
 
-// The barcode library is in the symbols module, loaded by the first document that prints a symbol.
+// The barcode library is in a plugin, loaded by the first document that prints a symbol.
 Pdf417Symbol Pdf417Symbol::encode(const QString &text)
 {
-    SymbolModules made;
+    BarcodeMatrix made;
     try {
-        made = SymbolsModules::get().encodePdf417(text);
+        made = BarcodeAndSvg::plugin().encodePdf417(text);
     } catch (const std::runtime_error &e) {
         made.error = QString::fromUtf8(e.what());
     }

@@ -3,7 +3,7 @@
 #include "core/document/form_header.h"
 #include "core/foundation/form_action.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/device/symbols_module.h"
+#include "core/device/barcode_and_svg_plugin.h"
 #include "core/reports/pdf417_symbol.h"
 #include "core/reports/print_rules.h"
 #include "core/reports/print_template.h"
@@ -583,11 +583,11 @@ private:
         if (hasContent(own)) {
             const QByteArray text = own->toUtf8();
             if (isWellFormedXml(text)) {
-                if ((m_logo = SymbolsModules::get().openSvg(text)))
+                if ((m_logo = BarcodeAndSvg::plugin().openSvg(text)))
                     return;
             }
         }
-        m_logo = SymbolsModules::get().openSvg(PdfFile::builtInLogo());
+        m_logo = BarcodeAndSvg::plugin().openSvg(PdfFile::builtInLogo());
         if (!m_logo)
             throw std::runtime_error("The built-in logo cannot be drawn");
     }
@@ -605,7 +605,7 @@ private:
     std::vector<Barcode> m_barcodes;
     QStringList m_bottomLeft;
     QStringList m_bottomRight;
-    std::unique_ptr<SvgDrawing> m_logo; // drawn by Qt Svg in the symbols module
+    std::unique_ptr<SvgDrawing> m_logo; // drawn by Qt Svg in the barcode and drawing plugin
     const QPaintDevice *m_device = nullptr;
     double m_headerHeight = 0;
     double m_footerHeight = 0;

@@ -1,11 +1,10 @@
 #include "ui/kit/camera_feed.h"
 
-#include "kit/module_dir.h"
+#include "core/foundation/plugin_loader.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
-#include <QLibrary>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCameraFeed, "pontum.kit.camera", QtWarningMsg)
 
 namespace CameraFeeds {
 namespace {
@@ -14,24 +13,6 @@ Maker &installedMaker()
 {
     static Maker maker;
     return maker;
-}
-
-using MakeFeed = CameraFeed *(*)();
-
-// The module beside the program first (an installed app), then where the build put it.
-MakeFeed moduleEntry()
-{
-    static MakeFeed entry = [] {
-        const QStringList folders{QCoreApplication::applicationDirPath(), QString::fromUtf8(pontumModuleDir)};
-        for (const QString &folder : folders) {
-            QLibrary module(QDir(folder).filePath(QStringLiteral("pontum_camera")));
-            if (auto resolved = reinterpret_cast<MakeFeed>(module.resolve("pontum_make_camera_feed")))
-                return resolved; // the library stays loaded for the life of the process
-        }
-        qWarning() << "The camera module could not be loaded.";
-        return MakeFeed(nullptr);
-    }();
-    return entry;
 }
 
 } // namespace
@@ -45,8 +26,13 @@ std::unique_ptr<CameraFeed> make()
 {
     if (installedMaker())
         return installedMaker()();
-    const MakeFeed entry = moduleEntry();
-    return entry ? std::unique_ptr<CameraFeed>(entry()) : nullptr;
+    static PluginSlot<CameraPlugin> camera(QStringLiteral("pontum.kit.camera"), QStringLiteral("The camera plugin"));
+    try {
+        return camera.get().makeFeed();
+    } catch (const std::runtime_error &e) {
+        qCWarning(lcCameraFeed) << e.what();
+        return nullptr;
+    }
 }
 
 } // namespace CameraFeeds

@@ -4,13 +4,14 @@
 
 #include <QImage>
 #include <QList>
+#include <QObject>
 
 #include <functional>
 #include <memory>
 
-// A camera's live images. The camera itself lives in a module of its own, loaded when a scan page
-// first opens: the multimedia libraries it needs would otherwise load, and cost, at every start.
-// Header-only on purpose: the module and the app both see this one definition.
+// A camera's live images. The camera itself lives in a plugin (src/plugins/camera), loaded when a
+// scan page first opens: the multimedia libraries it needs would otherwise load, and cost, at
+// every start.
 class CameraFeed {
 public:
     using FrameReceiver = std::function<void(const QImage &frame)>;
@@ -24,14 +25,24 @@ public:
     virtual void stop() = 0;
 };
 
-// Where camera feeds come from: the camera module, or what a test installs.
+// What the camera plugin gives: a feed of the device's cameras.
+class CameraPlugin {
+public:
+    virtual ~CameraPlugin() = default;
+    [[nodiscard]] virtual std::unique_ptr<CameraFeed> makeFeed() const = 0;
+};
+
+#define PONTUM_CAMERA_PLUGIN_IID "org.pontum.CameraPlugin/1.0"
+Q_DECLARE_INTERFACE(CameraPlugin, PONTUM_CAMERA_PLUGIN_IID)
+
+// Where camera feeds come from: the camera plugin, or what a test installs.
 namespace CameraFeeds {
 
 using Maker = std::function<std::unique_ptr<CameraFeed>()>;
 
-// Installs the maker (an empty one restores the camera module); answers the one it replaced.
+// Installs the maker (an empty one restores the camera plugin); answers the one it replaced.
 Maker setMaker(Maker maker);
-// A new feed; null when the camera module cannot be loaded.
+// A new feed; null when the camera plugin cannot be loaded.
 [[nodiscard]] std::unique_ptr<CameraFeed> make();
 
 } // namespace CameraFeeds

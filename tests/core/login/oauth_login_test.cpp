@@ -458,7 +458,7 @@ TEST_F(OauthLoginTest, SecureRedirectWithoutCredentialStoreKeepsAnUnencryptedOwn
     const QString folder = m_dir.filePath(QStringLiteral("tls"));
     const LoopbackTls made = awaitTask(LoopbackTlsIdentity(folder, store).configuration(), 30s);
     EXPECT_TRUE(made.keyPassword.isEmpty());
-    EXPECT_TRUE(NetworkModules::get().readsLoopbackTls(made));
+    EXPECT_TRUE(loopback::readsTls(made));
     QFile key(LoopbackTlsIdentity(folder, store).keyPath());
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     EXPECT_FALSE(key.readAll().contains("ENCRYPTED"));

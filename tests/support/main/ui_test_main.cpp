@@ -1,3 +1,5 @@
+#include "core/foundation/plugin_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +10,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PontumTests"));
+    Plugins::setFolder(QStringLiteral(PONTUM_PLUGIN_DIR));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

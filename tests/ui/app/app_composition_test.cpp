@@ -4,7 +4,7 @@
 #include "core/admin/config_actions.h"
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
-#include "core/device/symbols_module.h"
+#include "core/device/barcode_and_svg_plugin.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/document/form_header.h"
 #include "core/form/field_quick_search.h"
@@ -210,23 +210,23 @@ TEST_F(AppCompositionTest, TheBusinessTestPageIsTheTestScreen)
     EXPECT_TRUE(RecordRegistry::find(QStringLiteral("BizTestValidation"))) << "the test records are known by class name";
 }
 
-// Barcodes and SVG logos are drawn by a module the running app opens on first use, not at start:
+// Barcodes and SVG logos are drawn by a plugin the running app loads on first use, not at start:
 // it is found from here, reads and writes barcodes and draws the built-in logo.
-TEST_F(AppCompositionTest, TheSymbolsModuleIsFoundOnFirstUse)
+TEST_F(AppCompositionTest, TheBarcodeAndSvgPluginIsFoundOnFirstUse)
 {
-    const SymbolsModule &symbols = SymbolsModules::get();
-    EXPECT_TRUE(SymbolsModules::isLoaded());
-    const SymbolModules made = symbols.encodePdf417(QStringLiteral("INV-2026-000123"));
+    const BarcodeAndSvgPlugin &plugin = BarcodeAndSvg::plugin();
+    EXPECT_TRUE(BarcodeAndSvg::isLoaded());
+    const BarcodeMatrix made = plugin.encodePdf417(QStringLiteral("INV-2026-000123"));
     ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
     EXPECT_GT(made.width, 0);
     EXPECT_EQ(made.dark.size(), size_t(made.width) * size_t(made.height));
-    const std::unique_ptr<SvgDrawing> logo = symbols.openSvg(PdfFile::builtInLogo());
+    const std::unique_ptr<SvgDrawing> logo = plugin.openSvg(PdfFile::builtInLogo());
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->naturalSize(), QSizeF(713, 623));
-    EXPECT_FALSE(symbols.openSvg("<svg")) << "a broken drawing is refused, not drawn empty";
+    EXPECT_FALSE(plugin.openSvg("<svg")) << "a broken drawing is refused, not drawn empty";
     QImage blank(64, 64, QImage::Format_Grayscale8);
     blank.fill(Qt::white);
-    EXPECT_TRUE(symbols.readLuminance(blank.constBits(), 64, 64, int(blank.bytesPerLine())).isEmpty());
+    EXPECT_TRUE(plugin.readLuminance(blank.constBits(), 64, 64, int(blank.bytesPerLine())).isEmpty());
 }
 
 // A menu entry of the scan kind opens the camera scanner, not a page saying it is missing.

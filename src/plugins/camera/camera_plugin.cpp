@@ -1,4 +1,5 @@
-// The device camera through Qt Multimedia, handed to the app as a CameraFeed.
+// The device camera through Qt Multimedia, handed to the app as a CameraFeed by a plugin the scan
+// page loads when it first opens.
 #include "ui/kit/camera_feed.h"
 
 #include <QCamera>
@@ -74,9 +75,15 @@ private:
     std::unique_ptr<QMediaCaptureSession> m_session;
 };
 
+class QtMultimediaCamera final : public QObject, public CameraPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PONTUM_CAMERA_PLUGIN_IID)
+    Q_INTERFACES(CameraPlugin)
+
+public:
+    [[nodiscard]] std::unique_ptr<CameraFeed> makeFeed() const override { return std::make_unique<QtCameraFeed>(); }
+};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT CameraFeed *pontum_make_camera_feed()
-{
-    return new QtCameraFeed;
-}
+#include "camera_plugin.moc"

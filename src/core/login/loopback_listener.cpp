@@ -1,4 +1,4 @@
-#include "network/loopback_listener.h"
+#include "core/login/loopback_listener.h"
 
 #include <QHash>
 #include <QHostAddress>

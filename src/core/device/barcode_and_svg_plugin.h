@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -13,11 +14,9 @@
 
 class QPainter;
 
-// Barcodes read and written, and SVG drawings: the barcode library and Qt Svg live in a module of
-// their own (build/modules/pontum_symbols.so), loaded the first time a scan, a printed document or
-// a logo needs them. Linked into the program, both were loaded and relocated before every first
-// screen. Header-only on purpose: the module and the app see this one definition and share no
-// library beyond Qt.
+// Barcodes read and written, and SVG drawings: the barcode library and Qt Svg live in a plugin
+// (src/plugins/barcode_svg), loaded the first time a scan, a printed document or a logo needs
+// them, so neither is loaded before the first screen.
 class SvgDrawing {
 public:
     virtual ~SvgDrawing() = default;
@@ -26,37 +25,36 @@ public:
     virtual void render(QPainter &painter, const QRectF &target) const = 0;
 };
 
-// The modules of a barcode symbol, row by row (width * height, row-major).
-struct SymbolModules {
+// A barcode symbol as its grid of dark and light cells, row by row (width * height, row-major).
+struct BarcodeMatrix {
     int width = 0;
     int height = 0;
     std::vector<bool> dark;
     QString error; // why no symbol could be made; empty when it was
 };
 
-class SymbolsModule {
+class BarcodeAndSvgPlugin {
 public:
-    virtual ~SymbolsModule() = default;
+    virtual ~BarcodeAndSvgPlugin() = default;
     // Every barcode in an 8-bit luminance image whose rows lie `stride` bytes apart, in the order
     // the recogniser reports them.
     [[nodiscard]] virtual QList<ScannedBarcode> readLuminance(const unsigned char *pixels, int width, int height,
                                                               int stride) const = 0;
     // A PDF417 symbol (error correction level 2, no quiet zone) of the text's UTF-8 bytes.
-    [[nodiscard]] virtual SymbolModules encodePdf417(const QString &text) const = 0;
+    [[nodiscard]] virtual BarcodeMatrix encodePdf417(const QString &text) const = 0;
     // The drawing of an SVG text; null when the text is no drawing Qt Svg can render.
     [[nodiscard]] virtual std::unique_ptr<SvgDrawing> openSvg(const QByteArray &text) const = 0;
 };
 
-// The name the module exports its one instance under.
-inline constexpr const char *kSymbolsModuleEntry = "pontum_symbols_module";
+#define PONTUM_BARCODE_AND_SVG_PLUGIN_IID "org.pontum.BarcodeAndSvgPlugin/1.0"
+Q_DECLARE_INTERFACE(BarcodeAndSvgPlugin, PONTUM_BARCODE_AND_SVG_PLUGIN_IID)
 
-namespace SymbolsModules {
+namespace BarcodeAndSvg {
 
-// The module, loaded on the first call (beside the program first, then where the build put it).
-// Throws std::runtime_error when it cannot be loaded: a scan or print then fails with that
-// message instead of the app failing to start.
-[[nodiscard]] const SymbolsModule &get();
-// Whether the module has been loaded by now (start-up must not load it).
+// The plugin, loaded on the first call from any thread. Throws std::runtime_error when it cannot
+// be loaded: a scan or print then fails with that message instead of the app failing to start.
+[[nodiscard]] const BarcodeAndSvgPlugin &plugin();
+// Whether the plugin has been loaded by now (start-up must not load it).
 [[nodiscard]] bool isLoaded();
 
-} // namespace SymbolsModules
+} // namespace BarcodeAndSvg

@@ -1,6 +1,6 @@
-// The barcode library and Qt Svg behind SymbolsModule (core/device/symbols_module.h): built as a
-// module the app opens the first time it reads or writes a barcode or draws an SVG logo.
-#include "core/device/symbols_module.h"
+// The barcode library and Qt Svg behind BarcodeAndSvgPlugin: a plugin the app loads the first time
+// it reads or writes a barcode or draws an SVG logo.
+#include "core/device/barcode_and_svg_plugin.h"
 
 // The reader's texts as UTF-8 (the library's coming default); both forms are taken below.
 #ifndef ZX_USE_UTF8
@@ -45,7 +45,11 @@ private:
     QSvgRenderer m_renderer;
 };
 
-class Symbols final : public SymbolsModule {
+class BarcodeAndSvgLibraries final : public QObject, public BarcodeAndSvgPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PONTUM_BARCODE_AND_SVG_PLUGIN_IID)
+    Q_INTERFACES(BarcodeAndSvgPlugin)
+
 public:
     QList<ScannedBarcode> readLuminance(const unsigned char *pixels, int width, int height, int stride) const override
     {
@@ -74,9 +78,9 @@ public:
         return found;
     }
 
-    SymbolModules encodePdf417(const QString &text) const override
+    BarcodeMatrix encodePdf417(const QString &text) const override
     {
-        SymbolModules symbol;
+        BarcodeMatrix symbol;
         try {
             ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::PDF417);
             writer.setEccLevel(2);
@@ -89,7 +93,7 @@ public:
                 for (int x = 0; x < symbol.width; ++x)
                     symbol.dark[size_t(y) * size_t(symbol.width) + size_t(x)] = matrix.get(x, y);
         } catch (const std::exception &e) {
-            // The error crosses the module's edge as text, not as an exception.
+            // The error crosses the plugin's edge as text, not as an exception.
             symbol = {};
             symbol.error = QString::fromUtf8(e.what());
         }
@@ -107,8 +111,4 @@ public:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const SymbolsModule *pontum_symbols_module()
-{
-    static const Symbols symbols;
-    return &symbols;
-}
+#include "barcode_svg_plugin.moc"

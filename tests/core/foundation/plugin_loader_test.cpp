@@ -1,0 +1,141 @@
+#include "core/device/barcode_and_svg_plugin.h"
+#include "core/foundation/plugin_loader.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+
+// An interface no plugin of the app offers.
+class UnofferedInterface {
+public:
+    virtual ~UnofferedInterface() = default;
+};
+Q_DECLARE_INTERFACE(UnofferedInterface, "org.pontum.test.UnofferedInterface/1.0")
+
+namespace {
+
+const QString kPlugin = QStringLiteral("pontum_barcode_svg");
+const QString kFileName = kPlugin + QStringLiteral(".so");
+
+// Each case works on a folder of its own, then restores the folder the test run loads from.
+class PluginLoaderTest : public testing::Test {
+protected:
+    void SetUp() override { m_buildFolder = Plugins::folder(); }
+    void TearDown() override { Plugins::setFolder(m_buildFolder); }
+
+    // The built plugin copied into a fresh folder of this test, made owner-only as a build makes it.
+    QString copyOfBuiltPlugin(const QString &folderName)
+    {
+        const QString folder = m_temp.subdir(folderName);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString copy = QDir(folder).filePath(kFileName);
+        EXPECT_TRUE(QFile::copy(QDir(m_buildFolder).filePath(kFileName), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
+    }
+
+    static std::string loadError(const QString &name = kPlugin)
+    {
+        try {
+            (void)Plugins::load(name, QStringLiteral("The test plugin"));
+        } catch (const std::runtime_error &e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    QString m_buildFolder;
+    TempDir m_temp;
+};
+
+TEST_F(PluginLoaderTest, TheBuiltPluginLoadsAndAnswersItsInterface)
+{
+    PluginSlot<BarcodeAndSvgPlugin> slot(kPlugin, QStringLiteral("The barcode and drawing plugin"));
+    EXPECT_FALSE(slot.isLoaded());
+    const BarcodeMatrix symbol = slot.get().encodePdf417(QStringLiteral("A-1"));
+    EXPECT_TRUE(symbol.error.isEmpty());
+    EXPECT_GT(symbol.width, 0);
+    EXPECT_TRUE(slot.isLoaded());
+}
+
+// Whoever may change a plugin file, or the folder that holds it, could run code inside the app:
+// such a plugin is refused with a reason, and so is anything that is not the plugin asked for.
+TEST_F(PluginLoaderTest, RefusesWhatCannotBeTrusted)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &folder)> spoil;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"file writable by the group",
+         [](const QString &folder) {
+             QFile::setPermissions(QDir(folder).filePath(kFileName), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                        | QFileDevice::ExeOwner | QFileDevice::WriteGroup);
+         },
+         "can be written by other users"},
+        {"file writable by anyone",
+         [](const QString &folder) {
+             QFile::setPermissions(QDir(folder).filePath(kFileName), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                        | QFileDevice::ExeOwner | QFileDevice::WriteOther);
+         },
+         "can be written by other users"},
+        {"folder writable by anyone",
+         [](const QString &folder) {
+             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::WriteOther | QFileDevice::ExeOther);
+         },
+         "can be written by other users"},
+        {"file missing", [](const QString &folder) { QFile::remove(QDir(folder).filePath(kFileName)); }, "is missing"},
+        {"not a plugin",
+         [](const QString &folder) {
+             QFile file(QDir(folder).filePath(kFileName));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not a library");
+         },
+         "The test plugin could not be loaded"},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = copyOfBuiltPlugin(QStringLiteral("case%1").arg(index++));
+        c.spoil(folder);
+        Plugins::setFolder(folder);
+        const std::string error = loadError();
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// A link in a safe folder is judged by where it leads.
+TEST_F(PluginLoaderTest, ALinkIsJudgedByTheFileItLeadsTo)
+{
+    const QString unsafe = copyOfBuiltPlugin(QStringLiteral("unsafe"));
+    QFile::setPermissions(unsafe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString safe = m_temp.subdir(QStringLiteral("safe"));
+    QFile::setPermissions(safe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::link(QDir(unsafe).filePath(kFileName), QDir(safe).filePath(kFileName)));
+    Plugins::setFolder(safe);
+    EXPECT_NE(loadError().find("can be written by other users"), std::string::npos);
+}
+
+TEST_F(PluginLoaderTest, NoFolderAndAnotherKindAreSaid)
+{
+    Plugins::setFolder({});
+    EXPECT_NE(loadError().find("no plugin folder is set"), std::string::npos);
+
+    Plugins::setFolder(m_buildFolder);
+    PluginSlot<UnofferedInterface> slot(kPlugin, QStringLiteral("The test plugin"));
+    try {
+        (void)slot.get();
+        ADD_FAILURE() << "a plugin of another kind was taken";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("is of another kind"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(slot.isLoaded());
+}
+
+} // namespace
