@@ -138,14 +138,12 @@ protected:
     std::shared_ptr<FormHeader> open(int id) const
     {
         auto service = serviceFor(recordPath(id));
-        service->setEvent(FetchFormHeaderEvent{});
-        return awaitTask(service->getFormHeaderData(), kCallTimeout);
+        return awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
     }
     static std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &document,
                                             const std::shared_ptr<FormHeaderService> &service)
     {
-        service->setFormHeader(document);
-        return awaitTask(service->saveFormHeaderData(), kCallTimeout);
+        return awaitTask(service->saveFormHeaderData(document, UpdateFormHeaderEvent{}), kCallTimeout);
     }
 
     // The record as it is on the server now (V2's "d" unwrapped), or null when it is not there.
@@ -194,7 +192,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
 
     // Created through the form service from what the user typed.
     auto creating = serviceFor(QStringLiteral("Orders"));
-    const std::shared_ptr<FormHeader> draft = creating->formHeader();
+    const std::shared_ptr<FormHeader> draft = creating->newDocument();
     draft->formViewMode = FormViewMode::create;
     for (const auto &field : *draft->entityDefinition->formFields)
         draft->formFields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
@@ -207,8 +205,8 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
 
     // Opened, then saved, then saved again from the same open document.
     auto service = serviceFor(recordPath(id));
-    service->setEvent(FetchFormHeaderEvent{});
-    std::shared_ptr<FormHeader> document = awaitTask(service->getFormHeaderData(), kCallTimeout);
+    std::shared_ptr<FormHeader> document =
+        awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
     ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
     for (const char *status : {"FIRST", "SECOND"}) {
         SCOPED_TRACE(status);
@@ -217,7 +215,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
         EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
         EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QString::fromLatin1(status));
         // The document holds the version now on the server, so its next save is not refused.
-        EXPECT_EQ(service->repository().loadedEntityTag(), serverTag(id));
+        EXPECT_EQ(service->repository().loadedEntityTag(*document), serverTag(id));
     }
     EXPECT_EQ(value::toQString(serverRecord(id)["customer"]), QStringLiteral("Road %1").arg(QString::fromLatin1(road().name)))
         << "a save keeps the values it did not change";
@@ -236,9 +234,9 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
 
     // Opened again and deleted through the form service, on the host and port the instance keeps apart.
     auto deleting = serviceFor(recordPath(id));
-    deleting->setEvent(FetchFormHeaderEvent{});
-    (void)awaitTask(deleting->getFormHeaderData(), kCallTimeout);
-    EXPECT_NO_THROW((void)awaitTask(deleting->deleteFormHeaderData(), kCallTimeout));
+    const std::shared_ptr<FormHeader> opened =
+        awaitTask(deleting->getFormHeaderData(deleting->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+    EXPECT_NO_THROW((void)awaitTask(deleting->deleteFormHeaderData(opened), kCallTimeout));
     EXPECT_TRUE(serverRecord(id).is_null()) << "the record is gone";
 }
 

@@ -49,8 +49,14 @@ FormHeaderError errorOf(const std::exception &e)
 
 } // namespace
 
-FormHeaderBloc::FormHeaderBloc(std::shared_ptr<FormHeaderServiceInterface> formHeaderService, QObject *parent)
-    : QObject(parent), m_service(std::move(formHeaderService))
+struct FormHeaderBloc::Outcome {
+    FormHeaderState state;
+    std::shared_ptr<FormHeader> document;
+};
+
+FormHeaderBloc::FormHeaderBloc(std::shared_ptr<FormHeaderServiceInterface> formHeaderService,
+                               std::shared_ptr<FormHeader> document, QObject *parent)
+    : QObject(parent), m_service(std::move(formHeaderService)), m_document(std::move(document))
 {
 }
 
@@ -106,107 +112,108 @@ QCoro::Task<void> FormHeaderBloc::handle(FormHeaderEvent event)
 {
     QPointer<FormHeaderBloc> self(this);
     const std::shared_ptr<FormHeaderServiceInterface> service = m_service;
+    const std::shared_ptr<FormHeader> document = m_document;
     emitState(FormHeaderLoading{});
-    try {
-        if (!service)
-            throw std::logic_error("form controller without a form service");
-        service->setEvent(event);
-    } catch (const std::exception &e) {
+    if (!service) {
         // Outside the guarded steps: the event ends after Loading and the failure is reported.
-        task::reportUnhandled(e);
+        task::reportUnhandled(std::logic_error("form controller without a form service"));
         co_return;
     }
 
-    FormHeaderState result = FormHeaderError{kUnknownEvent};
+    Outcome result{FormHeaderError{kUnknownEvent}, document};
     try {
         if (std::holds_alternative<RefreshFormHeaderEvent>(event)) {
-            const std::shared_ptr<FormHeader> document = service->formHeader();
             if (document) {
                 document->status = FormHeaderStatus::refreshed;
-                result = FormHeaderRefreshed{document};
+                result.state = FormHeaderRefreshed{document};
             } else {
-                result = FormHeaderError{kNothingToRefresh};
+                result.state = FormHeaderError{kNothingToRefresh};
             }
-        } else if (std::holds_alternative<UpdateFormHeaderEvent>(event)) {
-            result = co_await saveStep(service);
+        } else if (const auto *save = std::get_if<UpdateFormHeaderEvent>(&event)) {
+            result = co_await saveStep(service, document, *save);
         } else if (std::holds_alternative<UpdateEntityDefinitionFormHeaderEvent>(event)) {
             // Awaited results are named first: g++ 12 mishandles a braced temporary around co_await.
-            const bool updated = co_await service->updateEntityDefinition();
-            result = FormHeaderEntityDefinitionUpdated{updated};
+            const bool updated = co_await service->updateEntityDefinition(document);
+            result.state = FormHeaderEntityDefinitionUpdated{updated};
         } else if (std::holds_alternative<PrintFormHeaderEvent>(event)
                    || std::holds_alternative<ShareFormHeaderEvent>(event)
                    || std::holds_alternative<ExportFormHeaderEvent>(event)) {
             emitState(FormHeaderActionInProgress{});
             if (std::holds_alternative<PrintFormHeaderEvent>(event)) {
-                QString message = co_await service->printFormHeaderData();
-                result = FormHeaderPrinted{std::move(message)};
+                QString message = co_await service->printFormHeaderData(document);
+                result.state = FormHeaderPrinted{std::move(message)};
             } else if (std::holds_alternative<ShareFormHeaderEvent>(event)) {
-                QString message = co_await service->shareFormHeaderData();
-                result = FormHeaderPrinted{std::move(message)};
+                QString message = co_await service->shareFormHeaderData(document);
+                result.state = FormHeaderPrinted{std::move(message)};
             } else {
-                QString message = co_await service->exportFormHeaderData();
-                result = FormHeaderExported{std::move(message)};
+                QString message = co_await service->exportFormHeaderData(document);
+                result.state = FormHeaderExported{std::move(message)};
             }
         } else if (std::holds_alternative<CreateFormHeaderEvent>(event)) {
-            result = co_await service->createFormHeaderData();
+            result.state = co_await service->createFormHeaderData(document);
+            if (const auto *loaded = std::get_if<FormHeaderLoaded>(&result.state))
+                result.document = loaded->formHeader;
         } else if (std::holds_alternative<GetFormHeaderEvent>(event)
                    || std::holds_alternative<ReadFormHeaderEvent>(event)
                    || std::holds_alternative<FetchFormHeaderEvent>(event)
                    || std::holds_alternative<CopyFormHeaderEvent>(event)
                    || std::holds_alternative<CopyToNewFormHeaderEvent>(event)) {
-            result = co_await loadStep(service);
+            result = co_await loadStep(service, document, event);
         }
     } catch (const std::exception &e) {
-        result = errorOf(e);
+        result.state = errorOf(e);
     } catch (...) {
-        result = FormHeaderError{QStringLiteral("Unknown error")};
+        result.state = FormHeaderError{QStringLiteral("Unknown error")};
     }
-    if (self)
-        self->emitState(std::move(result));
+    if (!self)
+        co_return;
+    if (result.document)
+        self->m_document = std::move(result.document);
+    self->emitState(std::move(result.state));
 }
 
-QCoro::Task<FormHeaderState> FormHeaderBloc::loadStep(std::shared_ptr<FormHeaderServiceInterface> service)
+QCoro::Task<FormHeaderBloc::Outcome> FormHeaderBloc::loadStep(std::shared_ptr<FormHeaderServiceInterface> service,
+                                                              std::shared_ptr<FormHeader> document, FormHeaderEvent event)
 {
-    std::shared_ptr<FormHeader> document = required(service->formHeader(), kNoDocument);
+    document = required(std::move(document), kNoDocument);
     std::shared_ptr<FormHeader> checked = co_await service->javaScriptValidation(document, JsCallPoint::beforeGet);
     document = required(std::move(checked), kNoAnswer);
-    service->setFormHeader(document);
     if (isDenied(*document))
-        co_return FormHeaderAccessDenied{};
+        co_return Outcome{FormHeaderAccessDenied{}, document};
 
-    std::shared_ptr<FormHeader> loaded = required(co_await service->getFormHeaderData(), kNoAnswer);
+    std::shared_ptr<FormHeader> loaded = co_await service->getFormHeaderData(document, std::move(event));
+    loaded = required(std::move(loaded), kNoAnswer);
     std::shared_ptr<FormHeader> afterHook = co_await service->javaScriptValidation(loaded, JsCallPoint::afterGet);
-    loaded = required(std::move(afterHook), kNoAnswer);
-    const std::shared_ptr<FormHeader> current = required(service->formHeader(), kNoDocument);
-    if (isDenied(*current))
-        co_return FormHeaderAccessDenied{};
-    co_return FormHeaderLoaded{loaded};
+    afterHook = required(std::move(afterHook), kNoAnswer);
+    // The loaded document is the form's from here on, even when its hook denies access.
+    if (isDenied(*loaded))
+        co_return Outcome{FormHeaderAccessDenied{}, loaded};
+    co_return Outcome{FormHeaderLoaded{afterHook}, loaded};
 }
 
-QCoro::Task<FormHeaderState> FormHeaderBloc::saveStep(std::shared_ptr<FormHeaderServiceInterface> service)
+QCoro::Task<FormHeaderBloc::Outcome> FormHeaderBloc::saveStep(std::shared_ptr<FormHeaderServiceInterface> service,
+                                                              std::shared_ptr<FormHeader> document, UpdateFormHeaderEvent event)
 {
-    std::shared_ptr<FormHeader> document = required(service->formHeader(), kNoDocument);
+    document = required(std::move(document), kNoDocument);
     const bool isNew = document->formViewMode == FormViewMode::create;
     std::shared_ptr<FormHeader> checked =
         co_await service->javaScriptValidation(document, isNew ? JsCallPoint::beforePost : JsCallPoint::beforePatch);
     document = required(std::move(checked), kNoAnswer);
-    service->setFormHeader(document);
     if (isDenied(*document))
-        co_return deniedSave(*document);
+        co_return Outcome{deniedSave(*document), document};
 
     // The second hook runs before the save, not after it.
     const bool stillNew = document->formViewMode == FormViewMode::create;
     checked =
         co_await service->javaScriptValidation(document, stillNew ? JsCallPoint::afterPost : JsCallPoint::afterPatch);
     document = required(std::move(checked), kNoAnswer);
-    service->setFormHeader(document);
     if (isDenied(*document))
-        co_return deniedSave(*document);
+        co_return Outcome{deniedSave(*document), document};
 
-    std::shared_ptr<FormHeader> saved = co_await service->saveFormHeaderData();
+    std::shared_ptr<FormHeader> saved = co_await service->saveFormHeaderData(document, std::move(event));
     ScreenState::instance().showProgress = false;
     saved = required(std::move(saved), kNoAnswer);
     if (isDenied(*saved))
-        co_return deniedSave(*saved);
-    co_return FormHeaderUpdated{saved};
+        co_return Outcome{deniedSave(*saved), saved};
+    co_return Outcome{FormHeaderUpdated{saved}, saved};
 }

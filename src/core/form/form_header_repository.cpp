@@ -11,19 +11,23 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 
+#include <stdexcept>
+
 namespace {
+
+using ReadTag = FormHeaderRepository::ReadTag;
 
 // The coroutines below own everything they touch: the repository may be gone when they resume.
 
 QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadKeepingTag(FormRecordFetch::Road road, std::shared_ptr<FormSession> session,
-                                                                  std::shared_ptr<FormHeader> document,
-                                                        std::optional<FormHeaderEvent> event,
-                                                        std::shared_ptr<AppInstance> instance,
-                                                        std::shared_ptr<std::optional<QString>> tagSlot)
+                                                                  std::shared_ptr<FormHeader> document, FormHeaderEvent event,
+                                                                  std::shared_ptr<AppInstance> instance,
+                                                                  std::shared_ptr<ReadTag> tagSlot)
 {
     QCoro::Task<FormRecordFetch::Loaded> loading = FormRecordFetch::load(road, session, document, recordLoadKind(event), instance);
     FormRecordFetch::Loaded loaded = co_await std::move(loading);
-    *tagSlot = loaded.entityTag;
+    tagSlot->document = loaded.document;
+    tagSlot->tag = loaded.entityTag;
     co_return loaded.document;
 }
 
@@ -47,14 +51,15 @@ QCoro::Task<std::optional<bool>> repositoryDeleteLocal(std::shared_ptr<FormHeade
     co_return FormHeaderRepositoryLocal::deleteLocalEntity(document);
 }
 
-QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document, QMap<QString, QString> headers, QString body,
-                                   std::optional<FormHeaderEvent> event, std::shared_ptr<AppInstance> instance,
-                                   std::shared_ptr<std::optional<QString>> tagSlot)
+QCoro::Task<void> repositoryDecodeKeepingTag(std::shared_ptr<FormSession> session, std::shared_ptr<FormHeader> document,
+                                             QMap<QString, QString> headers, QString body, FormHeaderEvent event,
+                                             std::shared_ptr<AppInstance> instance, std::shared_ptr<ReadTag> tagSlot)
 {
     QCoro::Task<std::optional<QString>> decoding = FormRecordDecoding::fetchCloudEntityDetailsForSuccess(
         session, document, std::move(headers), std::move(body), recordLoadKind(event), std::move(instance));
     std::optional<QString> tag = co_await std::move(decoding);
-    *tagSlot = std::move(tag);
+    tagSlot->document = document;
+    tagSlot->tag = std::move(tag);
 }
 
 QCoro::Task<bool> repositoryStoreDefinition(std::shared_ptr<FormHeader> document)
@@ -68,115 +73,72 @@ QCoro::Task<bool> repositoryStoreDefinition(std::shared_ptr<FormHeader> document
 
 } // namespace
 
-FormHeaderRepository::FormHeaderRepository(std::shared_ptr<FormHeader> formHeader,
-                                           std::optional<FormHeaderEvent> event,
-                                           std::shared_ptr<AppInstance> appInstance)
-    : m_formHeader(std::move(formHeader)), m_event(std::move(event)), m_appInstance(std::move(appInstance)),
-      m_loadedEntityTag(std::make_shared<std::optional<QString>>())
+FormHeaderRepository::FormHeaderRepository(std::shared_ptr<AppInstance> appInstance)
+    : m_appInstance(std::move(appInstance)), m_lastRead(std::make_shared<ReadTag>())
 {
 }
 
 FormHeaderRepository::~FormHeaderRepository() = default;
 
-std::unique_ptr<FormHeaderRepositoryInterface> FormHeaderRepository::make(std::shared_ptr<FormHeader> formHeader,
-                                                                          std::optional<FormHeaderEvent> event,
-                                                                          std::shared_ptr<AppInstance> appInstance)
+std::unique_ptr<FormHeaderRepositoryInterface> FormHeaderRepository::make(std::shared_ptr<AppInstance> appInstance)
 {
-    return std::make_unique<FormHeaderRepository>(std::move(formHeader), std::move(event), std::move(appInstance));
+    return std::make_unique<FormHeaderRepository>(std::move(appInstance));
 }
 
-void FormHeaderRepository::setFormHeader(std::shared_ptr<FormHeader> formHeader)
+std::optional<QString> FormHeaderRepository::loadedEntityTag(const FormHeader &document) const
 {
-    // Another document: the tag of the one read before does not belong to it.
-    if (formHeader != m_formHeader)
-        m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    m_formHeader = std::move(formHeader);
+    if (std::optional<QString> held = FormHeaderRepositoryCloud::loadedEntityTag(document))
+        return held;
+    // Another document (a copy, a new record) was not read with this tag.
+    if (m_lastRead->document.lock().get() != &document)
+        return std::nullopt;
+    return m_lastRead->tag;
 }
 
-std::optional<QString> FormHeaderRepository::loadedEntityTag() const
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchEntityDetails(Road road, std::shared_ptr<FormHeader> document,
+                                                                                   FormHeaderEvent event)
 {
-    if (m_formHeader)
-        if (std::optional<QString> held = FormHeaderRepositoryCloud::loadedEntityTag(*m_formHeader))
-            return held;
-    return *m_loadedEntityTag;
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::loadOn(FormRecordFetch::Road road, std::shared_ptr<AppInstance> instance)
-{
-    // A new slot per load: a load that finishes late never overwrites the tag of a later one.
-    m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return repositoryLoadKeepingTag(road, session(), m_formHeader, m_event, std::move(instance), m_loadedEntityTag);
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchLocalEntityDetails(std::optional<FormHeaderEvent> event)
-{
-    return repositoryLoadLocal(session(), m_formHeader, event.value_or(FormHeaderEvent(FetchFormHeaderEvent{})));
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchNonCloudEntityDetails()
-{
+    if (road == Road::local)
+        return repositoryLoadLocal(session(), std::move(document), std::move(event));
     // The one road that keeps the instance it picked.
-    if (!m_appInstance && m_formHeader && m_formHeader->entityDefinition)
-        m_appInstance = FormRecordFetch::instanceFor(nullptr, m_formHeader->entityDefinition->entityType);
-    return loadOn(FormRecordFetch::Road::oracleSimilar, m_appInstance);
+    if (road == Road::oracleSimilar && !m_appInstance && document && document->entityDefinition)
+        m_appInstance = FormRecordFetch::instanceFor(nullptr, document->entityDefinition->entityType);
+    // A new slot per load: a load that finishes late never overwrites the tag of a later one.
+    m_lastRead = std::make_shared<ReadTag>();
+    return repositoryLoadKeepingTag(road, session(), std::move(document), std::move(event), m_appInstance, m_lastRead);
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchOracleCloudEntityDetails()
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveEntityDetails(SaveRoad road, std::shared_ptr<FormHeader> document)
 {
-    return loadOn(FormRecordFetch::Road::oracle, m_appInstance);
+    switch (road) {
+    case SaveRoad::local:
+    case SaveRoad::newLocal:
+        return repositorySaveLocal(std::move(document));
+    case SaveRoad::cloud:
+        return CloudSaveRoad::saveCloudEntityDetails(std::move(document), m_appInstance);
+    case SaveRoad::notSaved:
+        break;
+    }
+    throw std::logic_error("the form repository was asked to save a document that is not saved");
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchD365EntityDetails(std::shared_ptr<AppInstance> appInstance)
+QCoro::Task<std::optional<bool>> FormHeaderRepository::deleteLocalEntityDetails(std::shared_ptr<FormHeader> document)
 {
-    return loadOn(FormRecordFetch::Road::dynamics, appInstance ? std::move(appInstance) : m_appInstance);
+    return repositoryDeleteLocal(std::move(document));
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>>
-FormHeaderRepository::fetchServiceNowEntityDetails(std::shared_ptr<AppInstance> appInstance)
+QCoro::Task<bool> FormHeaderRepository::updateEntityDefinition(std::shared_ptr<FormHeader> document)
 {
-    return loadOn(FormRecordFetch::Road::serviceNow, appInstance ? std::move(appInstance) : m_appInstance);
+    return repositoryStoreDefinition(std::move(document));
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchEntityDetails(std::shared_ptr<AppInstance> appInstance)
+QCoro::Task<void> FormHeaderRepository::fetchCloudEntityDetailsForSuccess(std::shared_ptr<FormHeader> document,
+                                                                          FormHeaderEvent event,
+                                                                          QMap<QString, QString> headers, QString body)
 {
-    return loadOn(FormRecordFetch::Road::salesForceOrQuickBooks, appInstance ? std::move(appInstance) : m_appInstance);
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::fetchSAPCloudEntityDetails()
-{
-    return loadOn(FormRecordFetch::Road::sap, m_appInstance);
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveLocalEntityDetails()
-{
-    return repositorySaveLocal(m_formHeader);
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepository::saveCloudEntityDetails()
-{
-    return CloudSaveRoad::saveCloudEntityDetails(m_formHeader, m_appInstance);
-}
-
-QCoro::Task<std::optional<bool>> FormHeaderRepository::deleteLocalEntityDetails()
-{
-    return repositoryDeleteLocal(m_formHeader);
-}
-
-QCoro::Task<bool> FormHeaderRepository::updateEntityDefinition()
-{
-    return repositoryStoreDefinition(m_formHeader);
-}
-
-QCoro::Task<void> FormHeaderRepository::fetchCloudEntityDetailsForSuccess(QMap<QString, QString> headers, QString body)
-{
-    m_loadedEntityTag = std::make_shared<std::optional<QString>>();
-    return repositoryDecodeKeepingTag(session(), m_formHeader, std::move(headers), std::move(body), m_event, m_appInstance,
-                            m_loadedEntityTag);
-}
-
-QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles()
-{
-    return FormRecordTabs::getChildFormsAndSetFormTabTitles(session(), m_formHeader, m_appInstance);
+    m_lastRead = std::make_shared<ReadTag>();
+    return repositoryDecodeKeepingTag(session(), std::move(document), std::move(headers), std::move(body), std::move(event),
+                                      m_appInstance, m_lastRead);
 }
 
 QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader)
@@ -186,7 +148,5 @@ QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles(std::sh
 
 QString FormHeaderRepository::toString() const
 {
-    return QStringLiteral("FormHeaderRepository{action: ") + action.value_or(QStringLiteral("null")) +
-        QStringLiteral(", formHeader: ") + (m_formHeader ? m_formHeader->toString() : QStringLiteral("null")) +
-        QLatin1Char('}');
+    return QStringLiteral("FormHeaderRepository{action: ") + action.value_or(QStringLiteral("null")) + QLatin1Char('}');
 }

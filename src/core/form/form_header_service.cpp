@@ -30,7 +30,7 @@
 #include <stdexcept>
 #include <utility>
 
-using FormServiceKinds::Road;
+using Road = FormHeaderRepositoryInterface::Road;
 
 namespace {
 
@@ -53,13 +53,13 @@ std::runtime_error serviceFailure(const QString &text)
 }
 
 template <typename... Events>
-bool eventIsOneOf(const std::optional<FormHeaderEvent> &event)
+bool eventIsOneOf(const FormHeaderEvent &event)
 {
-    return event && (std::holds_alternative<Events>(*event) || ...);
+    return (std::holds_alternative<Events>(event) || ...);
 }
 
 // Whether a document kept in the reuse cache may answer the event instead of a request.
-bool reusesFor(Road road, const std::optional<FormHeaderEvent> &event)
+bool reusesFor(Road road, const FormHeaderEvent &event)
 {
     switch (road) {
     case Road::oracleSimilar:
@@ -78,9 +78,11 @@ bool reusesFor(Road road, const std::optional<FormHeaderEvent> &event)
     return false;
 }
 
-bool hasValues(const FormHeader &document)
+// The road a record is read on: a kind without a road of its own is read as a customer's
+// Oracle-style server.
+Road readRoadOf(Road road)
 {
-    return document.formData && !document.formData->empty() && !document.formData->is_null();
+    return road == Road::other ? Road::oracleSimilar : road;
 }
 
 Value &formDataOf(FormHeader &document)
@@ -187,6 +189,28 @@ QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &docu
     throw serviceFailure(QStringLiteral("Records of this kind are not deleted on a back end"));
 }
 
+// The road a save takes: the one the screen chose from its own form's session wins over the
+// document's kind, since it knows whether the screen takes the REST road for every kind. None:
+// the kind saves nowhere and the document is answered as it is.
+std::optional<SaveRoad> saveRoadOf(const UpdateFormHeaderEvent &event, const FormHeader &document)
+{
+    if (event.road)
+        return event.road;
+    const Road road = FormServiceKinds::roadOf(document);
+    if (road == Road::local)
+        return SaveRoad::local;
+    if (FormServiceKinds::isCloud(road))
+        return SaveRoad::cloud;
+    return std::nullopt;
+}
+
+std::shared_ptr<FormHeader> required(std::shared_ptr<FormHeader> document)
+{
+    if (!document)
+        throw serviceFailure(QStringLiteral("The form has no document"));
+    return document;
+}
+
 QString answerText(const std::optional<FormHeaderService::DeleteAnswer> &answer)
 {
     if (!answer)
@@ -204,15 +228,9 @@ QString fileMessage(const QString &path)
 } // namespace
 
 FormHeaderService::FormHeaderService(Params params)
-    : m_isCloud(params.isCloud), m_appInstance(std::move(params.appInstance))
+    : m_params(std::move(params)), m_appInstance(m_params.appInstance)
 {
-    if (!params.entityPath)
-        m_formHeader = FormHeader::noParams();
-    else if (!params.entityDefinition)
-        m_formHeader = FormHeader::path(params.entityPath);
-    else
-        m_formHeader = FormHeader::withEntity(params.entityPath, params.entityDefinition);
-    m_repository = g_formRepositoryFactory.require("form repository")(m_formHeader, std::nullopt, m_appInstance);
+    m_repository = g_formRepositoryFactory.require("form repository")(m_appInstance);
     if (!m_repository)
         throw std::logic_error("the form repository factory made no repository");
     m_repository->setSession(session());
@@ -237,28 +255,18 @@ QString FormHeaderService::cacheKey(const std::optional<QString> &instanceCode, 
         + entityPath.value_or(QString());
 }
 
-void FormHeaderService::setFormHeader(std::shared_ptr<FormHeader> formHeader)
+std::shared_ptr<FormHeader> FormHeaderService::newDocument() const
 {
-    m_formHeader = std::move(formHeader);
-    m_repository->setFormHeader(m_formHeader);
-}
-
-void FormHeaderService::setEvent(const FormHeaderEvent &event)
-{
-    m_event = event;
-    m_repository->setEvent(event);
+    if (!m_params.entityPath)
+        return FormHeader::noParams();
+    if (!m_params.entityDefinition)
+        return FormHeader::path(m_params.entityPath);
+    return FormHeader::withEntity(m_params.entityPath, m_params.entityDefinition);
 }
 
 std::optional<QString> FormHeaderService::instanceCode() const
 {
     return m_appInstance ? m_appInstance->instanceCode : std::nullopt;
-}
-
-std::shared_ptr<FormHeader> FormHeaderService::requireDocument() const
-{
-    if (!m_formHeader)
-        throw serviceFailure(QStringLiteral("The form has no document"));
-    return m_formHeader;
 }
 
 std::optional<QString> FormHeaderService::cacheInstanceCode(const FormHeader &document) const
@@ -289,84 +297,85 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::javaScriptValidation
     co_return formHeader;
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData()
+namespace {
+
+// What the load event makes of the loaded document and of the form's session.
+void applyEventEffects(FormHeader &document, FormSession &session, const FormHeaderEvent &event)
+{
+    bool &isNewForm = session.isNewForm;
+    if (eventIsOneOf<FetchFormHeaderEvent>(event)) {
+        document.isDataReloaded = true;
+        isNewForm = false;
+        if (!document.formViewMode)
+            document.formViewMode = FormViewMode::update;
+    } else if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(event)) {
+        document.isDataReloaded = true;
+        isNewForm = true;
+        document.formViewMode = FormViewMode::create;
+        copyIntoNewRecord(document, eventIsOneOf<CopyToNewFormHeaderEvent>(event));
+    } else if (eventIsOneOf<ReadFormHeaderEvent>(event)) {
+        document.formViewMode = FormViewMode::noFormReadOnly;
+    } else {
+        isNewForm = false;
+        if (!document.formViewMode)
+            document.formViewMode = FormViewMode::update;
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData(std::shared_ptr<FormHeader> document,
+                                                                              FormHeaderEvent event)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
+    std::shared_ptr<FormHeader> loaded = document;
     if (road == Road::local) {
-        co_await loadLocal();
+        loaded = co_await loadLocal(document, event);
     } else if (document->menuPath && document->menuPath->allowGet && *document->menuPath->allowGet == 0) {
         // The menu path forbids reading: the document is answered as it is.
     } else {
-        co_await loadFromBackEndOrCache();
+        loaded = co_await loadFromBackEndOrCache(road, document, event);
     }
-    applyEventEffects();
-    const std::shared_ptr<FormHeader> answer = m_formHeader;
-    co_return answer;
+    applyEventEffects(*loaded, *session(), event);
+    co_return loaded;
 }
 
-QCoro::Task<void> FormHeaderService::loadLocal()
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadLocal(std::shared_ptr<FormHeader> document,
+                                                                      FormHeaderEvent event)
 {
-    const std::shared_ptr<FormHeader> document = m_formHeader;
-    const bool keepsGivenValues = !document->loadFromLocalDb || session()->isNewForm
-        || document->formViewMode == FormViewMode::create;
-    if (keepsGivenValues && hasValues(*document))
-        m_repository->setFormHeader(document);
     try {
-        std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchLocalEntityDetails(m_event);
+        auto fetching = m_repository->fetchEntityDetails(Road::local, document, std::move(event));
+        std::shared_ptr<FormHeader> loaded = co_await std::move(fetching);
         if (loaded)
-            m_formHeader = std::move(loaded);
+            document = std::move(loaded);
     } catch (const std::exception &e) {
         // The form opens with the values it has; the reason goes to the console.
         qWarning().noquote() << "Loading the local document failed:" << e.what();
     }
-    m_repository->setFormHeader(m_formHeader);
+    co_return document;
 }
 
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::fetchFromBackEnd(const FormHeader &document)
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadFromBackEndOrCache(Road road, std::shared_ptr<FormHeader> document,
+                                                                                   FormHeaderEvent event)
 {
-    switch (FormServiceKinds::roadOf(document)) {
-    case Road::oracleSimilar:
-        co_return co_await m_repository->fetchNonCloudEntityDetails();
-    case Road::oracle:
-        co_return co_await m_repository->fetchOracleCloudEntityDetails();
-    case Road::dynamics:
-        co_return co_await m_repository->fetchD365EntityDetails(m_appInstance);
-    case Road::serviceNow:
-        co_return co_await m_repository->fetchServiceNowEntityDetails(m_appInstance);
-    case Road::salesForceOrQuickBooks:
-        co_return co_await m_repository->fetchEntityDetails(m_appInstance);
-    case Road::sap:
-        co_return co_await m_repository->fetchSAPCloudEntityDetails();
-    case Road::other:
-    case Road::local:
-        break;
-    }
-    co_return co_await m_repository->fetchNonCloudEntityDetails();
-}
-
-QCoro::Task<void> FormHeaderService::loadFromBackEndOrCache()
-{
-    const std::shared_ptr<FormHeader> document = m_formHeader;
-    const Road road = FormServiceKinds::roadOf(*document);
     const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(cacheKeyOf(*document));
     std::shared_ptr<FormHeader> loaded;
-    if (reusesFor(road, m_event) && stored && stored->formViewMode != FormViewMode::create) {
+    if (reusesFor(road, event) && stored && stored->formViewMode != FormViewMode::create) {
         loaded = stored;
     } else {
-        m_repository->setFormHeader(document);
-        loaded = co_await fetchFromBackEnd(*document);
+        auto fetching = m_repository->fetchEntityDetails(readRoadOf(road), document, event);
+        loaded = co_await std::move(fetching);
         if (!loaded)
             throw serviceFailure(QStringLiteral("The back end answered no document for %1")
                                      .arg(document->entityPath.value_or(QStringLiteral("the entity"))));
     }
     rememberLoaded(loaded);
     // A copy becomes a new record; the loaded record itself stays as it is for its other holders.
-    if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event))
+    if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(event))
         loaded = FormDocumentCopy::deepCopy(*loaded);
-    m_formHeader = loaded;
-    m_repository->setFormHeader(m_formHeader);
+    co_return loaded;
 }
 
 void FormHeaderService::rememberLoaded(const std::shared_ptr<FormHeader> &document) const
@@ -378,66 +387,38 @@ void FormHeaderService::rememberLoaded(const std::shared_ptr<FormHeader> &docume
     CacheState::instance().formHeaderMap.insert(cacheKeyOf(*document), document);
 }
 
-void FormHeaderService::applyEventEffects()
-{
-    FormHeader &document = *m_formHeader;
-    bool &isNewForm = session()->isNewForm;
-    if (eventIsOneOf<FetchFormHeaderEvent>(m_event)) {
-        document.isDataReloaded = true;
-        isNewForm = false;
-        if (!document.formViewMode)
-            document.formViewMode = FormViewMode::update;
-    } else if (eventIsOneOf<CopyFormHeaderEvent, CopyToNewFormHeaderEvent>(m_event)) {
-        document.isDataReloaded = true;
-        isNewForm = true;
-        document.formViewMode = FormViewMode::create;
-        copyIntoNewRecord(document, eventIsOneOf<CopyToNewFormHeaderEvent>(m_event));
-    } else if (eventIsOneOf<ReadFormHeaderEvent>(m_event)) {
-        document.formViewMode = FormViewMode::noFormReadOnly;
-    } else {
-        isNewForm = false;
-        if (!document.formViewMode)
-            document.formViewMode = FormViewMode::update;
-    }
-}
-
-QCoro::Task<FormHeaderState> FormHeaderService::createFormHeaderData()
+QCoro::Task<FormHeaderState> FormHeaderService::createFormHeaderData(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> current = requireDocument();
-    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(current, JsCallPoint::beforeGet);
-    if (!checked)
-        throw serviceFailure(QStringLiteral("The form has no document"));
-    m_formHeader = checked;
+    document = required(std::move(document));
+    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(document, JsCallPoint::beforeGet);
+    checked = required(std::move(checked));
     if (checked->status == FormHeaderStatus::accessDenied)
         co_return FormHeaderAccessDenied{};
     checked->formViewMode = FormViewMode::create;
-    co_await prepareNewRecord();
-    FormNewRecord::resetChildForms(*m_formHeader);
-    co_await findAndSetOtherTabsForNewEntityAction();
+    auto preparing = prepareNewRecord(FormServiceKinds::roadOf(*checked), checked);
+    std::shared_ptr<FormHeader> prepared = co_await std::move(preparing);
+    FormNewRecord::resetChildForms(*prepared);
+    FormNewRecord::findAndSetOtherTabsForNewEntityAction(*session(), prepared);
     // Gives the tab loading started above a moment before the form is shown.
     co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-    m_repository->setFormHeader(m_formHeader);
-    FormHeaderState state = FormHeaderLoaded{m_formHeader};
+    FormHeaderState state = FormHeaderLoaded{prepared};
     co_return state;
 }
 
-QCoro::Task<void> FormHeaderService::prepareNewRecord()
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::prepareNewRecord(Road road, std::shared_ptr<FormHeader> document)
 {
-    const std::shared_ptr<FormHeader> document = m_formHeader;
-    const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local) {
-        if (hasValues(*document))
-            m_repository->setFormHeader(document);
         try {
-            std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchLocalEntityDetails(m_event);
+            auto fetching = m_repository->fetchEntityDetails(Road::local, document, CreateFormHeaderEvent{});
+            std::shared_ptr<FormHeader> loaded = co_await std::move(fetching);
             if (loaded)
-                m_formHeader = std::move(loaded);
+                document = std::move(loaded);
         } catch (const std::exception &) {
             // The new record starts from the values it was given.
         }
         session()->isNewForm = false;
-        co_return;
+        co_return document;
     }
     if (FormServiceKinds::isCloud(road)) {
         const EntityDefinition &definition = *document->entityDefinition;
@@ -449,98 +430,77 @@ QCoro::Task<void> FormHeaderService::prepareNewRecord()
         document->fieldTexts = std::make_shared<FormFieldTexts>();
         document->formValidationType = GenericFormValidation::findFormValidationType(document->entityPath);
         FormNewRecord::updateFormDataFromSearchResultData(*document);
-        if (!document->childForms || document->childForms->empty()) {
-            // The tabs of the entity arrive while the form is being shown.
-            m_repository->setFormHeader(document);
+        // The tabs of the entity arrive while the form is being shown.
+        if (!document->childForms || document->childForms->empty())
             task::detach(m_repository->getChildFormsAndSetFormTabTitles(document));
-        }
         // A draft is not a record: it is not kept for later opens of the entity.
-        co_return;
+        co_return document;
     }
     const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(cacheKeyOf(*document));
     if (stored && stored->formViewMode != FormViewMode::create) {
         // The new record starts from the stored one's values, on a copy of its own.
-        m_formHeader = FormDocumentCopy::deepCopy(*stored);
-        co_return;
+        co_return FormDocumentCopy::deepCopy(*stored);
     }
-    m_repository->setFormHeader(document);
-    std::shared_ptr<FormHeader> loaded = co_await m_repository->fetchNonCloudEntityDetails();
+    auto fetching = m_repository->fetchEntityDetails(readRoadOf(road), document, CreateFormHeaderEvent{});
+    std::shared_ptr<FormHeader> loaded = co_await std::move(fetching);
     if (!loaded)
         throw serviceFailure(QStringLiteral("The back end answered no document for %1")
                                  .arg(document->entityPath.value_or(QStringLiteral("the entity"))));
     rememberLoaded(loaded);
-    m_formHeader = loaded->formViewMode == FormViewMode::create ? loaded : FormDocumentCopy::deepCopy(*loaded);
+    co_return loaded->formViewMode == FormViewMode::create ? loaded : FormDocumentCopy::deepCopy(*loaded);
 }
 
-QCoro::Task<void> FormHeaderService::findAndSetOtherTabsForNewEntityAction()
-{
-    FormNewRecord::findAndSetOtherTabsForNewEntityAction(*session(), m_formHeader);
-    co_return;
-}
-
-QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData()
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData(std::shared_ptr<FormHeader> document,
+                                                                               UpdateFormHeaderEvent event)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
-    const Road road = FormServiceKinds::roadOf(*document);
-    // The road the screen chose from its own form's session wins over the document's kind: it
-    // knows whether the screen takes the REST road for every kind.
-    const auto *save = m_event ? std::get_if<UpdateFormHeaderEvent>(&*m_event) : nullptr;
-    const std::optional<SaveRoad> chosen = save ? save->road : std::nullopt;
-    if (chosen == SaveRoad::notSaved)
+    document = required(std::move(document));
+    const std::optional<SaveRoad> road = saveRoadOf(event, *document);
+    if (!road)
+        co_return document;
+    if (*road == SaveRoad::notSaved)
         throw serviceFailure(FormScreenSave::notSavedMessage());
-    const bool local = chosen ? *chosen == SaveRoad::local || *chosen == SaveRoad::newLocal : road == Road::local;
-    const bool cloud = chosen ? *chosen == SaveRoad::cloud : FormServiceKinds::isCloud(road);
-    if (local || cloud) {
-        m_repository->setFormHeader(document);
-        std::shared_ptr<FormHeader> saved;
-        if (local)
-            saved = co_await m_repository->saveLocalEntityDetails();
-        else
-            saved = co_await m_repository->saveCloudEntityDetails();
-        if (!saved)
-            throw serviceFailure(QStringLiteral("The save answered no document"));
-        m_formHeader = std::move(saved);
-    }
-    const std::shared_ptr<FormHeader> answer = m_formHeader;
-    co_return answer;
+    auto saving = m_repository->saveEntityDetails(*road, document);
+    std::shared_ptr<FormHeader> saved = co_await std::move(saving);
+    if (!saved)
+        throw serviceFailure(QStringLiteral("The save answered no document"));
+    co_return saved;
 }
 
-QCoro::Task<bool> FormHeaderService::updateEntityDefinition()
+QCoro::Task<bool> FormHeaderService::updateEntityDefinition(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const bool updated = co_await m_repository->updateEntityDefinition();
+    const bool updated = co_await m_repository->updateEntityDefinition(std::move(document));
     co_return updated;
 }
 
-QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::deleteFormHeaderData()
+QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::deleteFormHeaderData(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local) {
-        m_repository->setFormHeader(document);
-        const std::optional<bool> deleted = co_await m_repository->deleteLocalEntityDetails();
+        const std::optional<bool> deleted = co_await m_repository->deleteLocalEntityDetails(document);
         if (!deleted)
             co_return std::nullopt;
         co_return DeleteAnswer{*deleted};
     }
     if (FormServiceKinds::isCloud(road)) {
-        DeleteAnswer answer = co_await deleteForExternalEntities();
+        DeleteAnswer answer = co_await deleteForExternalEntities(document);
         co_return answer;
     }
     co_return DeleteAnswer{false};
 }
 
-QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities()
+QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     const std::shared_ptr<AppInstance> instance = instanceForRecord(m_appInstance, *document);
     const QString address = deleteAddressOf(road, *instance, *document);
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    const std::optional<QString> entityTag = m_repository->loadedEntityTag();
+    const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
     const RestResponse response = co_await connector->delete_(address, entityTag);
     // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.
     if (!response.isSuccess()) {
@@ -552,27 +512,24 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
     co_return answer;
 }
 
-QCoro::Task<QString> FormHeaderService::deleteFromSearchResultScreen()
+QCoro::Task<QString> FormHeaderService::deleteFromSearchResultScreen(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> current = requireDocument();
-    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(current, JsCallPoint::beforeDelete);
-    m_formHeader = checked;
+    document = required(std::move(document));
+    std::shared_ptr<FormHeader> checked = co_await javaScriptValidation(document, JsCallPoint::beforeDelete);
     if (checked->status == FormHeaderStatus::accessDenied)
         co_return kCustomValidationFailed + checked->statusMessage.value_or(QString());
-    const std::optional<DeleteAnswer> result = co_await deleteFormHeaderData();
-    const std::shared_ptr<FormHeader> afterDelete = requireDocument();
-    checked = co_await javaScriptValidation(afterDelete, JsCallPoint::afterDelete);
-    m_formHeader = checked;
+    const std::optional<DeleteAnswer> result = co_await deleteFormHeaderData(checked);
+    checked = co_await javaScriptValidation(checked, JsCallPoint::afterDelete);
     if (checked->status == FormHeaderStatus::accessDenied)
         co_return kCustomValidationFailed + checked->statusMessage.value_or(QString());
     co_return answerText(result);
 }
 
-QCoro::Task<QString> FormHeaderService::printFormHeaderData()
+QCoro::Task<QString> FormHeaderService::printFormHeaderData(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local)
         co_return kLocalNotPrinted;
@@ -585,10 +542,10 @@ QCoro::Task<QString> FormHeaderService::printFormHeaderData()
     co_return fileMessage(path);
 }
 
-QCoro::Task<QString> FormHeaderService::exportFormHeaderData()
+QCoro::Task<QString> FormHeaderService::exportFormHeaderData(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local)
         co_return kLocalNotExported;
@@ -601,10 +558,10 @@ QCoro::Task<QString> FormHeaderService::exportFormHeaderData()
     co_return fileMessage(path);
 }
 
-QCoro::Task<QString> FormHeaderService::shareFormHeaderData()
+QCoro::Task<QString> FormHeaderService::shareFormHeaderData(std::shared_ptr<FormHeader> document)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
-    const std::shared_ptr<FormHeader> document = requireDocument();
+    document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     if (road == Road::local)
         co_return kLocalNotShared;
@@ -635,8 +592,8 @@ QCoro::Task<QString> FormHeaderService::shareFormHeaderData()
 
 QString FormHeaderService::toString() const
 {
-    const auto flag = m_isCloud ? (*m_isCloud ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
-    return QStringLiteral("FormHeaderService{formHeader: ") + (m_formHeader ? m_formHeader->toString() : QStringLiteral("null"))
+    const auto flag = m_params.isCloud ? (*m_params.isCloud ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
+    return QStringLiteral("FormHeaderService{entityPath: ") + m_params.entityPath.value_or(QStringLiteral("null"))
         + QStringLiteral(", formHeaderRepository: ") + (m_repository ? m_repository->toString() : QStringLiteral("null"))
         + QStringLiteral(", isCloud: ") + flag + QLatin1Char('}');
 }

@@ -16,8 +16,9 @@ class FormHeader;
 
 // The one entry through which every screen reads, creates, saves, deletes, prints, exports and
 // shares a business document. One service per open form, for an entity path, an instance and a
-// cloud flag; it owns the document's repository (made by the installed repository factory) and
-// chooses per back-end kind and event what each operation does.
+// cloud flag; it owns the form's repository (made by the installed repository factory). Each
+// operation takes the document (and the event) and answers the document that results; the road
+// is chosen once per operation, from the document's back-end kind (a save: from the event's road).
 //
 // Documents loaded from a back end are kept in CacheState::formHeaderMap under the instance code,
 // the kind and the entity path, so two instances with the same path never share a record. The
@@ -34,8 +35,8 @@ public:
         std::optional<bool> isCloud;
     };
 
-    // Makes the document (none, by path, or by path and definition) and its repository. Throws
-    // std::logic_error when no repository factory is installed or the factory makes none.
+    // Makes the repository. Throws std::logic_error when no repository factory is installed or the
+    // factory makes none.
     explicit FormHeaderService(Params params);
     ~FormHeaderService() override;
 
@@ -48,56 +49,51 @@ public:
     [[nodiscard]] static QString cacheKey(const std::optional<QString> &instanceCode, std::optional<EntityType> kind,
                                           const std::optional<QString> &entityPath);
 
-    [[nodiscard]] std::shared_ptr<FormHeader> formHeader() const override { return m_formHeader; }
-    // Also points the repository at the document: the two never work on different documents.
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override;
-    void setEvent(const FormHeaderEvent &event) override;
+    // Without a path: an empty document; with a path: a document for it (and the definition).
+    [[nodiscard]] std::shared_ptr<FormHeader> newDocument() const override;
     [[nodiscard]] std::optional<QString> instanceCode() const override;
-    [[nodiscard]] const std::optional<FormHeaderEvent> &event() const { return m_event; }
     [[nodiscard]] const std::shared_ptr<AppInstance> &appInstance() const { return m_appInstance; }
     [[nodiscard]] FormHeaderRepositoryInterface &repository() const { return *m_repository; }
 
     QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
                                                                   JsCallPoint callPoint) override;
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override;
-    QCoro::Task<FormHeaderState> createFormHeaderData() override;
-    // Adds the tabs and child documents of the entity's child menu paths to the document.
-    QCoro::Task<void> findAndSetOtherTabsForNewEntityAction();
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override;
-    QCoro::Task<bool> updateEntityDefinition() override;
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData(std::shared_ptr<FormHeader> document,
+                                                               FormHeaderEvent event) override;
+    QCoro::Task<FormHeaderState> createFormHeaderData(std::shared_ptr<FormHeader> document) override;
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(std::shared_ptr<FormHeader> document,
+                                                                UpdateFormHeaderEvent event) override;
+    QCoro::Task<bool> updateEntityDefinition(std::shared_ptr<FormHeader> document) override;
 
     // What a back-end delete answered: the reply's body, or whether it went through.
     using DeleteAnswer = std::variant<QString, bool>;
     // The local delete's outcome (absent when nothing could be decided), the back-end delete's
     // answer, or false for a kind that deletes nothing.
-    QCoro::Task<std::optional<DeleteAnswer>> deleteFormHeaderData();
+    QCoro::Task<std::optional<DeleteAnswer>> deleteFormHeaderData(std::shared_ptr<FormHeader> document);
     // Deletes the document on its own instance (else the kind's only signed-in instance), sending
     // the entity tag it was read with. Throws when no instance can be told, when the kind offers
     // no delete, and when the back end answers status 400 or above.
-    QCoro::Task<DeleteAnswer> deleteForExternalEntities();
-    QCoro::Task<QString> deleteFromSearchResultScreen() override;
+    QCoro::Task<DeleteAnswer> deleteForExternalEntities(std::shared_ptr<FormHeader> document);
+    QCoro::Task<QString> deleteFromSearchResultScreen(std::shared_ptr<FormHeader> document) override;
 
-    QCoro::Task<QString> printFormHeaderData() override;
-    QCoro::Task<QString> shareFormHeaderData() override;
-    QCoro::Task<QString> exportFormHeaderData() override;
+    QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader> document) override;
+    QCoro::Task<QString> shareFormHeaderData(std::shared_ptr<FormHeader> document) override;
+    QCoro::Task<QString> exportFormHeaderData(std::shared_ptr<FormHeader> document) override;
 
     [[nodiscard]] QString toString() const override;
 
 private:
-    [[nodiscard]] std::shared_ptr<FormHeader> requireDocument() const;
+    using Road = FormHeaderRepositoryInterface::Road;
+
     // The instance whose cache entries this service reads and writes.
     [[nodiscard]] std::optional<QString> cacheInstanceCode(const FormHeader &document) const;
     [[nodiscard]] QString cacheKeyOf(const FormHeader &document) const;
-    QCoro::Task<std::shared_ptr<FormHeader>> fetchFromBackEnd(const FormHeader &document);
-    QCoro::Task<void> loadLocal();
-    QCoro::Task<void> loadFromBackEndOrCache();
-    void applyEventEffects();
+    QCoro::Task<std::shared_ptr<FormHeader>> loadLocal(std::shared_ptr<FormHeader> document, FormHeaderEvent event);
+    QCoro::Task<std::shared_ptr<FormHeader>> loadFromBackEndOrCache(Road road, std::shared_ptr<FormHeader> document,
+                                                                    FormHeaderEvent event);
     void rememberLoaded(const std::shared_ptr<FormHeader> &document) const;
-    QCoro::Task<void> prepareNewRecord();
+    QCoro::Task<std::shared_ptr<FormHeader>> prepareNewRecord(Road road, std::shared_ptr<FormHeader> document);
 
-    std::shared_ptr<FormHeader> m_formHeader;
+    Params m_params;
     std::unique_ptr<FormHeaderRepositoryInterface> m_repository;
-    std::optional<bool> m_isCloud;
-    std::optional<FormHeaderEvent> m_event;
     std::shared_ptr<AppInstance> m_appInstance;
 };

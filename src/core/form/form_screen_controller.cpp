@@ -133,7 +133,7 @@ std::shared_ptr<FormHeader> FormScreenController::documentOf(const FormHeaderSta
 
 std::shared_ptr<FormHeader> FormScreenController::blocDocument() const
 {
-    return m_bloc && m_bloc->formHeaderService() ? m_bloc->formHeaderService()->formHeader() : nullptr;
+    return m_bloc ? m_bloc->document() : nullptr;
 }
 
 void FormScreenController::snackBar(const QString &text, const QColor &color) const
@@ -385,7 +385,7 @@ QCoro::Task<FormScreenController::DeleteOutcome> FormScreenController::deleteRec
     QString reply;
     std::optional<QString> failure;
     try {
-        QCoro::Task<QString> deleting = service->deleteFromSearchResultScreen();
+        QCoro::Task<QString> deleting = service->deleteFromSearchResultScreen(blocDocument());
         reply = co_await std::move(deleting);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());

@@ -22,11 +22,11 @@ QCoro::Task<std::optional<std::vector<Value>>> runController(std::shared_ptr<For
 } // namespace
 
 QCoro::Task<std::optional<std::vector<Value>>> ControllerPostOverride::override(
-    std::shared_ptr<FormHeaderServiceInterface> service, std::optional<Value> mappedRowData, Value selection,
+    std::shared_ptr<FormHeader> document, std::optional<Value> mappedRowData, Value selection,
     std::shared_ptr<EntityDefinition> sourceDefinition)
 {
-    if (!service || !service->formHeader())
+    if (!document)
         throw std::invalid_argument("a post override needs the new document");
-    return runController(service->formHeader(), std::move(selection), std::move(sourceDefinition),
+    return runController(std::move(document), std::move(selection), std::move(sourceDefinition),
                          std::move(mappedRowData));
 }

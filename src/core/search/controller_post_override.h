@@ -7,7 +7,7 @@
 // the post target.
 class ControllerPostOverride : public PostOverride {
 public:
-    QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeaderServiceInterface> service,
+    QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeader> document,
                                                             std::optional<Value> mappedRowData, Value selection,
                                                             std::shared_ptr<EntityDefinition> sourceDefinition) override;
 };

@@ -80,11 +80,7 @@ std::shared_ptr<FormHeaderBloc> NavigateFormLink::prepare()
     }
     const std::shared_ptr<FormHeaderServiceInterface> service =
         SearchOpeners::formServices().make({.isCloud = false, .entityPath = pathUrl});
-    std::shared_ptr<FormHeader> header = service->formHeader();
-    if (!header) {
-        header = FormHeader::path(pathUrl);
-        service->setFormHeader(header);
-    }
+    const std::shared_ptr<FormHeader> header = service->newDocument();
     if (loadFromLocalDb)
         header->loadFromLocalDb = *loadFromLocalDb;
     header->formData = data ? data : std::make_shared<Value>(Value::object());
@@ -94,7 +90,7 @@ std::shared_ptr<FormHeaderBloc> NavigateFormLink::prepare()
     header->formViewMode = std::nullopt;
     if (searchResultDisplayType)
         header->searchResultDisplayType = searchResultDisplayType;
-    auto bloc = std::make_shared<FormHeaderBloc>(service);
+    auto bloc = std::make_shared<FormHeaderBloc>(service, header);
     if (formViewMode.value_or(FormViewMode::update) == FormViewMode::create)
         bloc->add(CreateFormHeaderEvent{});
     else
@@ -120,7 +116,7 @@ QCoro::Task<void> NavigateFormLink::showInPopup()
     std::shared_ptr<FormHeaderBloc> bloc = prepare();
     if (!bloc)
         co_return;
-    const std::shared_ptr<FormHeader> header = bloc->formHeaderService()->formHeader();
+    const std::shared_ptr<FormHeader> header = bloc->document();
     FormDialogRequest request{.instance = appInstance,
                               .bloc = bloc,
                               .menuPath = menuPath,

@@ -207,11 +207,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
         appInstance.get(), source.get(), {.entityModule = target->entityModule, .entityPath = target->entityPath});
     const std::shared_ptr<FormHeaderServiceInterface> service = SearchOpeners::formServices().make(
         {.isCloud = true, .entityPath = fullAddress, .appInstance = appInstance});
-    std::shared_ptr<FormHeader> document = service->formHeader();
-    if (!document) {
-        document = FormHeader::path(fullAddress);
-        service->setFormHeader(document);
-    }
+    const std::shared_ptr<FormHeader> document = service->newDocument();
     document->entityDefinition = target;
     document->menuPath = postMenu;
     document->formViewMode = FormViewMode::create;
@@ -237,7 +233,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
             mapped = selection.front();
         // The task is made first: g++ 12 may destroy the by-value arguments of a call inside a
         // co_await expression twice.
-        QCoro::Task<std::optional<std::vector<Value>>> running = postOverride->override(service, mapped, selection, source);
+        QCoro::Task<std::optional<std::vector<Value>>> running = postOverride->override(document, mapped, selection, source);
         std::optional<std::vector<Value>> produced = co_await std::move(running);
         overrideLines = std::move(produced);
     }
@@ -264,7 +260,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> prepare(std::shared_ptr<AppInstance
         line["links"] = links;
     co_await reviewAndUpdateLovValues(appInstance, document);
 
-    auto bloc = std::make_shared<FormHeaderBloc>(service);
+    auto bloc = std::make_shared<FormHeaderBloc>(service, document);
     service->session()->docTitle = foundation::getCapitalWords(target->entityName.value_or(QString()));
     co_return bloc;
 }

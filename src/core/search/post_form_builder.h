@@ -24,7 +24,8 @@ class PostOverride {
 public:
     virtual ~PostOverride() = default;
     // The payload lines, or absent when the target has no override or it produced none.
-    virtual QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeaderServiceInterface> service,
+    // `document` is the new document of the post target.
+    virtual QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeader> document,
                                                                     std::optional<Value> mappedRowData, Value selection,
                                                                     std::shared_ptr<EntityDefinition> sourceDefinition) = 0;
 };

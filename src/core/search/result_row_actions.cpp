@@ -51,7 +51,7 @@ QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<For
     QString outcome;
     bool failed = false;
     try {
-        auto deleting = bloc->formHeaderService()->deleteFromSearchResultScreen();
+        auto deleting = bloc->formHeaderService()->deleteFromSearchResultScreen(bloc->document());
         outcome = co_await std::move(deleting);
     } catch (const std::exception &error) {
         failed = true;
@@ -98,17 +98,13 @@ std::shared_ptr<FormHeaderBloc> formForRow(const ResultRowSettings &settings, st
 {
     const std::shared_ptr<FormHeaderServiceInterface> service = SearchOpeners::formServices().make(
         {.isCloud = settings.isCloud, .entityPath = path, .appInstance = settings.instance});
-    std::shared_ptr<FormHeader> header = service->formHeader();
-    if (!header) {
-        header = FormHeader::path(path);
-        service->setFormHeader(header);
-    }
+    const std::shared_ptr<FormHeader> header = service->newDocument();
     header->menuPath = settings.menuPath;
     header->formData = std::make_shared<Value>(std::move(row));
     header->entityDefinition = settings.definition;
     if (settings.definition)
         header->name = settings.definition->entityName;
-    return std::make_shared<FormHeaderBloc>(service);
+    return std::make_shared<FormHeaderBloc>(service, header);
 }
 
 QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings, QObject *contextObject,
@@ -153,7 +149,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
     }
     if (!bloc || !context)
         co_return bloc;
-    const std::shared_ptr<FormHeader> document = bloc->formHeaderService()->formHeader();
+    const std::shared_ptr<FormHeader> document = bloc->document();
     if (document && settings.displayType)
         document->searchResultDisplayType = settings.displayType;
     // The header variants make the same record as add and duplicate, submitted on its own.

@@ -61,9 +61,8 @@ QCoro::Task<bool> SearchScreenActions::completeNewRecordAction()
                                             .entityDefinition = header->entityDefinition});
     // The new form's own session says it holds a new record: its save road comes from there.
     service->session()->isNewForm = true;
-    auto bloc = std::make_shared<FormHeaderBloc>(service);
     header->formViewMode = FormViewMode::create;
-    service->setFormHeader(header);
+    auto bloc = std::make_shared<FormHeaderBloc>(service, header);
     header->enableSingleFormSubmission();
     header->searchResultDisplayType = SearchResultDisplayType::TABLE;
     header->menuPath = menuPath;

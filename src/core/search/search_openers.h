@@ -50,7 +50,7 @@ public:
     [[nodiscard]] virtual std::unique_ptr<ProgressHandle> showProgressSheet(QObject *context, QString text) = 0;
 };
 
-// The form service an opening makes its document in (the form service's own class implements it).
+// The form service an opening works through (the form service's own class implements it).
 struct FormServiceParams {
     bool isCloud = false;
     std::optional<QString> entityPath;
@@ -61,8 +61,8 @@ struct FormServiceParams {
 class FormServiceMaker {
 public:
     virtual ~FormServiceMaker() = default;
-    // Without a definition: a new document for the path in update mode; with one: a document for the
-    // path and the definition.
+    // A form service for the path; its newDocument() is, without a definition, a new document for
+    // the path in update mode, with one, a document for the path and the definition.
     [[nodiscard]] virtual std::shared_ptr<FormHeaderServiceInterface> make(const FormServiceParams &params) = 0;
 };
 

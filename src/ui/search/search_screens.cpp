@@ -107,7 +107,7 @@ public:
     void openFormScreen(QObject *context, FormScreenRequest request) override
     {
         PageRequest page{.page = kFormPage};
-        const auto header = request.bloc ? request.bloc->formHeaderService()->formHeader() : nullptr;
+        const auto header = request.bloc ? request.bloc->document() : nullptr;
         if (header)
             page.title = header->name;
         pendingFormRequest() = std::move(request);

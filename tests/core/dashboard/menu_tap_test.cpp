@@ -122,7 +122,8 @@ TEST_F(MenuTapTest, NewFormStartsWithEveryFieldEmptyAndTitleFromTheMenu)
                    .buttonActionType = ButtonActionType::form}),
               MenuTapOutcome::newForm);
     ASSERT_EQ(fakes.services.made.size(), 1u);
-    const auto header = fakes.services.made.front()->formHeader();
+    ASSERT_EQ(fakes.screens.forms.size(), 1u);
+    const auto header = fakes.screens.forms.front().bloc->document();
     ASSERT_TRUE(header && header->formData);
     EXPECT_EQ(*header->formData, (Value{{"field0", ""}, {"field1", ""}, {"field2", ""}}));
     EXPECT_EQ(ScreenState::instance().docTitle, "My Items");

@@ -35,9 +35,10 @@ public:
     };
     std::function<QString(const QString &)> message = [](const QString &what) { return what + QStringLiteral(" done"); };
 
-    std::shared_ptr<FormHeader> formHeader() const override { return document; }
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &e) override { event = e; }
+    // Every document a call was handed, by call ("load", "save", ...).
+    std::map<QString, std::shared_ptr<FormHeader>> given;
+
+    std::shared_ptr<FormHeader> newDocument() const override { return document; }
     std::optional<QString> instanceCode() const override { return QStringLiteral("ORA"); }
 
     QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
@@ -47,32 +48,44 @@ public:
         const auto hook = hooks.find(callPoint);
         co_return hook == hooks.end() ? formHeader : hook->second(formHeader);
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData(std::shared_ptr<FormHeader> formHeader,
+                                                               FormHeaderEvent e) override
     {
         calls << QStringLiteral("load");
+        given[QStringLiteral("load")] = formHeader;
+        event = e;
         if (loadDelay.count() > 0)
             co_await QCoro::sleepFor(loadDelay);
         calls << QStringLiteral("loaded");
         co_return load();
     }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    QCoro::Task<FormHeaderState> createFormHeaderData(std::shared_ptr<FormHeader> formHeader) override
     {
         calls << QStringLiteral("create");
-        co_return FormHeaderLoaded{document};
+        given[QStringLiteral("create")] = formHeader;
+        co_return FormHeaderLoaded{formHeader};
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(std::shared_ptr<FormHeader> formHeader,
+                                                                UpdateFormHeaderEvent e) override
     {
         calls << QStringLiteral("save");
+        given[QStringLiteral("save")] = formHeader;
+        event = e;
         co_return save();
     }
-    QCoro::Task<bool> updateEntityDefinition() override
+    QCoro::Task<bool> updateEntityDefinition(std::shared_ptr<FormHeader> formHeader) override
     {
         calls << QStringLiteral("updateEntityDefinition");
+        given[QStringLiteral("updateEntityDefinition")] = formHeader;
         co_return true;
     }
-    QCoro::Task<QString> printFormHeaderData() override { co_return message(QStringLiteral("print")); }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return message(QStringLiteral("share")); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return message(QStringLiteral("export")); }
+    QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader> formHeader) override
+    {
+        given[QStringLiteral("print")] = formHeader;
+        co_return message(QStringLiteral("print"));
+    }
+    QCoro::Task<QString> shareFormHeaderData(std::shared_ptr<FormHeader>) override { co_return message(QStringLiteral("share")); }
+    QCoro::Task<QString> exportFormHeaderData(std::shared_ptr<FormHeader>) override { co_return message(QStringLiteral("export")); }
     QString toString() const override { return QStringLiteral("FakeFormService"); }
 };
 
@@ -106,7 +119,8 @@ protected:
     }
 
     std::shared_ptr<FakeFormService> service = std::make_shared<FakeFormService>();
-    FormHeaderBloc bloc{service};
+    // Made as a form opening makes it: over the service, starting from the service's new document.
+    FormHeaderBloc bloc{service, service->newDocument()};
     std::vector<FormHeaderState> states;
 };
 
@@ -118,6 +132,32 @@ TEST_F(FormHeaderBlocTest, LoadRunsTheHooksAroundTheLoadAndAnswersTheLoadedDocum
     ASSERT_TRUE(service->event);
     EXPECT_TRUE(std::holds_alternative<GetFormHeaderEvent>(*service->event)) << "the service knows what it loads for";
     EXPECT_NE(last<FormHeaderLoaded>().formHeader, service->document) << "the loaded document, not the one before";
+    EXPECT_EQ(service->given[QStringLiteral("load")], service->document) << "the load is handed the form's document";
+}
+
+// The controller holds the form's document: whatever a call answers is what the next call is handed.
+TEST_F(FormHeaderBlocTest, TheDocumentACallAnswersIsTheOneTheNextCallIsHanded)
+{
+    const auto started = bloc.document();
+    run({FetchFormHeaderEvent{}});
+    const auto loaded = last<FormHeaderLoaded>().formHeader;
+    ASSERT_NE(loaded, started);
+    EXPECT_EQ(bloc.document(), loaded);
+
+    auto saved = FormHeader::path(QStringLiteral("orders"));
+    service->save = [&] { return saved; };
+    run({UpdateFormHeaderEvent{std::nullopt, SaveRoad::cloud}, PrintFormHeaderEvent{}, UpdateEntityDefinitionFormHeaderEvent{}});
+    EXPECT_EQ(service->given[QStringLiteral("save")], loaded);
+    ASSERT_TRUE(service->event && std::holds_alternative<UpdateFormHeaderEvent>(*service->event));
+    EXPECT_EQ(std::get<UpdateFormHeaderEvent>(*service->event).road, SaveRoad::cloud) << "the save is handed its event";
+    EXPECT_EQ(bloc.document(), saved);
+    EXPECT_EQ(service->given[QStringLiteral("print")], saved);
+    EXPECT_EQ(service->given[QStringLiteral("updateEntityDefinition")], saved);
+
+    // A failed step leaves the form's document as it was.
+    service->load = []() -> std::shared_ptr<FormHeader> { throw std::runtime_error("HTTP 500"); };
+    run({GetFormHeaderEvent{}});
+    EXPECT_EQ(bloc.document(), saved);
 }
 
 TEST_F(FormHeaderBlocTest, EveryLoadingEventSharesTheLoadStep)
@@ -210,7 +250,7 @@ TEST_F(FormHeaderBlocTest, ASaveThatIsRefusedOrFailsIsNeverReportedAsSaved)
         SCOPED_TRACE(c.what);
         auto fresh = std::make_shared<FakeFormService>();
         c.arrange(*fresh);
-        FormHeaderBloc controller(fresh);
+        FormHeaderBloc controller(fresh, fresh->newDocument());
         std::vector<FormHeaderState> seen;
         QObject::connect(&controller, &FormHeaderBloc::stateChanged, [&](const FormHeaderState &s) { seen.push_back(s); });
         controller.add(UpdateFormHeaderEvent{});
@@ -229,12 +269,15 @@ TEST_F(FormHeaderBlocTest, RefreshShowsTheDocumentAgainOrFailsWithoutOne)
     EXPECT_EQ(names(), (QStringList{"FormHeaderLoading", "FormHeaderLoaded", "FormHeaderLoading", "FormHeaderRefreshed"}));
     EXPECT_EQ(last<FormHeaderRefreshed>().formHeader->status, FormHeaderStatus::refreshed);
 
-    states.clear();
-    service->document = nullptr;
-    run({RefreshFormHeaderEvent{}, GetFormHeaderEvent{}});
-    EXPECT_EQ(names(), (QStringList{"FormHeaderLoading", "FormHeaderError", "FormHeaderLoading", "FormHeaderError"}));
-    EXPECT_EQ(std::get<FormHeaderError>(states[1]).message, QStringLiteral("There is no document to refresh"));
-    EXPECT_EQ(std::get<FormHeaderError>(states[3]).message, QStringLiteral("The form has no document"));
+    FormHeaderBloc empty(service, nullptr);
+    std::vector<FormHeaderState> seen;
+    QObject::connect(&empty, &FormHeaderBloc::stateChanged, [&](const FormHeaderState &s) { seen.push_back(s); });
+    for (const FormHeaderEvent &e : {FormHeaderEvent(RefreshFormHeaderEvent{}), FormHeaderEvent(GetFormHeaderEvent{})})
+        empty.add(e);
+    awaitTask(empty.settled());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(std::get<FormHeaderError>(seen[1]).message, QStringLiteral("There is no document to refresh"));
+    EXPECT_EQ(std::get<FormHeaderError>(seen[3]).message, QStringLiteral("The form has no document"));
 }
 
 TEST_F(FormHeaderBlocTest, PrintShareAndExportShowProgressThenTheirMessage)
@@ -280,7 +323,7 @@ TEST_F(FormHeaderBlocTest, AnEventEndingWithoutResultHidesTheNextLoading)
 {
     // Without a service nothing past Loading can run: the failure goes to the error report, and the
     // next event's Loading equals the state held, so it is not emitted again.
-    FormHeaderBloc controller(nullptr);
+    FormHeaderBloc controller(nullptr, FormHeader::path(QStringLiteral("orders")));
     std::vector<FormHeaderState> seen;
     QObject::connect(&controller, &FormHeaderBloc::stateChanged, [&](const FormHeaderState &s) { seen.push_back(s); });
     int reported = 0;
@@ -297,7 +340,7 @@ TEST_F(FormHeaderBlocTest, AnEventEndingWithoutResultHidesTheNextLoading)
 TEST_F(FormHeaderBlocTest, AControllerClosedWhileLoadingEmitsNothingMore)
 {
     service->loadDelay = std::chrono::milliseconds(30);
-    auto *controller = new FormHeaderBloc(service);
+    auto *controller = new FormHeaderBloc(service, service->newDocument());
     int seen = 0;
     QObject::connect(controller, &FormHeaderBloc::stateChanged, [&](const FormHeaderState &) { ++seen; });
     controller->add(FetchFormHeaderEvent{});

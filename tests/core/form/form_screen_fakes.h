@@ -29,48 +29,52 @@ public:
     bool printFails = false;
     int saves = 0;
     int deletes = 0;
-    std::vector<FormHeaderEvent> events; // every event handed in, in order
+    std::vector<FormHeaderEvent> events; // every load, create and save event handed in, in order
+    std::shared_ptr<FormHeader> deleted;  // the document the last delete was handed
 
-    std::shared_ptr<FormHeader> formHeader() const override { return document; }
-    void setFormHeader(std::shared_ptr<FormHeader> formHeader) override { document = std::move(formHeader); }
-    void setEvent(const FormHeaderEvent &event) override { events.push_back(event); }
+    // The fake's document is both the new document of a form and what its back end holds.
+    std::shared_ptr<FormHeader> newDocument() const override { return document; }
     std::optional<QString> instanceCode() const override { return std::nullopt; }
     QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> formHeader,
                                                                   JsCallPoint) override
     {
         co_return formHeader;
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData(std::shared_ptr<FormHeader>, FormHeaderEvent event) override
     {
+        events.push_back(event);
         if (failLoad)
             throw std::runtime_error("no connection");
         std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
         co_return answer;
     }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    QCoro::Task<FormHeaderState> createFormHeaderData(std::shared_ptr<FormHeader> formHeader) override
     {
-        FormHeaderState loaded = FormHeaderLoaded{document};
+        events.push_back(CreateFormHeaderEvent{});
+        FormHeaderState loaded = FormHeaderLoaded{formHeader};
         co_return loaded;
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(std::shared_ptr<FormHeader> formHeader,
+                                                                UpdateFormHeaderEvent event) override
     {
+        events.push_back(event);
         ++saves;
-        save(*document);
-        std::shared_ptr<FormHeader> answer = document; // co_return would move out of the member
-        co_return answer;
+        save(*formHeader);
+        co_return formHeader;
     }
-    QCoro::Task<bool> updateEntityDefinition() override { co_return true; }
-    QCoro::Task<QString> printFormHeaderData() override
+    QCoro::Task<bool> updateEntityDefinition(std::shared_ptr<FormHeader>) override { co_return true; }
+    QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader>) override
     {
         if (printFails)
             throw std::runtime_error("printer offline");
         co_return QStringLiteral("Printed");
     }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return QStringLiteral("Shared"); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return QStringLiteral("Exported"); }
-    QCoro::Task<QString> deleteFromSearchResultScreen() override
+    QCoro::Task<QString> shareFormHeaderData(std::shared_ptr<FormHeader>) override { co_return QStringLiteral("Shared"); }
+    QCoro::Task<QString> exportFormHeaderData(std::shared_ptr<FormHeader>) override { co_return QStringLiteral("Exported"); }
+    QCoro::Task<QString> deleteFromSearchResultScreen(std::shared_ptr<FormHeader> formHeader) override
     {
         ++deletes;
+        deleted = formHeader;
         co_return deleteAnswer();
     }
     QString toString() const override { return QStringLiteral("ScreenFakeFormService"); }

@@ -35,6 +35,7 @@ protected:
         definition->entityType = EntityType::oracleCloud;
         service->document = FormHeader::withData(std::make_shared<Value>(Value{{"OrderNumber", "PO-1"}}), definition);
         service->document->entityPath = QStringLiteral("purchaseOrders");
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
     }
     ~FormScreenFixture() override
     {
@@ -66,7 +67,7 @@ protected:
     ScreenRecordingNotices notices;
     QObject context;
     std::shared_ptr<ScreenFakeFormService> service = std::make_shared<ScreenFakeFormService>();
-    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
+    std::shared_ptr<FormHeaderBloc> bloc;
     std::unique_ptr<FormScreenController> controller;
 };
 

@@ -21,20 +21,20 @@ class FormServiceLoad : public FormServiceFixture {};
 TEST_F(FormServiceLoad, EachKindFetchesThroughItsOwnRoadAndKeepsTheRecordPerInstance)
 {
     const FetchChoice cases[] = {
-        {EntityType::oracleCloudSimilar, "fetchNonCloudEntityDetails"},
-        {EntityType::oracleCloud, "fetchOracleCloudEntityDetails"},
-        {EntityType::oracleEBS, "fetchOracleCloudEntityDetails"},
-        {EntityType::msDynamics, "fetchD365EntityDetails"},
-        {EntityType::msDynamicsBusiness, "fetchD365EntityDetails"},
-        {EntityType::serviceNow, "fetchServiceNowEntityDetails"},
-        {EntityType::salesForce, "fetchEntityDetails"},
-        {EntityType::quickBooks, "fetchEntityDetails"},
-        {EntityType::sapHana, "fetchSAPCloudEntityDetails"},
-        {EntityType::sapHanaCloud, "fetchSAPCloudEntityDetails"},
-        {EntityType::sapHanaCloudSimilar, "fetchSAPCloudEntityDetails"},
-        {EntityType::zanREST, "fetchNonCloudEntityDetails"},
-        {EntityType::externalREST, "fetchNonCloudEntityDetails"},
-        {std::nullopt, "fetchNonCloudEntityDetails"},
+        {EntityType::oracleCloudSimilar, "fetch oracleSimilar"},
+        {EntityType::oracleCloud, "fetch oracle"},
+        {EntityType::oracleEBS, "fetch oracle"},
+        {EntityType::msDynamics, "fetch dynamics"},
+        {EntityType::msDynamicsBusiness, "fetch dynamics"},
+        {EntityType::serviceNow, "fetch serviceNow"},
+        {EntityType::salesForce, "fetch salesForceOrQuickBooks"},
+        {EntityType::quickBooks, "fetch salesForceOrQuickBooks"},
+        {EntityType::sapHana, "fetch sap"},
+        {EntityType::sapHanaCloud, "fetch sap"},
+        {EntityType::sapHanaCloudSimilar, "fetch sap"},
+        {EntityType::zanREST, "fetch oracleSimilar"},
+        {EntityType::externalREST, "fetch oracleSimilar"},
+        {std::nullopt, "fetch oracleSimilar"},
     };
     for (const FetchChoice &c : cases) {
         SCOPED_TRACE(toValue(c.kind).toStdString());
@@ -46,7 +46,7 @@ TEST_F(FormServiceLoad, EachKindFetchesThroughItsOwnRoadAndKeepsTheRecordPerInst
         const auto loaded = load(*s, FetchFormHeaderEvent{});
         EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
         EXPECT_EQ(s->formHeader(), loaded);
-        EXPECT_EQ(repo.lastCurrent->entityPath, QStringLiteral("orders")) << "the repository works on the service's document";
+        EXPECT_EQ(repo.lastCurrent->entityPath, QStringLiteral("orders")) << "the repository works on the form's document";
         for (const auto &given : repo.instancesGiven)
             EXPECT_EQ(given, instance) << "fetches that need the instance get the service's";
         const QString key = FormHeaderService::cacheKey(QStringLiteral("ONE"), c.kind, QStringLiteral("orders"));
@@ -141,7 +141,7 @@ TEST_F(FormServiceLoad, ACopyTurnsADeepCopyIntoANewRecordAndLeavesTheStoredRecor
     const auto blank = load(*toNew, CopyToNewFormHeaderEvent{});
     EXPECT_EQ(*blank->formData, (Value{{"number", nullptr}, {"note", nullptr}, {"secret", nullptr}, {"other", 1}}));
     EXPECT_EQ(*stored->formData, storedValues);
-    EXPECT_EQ(toNew->repository().formHeader(), blank) << "a later save works on the copy";
+    EXPECT_EQ(toNew->formHeader(), blank) << "a later save works on the copy";
 }
 
 TEST_F(FormServiceLoad, AFetchedCopyStoresTheRecordNotTheDraft)
@@ -149,7 +149,7 @@ TEST_F(FormServiceLoad, AFetchedCopyStoresTheRecordNotTheDraft)
     const auto instance = formInstance(EntityType::oracleCloud, QStringLiteral("ORA"));
     auto s = service(EntityType::oracleCloud, QStringLiteral("orders"), instance, {"note"});
     const auto copy = load(*s, CopyToNewFormHeaderEvent{});
-    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetchOracleCloudEntityDetails")});
+    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetch oracle")});
     const auto stored = CacheState::instance().formHeaderMap.value(
         FormHeaderService::cacheKey(QStringLiteral("ORA"), EntityType::oracleCloud, QStringLiteral("orders")));
     ASSERT_TRUE(stored);
@@ -177,7 +177,7 @@ TEST_F(FormServiceLoad, AFetchAnsweringNoDocumentEndsInAnErrorStateAndStoresNoth
 {
     repo.answer = [](const QString &, const std::shared_ptr<FormHeader> &) { return std::shared_ptr<FormHeader>(); };
     auto s = service(EntityType::oracleCloud, QStringLiteral("orders"), formInstance(EntityType::oracleCloud, QStringLiteral("ORA")));
-    FormHeaderBloc bloc(s);
+    FormHeaderBloc bloc(s->service, s->formHeader());
     bloc.add(FetchFormHeaderEvent{});
     awaitTask(bloc.settled());
     const auto *error = std::get_if<FormHeaderError>(&bloc.state());
@@ -192,8 +192,7 @@ TEST_F(FormServiceLoad, AFailedFetchStoresNothing)
         throw std::runtime_error("HTTP 500");
     };
     auto s = service(EntityType::serviceNow, QStringLiteral("incident"), formInstance(EntityType::serviceNow, QStringLiteral("SN")));
-    s->setEvent(FetchFormHeaderEvent{});
-    EXPECT_THROW(awaitTask(s->getFormHeaderData()), std::runtime_error);
+    EXPECT_THROW(awaitTask(s->getFormHeaderData(FetchFormHeaderEvent{})), std::runtime_error);
     EXPECT_TRUE(CacheState::instance().formHeaderMap.isEmpty());
 }
 
@@ -201,7 +200,7 @@ TEST_F(FormServiceLoad, ALocalDocumentNeverTouchesTheStoreAndSurvivesAFailedRead
 {
     auto s = service(EntityType::local, QStringLiteral("menu_path"));
     const auto loaded = load(*s, FetchFormHeaderEvent{});
-    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetchLocalEntityDetails")});
+    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetch local")});
     EXPECT_EQ(s->formHeader(), loaded);
     EXPECT_TRUE(CacheState::instance().formHeaderMap.isEmpty());
 
@@ -260,9 +259,10 @@ TEST_F(FormServiceLoad, WithoutARepositoryAServiceCannotBeMadeAndSaysWhy)
     }
     FormHeaderService::setRepositoryFactory(&RecordingFormRepository::make);
     const auto made = maker.make({.isCloud = false, .entityPath = QStringLiteral("orders")});
-    ASSERT_TRUE(made->formHeader());
-    EXPECT_EQ(made->formHeader()->entityPath, QStringLiteral("orders"));
-    EXPECT_TRUE(made->toString().startsWith(QStringLiteral("FormHeaderService{formHeader: ")));
+    ASSERT_TRUE(made->newDocument());
+    EXPECT_EQ(made->newDocument()->entityPath, QStringLiteral("orders"));
+    EXPECT_NE(made->newDocument(), made->newDocument()) << "each form starts from a document of its own";
+    EXPECT_TRUE(made->toString().startsWith(QStringLiteral("FormHeaderService{entityPath: orders")));
     EXPECT_TRUE(made->toString().endsWith(QStringLiteral(", formHeaderRepository: RecordingFormRepository, isCloud: false}")));
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-QStringList newRecordTabTitles(const FormHeaderService &service)
+QStringList newRecordTabTitles(const ServedForm &service)
 {
     QStringList titles;
     for (const auto &tab : service.session()->tabTitles())
@@ -49,7 +49,7 @@ protected:
         database().exec("INSERT INTO menu_form_field (menu_path_id, name, sequence) VALUES (91002, 'qty', '1')");
     }
 
-    std::shared_ptr<FormHeaderService> newRecordService(EntityType kind)
+    std::shared_ptr<ServedForm> newRecordService(EntityType kind)
     {
         auto s = service(kind, QStringLiteral("orders"), formInstance(kind, QStringLiteral("ORA")),
                          {"OrderNumber", "Supplier", "Secret"});
@@ -60,9 +60,8 @@ protected:
         return s;
     }
 
-    FormHeaderState create(FormHeaderService &s)
+    FormHeaderState create(ServedForm &s)
     {
-        s.setEvent(CreateFormHeaderEvent{});
         return awaitTask(s.createFormHeaderData());
     }
 };
@@ -167,7 +166,7 @@ TEST_F(FormServiceNewRecord, OtherKindsStartFromACopyOfTheStoredRecordOrFetch)
 {
     auto fetched = newRecordService(EntityType::zanREST);
     (void)create(*fetched);
-    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetchNonCloudEntityDetails")});
+    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetch oracleSimilar")});
 
     auto loader = newRecordService(EntityType::zanREST);
     const auto stored = load(*loader, GetFormHeaderEvent{});
@@ -186,7 +185,7 @@ TEST_F(FormServiceNewRecord, ALocalRecordIsReadByTheLocalRoadAndAnAccessDeniedHo
     auto local = newRecordService(EntityType::local);
     local->session()->isNewForm = true;
     (void)create(*local);
-    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetchLocalEntityDetails")});
+    EXPECT_EQ(repo.calls, QStringList{QStringLiteral("fetch local")});
     EXPECT_FALSE(local->session()->isNewForm);
 
     repo.calls.clear();

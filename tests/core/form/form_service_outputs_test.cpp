@@ -145,7 +145,7 @@ TEST_F(FormServiceOutputs, HooksRunOnlyWhereTheMenuPathHasOneAndBeforeGetTakesBa
     auto s = service(EntityType::oracleCloud, QStringLiteral("orders"));
     const auto document = s->formHeader();
     document->formData = std::make_shared<Value>(Value{{"items", Value::array({Value{{"a", 1}}})}});
-    (void)awaitTask(s->javaScriptValidation(document, JsCallPoint::beforeGet));
+    (void)awaitTask(s->service->javaScriptValidation(document, JsCallPoint::beforeGet));
     EXPECT_TRUE(hookRuns.isEmpty()) << "no script text, no run";
 
     document->menuPath->beforeGet = QStringLiteral("lines()");
@@ -153,15 +153,15 @@ TEST_F(FormServiceOutputs, HooksRunOnlyWhereTheMenuPathHasOneAndBeforeGetTakesBa
     hookAnswer = [](const QString &) {
         return Value{{"formData", Value{{"items", Value::array({Value{{"b", 2}}, 7})}}}, {"formViewMode", "readOnly"}};
     };
-    EXPECT_EQ(awaitTask(s->javaScriptValidation(document, JsCallPoint::beforeGet)), document);
+    EXPECT_EQ(awaitTask(s->service->javaScriptValidation(document, JsCallPoint::beforeGet)), document);
     EXPECT_EQ((*document->formData)["items"], Value::array({Value{{"b", 2}}})) << "maps only";
     EXPECT_EQ(document->formViewMode, FormViewMode::update) << "nothing else of the answer is taken";
     EXPECT_EQ(value::parse(hookData.front())->value("entityPath", ""), "orders") << "the hook sees the document";
-    (void)awaitTask(s->javaScriptValidation(document, JsCallPoint::afterGet));
+    (void)awaitTask(s->service->javaScriptValidation(document, JsCallPoint::afterGet));
     EXPECT_EQ(hookRuns, QStringList{QStringLiteral("beforeGet:lines()")}) << "a \"null\" hook text is no hook";
 
     hookAnswer = [](const QString &) { return Value("text"); };
-    (void)awaitTask(s->javaScriptValidation(document, JsCallPoint::beforeGet));
+    (void)awaitTask(s->service->javaScriptValidation(document, JsCallPoint::beforeGet));
     EXPECT_EQ((*document->formData)["items"], Value::array({Value{{"b", 2}}}));
 }
 
@@ -173,13 +173,13 @@ TEST_F(FormServiceOutputs, TheControllerRunsTheHooksAroundLoadAndSaveInOrder)
     menu.afterGet = QStringLiteral("ag");
     menu.beforePatch = QStringLiteral("bp");
     menu.afterPatch = QStringLiteral("ap");
-    FormHeaderBloc bloc(s);
+    FormHeaderBloc bloc(s->service, s->formHeader());
     bloc.add(FetchFormHeaderEvent{});
     bloc.add(UpdateFormHeaderEvent{});
     awaitTask(bloc.settled());
     EXPECT_EQ(hookRuns, (QStringList{QStringLiteral("beforeGet:bg"), QStringLiteral("afterGet:ag"),
                                      QStringLiteral("beforePatch:bp"), QStringLiteral("afterPatch:ap")}));
-    EXPECT_EQ(repo.calls, (QStringList{QStringLiteral("fetchOracleCloudEntityDetails"), QStringLiteral("saveCloudEntityDetails")}));
+    EXPECT_EQ(repo.calls, (QStringList{QStringLiteral("fetch oracle"), QStringLiteral("save cloud")}));
     EXPECT_TRUE(std::holds_alternative<FormHeaderUpdated>(bloc.state()));
 }
 

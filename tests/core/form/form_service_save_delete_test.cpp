@@ -17,8 +17,8 @@ TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
         const char *operation; // nullptr: nothing is written
     };
     const Case cases[] = {
-        {EntityType::local, "saveLocalEntityDetails"},   {EntityType::oracleCloud, "saveCloudEntityDetails"},
-        {EntityType::sapHanaCloud, "saveCloudEntityDetails"}, {EntityType::quickBooks, "saveCloudEntityDetails"},
+        {EntityType::local, "save local"},   {EntityType::oracleCloud, "save cloud"},
+        {EntityType::sapHanaCloud, "save cloud"}, {EntityType::quickBooks, "save cloud"},
         {EntityType::zanREST, nullptr},                  {std::nullopt, nullptr},
     };
     for (const Case &c : cases) {
@@ -31,7 +31,7 @@ TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
         const auto answered = awaitTask(s->saveFormHeaderData());
         if (c.operation) {
             EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
-            EXPECT_EQ(repo.lastCurrent, document) << "the repository saves the service's document";
+            EXPECT_EQ(repo.lastCurrent, document) << "the repository saves the form's document";
             EXPECT_EQ(answered, saved);
             EXPECT_EQ(s->formHeader(), saved);
         } else {
@@ -55,21 +55,21 @@ TEST_F(FormServiceSave, TheRoadInTheSaveEventWinsOverTheDocumentsKind)
         const char *operation; // nullptr: refused, nothing written
     };
     const Case cases[] = {
-        {EntityType::zanREST, SaveRoad::cloud, "saveCloudEntityDetails"},
-        {EntityType::local, SaveRoad::newLocal, "saveLocalEntityDetails"},
-        {EntityType::local, SaveRoad::local, "saveLocalEntityDetails"},
+        {EntityType::zanREST, SaveRoad::cloud, "save cloud"},
+        {EntityType::local, SaveRoad::newLocal, "save newLocal"},
+        {EntityType::local, SaveRoad::local, "save local"},
         {EntityType::oracleCloud, SaveRoad::notSaved, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(toValue(c.kind).toStdString());
         repo.calls.clear();
         auto s = service(c.kind, QStringLiteral("orders"));
-        s->setEvent(UpdateFormHeaderEvent{QDateTime::currentDateTime(), c.road});
+        const UpdateFormHeaderEvent save{QDateTime::currentDateTime(), c.road};
         if (c.operation) {
-            awaitTask(s->saveFormHeaderData());
+            awaitTask(s->saveFormHeaderData(save));
             EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
         } else {
-            EXPECT_THROW(awaitTask(s->saveFormHeaderData()), std::exception);
+            EXPECT_THROW(awaitTask(s->saveFormHeaderData(save)), std::exception);
             EXPECT_TRUE(repo.calls.isEmpty());
         }
     }
@@ -82,7 +82,7 @@ protected:
     {
         return formInstance(kind, code, server.url().toString(QUrl::StripTrailingSlash));
     }
-    std::shared_ptr<FormHeaderService> deletable(EntityType kind, const QString &path, std::shared_ptr<AppInstance> instance)
+    std::shared_ptr<ServedForm> deletable(EntityType kind, const QString &path, std::shared_ptr<AppInstance> instance)
     {
         auto s = service(kind, path, std::move(instance));
         s->formHeader()->formData = std::make_shared<Value>(Value{{"sys_id", "abc123"}});

@@ -15,16 +15,18 @@
 
 #include <functional>
 
+using Road = backend::FormRoad;
+
 namespace {
 
 // One back-end road: how a document of the kind is opened and which fetch reads it.
 struct RecordLoadRoad {
     const char *name;
     EntityType kind;
-    // The document, the instance given to the fetch and the path the request must reach.
+    // The document, the path the request must reach and the road that reads it.
     std::function<std::shared_ptr<FormHeader>(const QString &host)> document;
     QByteArray requestPath;
-    std::function<QCoro::Task<std::shared_ptr<FormHeader>>(FormHeaderRepository &, std::shared_ptr<AppInstance>)> fetch;
+    backend::FormRoad road;
 };
 
 std::shared_ptr<EntityDefinition> recordLoadDefinition(EntityType kind, const QString &path)
@@ -43,21 +45,21 @@ std::vector<RecordLoadRoad> recordLoadRoads()
                                                        recordLoadDefinition(EntityType::oracleCloud, "purchaseOrders"));
                      },
                      "/fscm/purchaseOrders/300",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchOracleCloudEntityDetails(); }});
+                     backend::FormRoad::oracle});
     roads.push_back({"SAP", EntityType::sapHanaCloud,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"),
                                                        recordLoadDefinition(EntityType::sapHanaCloud, "A_PurchaseOrder"));
                      },
                      "/sap/API_PO/A_PurchaseOrder('4500')",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchSAPCloudEntityDetails(); }});
+                     backend::FormRoad::sap});
     roads.push_back({"Dynamics", EntityType::msDynamics,
                      [](const QString &) {
                          return FormHeader::withEntity(QStringLiteral("SalesOrders('SO-1')"),
                                                        recordLoadDefinition(EntityType::msDynamics, "SalesOrders"));
                      },
                      "/data/SalesOrders('SO-1')",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchD365EntityDetails(i); }});
+                     backend::FormRoad::dynamics});
     roads.push_back({"ServiceNow", EntityType::serviceNow,
                      [](const QString &) {
                          auto definition = recordLoadDefinition(EntityType::serviceNow, "incident");
@@ -66,21 +68,21 @@ std::vector<RecordLoadRoad> recordLoadRoads()
                          return doc;
                      },
                      "/api/now/table/incident/abc1",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchServiceNowEntityDetails(i); }});
+                     backend::FormRoad::serviceNow});
     roads.push_back({"Salesforce", EntityType::salesForce,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
                                                        recordLoadDefinition(EntityType::salesForce, "Account"));
                      },
                      "/services/data/v58.0/sobjects/Account/001",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance> i) { return r.fetchEntityDetails(i); }});
+                     backend::FormRoad::salesForceOrQuickBooks});
     roads.push_back({"own REST ERP", EntityType::zanREST,
                      [](const QString &host) {
                          return FormHeader::withEntity(host + QStringLiteral("/erp/items/5"),
                                                        recordLoadDefinition(EntityType::zanREST, "items"));
                      },
                      "/erp/items/5",
-                     [](FormHeaderRepository &r, std::shared_ptr<AppInstance>) { return r.fetchNonCloudEntityDetails(); }});
+                     backend::FormRoad::oracleSimilar});
     return roads;
 }
 
@@ -125,14 +127,14 @@ TEST_F(RecordLoadTest, OnlyASuccessfulReplyIsALoadedRecord)
             const QString host = server.url().toString(QUrl::StripTrailingSlash);
             auto document = road.document(host);
             auto instance = instanceOf(road.kind);
-            FormHeaderRepository repository(document, GetFormHeaderEvent{}, instance);
+            FormHeaderRepository repository(instance);
             if (outcome.loaded) {
-                const auto loaded = awaitTask(road.fetch(repository, instance));
+                const auto loaded = awaitTask(repository.fetchEntityDetails(road.road, document, GetFormHeaderEvent{}));
                 EXPECT_EQ(loaded, document);
                 EXPECT_EQ(document->status, FormHeaderStatus::loaded);
                 EXPECT_FALSE(document->statusMessage);
             } else {
-                EXPECT_THROW(awaitTask(road.fetch(repository, instance)), RecordLoadError);
+                EXPECT_THROW(awaitTask(repository.fetchEntityDetails(road.road, document, GetFormHeaderEvent{})), RecordLoadError);
                 EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
                 EXPECT_TRUE(document->statusMessage.value_or(QString()).contains(QLatin1String(outcome.says)))
                     << document->statusMessage.value_or(QString()).toStdString();
@@ -155,8 +157,8 @@ TEST_F(RecordLoadTest, ARefusedConnectionIsNoRecord)
         auto document = road.document(closedHost);
         auto instance = instanceOf(road.kind);
         instance->hostName = closedHost;
-        FormHeaderRepository repository(document, GetFormHeaderEvent{}, instance);
-        EXPECT_THROW(awaitTask(road.fetch(repository, instance)), RecordLoadError);
+        FormHeaderRepository repository(instance);
+        EXPECT_THROW(awaitTask(repository.fetchEntityDetails(road.road, document, GetFormHeaderEvent{})), RecordLoadError);
         EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
         EXPECT_TRUE(document->statusMessage && !document->statusMessage->isEmpty());
     }
@@ -166,13 +168,13 @@ TEST_F(RecordLoadTest, ADocumentWithoutDefinitionFailsInsteadOfCrashing)
 {
     server.route("GET", "/erp/items/5", FakeResponse::json(R"({"Id":"5"})"));
     auto document = FormHeader::path(server.url(QStringLiteral("/erp/items/5")).toString());
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::zanREST));
-    EXPECT_THROW(awaitTask(repository.fetchNonCloudEntityDetails()), RecordLoadError);
+    FormHeaderRepository repository(instanceOf(EntityType::zanREST));
+    EXPECT_THROW(awaitTask(repository.fetchEntityDetails(Road::oracleSimilar, document, GetFormHeaderEvent{})), RecordLoadError);
     EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
 
     auto empty = FormHeader::path(QStringLiteral("x"));
-    FormHeaderRepository decoding(empty, GetFormHeaderEvent{}, nullptr);
-    EXPECT_THROW(awaitTask(decoding.fetchCloudEntityDetailsForSuccess({}, QStringLiteral("{}"))), RecordLoadError);
+    FormHeaderRepository decoding(nullptr);
+    EXPECT_THROW(awaitTask(decoding.fetchCloudEntityDetailsForSuccess(empty, GetFormHeaderEvent{}, {}, QStringLiteral("{}"))), RecordLoadError);
 }
 
 // Replies of each kind, decoded into the record, its name, its tabs and its fields.
@@ -191,8 +193,8 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
     auto definition = definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders"),
                                    {QStringLiteral("OrderNumber"), QStringLiteral("POHeaderId"), QStringLiteral("Missing")});
     auto document = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
-    FormHeaderRepository repository(document, FetchFormHeaderEvent{}, instanceOf(EntityType::oracleCloud));
-    awaitTask(repository.fetchOracleCloudEntityDetails());
+    FormHeaderRepository repository(instanceOf(EntityType::oracleCloud));
+    awaitTask(repository.fetchEntityDetails(Road::oracle, document, FetchFormHeaderEvent{}));
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
     EXPECT_EQ(document->name, QStringLiteral("purchaseOrders"));
@@ -214,8 +216,8 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
     // Only child links that have a menu path, when the setting asks for that.
     SettingsState::instance().showOnlyDefinedTabsForOracle = true;
     auto again = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
-    FormHeaderRepository second(again, FetchFormHeaderEvent{}, instanceOf(EntityType::oracleCloud));
-    awaitTask(second.fetchOracleCloudEntityDetails());
+    FormHeaderRepository second(instanceOf(EntityType::oracleCloud));
+    awaitTask(second.fetchEntityDetails(Road::oracle, again, FetchFormHeaderEvent{}));
     EXPECT_EQ(tabTitles(*second.session()), (QStringList{"Basics", "Actions"}));
     EXPECT_TRUE(again->childForms->empty());
     EXPECT_EQ(again->formEntityActions->size(), 2u);
@@ -232,13 +234,13 @@ TEST_F(RecordLoadTest, SapV2RecordGivesNavigationTabsNameAndEntityTag)
     auto definition = definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"),
                                    {QStringLiteral("PurchaseOrder"), QStringLiteral("Supplier")});
     auto document = documentAt(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"), definition);
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::sapHanaCloud));
-    awaitTask(repository.fetchSAPCloudEntityDetails());
+    FormHeaderRepository repository(instanceOf(EntityType::sapHanaCloud));
+    awaitTask(repository.fetchEntityDetails(Road::sap, document, GetFormHeaderEvent{}));
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
     EXPECT_EQ(document->name, QStringLiteral("API_PO.A_PurchaseOrderType"));
     EXPECT_EQ((*document->formData)["PurchaseOrder"], Value("4500"));
-    EXPECT_EQ(repository.loadedEntityTag(), QStringLiteral("W/\"20240101\""));
+    EXPECT_EQ(repository.loadedEntityTag(*document), QStringLiteral("W/\"20240101\""));
     EXPECT_EQ(tabTitles(*repository.session()), (QStringList{"Basics", "PurchaseOrderItem", "Actions"}));
     ASSERT_TRUE(document->childForms->contains(QStringLiteral("PurchaseOrderItem")));
     const auto items = document->childForms->value(QStringLiteral("PurchaseOrderItem"));
@@ -275,8 +277,8 @@ TEST_F(RecordLoadTest, SapV2RecordOpensDespiteARefusedListWithItsDatesAndLinksOn
     CacheState::instance().lovFieldNames = {QStringLiteral("Supplier")};
 
     auto document = documentAt(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"), definition);
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, instanceOf(EntityType::sapHanaCloud));
-    awaitTask(repository.fetchSAPCloudEntityDetails());
+    FormHeaderRepository repository(instanceOf(EntityType::sapHanaCloud));
+    awaitTask(repository.fetchEntityDetails(Road::sap, document, GetFormHeaderEvent{}));
     QTest::qWait(0);
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
@@ -337,11 +339,11 @@ TEST_F(RecordLoadTest, EachKindsEnvelopeGivesTheRecordItsNameAndTag)
         definition->entityName = c.kind == EntityType::quickBooks ? std::optional<QString>(QStringLiteral("Item"))
                                                                   : std::nullopt;
         auto document = documentAt(QStringLiteral("x"), definition);
-        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+        FormHeaderRepository repository(nullptr);
         QMap<QString, QString> headers{{QStringLiteral("content-type"), QStringLiteral("application/json")}};
         if (c.etagHeader)
             headers.insert(QStringLiteral("etag"), QString::fromUtf8(c.etagHeader));
-        awaitTask(repository.fetchCloudEntityDetailsForSuccess(headers, QString::fromUtf8(c.body)));
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, headers, QString::fromUtf8(c.body)));
         EXPECT_EQ(document->status, FormHeaderStatus::loaded);
         EXPECT_EQ((*document->formData)[c.key], Value(c.value));
         if (c.expectedName) {
@@ -351,7 +353,7 @@ TEST_F(RecordLoadTest, EachKindsEnvelopeGivesTheRecordItsNameAndTag)
         } else {
             EXPECT_EQ(document->name, QStringLiteral("CODE_Entity")); // the definition's path code
         }
-        EXPECT_EQ(repository.loadedEntityTag(), c.tag ? std::optional(QString::fromUtf8(c.tag)) : std::nullopt);
+        EXPECT_EQ(repository.loadedEntityTag(*document), c.tag ? std::optional(QString::fromUtf8(c.tag)) : std::nullopt);
         EXPECT_EQ((*document->formHeaderData)["content-type"], Value("application/json"));
     }
 }
@@ -373,8 +375,8 @@ TEST_F(RecordLoadTest, RepliesWithoutARecordFailTheDecoding)
     for (const auto &[kind, body] : cases) {
         SCOPED_TRACE(body);
         auto document = documentAt(QStringLiteral("x"), definitionOf(kind, QStringLiteral("E")));
-        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
-        EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QString::fromUtf8(body))),
+        FormHeaderRepository repository(nullptr);
+        EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, QString::fromUtf8(body))),
                      RecordLoadError);
         EXPECT_NE(document->status, FormHeaderStatus::loaded);
     }
@@ -390,8 +392,8 @@ TEST_F(RecordLoadTest, AGivenNameStaysAndANullNameIsReplaced)
              {std::nullopt, QStringLiteral("fromReply")}}) {
         auto document = documentAt(QStringLiteral("x"), definitionOf(EntityType::zanREST, QStringLiteral("E")));
         document->name = given;
-        FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
-        awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QString::fromUtf8(body)));
+        FormHeaderRepository repository(nullptr);
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, QString::fromUtf8(body)));
         EXPECT_EQ(document->name, expected);
     }
 }
@@ -407,38 +409,37 @@ TEST_F(RecordLoadTest, AddressesOfTheRoads)
     auto dynamics = documentAt(QStringLiteral("SalesOrders('SO-1')"),
                                definitionOf(EntityType::msDynamics, QStringLiteral("SalesOrders")));
     auto d365 = instanceOf(EntityType::msDynamics);
-    FormHeaderRepository dynamicsRepository(dynamics, GetFormHeaderEvent{}, nullptr);
-    awaitTask(dynamicsRepository.fetchD365EntityDetails(d365));
+    FormHeaderRepository dynamicsRepository(d365);
+    awaitTask(dynamicsRepository.fetchEntityDetails(Road::dynamics, dynamics, GetFormHeaderEvent{}));
     EXPECT_EQ(dynamics->fullEntityPath, host + QStringLiteral("/data/SalesOrders('SO-1')"));
-    EXPECT_EQ(dynamicsRepository.appInstance(), nullptr); // the argument is used for this read only
 
     // ServiceNow from an absolute address, and built from the table and sys_id.
     server.route("GET", "/api/now/table/incident/a%2Fb", FakeResponse::json(R"({"result":{"sys_id":"a/b"}})"));
     auto definition = definitionOf(EntityType::serviceNow, QStringLiteral("incident"));
     definition->pathPreFix = QStringLiteral("api/now/table/");
     auto built = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "a/b"}}), definition);
-    FormHeaderRepository builtRepository(built, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
-    awaitTask(builtRepository.fetchServiceNowEntityDetails(nullptr));
+    FormHeaderRepository builtRepository(instanceOf(EntityType::serviceNow));
+    awaitTask(builtRepository.fetchEntityDetails(Road::serviceNow, built, GetFormHeaderEvent{}));
     EXPECT_EQ(built->fullEntityPath, host + QStringLiteral("/api/now/table/incident/a%2Fb"));
 
     server.route("GET", "/elsewhere/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
     auto absolute = documentAt(host + QStringLiteral("/elsewhere/incident/1"), definition);
-    FormHeaderRepository absoluteRepository(absolute, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
-    awaitTask(absoluteRepository.fetchServiceNowEntityDetails(nullptr));
+    FormHeaderRepository absoluteRepository(instanceOf(EntityType::serviceNow));
+    awaitTask(absoluteRepository.fetchEntityDetails(Road::serviceNow, absolute, GetFormHeaderEvent{}));
     EXPECT_EQ(absolute->status, FormHeaderStatus::loaded);
 
     // Without a sys_id there is nothing to read.
     auto keyless = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
-    FormHeaderRepository keylessRepository(keyless, GetFormHeaderEvent{}, instanceOf(EntityType::serviceNow));
-    EXPECT_THROW(awaitTask(keylessRepository.fetchServiceNowEntityDetails(nullptr)), RecordLoadError);
+    FormHeaderRepository keylessRepository(instanceOf(EntityType::serviceNow));
+    EXPECT_THROW(awaitTask(keylessRepository.fetchEntityDetails(Road::serviceNow, keyless, GetFormHeaderEvent{})), RecordLoadError);
     EXPECT_EQ(keyless->status, FormHeaderStatus::loadingFailed);
 
     // Salesforce keeps the address it was given.
     server.route("GET", "/services/data/v58.0/sobjects/Account/001", FakeResponse::json(record));
     auto account = documentAt(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
                               definitionOf(EntityType::salesForce, QStringLiteral("Account")));
-    FormHeaderRepository accountRepository(account, GetFormHeaderEvent{}, instanceOf(EntityType::salesForce));
-    awaitTask(accountRepository.fetchEntityDetails(nullptr));
+    FormHeaderRepository accountRepository(instanceOf(EntityType::salesForce));
+    awaitTask(accountRepository.fetchEntityDetails(Road::salesForceOrQuickBooks, account, GetFormHeaderEvent{}));
     EXPECT_EQ(account->fullEntityPath, account->entityPath);
 }
 
@@ -469,8 +470,8 @@ TEST_F(RecordLoadTest, ARecordWithoutAddressIsReadByItsKey)
     ASSERT_TRUE(entity);
     const QString address = *entity + QStringLiteral("(HeaderId=5,OrgId=A%20B,)");
     server.route("GET", QUrl(address).path(QUrl::FullyEncoded).toUtf8(), FakeResponse::json(R"({"HeaderId":5})"));
-    FormHeaderRepository repository(keyed, GetFormHeaderEvent{}, instance);
-    awaitTask(repository.fetchNonCloudEntityDetails());
+    FormHeaderRepository repository(instance);
+    awaitTask(repository.fetchEntityDetails(Road::oracleSimilar, keyed, GetFormHeaderEvent{}));
     EXPECT_EQ(keyed->status, FormHeaderStatus::loaded);
 }
 
@@ -485,13 +486,13 @@ TEST_F(RecordLoadTest, TheInstanceAskedIsTheDocumentsOwnOrTheKindsOnlySession)
     auto only = instanceOf(EntityType::zanREST, 42);
     sessions.activeSessions.append(only);
     auto document = documentAt(address, definitionOf(EntityType::zanREST, QStringLiteral("items")));
-    FormHeaderRepository fallback(document, GetFormHeaderEvent{}, nullptr);
-    awaitTask(fallback.fetchNonCloudEntityDetails());
+    FormHeaderRepository fallback(nullptr);
+    awaitTask(fallback.fetchEntityDetails(Road::oracleSimilar, document, GetFormHeaderEvent{}));
     EXPECT_EQ(fallback.appInstance(), only); // the road that keeps the instance it picked
 
-    FormHeaderRepository owned(documentAt(address, definitionOf(EntityType::zanREST, QStringLiteral("items"))),
-                               GetFormHeaderEvent{}, own);
-    awaitTask(owned.fetchNonCloudEntityDetails());
+    FormHeaderRepository owned(own);
+    auto ownedDocument = documentAt(address, definitionOf(EntityType::zanREST, QStringLiteral("items")));
+    awaitTask(owned.fetchEntityDetails(Road::oracleSimilar, ownedDocument, GetFormHeaderEvent{}));
     EXPECT_EQ(owned.appInstance(), own);
 
     // Two signed-in instances of the kind and none of the document's own: which one holds the
@@ -499,8 +500,8 @@ TEST_F(RecordLoadTest, TheInstanceAskedIsTheDocumentsOwnOrTheKindsOnlySession)
     sessions.activeSessions.append(instanceOf(EntityType::zanREST, 43));
     EXPECT_EQ(FormRecordFetch::instanceFor(nullptr, EntityType::zanREST), nullptr);
     auto ambiguous = documentAt(std::nullopt, definitionOf(EntityType::zanREST, QStringLiteral("items")));
-    FormHeaderRepository none(ambiguous, GetFormHeaderEvent{}, nullptr);
-    EXPECT_THROW(awaitTask(none.fetchNonCloudEntityDetails()), RecordLoadError);
+    FormHeaderRepository none(nullptr);
+    EXPECT_THROW(awaitTask(none.fetchEntityDetails(Road::oracleSimilar, ambiguous, GetFormHeaderEvent{})), RecordLoadError);
     EXPECT_EQ(ambiguous->status, FormHeaderStatus::loadingFailed);
 }
 
@@ -514,14 +515,14 @@ TEST_F(RecordLoadTest, CredentialsReachOnlyTheInstancesHost)
     auto instance = instanceOf(EntityType::serviceNow);
 
     auto home = documentAt(server.url(QStringLiteral("/api/now/table/incident/1")).toString(), definition);
-    FormHeaderRepository homeRepository(home, GetFormHeaderEvent{}, instance);
-    awaitTask(homeRepository.fetchServiceNowEntityDetails(instance));
+    FormHeaderRepository homeRepository(instance);
+    awaitTask(homeRepository.fetchEntityDetails(Road::serviceNow, home, GetFormHeaderEvent{}));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(server.requests().front().hasHeader("authorization"));
 
     auto away = documentAt(foreign.url(QStringLiteral("/api/now/table/incident/1")).toString(), definition);
-    FormHeaderRepository awayRepository(away, GetFormHeaderEvent{}, instance);
-    awaitTask(awayRepository.fetchServiceNowEntityDetails(instance));
+    FormHeaderRepository awayRepository(instance);
+    awaitTask(awayRepository.fetchEntityDetails(Road::serviceNow, away, GetFormHeaderEvent{}));
     ASSERT_EQ(foreign.requests().size(), 1u);
     EXPECT_FALSE(foreign.requests().front().hasHeader("authorization"));
 }
@@ -555,8 +556,8 @@ TEST_F(RecordLoadTest, FieldsAreFilledAndCopiesClearWhatTheyMust)
     for (const Case &c : cases) {
         SCOPED_TRACE(eventName(c.event).toStdString());
         auto document = documentAt(QStringLiteral("x"), definitionWithFlags());
-        FormHeaderRepository repository(document, c.event, nullptr);
-        awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+        FormHeaderRepository repository(nullptr);
+        awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, c.event, {}, body));
         ASSERT_EQ(document->formFields->size(), 4u);
         EXPECT_EQ(fieldText(*document, QStringLiteral("OrderNumber")), c.order);
         EXPECT_EQ(fieldText(*document, QStringLiteral("Supplier")), c.supplier);
@@ -573,13 +574,12 @@ TEST_F(RecordLoadTest, FieldsAreFilledAndCopiesClearWhatTheyMust)
 
     // A second load (no copy) keeps the prepared fields; a copy rebuilds them.
     auto document = documentAt(QStringLiteral("x"), definitionWithFlags());
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
-    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    FormHeaderRepository repository(nullptr);
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, body));
     const auto prepared = document->formFields;
-    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, body));
     EXPECT_EQ(document->formFields, prepared);
-    repository.setEvent(CopyFormHeaderEvent{});
-    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, body));
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, CopyFormHeaderEvent{}, {}, body));
     EXPECT_NE(document->formFields, prepared);
 }
 
@@ -593,8 +593,8 @@ TEST_F(RecordLoadTest, ListsOfValuesOfTheLoadedFields)
     auto definition = definitionOf(EntityType::zanREST, QStringLiteral("orders"),
                                    {QStringLiteral("Status"), QStringLiteral("Kind"), QStringLiteral("Other")});
     auto document = documentAt(QStringLiteral("x"), definition);
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
-    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QStringLiteral(R"({"Status":"O"})")));
+    FormHeaderRepository repository(nullptr);
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, QStringLiteral(R"({"Status":"O"})")));
     // Without an instance the resolver asks no server; the answer (none) is stored once.
     EXPECT_TRUE(cache.lovMapValues.contains(QStringLiteral("Status")));
     EXPECT_EQ(cache.lovMapValues.value(QStringLiteral("Kind")), (Value{{"A", "Alpha"}}));
@@ -605,13 +605,24 @@ TEST_F(RecordLoadTest, ListsOfValuesOfTheLoadedFields)
 TEST_F(RecordLoadTest, RepositoryDelegatesAndDescribesItself)
 {
     auto document = documentAt(QStringLiteral("orders"), definitionOf(EntityType::zanREST, QStringLiteral("orders")));
-    std::unique_ptr<FormHeaderRepositoryInterface> made = FormHeaderRepository::make(document, std::nullopt, nullptr);
+    std::unique_ptr<FormHeaderRepositoryInterface> made = FormHeaderRepository::make(nullptr);
     FormHeaderRepositoryFactory factory = &FormHeaderRepository::make;
     EXPECT_NE(factory, nullptr);
-    EXPECT_EQ(made->formHeader(), document);
-    EXPECT_FALSE(made->loadedEntityTag());
-    EXPECT_TRUE(made->toString().startsWith(QStringLiteral("FormHeaderRepository{action: null, formHeader: ")));
-    auto other = FormHeader::noParams();
-    made->setFormHeader(other);
-    EXPECT_EQ(made->formHeader(), other);
+    EXPECT_FALSE(made->loadedEntityTag(*document));
+    EXPECT_EQ(made->toString(), QStringLiteral("FormHeaderRepository{action: null}"));
+}
+
+// The tag a read answered belongs to the document it was read into: a copy or another document
+// never sends it back.
+TEST_F(RecordLoadTest, TheTagOfAReadBelongsToTheDocumentReadIntoOnly)
+{
+    auto definition = definitionOf(EntityType::msDynamics, QStringLiteral("SalesOrders"));
+    auto read = documentAt(QStringLiteral("x"), definition);
+    FormHeaderRepository repository(nullptr);
+    QMap<QString, QString> headers;
+    headers.insert(QStringLiteral("etag"), QStringLiteral("W/\"7\""));
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(read, GetFormHeaderEvent{}, headers, QStringLiteral(R"({"Id":"1"})")));
+    EXPECT_EQ(repository.loadedEntityTag(*read), QStringLiteral("W/\"7\""));
+    auto other = documentAt(QStringLiteral("x"), definition);
+    EXPECT_FALSE(repository.loadedEntityTag(*other));
 }

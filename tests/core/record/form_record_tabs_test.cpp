@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using Road = backend::FormRoad;
+
 namespace {
 
 // A child menu path as the search code hands it to a form: its entity definition in memory.
@@ -209,8 +211,8 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
     broken->entityDefinition.reset();
     auto failing = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
     failing->menuPath = recordTabsParentMenu({broken});
-    FormHeaderRepository repository(failing, GetFormHeaderEvent{}, nullptr);
-    EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QStringLiteral("{}"))), RecordLoadError);
+    FormHeaderRepository repository(nullptr);
+    EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess(failing, GetFormHeaderEvent{}, {}, QStringLiteral("{}"))), RecordLoadError);
 }
 
 // Child links of a reply: looked up by parent path and name (Oracle Cloud) or by name alone
@@ -257,9 +259,9 @@ TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
         "notNav":{"__deferred":{"uri":"https://h/x"}}})");
     auto definition = definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"));
     auto document = FormHeader::withData(std::make_shared<Value>(record), definition);
-    FormHeaderRepository repository(document, GetFormHeaderEvent{}, nullptr);
+    FormHeaderRepository repository(nullptr);
     const Value reply{{"d", record}};
-    awaitTask(repository.fetchCloudEntityDetailsForSuccess({}, QString::fromStdString(reply.dump())));
+    awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, QString::fromStdString(reply.dump())));
     QTest::qWait(0);
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);

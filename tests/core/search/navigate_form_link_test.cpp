@@ -70,7 +70,7 @@ TEST_F(FormLinks, CreateOpensANewRecordAndEveryOtherModeFetches)
         const auto &service = fakes.services.made.back();
         EXPECT_EQ(service->events, QStringList{QString::fromLatin1(c.event)});
         EXPECT_EQ(service->params.entityPath, QStringLiteral("purchaseOrders"));
-        const auto header = service->formHeader();
+        const auto header = bloc->document();
         EXPECT_EQ(header->formData, link.data) << "the opener's map itself";
         EXPECT_EQ(header->name, QStringLiteral("Purchase Orders"));
         EXPECT_EQ(header->formViewMode, std::nullopt);
@@ -162,7 +162,7 @@ TEST_F(FormLinks, ANewRecordStartsFromACopyOfTheSearchValues)
     EXPECT_TRUE(fakes.screens.forms.front().isCloud);
     const auto &service = fakes.services.made.front();
     EXPECT_EQ(service->events, QStringList{QStringLiteral("CreateFormHeaderEvent")});
-    const auto header = service->formHeader();
+    const auto header = fakes.screens.forms.front().bloc->document();
     EXPECT_EQ(header->formViewMode, FormViewMode::create);
     EXPECT_EQ(header->searchResultDisplayType, SearchResultDisplayType::TABLE);
     EXPECT_EQ(header->menuPath, menu);

@@ -99,7 +99,7 @@ TEST(PostTabs, TitlesAndNames)
 // An override that takes its time, so that a second preparation can start while it runs.
 class SlowOverride : public PostOverride {
 public:
-    QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeaderServiceInterface>, std::optional<Value>,
+    QCoro::Task<std::optional<std::vector<Value>>> override(std::shared_ptr<FormHeader>, std::optional<Value>,
                                                             Value, std::shared_ptr<EntityDefinition>) override
     {
         ++calls;
@@ -189,7 +189,7 @@ TEST_F(PostForms, EveryTabLineLinksToTheChildMenusOfItsOwnTab)
 
     const auto bloc = awaitTask(post(Value::parse(R"([{"itemNumber":"A1"},{"vvItemNumber":"B2"}])")));
     ASSERT_TRUE(bloc) << (dialogs.calls.empty() ? std::string() : dialogs.calls.front().text.toStdString());
-    const auto document = bloc->formHeaderService()->formHeader();
+    const auto document = bloc->document();
     EXPECT_EQ(document->childForms->keys(),
               (QStringList{QStringLiteral("LOTS"), QStringLiteral("SERIALS"), QStringLiteral("ATTRS")}));
 
@@ -258,7 +258,7 @@ TEST_F(PostForms, OverrideLinesFillTheHeaderAndBlankNotPostedFields)
     slowOverride.lines = std::vector<Value>{Value{{"Secret", "x"}, {"itemNumber", "OVR"}}};
     const auto bloc = awaitTask(post(Value::parse(R"([{"itemNumber":"A1","Secret":"s"}])")));
     ASSERT_TRUE(bloc);
-    const Value &line = (*bloc->formHeaderService()->formHeader()->formData)["items"][0];
+    const Value &line = (*bloc->document()->formData)["items"][0];
     EXPECT_EQ(line["itemNumber"], "A1");
     EXPECT_TRUE(line["Secret"].is_null());
 }
@@ -277,7 +277,7 @@ TEST_F(PostForms, TheInstalledControllerGivesTheLinesItsPostingDate)
     const auto bloc = awaitTask(post(Value::parse(R"([{"itemNumber":"A1"}])")));
     PostOverrides::set(&slowOverride);
     ASSERT_TRUE(bloc);
-    const Value &line = (*bloc->formHeaderService()->formHeader()->formData)["items"][0];
+    const Value &line = (*bloc->document()->formData)["items"][0];
     EXPECT_EQ(line["itemNumber"], "A1");
     EXPECT_EQ(line["ReceiptDate"], toStd(FormOverrideController::postingDate()));
 }

@@ -12,54 +12,54 @@
 #include <memory>
 #include <vector>
 
-// A form service that loads nothing: it keeps the document it is given and records the events.
+// A form service that loads nothing: it answers the document it is handed and records the events.
 class RecordingFormService : public FormHeaderServiceInterface {
 public:
     explicit RecordingFormService(FormServiceParams params) : params(std::move(params)) {}
 
-    std::shared_ptr<FormHeader> formHeader() const override { return m_header; }
-    void setFormHeader(std::shared_ptr<FormHeader> header) override { m_header = std::move(header); }
-    void setEvent(const FormHeaderEvent &event) override { events << eventName(event); }
+    // Without a definition a new document for the path, with one a document for both, as the form
+    // service makes them.
+    std::shared_ptr<FormHeader> newDocument() const override
+    {
+        return params.entityDefinition ? FormHeader::withEntity(params.entityPath, params.entityDefinition)
+                                       : FormHeader::path(params.entityPath);
+    }
     std::optional<QString> instanceCode() const override { return std::nullopt; }
     QCoro::Task<std::shared_ptr<FormHeader>> javaScriptValidation(std::shared_ptr<FormHeader> header, JsCallPoint) override
     {
         co_return header;
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> getFormHeaderData(std::shared_ptr<FormHeader> header, FormHeaderEvent event) override
     {
-        std::shared_ptr<FormHeader> header = m_header;
+        events << eventName(event);
         co_return header;
     }
-    QCoro::Task<FormHeaderState> createFormHeaderData() override
+    QCoro::Task<FormHeaderState> createFormHeaderData(std::shared_ptr<FormHeader> header) override
     {
-        co_return FormHeaderState(FormHeaderLoaded{m_header});
+        events << eventName(CreateFormHeaderEvent{});
+        co_return FormHeaderState(FormHeaderLoaded{header});
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData() override
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(std::shared_ptr<FormHeader> header, UpdateFormHeaderEvent event) override
     {
-        std::shared_ptr<FormHeader> header = m_header;
+        events << eventName(event);
         co_return header;
     }
-    QCoro::Task<bool> updateEntityDefinition() override { co_return false; }
-    QCoro::Task<QString> printFormHeaderData() override { co_return QString(); }
-    QCoro::Task<QString> shareFormHeaderData() override { co_return QString(); }
-    QCoro::Task<QString> exportFormHeaderData() override { co_return QString(); }
+    QCoro::Task<bool> updateEntityDefinition(std::shared_ptr<FormHeader>) override { co_return false; }
+    QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader>) override { co_return QString(); }
+    QCoro::Task<QString> shareFormHeaderData(std::shared_ptr<FormHeader>) override { co_return QString(); }
+    QCoro::Task<QString> exportFormHeaderData(std::shared_ptr<FormHeader>) override { co_return QString(); }
     QString toString() const override { return QStringLiteral("RecordingFormService"); }
 
     FormServiceParams params;
     QStringList events;
-
-private:
-    std::shared_ptr<FormHeader> m_header;
 };
 
-// Makes recording form services with a new document for the path, as the form service does.
+// Makes recording form services.
 class RecordingFormServices : public FormServiceMaker {
 public:
     std::shared_ptr<FormHeaderServiceInterface> make(const FormServiceParams &params) override
     {
         auto service = std::make_shared<RecordingFormService>(params);
-        service->setFormHeader(params.entityDefinition ? FormHeader::withEntity(params.entityPath, params.entityDefinition)
-                                                       : FormHeader::path(params.entityPath));
         made.push_back(service);
         return service;
     }

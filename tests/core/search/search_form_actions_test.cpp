@@ -40,7 +40,7 @@ protected:
     Value openedData() const
     {
         EXPECT_EQ(fakes.screens.forms.size(), 1u);
-        return *fakes.services.made.back()->formHeader()->formData;
+        return *fakes.screens.forms.back().bloc->document()->formData;
     }
 
     QObject context;

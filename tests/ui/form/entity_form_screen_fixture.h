@@ -42,9 +42,12 @@ protected:
         GlobalStates::reset();
     }
 
-    // Opens the screen at that size and loads the document.
+    // Opens the screen at that size and loads the document; without a controller of the test's
+    // own, over a new one made as a form opening makes it.
     void open(QSize size, FormScreenSetup setup)
     {
+        if (!bloc)
+            bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         DeviceDetails::setAll(QSizeF(size));
         screen = std::make_unique<EntityFormScreen>(bloc, std::move(setup));
         screen->resize(size);
@@ -72,7 +75,7 @@ protected:
     ScriptedDialogs dialogs;
     ScreenRecordingNotices notices;
     std::shared_ptr<ScreenFakeFormService> service = std::make_shared<ScreenFakeFormService>();
-    std::shared_ptr<FormHeaderBloc> bloc = std::make_shared<FormHeaderBloc>(service);
+    std::shared_ptr<FormHeaderBloc> bloc;
     std::unique_ptr<EntityFormScreen> screen;
 };
 

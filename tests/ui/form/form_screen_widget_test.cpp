@@ -293,7 +293,7 @@ TEST_F(EntityFormScreenTest, TheFormDialogShowsTheRealFormEmbedded)
         QWidget host;
         host.resize(size);
         host.show();
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         bloc->add(GetFormHeaderEvent{});
         FormDialogRequest request;
         request.bloc = bloc;
@@ -324,7 +324,7 @@ TEST_F(EntityFormScreenTest, Screenshots)
 {
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         service->document = purchaseOrder();
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         shoot(QStringLiteral("form_basics"));
         selectTab(1);
@@ -334,14 +334,14 @@ TEST_F(EntityFormScreenTest, Screenshots)
         screen.reset();
 
         service->failLoad = true;
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         shoot(QStringLiteral("form_error"));
         screen.reset();
         service->failLoad = false;
 
         service->document->status = FormHeaderStatus::accessDenied;
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         shoot(QStringLiteral("form_access_denied"));
         screen.reset();

@@ -113,7 +113,7 @@ TEST_F(GridCellControlsTest, Screenshots)
 {
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         service->document = ordersWithKinds();
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         ZanDataTable *table = showLinesTable();
         ASSERT_TRUE(table);

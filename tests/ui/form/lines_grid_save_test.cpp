@@ -71,7 +71,7 @@ TEST_F(LinesGridSaveTest, ALineTypedIntoTheGridIsSentToItsAddressOnSave)
             server.route("PATCH", QByteArrayLiteral("/orders/1/lines/") + QByteArray::number(line),
                          FakeResponse::json(R"({"LineNumber": 1})"));
         service->document = cloudOrder(server);
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open();
         ASSERT_TRUE(controller());
         controller()->onTapFunc(c.format);

@@ -186,7 +186,7 @@ TEST_F(LinesViewsTest, Screenshots)
             Value{{"items", Value::array({Value{{"LotNumber", "L-1"}, {"Qty", 4}}, Value{{"LotNumber", "L-2"}, {"Qty", 6}}})}}));
         service->document->childForms->insert(QStringLiteral("https://h/lines/1/lots"), lots);
         ScreenState::instance().expnadedListIndex = 0;
-        bloc = std::make_shared<FormHeaderBloc>(service);
+        bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         shoot(QStringLiteral("lines_cards"));
         // The first card's links, with the child form held in memory under them.

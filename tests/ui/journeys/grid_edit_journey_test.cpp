@@ -32,8 +32,7 @@ protected:
         document->entityPath = QStringLiteral("local__module");
         document->formViewMode = FormViewMode::update;
         document->loadFromLocalDb = false;
-        service->setFormHeader(document);
-        m_bloc = std::make_shared<FormHeaderBloc>(service);
+        m_bloc = std::make_shared<FormHeaderBloc>(service, document);
         auto menuPath = std::make_shared<MenuPath>();
         menuPath->allowPatch = 1;
         QWidget *screen = FormScreens::make(m_bloc, FormScreenSetup{.menuPath = menuPath});

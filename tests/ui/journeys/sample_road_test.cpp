@@ -185,7 +185,7 @@ TEST_F(SampleRoad, OnAPhoneTheMenuOpensTheSearchPageAndARowItsRecord)
     grab(QStringLiteral("road_phone_3_form"));
     auto *field = topPage()->findChild<QWidget *>(QStringLiteral("field_group_name"));
     ASSERT_TRUE(field);
-    EXPECT_EQ(bloc->formHeaderService()->formHeader()->formData->value("group_code", ""), "SETUP");
+    EXPECT_EQ(bloc->document()->formData->value("group_code", ""), "SETUP");
 }
 
 // Every configuration tile of the sample dashboard opens something that works: a search with

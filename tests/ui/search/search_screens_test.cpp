@@ -178,7 +178,7 @@ TEST_F(SearchScreensTest, ALocalRowOpensItsRecord)
     ASSERT_EQ(fakes.screens.forms.size(), 1u);
     EXPECT_FALSE(fakes.screens.forms.front().isCloud) << "a local record is read and saved locally";
     awaitTask(bloc->settled());
-    const auto document = bloc->formHeaderService()->formHeader();
+    const auto document = bloc->document();
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(document->formData);
     EXPECT_EQ(document->formData->value("path_url", ""), row.value("path_url", "?"));
