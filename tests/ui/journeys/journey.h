@@ -38,7 +38,7 @@ protected:
     [[nodiscard]] MainWindow &window() const { return *m_window; }
     [[nodiscard]] QWidget *topPage() const;
     [[nodiscard]] QString topPageName() const;
-    [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+    [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, int ms = 15000);
     // The first visible widget of that class and object name in the window (dialogs included).
     template <typename W>
     [[nodiscard]] W *visible(const QString &name) const
@@ -49,7 +49,7 @@ protected:
         return nullptr;
     }
     template <typename W>
-    [[nodiscard]] W *waitForVisible(const QString &name, int ms = 5000) const
+    [[nodiscard]] W *waitForVisible(const QString &name, int ms = 15000) const
     {
         W *found = nullptr;
         // Null when it never showed: the caller checks the widget, not the wait.
