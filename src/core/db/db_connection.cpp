@@ -174,7 +174,6 @@ void DbConnection::openDatabase()
         guardSecretColumns(db);
         SearchIndexes::indexConfigurationLookups(db);
         m_db = std::move(db);
-        m_loadDb = false;
         m_loggedOpenFailure.clear();
     } catch (const std::exception &e) {
         qCWarning(lcDb) << "Unable to openDB" << e.what();
@@ -337,7 +336,6 @@ void DbConnection::initTable(const QString &createSql)
     schemaMayHaveChanged();
     if (m_db.isOpen())
         guardSecretColumns(m_db);
-    m_loadDb = true;
 }
 
 namespace {
@@ -709,9 +707,4 @@ void DbConnection::reInitializeDb()
     // Side files left of the old database would otherwise be replayed onto the new one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-}
-
-QString DbConnection::toString() const
-{
-    return QStringLiteral("DbConnection{_loadDb: %1}").arg(m_loadDb ? QStringLiteral("true") : QStringLiteral("false"));
 }

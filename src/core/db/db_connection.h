@@ -114,8 +114,6 @@ public:
     // Taking it clears it.
     [[nodiscard]] std::optional<QString> takeRecoveryNotice() { return std::exchange(m_recoveryNotice, std::nullopt); }
 
-    [[nodiscard]] QString toString() const;
-
 private:
     DbConnection();
     void openDatabase();
@@ -165,5 +163,4 @@ private:
     }
     KeysetPages m_keysetPages;
     [[nodiscard]] static bool writesLike(const LastWrite &last, const QString &table, const Value &row);
-    bool m_loadDb = true;
 };

@@ -10,14 +10,6 @@
 
 Q_LOGGING_CATEGORY(lcDeviceFiles, "pontum.device.files")
 
-QString FileDetails::toString() const
-{
-    return QStringLiteral("FileDetails{fileName: ") + fileName + QStringLiteral(", filePath: ") + filePath
-        + QStringLiteral(", isDirectory: ") + (isDirectory ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(", iconData: ") + iconData + QStringLiteral(", size: ") + QString::number(size)
-        + QLatin1Char('}');
-}
-
 namespace {
 
 DeviceDirectory::Platform runningPlatform()

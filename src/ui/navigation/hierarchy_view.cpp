@@ -289,16 +289,6 @@ double TreeViewPage::zoom() const
     return m_graph ? m_graph->transform().m11() : 1.0;
 }
 
-void TreeViewPage::setZoom(double zoom)
-{
-    if (!m_graph)
-        return;
-    const double bounded = std::clamp(zoom, minZoom, maxZoom);
-    const QPointF centre = m_graph->mapToScene(m_graph->viewport()->rect().center());
-    m_graph->setTransform(QTransform::fromScale(bounded, bounded));
-    m_graph->centerOn(centre);
-}
-
 bool TreeViewPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_graph && watched == m_graph->viewport() && event->type() == QEvent::Wheel) {

@@ -61,9 +61,8 @@ public:
     // Where each drawn record's box stands in the drawing, by unique code.
     [[nodiscard]] QMap<QString, QRectF> boxes() const;
     [[nodiscard]] double zoom() const;
-    // Zooms about the view's centre, kept between 0.01 and 3.
-    void setZoom(double zoom);
 
+    // The wheel zooms between these scales.
     static constexpr double minZoom = 0.01;
     static constexpr double maxZoom = 3.0;
 
