@@ -17,9 +17,6 @@
 #include <cstdio>
 #include <utility>
 
-// Diagnostics of the local database are developer output: off unless QT_LOGGING_RULES turns them on.
-Q_LOGGING_CATEGORY(lcDb, "pontum.db", QtInfoMsg)
-
 namespace {
 
 // The shipped initial database is made from the schema at build time and stays far below this.
@@ -134,7 +131,7 @@ Database &DbConnection::databaseReportedByCaller()
 void DbConnection::close()
 {
     m_keysetPages.forget();
-    m_indexedColumns.clear();
+    m_searchIndexes.forget();
     forgetLastWrites();
     m_statements.clear();
     m_schema.forget();
@@ -175,9 +172,8 @@ void DbConnection::openDatabase()
             tx.commit();
         }
         guardSecretColumns(db);
-        indexConfigurationLookups(db);
+        SearchIndexes::indexConfigurationLookups(db);
         m_db = std::move(db);
-        m_loadDb = false;
         m_loggedOpenFailure.clear();
     } catch (const std::exception &e) {
         qCWarning(lcDb) << "Unable to openDB" << e.what();
@@ -190,20 +186,6 @@ void DbConnection::openDatabase()
                 m_openFailureLog(text);
         }
         throw;
-    }
-}
-
-void DbConnection::indexConfigurationLookups(Database &db)
-{
-    for (const LocalSchema::SearchedColumn &searched : LocalSchema::kSearchedColumns) {
-        const std::string table = searched.table;
-        const std::string column = searched.column;
-        // A file without the table (or the column) still opens: it has nothing to index there.
-        try {
-            db.exec("CREATE INDEX IF NOT EXISTS pontum_" + table + "_" + column + " ON " + table + " (" + column + ")");
-        } catch (const std::exception &e) {
-            qCDebug(lcDb) << "no index on" << searched.table << searched.column << ":" << e.what();
-        }
     }
 }
 
@@ -290,7 +272,7 @@ void DbConnection::schemaMayHaveChanged()
 {
     m_schema.forget();
     m_keysetPages.forget();
-    m_indexedColumns.clear();
+    m_searchIndexes.forget();
     forgetLastWrites();
     m_statements.clear();
 }
@@ -354,7 +336,6 @@ void DbConnection::initTable(const QString &createSql)
     schemaMayHaveChanged();
     if (m_db.isOpen())
         guardSecretColumns(m_db);
-    m_loadDb = true;
 }
 
 namespace {
@@ -569,7 +550,8 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
             if (exact || c.condition == QLatin1String("="))
                 seekable << c.fieldName;
     }
-    indexLargeTable(db, table, seekable);
+    // A large table is found or ordered through an index on the column from its first such search.
+    m_searchIndexes.indexLargeTable(db, m_schema, table, seekable);
 
     // Pages of a table with an integer row key are in a total order (ties follow the key in the
     // order's direction; a search without an order of its own keeps the table's key order), so a
@@ -585,35 +567,15 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
     std::string pagesKey;
     std::optional<KeysetPages::Boundary> after;
     if (key) {
-        pagesKey = (quotedTable + QLatin1Char('\n') + conditions.join(QStringLiteral(" AND ")) + QLatin1Char('\n')
-                    + order.join(QLatin1Char(',')) + QLatin1Char('\n') + QString::number(*search.limit))
-                       .toStdString()
-            + Value(params).dump();
-        if (page > 0)
-            after = m_keysetPages.endOf(pagesKey, page - 1, db.totalChanges());
-        // Nulls sort first when ascending: a page that ends among them is read by its offset.
-        if (after && orderColumn && ascending && after->orderValue.is_null())
-            after.reset();
+        pagesKey = KeysetPages::searchOf(quotedTable, conditions, order, *search.limit, params);
+        after = m_keysetPages.startOf(pagesKey, page, db.totalChanges(), orderColumn.has_value(), ascending);
     }
-    // Descending, nulls come last: after a row with a value, the rows with smaller values are
-    // followed by the rows without one, read by a second query when the first leaves room.
     QStringList nullTail;
     if (after) {
-        const QString keyName = column(*key);
-        const QString keyMark = bound(Value(after->key));
-        const QString compare = ascending ? QStringLiteral(" > ") : QStringLiteral(" < ");
-        if (!orderColumn) {
-            conditions << keyName + compare + keyMark;
-        } else if (after->orderValue.is_null()) {
-            conditions << column(*orderColumn) + QStringLiteral(" IS NULL AND ") + keyName + compare + keyMark;
-        } else {
-            if (!ascending) {
-                nullTail = conditions;
-                nullTail << column(*orderColumn) + QStringLiteral(" IS NULL");
-            }
-            conditions << QLatin1Char('(') + column(*orderColumn) + QStringLiteral(", ") + keyName + QLatin1Char(')')
-                    + compare + QLatin1Char('(') + bound(after->orderValue) + QStringLiteral(", ") + keyMark + QLatin1Char(')');
-        }
+        const std::optional<QString> quotedOrder = orderColumn ? std::optional(column(*orderColumn)) : std::nullopt;
+        KeysetPages::Seek seek = KeysetPages::seekAfter(*after, conditions, column(*key), quotedOrder, ascending, bound);
+        conditions = std::move(seek.conditions);
+        nullTail = std::move(seek.nullTail);
     }
 
     const auto selectText = [&](const QStringList &where, const QString &limitMark, const QString &offsetMark) {
@@ -657,62 +619,12 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
         for (Value &row : tail.allRows())
             rows.push_back(std::move(row));
     }
-    if (key && rows.size() == size_t(*search.limit))
-        rememberPageEnd(table, pagesKey, page, orderColumn, *key, rows.back());
+    if (key && rows.size() == size_t(*search.limit)) {
+        const std::optional<QString> spelledOrder =
+            orderColumn ? std::optional(m_schema.spelledColumn(db, table, *orderColumn).value_or(*orderColumn)) : std::nullopt;
+        m_keysetPages.rememberEnd(pagesKey, page, db.totalChanges(), rows.back(), *key, spelledOrder);
+    }
     return rows;
-}
-
-void DbConnection::indexLargeTable(Database &db, const QString &table, const QStringList &columns)
-{
-    // Rows of a large table found or ordered by a column are sought through an index on it, made
-    // the first time such a search runs (and kept in the file): without one, a page ordered by the
-    // column sorts the whole table, and an exact value is looked for in every row.
-    constexpr qint64 kLargeTable = 5000;
-    const std::optional<QString> key = columns.isEmpty() ? std::nullopt : m_schema.integerKey(db, table);
-    if (!key)
-        return;
-    std::optional<bool> large;
-    for (const QString &column : columns) {
-        const std::optional<QString> spelled = m_schema.spelledColumn(db, table, column);
-        if (!spelled || *spelled == *key)
-            continue;
-        const QString indexed = table.toLower() + QLatin1Char('.') + spelled->toLower();
-        if (m_indexedColumns.contains(indexed))
-            continue;
-        m_indexedColumns.insert(indexed);
-        if (!large) {
-            Statement rows(db, (QStringLiteral("SELECT max(rowid) FROM ") + m_schema.quotedTable(db, table)).toStdString());
-            large = rows.step() && rows.column(0).is_number_integer() && rows.column(0).get<qint64>() >= kLargeTable;
-        }
-        if (!*large)
-            return;
-        const QString name = QStringLiteral("pontum_search_") + table.toLower() + QLatin1Char('_') + spelled->toLower();
-        try {
-            db.exec((QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" ON ")
-                     + m_schema.quotedTable(db, table) + QStringLiteral(" (") + quoteIdentifier(*spelled) + QLatin1Char(')'))
-                        .toStdString());
-        } catch (const std::exception &e) {
-            qCWarning(lcDb) << "no index on" << table << *spelled << ":" << e.what();
-        }
-    }
-}
-
-void DbConnection::rememberPageEnd(const QString &table, const std::string &pagesKey, int page,
-                                   const std::optional<QString> &orderColumn, const QString &key, const Value &lastRow)
-{
-    Database &db = database();
-    const Value *keyValue = value::find(lastRow, toStd(key));
-    if (!keyValue || !keyValue->is_number_integer())
-        return;
-    KeysetPages::Boundary end{nullptr, keyValue->get<qint64>()};
-    if (orderColumn) {
-        const std::optional<QString> spelled = m_schema.spelledColumn(db, table, *orderColumn);
-        const Value *orderValue = spelled ? value::find(lastRow, toStd(*spelled)) : nullptr;
-        if (!orderValue)
-            return;
-        end.orderValue = *orderValue;
-    }
-    m_keysetPages.remember(pagesKey, page, db.totalChanges(), std::move(end));
 }
 
 std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &params)
@@ -795,9 +707,4 @@ void DbConnection::reInitializeDb()
     // Side files left of the old database would otherwise be replayed onto the new one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-}
-
-QString DbConnection::toString() const
-{
-    return QStringLiteral("DbConnection{_loadDb: %1}").arg(m_loadDb ? QStringLiteral("true") : QStringLiteral("false"));
 }

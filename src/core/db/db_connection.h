@@ -2,12 +2,12 @@
 
 #include "core/db/app_assets.h"
 #include "core/db/database.h"
+#include "core/db/db_logging.h"
 #include "core/db/keyset_pages.h"
 #include "core/db/schema_inspector.h"
 #include "core/db/search_criteria.h"
+#include "core/db/search_indexes.h"
 
-#include <QLoggingCategory>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -16,8 +16,6 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 // What a column-value search selects. Column names are checked against the table.
 struct ColumnSearch {
@@ -116,8 +114,6 @@ public:
     // Taking it clears it.
     [[nodiscard]] std::optional<QString> takeRecoveryNotice() { return std::exchange(m_recoveryNotice, std::nullopt); }
 
-    [[nodiscard]] QString toString() const;
-
 private:
     DbConnection();
     void openDatabase();
@@ -135,10 +131,7 @@ private:
     // Refuses, on this connection, any write of a clear value into a secret column of
     // app_instance: raw SQL cannot bypass the protection insertObject and updateObject apply.
     void guardSecretColumns(Database &db);
-    // Indexes the columns the configuration searches by (made once; later opens find them).
-    static void indexConfigurationLookups(Database &db);
-    void indexLargeTable(Database &db, const QString &table, const QStringList &columns);
-    QSet<QString> m_indexedColumns; // "table.column" of large-table searches already looked at
+    SearchIndexes m_searchIndexes;
 
     QString m_supportFolder;
     AppAssets::Loader m_assets;
@@ -169,8 +162,5 @@ private:
         m_lastUpdates.clear();
     }
     KeysetPages m_keysetPages;
-    void rememberPageEnd(const QString &table, const std::string &pagesKey, int page,
-                         const std::optional<QString> &orderColumn, const QString &key, const Value &lastRow);
     [[nodiscard]] static bool writesLike(const LastWrite &last, const QString &table, const Value &row);
-    bool m_loadDb = true;
 };

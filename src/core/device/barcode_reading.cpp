@@ -2,9 +2,11 @@
 
 #include "core/device/barcode_and_svg_plugin.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcBarcodeReading, "pontum.device.barcode")
 
 namespace BarcodeReading {
 namespace {
@@ -15,7 +17,7 @@ QList<ScannedBarcode> readLuminance(const unsigned char *pixels, int width, int 
     try {
         return BarcodeAndSvg::plugin().readLuminance(pixels, width, height, stride);
     } catch (const std::runtime_error &e) {
-        qWarning() << e.what();
+        qCWarning(lcBarcodeReading) << e.what();
         return {};
     }
 }

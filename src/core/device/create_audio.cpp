@@ -6,12 +6,14 @@
 #include "core/foundation/loopback_host.h"
 #include "core/foundation/value.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcCreateAudio, "pontum.device.audio")
 
 namespace {
 
@@ -82,19 +84,19 @@ QCoro::Task<CreateAudio::Outcome> CreateAudio::createFile(Settings settings)
     const QUrl base(settings.baseAddress.trimmed());
     if (!base.isValid() || base.host().isEmpty() || (base.scheme() != QLatin1String("https") && !speechHostIsLoopback(base))) {
         outcome.message = QStringLiteral("The speech service address must be an https address.");
-        qWarning().noquote() << outcome.message;
+        qCWarning(lcCreateAudio).noquote() << outcome.message;
         co_return outcome;
     }
     if (settings.outputFile.isEmpty()) {
         outcome.message = QStringLiteral("No output file is set.");
-        qWarning().noquote() << outcome.message;
+        qCWarning(lcCreateAudio).noquote() << outcome.message;
         co_return outcome;
     }
     QString why;
     const std::optional<QString> token = readToken(settings.tokenFile, why);
     if (!token) {
         outcome.message = why;
-        qWarning().noquote() << why;
+        qCWarning(lcCreateAudio).noquote() << why;
         co_return outcome;
     }
 
@@ -138,6 +140,6 @@ QCoro::Task<CreateAudio::Outcome> CreateAudio::createFile(Settings settings)
         outcome.message = QString::fromUtf8(e.what());
     }
     if (!outcome.written)
-        qWarning().noquote() << "Create audio:" << outcome.message;
+        qCWarning(lcCreateAudio).noquote() << "Create audio:" << outcome.message;
     co_return outcome;
 }

@@ -1,20 +1,14 @@
 #include "core/device/device_files.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <stdexcept>
 
-QString FileDetails::toString() const
-{
-    return QStringLiteral("FileDetails{fileName: ") + fileName + QStringLiteral(", filePath: ") + filePath
-        + QStringLiteral(", isDirectory: ") + (isDirectory ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(", iconData: ") + iconData + QStringLiteral(", size: ") + QString::number(size)
-        + QLatin1Char('}');
-}
+Q_LOGGING_CATEGORY(lcDeviceFiles, "pontum.device.files")
 
 namespace {
 
@@ -94,7 +88,7 @@ void DeviceDirectory::getSetDesktopDirectories()
         try {
             *known = ask(folder);
         } catch (const std::exception &e) {
-            qWarning() << "Device folders:" << e.what();
+            qCWarning(lcDeviceFiles) << "Device folders:" << e.what();
             return;
         }
     }
@@ -108,7 +102,7 @@ void DeviceDirectory::getSetMobileDirectories()
         if (!externalCacheDirectories || externalCacheDirectories->isEmpty())
             externalCacheDirectories = m_sources.externalCache ? m_sources.externalCache() : QStringList();
     } catch (const std::exception &e) {
-        qWarning() << "Device folders:" << e.what();
+        qCWarning(lcDeviceFiles) << "Device folders:" << e.what();
     }
 }
 
@@ -160,7 +154,7 @@ std::optional<QList<FileDetails>> listFolder(const QString &folder)
         listed += QLatin1Char('\\');
     const QFileInfo info(listed);
     if (listed.isEmpty() || !info.isDir() || !info.isReadable()) {
-        qWarning() << "Cannot list the folder" << folder;
+        qCWarning(lcDeviceFiles) << "Cannot list the folder" << folder;
         return std::nullopt;
     }
     QList<FileDetails> entries;

@@ -16,9 +16,6 @@ struct FileDetails {
     QString iconData; // "folder" or "file_copy"
     qint64 size = 0;
     QByteArray bytes;
-
-    // For logs: everything but the content.
-    [[nodiscard]] QString toString() const;
 };
 
 // Chooses the folder where browsing starts and keeps the platform's standard folders once known.

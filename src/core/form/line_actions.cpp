@@ -20,9 +20,11 @@
 
 #include <QCoro/QCoroTimer>
 #include <QColor>
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <chrono>
+
+Q_LOGGING_CATEGORY(lcLineActions, "pontum.form.lineactions")
 
 namespace {
 
@@ -207,7 +209,7 @@ void showLinesAgain(ShowFormCubit *cubit)
     try {
         cubit->emitShowFormLoaded(cubit->getFormWidget());
     } catch (const std::exception &e) {
-        qWarning() << "line action redraw failed:" << e.what();
+        qCWarning(lcLineActions) << "line action redraw failed:" << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/record/cloud_save_road.h"
 
 #include "core/document/form_header.h"
+#include "core/document/save_payload_override.h"
 #include "core/record/cloud_save_logging.h"
 #include "core/record/cloud_sender.h"
 #include "core/foundation/common_utils_values.h"
@@ -10,7 +11,6 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
-#include "core/rules/oracle_scm_overrides.h"
 #include "core/shell/session_log.h"
 
 #include <set>
@@ -502,8 +502,9 @@ SingleFormPayload updateChangedDataFromFieldsForSingleForm(FormHeader &document,
     }
 
     const QString ownPath = definition && definition->entityPath ? *definition->entityPath : QString();
-    if (OracleScmOverrides::cleans(ownPath)) {
-        const std::optional<Value> cleaned = OracleScmOverrides().overrideDataMap(std::move(payload), ownPath);
+    const SavePayloadOverride *payloadOverride = SavePayloadOverrides::get();
+    if (payloadOverride && payloadOverride->cleans(ownPath)) {
+        const std::optional<Value> cleaned = payloadOverride->overrideDataMap(std::move(payload), ownPath);
         payload = cleaned.value_or(Value::object());
         if (payload.empty()) {
             document.changedData = std::make_shared<Value>(Value::object());

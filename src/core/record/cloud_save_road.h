@@ -49,8 +49,8 @@ struct SingleFormPayload {
 };
 
 // The single-form payload of a document: its header values, its child forms with their lines and
-// the lines' sub-forms, cleaned for the entities that need it (chosen by the document's own
-// definition). Left in changedData under the save address.
+// the lines' sub-forms, cleaned by the installed SavePayloadOverride for the entities that need it
+// (chosen by the document's own definition). Left in changedData under the save address.
 SingleFormPayload updateChangedDataFromFieldsForSingleForm(FormHeader &document, const AppInstance *appInstance);
 
 } // namespace CloudSaveRoad

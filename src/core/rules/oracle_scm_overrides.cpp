@@ -181,7 +181,13 @@ Value mtlSerialNumbersInterfaceInvQveo(Value &data)
 
 } // namespace
 
-bool OracleScmOverrides::cleans(const QString &entityPath)
+void OracleScmOverrides::install()
+{
+    static OracleScmOverrides overrides;
+    SavePayloadOverrides::set(&overrides);
+}
+
+bool OracleScmOverrides::cleans(const QString &entityPath) const
 {
     static const QStringList paths{
         QStringLiteral("operationTransactions"),          QStringLiteral("shipmentTransactionRequests"),

@@ -24,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +35,8 @@
 
 #include <algorithm>
 #include <chrono>
+
+Q_LOGGING_CATEGORY(lcApplicationList, "pontum.admin.applications")
 
 namespace {
 
@@ -170,7 +173,7 @@ void ApplicationListScreen::rebuild()
     try {
         body = buildList();
     } catch (const std::exception &e) {
-        qWarning("the applications list cannot be built: %s", e.what());
+        qCWarning(lcApplicationList, "the applications list cannot be built: %s", e.what());
         auto *failed = new QLabel(QStringLiteral("No dashboards found"));
         failed->setObjectName(QStringLiteral("applicationsFailed"));
         failed->setAlignment(Qt::AlignCenter);

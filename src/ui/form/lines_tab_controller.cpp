@@ -143,7 +143,7 @@ QWidget *FormMultipleEntityController::makePage()
     case FormDisplayType::step:
         return new StepperFormSingleEntity(m_context, FormEntityType::multiple, m_memory);
     case FormDisplayType::hirearchy:
-        return new HirearchyView(tab, m_context.record.topLevelFormHeader);
+        return new HierarchyView(tab, m_context.record.topLevelFormHeader);
     case FormDisplayType::list:
     case FormDisplayType::testCase:
     case FormDisplayType::unKnown:

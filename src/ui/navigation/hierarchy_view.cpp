@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace HirearchyData {
+namespace HierarchyNodes {
 namespace {
 
 // A name or code: a non-empty text, or a number written as text. Anything else counts as missing.
@@ -48,8 +48,8 @@ std::optional<QString> hierarchyDescription(const Value &values)
 
 } // namespace
 
-QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesHeader,
-                                       const std::shared_ptr<FormHeader> &headerForm)
+QList<HierarchyNode> prepareDataSet(const std::shared_ptr<FormHeader> &linesHeader,
+                                    const std::shared_ptr<FormHeader> &headerForm)
 {
     if (!linesHeader || !headerForm || !headerForm->formData || !linesHeader->formLines
         || linesHeader->formLines->empty())
@@ -60,7 +60,7 @@ QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesH
     if (!rootName || !rootCode)
         return {};
 
-    QList<HirearchyElement> elements;
+    QList<HierarchyNode> elements;
     elements.append({*rootName, hierarchyDescription(header), 0, *rootCode, *rootCode});
     for (const std::shared_ptr<FormHeader> &line : *linesHeader->formLines) {
         if (!line || !line->formData)
@@ -82,19 +82,19 @@ QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesH
     return elements;
 }
 
-TreeCheck checkTree(const QList<HirearchyElement> &elements)
+TreeCheck checkTree(const QList<HierarchyNode> &elements)
 {
     const auto listText = [](const QStringList &items) {
         return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
     };
-    QMap<int, QList<const HirearchyElement *>> levels;
+    QMap<int, QList<const HierarchyNode *>> levels;
     QStringList collected;
     QSet<QString> codes;
     QList<int> seenLevels;
     bool valid = true;
     bool rootSet = false;
     int highest = 0;
-    for (const HirearchyElement &e : elements) {
+    for (const HierarchyNode &e : elements) {
         if (!seenLevels.contains(e.level))
             seenLevels << e.level;
         if (e.level == 0) {
@@ -125,22 +125,22 @@ TreeCheck checkTree(const QList<HirearchyElement> &elements)
     for (auto it = levels.cbegin(); it != levels.cend(); ++it) {
         if (it.key() == 0 || !levels.contains(it.key() - 1))
             continue;
-        const QList<const HirearchyElement *> &above = levels[it.key() - 1];
-        for (const HirearchyElement *child : it.value())
-            for (const HirearchyElement *parent : above)
+        const QList<const HierarchyNode *> &above = levels[it.key() - 1];
+        for (const HierarchyNode *child : it.value())
+            for (const HierarchyNode *parent : above)
                 if (child->parentUniqueCode && parent->uniqueCode == *child->parentUniqueCode)
                     check.edges.append({parent->uniqueCode, child->uniqueCode});
     }
     return check;
 }
 
-} // namespace HirearchyData
+} // namespace HierarchyNodes
 
 // The box of one record: 10 font units wide plus 8 either side, 12 above and below its two
 // centred lines, rounded by 8, with a faint shadow in the header colour.
 class HierarchyBox : public QGraphicsItem {
 public:
-    explicit HierarchyBox(const HirearchyElement &element)
+    explicit HierarchyBox(const HierarchyNode &element)
         : m_name(element.levelName), m_description(element.levelDescription.value_or(QString())),
           m_nameFont(DeviceDetails::smallText().font()), m_descriptionFont(DeviceDetails::normalText().font())
     {
@@ -195,12 +195,12 @@ private:
     QSizeF m_size;
 };
 
-TreeViewPage::TreeViewPage(QList<HirearchyElement> elements, QWidget *parent) : QWidget(parent)
+TreeViewPage::TreeViewPage(QList<HierarchyNode> elements, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("treeViewPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const HirearchyData::TreeCheck check = HirearchyData::checkTree(elements);
+    const HierarchyNodes::TreeCheck check = HierarchyNodes::checkTree(elements);
     if (!check.drawable) {
         m_message = check.message;
         auto *card = new FullPageCard({m_message, QStringLiteral("error"), nullptr, QColor(Qt::red), std::nullopt, true});
@@ -212,7 +212,7 @@ TreeViewPage::TreeViewPage(QList<HirearchyElement> elements, QWidget *parent) : 
     layout->addWidget(m_graph);
 }
 
-void TreeViewPage::drawGraph(const QList<HirearchyElement> &elements, const HirearchyData::TreeCheck &check)
+void TreeViewPage::drawGraph(const QList<HierarchyNode> &elements, const HierarchyNodes::TreeCheck &check)
 {
     auto *scene = new QGraphicsScene(this);
     m_graph = new QGraphicsView(scene);
@@ -224,8 +224,8 @@ void TreeViewPage::drawGraph(const QList<HirearchyElement> &elements, const Hire
     m_graph->viewport()->installEventFilter(this);
 
     // Only records on an edge are in the graph; each code is one node, in order of first use.
-    QMap<QString, const HirearchyElement *> byCode;
-    for (const HirearchyElement &e : elements)
+    QMap<QString, const HierarchyNode *> byCode;
+    for (const HierarchyNode &e : elements)
         byCode.insert(e.uniqueCode, &e); // codes are unique once the check passed
     QStringList order;
     QMap<QString, int> index;
@@ -289,16 +289,6 @@ double TreeViewPage::zoom() const
     return m_graph ? m_graph->transform().m11() : 1.0;
 }
 
-void TreeViewPage::setZoom(double zoom)
-{
-    if (!m_graph)
-        return;
-    const double bounded = std::clamp(zoom, minZoom, maxZoom);
-    const QPointF centre = m_graph->mapToScene(m_graph->viewport()->rect().center());
-    m_graph->setTransform(QTransform::fromScale(bounded, bounded));
-    m_graph->centerOn(centre);
-}
-
 bool TreeViewPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_graph && watched == m_graph->viewport() && event->type() == QEvent::Wheel) {
@@ -313,15 +303,15 @@ bool TreeViewPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-HirearchyView::HirearchyView(std::shared_ptr<FormHeader> linesHeader, std::shared_ptr<FormHeader> headerForm,
+HierarchyView::HierarchyView(std::shared_ptr<FormHeader> linesHeader, std::shared_ptr<FormHeader> headerForm,
                              QWidget *parent)
-    : QWidget(parent), m_elements(HirearchyData::prepareDataSet(linesHeader, headerForm)),
+    : QWidget(parent), m_elements(HierarchyNodes::prepareDataSet(linesHeader, headerForm)),
       m_page(new TreeViewPage(m_elements, this))
 {
     setObjectName(QStringLiteral("hirearchyView"));
 }
 
-void HirearchyView::resizeEvent(QResizeEvent *event)
+void HierarchyView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const DeviceDetails::Metrics &m = DeviceDetails::metrics();

@@ -14,16 +14,16 @@ class QGraphicsView;
 
 // One node of a document's hierarchy: the document itself is level 0, its lines hang below it by
 // the codes kept in their values.
-struct HirearchyElement {
+struct HierarchyNode {
     QString levelName;
     std::optional<QString> levelDescription;
     int level = 0;
     QString uniqueCode;
     std::optional<QString> parentUniqueCode;
-    friend bool operator==(const HirearchyElement &, const HirearchyElement &) = default;
+    friend bool operator==(const HierarchyNode &, const HierarchyNode &) = default;
 };
 
-namespace HirearchyData {
+namespace HierarchyNodes {
 
 // The root (from the values of headerForm) first, then one node per line of linesHeader, in line
 // order. Read from the values "vvLevelName", "vvLevelDescription", "vvLevelUniqueCode", "vvLevel"
@@ -31,8 +31,8 @@ namespace HirearchyData {
 // document, without lines, or when the header lacks a name or a code. A line without a level, with
 // a negative level, or without a name or a code is left out. A line without a parent code of its
 // own (none, empty, or its own code) hangs under the root.
-[[nodiscard]] QList<HirearchyElement> prepareDataSet(const std::shared_ptr<FormHeader> &linesHeader,
-                                                     const std::shared_ptr<FormHeader> &headerForm);
+[[nodiscard]] QList<HierarchyNode> prepareDataSet(const std::shared_ptr<FormHeader> &linesHeader,
+                                                  const std::shared_ptr<FormHeader> &headerForm);
 
 // Whether a set of nodes can be drawn as one tree, and its edges when it can. Reading stops at a
 // second level-0 node; a repeated code, a level missing between 0 and the highest, or a single
@@ -43,9 +43,9 @@ struct TreeCheck {
     QString message;
     QList<std::pair<QString, QString>> edges; // parent code -> child code, level by level
 };
-[[nodiscard]] TreeCheck checkTree(const QList<HirearchyElement> &elements);
+[[nodiscard]] TreeCheck checkTree(const QList<HierarchyNode> &elements);
 
-} // namespace HirearchyData
+} // namespace HierarchyNodes
 
 // One record's box: its name over its description, centred.
 class HierarchyBox;
@@ -55,15 +55,14 @@ class HierarchyBox;
 class TreeViewPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TreeViewPage(QList<HirearchyElement> elements, QWidget *parent = nullptr);
+    explicit TreeViewPage(QList<HierarchyNode> elements, QWidget *parent = nullptr);
     [[nodiscard]] QGraphicsView *graph() const { return m_graph; }
     [[nodiscard]] QString message() const { return m_message; }
     // Where each drawn record's box stands in the drawing, by unique code.
     [[nodiscard]] QMap<QString, QRectF> boxes() const;
     [[nodiscard]] double zoom() const;
-    // Zooms about the view's centre, kept between 0.01 and 3.
-    void setZoom(double zoom);
 
+    // The wheel zooms between these scales.
     static constexpr double minZoom = 0.01;
     static constexpr double maxZoom = 3.0;
 
@@ -71,7 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void drawGraph(const QList<HirearchyElement> &elements, const HirearchyData::TreeCheck &check);
+    void drawGraph(const QList<HierarchyNode> &elements, const HierarchyNodes::TreeCheck &check);
 
     QGraphicsView *m_graph = nullptr;
     QString m_message;
@@ -80,18 +79,18 @@ private:
 
 // The lines of a document as a tree: a box of 80 % of the screen's width and height, centred,
 // holding the tree view page over the prepared nodes.
-class HirearchyView : public QWidget {
+class HierarchyView : public QWidget {
     Q_OBJECT
 public:
-    HirearchyView(std::shared_ptr<FormHeader> linesHeader, std::shared_ptr<FormHeader> headerForm,
+    HierarchyView(std::shared_ptr<FormHeader> linesHeader, std::shared_ptr<FormHeader> headerForm,
                   QWidget *parent = nullptr);
-    [[nodiscard]] const QList<HirearchyElement> &elements() const { return m_elements; }
+    [[nodiscard]] const QList<HierarchyNode> &elements() const { return m_elements; }
     [[nodiscard]] TreeViewPage *page() const { return m_page; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QList<HirearchyElement> m_elements;
+    QList<HierarchyNode> m_elements;
     TreeViewPage *m_page;
 };

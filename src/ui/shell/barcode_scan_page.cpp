@@ -12,11 +12,13 @@
 #include "ui/shell/navigator.h"
 
 #include <QCoroSignal>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcBarcodeScan, "pontum.shell.scan")
 
 namespace {
 
@@ -63,7 +65,7 @@ void BarcodeScan::prepareCamera()
     Navigator *navigator = Navigator::of(this);
     const bool canGoBack = navigator && navigator->depth() > 1;
     if (cameras.isEmpty()) {
-        qWarning() << "Barcode scan: no camera";
+        qCWarning(lcBarcodeScan) << "Barcode scan: no camera";
         AppBar *bar = nullptr;
         m_stack->setCurrentIndex(m_stack->addWidget(noCameraPage(bar)));
         bar->setBackVisible(canGoBack);

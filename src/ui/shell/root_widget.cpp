@@ -83,7 +83,7 @@ bool RestartWidget::restartApp(QObject *context)
     return false;
 }
 
-ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
+ApplicationFrame::ApplicationFrame(QWidget *parent)
     : QWidget(parent), m_controller(new ThemeController(SettingsState::instance().prefs, this)), m_navigator(nullptr)
 {
     setObjectName(QStringLiteral("applicationFrame"));
@@ -131,7 +131,7 @@ ZanAnimatedBuilder::ZanAnimatedBuilder(QWidget *parent)
     m_navigator->push([] { return new ScreenController; });
 }
 
-ZanAnimatedBuilder::~ZanAnimatedBuilder()
+ApplicationFrame::~ApplicationFrame()
 {
     if (ShellServices::navigation() == &navigationService()) {
         navigationService().setFallback(nullptr);
@@ -140,7 +140,7 @@ ZanAnimatedBuilder::~ZanAnimatedBuilder()
 }
 
 ZanDoroMainApp::ZanDoroMainApp(QWidget *parent)
-    : QWidget(parent), m_restart(new RestartWidget([] { return new ZanAnimatedBuilder; }, this))
+    : QWidget(parent), m_restart(new RestartWidget([] { return new ApplicationFrame; }, this))
 {
     setObjectName(QStringLiteral("zanDoroMainApp"));
     auto *layout = new QVBoxLayout(this);
@@ -148,7 +148,7 @@ ZanDoroMainApp::ZanDoroMainApp(QWidget *parent)
     layout->addWidget(m_restart);
 }
 
-ZanAnimatedBuilder *ZanDoroMainApp::frame() const
+ApplicationFrame *ZanDoroMainApp::frame() const
 {
-    return qobject_cast<ZanAnimatedBuilder *>(m_restart->child());
+    return qobject_cast<ApplicationFrame *>(m_restart->child());
 }

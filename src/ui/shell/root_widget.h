@@ -36,11 +36,11 @@ private:
 
 // The themed application frame: reads the scheme from the preferences, applies its theme and
 // shows the screen controller on a fresh navigator. Made anew at every restart.
-class ZanAnimatedBuilder : public QWidget {
+class ApplicationFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit ZanAnimatedBuilder(QWidget *parent = nullptr);
-    ~ZanAnimatedBuilder() override;
+    explicit ApplicationFrame(QWidget *parent = nullptr);
+    ~ApplicationFrame() override;
 
     [[nodiscard]] ThemeController *themeController() const { return m_controller; }
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
@@ -58,7 +58,7 @@ class ZanDoroMainApp : public QWidget {
 public:
     explicit ZanDoroMainApp(QWidget *parent = nullptr);
     [[nodiscard]] RestartWidget *restartWidget() const { return m_restart; }
-    [[nodiscard]] ZanAnimatedBuilder *frame() const;
+    [[nodiscard]] ApplicationFrame *frame() const;
 
 private:
     RestartWidget *m_restart;

@@ -112,8 +112,6 @@ TEST(FolderBrowsing, ListsEntriesOrFailsAndLabelsByBackslash)
 
     EXPECT_EQ(FolderBrowsing::labelOf("C:\\Users\\me\\report.pdf"), "report.pdf");
     EXPECT_EQ(FolderBrowsing::labelOf("/home/me/report.pdf"), "/home/me/report.pdf");
-    EXPECT_EQ((FileDetails{"f", "/x/f", false, "file_copy", 3, "abc"}).toString(),
-              "FileDetails{fileName: f, filePath: /x/f, isDirectory: false, iconData: file_copy, size: 3}");
 }
 
 TEST(FolderBrowsing, ChangeFolderOffersEachBackslashPrefixOnce)

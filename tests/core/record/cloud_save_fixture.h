@@ -3,20 +3,32 @@
 #include "cloud_save_documents.h"
 
 #include "core/connectors/connector_fakes.h"
+#include "core/document/save_payload_override.h"
 #include "core/record/cloud_save_road.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/rest_type.h"
+#include "core/rules/oracle_scm_overrides.h"
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
 
 #include "support/await_task.h"
 
 // A cloud instance whose host is the fake server its requests really reach, with the connectors'
-// fake session state and the process-wide state started afresh.
+// fake session state, the process-wide state started afresh and the payload clean-ups the app
+// installs.
 class CloudSaveTest : public ConnectorTest {
 protected:
-    CloudSaveTest() { GlobalStates::reset(); }
-    ~CloudSaveTest() override { GlobalStates::reset(); }
+    CloudSaveTest()
+    {
+        GlobalStates::reset();
+        m_previousPayloadOverride = SavePayloadOverrides::get();
+        OracleScmOverrides::install();
+    }
+    ~CloudSaveTest() override
+    {
+        SavePayloadOverrides::set(m_previousPayloadOverride);
+        GlobalStates::reset();
+    }
 
     std::shared_ptr<AppInstance> instanceOf(EntityType kind, const QString &updateType = {}) const
     {
@@ -56,4 +68,7 @@ protected:
         const Value &log = ScreenState::instance().sessionLog;
         return log.empty() ? QString() : value::toQString(log.back());
     }
+
+private:
+    SavePayloadOverride *m_previousPayloadOverride = nullptr;
 };

@@ -413,6 +413,24 @@ TEST_F(CloudSaveTest, ACleanUpThatLeavesNothingSendsNothingAndSaysWhy)
               QStringLiteral("Nothing was sent for MtlSerialNumbersInterfaceInvQveo: the row has no serial number."));
 }
 
+TEST_F(CloudSaveTest, WithoutAnInstalledCleanUpThePayloadIsPostedAsTheDocumentHoldsIt)
+{
+    SavePayloadOverrides::set(nullptr);
+    auto d = cloudDefinition(EntityType::oracleCloudSimilar, QStringLiteral("MtlSerialNumbersInterfaceInvQveo"),
+                        {QStringLiteral("transactionInterfaceId"), QStringLiteral("fmSerialNumber")});
+    auto row = cloudDocument(d, Value::parse(R"({"transactionInterfaceId":4,"fmSerialNumber":"SN-1"})"), FormViewMode::create);
+    row->childForms->insert(QStringLiteral("x"), cloudDocument(cloudDefinition(EntityType::oracleCloudSimilar, QStringLiteral("x")),
+                                                          Value::object()));
+
+    save(row, instanceOf(EntityType::oracleCloudSimilar));
+
+    ASSERT_EQ(writes().size(), 1u);
+    const Value sent = Value::parse(writes().front().body.toStdString());
+    EXPECT_EQ(sent.value("fmSerialNumber", Value()), Value("SN-1"));
+    // The clean-up would have copied the interface id into the parent key.
+    EXPECT_FALSE(sent.contains("zanDoroParentPrimaryKeyValue"));
+}
+
 TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFailureFailsTheSave)
 {
     server.route("PATCH", "/dist/1", FakeResponse::json("{}", 200));

@@ -193,14 +193,14 @@ TEST(PrepareDataSet, RootFirstThenTheUsableLinesInOrder)
         {{"vvLevelName", "Empty code"}, {"vvLevelUniqueCode", ""}, {"vvLevel", 1}},
         {{"vvLevelName", "Empty parent"}, {"vvLevelUniqueCode", "E"}, {"vvLevel", 1}, {"vvLevelParentUniqueCode", ""}},
     });
-    const QList<HirearchyElement> expected{
+    const QList<HierarchyNode> expected{
         {"Plant", QString("Main plant"), 0, "P1", QString("P1")},
         {"Line A", std::nullopt, 1, "A", QString("P1")},
         {"Own parent", std::nullopt, 1, "B", QString("P1")},
         {"Cell", std::nullopt, 2, "C", QString("A")},
         {"Empty parent", std::nullopt, 1, "E", QString("P1")},
     };
-    EXPECT_EQ(HirearchyData::prepareDataSet(lines, docWith(kRoot)), expected);
+    EXPECT_EQ(HierarchyNodes::prepareDataSet(lines, docWith(kRoot)), expected);
 }
 
 TEST(PrepareDataSet, EmptyWithoutARootOrLines)
@@ -220,23 +220,23 @@ TEST(PrepareDataSet, EmptyWithoutARootOrLines)
         {"no lines", linesOf({}), docWith(kRoot)},
     };
     for (const Case &c : cases)
-        EXPECT_TRUE(HirearchyData::prepareDataSet(c.lines, c.header).isEmpty()) << c.name;
+        EXPECT_TRUE(HierarchyNodes::prepareDataSet(c.lines, c.header).isEmpty()) << c.name;
 }
 
 TEST(TreeCheck, OneRootUniqueCodesNoGapsAndMoreThanOneNode)
 {
-    const HirearchyElement root{"Plant", std::nullopt, 0, "P1", QString("P1")};
-    const HirearchyElement a{"A", std::nullopt, 1, "A", QString("P1")};
-    const HirearchyElement b{"B", std::nullopt, 1, "B", QString("P1")};
-    const HirearchyElement underA{"A1", std::nullopt, 2, "A1", QString("A")};
-    const HirearchyElement c{"C", std::nullopt, 3, "C", QString("A")};
-    const HirearchyElement twoUp{"Skips", std::nullopt, 2, "S", QString("P1")}; // names the root, two levels up
-    const HirearchyElement secondRoot{"Other", std::nullopt, 0, "P2", QString("P2")};
-    const HirearchyElement sameCode{"Again", std::nullopt, 1, "A", QString("P1")};
+    const HierarchyNode root{"Plant", std::nullopt, 0, "P1", QString("P1")};
+    const HierarchyNode a{"A", std::nullopt, 1, "A", QString("P1")};
+    const HierarchyNode b{"B", std::nullopt, 1, "B", QString("P1")};
+    const HierarchyNode underA{"A1", std::nullopt, 2, "A1", QString("A")};
+    const HierarchyNode c{"C", std::nullopt, 3, "C", QString("A")};
+    const HierarchyNode twoUp{"Skips", std::nullopt, 2, "S", QString("P1")}; // names the root, two levels up
+    const HierarchyNode secondRoot{"Other", std::nullopt, 0, "P2", QString("P2")};
+    const HierarchyNode sameCode{"Again", std::nullopt, 1, "A", QString("P1")};
     using Edges = QList<std::pair<QString, QString>>;
     struct Case {
         const char *name;
-        QList<HirearchyElement> elements;
+        QList<HierarchyNode> elements;
         bool drawable;
         QString message;
         Edges edges;
@@ -252,7 +252,7 @@ TEST(TreeCheck, OneRootUniqueCodesNoGapsAndMoreThanOneNode)
         {"nothing", {}, false, "Invalid data set.\nCollected ids []", {}},
     };
     for (const Case &k : cases) {
-        const HirearchyData::TreeCheck check = HirearchyData::checkTree(k.elements);
+        const HierarchyNodes::TreeCheck check = HierarchyNodes::checkTree(k.elements);
         EXPECT_EQ(check.drawable, k.drawable) << k.name;
         EXPECT_EQ(check.message, k.message) << k.name;
         EXPECT_EQ(check.edges, k.edges) << k.name;
@@ -325,7 +325,7 @@ TEST_F(Hierarchy, BoxesStandUnderTheirParentsZoomIsBoundedAndASecondRootIsReport
         {{"vvLevelName", "Cell"}, {"vvLevelUniqueCode", "C"}, {"vvLevel", 2}, {"vvLevelParentUniqueCode", "A"}},
         {{"vvLevelName", "Line B"}, {"vvLevelUniqueCode", "B"}, {"vvLevel", 1}},
     });
-    auto *view = new HirearchyView(lines, docWith(kRoot), window.get());
+    auto *view = new HierarchyView(lines, docWith(kRoot), window.get());
     view->resize(window->size());
     view->show();
     settle();
@@ -359,7 +359,7 @@ TEST_F(Hierarchy, BoxesStandUnderTheirParentsZoomIsBoundedAndASecondRootIsReport
     EXPECT_DOUBLE_EQ(page->zoom(), TreeViewPage::minZoom);
 
     lines->formLines->push_back(docWith({{"vvLevelName", "Root again"}, {"vvLevelUniqueCode", "R"}, {"vvLevel", 0}}));
-    HirearchyView invalid(lines, docWith(kRoot));
+    HierarchyView invalid(lines, docWith(kRoot));
     EXPECT_FALSE(invalid.page()->graph());
     EXPECT_EQ(invalid.page()->message(), "Invalid data set.\nCollected ids [P1, A, C, B]");
     EXPECT_TRUE(invalid.findChild<QWidget *>("treeViewMessage"));

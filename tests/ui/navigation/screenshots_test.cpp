@@ -84,7 +84,7 @@ TEST_P(NavigationScreenshots, DrawerDockFlowMenuAndHierarchy)
     };
     for (const Value &v : lineValues)
         lines->formLines->push_back(shotDocument(v));
-    auto *tree = new HirearchyView(
+    auto *tree = new HierarchyView(
         lines, shotDocument({{"vvLevelName", "Plant Berlin"}, {"vvLevelDescription", "Main plant"}, {"vvLevelUniqueCode", "P1"}}),
         window.get());
     tree->setGeometry(window->rect());

@@ -128,7 +128,7 @@ TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
     EXPECT_EQ(SettingsState::schemeColor(ColorSchemes::headerBg).rgba(), 0xFF0D3B54u);
 
     // Something typed and a page opened below the root must be gone after the restart.
-    ZanAnimatedBuilder *before = window.root()->frame();
+    ApplicationFrame *before = window.root()->frame();
     Navigator *nav = before->navigator();
     auto *typed = new QLineEdit("typed text");
     typed->setObjectName("typedField");
@@ -140,7 +140,7 @@ TEST_F(StartUp, RestartRebuildsTheTreeWithTheStoredScheme)
     ASSERT_TRUE(RestartWidget::restartApp(typed));
     ASSERT_TRUE(waitFor([&] { return window.root()->restartWidget()->key() != oldKey; }));
 
-    ZanAnimatedBuilder *after = window.root()->frame();
+    ApplicationFrame *after = window.root()->frame();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->navigator()->depth(), 1);
     EXPECT_FALSE(window.findChild<QLineEdit *>("typedField"));

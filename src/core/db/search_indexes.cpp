@@ -1,0 +1,55 @@
+#include "core/db/search_indexes.h"
+
+#include "core/db/database.h"
+#include "core/db/db_logging.h"
+#include "core/db/local_schema.h"
+#include "core/db/schema_inspector.h"
+
+#include <optional>
+
+void SearchIndexes::indexConfigurationLookups(Database &db)
+{
+    for (const LocalSchema::SearchedColumn &searched : LocalSchema::kSearchedColumns) {
+        const std::string table = searched.table;
+        const std::string column = searched.column;
+        // A file without the table (or the column) still opens: it has nothing to index there.
+        try {
+            db.exec("CREATE INDEX IF NOT EXISTS pontum_" + table + "_" + column + " ON " + table + " (" + column + ")");
+        } catch (const std::exception &e) {
+            qCDebug(lcDb) << "no index on" << searched.table << searched.column << ":" << e.what();
+        }
+    }
+}
+
+void SearchIndexes::indexLargeTable(Database &db, SchemaInspector &schema, const QString &table, const QStringList &columns)
+{
+    // Without an index, a page ordered by the column sorts the whole table, and an exact value is
+    // looked for in every row.
+    const std::optional<QString> key = columns.isEmpty() ? std::nullopt : schema.integerKey(db, table);
+    if (!key)
+        return;
+    std::optional<bool> large;
+    for (const QString &column : columns) {
+        const std::optional<QString> spelled = schema.spelledColumn(db, table, column);
+        if (!spelled || *spelled == *key)
+            continue;
+        const QString indexed = table.toLower() + QLatin1Char('.') + spelled->toLower();
+        if (m_lookedAt.contains(indexed))
+            continue;
+        m_lookedAt.insert(indexed);
+        if (!large) {
+            Statement rows(db, (QStringLiteral("SELECT max(rowid) FROM ") + schema.quotedTable(db, table)).toStdString());
+            large = rows.step() && rows.column(0).is_number_integer() && rows.column(0).get<qint64>() >= kLargeTable;
+        }
+        if (!*large)
+            return;
+        const QString name = QStringLiteral("pontum_search_") + table.toLower() + QLatin1Char('_') + spelled->toLower();
+        try {
+            db.exec((QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" ON ")
+                     + schema.quotedTable(db, table) + QStringLiteral(" (") + quoteIdentifier(*spelled) + QLatin1Char(')'))
+                        .toStdString());
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "no index on" << table << *spelled << ":" << e.what();
+        }
+    }
+}
