@@ -73,6 +73,17 @@ if ! command -v npm >/dev/null 2>&1; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
 fi
 
+# The test servers need Node.js 20 or later; older versions install them with only a warning and
+# then fail at run time. Debian 12's own nodejs package is 18.
+node_major="$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)"
+if (( node_major < 20 )); then
+  echo "install-deps: the test servers need Node.js 20 or later; this machine has" \
+    "$(node --version 2>/dev/null || echo 'no Node.js')." >&2
+  echo "install-deps: install Node.js 20 (for example from nodejs.org or the NodeSource packages)," \
+    "make sure 'node' and 'npm' on the PATH are that version, then run this again." >&2
+  exit 1
+fi
+
 # The OData server the connector tests run against (tests/odata_server), installed from the npm
 # registry exactly as its lock file pins it, into its ignored node_modules. Install scripts are
 # skipped: nothing is compiled, the server keeps its data in the pure sql.js database.
