@@ -18,6 +18,7 @@
 #include "core/reports/print_template.h"
 #include "core/pos/pos_product.h"
 #include "core/reports/report_records.h"
+#include "core/rules/oracle_scm_overrides.h"
 #include "ui/admin/app_actions_page.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/app/developer_tools.h"
@@ -64,6 +65,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     PrintService::install();
     DownloadNotices::install();
     SerialControlChecks::install();
+    OracleScmOverrides::install();
     MenuQuickSearch::install();
     MetadataGenerationService::install();
     DeveloperTools::install();

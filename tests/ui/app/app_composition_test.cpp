@@ -5,6 +5,8 @@
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/device/barcode_and_svg_plugin.h"
+#include "core/document/save_payload_override.h"
+#include "core/rules/oracle_scm_overrides.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/document/form_header.h"
 #include "core/form/field_quick_search.h"
@@ -113,6 +115,7 @@ TEST_F(AppCompositionTest, EveryServiceSlotHoldsTheRealImplementation)
                             EmbeddedScreens::LovPickerMaker{}))
         << "the list-of-values picker";
     EXPECT_TRUE(dynamic_cast<ControllerPostOverride *>(PostOverrides::get())) << "the lines of a posted document";
+    EXPECT_TRUE(dynamic_cast<OracleScmOverrides *>(SavePayloadOverrides::get())) << "the clean-up of a posted payload";
     EXPECT_TRUE(dynamic_cast<AssignedOrganisationCheck *>(ItemOrganisationChecks::get())) << "the item field's check";
     EXPECT_TRUE(dynamic_cast<MenuQuickSearch *>(QuickSearchServices::get())) << "the field controls' quick search";
     EXPECT_TRUE(dynamic_cast<MetadataGenerationService *>(MetadataGeneratorServices::get()))
