@@ -34,7 +34,7 @@ using FormServiceKinds::Road;
 
 namespace {
 
-ServiceSlot<FormHeaderRepositoryFactory> g_formRepositoryFactory;
+ServiceSlot<FormHeaderRepositoryFactory> g_formRepositoryFactory("form repository");
 
 const QString kPrintedAt = QStringLiteral("Printed External Data. File is available @ ");
 const QString kFailedToPrintFile = QStringLiteral("Failed to print the file");
@@ -212,7 +212,7 @@ FormHeaderService::FormHeaderService(Params params)
         m_formHeader = FormHeader::path(params.entityPath);
     else
         m_formHeader = FormHeader::withEntity(params.entityPath, params.entityDefinition);
-    m_repository = g_formRepositoryFactory.require("form repository")(m_formHeader, std::nullopt, m_appInstance);
+    m_repository = g_formRepositoryFactory.require()(m_formHeader, std::nullopt, m_appInstance);
     if (!m_repository)
         throw std::logic_error("the form repository factory made no repository");
     m_repository->setSession(session());

@@ -6,6 +6,8 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/form/serial_control_checks.h"
+#include "core/foundation/error_report.h"
+#include "core/foundation/file_utils.h"
 #include "core/generation/metadata_generation_service.h"
 #include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
@@ -46,6 +48,8 @@ namespace AppComposition {
 
 void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
 {
+    // Error logs go to the platform's folders; until this runs they do too, by default.
+    ErrorReport::setFileUtils(&FileUtils::instance());
     // Stand-ins first: the real screens registered after them replace their pages.
     registerStandInPages();
     registerLoginScreens();
