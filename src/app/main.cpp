@@ -112,7 +112,6 @@ int main(int argc, char **argv)
     }
 
     ErrorHandler handler;
-    handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);

@@ -38,6 +38,7 @@
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
+#include "ui/shell/error_handler.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
 #include "ui/shell/stand_in_pages.h"
@@ -50,6 +51,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
 {
     // Error logs go to the platform's folders; until this runs they do too, by default.
     ErrorReport::setFileUtils(&FileUtils::instance());
+    ErrorWidget::set([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     // Stand-ins first: the real screens registered after them replace their pages.
     registerStandInPages();
     registerLoginScreens();
