@@ -1,12 +1,7 @@
-#include "core/db/db_connection.h"
 #include "core/foundation/error_report.h"
-#include "core/foundation/plugin_loader.h"
-#include "core/session/local_app_instance_source.h"
 #include "core/session/settings_state.h"
-#include "ui/app/app_composition.h"
+#include "ui/app/app_start.h"
 #include "ui/shell/error_handler.h"
-#include "ui/shell/main_window.h"
-#include "ui/shell/theme.h"
 
 #include <QDir>
 #include <QEvent>
@@ -117,31 +112,11 @@ int main(int argc, char **argv)
     }
 
     ErrorHandler handler;
-    handler.setBuilder([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     StartUpProbe probe;
     if (qEnvironmentVariableIsSet("PONTUM_STARTUP_PROBE"))
         app.installEventFilter(&probe);
-    Plugins::setFolder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins")));
-    AppComposition::install(dataFolder);
-    LocalAppInstanceSource instances(/*keyAfterFirstRead=*/true);
-    session::setAppInstanceSource(&instances);
-
-    // The app's font before the first widget: widgets made under the platform's font would each
-    // load a font engine of it, measured once and never shown.
-    applyAppFont();
-    std::unique_ptr<MainWindow> window;
-    ErrorHandler::runApp([&window] {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        // A database that cannot be opened shows the error page now, not at some later screen.
-        // The error page writes the failure's log file; the connection does not write a second one.
-        (void)DbConnection::instance().databaseReportedByCaller();
-        if (const std::optional<QString> notice = DbConnection::instance().takeRecoveryNotice()) {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Database"), *notice, QMessageBox::Ok,
-                                        window.get());
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
-    });
+    const std::unique_ptr<RunningApp> running = RunningApp::start(
+        {.dataFolder = dataFolder,
+         .pluginFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"))});
     return QApplication::exec();
 }

@@ -2,10 +2,11 @@
 
 #include "core/admin/app_actions_cubit.h"
 #include "core/device/create_audio.h"
-#include "core/session/settings_state.h"
-#include "core/shell/dialog_service.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/enum_text.h"
+#include "core/foundation/service_slot.h"
+#include "core/session/settings_state.h"
+#include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/shell_services.h"
 
@@ -25,16 +26,18 @@ Q_LOGGING_CATEGORY(lcAppActionsService, "pontum.admin.service")
 
 namespace {
 
-AppActionsService::Catalogue &installedCatalogue()
+ServiceSlot<AppActionsService::Catalogue> g_appActionsCatalogue("App Actions catalogue");
+
+const AppActionsService::Catalogue &installedCatalogue()
 {
-    static AppActionsService::Catalogue catalogue;
-    return catalogue;
+    return g_appActionsCatalogue.get();
 }
 
-AppActionsService::FormActionInputs &installedInputs()
+ServiceSlot<AppActionsService::FormActionInputs> g_formActionInputs("inputs of the form actions");
+
+const AppActionsService::FormActionInputs &installedInputs()
 {
-    static AppActionsService::FormActionInputs inputs;
-    return inputs;
+    return g_formActionInputs.get();
 }
 
 } // namespace
@@ -89,12 +92,12 @@ bool AppActionsService::updateTableDefinitionSQL(QString *failure)
 
 AppActionsService::Catalogue AppActionsService::setCatalogue(Catalogue catalogue)
 {
-    return std::exchange(installedCatalogue(), std::move(catalogue));
+    return g_appActionsCatalogue.set(std::move(catalogue));
 }
 
 AppActionsService::FormActionInputs AppActionsService::setFormActionInputs(FormActionInputs inputs)
 {
-    return std::exchange(installedInputs(), std::move(inputs));
+    return g_formActionInputs.set(std::move(inputs));
 }
 
 std::vector<FieldArgs> AppActionsService::builtInCatalogue()

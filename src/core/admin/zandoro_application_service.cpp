@@ -1,6 +1,7 @@
 #include "core/admin/zandoro_application_service.h"
 
 #include "core/admin/app_actions_notices.h"
+#include "core/foundation/service_slot.h"
 
 #include <QCoro/QCoroTimer>
 #include "core/db/database.h"
@@ -26,10 +27,11 @@ Q_LOGGING_CATEGORY(lcInstaller, "pontum.admin.installer")
 
 namespace {
 
-ZandoroApplicationService::ProgressOpener &installerProgressOpener()
+ServiceSlot<ZandoroApplicationService::ProgressOpener> g_installerProgressOpener("installer's progress pop-up");
+
+const ZandoroApplicationService::ProgressOpener &installerProgressOpener()
 {
-    static ZandoroApplicationService::ProgressOpener opener;
-    return opener;
+    return g_installerProgressOpener.get();
 }
 
 QString applicationName(const ZandoroApplication &application)
@@ -48,7 +50,7 @@ void markInstalled(Database &db, qint64 id, bool installed)
 
 ZandoroApplicationService::ProgressOpener ZandoroApplicationService::setProgressOpener(ProgressOpener opener)
 {
-    return std::exchange(installerProgressOpener(), std::move(opener));
+    return g_installerProgressOpener.set(std::move(opener));
 }
 
 std::unique_ptr<ProgressHandle> ZandoroApplicationService::openProgressPopUp(QObject *context, const QString &message,

@@ -4,6 +4,7 @@
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
 #include "core/foundation/gzip_codec.h"
+#include "core/foundation/service_slot.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -340,10 +341,11 @@ void DbConnection::initTable(const QString &createSql)
 
 namespace {
 
-DbConnection::RowProtector &installedRowProtector()
+ServiceSlot<DbConnection::RowProtector> g_rowProtector("row protector");
+
+const DbConnection::RowProtector &installedRowProtector()
 {
-    static DbConnection::RowProtector protector;
-    return protector;
+    return g_rowProtector.get();
 }
 
 void protectRow(const QString &table, Value &row)
@@ -356,7 +358,7 @@ void protectRow(const QString &table, Value &row)
 
 DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
 {
-    return std::exchange(installedRowProtector(), std::move(protector));
+    return g_rowProtector.set(std::move(protector));
 }
 
 bool DbConnection::writesLike(const LastWrite &last, const QString &table, const Value &row)

@@ -4,7 +4,7 @@
 
 namespace SavePayloadOverrides {
 namespace {
-ServiceSlot<SavePayloadOverride *> g_payloadOverride;
+ServiceSlot<SavePayloadOverride *> g_payloadOverride("save payload override");
 } // namespace
 
 SavePayloadOverride *set(SavePayloadOverride *payloadOverride)

@@ -14,7 +14,7 @@
 
 namespace PickerServices {
 namespace {
-ServiceSlot<PickerService *> g_pickers;
+ServiceSlot<PickerService *> g_pickers("date and time pickers");
 }
 PickerService *set(PickerService *pickers)
 {

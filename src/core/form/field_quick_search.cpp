@@ -2,9 +2,10 @@
 
 #include "core/foundation/service_slot.h"
 
+
 namespace QuickSearchServices {
 namespace {
-ServiceSlot<QuickSearchService *> g_service;
+ServiceSlot<QuickSearchService *> g_service("quick search of the fields");
 }
 QuickSearchService *set(QuickSearchService *service)
 {

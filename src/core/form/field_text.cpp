@@ -101,7 +101,7 @@ void runOnChange(const std::shared_ptr<MenuFormField> &field, const std::shared_
 
 namespace ItemOrganisationChecks {
 namespace {
-ServiceSlot<ItemOrganisationCheck *> g_check;
+ServiceSlot<ItemOrganisationCheck *> g_check("item organisation check");
 }
 ItemOrganisationCheck *set(ItemOrganisationCheck *check)
 {

@@ -34,7 +34,7 @@ using Road = FormHeaderRepositoryInterface::Road;
 
 namespace {
 
-ServiceSlot<FormHeaderRepositoryFactory> g_formRepositoryFactory;
+ServiceSlot<FormHeaderRepositoryFactory> g_formRepositoryFactory("form repository");
 
 const QString kPrintedAt = QStringLiteral("Printed External Data. File is available @ ");
 const QString kFailedToPrintFile = QStringLiteral("Failed to print the file");
@@ -230,7 +230,7 @@ QString fileMessage(const QString &path)
 FormHeaderService::FormHeaderService(Params params)
     : m_params(std::move(params)), m_appInstance(m_params.appInstance)
 {
-    m_repository = g_formRepositoryFactory.require("form repository")(m_appInstance);
+    m_repository = g_formRepositoryFactory.require()(m_appInstance);
     if (!m_repository)
         throw std::logic_error("the form repository factory made no repository");
     m_repository->setSession(session());

@@ -1,13 +1,15 @@
 #include "core/form/form_service_outputs.h"
 
+#include "core/foundation/service_slot.h"
+
 #include <stdexcept>
 #include <utility>
 
 namespace FormOutputs {
 namespace {
 
-FormPrinting *g_formPrinting = nullptr;
-FormSharing *g_formSharing = nullptr;
+ServiceSlot<FormPrinting *> g_formPrinting("printing and export of documents");
+ServiceSlot<FormSharing *> g_formSharing("sharing of documents");
 
 void appendPieces(QString &text, const Value &map);
 
@@ -49,22 +51,22 @@ void appendPieces(QString &text, const Value &map)
 
 FormPrinting *setPrinting(FormPrinting *printing)
 {
-    return std::exchange(g_formPrinting, printing);
+    return g_formPrinting.set(printing);
 }
 
 FormSharing *setSharing(FormSharing *sharing)
 {
-    return std::exchange(g_formSharing, sharing);
+    return g_formSharing.set(sharing);
 }
 
 FormPrinting *printing()
 {
-    return g_formPrinting;
+    return g_formPrinting.get();
 }
 
 FormSharing *sharing()
 {
-    return g_formSharing;
+    return g_formSharing.get();
 }
 
 QString mapToTextForPrint(const QString &startingText, const Value &map)
@@ -76,7 +78,7 @@ QString mapToTextForPrint(const QString &startingText, const Value &map)
 
 void share(const QStringList &paths, const QString &text, const QString &subject)
 {
-    FormSharing *target = g_formSharing;
+    FormSharing *target = g_formSharing.get();
     if (!target)
         throw std::runtime_error("Sharing is not available on this device");
     if (!target->canAttachFiles()) {

@@ -1,7 +1,5 @@
 #include "core/form/href_link_actions.h"
 
-#include "core/session/session_state.h"
-#include "core/session/settings_state.h"
 #include "core/connectors/app_instance_view.h"
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_service.h"
@@ -15,6 +13,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/session/session_state.h"
+#include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -29,7 +29,7 @@ Q_LOGGING_CATEGORY(lcLinkActions, "pontum.form.links")
 
 namespace {
 
-ServiceSlot<LinkActionNotices *> g_defaultNotices;
+ServiceSlot<LinkActionNotices *> g_defaultNotices("file download notices");
 
 const QString kActionDone = QStringLiteral("Action is successfully completed ");
 const QString kFileSaved = QStringLiteral("File is saved to ");

@@ -1,6 +1,7 @@
 #include "core/foundation/error_report.h"
 
 #include "core/foundation/file_utils.h"
+#include "core/foundation/service_slot.h"
 
 #include <QLoggingCategory>
 
@@ -21,7 +22,7 @@ ErrorDetails ErrorDetails::fromText(const QString &error, const QString &stackTe
 
 namespace ErrorReport {
 namespace {
-FileUtils *g_files = nullptr;
+ServiceSlot<FileUtils *> g_files("file service of the error logs");
 } // namespace
 
 QString fixedExplanation()
@@ -51,13 +52,13 @@ QString errorMessage(const std::optional<QString> &path)
 
 FileUtils *setFileUtils(FileUtils *files)
 {
-    return std::exchange(g_files, files);
+    return g_files.set(files);
 }
 
 std::optional<QString> writeLog(const QString &text)
 {
     try {
-        FileUtils &files = g_files ? *g_files : FileUtils::instance();
+        FileUtils &files = g_files.get() ? *g_files.get() : FileUtils::instance();
         auto path = files.createFile(FilePurpose::WriteLog, std::nullopt, text.toUtf8());
         if (!path)
             qCWarning(lcErrors) << "no folder could take the error log";
@@ -72,23 +73,23 @@ std::optional<QString> writeLog(const QString &text)
 
 namespace ErrorCallback {
 namespace {
-Callback g_callback = presentToLog;
+ServiceSlot<Callback> g_callback("error callback", presentToLog);
 } // namespace
 
 Callback current()
 {
-    return g_callback;
+    return g_callback.get();
 }
 
 Callback set(Callback callback)
 {
-    return std::exchange(g_callback, std::move(callback));
+    return g_callback.set(std::move(callback));
 }
 
 void report(const ErrorDetails &details)
 {
-    if (g_callback)
-        g_callback(details);
+    if (const Callback &callback = g_callback.get())
+        callback(details);
 }
 
 void presentToLog(const ErrorDetails &details)

@@ -1,5 +1,7 @@
 #include "core/foundation/task.h"
 
+#include "core/foundation/service_slot.h"
+
 #include <QLoggingCategory>
 
 #include <stdexcept>
@@ -8,16 +10,17 @@ Q_LOGGING_CATEGORY(lcTask, "pontum.task")
 
 namespace task {
 namespace {
-UnhandledReporter &reporterSlot()
+ServiceSlot<UnhandledReporter> g_unhandledReporter("reporter of errors in detached tasks");
+
+const UnhandledReporter &reporterSlot()
 {
-    static UnhandledReporter reporter;
-    return reporter;
+    return g_unhandledReporter.get();
 }
 } // namespace
 
 UnhandledReporter setUnhandledReporter(UnhandledReporter reporter)
 {
-    return std::exchange(reporterSlot(), std::move(reporter));
+    return g_unhandledReporter.set(std::move(reporter));
 }
 
 void reportUnhandled(const std::exception &error)

@@ -28,11 +28,7 @@ GlobalStates::DashboardRoute moduleGroupRoute(const std::shared_ptr<AppInstance>
     return {{.page = page, .instance = instance}};
 }
 
-ServiceSlot<login::DashboardOpener> &installedOpener()
-{
-    static ServiceSlot<login::DashboardOpener> opener;
-    return opener;
-}
+ServiceSlot<login::DashboardOpener> g_dashboardOpener("dashboard opener");
 
 } // namespace
 
@@ -40,14 +36,14 @@ namespace login {
 
 DashboardOpener setDashboardOpener(DashboardOpener opener)
 {
-    return installedOpener().set(std::move(opener));
+    return g_dashboardOpener.set(std::move(opener));
 }
 
 void navigateToDashboard(const std::shared_ptr<AppInstance> &instance, QObject *context)
 {
     if (instance)
         LocalScheduleProgram::instance().addRequest(Request::forInstance(instance));
-    if (const DashboardOpener &open = installedOpener().get()) {
+    if (const DashboardOpener &open = g_dashboardOpener.get()) {
         open(instance, context);
         return;
     }

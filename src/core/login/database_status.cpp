@@ -5,6 +5,12 @@
 
 namespace DatabaseStatus {
 
+std::optional<QString> openAtStart()
+{
+    (void)DbConnection::instance().databaseReportedByCaller();
+    return DbConnection::instance().takeRecoveryNotice();
+}
+
 bool isUpToDate()
 {
     return LocalDbService(DbConnection::instance().assetLoader()).isDbUpToDate();

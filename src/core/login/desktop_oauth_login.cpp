@@ -1,6 +1,7 @@
 #include "core/login/desktop_oauth_login.h"
 
 #include "core/connectors/oauth_client.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/login/login_road.h"
 #include "core/metadata/app_instance.h"
@@ -10,10 +11,11 @@
 
 namespace {
 
-DesktopOauthLogin::TlsProvider &defaultTlsProvider()
+ServiceSlot<DesktopOauthLogin::TlsProvider> g_defaultTlsProvider("TLS identity of the redirect server");
+
+const DesktopOauthLogin::TlsProvider &defaultTlsProvider()
 {
-    static DesktopOauthLogin::TlsProvider provider;
-    return provider;
+    return g_defaultTlsProvider.get();
 }
 
 bool isSameInstance(const std::shared_ptr<AppInstance> &a, const std::shared_ptr<AppInstance> &b)
@@ -142,7 +144,7 @@ DesktopOauthLogin::~DesktopOauthLogin()
 
 void DesktopOauthLogin::installDefaultTlsProvider(TlsProvider provider)
 {
-    defaultTlsProvider() = std::move(provider);
+    g_defaultTlsProvider.set(std::move(provider));
 }
 
 quint16 DesktopOauthLogin::boundPort() const

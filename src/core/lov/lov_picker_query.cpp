@@ -5,6 +5,7 @@
 #include "core/db/local_data_repository.h"
 #include "core/db/schema_inspector.h"
 #include "core/foundation/capital_words.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -331,18 +332,18 @@ QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest 
 
 namespace LovFieldSearches {
 namespace {
-LovFieldSearch *g_search = nullptr;
+ServiceSlot<LovFieldSearch *> g_search("list-of-values look-ups");
 } // namespace
 
 LovFieldSearch *set(LovFieldSearch *search)
 {
-    return std::exchange(g_search, search);
+    return g_search.set(search);
 }
 
 LovFieldSearch &get()
 {
     static LovPageSearch pageSearch;
-    return g_search ? *g_search : pageSearch;
+    return g_search.get() ? *g_search.get() : pageSearch;
 }
 
 } // namespace LovFieldSearches

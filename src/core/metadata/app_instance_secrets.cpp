@@ -145,8 +145,3 @@ std::optional<QString> reveal(const std::optional<QString> &stored)
 }
 
 } // namespace AppInstanceSecrets
-
-namespace {
-// Linked wherever instance records are, so no program writes an instance row unprotected.
-const bool rowProtectorInstalled = (AppInstanceSecrets::installRowProtector(), true);
-} // namespace

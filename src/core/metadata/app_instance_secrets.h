@@ -43,8 +43,7 @@ void clearKey();
 [[nodiscard]] bool hasKey();
 
 // Makes every insert and update of the local database pass protectRow, and has the database refuse
-// a clear value in the secret columns. Done when this code is linked, and again by
-// registerRecordClasses at start.
+// a clear value in the secret columns. registerRecordClasses does it as the app is composed.
 void installRowProtector();
 // Protects the secret columns (AppInstance::secretColumnNames) of a row written to `table` (only
 // app_instance). Values that open with the key, empty and null values are left as they are.

@@ -2,11 +2,12 @@
 
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
-#include "core/session/default_value_tokens.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/rules/form_override_parts.h"
+#include "core/session/default_value_tokens.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
 
@@ -99,10 +100,11 @@ QCoro::Task<std::optional<Value>> fetchFromSession(EntityType kind, QString addr
     co_return decoded;
 }
 
-FormOverrideController::Validate &installedValidation()
+ServiceSlot<FormOverrideController::Validate> g_serialControlValidation("serial-control validation");
+
+const FormOverrideController::Validate &installedValidation()
 {
-    static FormOverrideController::Validate validation;
-    return validation;
+    return g_serialControlValidation.get();
 }
 
 QCoro::Task<void> validateOnDocument(std::shared_ptr<FormHeader> document, QString fieldName,
@@ -135,9 +137,7 @@ FormOverrideController::FormOverrideController(std::shared_ptr<FormHeader> formH
 
 FormOverrideController::Validate FormOverrideController::installValidation(Validate validation)
 {
-    Validate previous = std::move(installedValidation());
-    installedValidation() = std::move(validation);
-    return previous;
+    return g_serialControlValidation.set(std::move(validation));
 }
 
 QCoro::Task<void> FormOverrideController::override()

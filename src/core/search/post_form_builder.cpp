@@ -1,7 +1,6 @@
 #include "core/search/post_form_builder.h"
 
 #include "core/db/local_data_repository.h"
-#include "core/metadata/menu_path_repository.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
@@ -14,6 +13,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
 #include "core/search/new_document_tabs.h"
 #include "core/search/search_openers.h"
@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcPostForm, "pontum.search.post")
 
 namespace PostOverrides {
 namespace {
-ServiceSlot<PostOverride *> g_postOverride;
+ServiceSlot<PostOverride *> g_postOverride("lines of a posted document");
 } // namespace
 
 PostOverride *set(PostOverride *postOverride)

@@ -2,10 +2,11 @@
 
 #include "core/foundation/service_slot.h"
 
+
 namespace SearchOpeners {
 namespace {
-ServiceSlot<SearchScreenOpener *> g_searchScreens;
-ServiceSlot<FormServiceMaker *> g_searchFormServices;
+ServiceSlot<SearchScreenOpener *> g_searchScreens("screen opener for the search engine");
+ServiceSlot<FormServiceMaker *> g_searchFormServices("form service for the search engine");
 } // namespace
 
 SearchScreenOpener *setScreens(SearchScreenOpener *opener)
@@ -20,12 +21,12 @@ FormServiceMaker *setFormServices(FormServiceMaker *maker)
 
 SearchScreenOpener &screens()
 {
-    return *g_searchScreens.require("screen opener for the search engine");
+    return *g_searchScreens.require();
 }
 
 FormServiceMaker &formServices()
 {
-    return *g_searchFormServices.require("form service for the search engine");
+    return *g_searchFormServices.require();
 }
 
 } // namespace SearchOpeners

@@ -1,5 +1,6 @@
 #include "core/session/app_instance_source.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/session_state.h"
@@ -12,7 +13,7 @@ Q_LOGGING_CATEGORY(lcStartup, "pontum.startup")
 
 namespace session {
 namespace {
-AppInstanceSource *g_source = nullptr;
+ServiceSlot<AppInstanceSource *> g_source("source of the instances");
 
 // A copy of the loaded list. Returned by value on purpose: GCC 12 moves from an lvalue member
 // named in co_return, which would empty the state's own list.
@@ -24,12 +25,12 @@ std::optional<QList<std::shared_ptr<AppInstance>>> loadedList()
 
 AppInstanceSource *setAppInstanceSource(AppInstanceSource *source)
 {
-    return std::exchange(g_source, source);
+    return g_source.set(source);
 }
 
 AppInstanceSource *appInstanceSource()
 {
-    return g_source;
+    return g_source.get();
 }
 
 QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstances(std::optional<bool> reload)
@@ -37,7 +38,7 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstanc
     SessionState &s = SessionState::instance();
     if (reload != true && s.allAplications && !s.allAplications->isEmpty())
         co_return loadedList();
-    AppInstanceSource *source = g_source;
+    AppInstanceSource *source = g_source.get();
     if (!source)
         co_return loadedList();
 

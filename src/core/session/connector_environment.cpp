@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/foundation/back_end_profile.h"
+#include "core/foundation/service_slot.h"
 #include "core/metadata/cache_state.h"
 #include "core/session/connector_instance.h"
 #include "core/session/host_address.h"
@@ -123,19 +124,16 @@ private:
 private:
 };
 
-std::unique_ptr<ConnectorEnvironment> &installed()
-{
-    static std::unique_ptr<ConnectorEnvironment> environment = std::make_unique<GlobalStatesConnectorEnvironment>();
-    return environment;
-}
+// The session's own view until a test installs a fake.
+ServiceSlot<std::unique_ptr<ConnectorEnvironment>> g_connectorEnvironment(
+    "connectors' view of the session", std::make_unique<GlobalStatesConnectorEnvironment>());
 
 } // namespace
 
-ConnectorEnvironment &ConnectorEnvironment::current() { return *installed(); }
+ConnectorEnvironment &ConnectorEnvironment::current() { return *g_connectorEnvironment.get(); }
 
 std::unique_ptr<ConnectorEnvironment> ConnectorEnvironment::install(std::unique_ptr<ConnectorEnvironment> environment)
 {
-    std::unique_ptr<ConnectorEnvironment> previous = std::move(installed());
-    installed() = environment ? std::move(environment) : std::make_unique<GlobalStatesConnectorEnvironment>();
-    return previous;
+    return g_connectorEnvironment.set(environment ? std::move(environment)
+                                                   : std::make_unique<GlobalStatesConnectorEnvironment>());
 }

@@ -2,10 +2,11 @@
 
 #include "core/foundation/service_slot.h"
 
+
 namespace DialogServices {
 namespace {
-ServiceSlot<DialogService *> g_dialogs;
-ServiceSlot<BarcodeScanner *> g_scanner;
+ServiceSlot<DialogService *> g_dialogs("dialog service");
+ServiceSlot<BarcodeScanner *> g_scanner("barcode scanner");
 } // namespace
 
 DialogService *setDialogs(DialogService *dialogs)
@@ -20,7 +21,7 @@ BarcodeScanner *setScanner(BarcodeScanner *scanner)
 
 DialogService &dialogs()
 {
-    return *g_dialogs.require("dialog service");
+    return *g_dialogs.require();
 }
 
 BarcodeScanner *scanner()

@@ -5,17 +5,13 @@
 #include <utility>
 
 namespace {
-ServiceSlot<MetadataGenerators *> &slot()
-{
-    static ServiceSlot<MetadataGenerators *> s;
-    return s;
-}
+ServiceSlot<MetadataGenerators *> g_generators("metadata generators");
 } // namespace
 
 namespace MetadataGeneratorServices {
 
-MetadataGenerators *set(MetadataGenerators *generators) { return slot().set(generators); }
+MetadataGenerators *set(MetadataGenerators *generators) { return g_generators.set(generators); }
 
-MetadataGenerators *get() { return slot().get(); }
+MetadataGenerators *get() { return g_generators.get(); }
 
 } // namespace MetadataGeneratorServices

@@ -2,11 +2,12 @@
 
 #include "core/foundation/service_slot.h"
 
+
 namespace ShellServices {
 namespace {
-ServiceSlot<ShellNavigation *> g_navigation;
-ServiceSlot<ShellNotices *> g_notices;
-ServiceSlot<FormLinkNavigation *> g_formLinks;
+ServiceSlot<ShellNavigation *> g_navigation("shell navigation");
+ServiceSlot<ShellNotices *> g_notices("shell notices");
+ServiceSlot<FormLinkNavigation *> g_formLinks("form link navigation");
 } // namespace
 
 ShellNavigation *setNavigation(ShellNavigation *navigation)

@@ -1,5 +1,7 @@
 #include "core/shell/url_opener.h"
 
+#include "core/foundation/service_slot.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUrlOpener, "pontum.shell.url")
@@ -7,24 +9,18 @@ Q_LOGGING_CATEGORY(lcUrlOpener, "pontum.shell.url")
 namespace UrlOpeners {
 namespace {
 
-UrlOpener *&installedOpener()
-{
-    static UrlOpener *opener = nullptr;
-    return opener;
-}
+ServiceSlot<UrlOpener *> g_urlOpener("opener of web addresses");
 
 } // namespace
 
 UrlOpener *setOpener(UrlOpener *opener)
 {
-    UrlOpener *previous = installedOpener();
-    installedOpener() = opener;
-    return previous;
+    return g_urlOpener.set(opener);
 }
 
 UrlOpener *opener()
 {
-    return installedOpener();
+    return g_urlOpener.get();
 }
 
 bool isWebAddress(const QUrl &url)
@@ -41,7 +37,7 @@ bool open(const QString &address)
         qCWarning(lcUrlOpener) << "not a web address; not opened:" << address;
         return false;
     }
-    UrlOpener *target = installedOpener();
+    UrlOpener *target = g_urlOpener.get();
     if (!target) {
         qCWarning(lcUrlOpener) << "no browser opener installed; cannot open" << url.toString();
         return false;

@@ -6,6 +6,8 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/form/serial_control_checks.h"
+#include "core/foundation/error_report.h"
+#include "core/foundation/file_utils.h"
 #include "core/generation/metadata_generation_service.h"
 #include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
@@ -37,6 +39,7 @@
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
+#include "ui/shell/error_handler.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
 #include "ui/shell/stand_in_pages.h"
@@ -47,6 +50,9 @@ namespace AppComposition {
 
 void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
 {
+    // Error logs go to the platform's folders; until this runs they do too, by default.
+    ErrorReport::setFileUtils(&FileUtils::instance());
+    ErrorWidget::set([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     // Stand-ins first: the real screens registered after them replace their pages.
     registerStandInPages();
     registerLoginScreens();

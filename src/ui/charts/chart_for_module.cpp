@@ -1,5 +1,6 @@
 #include "ui/charts/chart_for_module.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
@@ -17,19 +18,16 @@
 
 namespace {
 
-ChartForModule::FailureNotice &failureNotice()
-{
-    static ChartForModule::FailureNotice notice = [](QWidget *context, const QString &message) {
+ServiceSlot<ChartForModule::FailureNotice> g_chartFailureNotice(
+    "notice of a chart that could not be hidden", [](QWidget *context, const QString &message) {
         task::detach(DialogServices::dialogs().showDialogMessage(context, message, QStringLiteral("Charts")));
-    };
-    return notice;
-}
+    });
 
 } // namespace
 
 ChartForModule::FailureNotice ChartForModule::setFailureNotice(FailureNotice notice)
 {
-    return std::exchange(failureNotice(), std::move(notice));
+    return g_chartFailureNotice.set(std::move(notice));
 }
 
 ChartForModule::ChartForModule(ModuleChartQuery query, double width, QWidget *parent)
@@ -136,8 +134,8 @@ void ChartForModule::hideChart(const ChartHeader &header)
 {
     // The reload waits for the save: a reload before it would still read the chart as shown.
     if (!ModuleCharts::hide(header)) {
-        failureNotice()(this, QStringLiteral("The chart ") + header.chartName.value_or(QString()) +
-                                  QStringLiteral(" could not be hidden."));
+        g_chartFailureNotice.require()(this, QStringLiteral("The chart ") + header.chartName.value_or(QString())
+                                                 + QStringLiteral(" could not be hidden."));
         return;
     }
     std::erase_if(m_loaded, [&](const ChartHeaderWithData &entry) { return entry.chartHeader.id == header.id; });

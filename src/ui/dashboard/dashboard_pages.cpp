@@ -1,5 +1,6 @@
 #include "ui/dashboard/dashboard_pages.h"
 
+#include "core/foundation/service_slot.h"
 #include "ui/charts/chart_from_header.h"
 
 #include "core/dashboard/dashboard_choice.h"
@@ -202,10 +203,11 @@ void install()
 
 namespace {
 
-TabScreen::ReportViewMaker &reportViewMaker()
+ServiceSlot<TabScreen::ReportViewMaker> g_reportViewMaker("report view of the tab pages");
+
+const TabScreen::ReportViewMaker &reportViewMaker()
 {
-    static TabScreen::ReportViewMaker maker;
-    return maker;
+    return g_reportViewMaker.get();
 }
 
 double tabWindowWidth(const QWidget *w)
@@ -220,7 +222,7 @@ double tabWindowWidth(const QWidget *w)
 
 TabScreen::ReportViewMaker TabScreen::setReportViewMaker(ReportViewMaker maker)
 {
-    return std::exchange(reportViewMaker(), std::move(maker));
+    return g_reportViewMaker.set(std::move(maker));
 }
 
 bool TabScreen::isHalfWidth(DisplayArea area, double windowWidth)

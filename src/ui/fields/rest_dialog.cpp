@@ -104,11 +104,7 @@ RestDialog::RestDialog(LovRequest request, QWidget *parent)
 
 void RestDialog::registerAsLovPicker()
 {
-    static const bool registered = [] {
-        EmbeddedScreens::setLovPicker([](LovRequest request) -> QWidget * { return new RestDialog(std::move(request)); });
-        return true;
-    }();
-    (void)registered;
+    EmbeddedScreens::setLovPicker([](LovRequest request) -> QWidget * { return new RestDialog(std::move(request)); });
 }
 
 QStringList RestDialog::searchFieldNames() const

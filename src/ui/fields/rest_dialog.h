@@ -22,7 +22,7 @@ class RestDialog : public QWidget {
 public:
     explicit RestDialog(LovRequest request, QWidget *parent = nullptr);
 
-    // Makes this the picker that the list-of-values dialogs show (once; later calls do nothing).
+    // Makes this the picker that the list-of-values dialogs show.
     static void registerAsLovPicker();
 
     // The Search button: the first page for what the boxes hold (tests await it).

@@ -213,7 +213,6 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
     request.valueMap = std::make_shared<LovValueMap>();
     request.columns = FieldLov::columnLabels(*m_args.entityFormField);
     request.title = title;
-    RestDialog::registerAsLovPicker();
     auto asking = DialogServices::dialogs().showRestMessage(this, std::move(request));
     const LovPick pick = co_await std::move(asking);
     if (!self || pick.cancelled || !pick.chosen)

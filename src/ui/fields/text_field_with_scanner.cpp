@@ -306,7 +306,6 @@ QCoro::Task<> TextFieldWithScanner::fetchDeferredSelectPopup(QString title)
     request.valueMap = m_lovRows;
     request.columns = FieldLov::columnLabels(*m_args.entityFormField);
     request.title = title;
-    RestDialog::registerAsLovPicker();
     auto asking = DialogServices::dialogs().showRestMessage(this, std::move(request));
     const LovPick pick = co_await std::move(asking);
     if (!self)

@@ -7,6 +7,7 @@
 #include "core/shell/device_details.h"
 #include "ui/form/form_menu.h"
 #include "ui/form/form_tab_view.h"
+#include "ui/form/lines_tab_body.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/color_opacity.h"
 #include "ui/kit/embedded_dialogs.h"
@@ -81,6 +82,7 @@ void EntityFormScreen::install()
                                                                   .isEmbedded = true,
                                                                   .appInstance = request.instance});
     });
+    installLinesDialogView();
 }
 
 EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QWidget *parent)

@@ -27,7 +27,8 @@ public:
     EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QWidget *parent = nullptr);
     ~EntityFormScreen() override;
 
-    // Makes this the form screen that the other screens open through FormScreens (once).
+    // Makes this the form screen that the other screens open through FormScreens and the form
+    // dialog shows, and the lines tab the view of the line-form dialog.
     static void install();
 
     [[nodiscard]] FormScreenController &controller() const { return *m_controller; }

@@ -5,6 +5,9 @@
 class QWidget;
 struct RecordContext;
 
+// Makes the lines tab, without line actions, the view of child lines in the line-form dialog.
+void installLinesDialogView();
+
 // The body of a tab that holds lines (FormMultipleEntityController). `parent` is the tab view:
 // the body keeps the format it shows there, so the body made after a line action shows it too.
 [[nodiscard]] QWidget *makeLinesTabBody(const RecordContext &context, const Value &records, QWidget *parent = nullptr);

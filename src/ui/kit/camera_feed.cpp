@@ -1,6 +1,7 @@
 #include "ui/kit/camera_feed.h"
 
 #include "core/foundation/plugin_loader.h"
+#include "core/foundation/service_slot.h"
 
 #include <QLoggingCategory>
 
@@ -9,23 +10,9 @@ Q_LOGGING_CATEGORY(lcCameraFeed, "pontum.kit.camera", QtWarningMsg)
 namespace CameraFeeds {
 namespace {
 
-Maker &installedMaker()
+// The device's camera, through the plugin loaded on the first scan.
+std::unique_ptr<CameraFeed> pluginFeed()
 {
-    static Maker maker;
-    return maker;
-}
-
-} // namespace
-
-Maker setMaker(Maker maker)
-{
-    return std::exchange(installedMaker(), std::move(maker));
-}
-
-std::unique_ptr<CameraFeed> make()
-{
-    if (installedMaker())
-        return installedMaker()();
     static PluginSlot<CameraPlugin> camera(QStringLiteral("pontum.kit.camera"), QStringLiteral("The camera plugin"));
     try {
         return camera.get().makeFeed();
@@ -33,6 +20,20 @@ std::unique_ptr<CameraFeed> make()
         qCWarning(lcCameraFeed) << e.what();
         return nullptr;
     }
+}
+
+ServiceSlot<Maker> g_cameraFeedMaker("camera feed maker", &pluginFeed);
+
+} // namespace
+
+Maker setMaker(Maker maker)
+{
+    return g_cameraFeedMaker.set(maker ? std::move(maker) : Maker(&pluginFeed));
+}
+
+std::unique_ptr<CameraFeed> make()
+{
+    return g_cameraFeedMaker.require()();
 }
 
 } // namespace CameraFeeds

@@ -1,6 +1,7 @@
 #include "ui/kit/embedded_dialogs.h"
 
 #include "core/connectors/rest_service.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/net/rest_messages.h"
 #include "core/shell/device_details.h"
@@ -36,25 +37,29 @@ QWidget *placeholder(const QString &text)
     return label;
 }
 
-EmbeddedScreens::FormScreenMaker &formMaker()
+ServiceSlot<EmbeddedScreens::FormScreenMaker> g_dialogFormMaker("form screen of the form dialog");
+
+const EmbeddedScreens::FormScreenMaker &formMaker()
 {
-    static EmbeddedScreens::FormScreenMaker maker;
-    return maker;
+    return g_dialogFormMaker.get();
 }
-EmbeddedScreens::LinesViewMaker &linesMaker()
+ServiceSlot<EmbeddedScreens::LinesViewMaker> g_dialogLinesMaker("lines view of the line-form dialog");
+
+const EmbeddedScreens::LinesViewMaker &linesMaker()
 {
-    static EmbeddedScreens::LinesViewMaker maker;
-    return maker;
+    return g_dialogLinesMaker.get();
 }
-EmbeddedScreens::SearchScreenMaker &searchMaker()
+ServiceSlot<EmbeddedScreens::SearchScreenMaker> g_dialogSearchMaker("search screen of the search dialog");
+
+const EmbeddedScreens::SearchScreenMaker &searchMaker()
 {
-    static EmbeddedScreens::SearchScreenMaker maker;
-    return maker;
+    return g_dialogSearchMaker.get();
 }
-EmbeddedScreens::LovPickerMaker &lovPickerMaker()
+ServiceSlot<EmbeddedScreens::LovPickerMaker> g_lovPickerMaker("list-of-values picker");
+
+const EmbeddedScreens::LovPickerMaker &lovPickerMaker()
 {
-    static EmbeddedScreens::LovPickerMaker maker;
-    return maker;
+    return g_lovPickerMaker.get();
 }
 std::optional<double> &uploadFontUnit()
 {
@@ -80,19 +85,19 @@ namespace EmbeddedScreens {
 
 FormScreenMaker setFormScreen(FormScreenMaker maker)
 {
-    return std::exchange(formMaker(), std::move(maker));
+    return g_dialogFormMaker.set(std::move(maker));
 }
 LinesViewMaker setLinesView(LinesViewMaker maker)
 {
-    return std::exchange(linesMaker(), std::move(maker));
+    return g_dialogLinesMaker.set(std::move(maker));
 }
 SearchScreenMaker setSearchScreen(SearchScreenMaker maker)
 {
-    return std::exchange(searchMaker(), std::move(maker));
+    return g_dialogSearchMaker.set(std::move(maker));
 }
 LovPickerMaker setLovPicker(LovPickerMaker maker)
 {
-    return std::exchange(lovPickerMaker(), std::move(maker));
+    return g_lovPickerMaker.set(std::move(maker));
 }
 QWidget *makeLovPicker(LovRequest request)
 {

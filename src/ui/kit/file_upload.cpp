@@ -1,5 +1,6 @@
 #include "ui/kit/file_upload.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/files_in_folder.h"
@@ -23,13 +24,9 @@
 
 namespace {
 
-FileUpload::Browser &installedBrowser()
-{
-    static FileUpload::Browser browser = [](QObject *context, QString folder) {
-        return FilesInFolder::choose(context, std::move(folder));
-    };
-    return browser;
-}
+ServiceSlot<FileUpload::Browser> g_fileBrowser("file browser of the upload control", [](QObject *context, QString folder) {
+    return FilesInFolder::choose(context, std::move(folder));
+});
 
 QSizeF uploadScreenSize()
 {
@@ -85,7 +82,7 @@ FileUpload::FileUpload(Options options, QWidget *parent) : QWidget(parent), m_op
 
 FileUpload::Browser FileUpload::setBrowser(Browser browser)
 {
-    return std::exchange(installedBrowser(), std::move(browser));
+    return g_fileBrowser.set(std::move(browser));
 }
 
 double FileUpload::buttonWidth(const QString &browseLabel, const QString &uploadLabel, QSizeF screen)
@@ -114,7 +111,7 @@ QCoro::Task<> FileUpload::selectFile()
     // A folder typed into the field is where browsing starts; anything else starts at the default.
     const QString typed = m_field->text();
     const QString start = QFileInfo(typed).isDir() ? typed : m_initialDirectory.value_or(QString());
-    auto browse = installedBrowser()(this, start);
+    auto browse = g_fileBrowser.require()(this, start);
     const std::optional<FileDetails> chosen = co_await std::move(browse);
     if (!self)
         co_return;

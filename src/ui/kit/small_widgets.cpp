@@ -1,5 +1,6 @@
 #include "ui/kit/small_widgets.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/session/session_state.h"
 #include "core/shell/device_details.h"
@@ -24,10 +25,11 @@ double smallWidgetDeviceWidth()
     return w > 0 ? w : 1280;
 }
 
-ScreenTitleActions &titleActions()
+ServiceSlot<ScreenTitleActions> g_titleActions("title bar actions");
+
+const ScreenTitleActions &titleActions()
 {
-    static ScreenTitleActions actions;
-    return actions;
+    return g_titleActions.get();
 }
 
 QToolButton *titleButton(const QString &icon, const QString &tooltip, const QString &objectName, const QColor &color)
@@ -123,7 +125,7 @@ QSize ScreenAppBar::sizeHint() const
 
 ScreenTitleActions ScreenTitle::setActions(ScreenTitleActions actions)
 {
-    return std::exchange(titleActions(), std::move(actions));
+    return g_titleActions.set(std::move(actions));
 }
 
 ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> instance, QWidget *parent)

@@ -74,6 +74,9 @@ struct ScreenTitleActions {
     // Whether an open form holds changes that leaving would discard: any open form, or only those
     // on the page of `context` (the page the back arrow leaves).
     std::function<bool(QObject *context, bool onlyThisPage)> hasUnsavedChanges;
+
+    // Installed at all: the window's root gives every action at once.
+    explicit operator bool() const { return back || navigateToDashboard || restart || showAllDashboards || hasUnsavedChanges; }
 };
 
 // The title bar content of the form and search screens: a back arrow, the dashboard and restart

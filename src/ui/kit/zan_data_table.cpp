@@ -1,6 +1,7 @@
 #include "ui/kit/zan_data_table.h"
 
 #include "core/document/form_header.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -39,16 +40,18 @@ int frozenWidth()
     return 6 * tableFontUnit();
 }
 
-RowActions::Handler &handlerSlot()
+ServiceSlot<RowActions::Handler> g_rowActionHandler("row action handler");
+
+const RowActions::Handler &handlerSlot()
 {
-    static RowActions::Handler handler;
-    return handler;
+    return g_rowActionHandler.get();
 }
 
-GridCellEditors::Maker &cellEditorSlot()
+ServiceSlot<GridCellEditors::Maker> g_cellEditorMaker("editors of grid cells");
+
+const GridCellEditors::Maker &cellEditorSlot()
 {
-    static GridCellEditors::Maker maker;
-    return maker;
+    return g_cellEditorMaker.get();
 }
 
 } // namespace
@@ -56,7 +59,7 @@ GridCellEditors::Maker &cellEditorSlot()
 namespace GridCellEditors {
 Maker setMaker(Maker maker)
 {
-    return std::exchange(cellEditorSlot(), std::move(maker));
+    return g_cellEditorMaker.set(std::move(maker));
 }
 bool isInstalled()
 {
@@ -68,7 +71,7 @@ namespace RowActions {
 
 Handler setHandler(Handler handler)
 {
-    return std::exchange(handlerSlot(), std::move(handler));
+    return g_rowActionHandler.set(std::move(handler));
 }
 
 QCoro::Task<> run(RowActionRequest request)

@@ -1,5 +1,6 @@
 #include "ui/shell/error_handler.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "ui/shell/error_page.h"
 
@@ -14,24 +15,24 @@ Q_LOGGING_CATEGORY(lcErrorHandler, "pontum.errors.handler")
 
 namespace ErrorWidget {
 namespace {
-Builder g_builder;
+ServiceSlot<Builder> g_builder("error page");
 } // namespace
 
 Builder current()
 {
-    return g_builder;
+    return g_builder.get();
 }
 
 Builder set(Builder builder)
 {
-    return std::exchange(g_builder, std::move(builder));
+    return g_builder.set(std::move(builder));
 }
 
 QWidget *build(const ErrorDetails &details)
 {
-    if (g_builder) {
+    if (const Builder &builder = g_builder.get()) {
         try {
-            if (QWidget *w = g_builder(details))
+            if (QWidget *w = builder(details))
                 return w;
         } catch (const std::exception &e) {
             qCCritical(lcErrorHandler) << "the error screen itself failed:" << e.what();

@@ -6,11 +6,7 @@
 
 namespace {
 
-ServiceSlot<FormScreens::Maker> &installedMaker()
-{
-    static ServiceSlot<FormScreens::Maker> maker;
-    return maker;
-}
+ServiceSlot<FormScreens::Maker> g_formScreenMaker("form screen");
 
 } // namespace
 
@@ -18,12 +14,12 @@ namespace FormScreens {
 
 Maker setMaker(Maker maker)
 {
-    return installedMaker().set(std::move(maker));
+    return g_formScreenMaker.set(std::move(maker));
 }
 
 QWidget *make(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup)
 {
-    return installedMaker().require("form screen")(std::move(bloc), std::move(setup));
+    return g_formScreenMaker.require()(std::move(bloc), std::move(setup));
 }
 
 } // namespace FormScreens

@@ -1,6 +1,7 @@
 #include "ui/shell/navigator.h"
 
 #include "core/foundation/error_report.h"
+#include "core/foundation/service_slot.h"
 #include "ui/kit/app_bar.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/notices.h"
@@ -113,10 +114,11 @@ QHash<QString, Factory> &factories()
     static QHash<QString, Factory> map;
     return map;
 }
-Factory &unbuilt()
+ServiceSlot<Factory> g_unbuiltPage("page of pages not built yet");
+
+const Factory &unbuilt()
 {
-    static Factory factory;
-    return factory;
+    return g_unbuiltPage.get();
 }
 } // namespace
 
@@ -134,7 +136,7 @@ bool contains(const QString &name)
 
 Factory setUnbuilt(Factory factory)
 {
-    return std::exchange(unbuilt(), std::move(factory));
+    return g_unbuiltPage.set(std::move(factory));
 }
 
 QWidget *create(const PageRequest &request)

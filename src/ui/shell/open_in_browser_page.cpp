@@ -18,11 +18,13 @@
 
 namespace {
 
-ServiceSlot<OpenInBrowserPage::FileOpener> &fileOpener()
+bool openWithTheSystem(const QUrl &file)
 {
-    static ServiceSlot<OpenInBrowserPage::FileOpener> opener;
-    return opener;
+    return QDesktopServices::openUrl(file);
 }
+
+// The system's handler of the document's type until a test puts a recorder in its place.
+ServiceSlot<OpenInBrowserPage::FileOpener> g_fileOpener("opener of downloaded documents", &openWithTheSystem);
 
 bool isDocumentType(const QMimeType &type)
 {
@@ -44,10 +46,7 @@ bool isDocumentType(const QMimeType &type)
 
 void openLocal(const QUrl &file)
 {
-    if (const OpenInBrowserPage::FileOpener &open = fileOpener().get())
-        open(file);
-    else
-        QDesktopServices::openUrl(file);
+    g_fileOpener.require()(file);
 }
 
 } // namespace
@@ -105,7 +104,7 @@ bool OpenInBrowserPage::isOpenableDocument(const QString &path)
 
 OpenInBrowserPage::FileOpener OpenInBrowserPage::setFileOpener(FileOpener opener)
 {
-    return fileOpener().set(std::move(opener));
+    return g_fileOpener.set(std::move(opener));
 }
 
 void OpenInBrowserPage::install()

@@ -1,4 +1,5 @@
 #include "core/foundation/plugin_loader.h"
+#include "core/metadata/app_instance_secrets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("PontumTests"));
     Plugins::setFolder(QStringLiteral(PONTUM_PLUGIN_DIR));
+    // Instance rows are written protected, as in the app once it is composed, in every test.
+    AppInstanceSecrets::installRowProtector();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

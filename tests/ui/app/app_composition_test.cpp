@@ -25,10 +25,14 @@
 #include "core/reports/print_service.h"
 #include "core/reports/print_template.h"
 #include "core/reports/pdf_file.h"
+#include "core/session/app_instance_source.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
+#include "core/foundation/plugin_loader.h"
+#include "core/foundation/service_slot.h"
+#include "core/metadata/initial_database.h"
 #include "support/await_task.h"
 #include "support/fake_credential_store.h"
 #include "support/temp_dir.h"
@@ -45,6 +49,7 @@
 #include "ui/charts/generic_chart.h"
 #include "ui/admin/application_list_screen.h"
 #include "ui/app/app_composition.h"
+#include "ui/app/app_start.h"
 #include "ui/dashboard/quick_search_screen.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/lists/local_list_screen.h"
@@ -54,7 +59,9 @@
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
+#include "ui/shell/error_handler.h"
 #include "ui/shell/form_screens.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/open_in_browser_page.h"
 
@@ -285,6 +292,40 @@ TEST_F(AppCompositionTest, TheListSessionLogAndReportPagesAreTheRealScreens)
     EXPECT_TRUE(qobject_cast<SessionLogScreen *>(log.get())) << "the session log screen, not its stand-in";
     std::unique_ptr<QWidget> report(PageRegistry::create({.page = ChartPages::reportScreen, .data = Value{{"reportHeaderId", 1}}}));
     EXPECT_TRUE(qobject_cast<ReportScreen *>(report.get())) << "the report screen, not the \"not available yet\" page";
+}
+
+// The app started as `main` starts it, window and all, leaves no service slot empty: an empty slot
+// is a service some road of the user's would find missing. Dropping the app takes its instance
+// source out of the session again.
+TEST(AppStartTest, LeavesNoServiceSlotEmpty)
+{
+    TempDir dir;
+    GlobalStates::reset();
+    ErrorHandler::resetForTests();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
+    std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),
+                                                         .pluginFolder = Plugins::folder(),
+                                                         .credentialStore = std::make_shared<FakeCredentialStore>()});
+    ASSERT_TRUE(app->window());
+
+    QStringList names;
+    QStringList empty;
+    for (const ServiceSlotBase *slot : ServiceSlots::all()) {
+        names << QString::fromUtf8(slot->name());
+        if (slot->isEmpty())
+            empty << QString::fromUtf8(slot->name());
+    }
+    EXPECT_TRUE(empty.isEmpty()) << "empty slots: " << empty.join(QStringLiteral(", ")).toStdString();
+    // The walk sees the slots of every floor, from the database to the window's pages.
+    for (const char *name : {"row protector", "dialog service", "form repository", "source of the instances",
+                             "list-of-values picker", "error page", "title bar actions"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+
+    app.reset();
+    EXPECT_EQ(session::appInstanceSource(), nullptr) << "the instance source of a closed app";
+    DbConnection::instance().close();
+    GlobalStates::reset();
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "core/db/db_connection.h"
 #include "core/lov/local_schedule_program.h"
 #include "core/metadata/initial_database.h"
-#include "core/session/local_app_instance_source.h"
+#include "core/foundation/plugin_loader.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
@@ -21,7 +21,6 @@
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
 #include "ui/shell/error_handler.h"
-#include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 
 #include <QAbstractButton>
@@ -37,17 +36,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-// The instances as main reads them, from the database of the data folder.
-LocalAppInstanceSource &instanceSource()
-{
-    static LocalAppInstanceSource source;
-    return source;
-}
-
-} // namespace
 
 void Journey::SetUp()
 {
@@ -68,17 +56,21 @@ void Journey::startApp(QSize size)
     m_prefs = std::make_shared<QSettings>(m_folder.filePath("settings.ini"), QSettings::IniFormat);
     SettingsState::instance().prefs = m_prefs;
     useTestDatabaseIn(m_folder.subdir("data"), InitialDatabase::Contents::shipped);
-    AppComposition::install(m_folder.subdir("data"), std::make_shared<FakeCredentialStore>());
-    session::setAppInstanceSource(&instanceSource());
+    const StartOptions options{.dataFolder = m_folder.subdir("data"),
+                               // The plugins of this build, which the test program's main names.
+                               .pluginFolder = Plugins::folder(),
+                               .credentialStore = std::make_shared<FakeCredentialStore>(),
+                               .windowSize = size};
     if (std::exchange(m_installSample, false))
-        installSampleApplication();
-    m_window = std::make_unique<MainWindow>();
-    m_window->resize(size);
-    m_window->show();
+        installSampleApplication(options);
+    m_app = RunningApp::start(options);
+    ASSERT_TRUE(m_app->window()) << "the window could not be made";
 }
 
-void Journey::installSampleApplication()
+void Journey::installSampleApplication(const StartOptions &options)
 {
+    // The installer runs on the services of the app, put together as the start puts them.
+    AppComposition::install(options.dataFolder, options.credentialStore);
     for (const ZandoroApplication &application : ZandoroApplicationService::allApplications()) {
         if (application.code != QLatin1String(InitialDatabase::kSampleApplicationCode))
             continue;
@@ -92,11 +84,9 @@ void Journey::installSampleApplication()
 
 void Journey::quitApp()
 {
-    if (!m_window)
+    if (!m_app)
         return;
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    session::setAppInstanceSource(nullptr);
+    m_app.reset();
     LocalScheduleProgram::instance().reset();
     DbConnection::instance().close();
     GlobalStates::reset();
@@ -108,7 +98,7 @@ void Journey::quitApp()
 
 QWidget *Journey::topPage() const
 {
-    auto *navigator = m_window ? m_window->findChild<Navigator *>() : nullptr;
+    auto *navigator = m_app ? window().findChild<Navigator *>() : nullptr;
     return navigator ? navigator->top() : nullptr;
 }
 
@@ -156,7 +146,7 @@ QStringList Journey::shownMessages() const
 {
     QStringList texts;
     for (const char *name : {"sheetText", "snackBarText", "dialogMessage", "formMessageText", "largeMessage"})
-        for (QLabel *label : m_window->findChildren<QLabel *>(QLatin1String(name)))
+        for (QLabel *label : window().findChildren<QLabel *>(QLatin1String(name)))
             if (label->isVisible() && !label->text().isEmpty())
                 texts << label->text();
     return texts;
@@ -172,7 +162,7 @@ void Journey::grab(const QString &name) const
 {
     QTest::qWait(400); // a page just pushed is still fading in
     QDir().mkpath(QStringLiteral("screenshots"));
-    m_window->grab().save(QStringLiteral("screenshots/journey_") + name + QStringLiteral(".png"));
+    window().grab().save(QStringLiteral("screenshots/journey_") + name + QStringLiteral(".png"));
 }
 
 bool Journey::signIn(const QString &instanceKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/temp_dir.h"
+#include "ui/app/app_start.h"
 #include "ui/shell/main_window.h"
 
 #include <QSize>
@@ -20,9 +21,10 @@ class QSettings;
 class SearchResultScreen;
 class ZanDataTable;
 
-// The app as a user starts it, on a data folder of the test's own: the composition `main` runs,
-// the shipped database in that folder, the real window offscreen, no fakes. Quitting and starting
-// again keeps the folder, as closing and reopening the app does. The helpers walk the roads a
+// The app as a user starts it, on a data folder of the test's own: started as `main` starts it
+// (RunningApp::start), on the shipped database in that folder, the real window offscreen, no fakes
+// but the credential store. Quitting and starting again keeps the folder, as closing and
+// reopening the app does. The helpers walk the roads a
 // user walks (click, type) and read what the user sees; each fails the test with what it saw
 // when the road ends early, and answers null or false then.
 class Journey : public testing::Test {
@@ -35,7 +37,7 @@ protected:
     // Quits it: the window goes, the database is closed and the process state is forgotten.
     void quitApp();
 
-    [[nodiscard]] MainWindow &window() const { return *m_window; }
+    [[nodiscard]] MainWindow &window() const { return *m_app->window(); }
     [[nodiscard]] QWidget *topPage() const;
     [[nodiscard]] QString topPageName() const;
     [[nodiscard]] static bool waitFor(const std::function<bool()> &condition, int ms = 15000);
@@ -43,7 +45,7 @@ protected:
     template <typename W>
     [[nodiscard]] W *visible(const QString &name) const
     {
-        for (W *w : m_window->findChildren<W *>(name))
+        for (W *w : window().findChildren<W *>(name))
             if (w->isVisible())
                 return w;
         return nullptr;
@@ -101,8 +103,8 @@ protected:
     bool m_installSample = true;
 
 private:
-    void installSampleApplication();
+    void installSampleApplication(const StartOptions &options);
 
     std::shared_ptr<QSettings> m_prefs;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<RunningApp> m_app;
 };
