@@ -34,6 +34,15 @@ const QString StaleRecordError::message =
 
 StaleRecordError::StaleRecordError(const QString &host) : HttpError(412, message, host, message) {}
 
+const QString OutcomeUnknownError::message =
+    QStringLiteral("The answer was cut off after the change was sent: the server may have saved it; "
+                   "reopen the record to see.");
+
+OutcomeUnknownError::OutcomeUnknownError(const QString &why, const QString &host)
+    : HttpError(0, message, host, message + QStringLiteral(" (") + why + QLatin1Char(')'))
+{
+}
+
 HttpError HttpError::fromResponse(const RestResponse &response, const QString &host)
 {
     QString text = response.body.trimmed();

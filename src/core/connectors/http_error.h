@@ -39,6 +39,15 @@ public:
     static const QString message;
 };
 
+// A change that went out but whose answer never came whole (the connection closed or timed out
+// after the request was sent): the server may have made it or not. Never reported as "not saved":
+// the user is told to look before trying again, which could make the change twice.
+class OutcomeUnknownError : public HttpError {
+public:
+    OutcomeUnknownError(const QString &why, const QString &host = {});
+    static const QString message;
+};
+
 // An operation a connector does not offer for its back end; raised before anything is sent.
 class NotImplementedError : public std::logic_error {
 public:

@@ -4,10 +4,14 @@
 #include "core/connectors/http_error.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcRest, "pontum.rest", QtWarningMsg)
 
@@ -44,15 +48,72 @@ QNetworkAccessManager &networkManager()
     return *manager;
 }
 
-// Abandoning a request (its coroutine destroyed) aborts the exchange.
+// Abandoning a request (its coroutine destroyed) aborts the exchange; nothing it says reaches the
+// coroutine's frame any more.
 struct AbortAndDeleteLater {
     void operator()(QNetworkReply *reply) const
     {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
         if (reply->isRunning())
             reply->abort();
         reply->deleteLater();
     }
 };
+
+// The body of a write, readable once. Qt's HTTP stack sends a request again by itself when a
+// kept-alive connection closes before the answer; for a change that would make it twice (a second
+// record, or the user's own change refused as someone else's). To send again it rewinds the body,
+// and this body refuses to rewind, so the stack reports the closed connection instead.
+class SendOnceBody final : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return m_bytes.size(); }
+    bool seek(qint64 position) override { return position == pos() && QIODevice::seek(position); }
+    // Also for an empty body, whose position never moves: a rewind is only ever asked to send again.
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - pos());
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Errors that leave no doubt the request never reached the server.
+bool neverSent(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
 
 // A request that changes something on the server.
 bool isWrite(const QByteArray &method)
@@ -113,10 +174,38 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
         netRequest.setRawHeader(name, value);
 
     qCDebug(lcRest) << request.method << redactedTarget(request.url);
-    const std::unique_ptr<QNetworkReply, AbortAndDeleteLater> reply(
-        request.body ? networkManager().sendCustomRequest(netRequest, request.method, *request.body)
-                     : networkManager().sendCustomRequest(netRequest, request.method));
+    QNetworkReply *sent = nullptr;
+    if (write) {
+        // Every write, with or without a body, goes out once (see SendOnceBody), over HTTP/1.1,
+        // whose resending the body controls.
+        auto *body = new SendOnceBody(request.body.value_or(QByteArray()));
+        netRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        sent = networkManager().sendCustomRequest(netRequest, request.method, body);
+        body->setParent(sent);
+    } else {
+        sent = request.body ? networkManager().sendCustomRequest(netRequest, request.method, *request.body)
+                            : networkManager().sendCustomRequest(netRequest, request.method);
+    }
+    const std::unique_ptr<QNetworkReply, AbortAndDeleteLater> reply(sent);
+    // A reply larger than the request allows is not read on: it would sit whole in memory first.
+    bool tooLarge = false;
+    const qint64 cap = request.maxReplyBytes;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, cap, target = reply.get()](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > cap || total > cap)) {
+                             tooLarge = true;
+                             target->abort();
+                         }
+                     });
     co_await qCoro(reply.get()).waitForFinished();
+
+    if (tooLarge) {
+        const QString text = QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap));
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        throw HttpError(0, text, host);
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -125,12 +214,16 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
         const QString text = timedOut ? QStringLiteral("No answer within %1 s").arg(m_timeout.count() / 1000.0)
                                       : reply->errorString();
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        if (write && !neverSent(reply->error()))
+            throw OutcomeUnknownError(text, host);
         throw HttpError(0, text, host);
     }
 
     if (cutShort(reply->error())) {
         const QString text = QStringLiteral("The reply was cut short: %1").arg(reply->errorString());
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        if (write)
+            throw OutcomeUnknownError(text, host);
         throw HttpError(0, text, host);
     }
 

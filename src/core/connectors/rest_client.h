@@ -16,7 +16,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcRest)
 // write sequence handles them by hand), follows a redirect only to the same origin (headers carry
 // credentials) and only for reads, applies a transfer timeout, and maps a failure to HttpError. A
 // write (any method but GET, HEAD, OPTIONS) answered with a 3xx, or with a 2xx web page where JSON
-// was asked, fails with HttpError: neither did what was asked. Its log lines name the
+// was asked, fails with HttpError: neither did what was asked. A write goes out once: nothing
+// below the client sends it again, and when its answer is cut off after it was sent, it throws
+// OutcomeUnknownError (the server may have made the change). Reads may be retried by the network
+// stack. An answer larger than the request's `maxReplyBytes` fails instead of being read. Its log lines name the
 // method, host and path only: never headers, query texts, bodies, tokens or cookies.
 // Used on the UI thread only.
 class RestClient {

@@ -24,6 +24,9 @@ struct RestRequest {
     // The hosts (as instances hold them) whose credentials this request carries. Credential
     // headers go out only when the address is on one of them; with none they never go out.
     QStringList credentialOrigins;
+    // The largest answer read; a larger one fails the request instead of filling memory.
+    static constexpr qint64 kDefaultMaxReplyBytes = 256LL * 1024 * 1024;
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QString &name, const QString &value);

@@ -171,6 +171,9 @@ public:
     std::optional<QString> newElementId;
     // Stamped just before a save is asked for; carried by the update event.
     std::optional<QDateTime> updateRequestedAt;
+    // A change of this document went out and its answer never came whole: the server may have
+    // made it. Until the record is read again, its old tag and create mode are not to be trusted.
+    bool lastChangeOutcomeUnknown = false;
 
 private:
     struct Bare {};

@@ -47,6 +47,10 @@ const QString kNoPrinting = QStringLiteral("Printing is not available on this de
 const QString kNoSharing = QStringLiteral("Sharing is not available on this device");
 const QString kCustomValidationFailed = QStringLiteral("Custom validation failed.\n ");
 
+const QString kReopenBeforeSaving =
+    QStringLiteral("The last change may have been saved by the server: its answer was cut off. Reopen the record to "
+                   "see it before saving again.");
+
 std::runtime_error serviceFailure(const QString &text)
 {
     return std::runtime_error(text.toStdString());
@@ -362,7 +366,9 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadFromBackEndOrCac
 {
     const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(cacheKeyOf(*document));
     std::shared_ptr<FormHeader> loaded;
-    if (reusesFor(road, event) && stored && stored->formViewMode != FormViewMode::create) {
+    // A record whose last change may or may not have been made is read again, never reused.
+    if (reusesFor(road, event) && stored && stored->formViewMode != FormViewMode::create
+        && !stored->lastChangeOutcomeUnknown && !document->lastChangeOutcomeUnknown) {
         loaded = stored;
     } else {
         auto fetching = m_repository->fetchEntityDetails(readRoadOf(road), document, event);
@@ -370,6 +376,8 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadFromBackEndOrCac
         if (!loaded)
             throw serviceFailure(QStringLiteral("The back end answered no document for %1")
                                      .arg(document->entityPath.value_or(QStringLiteral("the entity"))));
+        if (loaded->status != FormHeaderStatus::loadingFailed)
+            loaded->lastChangeOutcomeUnknown = false;
     }
     rememberLoaded(loaded);
     // A copy becomes a new record; the loaded record itself stays as it is for its other holders.
@@ -460,6 +468,9 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData(s
         co_return document;
     if (*road == SaveRoad::notSaved)
         throw serviceFailure(FormScreenSave::notSavedMessage());
+    // Saving again on the old tag, or creating again, could make the change twice.
+    if (document->lastChangeOutcomeUnknown)
+        throw serviceFailure(kReopenBeforeSaving);
     auto saving = m_repository->saveEntityDetails(*road, document);
     std::shared_ptr<FormHeader> saved = co_await std::move(saving);
     if (!saved)

@@ -11,12 +11,19 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace loopback {
 namespace {
 
 // A redirect is one short GET line with headers; anything longer is not a browser coming back.
 constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+// A browser sends its redirect at once; a connection still incomplete after this holds a place
+// that the real redirect may need.
+constexpr int kRequestDeadlineMs = 10000;
+// Requests being read at once. A program holding more half-requests cannot crowd out the
+// browser: the oldest is dropped for each newcomer.
+constexpr qsizetype kMaxOpenRequests = 32;
 
 struct ReadTls {
     QSslCertificate certificate;
@@ -124,12 +131,20 @@ private:
     {
         const QPointer<QObject> alive(this);
         while (QTcpSocket *socket = server->nextPendingConnection()) {
+            while (m_open.size() >= kMaxOpenRequests)
+                drop(m_open.front());
             socket->setParent(this);
             m_buffers.insert(socket, QByteArray());
+            m_open.append(socket);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_buffers.remove(socket);
+                forget(socket);
                 socket->deleteLater();
+            });
+            // The socket may outlive the listener once its request is handed on.
+            QTimer::singleShot(kRequestDeadlineMs, socket, [listener = QPointer<Listener>(this), socket] {
+                if (listener && listener->m_buffers.contains(socket))
+                    listener->drop(socket);
             });
             if (socket->bytesAvailable() > 0)
                 read(socket);
@@ -138,22 +153,37 @@ private:
         }
     }
 
+    // A request no longer read: its place is free.
+    void forget(QTcpSocket *socket)
+    {
+        m_buffers.remove(socket);
+        m_open.removeOne(socket);
+    }
+
+    void drop(QTcpSocket *socket)
+    {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+
     void read(QTcpSocket *socket)
     {
         auto found = m_buffers.find(socket);
         if (found == m_buffers.end())
             return;
-        found->append(socket->readAll());
+        // Never more than the limit is kept, whether or not the headers have ended.
+        found->append(socket->read(kMaxRequestBytes + 1 - found->size()));
         const qsizetype headerEnd = found->indexOf("\r\n\r\n");
-        if (headerEnd < 0) {
-            if (found->size() > kMaxRequestBytes) {
-                m_buffers.erase(found);
-                writeAnswer(socket, 431, "Request Header Fields Too Large", {});
-            }
+        if (headerEnd < 0 ? found->size() > kMaxRequestBytes : headerEnd + 4 > kMaxRequestBytes) {
+            forget(socket);
+            writeAnswer(socket, 431, "Request Header Fields Too Large", {});
             return;
         }
+        if (headerEnd < 0)
+            return;
         const QByteArray requestLine = found->left(found->indexOf("\r\n"));
-        m_buffers.erase(found);
+        forget(socket);
         const QList<QByteArray> parts = requestLine.split(' ');
         if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
             writeAnswer(socket, 400, "Bad Request", {});
@@ -177,6 +207,7 @@ private:
     LoopbackHandler m_handler;
     QList<QTcpServer *> m_servers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QTcpSocket *> m_open; // the requests being read, oldest first
     quint16 m_port = 0;
 };
 

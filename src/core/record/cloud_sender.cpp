@@ -225,6 +225,12 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             document->changedData->erase(key);
             reportSendFailure(*document, message, StaleRecordError::message, path);
             continue;
+        } catch (const OutcomeUnknownError &) {
+            qCWarning(lcCloudSave) << "a save request went out and its answer was cut off";
+            document->changedData->erase(key);
+            document->lastChangeOutcomeUnknown = true;
+            reportSendFailure(*document, message, OutcomeUnknownError::message, path);
+            continue;
         } catch (const std::exception &e) {
             qCWarning(lcCloudSave) << "a save request failed:" << e.what();
             document->changedData->erase(key);

@@ -88,6 +88,10 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
     const auto &definition = m_setup.entityDefinition;
     m_formHeader = FormHeader::noParams();
     m_criteria = FormHeader::noParams();
+    // The fields record what the user types and the condition chosen into these two documents:
+    // both need a record to write into, or every choice is lost.
+    m_formHeader->formData = std::make_shared<Value>(Value::object());
+    m_criteria->formData = std::make_shared<Value>(Value::object());
     if (definition) {
         m_formHeader->entityPath = definition->entityPath;
         m_formHeader->entityDefinition = definition;

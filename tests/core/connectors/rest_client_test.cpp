@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTest>
 #include <QTcpSocket>
 
 using namespace std::chrono_literals;
@@ -143,6 +144,72 @@ TEST(RestClient, DroppedConnectionAndInvalidAddressFail)
     RestClient client;
     EXPECT_THROW(awaitTask(client.send(request("GET", server.url(QStringLiteral("/drop"))))), HttpError);
     EXPECT_THROW(awaitTask(client.send(request("GET", QUrl(QStringLiteral("items/5"))))), HttpError);
+}
+
+// A server that takes a change and closes the connection before answering: the change went out
+// once (nothing below the client may send it again) and the caller hears that its outcome is
+// unknown, not that it failed.
+TEST(RestClient, AChangeWhoseAnswerIsCutOffGoesOutOnceAndIsToldAsUnknown)
+{
+    for (const QByteArray method : {"POST", "PATCH", "PUT", "DELETE"}) {
+        SCOPED_TRACE(method.toStdString());
+        FakeHttpServer server;
+        FakeResponse drop;
+        drop.dropConnection = true;
+        server.route("GET", "/items", FakeResponse::json("[]"));
+        server.route(method, "/items", drop);
+        RestClient client(2s);
+        // A read first, so a connection the stack keeps could be reused by the change.
+        awaitTask(client.send(request("GET", server.url(QStringLiteral("/items")))));
+        std::optional<QByteArray> body;
+        if (method != "DELETE")
+            body = R"({"Amount":10})";
+        try {
+            awaitTask(client.send(request(method, server.url(QStringLiteral("/items")), body)));
+            ADD_FAILURE() << "a change without an answer was taken as done";
+        } catch (const OutcomeUnknownError &e) {
+            EXPECT_NE(std::string(e.what()).find("may have saved it"), std::string::npos) << e.what();
+        }
+        QTest::qWait(300); // a second sending would arrive by now
+        EXPECT_EQ(server.requestsTo("/items").size(), 2u) << "the read and the change, each once";
+        EXPECT_EQ(server.requests().back().body, body.value_or(QByteArray()));
+    }
+}
+
+// A change refused before it reached the server failed for certain: that is no unknown outcome.
+TEST(RestClient, AChangeThatNeverReachedTheServerFails)
+{
+    QUrl url(QStringLiteral("http://127.0.0.1/items"));
+    url.setPort(closedPort());
+    RestClient client;
+    try {
+        awaitTask(client.send(request("POST", url, "{}")));
+        FAIL() << "a refused connection must fail";
+    } catch (const OutcomeUnknownError &) {
+        FAIL() << "a refused connection sent nothing";
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.status(), 0);
+    }
+}
+
+// An answer larger than the request allows is not read into memory whole.
+TEST(RestClient, AnAnswerPastItsCapFailsWithTheCap)
+{
+    FakeHttpServer server;
+    server.route("GET", "/big", FakeResponse::json("[" + QByteArray(64 * 1024, ' ') + "]"));
+    server.route("GET", "/small", FakeResponse::json("[]"));
+    RestClient client;
+    RestRequest big = request("GET", server.url(QStringLiteral("/big")));
+    big.maxReplyBytes = 16 * 1024;
+    try {
+        awaitTask(client.send(big));
+        FAIL() << "an answer past its cap was read";
+    } catch (const HttpError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("larger than 16 KiB"))) << e.text().toStdString();
+    }
+    RestRequest small = request("GET", server.url(QStringLiteral("/small")));
+    small.maxReplyBytes = 16 * 1024;
+    EXPECT_EQ(awaitTask(client.send(small)).body, "[]");
 }
 
 // A server that answers its status and headers, then only part of the body it announced: a reset

@@ -75,6 +75,22 @@ TEST_F(FormServiceSave, TheRoadInTheSaveEventWinsOverTheDocumentsKind)
     }
 }
 
+// A document whose last change may or may not have reached the server is not sent again until it
+// is read again: creating again, or saving on the old tag, could make the change twice.
+TEST_F(FormServiceSave, ADocumentWhoseLastChangeIsUnknownIsReadBeforeItIsSavedAgain)
+{
+    repo.calls.clear();
+    auto s = service(EntityType::oracleCloud, QStringLiteral("orders"));
+    s->formHeader()->lastChangeOutcomeUnknown = true;
+    try {
+        awaitTask(s->saveFormHeaderData());
+        ADD_FAILURE() << "a document of unknown state was sent again";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("Reopen the record"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(repo.calls.isEmpty());
+}
+
 // Deletes against a fake back end, with the connectors' fake session state.
 class FormServiceDelete : public ConnectorTest, protected FormServiceFixtureBase {
 protected:

@@ -842,6 +842,8 @@ TEST_F(LoopbackServerTest, WhatIsNotOneHttpRequestIsRefusedAndTheWaitGoesOn)
         {"no version", "GET /auth?code=x\r\n\r\n", "HTTP/1.1 400 "},
         {"another protocol", "GET /auth?code=x HTTP/2\r\n\r\n", "HTTP/1.1 400 "},
         {"headers without end", "GET /auth?code=x HTTP/1.1\r\nX-Long: " + QByteArray(17 * 1024, 'a'), "HTTP/1.1 431 "},
+        {"a whole request past the limit",
+         "GET /auth?code=x HTTP/1.1\r\nX-Long: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n", "HTTP/1.1 431 "},
     };
     ASSERT_TRUE(m_server.listen(0));
     m_server.setRedirectPath(QStringLiteral("/auth"));
@@ -859,6 +861,27 @@ TEST_F(LoopbackServerTest, WhatIsNotOneHttpRequestIsRefusedAndTheWaitGoesOn)
     }
     EXPECT_TRUE(m_server.isListening());
     EXPECT_EQ(awaitTask(request("GET", QStringLiteral("/auth?code=c"))), 200);
+    EXPECT_EQ(awaitTask(std::move(waiting)).at(QStringLiteral("code")), QStringLiteral("c"));
+}
+
+// A program that opens many connections and never ends its requests cannot keep the browser's
+// redirect from being answered.
+TEST_F(LoopbackServerTest, HalfRequestsCannotCrowdOutTheRedirect)
+{
+    ASSERT_TRUE(m_server.listen(0));
+    m_server.setRedirectPath(QStringLiteral("/auth"));
+    auto waiting = m_server.waitForRedirect(10s, {});
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    for (int i = 0; i < 200; ++i) {
+        auto holder = std::make_unique<QTcpSocket>();
+        holder->connectToHost(QHostAddress::LocalHost, m_server.port());
+        holder->write("GET /auth?code=forged HTTP/1.1\r\nHost: x\r\n");
+        holders.push_back(std::move(holder));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(holders.begin(), holders.end(), [](const auto &h) { return h->bytesToWrite() == 0; });
+    }, 5000));
+    EXPECT_EQ(awaitTask(request("GET", QStringLiteral("/auth?code=c")), 5s), 200);
     EXPECT_EQ(awaitTask(std::move(waiting)).at(QStringLiteral("code")), QStringLiteral("c"));
 }
 

@@ -223,6 +223,36 @@ TEST_F(CloudSaveTest, ARefusedConnectionIsAFailureWithAMessage)
     EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("CLOSED"));
 }
 
+// The server took the change and the connection closed before its answer: the user is told the
+// outcome is unknown (never "not saved"), the change went out once, and the document is marked so
+// that it is read again before anything is sent for it.
+TEST_F(CloudSaveTest, AChangeWhoseAnswerIsCutOffIsToldAsUnknown)
+{
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "create" : "update");
+        server.clearRoutes();
+        server.clearRequests();
+        FakeResponse drop;
+        drop.dropConnection = true;
+        server.route("POST", "/o", drop);
+        server.route("PATCH", "/o/1", drop);
+        auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
+                                 Value::parse(R"({"Id":1,"Status":"OPEN"})"));
+        doc->entityPath = url(create ? QStringLiteral("/o") : QStringLiteral("/o/1"));
+        if (create)
+            doc->formViewMode = FormViewMode::create;
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(EntityType::oracleCloud));
+
+        EXPECT_EQ(writes().size(), 1u);
+        EXPECT_TRUE(doc->lastChangeOutcomeUnknown);
+        const QString message = doc->statusMessage.value_or(QString());
+        EXPECT_TRUE(message.contains(QStringLiteral("may have saved it"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("not saved"))) << message.toStdString();
+    }
+}
+
 TEST_F(CloudSaveTest, ASaveAfterAFailedSaveResendsThePendingChangesAndNoAddressNamedMember)
 {
     server.routeSequence("PATCH", "/o/1", {FakeResponse::text("down", 500), FakeResponse::json("{}", 200)});

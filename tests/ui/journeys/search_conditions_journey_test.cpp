@@ -1,0 +1,86 @@
+#include "journey.h"
+
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Searching by part of a text, the most common search there is: the user picks the condition in
+// the field's list, types the value and searches.
+class SearchConditions : public Journey {
+protected:
+    // Opens the list of conditions and clicks the one with this label, as the user does.
+    bool chooseCondition(EntitySearchScreen *screen, const QString &field, const QString &label)
+    {
+        QWidget *control = screen->findChild<QWidget *>(QStringLiteral("searchControl_") + field);
+        auto *conditions = control ? control->findChild<QComboBox *>(QStringLiteral("conditionSelect")) : nullptr;
+        if (!conditions) {
+            ADD_FAILURE() << "no condition list on " << field.toStdString();
+            return false;
+        }
+        const int row = conditions->findText(label);
+        if (row < 0) {
+            ADD_FAILURE() << "no condition " << label.toStdString();
+            return false;
+        }
+        conditions->showPopup();
+        QAbstractItemView *list = conditions->view();
+        if (!waitFor([&] { return list->isVisible(); }))
+            return false;
+        const QRect item = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        return waitFor([&] { return conditions->currentIndex() == row && !list->isVisible(); });
+    }
+
+    // Back from the result page to the local tables' module, by the app bar's back arrow.
+    bool backToTheTables()
+    {
+        for (int step = 0; step < 4 && topPageName() != QLatin1String("moduleDashboard"); ++step)
+            if (!click(QStringLiteral("appBarBack")))
+                return false;
+        return waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); });
+    }
+};
+
+TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
+{
+    struct Case {
+        const char *label;
+        const char *value;
+        std::function<bool(const QString &pathUrl)> matches;
+    };
+    const Case cases[] = {
+        {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
+        {"Starts", "dashboard_", [](const QString &p) { return p.startsWith(QLatin1String("dashboard_")); }},
+        {"Ends", "board_tab", [](const QString &p) { return p.endsWith(QLatin1String("board_tab")); }},
+        {"%", "dashboard%", [](const QString &p) { return p.startsWith(QLatin1String("dashboard")); }},
+    };
+    ASSERT_TRUE(signIn());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EntitySearchScreen *screen = openLocalTable(QStringLiteral("menu_path"));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(chooseCondition(screen, QStringLiteral("path_url"), QString::fromLatin1(c.label)));
+        ASSERT_TRUE(type(screen->findChild<QWidget *>(QStringLiteral("searchControl_path_url")),
+                         QString::fromLatin1(c.value)));
+        SearchResultScreen *result = search(screen);
+        ASSERT_TRUE(result) << shownMessages().join(" / ").toStdString();
+        const QStringList found = rows(result);
+        EXPECT_FALSE(found.isEmpty()) << "nothing found for " << c.label << " " << c.value;
+        for (const QString &row : found) {
+            const QStringList cells = row.split(QStringLiteral(" | "));
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), c.matches)) << row.toStdString();
+        }
+        grab(QStringLiteral("condition_") + QString::fromLatin1(c.label));
+        ASSERT_TRUE(backToTheTables()) << topPageName().toStdString();
+    }
+}
+
+} // namespace
