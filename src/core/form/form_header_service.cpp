@@ -52,6 +52,13 @@ std::runtime_error serviceFailure(const QString &text)
     return std::runtime_error(text.toStdString());
 }
 
+QString refusalText(int status, const QString &body)
+{
+    const QString trimmed = body.trimmed();
+    return QStringLiteral("The record was not deleted (status %1)").arg(status)
+        + (trimmed.isEmpty() ? QString() : QStringLiteral(": ") + trimmed);
+}
+
 template <typename... Events>
 bool eventIsOneOf(const FormHeaderEvent &event)
 {
@@ -226,6 +233,11 @@ QString fileMessage(const QString &path)
 }
 
 } // namespace
+
+DeleteRefused::DeleteRefused(int status, QString body)
+    : std::runtime_error(refusalText(status, body).toStdString()), m_status(status), m_body(std::move(body))
+{
+}
 
 FormHeaderService::FormHeaderService(Params params)
     : m_params(std::move(params)), m_appInstance(m_params.appInstance)
@@ -492,22 +504,20 @@ QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::d
     co_return DeleteAnswer{false};
 }
 
-QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document)
+QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document,
+                                                                                         std::optional<QString> ownAddress)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
     document = required(std::move(document));
     const Road road = FormServiceKinds::roadOf(*document);
     const std::shared_ptr<AppInstance> instance = instanceForRecord(m_appInstance, *document);
-    const QString address = deleteAddressOf(road, *instance, *document);
+    const QString address = ownAddress ? *ownAddress : deleteAddressOf(road, *instance, *document);
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
     const RestResponse response = co_await connector->delete_(address, entityTag);
     // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.
-    if (!response.isSuccess()) {
-        const QString body = response.body.trimmed();
-        throw serviceFailure(QStringLiteral("The record was not deleted (status %1)").arg(response.statusCode)
-                             + (body.isEmpty() ? QString() : QStringLiteral(": ") + body));
-    }
+    if (!response.isSuccess())
+        throw DeleteRefused(response.statusCode, response.body);
     DeleteAnswer answer = response.body;
     co_return answer;
 }
