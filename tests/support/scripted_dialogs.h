@@ -23,6 +23,7 @@ public:
     std::deque<UserAction> confirmAnswers;
     UserAction defaultAnswer = UserAction::No;
     std::deque<LovPick> lovPicks;
+    bool confirmDeletes = true;
     int progressOpened = 0;
     int progressClosed = 0;
 
@@ -79,10 +80,15 @@ public:
         calls.push_back({QStringLiteral("showLineForm"), request.title.value_or(QString()), {}});
         co_return;
     }
-    QCoro::Task<> showDelete(QObject *, std::shared_ptr<AppInstance>, QString href) override
+    // Answers Yes while `confirmDeletes` holds: runs the deletion and records its heading.
+    QCoro::Task<> showDelete(QObject *, ConfirmedDelete deletion) override
     {
-        calls.push_back({QStringLiteral("showDelete"), QStringLiteral("Delete"), href});
-        co_return;
+        QString heading;
+        if (confirmDeletes && deletion) {
+            const DeleteReport report = co_await deletion();
+            heading = report.heading;
+        }
+        calls.push_back({QStringLiteral("showDelete"), QStringLiteral("Delete"), heading});
     }
     QCoro::Task<> showForm(QObject *, FormDialogRequest request) override
     {

@@ -1,6 +1,7 @@
 #include "core/form/child_form_entries.h"
 
 #include "core/document/form_header.h"
+#include "core/form/form_header_service.h"
 #include "core/form/line_actions.h"
 #include "core/form/menu_path_forms.h"
 #include "core/form/show_form_cubit.h"
@@ -9,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/rest_messages.h"
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
 
@@ -30,6 +32,32 @@ std::optional<QString> newIdOf(const FormHeader &header)
         return std::nullopt;
     const Value *id = value::find(*header.formData, "qvNewElementId");
     return id ? value::toOptionalQString(*id) : std::nullopt;
+}
+
+// Deletes a child row at its own link through the form service: the row becomes a document of
+// the child's kind holding the row's values, so the entity tag the row was read with is sent.
+QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
+                                      Value row, QString address)
+{
+    DeleteReport report;
+    try {
+        auto line = FormHeader::withData(std::make_shared<Value>(std::move(row)), definition);
+        line->entityPath = address;
+        auto service = std::make_shared<FormHeaderService>(
+            FormHeaderService::Params{.appInstance = instance, .entityDefinition = definition});
+        auto deleting = service->deleteForExternalEntities(line, address);
+        const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+        report.heading = QStringLiteral("Delete request is complete.");
+        if (const auto *body = std::get_if<QString>(&answer))
+            report.serverMessage = *body;
+    } catch (const DeleteRefused &refused) {
+        report.heading = QStringLiteral("Delete failed: ") + RestMessages::findStatusMeaning(refused.status()).title;
+        report.serverMessage = refused.body();
+    } catch (const std::exception &e) {
+        report.heading = QStringLiteral("Delete failed");
+        report.serverMessage = QString::fromUtf8(e.what());
+    }
+    co_return report;
 }
 
 bool sameNewElement(const FormHeader &a, const FormHeader &b)
@@ -216,7 +244,12 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         std::shared_ptr<AppInstance> instance = request.appInstance;
         if (!instance && child->entityDefinition)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
-        auto task = DialogServices::dialogs().showDelete(request.context, instance, *address);
+        ConfirmedDelete deletion;
+        if (instance)
+            deletion = [instance, definition = child->entityDefinition, row = request.lineData, link = *address] {
+                return deleteRowAt(instance, definition, row, link);
+            };
+        auto task = DialogServices::dialogs().showDelete(request.context, std::move(deletion));
         co_await std::move(task);
         break;
     }

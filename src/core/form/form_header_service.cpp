@@ -18,8 +18,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
-#include "core/net/entity_address.h"
-#include "core/session/host_address.h"
+#include "core/net/delete_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"
 
@@ -54,6 +53,13 @@ const QString kReopenBeforeSaving =
 std::runtime_error serviceFailure(const QString &text)
 {
     return std::runtime_error(text.toStdString());
+}
+
+QString refusalText(int status, const QString &body)
+{
+    const QString trimmed = body.trimmed();
+    return QStringLiteral("The record was not deleted (status %1)").arg(status)
+        + (trimmed.isEmpty() ? QString() : QStringLiteral(": ") + trimmed);
 }
 
 template <typename... Events>
@@ -134,65 +140,6 @@ std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance
     return own ? own : DocumentInstances::required(document);
 }
 
-// The instance's host as every address names it: a port held apart from the host name stays.
-QString deleteHostOf(const AppInstance &instance)
-{
-    const QString host =
-        session::getHostDetails(instance.type.value_or(EntityType::Others), &instance).value_or(QString());
-    if (host.isEmpty())
-        throw serviceFailure(QStringLiteral("The instance %1 has no host to send the delete to")
-                                 .arg(instance.instanceCode.value_or(QString())));
-    return host;
-}
-
-// The address a record is deleted at, per kind; stored as the document's full address where the
-// kind's address is built here.
-QString deleteAddressOf(Road road, const AppInstance &instance, FormHeader &document)
-{
-    const EntityDefinition &definition = *document.entityDefinition;
-    const QString entityPath = document.entityPath.value_or(QString());
-    switch (road) {
-    case Road::oracleSimilar:
-    case Road::oracle: {
-        if (entityPath.startsWith(QLatin1String("http")))
-            return entityPath;
-        const std::optional<QString> path = document.entityPath ? document.entityPath : definition.entityPath;
-        const std::optional<QString> address =
-            net::getFullEntityUrl(&instance, &definition, {.entityPath = path});
-        if (!address)
-            throw serviceFailure(QStringLiteral("The record has no address to delete it at"));
-        return *address;
-    }
-    case Road::dynamics: {
-        const QString address = deleteHostOf(instance) + QLatin1Char('/') + net::getPathPreFix(&definition, &instance)
-            + entityPath;
-        document.fullEntityPath = address;
-        return address;
-    }
-    case Road::serviceNow: {
-        const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
-        const QString id = sysId ? value::toQString(*sysId) : QString();
-        // Without its key the address would name the whole table.
-        if (id.trimmed().isEmpty())
-            throw serviceFailure(QStringLiteral("The record has no sys_id to delete it by"));
-        const QString address = deleteHostOf(instance) + QLatin1Char('/') + net::getPathPreFix(&definition, &instance)
-            + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id;
-        document.fullEntityPath = address;
-        return address;
-    }
-    case Road::sap:
-    case Road::salesForceOrQuickBooks:
-        // A saved record's address is its full one (a save leaves the path to the answer's links).
-        if (entityPath.isEmpty() && document.fullEntityPath)
-            return *document.fullEntityPath;
-        return entityPath;
-    case Road::local:
-    case Road::other:
-        break;
-    }
-    throw serviceFailure(QStringLiteral("Records of this kind are not deleted on a back end"));
-}
-
 // The road a save takes: the one the screen chose from its own form's session wins over the
 // document's kind, since it knows whether the screen takes the REST road for every kind. None:
 // the kind saves nowhere and the document is answered as it is.
@@ -230,6 +177,11 @@ QString fileMessage(const QString &path)
 }
 
 } // namespace
+
+DeleteRefused::DeleteRefused(int status, QString body)
+    : std::runtime_error(refusalText(status, body).toStdString()), m_status(status), m_body(std::move(body))
+{
+}
 
 FormHeaderService::FormHeaderService(Params params)
     : m_params(std::move(params)), m_appInstance(m_params.appInstance)
@@ -503,22 +455,27 @@ QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::d
     co_return DeleteAnswer{false};
 }
 
-QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document)
+QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document,
+                                                                                         std::optional<QString> ownAddress)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
     document = required(std::move(document));
-    const Road road = FormServiceKinds::roadOf(*document);
     const std::shared_ptr<AppInstance> instance = instanceForRecord(m_appInstance, *document);
-    const QString address = deleteAddressOf(road, *instance, *document);
+    QString address;
+    if (ownAddress) {
+        address = *ownAddress;
+    } else {
+        const net::DeleteAddress target = net::deleteAddress(*instance, *document);
+        if (target.isBuiltHere)
+            document->fullEntityPath = target.address;
+        address = target.address;
+    }
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
     const RestResponse response = co_await connector->delete_(address, entityTag);
     // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.
-    if (!response.isSuccess()) {
-        const QString body = response.body.trimmed();
-        throw serviceFailure(QStringLiteral("The record was not deleted (status %1)").arg(response.statusCode)
-                             + (body.isEmpty() ? QString() : QStringLiteral(": ") + body));
-    }
+    if (!response.isSuccess())
+        throw DeleteRefused(response.statusCode, response.body);
     DeleteAnswer answer = response.body;
     co_return answer;
 }

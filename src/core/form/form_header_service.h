@@ -8,11 +8,25 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 
 class AppInstance;
 class EntityDefinition;
 class FormHeader;
+
+// A delete the back end refused (status 400 or above, or a redirect): its status and what it said,
+// for screens that show both.
+class DeleteRefused : public std::runtime_error {
+public:
+    DeleteRefused(int status, QString body);
+    [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] const QString &body() const { return m_body; }
+
+private:
+    int m_status;
+    QString m_body;
+};
 
 // The one entry through which every screen reads, creates, saves, deletes, prints, exports and
 // shares a business document. One service per open form, for an entity path, an instance and a
@@ -70,9 +84,12 @@ public:
     // answer, or false for a kind that deletes nothing.
     QCoro::Task<std::optional<DeleteAnswer>> deleteFormHeaderData(std::shared_ptr<FormHeader> document);
     // Deletes the document on its own instance (else the kind's only signed-in instance), sending
-    // the entity tag it was read with. Throws when no instance can be told, when the kind offers
-    // no delete, and when the back end answers status 400 or above.
-    QCoro::Task<DeleteAnswer> deleteForExternalEntities(std::shared_ptr<FormHeader> document);
+    // the entity tag it was read with. The address is the kind's address of the document, or
+    // `ownAddress` when given (a child line's own link). Throws when no instance can be told and
+    // when the kind offers no delete; throws DeleteRefused when the back end answers anything
+    // but a 2xx.
+    QCoro::Task<DeleteAnswer> deleteForExternalEntities(std::shared_ptr<FormHeader> document,
+                                                        std::optional<QString> ownAddress = std::nullopt);
     QCoro::Task<QString> deleteFromSearchResultScreen(std::shared_ptr<FormHeader> document) override;
 
     QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader> document) override;

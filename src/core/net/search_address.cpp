@@ -1,7 +1,13 @@
 #include "core/net/search_address.h"
 
 #include "core/foundation/back_end_profile.h"
+#include "core/metadata/entity_definition.h"
 #include "core/net/query_dialects.h"
+#include "core/session/host_address.h"
+
+#include <QStringList>
+
+#include <stdexcept>
 
 namespace net {
 namespace {
@@ -102,6 +108,44 @@ QString searchAddress(std::optional<EntityType> kind, const QString &base, const
     case backend::SearchDialect::none: break;
     }
     return base;
+}
+
+namespace {
+
+// Host and module joined by exactly one "/", whichever of them brings it.
+QString joinedHostAndModule(const QString &host, const QString &module)
+{
+    if (host.endsWith(QLatin1Char('/')) || module.startsWith(QLatin1Char('/')) || module.isEmpty())
+        return host + module;
+    return host + QLatin1Char('/') + module;
+}
+
+} // namespace
+
+QString savedQueryAddress(const EntityDefinition *definition, int limit, int offset)
+{
+    const std::optional<QString> host = session::getHostDetails(EntityType::oracleCloud);
+    const std::optional<QString> version = session::getOracleCloudBaseApi();
+    if (!host || !version)
+        throw std::runtime_error("No Oracle Cloud session is active");
+    if (!definition || !definition->entityModule || !definition->entityPath)
+        throw std::runtime_error("The saved query names no entity module or path");
+    QString address = joinedHostAndModule(*host, *definition->entityModule) + QStringLiteral("/resources/") + *version +
+                      QLatin1Char('/') + *definition->entityPath + QLatin1Char('?');
+    QStringList pairs;
+    if (definition->elementNames) {
+        for (qsizetype i = 0; i < definition->elementNames->size(); ++i) {
+            const auto &name = definition->elementNames->at(i);
+            const std::optional<QString> value =
+                definition->elementValues && i < definition->elementValues->size() ? definition->elementValues->at(i)
+                                                                                     : std::nullopt;
+            if (name && value && !value->isEmpty())
+                pairs << *name + QLatin1Char('=') + SearchDialects::encodedValue(*value);
+        }
+    }
+    if (!pairs.isEmpty())
+        address += QStringLiteral("q=") + pairs.join(QLatin1Char(';')) + QLatin1Char('&');
+    return address + QStringLiteral("limit=") + QString::number(limit) + QStringLiteral("&offset=") + QString::number(offset);
 }
 
 } // namespace net

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class EntityDefinition;
+
 namespace net {
 
 // What the first page of a search asks for, before it is written in a back end's dialect.
@@ -31,5 +33,11 @@ struct SearchQuery {
 // by the dialect renderers (see query_dialects.h); a kind without a search dialect answers the
 // base unchanged.
 [[nodiscard]] QString searchAddress(std::optional<EntityType> kind, const QString &base, const SearchQuery &query);
+
+// The address of one page of a saved Oracle Cloud query: the entity on the Oracle Cloud session's
+// host and API version, the definition's element values as the q= filter, then the limit and
+// offset. Throws std::runtime_error without an Oracle Cloud session and without the definition's
+// module or path.
+[[nodiscard]] QString savedQueryAddress(const EntityDefinition *definition, int limit, int offset);
 
 } // namespace net

@@ -4,28 +4,13 @@
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
-#include "core/net/query_dialects.h"
+#include "core/net/search_address.h"
 #include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
-#include "core/session/host_address.h"
 #include "core/session/session_state.h"
 
-#include <QStringList>
-
 #include <stdexcept>
-
-namespace {
-
-// Host and module joined by exactly one "/", whichever of them brings it.
-QString joinedHostAndModule(const QString &host, const QString &module)
-{
-    if (host.endsWith(QLatin1Char('/')) || module.startsWith(QLatin1Char('/')) || module.isEmpty())
-        return host + module;
-    return host + QLatin1Char('/') + module;
-}
-
-} // namespace
 
 std::shared_ptr<SearchResultService> SearchResultService::create(std::optional<QString> searchUrl, std::optional<int> limit,
                                                                   int offset, std::shared_ptr<AppInstance> appInstance)
@@ -101,29 +86,8 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startClou
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     offset = qMax(offset, 0);
-    const std::optional<QString> host = session::getHostDetails(EntityType::oracleCloud);
-    const std::optional<QString> version = session::getOracleCloudBaseApi();
-    if (!host || !version)
-        throw std::runtime_error("No Oracle Cloud session is active");
     const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->entityDefinition : nullptr;
-    if (!definition || !definition->entityModule || !definition->entityPath)
-        throw std::runtime_error("The saved query names no entity module or path");
-    QString address = joinedHostAndModule(*host, *definition->entityModule) + QStringLiteral("/resources/") + *version +
-                      QLatin1Char('/') + *definition->entityPath + QLatin1Char('?');
-    QStringList pairs;
-    if (definition->elementNames) {
-        for (qsizetype i = 0; i < definition->elementNames->size(); ++i) {
-            const auto &name = definition->elementNames->at(i);
-            const std::optional<QString> value =
-                definition->elementValues && i < definition->elementValues->size() ? definition->elementValues->at(i)
-                                                                                     : std::nullopt;
-            if (name && value && !value->isEmpty())
-                pairs << *name + QLatin1Char('=') + SearchDialects::encodedValue(*value);
-        }
-    }
-    if (!pairs.isEmpty())
-        address += QStringLiteral("q=") + pairs.join(QLatin1Char(';')) + QLatin1Char('&');
-    address += QStringLiteral("limit=") + QString::number(limit) + QStringLiteral("&offset=") + QString::number(offset);
+    const QString address = net::savedQueryAddress(definition.get(), limit, offset);
     auto session = SessionState::instance().activeSessionsMap.find(EntityType::oracleCloud);
     std::shared_ptr<AppInstance> instance =
         session != SessionState::instance().activeSessionsMap.end() ? session->second.instance : nullptr;

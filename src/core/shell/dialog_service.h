@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -82,6 +83,14 @@ public:
     [[nodiscard]] virtual bool isOpen() const = 0;
 };
 
+// What the delete dialog shows once a confirmed delete has ended: a heading and what the server said.
+struct DeleteReport {
+    QString heading;
+    QString serverMessage;
+};
+// The delete behind the delete dialog's "Yes". Empty: there is nothing to delete with.
+using ConfirmedDelete = std::function<QCoro::Task<DeleteReport>()>;
+
 // The modal dialogs every part of the system opens. Each operation shows one dialog over the
 // window that holds `context` and completes when that dialog closes. The UI implements it; tests
 // install a scripted one.
@@ -105,7 +114,9 @@ public:
     virtual QCoro::Task<> showListMessage(QObject *context, Value map) = 0;
     virtual QCoro::Task<LovPick> showRestMessage(QObject *context, LovRequest request) = 0;
     virtual QCoro::Task<> showLineForm(QObject *context, LineFormRequest request) = 0;
-    virtual QCoro::Task<> showDelete(QObject *context, std::shared_ptr<AppInstance> instance, QString href) = 0;
+    // Asks whether the record is to be deleted; on Yes runs `deletion` and shows what it reported.
+    // The dialog sends nothing itself: the caller's deletion knows the record and its entity tag.
+    virtual QCoro::Task<> showDelete(QObject *context, ConfirmedDelete deletion) = 0;
     virtual QCoro::Task<> showForm(QObject *context, FormDialogRequest request) = 0;
     virtual QCoro::Task<> showSearchScreen(QObject *context, SearchDialogRequest request) = 0;
 };

@@ -1,9 +1,7 @@
 #include "ui/kit/embedded_dialogs.h"
 
-#include "core/connectors/rest_service.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
-#include "core/net/rest_messages.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
@@ -130,8 +128,8 @@ double lineFormSize()
 
 } // namespace EmbeddedScreens
 
-DeleteDialog::DeleteDialog(QString title, std::shared_ptr<AppInstance> instance, QString href, QWidget *parent)
-    : QWidget(parent), m_instance(std::move(instance)), m_href(std::move(href))
+DeleteDialog::DeleteDialog(QString title, ConfirmedDelete deletion, QWidget *parent)
+    : QWidget(parent), m_deletion(std::move(deletion))
 {
     setObjectName(QStringLiteral("deleteDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -208,36 +206,27 @@ QCoro::Task<> DeleteDialog::confirmDelete()
 {
     if (!m_showQuestion || m_busy)
         co_return;
-    if (!m_instance) {
+    if (!m_deletion) {
         showAnswer(QStringLiteral("Delete request is complete."), QStringLiteral("Can't delete the selected entity"));
         co_return;
     }
     m_busy = true;
     QPointer<DeleteDialog> self(this);
     const QPointer<DialogOverlay> popUp = ZanDialog::showProgressPopUp(this, QStringLiteral("Delete in progress"));
-    const auto instance = m_instance;
-    const QString href = m_href;
-    QString heading;
-    QString message;
+    // A copy: the dialog may be gone before the deletion ends.
+    const ConfirmedDelete deletion = m_deletion;
+    DeleteReport report;
     try {
-        const RestResponse reply = co_await RestService::init(instance)->delete_(href);
-        if (reply.isSuccess()) {
-            heading = QStringLiteral("Delete request is complete.");
-        } else {
-            const auto meaning = RestMessages::findStatusMeaning(reply.statusCode);
-            heading = QStringLiteral("Delete failed: ") + meaning.title;
-        }
-        message = reply.body;
+        report = co_await deletion();
     } catch (const std::exception &e) {
-        heading = QStringLiteral("Delete failed");
-        message = QString::fromUtf8(e.what());
+        report = {QStringLiteral("Delete failed"), QString::fromUtf8(e.what())};
     }
     // Only the pop-up this press opened is closed, whether or not the user dismissed it already.
     ZanDialog::closeProgressPopUp(popUp);
     if (!self)
         co_return;
     m_busy = false;
-    showAnswer(heading, message);
+    showAnswer(report.heading, report.serverMessage);
 }
 
 FormDialog::FormDialog(FormDialogRequest request, QWidget *parent) : QWidget(parent)

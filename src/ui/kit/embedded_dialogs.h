@@ -50,26 +50,25 @@ void setUploadFontUnit(std::optional<double> unit);
 
 } // namespace EmbeddedScreens
 
-// Asks whether a record is to be deleted, sends the DELETE to its address through the instance's
-// connector and shows what the server answered. Two states: the question, then the answer.
+// Asks whether a record is to be deleted and, on Yes, runs the deletion it was handed and shows
+// what that reported. It sends nothing itself. Two states: the question, then the answer.
 class DeleteDialog : public QWidget {
     Q_OBJECT
 public:
-    DeleteDialog(QString title, std::shared_ptr<AppInstance> instance, QString href, QWidget *parent = nullptr);
+    DeleteDialog(QString title, ConfirmedDelete deletion, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isShowingQuestion() const { return m_showQuestion; }
     [[nodiscard]] const QString &serverMessage() const { return m_serverMessage; }
     // What the answer view says.
     [[nodiscard]] QString answerText() const;
 
-    // "Yes": sends the request (tests await it; the button detaches it).
+    // "Yes": runs the deletion (tests await it; the button detaches it).
     QCoro::Task<> confirmDelete();
 
 private:
     void showAnswer(QString heading, QString message);
 
-    std::shared_ptr<AppInstance> m_instance;
-    QString m_href;
+    ConfirmedDelete m_deletion;
     bool m_showQuestion = true;
     bool m_busy = false;
     QString m_heading;

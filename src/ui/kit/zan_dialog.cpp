@@ -266,10 +266,9 @@ QCoro::Task<> showLineForm(QObject *context, LineFormRequest request)
     co_await overlay->result();
 }
 
-QCoro::Task<> showDelete(QObject *context, std::shared_ptr<AppInstance> instance, QString href)
+QCoro::Task<> showDelete(QObject *context, ConfirmedDelete deletion)
 {
-    auto *overlay = open(DialogOverlay::rootHost(context), true,
-                         new DeleteDialog(QStringLiteral("Delete"), std::move(instance), std::move(href)));
+    auto *overlay = open(DialogOverlay::rootHost(context), true, new DeleteDialog(QStringLiteral("Delete"), std::move(deletion)));
     co_await overlay->result();
 }
 
@@ -322,9 +321,9 @@ QCoro::Task<> ZanDialogService::showLineForm(QObject *context, LineFormRequest r
     return ZanDialog::showLineForm(context, std::move(request));
 }
 
-QCoro::Task<> ZanDialogService::showDelete(QObject *context, std::shared_ptr<AppInstance> instance, QString href)
+QCoro::Task<> ZanDialogService::showDelete(QObject *context, ConfirmedDelete deletion)
 {
-    return ZanDialog::showDelete(context, std::move(instance), std::move(href));
+    return ZanDialog::showDelete(context, std::move(deletion));
 }
 
 QCoro::Task<> ZanDialogService::showForm(QObject *context, FormDialogRequest request)

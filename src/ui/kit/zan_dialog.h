@@ -32,7 +32,7 @@ void closeProgressPopUp(const QPointer<DialogOverlay> &popUp);
 QCoro::Task<> showListMessage(QObject *context, Value map);
 QCoro::Task<LovPick> showRestMessage(QObject *context, LovRequest request);
 QCoro::Task<> showLineForm(QObject *context, LineFormRequest request);
-QCoro::Task<> showDelete(QObject *context, std::shared_ptr<AppInstance> instance, QString href);
+QCoro::Task<> showDelete(QObject *context, ConfirmedDelete deletion);
 QCoro::Task<> showForm(QObject *context, FormDialogRequest request);
 // Throws std::invalid_argument without an entity definition.
 QCoro::Task<> showSearchScreen(QObject *context, SearchDialogRequest request);
@@ -53,7 +53,7 @@ public:
     QCoro::Task<> showListMessage(QObject *context, Value map) override;
     QCoro::Task<LovPick> showRestMessage(QObject *context, LovRequest request) override;
     QCoro::Task<> showLineForm(QObject *context, LineFormRequest request) override;
-    QCoro::Task<> showDelete(QObject *context, std::shared_ptr<AppInstance> instance, QString href) override;
+    QCoro::Task<> showDelete(QObject *context, ConfirmedDelete deletion) override;
     QCoro::Task<> showForm(QObject *context, FormDialogRequest request) override;
     QCoro::Task<> showSearchScreen(QObject *context, SearchDialogRequest request) override;
 };

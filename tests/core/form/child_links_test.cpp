@@ -2,6 +2,8 @@
 
 #include "core/document/form_header.h"
 #include "core/form/child_form_entries.h"
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
 #include "core/form/link_buttons.h"
 #include "core/form/show_form_cubit.h"
 #include "core/metadata/entity_definition.h"
@@ -360,3 +362,54 @@ TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksFirst)
     EXPECT_EQ(dialogs.operations(), QStringList{QStringLiteral("confirmAction")});
     EXPECT_EQ(sheets.texts, QStringList{QStringLiteral("FormAction.delete action is cancelled")});
 }
+
+namespace {
+
+// A row's delete runs through the form service once the dialog is confirmed: it goes to the row's
+// own link and carries the entity tag the row was read with, and the dialog reports the answer.
+TEST_F(ChildLinksTest, DeletingARowSendsItsEntityTagToItsOwnLink)
+{
+    const FormHeaderRepositoryFactory previous = FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
+    struct Case {
+        const char *name;
+        FakeResponse response;
+        QString heading;
+    };
+    const Case cases[] = {
+        {"deleted", FakeResponse::text(QByteArray(), 204), QStringLiteral("Delete request is complete.")},
+        {"gone", FakeResponse::json(R"({"error":"gone"})", 404), QStringLiteral("Delete failed: Not Found")},
+    };
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("SalesOrderLines"), QStringLiteral("data"),
+                                                         EntityType::msDynamics);
+    const QString self = server.url(QStringLiteral("/data/SalesOrderLines(3)")).toString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRoutes();
+        server.clearRequests();
+        dialogs.calls.clear();
+        server.route("DELETE", "/data/SalesOrderLines(3)", c.response);
+        const Value row{{"@odata.etag", "W/\"42\""}, {"LineId", 3},
+                        {"links", Value::array({Value{{"rel", "self"}, {"href", self.toStdString()}}})}};
+        auto child = FormHeader::withData(std::make_shared<Value>(Value{{"items", Value::array({row})}}), definition);
+        ChildFormEntries::ChildActionRequest request;
+        request.childFormHeader = child;
+        request.formHeader = record;
+        request.menuPath = std::make_shared<MenuPath>();
+        request.menuPath->allowDelete = 1;
+        request.appInstance = instanceOf(EntityType::msDynamics);
+        request.lineData = row;
+        request.context = &tab;
+        request.action = FormAction::delete_;
+        awaitTask(ChildFormEntries::runChildAction(request));
+        ASSERT_EQ(dialogs.operations(), QStringList{QStringLiteral("showDelete")});
+        EXPECT_EQ(dialogs.calls.front().text, c.heading);
+        const auto sent = server.requestsTo("/data/SalesOrderLines(3)");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent.front().method, "DELETE");
+        EXPECT_EQ(sent.front().header("If-Match"), QByteArray("W/\"42\"")) << "the version the row was read in";
+        EXPECT_EQ(server.requests().size(), 1u) << "no read for a tag that is known";
+    }
+    FormHeaderService::setRepositoryFactory(previous);
+}
+
+} // namespace

@@ -4,11 +4,11 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "support/await_task.h"
-#include "support/fake_http_server.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_dialog.h"
 
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -243,7 +243,7 @@ TEST_F(ZanDialogs, Screenshots)
                                           "detail":"The item 4711 does not exist in organisation M1."})"));
     });
     grabBothSizes(QStringLiteral("delete_dialog"), [this] {
-        return ZanDialog::showDelete(window.get(), nullptr, QStringLiteral("http://x/items/1"));
+        return ZanDialog::showDelete(window.get(), ConfirmedDelete());
     });
     grabBothSizes(QStringLiteral("line_form"), [this] {
         LineFormRequest request;
@@ -253,81 +253,73 @@ TEST_F(ZanDialogs, Screenshots)
     EXPECT_TRUE(QFile::exists(QStringLiteral("screenshots/delete_dialog_390.png")));
 }
 
-// The delete dialog against a scripted back end.
+// The delete dialog only asks: the deletion it is handed does the work, and counts its runs.
 class DeleteDialogs : public ZanDialogs {
 protected:
-    std::shared_ptr<AppInstance> instance() const
+    ConfirmedDelete counted(std::function<DeleteReport()> answer)
     {
-        auto i = std::make_shared<AppInstance>();
-        i->id = 7;
-        i->type = EntityType::externalREST;
-        i->instanceName = QStringLiteral("Fake");
-        i->hostName = server.url().toString();
-        return i;
+        return [this, answer] {
+            ++runs;
+            return reportLater(answer);
+        };
     }
-    FakeHttpServer server;
+    static QCoro::Task<DeleteReport> reportLater(std::function<DeleteReport()> answer)
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_return answer();
+    }
+    int runs = 0;
 };
 
-TEST_F(DeleteDialogs, AnswerViewTellsWhatTheServerSaid)
+TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
 {
     struct Case {
         const char *name;
-        FakeResponse response;
+        std::function<DeleteReport()> answer;
         QString heading;
         QString message;
     };
     const Case cases[] = {
-        {"204", FakeResponse::text("", 204), QStringLiteral("Delete request is complete."), QString()},
-        {"200 with body", FakeResponse::json(R"({"deleted":1})"), QStringLiteral("Delete request is complete."),
-         QStringLiteral(R"({"deleted":1})")},
-        {"404", FakeResponse::json(R"({"error":"gone"})", 404), QStringLiteral("Delete failed: Not Found"),
-         QStringLiteral(R"({"error":"gone"})")},
-        {"500", FakeResponse::text("boom", 500), QStringLiteral("Delete failed: Internal Server Error"),
-         QStringLiteral("boom")},
-        {"refused", FakeResponse{}, QStringLiteral("Delete failed"), QString()},
+        {"done", [] { return DeleteReport{QStringLiteral("Delete request is complete."), QStringLiteral(R"({"deleted":1})")}; },
+         QStringLiteral("Delete request is complete."), QStringLiteral(R"({"deleted":1})")},
+        {"refused", [] { return DeleteReport{QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")}; },
+         QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")},
+        {"throws", []() -> DeleteReport { throw std::runtime_error("connection refused"); },
+         QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.clearRequests();
-        server.route("DELETE", "/items/1", c.response);
-        const bool refused = QByteArray(c.name) == "refused";
-        // Nothing listens on port 1: the connection is refused.
-        const QString href = refused ? QStringLiteral("http://127.0.0.1:1/items/1")
-                                     : server.url(QStringLiteral("/items/1")).toString();
-        DeleteDialog dialog(QStringLiteral("Delete"), instance(), href);
+        runs = 0;
+        DeleteDialog dialog(QStringLiteral("Delete"), counted(c.answer));
         awaitTask(dialog.confirmDelete());
         QApplication::processEvents();
+        EXPECT_EQ(runs, 1);
         EXPECT_FALSE(dialog.isShowingQuestion());
-        EXPECT_TRUE(dialog.answerText().startsWith(c.heading + QStringLiteral("\n\n"))) << dialog.answerText().toStdString();
-        if (!c.message.isNull())
-            EXPECT_EQ(dialog.serverMessage(), c.message);
-        else
-            EXPECT_FALSE(dialog.serverMessage().contains(QStringLiteral("Delete request is complete")));
+        EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message);
+        EXPECT_EQ(dialog.serverMessage(), c.message);
         EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
-        ASSERT_EQ(server.requests().size(), refused ? 0u : 1u);
-        if (!refused)
-            EXPECT_EQ(server.requests().front().method, "DELETE");
+        awaitTask(dialog.confirmDelete());
+        EXPECT_EQ(runs, 1) << "a second press once answered runs nothing";
     }
 }
 
-TEST_F(DeleteDialogs, WithoutInstanceNothingIsSentAndNoClosesTheDialog)
+TEST_F(DeleteDialogs, WithoutADeletionNothingRunsAndNoClosesTheDialog)
 {
-    DeleteDialog dialog(QStringLiteral("Delete"), nullptr, server.url(QStringLiteral("/items/1")).toString());
+    DeleteDialog dialog(QStringLiteral("Delete"), ConfirmedDelete());
     awaitTask(dialog.confirmDelete());
     EXPECT_EQ(dialog.serverMessage(), "Can't delete the selected entity");
-    EXPECT_TRUE(server.requests().empty());
 
-    auto shown = ZanDialog::showDelete(window.get(), instance(), server.url(QStringLiteral("/items/1")).toString());
+    auto shown = ZanDialog::showDelete(window.get(), counted([] { return DeleteReport{}; }));
     press(QStringLiteral("deleteNo"));
     awaitTask(std::move(shown));
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(runs, 0) << "No sends nothing";
 }
 
 TEST_F(DeleteDialogs, SquareOf400AboveAWidthOf600ElseTheWidth)
 {
     for (const auto &[width, side] : {std::pair{601, 400}, std::pair{600, 600}, std::pair{390, 390}}) {
         DeviceDetails::setAll(QSizeF(width, 844));
-        DeleteDialog dialog(QStringLiteral("Delete"), nullptr, QString());
+        DeleteDialog dialog(QStringLiteral("Delete"), ConfirmedDelete());
         EXPECT_EQ(dialog.size(), QSize(side, side)) << width;
     }
 }

@@ -1,0 +1,72 @@
+#include "core/document/form_header.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/net/delete_address.h"
+#include "core/shell/global_states.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DeleteCase {
+    const char *name;
+    EntityType kind;
+    std::optional<QString> entityPath;
+    std::optional<QString> fullEntityPath;
+    Value formData;
+    std::optional<QString> expected; // absent: refused
+    bool builtHere = false;
+};
+
+void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.name; }
+
+class DeleteAddresses : public testing::TestWithParam<DeleteCase> {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override { GlobalStates::reset(); }
+};
+
+TEST_P(DeleteAddresses, PerKind)
+{
+    const DeleteCase &c = GetParam();
+    AppInstance instance;
+    instance.type = c.kind;
+    instance.hostName = QStringLiteral("https://h.example.com");
+    instance.hostPort = 8443;
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("fscm"), c.kind);
+    definition->pathPreFix = QStringLiteral("api/now/table/");
+    auto document = FormHeader::withData(std::make_shared<Value>(c.formData), definition);
+    document->entityPath = c.entityPath;
+    document->fullEntityPath = c.fullEntityPath;
+    if (!c.expected) {
+        EXPECT_THROW((void)net::deleteAddress(instance, *document), std::runtime_error);
+        return;
+    }
+    const net::DeleteAddress answered = net::deleteAddress(instance, *document);
+    EXPECT_EQ(answered.address, *c.expected);
+    EXPECT_EQ(answered.isBuiltHere, c.builtHere);
+}
+
+const QString kFull = QStringLiteral("https://o.example.com/orders/7");
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeleteAddresses,
+    testing::Values(
+        DeleteCase{"oracle full path is kept", EntityType::oracleCloud, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"dynamics host, port, prefix and path", EntityType::msDynamics, QStringLiteral("SalesOrders(1)"),
+                   std::nullopt, Value::object(), QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), true},
+        DeleteCase{"servicenow by sys_id", EntityType::serviceNow, std::nullopt, std::nullopt, Value{{"sys_id", "abc"}},
+                   QStringLiteral("https://h.example.com:8443/api/now/table/orders/abc"), true},
+        DeleteCase{"servicenow without sys_id would name the table", EntityType::serviceNow, std::nullopt, std::nullopt,
+                   Value{{"sys_id", " "}}, std::nullopt},
+        DeleteCase{"sap own path", EntityType::sapHanaCloud, QStringLiteral("Orders('7')"), kFull, Value::object(),
+                   QStringLiteral("Orders('7')")},
+        DeleteCase{"sap saved record: its full path", EntityType::sapHanaCloud, std::nullopt, kFull, Value::object(), kFull},
+        DeleteCase{"salesforce own path", EntityType::salesForce, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"local records are not deleted on a back end", EntityType::local, kFull, std::nullopt, Value::object(),
+                   std::nullopt},
+        DeleteCase{"external REST has no delete road", EntityType::externalREST, kFull, std::nullopt, Value::object(),
+                   std::nullopt}));
+
+} // namespace
