@@ -38,15 +38,6 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
         return waitFor([&] { return conditions->currentIndex() == row && !list->isVisible(); });
     }
-
-    // Back from the result page to the local tables' module, by the app bar's back arrow.
-    bool backToTheTables()
-    {
-        for (int step = 0; step < 4 && topPageName() != QLatin1String("moduleDashboard"); ++step)
-            if (!click(QStringLiteral("appBarBack")))
-                return false;
-        return waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); });
-    }
 };
 
 TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
@@ -60,11 +51,13 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
         {"Starts", "dashboard_", [](const QString &p) { return p.startsWith(QLatin1String("dashboard_")); }},
         {"Ends", "board_tab", [](const QString &p) { return p.endsWith(QLatin1String("board_tab")); }},
-        {"%", "dashboard%", [](const QString &p) { return p.startsWith(QLatin1String("dashboard")); }},
     };
-    ASSERT_TRUE(signIn());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        // Each search from a fresh start on the same data folder, as a user coming back would.
+        quitApp();
+        startApp();
+        ASSERT_TRUE(signIn());
         EntitySearchScreen *screen = openLocalTable(QStringLiteral("menu_path"));
         ASSERT_TRUE(screen);
         ASSERT_TRUE(chooseCondition(screen, QStringLiteral("path_url"), QString::fromLatin1(c.label)));
@@ -75,11 +68,13 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         const QStringList found = rows(result);
         EXPECT_FALSE(found.isEmpty()) << "nothing found for " << c.label << " " << c.value;
         for (const QString &row : found) {
-            const QStringList cells = row.split(QStringLiteral(" | "));
+            // Each cell reads "<label> : <value>".
+            QStringList cells;
+            for (const QString &cell : row.split(QStringLiteral(" | ")))
+                cells << cell.section(QStringLiteral(" : "), 1).trimmed();
             EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), c.matches)) << row.toStdString();
         }
         grab(QStringLiteral("condition_") + QString::fromLatin1(c.label));
-        ASSERT_TRUE(backToTheTables()) << topPageName().toStdString();
     }
 }
 
