@@ -76,12 +76,6 @@ FieldButtonAction launcherOf(const QString &label)
     };
 }
 
-bool hasOwnLauncher(const QString &label)
-{
-    return label == QLatin1String("createAudio") || label == QLatin1String("UpdateDataBase")
-        || label == QLatin1String("Update Query Table");
-}
-
 } // namespace
 
 namespace AppActionsCatalogue {
@@ -103,8 +97,7 @@ const std::vector<FixedEntry> &fixedEntries()
         {QStringLiteral("Create New Entity"), false},
         {QStringLiteral("REST Doc Import"), false},
         {QStringLiteral("CompareDatabase"), false},
-        // The speech sample works on every desktop; administrators use it to check the voice.
-        {QStringLiteral("createAudio"), true},
+        {QStringLiteral("createAudio"), false},
         {QStringLiteral("ParseXML"), false},
         {QStringLiteral("CreateDbJsonFile"), false},
         {QStringLiteral("UpdateDataBase"), false},
@@ -144,8 +137,9 @@ std::vector<FieldArgs> build()
     }
 
     for (const FixedEntry &fixed : fixedEntries()) {
-        const bool enabled = fixed.enabled || (!hasOwnLauncher(fixed.label) && ActionWorkers::find(fixed.label));
-        fields.push_back(catalogueButton(fixed.label, enabled, true, launcherOf(fixed.label)));
+        // An installed worker makes an entry reachable, never pressable: the entries shown
+        // read-only reset, delete or rewrite data well beyond what their label says.
+        fields.push_back(catalogueButton(fixed.label, fixed.enabled, true, launcherOf(fixed.label)));
     }
     return fields;
 }

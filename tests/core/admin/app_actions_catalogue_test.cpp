@@ -187,12 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CatalogueCase> &info) { return std::string(info.param.name); });
 
 // Which entries can be pressed and which ask first: every entry but the form actions asks; the
-// fixed entries are enabled as listed, and also once a worker is installed for them.
-TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListAndTheInstalledWorkers)
+// fixed entries are enabled as listed, whatever workers are installed (the read-only ones reset,
+// delete or rewrite data).
+TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListWhateverWorkersAreInstalled)
 {
     setApplications(QList<std::shared_ptr<ZandoroApplication>>{catalogueApplication("Shop", "SHOP", "mysql")});
     const QStringList enabledFixed{"Export Config Locally", "Export Config To One File", "Import Config From Server",
-                                   "Start Local Server", "Import Config From Local Device", "createAudio"};
+                                   "Start Local Server", "Import Config From Local Device"};
+    for (const QString &label : kOtherFixed + kServer + kLocal)
+        ActionWorkers::install(label, [](QObject *, std::any) -> QCoro::Task<void> { co_return; });
     const std::vector<FieldArgs> fields = AppActionsCatalogue::build();
     ASSERT_EQ(fields.size(), 1u + 8u + 2u + 21u);
     EXPECT_EQ(fields[0].eLabel, QStringLiteral("Create All Paths For Oracle EBS"));
@@ -204,9 +207,6 @@ TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListAndTheIn
         EXPECT_EQ(field.buttonType, ButtonType::href);
         EXPECT_TRUE(field.buttonFunction) << field.eName.toStdString();
     }
-
-    ActionWorkers::install(QStringLiteral("Reset Config"), [](QObject *, std::any) -> QCoro::Task<void> { co_return; });
-    EXPECT_EQ(entry(AppActionsCatalogue::build(), QStringLiteral("Reset Config")).isReadonly, false);
 }
 
 // A fixed entry runs the worker installed for its label, with the button as context; without one
