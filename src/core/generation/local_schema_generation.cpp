@@ -93,15 +93,25 @@ QCoro::Task<CreateRestApi::Outcome> NewMenuService::run(NewMenuService self, Ent
     co_return outcome;
 }
 
+std::optional<ZandoroApplication> installedLocalApplication()
+{
+    for (ZandoroApplication &application : LocalDataRepository::getAllRecordsAsObjects<ZandoroApplication>()) {
+        if (application.code && application.code->compare(QLatin1String("local"), Qt::CaseInsensitive) == 0
+            && application.isInstalled.value_or(0) == 1)
+            return std::move(application);
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<QString> createNewEntityFromTableName(GenerationProgress::Sink progress)
 {
+    const std::optional<ZandoroApplication> application = installedLocalApplication();
+    if (!application)
+        throw GenerationError(QStringLiteral("The local configuration application (code \"Local\") is not installed; "
+                                             "nothing was changed"));
     if (progress)
         progress(GenerationProgress{QStringLiteral("Reading the local tables")});
     std::vector<Value> rows = catalogueRows();
-    const std::optional<ZandoroApplication> application =
-        LocalDataRepository::findEntityById<ZandoroApplication>(kLocalApplicationId);
-    if (!application)
-        throw GenerationError(QStringLiteral("No application with id %1 is installed").arg(kLocalApplicationId));
     const QString name = application->name.value_or(QString());
     const NewMenuService service(*application, std::move(rows), std::move(progress));
     auto run = service.createAllMenus();

@@ -52,11 +52,14 @@ private:
     GenerationProgress::Sink m_progress;
 };
 
-// The installed application the local tables belong to.
-inline constexpr qint64 kLocalApplicationId = 5;
+// The installed application the local tables belong to: the one whose code is "Local" (in any
+// case). Found by its code, never by a row id: ids differ between databases, and another
+// application's stored forms must never be rewritten with the local tables' menus.
+[[nodiscard]] std::optional<ZandoroApplication> installedLocalApplication();
 
-// The catalogue's rows turned into menu paths of application 5. Completes with the run's summary;
-// fails with the reason (no application 5, or one without a type).
+// The catalogue's rows turned into menu paths of the local-schema application. Completes with the
+// run's summary; fails with the reason, having changed nothing, when that application is not
+// installed or has no type.
 [[nodiscard]] QCoro::Task<QString> createNewEntityFromTableName(GenerationProgress::Sink progress = {});
 
 inline const QString kDbConfigFileName = QStringLiteral("db_config.txt");

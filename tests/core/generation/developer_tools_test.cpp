@@ -6,6 +6,7 @@
 #include "core/generation/schema_comparison.h"
 #include "core/generation/sitemap_reader.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/initial_database.h"
 #include "core/shell/global_states.h"
 #include "generation_db_fixture.h"
 #include "support/await_task.h"
@@ -238,9 +239,10 @@ class LocalSchemaRun : public GenerationDbFixture {
 protected:
     void SetUp() override
     {
+        // The applications are the shipped ones: the local configuration is installed, and row 5
+        // is another application (Oracle E-Business Suite).
         GenerationDbFixture::SetUp();
-        database().exec("DELETE FROM zandoro_application WHERE id = 5");
-        database().exec("INSERT INTO zandoro_application (id, name, code, type) VALUES (5, 'Local', 'LOCAL', 'local')");
+        InitialDatabase::writeApplications(database());
     }
     void addJoinedTables()
     {
@@ -270,16 +272,24 @@ TEST_F(LocalSchemaRun, CatalogueRowsDescribeEveryColumnOnlyWithTheJoinedTables)
     EXPECT_EQ(twoKeys["c"]["selectList"], "x:Ex,y:Why");
 }
 
-TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfApplicationFive)
+TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfTheLocalConfigurationApplication)
 {
     addJoinedTables();
+    Statement five(database(), "SELECT code FROM zandoro_application WHERE id = 5");
+    ASSERT_TRUE(five.step());
+    ASSERT_NE(five.column(0), "Local") << "the shipped row 5 is another application";
     const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
-    EXPECT_TRUE(summary.endsWith(QStringLiteral("created for Local"))) << summary.toStdString();
-    Statement path(database(), "SELECT path_url, path_code, module_name, type FROM menu_path WHERE path_url = 'two_keys'");
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("created for Local Configuration"))) << summary.toStdString();
+    Statement path(database(), "SELECT path_url, path_code, module_name, type, application_code FROM menu_path "
+                               "WHERE path_url = 'two_keys'");
     ASSERT_TRUE(path.step());
     EXPECT_EQ(path.column(1), "two_keys");
     EXPECT_EQ(path.column(2), "LOCAL_ADMIN");
     EXPECT_EQ(path.column(3), "local");
+    EXPECT_EQ(path.column(4), "Local");
+    Statement others(database(), "SELECT COUNT(*) FROM menu_path WHERE application_code IS NOT 'Local'");
+    ASSERT_TRUE(others.step());
+    EXPECT_EQ(others.column(0), 0);
     Statement fields(database(), "SELECT f.name, f.is_primary_key, f.is_required, f.input_type FROM menu_form_field f "
                                  "JOIN menu_path p ON p.id = f.menu_path_id WHERE p.path_url = 'two_keys' ORDER BY f.name");
     std::vector<std::string> seen;
@@ -291,13 +301,26 @@ TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfApplicationFive)
     EXPECT_NE(seen[2].find("InputType.select"), std::string::npos) << seen[2];
 }
 
-TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutApplicationFiveItFails)
+TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutTheLocalApplicationNothingChanges)
 {
     const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
     EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
     EXPECT_TRUE(summary.startsWith(QStringLiteral("0 menu paths"))) << summary.toStdString();
-    database().exec("DELETE FROM zandoro_application WHERE id = 5");
-    EXPECT_THROW(awaitTask(LocalSchemaGeneration::createNewEntityFromTableName()), GenerationError);
+
+    // Not installed, then not there at all: the run says so and writes nothing, whatever row 5 is.
+    addJoinedTables();
+    for (const char *change : {"UPDATE zandoro_application SET is_installed = 0 WHERE code = 'Local'",
+                               "DELETE FROM zandoro_application WHERE code = 'Local'"}) {
+        database().exec(change);
+        try {
+            (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+            ADD_FAILURE() << "ran without the local application: " << change;
+        } catch (const GenerationError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not installed"))) << e.what();
+        }
+        EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0) << change;
+        EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0) << change;
+    }
 }
 
 TEST_F(LocalSchemaRun, TheDefinitionFileIsWrittenAndReplacedWhole)
