@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/foundation/replacing_write.h"
 #include "core/login/config_export_file.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_path_repository.h"
@@ -345,6 +346,22 @@ QString ExportFiles::write(std::optional<FilePurpose> purpose, const std::option
     if (!path)
         throw TransferError(kFormDataError + QStringLiteral("cannot write a file into %1").arg(m_folder));
     return *path;
+}
+
+QString ExportFiles::replace(const QString &fileName, const QByteArray &bytes)
+{
+    const std::optional<QString> base = FileUtils::baseName(fileName);
+    if (!base || FileUtils::isRefusedName(base))
+        throw TransferError(kFormDataError + QStringLiteral("the file name %1 is refused").arg(fileName));
+    if (!QDir().mkpath(m_folder))
+        throw TransferError(kFormDataError + QStringLiteral("cannot write a file into %1").arg(m_folder));
+    const QString path = m_folder + QLatin1Char('/') + *base;
+    try {
+        ReplacingWrite::write(path, bytes);
+    } catch (const std::runtime_error &e) {
+        throw TransferError(kFormDataError + QString::fromUtf8(e.what()));
+    }
+    return path;
 }
 
 QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink progress)

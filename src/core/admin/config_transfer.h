@@ -106,6 +106,10 @@ public:
     explicit ExportFiles(QString folder = {});
     // The full path written. Throws TransferError when nothing could be written.
     QString write(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName, const QByteArray &bytes);
+    // Writes the file of that fixed name (reduced to its base name) in the folder, replacing one of
+    // the same name: files a loader reads by name must never be left beside a renamed new copy.
+    // The full path written. Throws TransferError when it cannot be written.
+    QString replace(const QString &fileName, const QByteArray &bytes);
     [[nodiscard]] const QString &folder() const { return m_folder; }
 
 private:
