@@ -8,10 +8,12 @@
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/secret_box.h"
 #include "core/metadata/zandoro_application.h"
+#include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -249,5 +251,43 @@ TEST_F(ConfigResetsTest, EveryEntryHasAWorkerThatReportsThroughThePagesHolder)
     EXPECT_TRUE(states.back().message.contains(QStringLiteral("not available on this platform")));
 #endif
 }
+
+// An import whose source setting is empty ends, after the user's Yes, in an error that names the
+// setting and where it is set; nothing is imported.
+struct EmptySourceCase {
+    const char *name;
+    QString entry;
+    QString setting;
+};
+class EmptyImportSource : public ConfigResetsTest, public testing::WithParamInterface<EmptySourceCase> {};
+
+TEST_P(EmptyImportSource, EndsInAnErrorNamingTheSetting)
+{
+    ConfigActions::install();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsState::instance().prefs->setValue(GetParam().setting == QLatin1String("Config Import URL")
+                                                  ? ConfigTransfer::kImportSourceSetting
+                                                  : ConfigTransfer::kImportLocalSetting,
+                                              QStringLiteral("   "));
+    const auto before = counts();
+    QObject page;
+    auto *cubit = new AppActionsCubit(nullptr, &page);
+    std::vector<AppActionsState> states;
+    QObject::connect(cubit, &AppActionsCubit::stateChanged, [&](const AppActionsState &s) { states.push_back(s); });
+    awaitTask(ActionWorkers::find(GetParam().entry)(&page, {}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().kind, AppActionsState::Kind::UpdateError);
+    EXPECT_TRUE(states.back().message.contains(QLatin1Char('"') + GetParam().setting + QStringLiteral("\" is empty")))
+        << states.back().message.toStdString();
+    EXPECT_TRUE(states.back().message.contains(QStringLiteral("Settings screen"))) << states.back().message.toStdString();
+    EXPECT_EQ(counts(), before);
+    SettingsState::instance().prefs.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EmptyImportSource,
+                         testing::Values(EmptySourceCase{"server", ConfigActions::kImportFromServer, QStringLiteral("Config Import URL")},
+                                         EmptySourceCase{"local_device", ConfigActions::kImportFromLocalDevice,
+                                                         QStringLiteral("Config Import Local Path")}),
+                         [](const testing::TestParamInfo<EmptySourceCase> &info) { return std::string(info.param.name); });
 
 } // namespace
