@@ -4,6 +4,7 @@
 #include "core/admin/app_action_forms.h"
 #include "core/admin/app_actions_cubit.h"
 #include "core/admin/app_actions_service.h"
+#include "core/admin/config_transfer.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
@@ -88,7 +89,9 @@ const std::vector<FixedEntry> &fixedEntries()
         {QStringLiteral("Export Database"), false},
         {QStringLiteral("Export Config To One File"), true},
         {QStringLiteral("Import Config From Server"), true},
-        {QStringLiteral("Start Local Server"), true},
+        // The local server program exists only where the platform can start it; elsewhere the
+        // entry is shown and never run.
+        {QStringLiteral("Start Local Server"), ConfigTransfer::canStartLocalServer()},
         {QStringLiteral("Import Config From Local Device"), true},
         {QStringLiteral("Reset Config"), false},
         {QStringLiteral("Delete All Configs"), false},

@@ -468,6 +468,15 @@ QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink pr
     co_return kExportedTo + url.toDisplayString(QUrl::RemoveUserInfo);
 }
 
+bool canStartLocalServer()
+{
+#if defined(Q_OS_WIN)
+    return true;
+#else
+    return false;
+#endif
+}
+
 QString startLocalServer(const LocalServerProgram &program)
 {
 #if defined(Q_OS_WIN)

@@ -145,5 +145,7 @@ struct LocalServerProgram {
     QStringList arguments;
 };
 [[nodiscard]] QString startLocalServer(const LocalServerProgram &program = {});
+// Whether this platform can start the local server program at all.
+[[nodiscard]] bool canStartLocalServer();
 
 } // namespace ConfigTransfer
