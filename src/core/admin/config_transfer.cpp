@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/foundation/regular_file_read.h"
 #include "core/foundation/replacing_write.h"
 #include "core/login/config_export_file.h"
 #include "core/metadata/app_instance.h"
@@ -104,13 +105,14 @@ QCoro::Task<Value> fetchExportFile(ImportAddress address)
 
 Value readLocalExportFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     // Base64 of gzip is far smaller than what it unpacks to; a larger file cannot be an export.
-    if (file.size() > ConfigExportFile::kMaxUnpackedBytes)
-        throw TransferError(QStringLiteral("%1 is larger than a configuration export may be").arg(path));
-    return ConfigExportFile::decode(file.readAll());
+    QByteArray text;
+    try {
+        text = RegularFileRead::read(path, ConfigExportFile::kMaxUnpackedBytes);
+    } catch (const std::runtime_error &e) {
+        throw TransferError(QString::fromUtf8(e.what()));
+    }
+    return ConfigExportFile::decode(text);
 }
 
 void setPathSynced(const Options &options)

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using namespace ConfigTransfer;
@@ -284,6 +288,28 @@ TEST_F(ConfigTransferTest, AnImportWithABadRowChangesNothing)
         EXPECT_EQ(countOf(table), count) << table.toStdString();
     EXPECT_FALSE(SettingsState::instance().dataSyncStatus);
     EXPECT_FALSE(m_settings->contains(kPathSyncSetting));
+}
+
+// A local import path that is no regular file is refused at once: a named pipe would wait for a
+// writer for ever, and a link to a device would be read until memory runs out.
+TEST_F(ConfigTransferTest, ALocalPathThatIsNoRegularFileIsRefusedWithoutReading)
+{
+#if defined(Q_OS_UNIX)
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = m_dir.filePath(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &path : {pipe, device, m_dir.path()}) {
+        try {
+            (void)awaitTask(importFrom(path, true, options(), {}));
+            ADD_FAILURE() << "imported " << path.toStdString();
+        } catch (const TransferError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("is not a regular file"))) << e.text().toStdString();
+        }
+    }
+#else
+    GTEST_SKIP() << "named pipes and device links are a Unix matter";
+#endif
 }
 
 TEST_F(ConfigTransferTest, ServerImportShowsTheSummaryAndWritesOnlyWhenConfirmed)
