@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // ---- sitemap ----
@@ -67,6 +71,37 @@ TEST(SitemapFile, TheAddressesGoToTheLogAndAMissingFileIsReported)
     EXPECT_EQ(ParseXml::convert(path, [&](const QString &l) { lines << l; }), (QStringList{"a", "b"}));
     EXPECT_EQ(lines, QStringList{QStringLiteral("decodedData [a, b]")});
     EXPECT_THROW(ParseXml::convert(dir.filePath(QStringLiteral("none.xml"))), GenerationError);
+}
+
+// A document nested far past any sitemap is refused with its reason, whatever its depth, instead
+// of taking the process down; a sitemap file that is a named pipe is refused without waiting.
+TEST(SitemapFile, DeepNestingAndFilesThatAreNoRegularFileAreRefused)
+{
+    for (const int depth : {65, 200000}) {
+        SCOPED_TRACE(depth);
+        QByteArray xml = "<urlset><url><loc>";
+        xml += QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        xml += "</loc></url></urlset>";
+        try {
+            (void)ParseXml::toParker(xml);
+            ADD_FAILURE() << "read";
+        } catch (const GenerationError &e) {
+            EXPECT_TRUE(e.reason().contains(QStringLiteral("more than 64 deep"))) << e.what();
+        }
+    }
+    EXPECT_EQ(ParseXml::locations(ParseXml::toParker("<urlset><url><loc>https://b.example/a</loc></url></urlset>")),
+              QStringList{"https://b.example/a"});
+#if defined(Q_OS_UNIX)
+    TempDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("sitemap.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    try {
+        (void)ParseXml::convert(pipe);
+        ADD_FAILURE() << "read a named pipe";
+    } catch (const GenerationError &e) {
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("is not a regular file"))) << e.what();
+    }
+#endif
 }
 
 // ---- schema comparison ----
