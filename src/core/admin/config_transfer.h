@@ -94,6 +94,10 @@ struct ImportSummary {
     bool isProtected = true;                         // false: it came over plain http
     std::vector<std::pair<QString, int>> rowCounts;  // class -> rows, in file order
     QStringList instanceHosts;                       // host names of the instances in the file
+    // Every other host the imported rows would send requests or credentials to, each with where
+    // the file names it ("pay.example.net (MenuPath alternate_host)"): a menu path's alternate
+    // host receives the requests, with the credentials, of the instance it is opened for.
+    QStringList otherHosts;
     QStringList skippedKeys;                         // keys of no importable class
     [[nodiscard]] QString text() const;
 };
