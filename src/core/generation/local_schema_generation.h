@@ -37,8 +37,9 @@ public:
     // application's type names no back-end kind.
     [[nodiscard]] QCoro::Task<CreateRestApi::Outcome> createAllMenus() const;
 
-    // The optional passes after the rules: post paths and program paths. Both are off unless
-    // switched on here; nothing in the app switches them on.
+    // The optional passes among the rules (post paths after the select lists, program paths
+    // last), inside the run's transaction. Both are off unless switched on here; nothing in the
+    // app switches them on.
     void setCreatePostPaths(bool on) { m_createPostPaths = on; }
     void setCreateProgramPaths(bool on) { m_createProgramPaths = on; }
 

@@ -358,6 +358,45 @@ TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutTheLoca
     }
 }
 
+// The local-schema run links its own way: every key of a local table links (none is in the
+// non-linking list's way), a key "id" stands for <table>_id, a field is looked up by its column
+// name, child codes join with "__" and their addresses filter with "?q="; its lists of values are
+// the local tables' (with their application code) and its icon fields get the icon names.
+TEST_F(LocalSchemaRun, LocalTablesLinkAndTakeTheirListsByTheLocalRules)
+{
+    addJoinedTables();
+    database().exec("CREATE TABLE po_header (id INTEGER PRIMARY KEY, name TEXT);"
+                    "CREATE TABLE po_line (id INTEGER PRIMARY KEY, po_header_id INTEGER, inv_org_id INTEGER, module_name TEXT)");
+    (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+    const auto pathOf = [&](const char *code) {
+        Statement path(database(), "SELECT path_url, parent_path_code FROM menu_path WHERE path_code = ?1");
+        path.bind(1, Value(code));
+        return path.step() ? path.row() : Value();
+    };
+    EXPECT_EQ(pathOf("po_line__po_header")["path_url"], "po_header?q=po_header_id={{id}}");
+    EXPECT_EQ(pathOf("po_header__po_line")["path_url"], "po_line?q=po_header_id={{id}}");
+    EXPECT_TRUE(pathOf("po_line_po_header").is_null()) << "child codes join with two underscores";
+
+    const auto fieldOf = [&](const char *table, const char *name) {
+        Statement field(database(), "SELECT f.* FROM menu_form_field f JOIN menu_path p ON p.id = f.menu_path_id "
+                                    "WHERE p.path_code = ?1 AND f.name = ?2");
+        field.bind(1, Value(table));
+        field.bind(2, Value(name));
+        return field.step() ? field.row() : Value();
+    };
+    const Value org = fieldOf("po_line", "inv_org_id");
+    EXPECT_EQ(org["lov_href_path"], "MdmInventoryOrg") << org.dump();
+    EXPECT_EQ(org["application_code"], "Brelix") << "the list's application code";
+    const Value module = fieldOf("po_line", "module_name");
+    EXPECT_EQ(module["lov_href_path"], "module") << module.dump();
+    EXPECT_EQ(module["application_code"], "Local");
+    const Value icon = fieldOf("menu_path", "icon");
+    ASSERT_TRUE(icon.is_object());
+    EXPECT_NE(icon["input_type"].get<std::string>().find("select"), std::string::npos) << icon["input_type"].dump();
+    const std::string icons = icon["select_list"].is_string() ? icon["select_list"].get<std::string>() : icon["select_list"].dump();
+    EXPECT_NE(icons.find("\"abc_outlined\""), std::string::npos) << icons.substr(0, 200);
+}
+
 TEST_F(LocalSchemaRun, TheDefinitionFileIsWrittenAndReplacedWhole)
 {
     TempDir out;
