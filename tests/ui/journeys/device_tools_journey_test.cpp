@@ -3,8 +3,9 @@
 #include "core/admin/app_actions_service.h"
 #include "core/device/create_audio.h"
 #include "core/shell/shell_services.h"
-#include "support/await_task.h"
+#include "core/foundation/task.h"
 #include "support/fake_http_server.h"
+#include "ui/fields/generic_form_field.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -40,8 +41,9 @@ TEST_F(DeviceTools, TheSpeechSampleIsWrittenFromAppActions)
     ASSERT_TRUE(button);
     // The catalogue shows the speech sample without a press action: run its launcher as the
     // button would, on the App Actions page.
-    EXPECT_FALSE(button->isEnabled());
-    awaitTask(AppActionsService::completeCreateAudio(topPage(), {}));
+    ASSERT_TRUE(qobject_cast<GenericFormField *>(action));
+    EXPECT_TRUE(qobject_cast<GenericFormField *>(action)->args().isReadonly.value_or(false));
+    task::detach(AppActionsService::completeCreateAudio(topPage(), {}));
     ASSERT_TRUE(waitFor([&] {
         return shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("The audio is written to"));
     })) << shownMessages().join(" / ").toStdString();
