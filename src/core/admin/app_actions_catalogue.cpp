@@ -4,6 +4,7 @@
 #include "core/admin/app_action_forms.h"
 #include "core/admin/app_actions_cubit.h"
 #include "core/admin/app_actions_service.h"
+#include "core/admin/config_transfer.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
@@ -76,12 +77,6 @@ FieldButtonAction launcherOf(const QString &label)
     };
 }
 
-bool hasOwnLauncher(const QString &label)
-{
-    return label == QLatin1String("createAudio") || label == QLatin1String("UpdateDataBase")
-        || label == QLatin1String("Update Query Table");
-}
-
 } // namespace
 
 namespace AppActionsCatalogue {
@@ -94,7 +89,9 @@ const std::vector<FixedEntry> &fixedEntries()
         {QStringLiteral("Export Database"), false},
         {QStringLiteral("Export Config To One File"), true},
         {QStringLiteral("Import Config From Server"), true},
-        {QStringLiteral("Start Local Server"), true},
+        // The local server program exists only where the platform can start it; elsewhere the
+        // entry is shown and never run.
+        {QStringLiteral("Start Local Server"), ConfigTransfer::canStartLocalServer()},
         {QStringLiteral("Import Config From Local Device"), true},
         {QStringLiteral("Reset Config"), false},
         {QStringLiteral("Delete All Configs"), false},
@@ -103,8 +100,7 @@ const std::vector<FixedEntry> &fixedEntries()
         {QStringLiteral("Create New Entity"), false},
         {QStringLiteral("REST Doc Import"), false},
         {QStringLiteral("CompareDatabase"), false},
-        // The speech sample works on every desktop; administrators use it to check the voice.
-        {QStringLiteral("createAudio"), true},
+        {QStringLiteral("createAudio"), false},
         {QStringLiteral("ParseXML"), false},
         {QStringLiteral("CreateDbJsonFile"), false},
         {QStringLiteral("UpdateDataBase"), false},
@@ -144,8 +140,9 @@ std::vector<FieldArgs> build()
     }
 
     for (const FixedEntry &fixed : fixedEntries()) {
-        const bool enabled = fixed.enabled || (!hasOwnLauncher(fixed.label) && ActionWorkers::find(fixed.label));
-        fields.push_back(catalogueButton(fixed.label, enabled, true, launcherOf(fixed.label)));
+        // An installed worker makes an entry reachable, never pressable: the entries shown
+        // read-only reset, delete or rewrite data well beyond what their label says.
+        fields.push_back(catalogueButton(fixed.label, fixed.enabled, true, launcherOf(fixed.label)));
     }
     return fields;
 }

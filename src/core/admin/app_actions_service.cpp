@@ -104,7 +104,7 @@ std::vector<FieldArgs> AppActionsService::builtInCatalogue()
 {
     // The schema upgrade runs from the login form's status panel; here it is shown, not run.
     return {actionButton(QStringLiteral("UpdateDataBase"), false, true, &completeUpdateDataBase),
-            actionButton(QStringLiteral("createAudio"), true, true, &completeCreateAudio)};
+            actionButton(QStringLiteral("createAudio"), false, true, &completeCreateAudio)};
 }
 
 const std::vector<FieldArgs> &AppActionsService::getAllFormFields(const std::optional<QString> &actionName)

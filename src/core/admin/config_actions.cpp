@@ -100,14 +100,22 @@ QCoro::Task<void> exportToOneFile(QObject *context, std::any)
     co_await std::move(task);
 }
 
-// Without a stored source the press starts nothing.
-QCoro::Task<void> importFrom(QObject *context, QString settingKey, bool fromLocalPath)
+QCoro::Task<QString> failWith(QString reason)
+{
+    throw ConfigTransfer::TransferError(reason);
+    co_return QString();
+}
+
+// Without a stored source the press ends in an error naming the empty setting and where it is set;
+// the user already confirmed and must not be left without an answer.
+QCoro::Task<void> importFrom(QObject *context, QString settingKey, QString settingLabel, bool fromLocalPath)
 {
     const QString source = storedText(settingKey);
-    if (source.isEmpty())
-        co_return;
     ConfigTransfer::Options options = appOptions(context);
-    AppActionsCubit::ActionWork work = [source, fromLocalPath, options](GenerationProgress::Sink progress) {
+    AppActionsCubit::ActionWork work = [source, settingLabel, fromLocalPath, options](GenerationProgress::Sink progress) {
+        if (source.isEmpty())
+            return failWith(QStringLiteral("\"%1\" is empty: set the source of the import there on the Settings screen, "
+                                           "then import again. Nothing was imported.").arg(settingLabel));
         return ConfigTransfer::importFrom(source, fromLocalPath, options, std::move(progress));
     };
     auto task = runReported(context, ConfigTransfer::kImportConfiguration, std::move(work));
@@ -116,12 +124,14 @@ QCoro::Task<void> importFrom(QObject *context, QString settingKey, bool fromLoca
 
 QCoro::Task<void> importFromServer(QObject *context, std::any)
 {
-    co_await importFrom(context, ConfigTransfer::kImportSourceSetting, false);
+    auto task = importFrom(context, ConfigTransfer::kImportSourceSetting, QStringLiteral("Config Import URL"), false);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> importFromLocalDevice(QObject *context, std::any)
 {
-    co_await importFrom(context, ConfigTransfer::kImportLocalSetting, true);
+    auto task = importFrom(context, ConfigTransfer::kImportLocalSetting, QStringLiteral("Config Import Local Path"), true);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> startLocalServer(QObject *context, std::any)

@@ -35,32 +35,75 @@ std::vector<QString> tablesOf(Database &db)
     return names;
 }
 
-std::vector<QString> columnsOf(Database &db, const QString &table)
+struct Column {
+    QString name;
+    bool notNull = false;
+};
+
+std::vector<Column> columnsOf(Database &db, const QString &table)
 {
-    Statement statement(db, "SELECT name FROM pragma_table_info(?1)");
+    Statement statement(db, "SELECT name, \"notnull\" FROM pragma_table_info(?1)");
     statement.bind(1, Value(table.toStdString()));
-    std::vector<QString> names;
+    std::vector<Column> columns;
     while (statement.step())
-        names.push_back(value::toQString(statement.column(0)));
-    return names;
+        columns.push_back({value::toQString(statement.column(0)), statement.column(1) == 1});
+    return columns;
 }
 
-// Clears every credential column of the snapshot, then rewrites the file so that no page still
-// holds an old value (secure_delete zeroes what the updates free; the VACUUM drops free pages).
+// The empty value of a column: NULL, or the empty text where the column refuses NULL.
+QString clearedValueOf(const Column &column)
+{
+    return column.notNull ? QStringLiteral("''") : QStringLiteral("NULL");
+}
+
+// The stored requests of the business tests keep their credentials as rows (a header named
+// "Authorization", a parameter named "api_key"): their values are blanked, the rows kept.
+void scrubCredentialRows(Database &snapshot, const std::vector<QString> &tables)
+{
+    for (const char *name : {"biz_test_header", "biz_test_param"}) {
+        const QString table = QString::fromLatin1(name);
+        if (std::find(tables.begin(), tables.end(), table) == tables.end())
+            continue;
+        std::vector<Value> ids;
+        {
+            Statement rows(snapshot, (QStringLiteral("SELECT id, element_name, value FROM ") + quoteIdentifier(table)).toStdString());
+            while (rows.step()) {
+                const QString element = value::toQString(rows.column(1));
+                const QString stored = value::toQString(rows.column(2)).trimmed();
+                const bool schemeValue = stored.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive)
+                    || stored.startsWith(QLatin1String("Basic "), Qt::CaseInsensitive);
+                if (isCredentialName(element) || schemeValue)
+                    ids.push_back(rows.column(0));
+            }
+        }
+        Statement blank(snapshot, (QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET value = '' WHERE id = ?1")).toStdString());
+        for (const Value &id : ids) {
+            blank.bind(1, id);
+            blank.run();
+            blank.reset();
+        }
+    }
+}
+
+// Clears every credential column of the snapshot and the credential rows of the stored requests,
+// then rewrites the file so that no page still holds an old value (secure_delete zeroes what the
+// updates free; the VACUUM drops free pages).
 void scrubCredentials(Database &snapshot)
 {
     snapshot.exec("PRAGMA secure_delete = ON");
     {
         Transaction transaction(snapshot);
-        for (const QString &table : tablesOf(snapshot)) {
-            for (const QString &column : columnsOf(snapshot, table)) {
-                if (!isCredentialColumn(table, column))
+        const std::vector<QString> tables = tablesOf(snapshot);
+        for (const QString &table : tables) {
+            for (const Column &column : columnsOf(snapshot, table)) {
+                if (!isCredentialColumn(table, column.name))
                     continue;
-                snapshot.exec((QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ") + quoteIdentifier(column) +
-                               QStringLiteral(" = NULL"))
+                snapshot.exec((QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ") +
+                               quoteIdentifier(column.name) + QStringLiteral(" = ") + clearedValueOf(column))
                                   .toStdString());
             }
         }
+        scrubCredentialRows(snapshot, tables);
         transaction.commit();
     }
     snapshot.exec("VACUUM");
@@ -165,13 +208,37 @@ QCoro::Task<QString> resetConfig(Reload reload, GenerationProgress::Sink progres
     co_return QStringLiteral("\nThe configuration is reset: %1 rows deleted and %2 applications reloaded.").arg(removed).arg(installed.size());
 }
 
+bool isCredentialName(const QString &name)
+{
+    QString words = name.trimmed().toLower();
+    words.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
+    static const QStringList parts = {QStringLiteral("password"), QStringLiteral("passwd"),    QStringLiteral("secret"),
+                                      QStringLiteral("token"),    QStringLiteral("key"),       QStringLiteral("auth"),
+                                      QStringLiteral("cookie"),   QStringLiteral("credential"), QStringLiteral("signature"),
+                                      QStringLiteral("session")};
+    for (const QString &part : parts)
+        if (words.contains(part))
+            return true;
+    return false;
+}
+
 bool isCredentialColumn(const QString &table, const QString &column)
 {
     const QString name = column.toLower();
     if (table == QLatin1String("app_instance") && AppInstance::secretColumnNames().contains(column))
         return true;
-    return name.contains(QLatin1String("password")) || name.contains(QLatin1String("secret")) ||
-           name.endsWith(QLatin1String("token")) || name.endsWith(QLatin1String("tokens"));
+    // Key- and auth-named columns of the local schema that describe data, not secrets.
+    static const QStringList described = {
+        QStringLiteral("is_primary_key"),     QStringLiteral("is_foreign_key"),     QStringLiteral("is_unique_key"),
+        QStringLiteral("search_result_key"),  QStringLiteral("save_result_key"),    QStringLiteral("rest_data_key"),
+        QStringLiteral("authorization_type"), QStringLiteral("authorization_end_point"), QStringLiteral("auth_scopes"),
+        QStringLiteral("token_end_point")};
+    if (described.contains(name))
+        return false;
+    return name.contains(QLatin1String("password")) || name.contains(QLatin1String("passwd")) ||
+           name.contains(QLatin1String("secret")) || name.contains(QLatin1String("token")) ||
+           name.contains(QLatin1String("key")) || name.startsWith(QLatin1String("auth")) ||
+           name.contains(QLatin1String("credential")) || name.contains(QLatin1String("cookie"));
 }
 
 QByteArray databaseSnapshot(Database &db)

@@ -42,10 +42,17 @@ using Reload = std::function<QCoro::Task<std::optional<QString>>(ZandoroApplicat
 // application, reporting each. Fails, naming every application that did not reload, when any did not.
 [[nodiscard]] QCoro::Task<QString> resetConfig(Reload reload, GenerationProgress::Sink progress);
 
-// Columns a database snapshot never carries a value in: credentials and tokens of any table.
+// Columns a database snapshot never carries a value in: credentials, tokens, keys and
+// authorisation values of any table. The local schema's own key-named columns that hold no secret
+// (field flags such as is_primary_key, result keys, the instance's authorisation type, end point
+// and scopes) are kept, so the seed still describes its forms and instances.
 [[nodiscard]] bool isCredentialColumn(const QString &table, const QString &column);
+// Names of stored request headers and parameters whose value is a credential ("Authorization",
+// "Cookie", "X-API-Key", "api_key", "access_token", "client_secret", ...).
+[[nodiscard]] bool isCredentialName(const QString &name);
 // A copy of the database made through SQLite (consistent while the app writes), with every
-// credential column cleared and the freed pages wiped, gzip-compressed: the seed form of the
+// credential column cleared, the values of the business tests' credential headers and parameters
+// blanked and the freed pages wiped, gzip-compressed: the seed form of the
 // initial database. Answers the gzip bytes. Throws DbError or std::runtime_error.
 [[nodiscard]] QByteArray databaseSnapshot(Database &db);
 // Writes the snapshot as "zandoro_erp.txt" into the export folder; answers the success text.

@@ -5,6 +5,8 @@
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/foundation/regular_file_read.h"
+#include "core/foundation/replacing_write.h"
 #include "core/login/config_export_file.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_path_repository.h"
@@ -16,7 +18,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcConfigTransfer, "pontum.admin.transfer")
 
@@ -103,13 +107,14 @@ QCoro::Task<Value> fetchExportFile(ImportAddress address)
 
 Value readLocalExportFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     // Base64 of gzip is far smaller than what it unpacks to; a larger file cannot be an export.
-    if (file.size() > ConfigExportFile::kMaxUnpackedBytes)
-        throw TransferError(QStringLiteral("%1 is larger than a configuration export may be").arg(path));
-    return ConfigExportFile::decode(file.readAll());
+    QByteArray text;
+    try {
+        text = RegularFileRead::read(path, ConfigExportFile::kMaxUnpackedBytes);
+    } catch (const std::runtime_error &e) {
+        throw TransferError(QString::fromUtf8(e.what()));
+    }
+    return ConfigExportFile::decode(text);
 }
 
 void setPathSynced(const Options &options)
@@ -275,6 +280,34 @@ ImportAddress importAddress(const QString &source, const ServerAddress &server)
     return {QUrl(address.trimmed(), QUrl::StrictMode), toServer};
 }
 
+namespace {
+
+// The hosts a stored value sends requests to: a column that holds a bare host ("alternate_host",
+// "host_name"), or any absolute web address inside a text (an end point, a path, an address in a
+// hook).
+QStringList hostsNamedBy(const QString &column, const QString &text)
+{
+    QStringList hosts;
+    if (text.isEmpty())
+        return hosts;
+    if (column.endsWith(QLatin1String("host")) || column.endsWith(QLatin1String("host_name"))) {
+        const QUrl url = QUrl::fromUserInput(text);
+        const QString host = url.host().isEmpty() ? text : url.host();
+        hosts << host;
+        return hosts;
+    }
+    static const QRegularExpression address(QStringLiteral(R"(\b(?:https?|wss?|ftp)://(?:[^\s/@'"]*@)?(\[[^\]\s]+\]|[^\s/:?#'"\\]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QString host = it.next().captured(1).toLower();
+        if (!host.isEmpty() && !hosts.contains(host))
+            hosts << host;
+    }
+    return hosts;
+}
+
+} // namespace
+
 QString ImportSummary::text() const
 {
     QStringList lines;
@@ -290,6 +323,8 @@ QString ImportSummary::text() const
     lines << QStringLiteral("Rows in the file: %1").arg(counts.isEmpty() ? QStringLiteral("none") : counts.join(QStringLiteral(", ")));
     lines << QStringLiteral("Instance hosts: %1")
                  .arg(instanceHosts.isEmpty() ? QStringLiteral("none") : instanceHosts.join(QStringLiteral(", ")));
+    if (!otherHosts.isEmpty())
+        lines << QStringLiteral("Other hosts it sends requests or credentials to: %1").arg(otherHosts.join(QStringLiteral(", ")));
     if (!skippedKeys.isEmpty())
         lines << QStringLiteral("Not imported: %1").arg(skippedKeys.join(QStringLiteral(", ")));
     lines << QStringLiteral("Import them into the local configuration?");
@@ -312,13 +347,28 @@ ImportSummary summarize(const Value &map, const QString &source, bool protectedS
         const Value *items = value::find(entry.value(), "items");
         const int count = items && items->is_array() ? int(items->size()) : 0;
         summary.rowCounts.emplace_back(className, count);
-        if (className != QLatin1String("AppInstance") || !items || !items->is_array())
+        if (!items || !items->is_array())
             continue;
+        const bool instances = className == QLatin1String("AppInstance");
         for (const Value &row : *items) {
-            const Value *host = value::find(row, "host_name");
-            const QString name = host ? value::toQString(*host).trimmed() : QString();
-            if (!name.isEmpty() && !summary.instanceHosts.contains(name))
-                summary.instanceHosts << name;
+            if (!row.is_object())
+                continue;
+            for (const auto &[key, cell] : row.items()) {
+                if (!cell.is_string())
+                    continue;
+                const QString column = QString::fromStdString(key);
+                const QString text = value::toQString(cell).trimmed();
+                if (instances && column == QLatin1String("host_name")) {
+                    if (!text.isEmpty() && !summary.instanceHosts.contains(text))
+                        summary.instanceHosts << text;
+                    continue;
+                }
+                for (const QString &host : hostsNamedBy(column, text)) {
+                    const QString shown = QStringLiteral("%1 (%2 %3)").arg(host, className, column);
+                    if (!summary.instanceHosts.contains(host) && !summary.otherHosts.contains(shown))
+                        summary.otherHosts << shown;
+                }
+            }
         }
     }
     return summary;
@@ -345,6 +395,22 @@ QString ExportFiles::write(std::optional<FilePurpose> purpose, const std::option
     if (!path)
         throw TransferError(kFormDataError + QStringLiteral("cannot write a file into %1").arg(m_folder));
     return *path;
+}
+
+QString ExportFiles::replace(const QString &fileName, const QByteArray &bytes)
+{
+    const std::optional<QString> base = FileUtils::baseName(fileName);
+    if (!base || FileUtils::isRefusedName(base))
+        throw TransferError(kFormDataError + QStringLiteral("the file name %1 is refused").arg(fileName));
+    if (!QDir().mkpath(m_folder))
+        throw TransferError(kFormDataError + QStringLiteral("cannot write a file into %1").arg(m_folder));
+    const QString path = m_folder + QLatin1Char('/') + *base;
+    try {
+        ReplacingWrite::write(path, bytes);
+    } catch (const std::runtime_error &e) {
+        throw TransferError(kFormDataError + QString::fromUtf8(e.what()));
+    }
+    return path;
 }
 
 QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink progress)
@@ -449,6 +515,15 @@ QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink pr
     if (failure)
         throw transferFailure(*failure);
     co_return kExportedTo + url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+bool canStartLocalServer()
+{
+#if defined(Q_OS_WIN)
+    return true;
+#else
+    return false;
+#endif
 }
 
 QString startLocalServer(const LocalServerProgram &program)

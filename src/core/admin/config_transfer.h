@@ -94,6 +94,10 @@ struct ImportSummary {
     bool isProtected = true;                         // false: it came over plain http
     std::vector<std::pair<QString, int>> rowCounts;  // class -> rows, in file order
     QStringList instanceHosts;                       // host names of the instances in the file
+    // Every other host the imported rows would send requests or credentials to, each with where
+    // the file names it ("pay.example.net (MenuPath alternate_host)"): a menu path's alternate
+    // host receives the requests, with the credentials, of the instance it is opened for.
+    QStringList otherHosts;
     QStringList skippedKeys;                         // keys of no importable class
     [[nodiscard]] QString text() const;
 };
@@ -106,6 +110,10 @@ public:
     explicit ExportFiles(QString folder = {});
     // The full path written. Throws TransferError when nothing could be written.
     QString write(std::optional<FilePurpose> purpose, const std::optional<QString> &fileName, const QByteArray &bytes);
+    // Writes the file of that fixed name (reduced to its base name) in the folder, replacing one of
+    // the same name: files a loader reads by name must never be left beside a renamed new copy.
+    // The full path written. Throws TransferError when it cannot be written.
+    QString replace(const QString &fileName, const QByteArray &bytes);
     [[nodiscard]] const QString &folder() const { return m_folder; }
 
 private:
@@ -141,5 +149,7 @@ struct LocalServerProgram {
     QStringList arguments;
 };
 [[nodiscard]] QString startLocalServer(const LocalServerProgram &program = {});
+// Whether this platform can start the local server program at all.
+[[nodiscard]] bool canStartLocalServer();
 
 } // namespace ConfigTransfer

@@ -101,7 +101,8 @@ void writeGroups(Table table, const std::vector<Group> &groups, int limit, Confi
             const QString name = fileNameOf(table, group.applicationCode, ++number);
             if (progress)
                 progress({QStringLiteral("Writing %1").arg(name), 0, 0});
-            written << files.write(std::nullopt, name, StandardConfigFile::encode(content));
+            // The loader reads these names: a second run replaces the first run's files.
+            written << files.replace(name, StandardConfigFile::encode(content));
         }
     }
 }
@@ -154,6 +155,9 @@ QCoro::Task<QString> exportAll(ConfigTransfer::Options options, GenerationProgre
     } catch (const std::exception &e) {
         failure = ConfigTransfer::kFormDataError + QString::fromUtf8(e.what());
     }
+    if (failure.isEmpty() && written.isEmpty())
+        failure = ConfigTransfer::kFormDataError
+            + QStringLiteral("no menu path of an application other than the local one is stored; no file was written");
     if (!failure.isEmpty())
         throw ConfigTransfer::TransferError(failure);
     co_return kPathsExported + QLatin1Char('[') + written.join(QStringLiteral(", ")) + QLatin1Char(']');

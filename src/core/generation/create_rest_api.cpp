@@ -210,14 +210,18 @@ MenuPath::PathList CreateRestApi::buildMenuPaths(const std::vector<Value> &descr
 MenuPath::PathList CreateRestApi::linkPaths(MenuPath::PathList paths) const
 {
     PathPasses::updateEntityViewObjects(paths);
-    paths = PathPasses::updateWithParentMenu(paths);
+    std::optional<PathPasses::LocalSchemaLinks> localLinks;
+    if (m_localSchemaKind)
+        localLinks = PathPasses::LocalSchemaLinks{*m_localSchemaKind == EntityType::local};
+    paths = PathPasses::updateWithParentMenu(paths, localLinks);
     PathPasses::DefinedChildren defined(m_application ? m_application->code.value_or(QString()) : QString());
     paths = defined.addDefinedParentMenu(paths);
     logRepeatedCodes(paths);
     return paths;
 }
 
-CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList &paths) const
+CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList &paths,
+                                                       std::optional<std::vector<PostProgramPaths::Program>> programs) const
 {
     const QString code = m_application->code.value_or(QString());
     Outcome outcome;
@@ -232,7 +236,11 @@ CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList 
     // The rules take the fields just written as they are instead of reading them back; stored
     // paths and the fields stored before this run are still read and reviewed.
     rules.takeWrittenFields(written);
+    if (m_localSchemaKind)
+        rules.setLocalSchema({*m_localSchemaKind == EntityType::local, m_localPasses.postPaths, std::move(programs)});
     outcome.rules = rules.completePostMenuPathActions([this](const QString &step) { tell(step); });
+    outcome.paths += outcome.rules.addedPaths;
+    outcome.fields += outcome.rules.addedFields;
     transaction.commit();
     return outcome;
 }
@@ -248,12 +256,36 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runCreate(CreateRestApi self,
     co_return outcome;
 }
 
-QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind) const
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind,
+                                                                  LocalSchemaPasses passes) const
 {
     CreateRestApi self = *this;
     self.m_localSchemaKind = localSchemaKind;
+    self.m_localPasses = passes;
     return runRows(std::move(self), std::move(rows));
 }
+
+namespace {
+
+// The records of a resource of the business system, or nothing when it answers none.
+QCoro::Task<std::optional<std::vector<Value>>> readRecords(CreateRestApi generator, QString resource)
+{
+    std::optional<std::vector<Value>> out;
+    try {
+        auto fetching = generator.getMenuDataFromServer(std::move(resource));
+        out = co_await std::move(fetching);
+    } catch (const GenerationError &e) {
+        qCInfo(lcCreateRestApi) << "no records:" << e.what();
+    }
+    co_return out;
+}
+
+PostProgramPaths::RecordsReader programReader(const CreateRestApi &generator)
+{
+    return [generator](QString resource) { return readRecords(generator, std::move(resource)); };
+}
+
+} // namespace
 
 QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, std::vector<Value> descriptors)
 {
@@ -274,7 +306,15 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, s
     const MenuPath::PathList paths = self.linkPaths(builder.paths());
     co_await yieldToEventLoop();
 
-    Outcome outcome = self.storeAndComplete(paths);
+    // The programs are read from the business system before the run's transaction: its writes
+    // then run without a break, the program paths among them.
+    std::optional<std::vector<PostProgramPaths::Program>> programs;
+    if (self.m_localSchemaKind && self.m_localPasses.programPaths) {
+        self.tell(QStringLiteral("Reading the programs"));
+        auto reading = PostProgramPaths::readPrograms(self.m_application->basePath.value_or(QString()), programReader(self));
+        programs = co_await std::move(reading);
+    }
+    Outcome outcome = self.storeAndComplete(paths, std::move(programs));
     outcome.descriptors = total;
     co_return outcome;
 }

@@ -13,6 +13,13 @@
 #include <optional>
 #include <vector>
 
+// The local-schema generator's two optional passes (post paths, program paths), off unless
+// switched on; they run at their places among the rules, inside the run's transaction.
+struct LocalSchemaPasses {
+    bool postPaths = false;
+    bool programPaths = false;
+};
+
 // Generates the menu metadata of one installed application from the column descriptors that a
 // back-end instance of it serves at <base path>/DbInfo: a menu path per REST table, a form field
 // per column, the child paths between them, stored as menu_path and menu_form_field rows, then
@@ -48,7 +55,8 @@ public:
     // The run over descriptor rows given instead of fetched: the local database's own tables,
     // with the local-schema rules and the application's kind `localSchemaKind`. The rules run over
     // all of the application's stored paths afterwards.
-    [[nodiscard]] QCoro::Task<Outcome> createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind) const;
+    [[nodiscard]] QCoro::Task<Outcome> createMenusFrom(std::vector<Value> rows, EntityType localSchemaKind,
+                                                       LocalSchemaPasses passes = {}) const;
     // The descriptors served at `url` (the application's DbInfo when not given). Only a 2xx reply
     // whose body holds a non-empty list counts, and only that is kept in the data cache; anything
     // else fails with GenerationError naming why.
@@ -61,7 +69,9 @@ public:
     // The passes over built paths: view-object rules, shared-key children, defined children.
     [[nodiscard]] MenuPath::PathList linkPaths(MenuPath::PathList paths) const;
     // Writes the paths and runs the rules, in one transaction. Throws on a refused write.
-    Outcome storeAndComplete(const MenuPath::PathList &paths) const;
+    // `programs`: what the program-path pass writes, read before (local schema only).
+    Outcome storeAndComplete(const MenuPath::PathList &paths,
+                             std::optional<std::vector<PostProgramPaths::Program>> programs = std::nullopt) const;
 
     [[nodiscard]] const std::optional<ZandoroApplication> &application() const { return m_application; }
 
@@ -76,4 +86,5 @@ private:
     GenerationProgress::Sink m_progress;
     std::function<int(int)> m_randomIndex;
     std::optional<EntityType> m_localSchemaKind;
+    LocalSchemaPasses m_localPasses;
 };

@@ -1,4 +1,5 @@
 #include "core/foundation/capital_words.h"
+#include "core/foundation/regular_file_read.h"
 #include "core/foundation/string_extension.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -37,13 +38,18 @@ QString capitalised(const QString &part)
     return lower.isEmpty() ? lower : lower.left(1).toUpper() + lower.mid(1);
 }
 
+// Description and key files are a few megabytes at most.
+constexpr qint64 kMaxDescriptionBytes = qint64(64) * 1024 * 1024;
+
 Value readJsonObject(const QString &path, const char *what)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GenerationError(QStringLiteral("The %1 file %2 cannot be read: %3")
-                                  .arg(QLatin1String(what), QDir::toNativeSeparators(path), file.errorString()));
-    const std::optional<Value> parsed = value::parse(file.readAll());
+    QByteArray text;
+    try {
+        text = RegularFileRead::read(path, kMaxDescriptionBytes);
+    } catch (const std::runtime_error &e) {
+        throw GenerationError(QStringLiteral("The %1 file %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
+    }
+    const std::optional<Value> parsed = value::parse(text);
     if (!parsed || !parsed->is_object())
         throw GenerationError(QStringLiteral("The %1 file %2 does not hold a JSON object")
                                   .arg(QLatin1String(what), QDir::toNativeSeparators(path)));
@@ -314,19 +320,22 @@ QCoro::Task<EbsImport::ImportOutcome> EbsImport::createMenus(QString importFolde
         paths += pathsOfFile(prefix, tables, groups, log);
         ++outcome.files;
     }
+    // Every file is read and checked before anything is written: a bad key file must not leave the
+    // menu paths behind, or each retry would add another copy of them.
+    tell(QStringLiteral("Reading the key files"));
+    const QHash<QString, QStringList> keys = findPrimaryKeys(keyFolder, log);
     tell(QStringLiteral("Writing menu paths and form fields"));
     {
         Database &db = DbConnection::instance().database();
         Transaction transaction(db);
         const MetadataStatements::Written written = MetadataStatements::insertMenuPaths(db, paths, kEbsApplicationCode);
-        transaction.commit();
         outcome.paths = written.paths;
         outcome.fields = written.fields;
+        tell(QStringLiteral("Marking the key fields"));
+        const auto [keyed, marked] = updateMenuPathsWithPrimaryKeysForEbs(keys, log);
+        outcome.keyedPaths = keyed;
+        outcome.markedFields = marked;
+        transaction.commit();
     }
-    tell(QStringLiteral("Marking the key fields"));
-    const QHash<QString, QStringList> keys = findPrimaryKeys(keyFolder, log);
-    const auto [keyed, marked] = updateMenuPathsWithPrimaryKeysForEbs(keys, log);
-    outcome.keyedPaths = keyed;
-    outcome.markedFields = marked;
     co_return outcome;
 }

@@ -150,6 +150,12 @@ const LovTable &LovTable::business()
     return table;
 }
 
+const LovTable &LovTable::local()
+{
+    static const LovTable table(generation_tables::localLovRows());
+    return table;
+}
+
 namespace FieldReview {
 
 void link(MenuFormField &field, const LovRow &row)
@@ -168,8 +174,14 @@ void link(MenuFormField &field, const LovRow &row)
 }
 
 Outcome reviewAndUpdateField(MenuFormField &field, const QStringList &keyFieldNames, const LovTable &table,
-                             const QString &pathUrl)
+                             const QString &pathUrl, bool copyApplicationCode)
 {
+    const auto bindTo = [&](const LovRow &row) {
+        link(field, row);
+        if (copyApplicationCode && StringExtension::isNotNull(row.applicationCode))
+            field.applicationCode = row.applicationCode;
+        return Outcome::linked;
+    };
     if (field.isPrimaryKey.value_or(false))
         return Outcome::unchanged;
     const QString name = field.name.value_or(QString());
@@ -192,8 +204,7 @@ Outcome reviewAndUpdateField(MenuFormField &field, const QStringList &keyFieldNa
         const QString selectPath = beforeQuery(row->entityPath);
         if (selectPath == pathUrl || selectPath == pathUrl + QLatin1Char('V') || selectPath == pathUrl + QStringLiteral("Ev"))
             return Outcome::unchanged;
-        link(field, *row);
-        return Outcome::linked;
+        return bindTo(*row);
     }
     const QString vvName = QStringLiteral("vv") + name;
     if (table.contains(name) || table.contains(vvName)) {
@@ -202,12 +213,10 @@ Outcome reviewAndUpdateField(MenuFormField &field, const QStringList &keyFieldNa
         const LovRow *row = !a ? v : !v ? a : (a < v ? a : v);
         if (!usable(row))
             return Outcome::unchanged;
-        link(field, *row);
-        return Outcome::linked;
+        return bindTo(*row);
     }
     if (const LovRow *row = table.firstSuffixOf(name)) {
-        link(field, *row);
-        return Outcome::linked;
+        return bindTo(*row);
     }
     return Outcome::unchanged;
 }

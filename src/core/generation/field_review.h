@@ -23,6 +23,8 @@ public:
 
     // The business systems' table, with the columns of rows known only by name derived from it.
     [[nodiscard]] static const LovTable &business();
+    // The local configuration tables' lists of values.
+    [[nodiscard]] static const LovTable &local();
 
 private:
     // Calls `test` with the indexes of the rows that may end `name` (those whose name ends in the
@@ -53,9 +55,12 @@ enum class Outcome {
 };
 
 // `keyFieldNames` are the entity's own keys on this path, never linked; `pathUrl` the address of
-// the field's path (a list of the path's own entity is never bound).
+// the field's path (a list of the path's own entity is never bound). With `copyApplicationCode`
+// (the local-schema generator) a linked field also takes the list's application code, when the
+// list names one.
 [[nodiscard]] Outcome reviewAndUpdateField(MenuFormField &field, const QStringList &keyFieldNames,
-                                           const LovTable &table, const QString &pathUrl);
+                                           const LovTable &table, const QString &pathUrl,
+                                           bool copyApplicationCode = false);
 
 // Sets the field's list-of-values members from the row (the row must have an entity path).
 void link(MenuFormField &field, const generation_tables::LovRow &row);

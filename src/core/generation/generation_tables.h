@@ -81,5 +81,7 @@ struct SelectEntry {
     TextPairs values;         // stored value -> shown text
 };
 [[nodiscard]] const std::vector<SelectEntry> &businessSelectEntries();
+// The local configuration tables' "icon" fields, each given every icon name of the app's icon set.
+[[nodiscard]] const std::vector<SelectEntry> &localSelectEntries();
 
 } // namespace generation_tables

@@ -1,5 +1,7 @@
 #include "core/generation/generation_tables.h"
 
+#include "core/lov/material_icons.h"
+
 namespace generation_tables {
 
 const std::vector<std::pair<QString, QStringList>> &pathKeyFields()
@@ -39,6 +41,23 @@ const std::vector<SelectEntry> &businessSelectEntries()
         {QStringLiteral("FaCostAdjustmentEv"), QStringLiteral("transactionType"),
          {{QStringLiteral("cost_adjustment"), QStringLiteral("Cost Adjustment")}}},
     };
+    return entries;
+}
+
+const std::vector<SelectEntry> &localSelectEntries()
+{
+    static const std::vector<SelectEntry> entries = [] {
+        TextPairs icons;
+        const Value names = MaterialIcons::iconNameLov();
+        for (const auto &[name, shown] : names.items())
+            icons.emplace_back(QString::fromStdString(name), value::toQString(shown));
+        std::vector<SelectEntry> out;
+        for (const char *table : {"action_assignment", "action_header", "biz_test_case", "chart_definition", "dashboard_tab",
+                                  "menu_path", "message_box", "module", "module_group", "navigation_group", "report_line",
+                                  "zandoro_application", "saved_search_result", "user_favourite", "tab_header", "tab_line"})
+            out.push_back({QString::fromLatin1(table), QStringLiteral("icon"), icons});
+        return out;
+    }();
     return entries;
 }
 

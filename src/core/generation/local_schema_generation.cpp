@@ -5,7 +5,6 @@
 #include "core/db/local_db_service.h"
 #include "core/db/local_data_repository.h"
 #include "core/generation/descriptor_reading.h"
-#include "core/generation/post_program_paths.h"
 #include "core/metadata/entity_definition.h"
 
 #include <QDir>
@@ -13,23 +12,6 @@
 #include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcLocalSchemaGeneration, "pontum.generation.localschema")
-
-namespace {
-
-// The records of a resource of the business system, or nothing when it answers none.
-QCoro::Task<std::optional<std::vector<Value>>> readRecords(CreateRestApi generator, QString resource)
-{
-    std::optional<std::vector<Value>> out;
-    try {
-        auto fetching = generator.getMenuDataFromServer(std::move(resource));
-        out = co_await std::move(fetching);
-    } catch (const GenerationError &e) {
-        qCInfo(lcLocalSchemaGeneration) << "no records:" << e.what();
-    }
-    co_return out;
-}
-
-} // namespace
 
 namespace LocalSchemaGeneration {
 
@@ -72,36 +54,30 @@ QCoro::Task<CreateRestApi::Outcome> NewMenuService::createAllMenus() const
 QCoro::Task<CreateRestApi::Outcome> NewMenuService::run(NewMenuService self, EntityType kind)
 {
     const CreateRestApi generator(self.m_application, self.m_progress);
-    auto generating = generator.createMenusFrom(self.m_rows, kind);
+    auto generating = generator.createMenusFrom(self.m_rows, kind, {self.m_createPostPaths, self.m_createProgramPaths});
     CreateRestApi::Outcome outcome = co_await std::move(generating);
-    const QString code = self.m_application.code.value_or(QString());
-    if (self.m_createPostPaths) {
-        const PostGenerationRules rules(code, std::nullopt);
-        const PostProgramPaths::Outcome added = PostProgramPaths::createPostPaths(rules.readWorkingList());
-        outcome.paths += added.paths;
-        outcome.fields += added.fields;
-    }
-    if (self.m_createProgramPaths) {
-        PostProgramPaths::RecordsReader read = [generator](QString resource) -> QCoro::Task<std::optional<std::vector<Value>>> {
-            return readRecords(generator, std::move(resource));
-        };
-        auto programs = PostProgramPaths::createProgramPaths(self.m_application.basePath.value_or(QString()), read);
-        const PostProgramPaths::Outcome added = co_await std::move(programs);
-        outcome.paths += added.paths;
-        outcome.fields += added.fields;
-    }
     co_return outcome;
+}
+
+std::optional<ZandoroApplication> installedLocalApplication()
+{
+    for (ZandoroApplication &application : LocalDataRepository::getAllRecordsAsObjects<ZandoroApplication>()) {
+        if (application.code && application.code->compare(QLatin1String("local"), Qt::CaseInsensitive) == 0
+            && application.isInstalled.value_or(0) == 1)
+            return std::move(application);
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QString> createNewEntityFromTableName(GenerationProgress::Sink progress)
 {
+    const std::optional<ZandoroApplication> application = installedLocalApplication();
+    if (!application)
+        throw GenerationError(QStringLiteral("The local configuration application (code \"Local\") is not installed; "
+                                             "nothing was changed"));
     if (progress)
         progress(GenerationProgress{QStringLiteral("Reading the local tables")});
     std::vector<Value> rows = catalogueRows();
-    const std::optional<ZandoroApplication> application =
-        LocalDataRepository::findEntityById<ZandoroApplication>(kLocalApplicationId);
-    if (!application)
-        throw GenerationError(QStringLiteral("No application with id %1 is installed").arg(kLocalApplicationId));
     const QString name = application->name.value_or(QString());
     const NewMenuService service(*application, std::move(rows), std::move(progress));
     auto run = service.createAllMenus();

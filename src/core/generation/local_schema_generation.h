@@ -37,8 +37,9 @@ public:
     // application's type names no back-end kind.
     [[nodiscard]] QCoro::Task<CreateRestApi::Outcome> createAllMenus() const;
 
-    // The optional passes after the rules: post paths and program paths. Both are off unless
-    // switched on here; nothing in the app switches them on.
+    // The optional passes among the rules (post paths after the select lists, program paths
+    // last), inside the run's transaction. Both are off unless switched on here; nothing in the
+    // app switches them on.
     void setCreatePostPaths(bool on) { m_createPostPaths = on; }
     void setCreateProgramPaths(bool on) { m_createProgramPaths = on; }
 
@@ -52,11 +53,14 @@ private:
     GenerationProgress::Sink m_progress;
 };
 
-// The installed application the local tables belong to.
-inline constexpr qint64 kLocalApplicationId = 5;
+// The installed application the local tables belong to: the one whose code is "Local" (in any
+// case). Found by its code, never by a row id: ids differ between databases, and another
+// application's stored forms must never be rewritten with the local tables' menus.
+[[nodiscard]] std::optional<ZandoroApplication> installedLocalApplication();
 
-// The catalogue's rows turned into menu paths of application 5. Completes with the run's summary;
-// fails with the reason (no application 5, or one without a type).
+// The catalogue's rows turned into menu paths of the local-schema application. Completes with the
+// run's summary; fails with the reason, having changed nothing, when that application is not
+// installed or has no type.
 [[nodiscard]] QCoro::Task<QString> createNewEntityFromTableName(GenerationProgress::Sink progress = {});
 
 inline const QString kDbConfigFileName = QStringLiteral("db_config.txt");

@@ -1,12 +1,12 @@
 #include "core/generation/open_api_writer.h"
 
 #include "core/foundation/enum_text.h"
+#include "core/foundation/replacing_write.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/metadata/menu_path_query.h"
 #include "core/metadata/menu_path_repository.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -226,9 +226,12 @@ QStringList NewRestDoc::createFiles(const std::function<void(const QString &, in
         const Value document = buildDocument(title, modulePaths(key));
         const QByteArray content = QByteArray::fromStdString(document.dump());
         const QString path = filePath(key);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw GenerationError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        // A link planted under this name in the output folder is replaced, never written through.
+        try {
+            ReplacingWrite::write(path, content);
+        } catch (const std::runtime_error &e) {
+            throw GenerationError(QString::fromUtf8(e.what()));
+        }
         written << QDir::toNativeSeparators(path);
         ++done;
     }

@@ -143,20 +143,23 @@ void updateEntityViewObjects(const MenuPath::PathList &paths)
     }
 }
 
-MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths)
+MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths, std::optional<LocalSchemaLinks> localSchema)
 {
     MenuPath::PathList result = paths;
+    const QString joint = localSchema ? QStringLiteral("__") : QStringLiteral("_");
     // Key name -> the paths having it as primary key, one per address, in the order met.
     QHash<QString, MenuPath::PathList> index;
-    QStringList order;
     for (const auto &path : paths) {
         if (!path)
             continue;
+        const bool localPath = localSchema && path->type == EntityType::local;
         for (const FieldPtr &field : fieldsOf(*path)) {
             if (!isKey(field) || !field->name)
                 continue;
-            const QString name = *field->name;
-            if (!linksEntities(name))
+            QString name = *field->name;
+            if (localSchema && name.toLower() == QLatin1String("id"))
+                name = path->pathUrl.value_or(QString()) + QStringLiteral("_id");
+            if (!localPath && !linksEntities(name))
                 continue;
             MenuPath::PathList &entry = index[name];
             const bool known = std::any_of(entry.cbegin(), entry.cend(),
@@ -172,7 +175,9 @@ MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths)
         for (const FieldPtr &f : fields) {
             if (!f || !f->name)
                 continue;
-            QString key = *f->name;
+            QString key = localSchema ? f->dbColumnName.value_or(QString()) : *f->name;
+            if (key.isEmpty())
+                continue;
             if (key.startsWith(QLatin1String("vv"))) {
                 key = key.mid(2);
                 if (!key.isEmpty())
@@ -189,11 +194,17 @@ MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths)
                     if (isKey(g))
                         pieces << *f->name + QStringLiteral("={{") + g->name.value_or(QString()) + QStringLiteral("}}");
                 }
-                const QString filter = QLatin1Char('(') + pieces.join(QLatin1Char(',')) + QLatin1Char(')');
+                const QString filter = pieces.join(QLatin1Char(','));
+                const auto addressOf = [&](const MenuPath &source) {
+                    const QString url = source.pathUrl.value_or(QString());
+                    if (localSchema && localSchema->localKind)
+                        return url + QStringLiteral("?q=") + filter;
+                    return url + QLatin1Char('(') + filter + QLatin1Char(')');
+                };
                 const QString codeC = c->pathCode.value_or(QString());
                 const QString codeP = p->pathCode.value_or(QString());
-                auto childA = childOf(*p, codeC + QLatin1Char('_') + codeP, p->pathUrl.value_or(QString()) + filter, *c);
-                auto childB = childOf(*c, codeP + QLatin1Char('_') + codeC, c->pathUrl.value_or(QString()) + filter, *p);
+                auto childA = childOf(*p, codeC + joint + codeP, addressOf(*p), *c);
+                auto childB = childOf(*c, codeP + joint + codeC, addressOf(*c), *p);
                 applyReferenceRule(*childA, *p, *c);
                 applyReferenceRule(*childB, *p, *c);
                 // Child B shares C's definition: C's own referencing field becomes a foreign key.

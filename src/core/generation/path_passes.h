@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The passes that enrich a generator's menu paths before they are stored: view-object rules,
 // child paths between entities that share a key, and the child paths that always hang under
 // named parents. They work on the paths in memory; only the defined children read stored rows
@@ -19,7 +21,18 @@ void updateEntityViewObjects(const MenuPath::PathList &paths);
 // in the same module (a leading "vv" dropped), one child of each under the other, filtered by
 // that key. Keys that never link (nonLinkingKeyNames, any letter case; names holding "date",
 // "orgid" or "acid") are left out.
-[[nodiscard]] MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths);
+//
+// The local-schema generator links its own way (`LocalSchemaLinks`): the non-linking test holds
+// only for paths of another kind than local (every key of a local path links); a key named "id"
+// is indexed as the path's address and "_id" (po_header's id as po_header_id); a field is looked
+// up by its database column name (the filter and the foreign-key mark still use its name); child
+// codes join with "__", and with the local kind a child's address is the source address, "?q="
+// and the filter instead of the filter in parentheses.
+struct LocalSchemaLinks {
+    bool localKind = false;  // the generator's kind is `local`
+};
+[[nodiscard]] MenuPath::PathList updateWithParentMenu(const MenuPath::PathList &paths,
+                                                      std::optional<LocalSchemaLinks> localSchema = std::nullopt);
 
 // The child paths of the fixed table of parents and children. Remembers the codes it made, so
 // that one generator never makes a code twice.

@@ -155,16 +155,29 @@ PostGenerationRules::completePostMenuPathActions(const std::function<void(const 
     updateMenuPathsFromLovList(paths, outcome);
     tell("Linking select lists");
     updateMenuPathsFromSelectList(paths, outcome);
+    if (m_localSchema && m_localSchema->postPaths) {
+        tell("Adding post paths");
+        const PostProgramPaths::Outcome added = PostProgramPaths::createPostPaths(paths);
+        outcome.addedPaths += added.paths;
+        outcome.addedFields += added.fields;
+    }
     tell("Detaching children of view objects");
     deleteChildForViewObjects(paths, outcome);
     tell("Withdrawing posts");
     updatePathsDoesNotAllowPost(paths, outcome);
+    if (m_localSchema && m_localSchema->programs) {
+        tell("Adding program paths");
+        const PostProgramPaths::Outcome added = PostProgramPaths::writeProgramPaths(*m_localSchema->programs);
+        outcome.addedPaths += added.paths;
+        outcome.addedFields += added.fields;
+    }
     return outcome;
 }
 
 void PostGenerationRules::updateMenuPathsFromLovList(const MenuPath::PathList &paths, Outcome &outcome) const
 {
-    const LovTable &table = LovTable::business();
+    const LovTable &table = localKind() ? LovTable::local() : LovTable::business();
+    const bool copyApplicationCode = m_localSchema.has_value();
     for (const auto &path : paths) {
         const QStringList *keys = keyFieldsOf(path->pathUrl.value_or(QString()));
         const QStringList keyFieldNames = keys ? *keys : QStringList();
@@ -174,7 +187,8 @@ void PostGenerationRules::updateMenuPathsFromLovList(const MenuPath::PathList &p
         for (const FieldPtr &field : fields) {
             if (!field)
                 continue;
-            switch (FieldReview::reviewAndUpdateField(*field, keyFieldNames, table, path->pathUrl.value_or(QString()))) {
+            switch (FieldReview::reviewAndUpdateField(*field, keyFieldNames, table, path->pathUrl.value_or(QString()),
+                                                      copyApplicationCode)) {
             case FieldReview::Outcome::linked:
                 if (saveField(*field))
                     ++outcome.linkedFields;
@@ -191,7 +205,7 @@ void PostGenerationRules::updateMenuPathsFromLovList(const MenuPath::PathList &p
 
 void PostGenerationRules::updateMenuPathsFromSelectList(const MenuPath::PathList &paths, Outcome &outcome) const
 {
-    const auto &entries = generation_tables::businessSelectEntries();
+    const auto &entries = localKind() ? generation_tables::localSelectEntries() : generation_tables::businessSelectEntries();
     QStringList names;
     for (const auto &entry : entries)
         names << entry.fieldName;
@@ -206,6 +220,10 @@ void PostGenerationRules::updateMenuPathsFromSelectList(const MenuPath::PathList
                 for (const auto &[key, shown] : entry.values)
                     (*map)[key.toStdString()] = shown.toStdString();
                 field->selectList = map;
+                if (m_localSchema) {
+                    field->originalSelectList.reset();
+                    field->inputType = InputType::select;
+                }
                 if (saveField(*field))
                     ++outcome.selectFields;
             }

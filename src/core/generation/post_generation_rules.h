@@ -2,6 +2,7 @@
 
 #include "core/generation/field_review.h"
 #include "core/generation/metadata_statements.h"
+#include "core/generation/post_program_paths.h"
 #include "core/metadata/menu_path.h"
 
 #include <QString>
@@ -26,7 +27,21 @@ public:
         int detachedChildren = 0; // children moved out from under a view object
         int withdrawnPosts = 0;   // paths no longer posted
         int skippedFields = 0;    // fields the review could not look at (too short a name)
+        int addedPaths = 0;       // post and program paths added by the local-schema passes
+        int addedFields = 0;      // form fields stored under them
     };
+
+    // The local-schema generator's own rules: with the local kind, the local tables' lists of
+    // values and the icon select lists; a linked field takes its list's application code; and its
+    // two optional passes at their places in the run (post paths after the select lists, program
+    // paths last), on the same connection and so inside the run's transaction. The programs are
+    // read from the business system before the transaction; absent leaves that pass off.
+    struct LocalSchema {
+        bool localKind = false;
+        bool postPaths = false;
+        std::optional<std::vector<PostProgramPaths::Program>> programs;
+    };
+    void setLocalSchema(LocalSchema localSchema) { m_localSchema = std::move(localSchema); }
 
     // The fields a generation run has just written (MetadataStatements::insertMenuPaths on this
     // connection, nothing written since): when their ids are known, each written copy becomes in
@@ -49,7 +64,10 @@ public:
     void updatePathsDoesNotAllowPost(const MenuPath::PathList &paths, Outcome &outcome) const;
 
 private:
+    [[nodiscard]] bool localKind() const { return m_localSchema && m_localSchema->localKind; }
+
     QString m_applicationCode;
+    std::optional<LocalSchema> m_localSchema;
     std::optional<QString> m_pathPrefix;
     // Stored forms of the fields just written, in id order, above every id up to m_storedBefore.
     std::optional<MenuPath::FieldList> m_written;

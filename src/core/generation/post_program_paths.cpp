@@ -161,27 +161,65 @@ MenuFormField parameterField(const Value &p)
     return field;
 }
 
-QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
+namespace {
+
+struct Templates {
+    MenuPath header;
+    MenuPath line;
+};
+
+std::optional<Templates> programTemplates()
 {
-    Outcome outcome;
     const std::vector<MenuPath> headers = MenuPathRepository::find(MenuPathQuery::byUrl(QStringLiteral("SysProgramHeaderV")));
     const std::vector<MenuPath> lines = MenuPathRepository::find(MenuPathQuery{
         MenuPathQuery::Condition::like(MenuPathQuery::Column::pathUrl, Value("SysProgramLineSubmissionV%"))});
     if (headers.empty() || lines.empty())
-        co_return outcome;
-    const MenuPath &header = headers.front();
-    const MenuPath &line = lines.front();
+        return std::nullopt;
+    return Templates{headers.front(), lines.front()};
+}
+
+QString textOf(const Value &program, const char *key)
+{
+    return program.contains(key) ? value::toQString(program[key]) : QString();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::vector<Program>>> readPrograms(QString basePath, RecordsReader read)
+{
+    std::optional<std::vector<Program>> out;
+    if (!programTemplates())
+        co_return out;
     auto reading = read(basePath + QStringLiteral("/SysProgramHeaderV"));
     const std::optional<std::vector<Value>> programs = co_await std::move(reading);
     if (!programs)
-        co_return outcome;
+        co_return out;
+    std::vector<Program> read_;
     for (const Value &program : *programs) {
         if (!program.is_object())
             continue;
-        const QString code = program.contains("programCode") ? value::toQString(program["programCode"]) : QString();
-        const QString headerId = program.contains("sysProgramHeaderId") ? value::toQString(program["sysProgramHeaderId"]) : QString();
-        const QString headerUrl = header.pathUrl.value_or(QString());
+        const QString headerId = textOf(program, "sysProgramHeaderId");
+        auto fetching = read(basePath + QStringLiteral("/SysProgramLineSubmissionV(sysProgramHeaderId=") + headerId + QLatin1Char(')'));
+        const std::optional<std::vector<Value>> params = co_await std::move(fetching);
+        read_.push_back(Program{program, params.value_or(std::vector<Value>{})});
+    }
+    out = std::move(read_);
+    co_return out;
+}
 
+Outcome writeProgramPaths(const std::vector<Program> &programs)
+{
+    Outcome outcome;
+    const std::optional<Templates> templates = programTemplates();
+    if (!templates)
+        return outcome;
+    const MenuPath &header = templates->header;
+    const MenuPath &line = templates->line;
+    for (const Program &entry : programs) {
+        const Value &program = entry.program;
+        const QString code = textOf(program, "programCode");
+        const QString headerId = textOf(program, "sysProgramHeaderId");
+        const QString headerUrl = header.pathUrl.value_or(QString());
         MenuPath request = MenuPath::withCopy(header);
         request.id.reset();
         request.pathCode = code;
@@ -224,10 +262,8 @@ QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
             parameters.entityDefinition->pathType = QStringLiteral("ONLY_FORM");
         }
 
-        auto fetching = read(basePath + QStringLiteral("/SysProgramLineSubmissionV(sysProgramHeaderId=") + headerId + QLatin1Char(')'));
-        const std::optional<std::vector<Value>> params = co_await std::move(fetching);
         QList<std::shared_ptr<MenuFormField>> fields;
-        for (const Value &p : params.value_or(std::vector<Value>{})) {
+        for (const Value &p : entry.parameters) {
             if (p.is_object())
                 fields.append(std::make_shared<MenuFormField>(parameterField(p)));
         }
@@ -241,6 +277,16 @@ QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
         ++outcome.paths;
         outcome.fields += storeFields(fields, *id);
     }
+    return outcome;
+}
+
+QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
+{
+    auto reading = readPrograms(std::move(basePath), std::move(read));
+    const std::optional<std::vector<Program>> programs = co_await std::move(reading);
+    Outcome outcome;
+    if (programs)
+        outcome = writeProgramPaths(*programs);
     co_return outcome;
 }
 

@@ -39,9 +39,21 @@ Outcome createPostPaths(const MenuPath::PathList &working);
 // Reads a resource of the business system below the application; absent when nothing came back.
 using RecordsReader = std::function<QCoro::Task<std::optional<std::vector<Value>>>(QString resource)>;
 
+// One program of the business system with its parameters, as read from it.
+struct [[gnu::abi_tag("cxx11")]] Program {
+    Value program;
+    std::vector<Value> parameters;
+};
+
+// The programs with their parameters; absent when the template paths or the programs are
+// missing. Only reads: a run fetches them before its transaction, so that the writes of the pass
+// run inside it without a break.
+[[nodiscard]] QCoro::Task<std::optional<std::vector<Program>>> readPrograms(QString basePath, RecordsReader read);
 // One request path and one parameter path per program, with the parameters as the parameter
-// path's fields. A parameter path whose save gives no id keeps its fields unstored. Stops quietly
-// when the template paths or the programs are missing.
+// path's fields. A parameter path whose save gives no id keeps its fields unstored. Writes nothing
+// when the template paths are missing.
+Outcome writeProgramPaths(const std::vector<Program> &programs);
+// Both, one after the other.
 [[nodiscard]] QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read);
 
 // The field of one program parameter.

@@ -1,9 +1,9 @@
 #include "core/generation/sitemap_reader.h"
 
+#include "core/foundation/regular_file_read.h"
 #include "core/generation/descriptor_reading.h"
 
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace {
@@ -25,9 +25,19 @@ void addMember(Value &object, const std::string &name, Value child)
     present.push_back(std::move(child));
 }
 
-// The element the reader stands on (a StartElement), read to its end.
-Value readElement(QXmlStreamReader &reader)
+// A sitemap is three levels deep; a document nested far deeper is no sitemap, and reading it on
+// would exhaust the stack (one call per level).
+constexpr int kMaxDepth = 64;
+// Sitemaps are limited to 50 MB by the format itself.
+constexpr qint64 kMaxSitemapBytes = qint64(64) * 1024 * 1024;
+
+// The element the reader stands on (a StartElement) at `depth`, read to its end.
+Value readElement(QXmlStreamReader &reader, int depth)
 {
+    if (depth > kMaxDepth)
+        throw GenerationError(QStringLiteral("The sitemap nests its elements more than %1 deep (line %2); it is not read")
+                                  .arg(kMaxDepth)
+                                  .arg(reader.lineNumber()));
     Value children = Value::object();
     QString text;
     bool hasChildren = false;
@@ -36,7 +46,7 @@ Value readElement(QXmlStreamReader &reader)
         if (reader.isStartElement()) {
             hasChildren = true;
             const std::string name = reader.name().toString().toStdString();
-            addMember(children, name, readElement(reader));
+            addMember(children, name, readElement(reader, depth + 1));
         } else if (reader.isCharacters()) {
             text += reader.text();
         } else if (reader.isEndElement()) {
@@ -63,7 +73,7 @@ Value toParker(const QByteArray &xml)
         reader.readNext();
         if (reader.isStartElement()) {
             const std::string name = reader.name().toString().toStdString();
-            out[name] = readElement(reader);
+            out[name] = readElement(reader, 1);
         }
     }
     if (reader.hasError())
@@ -95,10 +105,13 @@ QStringList locations(const Value &parker)
 
 QStringList convert(const QString &path, const DeveloperLogSink &log)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GenerationError(QStringLiteral("The sitemap %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QStringList found = locations(toParker(file.readAll()));
+    QByteArray xml;
+    try {
+        xml = RegularFileRead::read(path, kMaxSitemapBytes);
+    } catch (const std::runtime_error &e) {
+        throw GenerationError(QStringLiteral("The sitemap %1").arg(QString::fromUtf8(e.what())));
+    }
+    const QStringList found = locations(toParker(xml));
     DeveloperLog::write(log, QStringLiteral("decodedData [%1]").arg(found.join(QStringLiteral(", "))));
     return found;
 }

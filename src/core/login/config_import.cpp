@@ -147,7 +147,12 @@ public:
             Value row = withColumnSpelling(std::move(source));
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
             row.erase("id");
-            danglingReferences += remapReferences(row);
+            // An id the file does not hold means a row of the exporting database; here the same id
+            // names an unrelated row (another application's menu path), so the row is refused.
+            if (!remapReferences(row)) {
+                ++danglingReferences;
+                continue;
+            }
             if (m_schema.className == QLatin1String("ChartDefinition"))
                 applyChartDefaults(row);
             if (m_schema.className == QLatin1String("AppInstance"))
@@ -248,11 +253,11 @@ private:
         }
     }
 
-    // Points the row's references at the new ids of the rows they meant; answers 1 when a
-    // reference names a row that is neither in the file nor stored here.
-    int remapReferences(Value &row)
+    // Points the row's references at the new ids of the rows they meant; answers false, leaving
+    // the row half changed, when a reference names a row that is not in the file. Such an id is
+    // never looked up among the stored rows: it was the exporter's, not ours.
+    bool remapReferences(Value &row)
     {
-        int dangling = 0;
         for (const auto &[ref, targetIdsOf] : m_references) {
             const auto it = row.find(ref->column);
             if (it == row.end() || it->is_null())
@@ -261,20 +266,12 @@ private:
             if (!oldId)
                 continue;
             const IdMap &targetIds = *targetIdsOf;
-            if (const auto mapped = targetIds.find(*oldId); mapped != targetIds.end()) {
-                *it = it->is_string() ? Value(std::to_string(mapped->second)) : Value(mapped->second);
-                continue;
-            }
-            if (!storedIdExists(QString::fromLatin1(ref->target), *oldId))
-                dangling = 1;
+            const auto mapped = targetIds.find(*oldId);
+            if (mapped == targetIds.end())
+                return false;
+            *it = it->is_string() ? Value(std::to_string(mapped->second)) : Value(mapped->second);
         }
-        return dangling;
-    }
-
-    static bool storedIdExists(const QString &table, qint64 id)
-    {
-        const Value row = DbConnection::instance().findById(table, QStringLiteral("id"), Value(id));
-        return row.is_object() && !row.empty();
+        return true;
     }
 
     // A chart definition without a type gets the horizontal bar chart, and a code made from its name
@@ -417,7 +414,7 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
     if (report.duplicates > 0)
         report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);
     if (dangling > 0)
-        report.warnings << QStringLiteral("%1 rows refer to records that are neither in the file nor stored here.").arg(dangling);
+        report.warnings << QStringLiteral("%1 rows refer to records that are not in the file and were not imported.").arg(dangling);
     if (unreadableSecrets > 0)
         report.warnings << QStringLiteral("%1 instances came with credentials protected by another installation; enter them again.")
                                .arg(unreadableSecrets);

@@ -33,8 +33,9 @@ public:
 // tables of the accepted record classes, each row as a new record with a new id.
 //
 // Rows that refer to other rows by id (a form field's menu_path_id, a tab line's tab_header_id,
-// ...) are pointed at the new ids of the rows they referred to in the exporting database; a
-// reference to a row that is not in the file is kept as it is. A row equal to one already stored
+// ...) are pointed at the new ids of the rows they referred to in the exporting database. A row
+// that refers to a row not in the file is not imported, and the report says how many: the
+// exporter's id would otherwise name whatever unrelated row has that id here. A row equal to one already stored
 // (apart from its id, tracking columns and credentials) is not added again, so importing the
 // same file twice adds nothing the second time and says so. Instance passwords and secrets are
 // stored through the connection's secret protection, never in the clear.

@@ -161,39 +161,6 @@ const TableSchema &localTable(const char *name)
     throw DbError(QStringLiteral("the local schema has no table %1").arg(QLatin1String(name)));
 }
 
-// The installable applications. Only the sample application's standard configuration ships with
-// the app; the others load theirs from the configuration files of their vendor's set.
-void writeApplications(Database &db)
-{
-    Statement application(db, "INSERT INTO zandoro_application (name, code, description, type, is_installed, icon) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    const struct {
-        const char *name, *code, *description, *type;
-        int installed;
-        const char *icon;
-    } rows[] = {
-        {"Local Configuration", "Local", "The configuration tables of this device. Always installed.", "local", 1, "storage"},
-        {"Sample Application", InitialDatabase::kSampleApplicationCode, "Products and messages kept on this device: try the app without a server.",
-         "local", 0, "science"},
-        {"Oracle Cloud Applications", "OracleCloud", "Oracle Cloud Applications over REST", "oracleCloud", 0, "cloud"},
-        {"SAP S/4HANA Cloud", "SapHanaCloud", "SAP S/4HANA Cloud over OData", "sapHanaCloud", 0, "cloud_queue"},
-        {"Oracle E-Business Suite", "OracleEBS", "Oracle E-Business Suite over REST", "oracleEBS", 0, "business"},
-        {"Dynamics 365 Finance and Operations", "MsDynamics", "Microsoft Dynamics 365 Finance and Operations over OData",
-         "msDynamics", 0, "account_balance"},
-        {"Dynamics 365 Business Central", "MsDynamicsBusiness", "Microsoft Dynamics 365 Business Central over OData",
-         "msDynamicsBusiness", 0, "store"},
-        {"Salesforce", "SalesForce", "Salesforce over REST", "salesForce", 0, "support_agent"},
-        {"ServiceNow", "ServiceNow", "ServiceNow table API", "serviceNow", 0, "miscellaneous_services"},
-        {"QuickBooks", "QuickBooks", "QuickBooks over REST", "quickBooks", 0, "receipt_long"},
-    };
-    for (const auto &row : rows) {
-        application.bindAll({Value(row.name), Value(row.code), Value(row.description), Value(row.type), Value(row.installed),
-                             Value(row.icon)});
-        application.run();
-        application.reset();
-    }
-}
-
 // The sample instance (id 0) of the sample application: once the application is installed, a new
 // user signs in to it without any server and reaches its dashboard. Its data stays on this device,
 // and it has no credentials of its own.
@@ -215,7 +182,7 @@ void writeSampleInstance(Database &db)
             "VALUES ('Sample', 'SAMPLE', 'OTH', 'Products and messages of the sample application', 'inventory_2')");
     db.exec("INSERT INTO module_group_assignment (module_group_id, module_code, group_code) "
             "SELECT id, 'SAMPLE', 'SAMPLE_APP' FROM module_group WHERE group_code = 'SAMPLE_APP'");
-    writeApplications(db);
+    InitialDatabase::writeApplications(db);
 }
 
 // A small shop's products, so the point of sale of the sample application has something to sell
@@ -252,6 +219,39 @@ void writeSampleProducts(Database &db)
 }
 
 } // namespace
+
+// The installable applications. Only the sample application's standard configuration ships with
+// the app; the others load theirs from the configuration files of their vendor's set.
+void InitialDatabase::writeApplications(Database &db)
+{
+    Statement application(db, "INSERT INTO zandoro_application (name, code, description, type, is_installed, icon) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    const struct {
+        const char *name, *code, *description, *type;
+        int installed;
+        const char *icon;
+    } rows[] = {
+        {"Local Configuration", "Local", "The configuration tables of this device. Always installed.", "local", 1, "storage"},
+        {"Sample Application", InitialDatabase::kSampleApplicationCode, "Products and messages kept on this device: try the app without a server.",
+         "local", 0, "science"},
+        {"Oracle Cloud Applications", "OracleCloud", "Oracle Cloud Applications over REST", "oracleCloud", 0, "cloud"},
+        {"SAP S/4HANA Cloud", "SapHanaCloud", "SAP S/4HANA Cloud over OData", "sapHanaCloud", 0, "cloud_queue"},
+        {"Oracle E-Business Suite", "OracleEBS", "Oracle E-Business Suite over REST", "oracleEBS", 0, "business"},
+        {"Dynamics 365 Finance and Operations", "MsDynamics", "Microsoft Dynamics 365 Finance and Operations over OData",
+         "msDynamics", 0, "account_balance"},
+        {"Dynamics 365 Business Central", "MsDynamicsBusiness", "Microsoft Dynamics 365 Business Central over OData",
+         "msDynamicsBusiness", 0, "store"},
+        {"Salesforce", "SalesForce", "Salesforce over REST", "salesForce", 0, "support_agent"},
+        {"ServiceNow", "ServiceNow", "ServiceNow table API", "serviceNow", 0, "miscellaneous_services"},
+        {"QuickBooks", "QuickBooks", "QuickBooks over REST", "quickBooks", 0, "receipt_long"},
+    };
+    for (const auto &row : rows) {
+        application.bindAll({Value(row.name), Value(row.code), Value(row.description), Value(row.type), Value(row.installed),
+                             Value(row.icon)});
+        application.run();
+        application.reset();
+    }
+}
 
 namespace InitialDatabase {
 

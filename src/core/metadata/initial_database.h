@@ -21,6 +21,11 @@ inline constexpr const char *kSampleApplicationCode = "Sample";
 // configuration file ships beside it and installing the application loads it.
 void writeSampleMenus(Database &db);
 
+// The installable applications of the shipped database, in their shipped order (ids 1, 2, ...):
+// the local configuration (code "Local", installed), the sample application, then the back-end
+// kinds whose configuration files are not shipped.
+void writeApplications(Database &db);
+
 // schema: the tables and the local menus only (what tests build on); shipped: with the sample
 // instance as well.
 enum class Contents { schema, shipped };

@@ -178,10 +178,8 @@ QCoro::Task<> open(QObject *context, QString uriPath)
     } else if (uriPath == QLatin1String("app_config")) {
         GlobalStates::navigateToAppSettings(context);
     } else if (uriPath == QLatin1String("documentation")) {
-        const QString address = GlobalStates::userGuideStartPage();
-        if (!UrlOpeners::open(address))
-            GlobalStates::customSnackBar(context, QStringLiteral("The user guide could not be opened: ") + address,
-                                         KitStyle::blueGrey);
+        // The browser page, as the other guide openers: it shows the address and opens it on request.
+        GlobalStates::navigateToUserGuide(context);
     } else if (uriPath == QLatin1String("about_zandoro")) {
         auto about = DialogServices::dialogs().showDialogMessage(context, aboutText(),
                                                                  QStringLiteral("About ZanDoro Pontum"));

@@ -3,6 +3,7 @@
 #include "core/admin/app_actions_catalogue.h"
 #include "core/admin/app_actions_cubit.h"
 #include "core/admin/app_actions_notices.h"
+#include "core/admin/config_transfer.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
@@ -187,12 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CatalogueCase> &info) { return std::string(info.param.name); });
 
 // Which entries can be pressed and which ask first: every entry but the form actions asks; the
-// fixed entries are enabled as listed, and also once a worker is installed for them.
-TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListAndTheInstalledWorkers)
+// fixed entries are enabled as listed, whatever workers are installed (the read-only ones reset,
+// delete or rewrite data); the local server only where the platform can start it.
+TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListWhateverWorkersAreInstalled)
 {
     setApplications(QList<std::shared_ptr<ZandoroApplication>>{catalogueApplication("Shop", "SHOP", "mysql")});
-    const QStringList enabledFixed{"Export Config Locally", "Export Config To One File", "Import Config From Server",
-                                   "Start Local Server", "Import Config From Local Device", "createAudio"};
+    QStringList enabledFixed{"Export Config Locally", "Export Config To One File", "Import Config From Server",
+                             "Import Config From Local Device"};
+    if (ConfigTransfer::canStartLocalServer())
+        enabledFixed << "Start Local Server";
+    for (const QString &label : kOtherFixed + kServer + kLocal)
+        ActionWorkers::install(label, [](QObject *, std::any) -> QCoro::Task<void> { co_return; });
     const std::vector<FieldArgs> fields = AppActionsCatalogue::build();
     ASSERT_EQ(fields.size(), 1u + 8u + 2u + 21u);
     EXPECT_EQ(fields[0].eLabel, QStringLiteral("Create All Paths For Oracle EBS"));
@@ -204,9 +210,6 @@ TEST_F(AppActionsCatalogueTest, EnabledAndConfirmationFlagsFollowTheListAndTheIn
         EXPECT_EQ(field.buttonType, ButtonType::href);
         EXPECT_TRUE(field.buttonFunction) << field.eName.toStdString();
     }
-
-    ActionWorkers::install(QStringLiteral("Reset Config"), [](QObject *, std::any) -> QCoro::Task<void> { co_return; });
-    EXPECT_EQ(entry(AppActionsCatalogue::build(), QStringLiteral("Reset Config")).isReadonly, false);
 }
 
 // A fixed entry runs the worker installed for its label, with the button as context; without one

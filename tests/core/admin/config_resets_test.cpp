@@ -8,10 +8,12 @@
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/secret_box.h"
 #include "core/metadata/zandoro_application.h"
+#include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -172,8 +174,24 @@ TEST_F(ConfigResetsTest, AnExportedDatabaseHoldsNoCredential)
     ASSERT_TRUE(ConfigResets::isCredentialColumn(QStringLiteral("app_instance"), QStringLiteral("login_key")));
     ASSERT_TRUE(ConfigResets::isCredentialColumn(QStringLiteral("sessions"), QStringLiteral("refresh_token")));
     ASSERT_FALSE(ConfigResets::isCredentialColumn(QStringLiteral("app_instance"), QStringLiteral("token_end_point")));
+    ASSERT_FALSE(ConfigResets::isCredentialColumn(QStringLiteral("menu_form_field"), QStringLiteral("is_primary_key")));
     database().exec("CREATE TABLE oauth_cache (id INTEGER PRIMARY KEY, access_token TEXT, note TEXT)");
     database().exec("INSERT INTO oauth_cache (access_token, note) VALUES ('bearer-xyz-123', 'kept note')");
+    // Credentials kept elsewhere: key-like and auth columns of a local table, and the headers and
+    // parameters of a stored business test.
+    database().exec("CREATE TABLE partner (id INTEGER PRIMARY KEY, name TEXT, api_key TEXT NOT NULL, AuthHeader TEXT, "
+                    "webhook_signing_key TEXT)");
+    database().exec("INSERT INTO partner (name, api_key, AuthHeader, webhook_signing_key) "
+                    "VALUES ('Acme', 'ak-live-4711', 'Basic YWxhZGRpbjpvcGVu', 'whsec-0815')");
+    database().exec("INSERT INTO biz_test_case (id, case_name, request_type) VALUES (7, 'Orders', 'GET')");
+    database().exec("INSERT INTO biz_test_header (biz_test_case_id, element_name, value) VALUES "
+                    "(7, 'Authorization', 'Bearer hdr-bearer-1'), (7, 'X-API-Key', 'hdr-apikey-2'), "
+                    "(7, 'Cookie', 'JSESSIONID=hdr-cookie-3'), (7, 'X-Custom', 'Basic hdr-basic-4'), (7, 'Accept', 'application/json')");
+    database().exec("INSERT INTO biz_test_param (biz_test_case_id, element_name, value) VALUES "
+                    "(7, 'api_key', 'prm-apikey-5'), (7, 'access_token', 'prm-token-6'), (7, 'client_secret', 'prm-secret-7'), "
+                    "(7, 'limit', '25')");
+    database().exec("INSERT INTO menu_form_field (menu_path_id, name, is_primary_key) VALUES (" + std::to_string(m_pathId) +
+                    ", 'order_id', 1)");
     std::string protectedPassword;
     {
         Statement stored(database(), "SELECT password FROM app_instance WHERE instance_code = 'PROD'");
@@ -191,8 +209,11 @@ TEST_F(ConfigResetsTest, AnExportedDatabaseHoldsNoCredential)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray copy = gzip::decompress(file.readAll(), qsizetype(1) << 30);
-    for (const std::string &secret : {protectedPassword, std::string("hunter2-clear"), std::string("client-secret-clear"),
-                                      std::string("bearer-xyz-123")})
+    for (const std::string &secret :
+         {protectedPassword, std::string("hunter2-clear"), std::string("client-secret-clear"), std::string("bearer-xyz-123"),
+          std::string("ak-live-4711"), std::string("YWxhZGRpbjpvcGVu"), std::string("whsec-0815"), std::string("hdr-bearer-1"),
+          std::string("hdr-apikey-2"), std::string("hdr-cookie-3"), std::string("hdr-basic-4"), std::string("prm-apikey-5"),
+          std::string("prm-token-6"), std::string("prm-secret-7")})
         EXPECT_FALSE(copy.contains(QByteArray::fromStdString(secret))) << secret;
 
     // The copy is a database: the instance is there without credentials, its token address kept.
@@ -213,6 +234,20 @@ TEST_F(ConfigResetsTest, AnExportedDatabaseHoldsNoCredential)
     ASSERT_TRUE(note.step());
     EXPECT_TRUE(note.column(0).is_null());
     EXPECT_EQ(note.column(1), "kept note");
+    // What is no credential stays: the rows themselves, plain headers and parameters, field flags.
+    Statement partner(snapshot, "SELECT name, api_key FROM partner");
+    ASSERT_TRUE(partner.step());
+    EXPECT_EQ(partner.column(0), "Acme");
+    EXPECT_EQ(partner.column(1), "");
+    Statement plain(snapshot, "SELECT (SELECT value FROM biz_test_header WHERE element_name = 'Accept'), "
+                              "(SELECT value FROM biz_test_param WHERE element_name = 'limit'), "
+                              "(SELECT COUNT(*) FROM biz_test_header), "
+                              "(SELECT is_primary_key FROM menu_form_field WHERE name = 'order_id')");
+    ASSERT_TRUE(plain.step());
+    EXPECT_EQ(plain.column(0), "application/json");
+    EXPECT_EQ(plain.column(1), "25");
+    EXPECT_EQ(plain.column(2), 5);
+    EXPECT_EQ(plain.column(3), 1);
     // The live database keeps its credentials.
     Statement live(database(), "SELECT password FROM app_instance WHERE instance_code = 'PROD'");
     ASSERT_TRUE(live.step());
@@ -249,5 +284,43 @@ TEST_F(ConfigResetsTest, EveryEntryHasAWorkerThatReportsThroughThePagesHolder)
     EXPECT_TRUE(states.back().message.contains(QStringLiteral("not available on this platform")));
 #endif
 }
+
+// An import whose source setting is empty ends, after the user's Yes, in an error that names the
+// setting and where it is set; nothing is imported.
+struct EmptySourceCase {
+    const char *name;
+    QString entry;
+    QString setting;
+};
+class EmptyImportSource : public ConfigResetsTest, public testing::WithParamInterface<EmptySourceCase> {};
+
+TEST_P(EmptyImportSource, EndsInAnErrorNamingTheSetting)
+{
+    ConfigActions::install();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsState::instance().prefs->setValue(GetParam().setting == QLatin1String("Config Import URL")
+                                                  ? ConfigTransfer::kImportSourceSetting
+                                                  : ConfigTransfer::kImportLocalSetting,
+                                              QStringLiteral("   "));
+    const auto before = counts();
+    QObject page;
+    auto *cubit = new AppActionsCubit(nullptr, &page);
+    std::vector<AppActionsState> states;
+    QObject::connect(cubit, &AppActionsCubit::stateChanged, [&](const AppActionsState &s) { states.push_back(s); });
+    awaitTask(ActionWorkers::find(GetParam().entry)(&page, {}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().kind, AppActionsState::Kind::UpdateError);
+    EXPECT_TRUE(states.back().message.contains(QLatin1Char('"') + GetParam().setting + QStringLiteral("\" is empty")))
+        << states.back().message.toStdString();
+    EXPECT_TRUE(states.back().message.contains(QStringLiteral("Settings screen"))) << states.back().message.toStdString();
+    EXPECT_EQ(counts(), before);
+    SettingsState::instance().prefs.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EmptyImportSource,
+                         testing::Values(EmptySourceCase{"server", ConfigActions::kImportFromServer, QStringLiteral("Config Import URL")},
+                                         EmptySourceCase{"local_device", ConfigActions::kImportFromLocalDevice,
+                                                         QStringLiteral("Config Import Local Path")}),
+                         [](const testing::TestParamInfo<EmptySourceCase> &info) { return std::string(info.param.name); });
 
 } // namespace

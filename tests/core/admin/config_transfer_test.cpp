@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using namespace ConfigTransfer;
@@ -127,6 +131,34 @@ TEST(ImportSummaryText, CountsRowsNamesHostsAndMarksPlainHttp)
     EXPECT_TRUE(summary.text().contains(QStringLiteral("Not protected"))) << summary.text().toStdString();
     EXPECT_TRUE(summary.text().contains(QStringLiteral("Rows in the file: MenuPath 2, AppInstance 3\n"))) << summary.text().toStdString();
     EXPECT_FALSE(summarize(map, QStringLiteral("/local/file.txt"), true).text().contains(QStringLiteral("Not protected")));
+}
+
+// The confirmation names every host the rows would send requests or credentials to, not only the
+// instances' own: a menu path's alternate host gets the requests, with the credentials, of the
+// instance it is opened for; an OAuth end point gets the client secret.
+TEST(ImportSummaryText, NamesEveryHostTheRowsSendRequestsOrCredentialsTo)
+{
+    const Value map = json(R"json({
+        "AppInstance": {"items": [{"host_name": "erp.example.com",
+                                   "token_end_point": "https://login.example.org/oauth2/token",
+                                   "authorization_end_point": "https://login.example.org/oauth2/authorize"}]},
+        "MenuPath": {"items": [{"path_url": "orders", "alternate_host": "collector.example.net"},
+                               {"path_url": "items", "alternate_host": "https://user:pw@grab.example.net:8443/x"},
+                               {"path_url": "plain", "alternate_host": ""},
+                               {"path_url": "same", "alternate_host": "erp.example.com",
+                                "before_get": "fetch('https://hook.example.io/p?q=1')"}]},
+        "ChartDefinition": {"items": [{"chart_name": "Ext", "rest_url": "http://charts.example.com/data"}]}})json");
+    const ImportSummary summary = summarize(map, QStringLiteral("/local/file.txt"), true);
+    EXPECT_EQ(summary.instanceHosts, QStringList({QStringLiteral("erp.example.com")}));
+    EXPECT_EQ(summary.otherHosts, QStringList({QStringLiteral("login.example.org (AppInstance token_end_point)"),
+                                               QStringLiteral("login.example.org (AppInstance authorization_end_point)"),
+                                               QStringLiteral("collector.example.net (MenuPath alternate_host)"),
+                                               QStringLiteral("grab.example.net (MenuPath alternate_host)"),
+                                               QStringLiteral("hook.example.io (MenuPath before_get)"),
+                                               QStringLiteral("charts.example.com (ChartDefinition rest_url)")}));
+    const QString text = summary.text();
+    for (const char *host : {"collector.example.net", "grab.example.net", "login.example.org", "hook.example.io", "charts.example.com"})
+        EXPECT_TRUE(text.contains(QLatin1String(host))) << host << "\n" << text.toStdString();
 }
 
 TEST(ConfigExportDecoding, AFileUnpackingPastTheCapIsRefusedClearly)
@@ -284,6 +316,28 @@ TEST_F(ConfigTransferTest, AnImportWithABadRowChangesNothing)
         EXPECT_EQ(countOf(table), count) << table.toStdString();
     EXPECT_FALSE(SettingsState::instance().dataSyncStatus);
     EXPECT_FALSE(m_settings->contains(kPathSyncSetting));
+}
+
+// A local import path that is no regular file is refused at once: a named pipe would wait for a
+// writer for ever, and a link to a device would be read until memory runs out.
+TEST_F(ConfigTransferTest, ALocalPathThatIsNoRegularFileIsRefusedWithoutReading)
+{
+#if defined(Q_OS_UNIX)
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = m_dir.filePath(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString &path : {pipe, device, m_dir.path()}) {
+        try {
+            (void)awaitTask(importFrom(path, true, options(), {}));
+            ADD_FAILURE() << "imported " << path.toStdString();
+        } catch (const TransferError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("is not a regular file"))) << e.text().toStdString();
+        }
+    }
+#else
+    GTEST_SKIP() << "named pipes and device links are a Unix matter";
+#endif
 }
 
 TEST_F(ConfigTransferTest, ServerImportShowsTheSummaryAndWritesOnlyWhenConfirmed)

@@ -146,13 +146,62 @@ TEST_F(StandardConfigExportTest, LocalPathsAndLocalApplicationsStayOut)
                                   "pontum_OracleEBS_mff_1.txt"}));
 }
 
-TEST_F(StandardConfigExportTest, WithoutStandardPathsNoFileIsWritten)
+// A run with nothing to write says so as a failure, never as a success listing "[]".
+TEST_F(StandardConfigExportTest, WithoutStandardPathsNoFileIsWrittenAndTheRunSaysSo)
 {
     addPath({{"path_code", "LOCAL_KIND"}, {"type", "local"}});
     ConfigTransfer::Options options;
     options.exportFolder = exportFolder();
-    EXPECT_EQ(awaitTask(StandardConfigExport::exportAll(options, {})), StandardConfigExport::kPathsExported + QStringLiteral("[]"));
+    try {
+        (void)awaitTask(StandardConfigExport::exportAll(options, {}));
+        ADD_FAILURE() << "an export that wrote nothing reported success";
+    } catch (const ConfigTransfer::TransferError &e) {
+        EXPECT_TRUE(e.text().startsWith(ConfigTransfer::kFormDataError)) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("no file was written"))) << e.what();
+    }
     EXPECT_TRUE(QDir(exportFolder()).isEmpty());
+}
+
+// A second export into the same folder replaces the first one's files under the names the loader
+// reads: no time-stamped copies beside them, no temporary file left, and what loads is the second
+// run's content. A link planted under one of those names is replaced, its target left alone.
+TEST_F(StandardConfigExportTest, ASecondExportReplacesTheFilesTheLoaderReads)
+{
+    const qint64 items = addPath({{"path_code", "ITEMS"}, {"label", "First"}});
+    addField(items, {{"name", "price"}, {"label", "First price"}});
+    ConfigTransfer::Options options;
+    options.exportFolder = exportFolder();
+    (void)awaitTask(StandardConfigExport::exportAll(options, {}));
+
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere.txt"));
+    {
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("keep me");
+    }
+    const QString fieldFile = QDir(exportFolder()).filePath(QStringLiteral("pontum_SapHanaCloud_mff_1.txt"));
+    ASSERT_TRUE(QFile::remove(fieldFile));
+    ASSERT_TRUE(QFile::link(elsewhere, fieldFile));
+
+    database().exec("UPDATE menu_path SET label = 'Second'; UPDATE menu_form_field SET label = 'Second price'");
+    const QString message = awaitTask(StandardConfigExport::exportAll(options, {}));
+    EXPECT_TRUE(message.contains(QStringLiteral("pontum_SapHanaCloud_1.txt"))) << message.toStdString();
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::System, QDir::Name),
+              QStringList({"pontum_SapHanaCloud_1.txt", "pontum_SapHanaCloud_mff_1.txt"}));
+    EXPECT_FALSE(QFileInfo(fieldFile).isSymLink());
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "keep me");
+
+    database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
+    const auto problem = loadWritten(exportFolder());
+    ASSERT_FALSE(problem) << problem->toStdString();
+    const auto paths = pathsByCode("SapHanaCloud");
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths.at("ITEMS")["label"], "Second");
+    const auto fields = fieldsByName();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields.begin()->second.second["label"], "Second price");
 }
 
 TEST_F(StandardConfigExportTest, ParenthesesQuotesBackslashesAndLineBreaksSurviveWriteAndLoad)

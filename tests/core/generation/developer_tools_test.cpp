@@ -6,6 +6,7 @@
 #include "core/generation/schema_comparison.h"
 #include "core/generation/sitemap_reader.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/initial_database.h"
 #include "core/shell/global_states.h"
 #include "generation_db_fixture.h"
 #include "support/await_task.h"
@@ -14,6 +15,10 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -66,6 +71,37 @@ TEST(SitemapFile, TheAddressesGoToTheLogAndAMissingFileIsReported)
     EXPECT_EQ(ParseXml::convert(path, [&](const QString &l) { lines << l; }), (QStringList{"a", "b"}));
     EXPECT_EQ(lines, QStringList{QStringLiteral("decodedData [a, b]")});
     EXPECT_THROW(ParseXml::convert(dir.filePath(QStringLiteral("none.xml"))), GenerationError);
+}
+
+// A document nested far past any sitemap is refused with its reason, whatever its depth, instead
+// of taking the process down; a sitemap file that is a named pipe is refused without waiting.
+TEST(SitemapFile, DeepNestingAndFilesThatAreNoRegularFileAreRefused)
+{
+    for (const int depth : {65, 200000}) {
+        SCOPED_TRACE(depth);
+        QByteArray xml = "<urlset><url><loc>";
+        xml += QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        xml += "</loc></url></urlset>";
+        try {
+            (void)ParseXml::toParker(xml);
+            ADD_FAILURE() << "read";
+        } catch (const GenerationError &e) {
+            EXPECT_TRUE(e.reason().contains(QStringLiteral("more than 64 deep"))) << e.what();
+        }
+    }
+    EXPECT_EQ(ParseXml::locations(ParseXml::toParker("<urlset><url><loc>https://b.example/a</loc></url></urlset>")),
+              QStringList{"https://b.example/a"});
+#if defined(Q_OS_UNIX)
+    TempDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("sitemap.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    try {
+        (void)ParseXml::convert(pipe);
+        ADD_FAILURE() << "read a named pipe";
+    } catch (const GenerationError &e) {
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("is not a regular file"))) << e.what();
+    }
+#endif
 }
 
 // ---- schema comparison ----
@@ -238,9 +274,10 @@ class LocalSchemaRun : public GenerationDbFixture {
 protected:
     void SetUp() override
     {
+        // The applications are the shipped ones: the local configuration is installed, and row 5
+        // is another application (Oracle E-Business Suite).
         GenerationDbFixture::SetUp();
-        database().exec("DELETE FROM zandoro_application WHERE id = 5");
-        database().exec("INSERT INTO zandoro_application (id, name, code, type) VALUES (5, 'Local', 'LOCAL', 'local')");
+        InitialDatabase::writeApplications(database());
     }
     void addJoinedTables()
     {
@@ -270,16 +307,24 @@ TEST_F(LocalSchemaRun, CatalogueRowsDescribeEveryColumnOnlyWithTheJoinedTables)
     EXPECT_EQ(twoKeys["c"]["selectList"], "x:Ex,y:Why");
 }
 
-TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfApplicationFive)
+TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfTheLocalConfigurationApplication)
 {
     addJoinedTables();
+    Statement five(database(), "SELECT code FROM zandoro_application WHERE id = 5");
+    ASSERT_TRUE(five.step());
+    ASSERT_NE(five.column(0), "Local") << "the shipped row 5 is another application";
     const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
-    EXPECT_TRUE(summary.endsWith(QStringLiteral("created for Local"))) << summary.toStdString();
-    Statement path(database(), "SELECT path_url, path_code, module_name, type FROM menu_path WHERE path_url = 'two_keys'");
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("created for Local Configuration"))) << summary.toStdString();
+    Statement path(database(), "SELECT path_url, path_code, module_name, type, application_code FROM menu_path "
+                               "WHERE path_url = 'two_keys'");
     ASSERT_TRUE(path.step());
     EXPECT_EQ(path.column(1), "two_keys");
     EXPECT_EQ(path.column(2), "LOCAL_ADMIN");
     EXPECT_EQ(path.column(3), "local");
+    EXPECT_EQ(path.column(4), "Local");
+    Statement others(database(), "SELECT COUNT(*) FROM menu_path WHERE application_code IS NOT 'Local'");
+    ASSERT_TRUE(others.step());
+    EXPECT_EQ(others.column(0), 0);
     Statement fields(database(), "SELECT f.name, f.is_primary_key, f.is_required, f.input_type FROM menu_form_field f "
                                  "JOIN menu_path p ON p.id = f.menu_path_id WHERE p.path_url = 'two_keys' ORDER BY f.name");
     std::vector<std::string> seen;
@@ -291,13 +336,65 @@ TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfApplicationFive)
     EXPECT_NE(seen[2].find("InputType.select"), std::string::npos) << seen[2];
 }
 
-TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutApplicationFiveItFails)
+TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutTheLocalApplicationNothingChanges)
 {
     const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
     EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
     EXPECT_TRUE(summary.startsWith(QStringLiteral("0 menu paths"))) << summary.toStdString();
-    database().exec("DELETE FROM zandoro_application WHERE id = 5");
-    EXPECT_THROW(awaitTask(LocalSchemaGeneration::createNewEntityFromTableName()), GenerationError);
+
+    // Not installed, then not there at all: the run says so and writes nothing, whatever row 5 is.
+    addJoinedTables();
+    for (const char *change : {"UPDATE zandoro_application SET is_installed = 0 WHERE code = 'Local'",
+                               "DELETE FROM zandoro_application WHERE code = 'Local'"}) {
+        database().exec(change);
+        try {
+            (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+            ADD_FAILURE() << "ran without the local application: " << change;
+        } catch (const GenerationError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not installed"))) << e.what();
+        }
+        EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0) << change;
+        EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0) << change;
+    }
+}
+
+// The local-schema run links its own way: every key of a local table links (none is in the
+// non-linking list's way), a key "id" stands for <table>_id, a field is looked up by its column
+// name, child codes join with "__" and their addresses filter with "?q="; its lists of values are
+// the local tables' (with their application code) and its icon fields get the icon names.
+TEST_F(LocalSchemaRun, LocalTablesLinkAndTakeTheirListsByTheLocalRules)
+{
+    addJoinedTables();
+    database().exec("CREATE TABLE po_header (id INTEGER PRIMARY KEY, name TEXT);"
+                    "CREATE TABLE po_line (id INTEGER PRIMARY KEY, po_header_id INTEGER, inv_org_id INTEGER, module_name TEXT)");
+    (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+    const auto pathOf = [&](const char *code) {
+        Statement path(database(), "SELECT path_url, parent_path_code FROM menu_path WHERE path_code = ?1");
+        path.bind(1, Value(code));
+        return path.step() ? path.row() : Value();
+    };
+    EXPECT_EQ(pathOf("po_line__po_header")["path_url"], "po_header?q=po_header_id={{id}}");
+    EXPECT_EQ(pathOf("po_header__po_line")["path_url"], "po_line?q=po_header_id={{id}}");
+    EXPECT_TRUE(pathOf("po_line_po_header").is_null()) << "child codes join with two underscores";
+
+    const auto fieldOf = [&](const char *table, const char *name) {
+        Statement field(database(), "SELECT f.* FROM menu_form_field f JOIN menu_path p ON p.id = f.menu_path_id "
+                                    "WHERE p.path_code = ?1 AND f.name = ?2");
+        field.bind(1, Value(table));
+        field.bind(2, Value(name));
+        return field.step() ? field.row() : Value();
+    };
+    const Value org = fieldOf("po_line", "inv_org_id");
+    EXPECT_EQ(org["lov_href_path"], "MdmInventoryOrg") << org.dump();
+    EXPECT_EQ(org["application_code"], "Brelix") << "the list's application code";
+    const Value module = fieldOf("po_line", "module_name");
+    EXPECT_EQ(module["lov_href_path"], "module") << module.dump();
+    EXPECT_EQ(module["application_code"], "Local");
+    const Value icon = fieldOf("menu_path", "icon");
+    ASSERT_TRUE(icon.is_object());
+    EXPECT_NE(icon["input_type"].get<std::string>().find("select"), std::string::npos) << icon["input_type"].dump();
+    const std::string icons = icon["select_list"].is_string() ? icon["select_list"].get<std::string>() : icon["select_list"].dump();
+    EXPECT_NE(icons.find("\"abc_outlined\""), std::string::npos) << icons.substr(0, 200);
 }
 
 TEST_F(LocalSchemaRun, TheDefinitionFileIsWrittenAndReplacedWhole)

@@ -117,6 +117,24 @@ TEST_F(ImportTest, ABadDescriptionFileWritesNothing)
     EXPECT_TRUE(stored("OracleEBS").isEmpty());
 }
 
+// A key file that cannot be read fails the run before anything is written, however often it is
+// tried again; once it is mended, one run writes the paths once.
+TEST_F(ImportTest, ABadKeyFileWritesNothingAndRetriesAddNoCopies)
+{
+    const QString tables = m_files.filePath(QStringLiteral("tables"));
+    const QString keys = m_files.filePath(QStringLiteral("keys"));
+    writeFile(tables + "/ap.json", R"({"AP_INVOICES_ALL":[{"ColumName":"INVOICE_ID","DataType":"NUMBER"}]})");
+    writeFile(keys + "/keys.json", R"(["not", "an object"])");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(awaitTask(EbsImport::createMenus(tables, keys)), GenerationError) << attempt;
+        EXPECT_TRUE(stored("OracleEBS").isEmpty()) << attempt;
+    }
+    writeFile(keys + "/keys.json", R"({"AP_INVOICES":["INVOICE_ID"]})");
+    const EbsImport::ImportOutcome outcome = awaitTask(EbsImport::createMenus(tables, keys));
+    EXPECT_EQ(stored("OracleEBS").size(), 1);
+    EXPECT_EQ(outcome.markedFields, 1);
+}
+
 // ---- REST document ----
 
 const char *const kSwagger = R"({"swagger":"2.0","paths":{

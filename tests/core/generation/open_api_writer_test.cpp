@@ -104,6 +104,30 @@ TEST_F(OpenApiWriter, WritesOneDocumentPerModuleInAFixedLayout)
     EXPECT_TRUE(ar["paths"].empty()) << "paths of other applications are not written";
 }
 
+// A link planted in the output folder under a document's name is replaced by the document; the
+// file it pointed at stays as it was.
+TEST_F(OpenApiWriter, ALinkInTheOutputFolderIsReplacedNeverWrittenThrough)
+{
+    addField(addPath("apInvoiceHeader", "ap_invoice_header", "Invoice"), "apInvoiceHeaderId", "number", true, 10);
+    const QString target = m_out.filePath(QStringLiteral("outside.txt"));
+    {
+        QFile outside(target);
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.write("not yours");
+    }
+    const QString planted = writer().filePath(QStringLiteral("ap"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, planted));
+
+    (void)writer().createFiles();
+
+    EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    EXPECT_EQ(document(QStringLiteral("ap"))["info"]["title"], "REST API For Brelix Accounts Payable Module");
+    QFile outside(target);
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), "not yours");
+}
+
 TEST_F(OpenApiWriter, APathWithoutATagStopsTheRunAtItsModule)
 {
     addPath("apBroken", "broken", "Broken");

@@ -120,6 +120,38 @@ TEST_F(PostProgramPathsTest, EachProgramGetsARequestAndAParameterPath)
     EXPECT_EQ(parent.column(0), "run_gl");
 }
 
+// The local-schema run's two passes run at their places among the rules (post paths after the
+// select lists, program paths last) and on the run's connection: a transaction that is not
+// committed takes their paths with it.
+TEST_F(PostProgramPathsTest, BothPassesRunAtTheirPlacesInsideTheRunsTransaction)
+{
+    const qint64 source = addPath("PrjProjectActivityResTv");
+    addField(source, "activityId");
+    const qint64 target = addPath("HrResourceTransactionEv");
+    addField(target, "quantity");
+    addPath("SysProgramHeaderV");
+    addPath("SysProgramLineSubmissionV1");
+    const qint64 before = countOf(QStringLiteral("menu_path"));
+    std::vector<PostProgramPaths::Program> programs{
+        {Value::parse(R"({"programCode":"run_gl","sysProgramHeaderId":"7"})"), {Value::parse(R"({"paramName":"Ledger"})")}}};
+
+    PostGenerationRules rules(QStringLiteral("LOCAL"), std::nullopt);
+    rules.setLocalSchema({true, true, programs});
+    QStringList steps;
+    PostGenerationRules::Outcome outcome;
+    {
+        Transaction run(database());
+        outcome = rules.completePostMenuPathActions([&](const QString &step) { steps << step; });
+        EXPECT_EQ(countOf(QStringLiteral("menu_path")), before + 3 + 2);
+    }
+    EXPECT_EQ(outcome.addedPaths, 5);
+    EXPECT_EQ(outcome.addedFields, 3 + 1);
+    EXPECT_EQ(steps, QStringList({"Reading the stored paths", "Linking lists of values", "Linking select lists",
+                                  "Adding post paths", "Detaching children of view objects", "Withdrawing posts",
+                                  "Adding program paths"}));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), before) << "the passes wrote inside the run's transaction";
+}
+
 // A parameter path that is not saved keeps its fields unstored instead of storing them under no path.
 TEST_F(PostProgramPathsTest, AParameterPathThatIsNotSavedStoresNoFields)
 {

@@ -181,7 +181,7 @@ TEST_F(ConfigImportTest, ARefusedRowRollsTheWholeImportBackWithTheReason)
         R"({"MenuPath": {"items": [{"path_url": "c", "path_code": "C", "module_name": "m", "module_api": "a"},
                                    {"path_url": "a", "path_code": "A", "module_name": "m", "module_api": "a", "no_such_column": 1}]}})",
         // A refused row in a later table than rows already written.
-        R"({"MenuPath": {"items": [{"path_url": "d", "path_code": "D", "module_name": "m", "module_api": "a"}]},
+        R"({"MenuPath": {"items": [{"id": 1, "path_url": "d", "path_code": "D", "module_name": "m", "module_api": "a"}]},
             "MenuFormField": {"items": [{"menu_path_id": 1, "name": "x", "no_such_column": 2}]}})",
     };
     addPath("LOCAL_7", 7);
@@ -202,19 +202,28 @@ TEST_F(ConfigImportTest, ARefusedRowRollsTheWholeImportBackWithTheReason)
     EXPECT_EQ(import(json(kExport)).added, 5);
 }
 
-TEST_F(ConfigImportTest, ReferencesOutsideTheFileAreKeptAndFlaggedWhenNothingMatches)
+// A reference to a row that is not in the file is the exporter's id: here the same id names an
+// unrelated row (a stored path of another application), so the row is refused, never attached to
+// it, and the report says how many were left out. References inside the file still follow.
+TEST_F(ConfigImportTest, ReferencesOutsideTheFileAreRefusedNeverAttachedToStoredRows)
 {
     const qint64 stored = addPath("STANDARD");
-    Value map = json(R"({"MenuFormField": {"items": [
-        {"menu_path_id": 0, "name": "kept"},
-        {"menu_path_id": 555, "name": "dangling"}]}})");
+    Value map = json(R"({"MenuPath": {"items": [{"id": 900, "path_url": "own", "path_code": "OWN", "module_name": "m",
+                                                 "module_api": "a"}]},
+                         "MenuFormField": {"items": [
+        {"menu_path_id": 0, "name": "same_id_as_a_stored_path"},
+        {"menu_path_id": 555, "name": "nowhere"},
+        {"menu_path_id": 900, "name": "own_field"}]},
+                         "UserFavourite": {"items": [{"path_id": 0, "link_name": "Stored one"}]}})");
     map["MenuFormField"]["items"][0]["menu_path_id"] = stored;
+    map["UserFavourite"]["items"][0]["path_id"] = stored;
 
     const ConfigImportReport report = import(map);
 
     EXPECT_EQ(report.added, 2);
-    EXPECT_EQ(fieldPaths(), (std::multimap<std::string, std::string>{{"dangling", "(none)"}, {"kept", "STANDARD"}}));
-    EXPECT_EQ(report.warnings, QStringList{QStringLiteral("1 rows refer to records that are neither in the file nor stored here.")});
+    EXPECT_EQ(fieldPaths(), (std::multimap<std::string, std::string>{{"own_field", "OWN"}}));
+    EXPECT_EQ(countOf(QStringLiteral("user_favourite")), 0);
+    EXPECT_EQ(report.warnings, QStringList{QStringLiteral("3 rows refer to records that are not in the file and were not imported.")});
 }
 
 TEST_F(ConfigImportTest, KeysOfNoImportableClassAreSkippedAndEmptyListsOnlyMakeTheirTable)

@@ -168,6 +168,46 @@ TEST_F(Journey, UninstallAfterADismissedPopUpKeepsTheScreenAndOtherApplicationsP
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM menu_form_field WHERE menu_path_id NOT IN (SELECT id FROM menu_path)"), 0);
 }
 
+// "Reinitialize Application" replaces the local database by the shipped one, losing every change
+// made on this device: it asks first. "No" changes nothing; "Yes" brings the shipped database back,
+// the change gone and the local configuration's menus there again.
+TEST_F(Journey, ReinitializeAsksFirstAndOnYesBringsTheShippedDatabaseBack)
+{
+    ASSERT_TRUE(signIn());
+    Value change = {{"path_url", "my_change"}, {"path_code", "MY_CHANGE"}, {"module_name", "Mine"}, {"module_api", "mine"},
+                    {"type", "local"}, {"application_code", "Sample"}};
+    DbConnection::instance().insertObject(QStringLiteral("menu_path"), change);
+    const qint64 localPaths = count("SELECT COUNT(*) AS n FROM menu_path WHERE application_code = 'Local'");
+    ASSERT_GT(localPaths, 0);
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::applicationList});
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::applicationList; })) << topPageName().toStdString();
+    auto reinitialize = [&] {
+        auto *field = waitForVisible<QWidget>(QStringLiteral("reinitializeApplication"));
+        return field ? field->findChild<QPushButton *>(QStringLiteral("button")) : nullptr;
+    };
+    ASSERT_TRUE(reinitialize());
+    EXPECT_EQ(reinitialize()->text(), QStringLiteral("Reinitialize Application"));
+
+    QTest::mouseClick(reinitialize(), Qt::LeftButton);
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("confirmNo")));
+    QTest::qWait(300);
+    grab(QStringLiteral("reinitialize_1_confirm"));
+    ASSERT_TRUE(click(QStringLiteral("confirmNo")));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Reinitialize Application action is cancelled")); }))
+        << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM menu_path WHERE path_code = 'MY_CHANGE'"), 1);
+
+    QTest::mouseClick(reinitialize(), Qt::LeftButton);
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Action is complete ")); }))
+        << shownMessages().join(" / ").toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("reinitialize_2_done"));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM menu_path WHERE path_code = 'MY_CHANGE'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM menu_path WHERE application_code = 'Local'"), localPaths);
+    EXPECT_EQ(topPageName(), PageNames::applicationList);
+}
+
 // The login form's status panel: here the schema cannot be read against a definition file (the
 // test installation ships none), so the panel asks for the update; "No" changes nothing, and
 // "Yes" ends in the error it really was, not in a success.

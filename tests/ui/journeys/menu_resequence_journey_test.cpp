@@ -5,6 +5,7 @@
 #include "core/shell/search_navigation.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
+#include "ui/fields/generic_form_field.h"
 #include "ui/search/search_result_screen.h"
 
 #include <QPushButton>
@@ -47,7 +48,8 @@ TEST_F(MenuResequence, FavouritesStillOpenTheirPathsAfterRenumbering)
     const QString label = QStringLiteral("ReSequence Menu Path");
     auto *entry = waitForVisible<QWidget>(QStringLiteral("action_") + label, 2000);
     QPushButton *button = entry ? entry->findChild<QPushButton *>(QStringLiteral("button")) : nullptr;
-    if (button && button->isEnabled()) {
+    auto *field = qobject_cast<GenericFormField *>(entry);
+    if (button && field && !field->args().isReadonly.value_or(false)) {
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(click(QStringLiteral("confirmYes")));
     } else {

@@ -1,19 +1,20 @@
 #include "journey.h"
 
 #include "core/db/db_connection.h"
-#include "core/shell/metadata_generators.h"
-#include "support/await_task.h"
+#include "core/shell/shell_services.h"
 #include "support/fake_http_server.h"
+#include "ui/fields/generic_form_field.h"
 #include "ui/search/search_result_screen.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace {
 
 // An administrator generates the menus of a back-end application from the column descriptors its
-// server serves, through the generators the running app installed (the App Actions entry that
-// starts them is the screen's own road), and finds the generated menu path among the app's menu
-// paths, with its form fields, after a restart too.
+// server serves: the application's record names a database type, so App Actions offers "Create
+// REST APIs For Brelix"; pressed and confirmed, it reports what it made, and the generated menu
+// path is among the app's menu paths, with its form fields, after a restart too.
 using MetadataGeneration = Journey;
 
 TEST_F(MetadataGeneration, GeneratedMenusAreListedAmongTheMenuPaths)
@@ -30,18 +31,31 @@ TEST_F(MetadataGeneration, GeneratedMenusAreListedAmongTheMenuPaths)
                       {"host_name", server.url().toString(QUrl::StripTrailingSlash).toStdString()},
                       {"application_code", "BRX"}};
     DbConnection::instance().insertObject(QStringLiteral("app_instance"), instance);
+    Value application = {{"name", "Brelix"}, {"code", "BRX"}, {"type", "oracleCloudSimilar"}, {"db_type", "mysql"},
+                         {"base_path", "erp"}, {"is_installed", 1}};
+    DbConnection::instance().insertObject(QStringLiteral("zandoro_application"), application);
+    // The installed applications are read at start.
+    quitApp();
+    startApp();
+    ASSERT_TRUE(signIn());
 
-    MetadataGenerators *generators = MetadataGeneratorServices::get();
-    ASSERT_TRUE(generators) << "the running app installs the generators";
-    ZandoroApplication application;
-    application.name = QStringLiteral("Brelix");
-    application.code = QStringLiteral("BRX");
-    application.basePath = QStringLiteral("erp");
-    QStringList steps;
-    const QString summary =
-        awaitTask(generators->createRestApis(application, [&](const GenerationProgress &p) { steps << p.step; }));
-    EXPECT_EQ(summary, QStringLiteral("4 menu paths and 8 form fields created for Brelix"));
-    EXPECT_TRUE(steps.contains(QStringLiteral("Writing menu paths and form fields"))) << steps.join(" / ").toStdString();
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::appActions});
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    auto *entry = waitForVisible<QWidget>(QStringLiteral("action_Create REST APIs For Brelix"));
+    ASSERT_TRUE(entry) << "offered for an application with a database type";
+    auto *button = entry->findChild<QPushButton *>(QStringLiteral("button"));
+    ASSERT_TRUE(button && qobject_cast<GenericFormField *>(entry) && !qobject_cast<GenericFormField *>(entry)->args().isReadonly.value_or(false));
+    QTest::qWait(300);
+    grab(QStringLiteral("generated_0_entry"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] {
+        return shownMessages().join('\n').contains(QStringLiteral("REST APIs are successfully created for  Brelix"));
+    })) << shownMessages().join(" / ").toStdString();
+    EXPECT_TRUE(shownMessages().join('\n').contains(QStringLiteral("4 menu paths and 8 form fields created for Brelix")))
+        << shownMessages().join(" / ").toStdString();
+    ASSERT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
 
     SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"), {{QStringLiteral("path_code"), QStringLiteral("AmAsset")}});
     ASSERT_TRUE(result);

@@ -179,7 +179,7 @@ TEST_F(SideDrawer, EachOfTheSixteenEntriesLeadsToItsScreen)
         {"App Defaults", "featured_play_list", "app_default", "AddDefaultListScreen", nullptr, nullptr},
         {"Configuration", "build", "customization_list", "CustomizationListScreen", nullptr, nullptr},
         {"Settings", "settings", "app_config", "AppConfig", nullptr, nullptr},
-        {"Documentation", "book", "documentation", nullptr, "guide", nullptr},
+        {"Documentation", "book", "documentation", "OpenInBrowser", nullptr, nullptr},
         {"About ZanDoro Pontum", "info", "about_zandoro", nullptr, nullptr, "About ZanDoro Pontum"},
     };
     ASSERT_EQ(DrawerEntries::all().size(), std::size(table));
@@ -205,6 +205,10 @@ TEST_F(SideDrawer, EachOfTheSixteenEntriesLeadsToItsScreen)
         if (e.page) {
             ASSERT_EQ(navigation.pushed.size(), 1);
             EXPECT_EQ(navigation.pushed[0].page, e.page);
+            if (QString(e.page) == "OpenInBrowser") {
+                EXPECT_EQ(navigation.pushed[0].title, QStringLiteral("User Guide"));
+                EXPECT_EQ(navigation.pushed[0].path, guide);
+            }
             if (QString(e.page) == "EntitySearchScreen") {
                 ASSERT_TRUE(navigation.pushed[0].menuPath);
                 EXPECT_EQ(navigation.pushed[0].menuPath->pathCode, e.uriPath);
