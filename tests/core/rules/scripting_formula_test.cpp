@@ -263,7 +263,7 @@ TEST(ScriptingFormula, ALineTotalCostsTheLinesTimesTheFormula)
         auto top = documentOfLines(c.lines, QStringLiteral("2"));
         if (c.total) {
             const Value v = evaluate(c.formula, top, top);
-            ASSERT_TRUE(v["value"].is_number()) << value::dump(v);
+            ASSERT_TRUE(v["value"].is_number()) << value::dump(v).toStdString();
             EXPECT_EQ(v["value"].get<double>(), *c.total);
             continue;
         }
