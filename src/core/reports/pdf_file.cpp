@@ -8,6 +8,7 @@
 #include "core/reports/print_rules.h"
 #include "core/reports/print_template.h"
 #include "core/rules/formula_field.h"
+#include "core/rules/scripting_formula.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -106,10 +107,11 @@ void drawCell(QPainter &painter, const QRectF &box, const QString &text, const Q
 }
 
 // One template formula's value for printing; no value ends the print.
-QString formulaValue(const QString &entry, const std::shared_ptr<FormHeader> &document)
+QString formulaValue(const QString &entry, const std::shared_ptr<FormHeader> &document, qint64 *workLeft)
 {
     FormulaField formula;
     formula.fieldFormula = entry;
+    formula.workLeft = workLeft;
     const std::optional<QString> value = formula.getValueFromFieldFormula(FormAction::onPrint, document);
     if (!value)
         throw PrintError(QStringLiteral("The print template entry \"%1\" gives no value").arg(entry).toStdString());
@@ -121,8 +123,16 @@ QStringList formulaValues(const std::optional<QString> &text, const std::shared_
     QStringList values;
     if (!hasContent(text))
         return values;
+    // The items of one template share the bounds of one formula, so that many short items
+    // cannot add up to a print that holds the window for minutes.
+    if (text->size() > ScriptingFormula::kMaxFormulaLength)
+        throw PrintError(QStringLiteral("The print template text is %1 characters long; at most %2 are evaluated")
+                             .arg(text->size())
+                             .arg(ScriptingFormula::kMaxFormulaLength)
+                             .toStdString());
+    qint64 workLeft = ScriptingFormula::kMaxFormulaWork;
     for (const QString &entry : text->split(QLatin1Char('|')))
-        values.append(formulaValue(entry, document));
+        values.append(formulaValue(entry, document, &workLeft));
     return values;
 }
 

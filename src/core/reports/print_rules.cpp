@@ -9,6 +9,8 @@
 #include "core/metadata/menu_path.h"
 #include "core/reports/print_template.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,8 @@ namespace PrintRules {
 namespace {
 
 const QString kDocumentHeaderMissing = QStringLiteral("Document Header Missing");
+// The base's share of a file name, in bytes of UTF-8.
+constexpr qsizetype kMaxFileBaseBytes = 100;
 
 int linesOf(qsizetype length)
 {
@@ -91,7 +95,19 @@ QString safeFileBase(const QString &documentName)
     // A leading dot hides the file, and ".." would name the folder above.
     for (qsizetype i = 0; i < base.size() && base[i] == QLatin1Char('.'); ++i)
         base[i] = QLatin1Char('_');
-    return base.left(100);
+    // File systems count a name in bytes (255 at most), and the stamp and extension follow the
+    // base: cut at a whole character (never inside a surrogate pair or before a combining mark)
+    // so that the base's UTF-8 stays within its share. 100 Chinese characters take 300 bytes.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, base);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        bytes += QStringView(base).sliced(cut, next - cut).toUtf8().size();
+        if (bytes > kMaxFileBaseBytes)
+            break;
+        cut = next;
+    }
+    return base.left(cut);
 }
 
 QString fileName(const QString &documentName, qint64 epochMs, const QString &extension)

@@ -26,8 +26,9 @@ namespace PrintRules {
 
 // The base of a file name for a document name: blanks become "_", and so does every character a
 // folder or a file system reads specially (/ \ : * ? " < > |, control characters) and every
-// leading "."; bidirectional controls are dropped and the result is cut to 100 characters. The
-// answer is one name component: joined to a folder it always stays in that folder.
+// leading "."; bidirectional controls are dropped and the result is cut, at a whole character, to
+// 100 bytes of UTF-8. The answer is one name component: joined to a folder it always stays in
+// that folder, and with the stamp and extension it stays a name every file system accepts.
 [[nodiscard]] QString safeFileBase(const QString &documentName);
 // "<base>_<epoch ms>.<extension>".
 [[nodiscard]] QString fileName(const QString &documentName, qint64 epochMs, const QString &extension);

@@ -150,6 +150,11 @@ std::optional<QString> FormulaField::evaluate(FormAction action)
         return QStringLiteral("null");
     }
 
+    // The bounds hold for the formula as a whole: its pieces share one length and one budget.
+    ScriptingFormula::refuseOversized(*formula);
+    qint64 ownWorkLeft = ScriptingFormula::kMaxFormulaWork;
+    qint64 *const work = workLeft ? workLeft : &ownWorkLeft;
+
     QString answer = QStringLiteral("null");
     for (const QString &piece : formula->split(QLatin1Char('|'))) {
         const auto [word, statements] = splitTrigger(piece);
@@ -168,6 +173,7 @@ std::optional<QString> FormulaField::evaluate(FormAction action)
         scripting.formHeader = formHeader;
         scripting.topLevelFormHeader = topLevelFormHeader;
         scripting.parentFormHeader = parentFormHeader;
+        scripting.workLeft = work;
         const Value result = scripting.getValue();
         if (updateForm) {
             for (const auto &[target, v] : result.items())

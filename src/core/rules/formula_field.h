@@ -33,6 +33,9 @@ public:
     std::shared_ptr<FormHeader> topLevelFormHeader;
     std::shared_ptr<FormHeader> parentFormHeader;
     std::optional<QString> fieldFormula;
+    // The work left for the caller's whole text when it evaluates it item by item (a print
+    // template); left unset, this formula has a budget of its own.
+    qint64 *workLeft = nullptr;
 
     // The text of the last piece's value ("value" entry, or the assignments as "{a: 1.0}");
     // "null" when no piece was evaluated; absent without a formula or when the evaluation failed

@@ -219,30 +219,31 @@ bool ScriptingFormula::namesMatch(const QString &a, const QString &b)
     return a == b || a == pairedName(b) || pairedName(a) == b;
 }
 
-namespace {
-
-// Formulas come from metadata. Each group costs a pass over the text and a level of the
-// evaluation, so a formula of 20,000 nested groups exhausts the stack and one of 200,000 runs for
-// minutes; real formulas stay far below both limits.
-constexpr qsizetype kMaxFormulaLength = 4000;
-constexpr qsizetype kMaxFormulaGroups = 100;
-
-void refuseOversizedFormula(const QString &formula)
+void ScriptingFormula::refuseOversized(const QString &text)
 {
-    if (formula.size() > kMaxFormulaLength)
-        throw std::runtime_error("the formula is " + std::to_string(formula.size()) + " characters long; at most "
+    // Each group costs a pass over the text and a level of the evaluation, so a formula of
+    // 20,000 nested groups exhausts the stack; real formulas stay far below both limits.
+    if (text.size() > kMaxFormulaLength)
+        throw std::runtime_error("the formula is " + std::to_string(text.size()) + " characters long; at most "
                                  + std::to_string(kMaxFormulaLength) + " are evaluated");
-    const qsizetype groups = formula.count(QLatin1Char('('));
+    const qsizetype groups = text.count(QLatin1Char('('));
     if (groups > kMaxFormulaGroups)
         throw std::runtime_error("the formula holds " + std::to_string(groups) + " parenthesised groups; at most "
                                  + std::to_string(kMaxFormulaGroups) + " are evaluated");
 }
 
-} // namespace
+void ScriptingFormula::charge(qsizetype characters)
+{
+    qint64 &left = workLeft ? *workLeft : m_ownWorkLeft;
+    left -= std::max<qsizetype>(characters, 1);
+    if (left < 0)
+        throw std::runtime_error("the formula needs more than " + std::to_string(kMaxFormulaWork)
+                                 + " steps over the lines of this document; it is not evaluated further");
+}
 
 Value ScriptingFormula::getValue()
 {
-    refuseOversizedFormula(formula);
+    refuseOversized(formula);
     m_retDataMap = Value::object();
     m_groups.clear();
     const Value running = valueFromFormula(formula);
@@ -299,7 +300,11 @@ Value ScriptingFormula::rightSideValue(const QString &expression)
     Value total = zero();
     qint64 count = 0;
     const QScopedValueRollback inLineTotal(m_inLineTotal, true);
+    // The groups computed for one line stand for nothing on the next: dropping them keeps each
+    // line's work to the length of the formula instead of growing with the lines before it.
+    const std::size_t outerGroups = m_groups.size();
     for (const std::shared_ptr<FormHeader> &line : *topLevelFormHeader->formLines) {
+        m_groups.resize(outerGroups);
         const Value v = rightSideValueFromHeader(rest, line);
         if (v.is_null())
             continue;
@@ -315,6 +320,7 @@ Value ScriptingFormula::rightSideValue(const QString &expression)
 
 Value ScriptingFormula::rightSideValueFromHeader(QString expression, const std::shared_ptr<FormHeader> &document)
 {
+    charge(expression.size());
     if (!expression.contains(QLatin1Char('(')) || !expression.contains(QLatin1Char(')')))
         return statementValue(expression, document);
     const qsizetype open = expression.lastIndexOf(QLatin1Char('('));
@@ -354,6 +360,7 @@ QString ScriptingFormula::withGroupTexts(QString text) const
 
 Value ScriptingFormula::statementValue(const QString &group, const std::shared_ptr<FormHeader> &document)
 {
+    charge(group.size());
     QChar op;
     for (const QChar candidate : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('*'), QLatin1Char('/')}) {
         if (group.contains(candidate)) {

@@ -35,7 +35,23 @@ class FormHeader;
 // floating-point), division is always floating-point.
 class ScriptingFormula {
 public:
+    // Formulas come from metadata and run on the calling (UI) thread, so the text of a whole
+    // formula, all its "|" pieces together, and the work of evaluating it are bounded. Work is
+    // counted in characters handled: every group resolved and every operand read charges the
+    // text it looks at, once per line inside a line total. A line total over 20,000 lines of a
+    // short formula stays well inside the budget.
+    static constexpr qsizetype kMaxFormulaLength = 4000;
+    static constexpr qsizetype kMaxFormulaGroups = 100;
+    static constexpr qint64 kMaxFormulaWork = 20'000'000;
+
+    // Throws std::runtime_error when the text (a whole formula, or all of a template's items)
+    // is longer than kMaxFormulaLength or holds more than kMaxFormulaGroups groups.
+    static void refuseOversized(const QString &text);
+
     QString formula;
+    // The work left for this evaluation; callers that evaluate several pieces of one formula
+    // hand the same counter to each. Left unset, the evaluation has a budget of its own.
+    qint64 *workLeft = nullptr;
     std::shared_ptr<FormHeader> formHeader;
     std::shared_ptr<FormHeader> topLevelFormHeader;
     std::shared_ptr<FormHeader> parentFormHeader;
@@ -43,8 +59,8 @@ public:
     // The assigned targets (key as written, "{{" and "}}" removed) in assignment order, or
     // {"value": the running value} when nothing was assigned. Throws std::runtime_error where
     // the language has no meaning (adding a number to a text, SUM over a line whose value is no
-    // number), and for a formula past 4000 characters or 100 parenthesised groups, which is not
-    // evaluated at all.
+    // number), for a formula past kMaxFormulaLength characters or kMaxFormulaGroups groups, which
+    // is not evaluated at all, and when the work budget runs out.
     Value getValue();
 
     // The paired form of a field name: "amount" <-> "vvAmount".
@@ -62,9 +78,11 @@ private:
     Value valueForFormFields(const QString &reference, const std::shared_ptr<FormHeader> &document) const;
     QString withGroupTexts(QString text) const;
     const Value *groupValue(const QString &text) const;
+    void charge(qsizetype characters);
 
     Value m_retDataMap = Value::object();
     // Computed group values, by the marker that stands for them in the expression text.
     std::vector<Value> m_groups;
     bool m_inLineTotal = false;
+    qint64 m_ownWorkLeft = kMaxFormulaWork;
 };

@@ -16,10 +16,13 @@
 #include "ui/navigation/hierarchy_view.h"
 
 #include <QGridLayout>
+#include <QLoggingCategory>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLinesTab, "pontum.form.lines")
 
 namespace {
 
@@ -163,7 +166,15 @@ void FormMultipleEntityController::render()
         m_footer->deleteLater();
     }
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    m_page = makePage();
+    // The page is built from what the back end sent; one that cannot be built (a hierarchy too
+    // large to lay out, memory that runs out) shows why in place of the lines instead of ending
+    // the app.
+    try {
+        m_page = makePage();
+    } catch (const std::exception &e) {
+        qCWarning(lcLinesTab).noquote() << "the lines page cannot be built:" << e.what();
+        m_page = new ShowErrorStatus(QStringLiteral("The lines cannot be shown."));
+    }
     m_page->setParent(this);
     layout->addWidget(m_page, 1);
     m_page->show();

@@ -123,6 +123,23 @@ QCoro::Task<> FileUpload::selectFile()
     showFileText();
 }
 
+// The file's bytes, or none when it holds more than cap: the read stops one byte past the cap.
+static std::optional<QByteArray> readUpTo(QFile &file, qint64 cap, qint64 expected)
+{
+    constexpr qint64 chunk = 1024 * 1024;
+    QByteArray read;
+    read.reserve(std::min(expected, cap) + 1);
+    while (read.size() <= cap) {
+        const QByteArray more = file.read(std::min(chunk, cap + 1 - read.size()));
+        if (more.isEmpty())
+            break;
+        read += more;
+    }
+    if (read.size() > cap)
+        return std::nullopt;
+    return read;
+}
+
 void FileUpload::uploadFile()
 {
     m_uploading = true;
@@ -138,13 +155,24 @@ void FileUpload::uploadFile()
     QThreadPool::globalInstance()->start([self, path, cap] {
         std::optional<QByteArray> bytes;
         QString failure;
+        // Only a regular file has a size to trust: a named pipe or a device reports none and
+        // delivers without end. The read itself stops one byte past the cap, for a file that
+        // grows between the look and the read.
+        const QString tooLarge = QStringLiteral("The file is larger than %1 MiB.").arg(cap / (1024 * 1024));
+        const QFileInfo info(path);
         QFile file(path);
-        if (file.size() > cap)
-            failure = QStringLiteral("The file is larger than %1 MiB.").arg(cap / (1024 * 1024));
+        if (!info.isFile())
+            failure = QStringLiteral("Only a regular file can be uploaded.");
+        else if (info.size() > cap)
+            failure = tooLarge;
         else if (!file.open(QIODevice::ReadOnly))
             failure = file.errorString();
+        else if (file.isSequential())
+            failure = QStringLiteral("Only a regular file can be uploaded.");
+        else if (std::optional<QByteArray> read = readUpTo(file, cap, info.size()); !read)
+            failure = tooLarge;
         else
-            bytes = file.readAll();
+            bytes = std::move(read);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, bytes = std::move(bytes), failure] {

@@ -17,8 +17,8 @@ class QPushButton;
 using UploadPayload = std::variant<FileDetails, QByteArray>;
 
 // A field showing the chosen file, "Browse" (the device file browser) and "Upload", which reads
-// the file and hands it to the caller's action; the control sends nothing itself. Files above
-// `maxBytes` are not read: their failure says so.
+// the file and hands it to the caller's action; the control sends nothing itself. Only a regular
+// file is read, and never past `maxBytes`: anything else fails, and the failure says why.
 class FileUpload : public QWidget {
     Q_OBJECT
 public:

@@ -90,18 +90,29 @@ TreeCheck checkTree(const QList<HierarchyNode> &elements)
     QMap<int, QList<const HierarchyNode *>> levels;
     QStringList collected;
     QSet<QString> codes;
-    QList<int> seenLevels;
+    QSet<int> seenLevels;
     bool valid = true;
     bool rootSet = false;
     int highest = 0;
+    // Below the root, n lines reach level n at most. The level comes from the back end: a higher
+    // one would list every level below it as missing (millions of them for one line), so it is
+    // refused at once by itself.
+    const qsizetype lineCount = std::count_if(elements.cbegin(), elements.cend(), [](const HierarchyNode &e) {
+        return e.level != 0;
+    });
     for (const HierarchyNode &e : elements) {
-        if (!seenLevels.contains(e.level))
-            seenLevels << e.level;
+        if (e.level > lineCount)
+            return {false,
+                    QStringLiteral("Invalid data set.\nLevel %1 is beyond the number of lines (%2)")
+                        .arg(e.level)
+                        .arg(lineCount),
+                    {}};
+        seenLevels.insert(e.level);
         if (e.level == 0) {
-            if (rootSet) {
-                valid = false;
-                break; // a second root ends the reading: what follows is not looked at
-            }
+            // A second root ends the reading: what follows is not looked at, and the set is
+            // reported by the codes read so far.
+            if (rootSet)
+                return {false, QStringLiteral("Invalid data set.\nCollected ids ") + listText(collected), {}};
             rootSet = true;
         } else {
             highest = std::max(highest, e.level);

@@ -35,8 +35,9 @@ namespace HierarchyNodes {
                                                   const std::shared_ptr<FormHeader> &headerForm);
 
 // Whether a set of nodes can be drawn as one tree, and its edges when it can. Reading stops at a
-// second level-0 node; a repeated code, a level missing between 0 and the highest, or a single
-// node make the set undrawable, and `message` says why. An edge joins a node to the node one
+// second level-0 node, which reports the codes read before it; a level beyond the number of nodes
+// below level 0, a repeated code, a level missing between 0 and the highest, or a single node make
+// the set undrawable, and `message` says why. An edge joins a node to the node one
 // level up whose code is its parent code; a node without one is not drawn.
 struct TreeCheck {
     bool drawable = false;

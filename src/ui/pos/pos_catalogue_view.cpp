@@ -296,6 +296,11 @@ void CategoryBlockContent::showMessage(const QString &text)
 void CategoryBlockContent::showProducts()
 {
     const std::shared_ptr<const CategoryData> &catalogue = m_state.categoryData;
+    // No catalogue, or one without categories, has no category to name.
+    if (!catalogue || catalogue->categories.empty()) {
+        showMessage(QStringLiteral("No products found"));
+        return;
+    }
     QString name = QStringLiteral("UnKnown");
     qint64 id = -1;
     if (catalogue && m_selected < static_cast<int>(catalogue->categories.size())) {

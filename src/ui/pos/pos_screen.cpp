@@ -298,13 +298,15 @@ void PosScreen::openShiftForm()
             co_return;
         auto definition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*menuPath->entityDefinition));
         auto fields = std::make_shared<EntityDefinition::FieldList>();
-        auto data = std::make_shared<Value>(Value::object());
+        Value blank = Value::object();
         for (const std::shared_ptr<MenuFormField> &field : menuPath->formFields) {
             if (!field)
                 continue;
             fields->append(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
-            (*data)[toStd(field->name.value_or(QString()))] = "";
+            blank[toStd(field->name.value_or(QString()))] = "";
         }
+        // The form takes its rows under "items": the new shift is the one blank row.
+        auto data = std::make_shared<Value>(Value{{"items", Value::array({std::move(blank)})}});
         definition->formFields = fields;
         NavigateFormLink link;
         link.pathUrl = QStringLiteral("pos_shift_data");

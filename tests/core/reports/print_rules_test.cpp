@@ -3,7 +3,9 @@
 #include "core/reports/print_rules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,33 @@ TEST(PrintRules, FileNamesAreOneSafeComponentWithTheStamp)
         EXPECT_EQ(QFileInfo(joined).absolutePath(), QStringLiteral("/exports")) << c.name.toStdString();
     }
     EXPECT_EQ(PrintRules::safeFileBase(QString(300, QLatin1Char('a'))).size(), 100);
+}
+
+// A file system counts a name in bytes: a long name in any script is cut to whole characters
+// and the file can be written.
+TEST(PrintRules, LongNamesInAnyScriptAreCutToAWritableName)
+{
+    const QString eAcute = QStringLiteral("e\u0301"); // "e" and a combining accent: one character
+    struct Case {
+        const char *name;
+        QString documentName;
+        QString base;
+    } cases[] = {
+        {"300 letters", QString(300, QLatin1Char('a')), QString(100, QLatin1Char('a'))},
+        {"100 Chinese characters", QString(100, QChar(0x8BA2)), QString(33, QChar(0x8BA2))},
+        {"100 emoji", QStringLiteral("\U0001F4E6").repeated(100), QStringLiteral("\U0001F4E6").repeated(25)},
+        {"accents that follow their letters", QStringLiteral("x") + eAcute.repeated(100), QStringLiteral("x") + eAcute.repeated(33)},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = PrintRules::safeFileBase(c.documentName);
+        EXPECT_EQ(base, c.base);
+        const QString file = PrintRules::fileName(c.documentName, 1700000000000, QStringLiteral("pdf"));
+        QFile written(folder.filePath(file));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly)) << written.errorString().toStdString();
+    }
 }
 
 TEST(PrintRules, ContentHeaderFieldsByTemplateThenPrintableThenAll)

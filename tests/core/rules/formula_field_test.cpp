@@ -140,4 +140,32 @@ TEST_F(FormulaFields, AFailingPieceAnswersNothingAndKeepsWhatWasWritten)
     EXPECT_EQ(none.getValueFromFieldFormula(FormAction::onChange), std::nullopt);
 }
 
+// The bounds hold for a formula as a whole: pieces that each pass can add up to a formula that
+// would hold the window, and such a formula answers nothing.
+TEST_F(FormulaFields, TheBoundsHoldForAllPiecesTogether)
+{
+    auto top = documentWith({});
+    for (int i = 0; i < 20000; ++i)
+        top->formLines->push_back(documentWith({{field(QStringLiteral("amount")), QStringLiteral("2")}}));
+    const QString square = QStringLiteral("ON_PRINT:SUM ({{amount}}*{{amount}})");
+    const QString shortPiece = QStringLiteral("ON_PRINT:") + QStringLiteral("1+").repeated(1000) + QStringLiteral("1");
+    struct Case {
+        const char *name;
+        QString formula;
+        std::optional<QString> answer;
+    };
+    const std::vector<Case> cases{
+        {"one line total", square, QStringLiteral("80000.0")},
+        {"pieces longer together than one formula may be", (shortPiece + QLatin1Char('|')).repeated(2) + shortPiece,
+         std::nullopt},
+        {"line totals that together pass the work budget", (square + QLatin1Char('|')).repeated(99) + square,
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.formula.split(QLatin1Char('|')).first().size(), 4000);
+        EXPECT_EQ(run(c.formula, FormAction::onPrint, top, top), c.answer);
+    }
+}
+
 } // namespace

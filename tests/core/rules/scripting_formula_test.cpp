@@ -230,4 +230,50 @@ TEST(ScriptingFormula, FormulasPastTheNestingOrLengthLimitAreRefusedQuickly)
     EXPECT_EQ(evaluate(nested(100)), (Value{{"value", 1.0}}));
 }
 
+std::shared_ptr<FormHeader> documentOfLines(int count, const QString &amount)
+{
+    auto top = FormHeader::noParams();
+    for (int i = 0; i < count; ++i)
+        top->formLines->push_back(documentWith({{"amount", amount}}));
+    return top;
+}
+
+// A line total costs the lines times the formula's length: the groups of one line used to stay
+// behind for every later line, so 20,000 lines of a square took more than a minute. Past the
+// work budget the evaluation stops with a message instead of holding the window.
+TEST(ScriptingFormula, ALineTotalCostsTheLinesTimesTheFormula)
+{
+    const QString hundredGroups = QStringLiteral("SUM ") + QStringLiteral("({{amount}}*{{amount}})+").repeated(99)
+        + QStringLiteral("({{amount}}*{{amount}})");
+    QString wide = QStringLiteral("SUM (") + QStringLiteral("{{amount}}*").repeated(300) + QStringLiteral("1)");
+    struct Case {
+        const char *name;
+        int lines;
+        QString formula;
+        std::optional<double> total; // none: refused for its work
+    };
+    const std::vector<Case> cases{
+        {"a square over 20,000 lines", 20000, QStringLiteral("SUM ({{amount}}*{{amount}})"), 80000.0},
+        {"a count over 50,000 lines", 50000, QStringLiteral("COUNT ({{amount}}+1)"), 50000.0},
+        {"a hundred groups over 20,000 lines", 20000, hundredGroups, std::nullopt},
+        {"a long product over 20,000 lines", 20000, wide, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto top = documentOfLines(c.lines, QStringLiteral("2"));
+        if (c.total) {
+            const Value v = evaluate(c.formula, top, top);
+            ASSERT_TRUE(v["value"].is_number()) << value::dump(v).toStdString();
+            EXPECT_EQ(v["value"].get<double>(), *c.total);
+            continue;
+        }
+        try {
+            (void)evaluate(c.formula, top, top);
+            ADD_FAILURE() << "evaluated";
+        } catch (const std::runtime_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not evaluated further"))) << e.what();
+        }
+    }
+}
+
 } // namespace

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 void writeBrowserFile(const QString &path, const QByteArray &bytes)
@@ -176,25 +178,50 @@ TEST_F(FileBrowser, TheUploadControlReadsTheChosenFileAndHandsItOver)
     FileUpload::setBrowser(previous);
 }
 
-TEST_F(FileBrowser, AFileAboveTheCapIsNotRead)
+// Only a regular file is read, and never past the cap: a named pipe reports no size and would
+// deliver without end.
+TEST_F(FileBrowser, OnlyARegularFileWithinTheCapIsRead)
 {
     writeBrowserFile(dir.filePath("big.bin"), QByteArray(2048, 'x'));
-    std::vector<UploadPayload> handed;
-    const FileUpload::Browser previous = FileUpload::setBrowser(
-        [&](QObject *, QString) -> QCoro::Task<std::optional<FileDetails>> {
-            co_return FileDetails{root + "/big.bin", root + "/big.bin", false, "file_copy", 2048, {}};
-        });
-    FileUpload::Options options;
-    options.maxBytes = 1024;
-    options.onUpload = [&](UploadPayload payload) { handed.push_back(std::move(payload)); };
-    FileUpload control(options);
-    task::detach(control.selectFile());
-    ASSERT_TRUE(runEventsUntil([&] { return control.selectedFile().has_value(); }, 2000));
-    control.uploadFile();
-    ASSERT_TRUE(runEventsUntil([&] { return handed.size() == 1; }, 2000));
-    ASSERT_TRUE(std::holds_alternative<QByteArray>(handed[0]));
-    EXPECT_TRUE(std::get<QByteArray>(handed[0]).startsWith("The file is larger than"));
-    FileUpload::setBrowser(previous);
+    writeBrowserFile(dir.filePath("full.bin"), QByteArray(1024, 'y'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    struct Case {
+        const char *name;
+        QString file;
+        std::optional<QByteArray> bytes; // none: refused
+        QByteArray failure;
+    };
+    const Case cases[] = {
+        {"a file above the cap", "big.bin", std::nullopt, "The file is larger than"},
+        {"a file just at the cap", "full.bin", QByteArray(1024, 'y'), {}},
+        {"a named pipe", "pipe", std::nullopt, "Only a regular file can be uploaded."},
+        {"a folder", "inner", std::nullopt, "Only a regular file can be uploaded."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root + "/" + c.file;
+        std::vector<UploadPayload> handed;
+        const FileUpload::Browser previous = FileUpload::setBrowser(
+            [&](QObject *, QString) -> QCoro::Task<std::optional<FileDetails>> {
+                co_return FileDetails{path, path, false, "file_copy", 0, {}};
+            });
+        FileUpload::Options options;
+        options.maxBytes = 1024;
+        options.onUpload = [&](UploadPayload payload) { handed.push_back(std::move(payload)); };
+        FileUpload control(options);
+        task::detach(control.selectFile());
+        ASSERT_TRUE(runEventsUntil([&] { return control.selectedFile().has_value(); }, 2000));
+        control.uploadFile();
+        ASSERT_TRUE(runEventsUntil([&] { return handed.size() == 1; }, 2000));
+        FileUpload::setBrowser(previous);
+        if (c.bytes) {
+            ASSERT_TRUE(std::holds_alternative<FileDetails>(handed[0]));
+            EXPECT_EQ(std::get<FileDetails>(handed[0]).bytes, *c.bytes);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QByteArray>(handed[0]));
+            EXPECT_TRUE(std::get<QByteArray>(handed[0]).startsWith(c.failure)) << std::get<QByteArray>(handed[0]).constData();
+        }
+    }
 }
 
 TEST(FileUploadMetrics, ButtonWidthFollowsTheLongerLabelAndTheScreen)

@@ -233,6 +233,8 @@ TEST(TreeCheck, OneRootUniqueCodesNoGapsAndMoreThanOneNode)
     const HierarchyNode twoUp{"Skips", std::nullopt, 2, "S", QString("P1")}; // names the root, two levels up
     const HierarchyNode secondRoot{"Other", std::nullopt, 0, "P2", QString("P2")};
     const HierarchyNode sameCode{"Again", std::nullopt, 1, "A", QString("P1")};
+    const HierarchyNode millionDown{"Deep", std::nullopt, 1'000'000, "D", QString("P1")};
+    const HierarchyNode fiftyMillionDown{"Deeper", std::nullopt, 50'000'000, "D", QString("P1")};
     using Edges = QList<std::pair<QString, QString>>;
     struct Case {
         const char *name;
@@ -244,9 +246,17 @@ TEST(TreeCheck, OneRootUniqueCodesNoGapsAndMoreThanOneNode)
     const Case cases[] = {
         {"a tree, edges level by level", {root, underA, a, b}, true, "", Edges{{"P1", "A"}, {"P1", "B"}, {"A", "A1"}}},
         {"a parent two levels up gives no edge", {root, a, twoUp}, true, "", Edges{{"P1", "A"}}},
-        {"a missing level", {root, a, c}, false, "Invalid data set.\nMissing levels [2]", {}},
+        {"a missing level", {root, a, b, c}, false, "Invalid data set.\nMissing levels [2]", {}},
         {"no root below level 1", {a, underA}, false, "Invalid data set.\nMissing levels [0]", {}},
         {"a second root stops the reading", {root, a, secondRoot, b}, false, "Invalid data set.\nCollected ids [P1, A]", {}},
+        {"a second root after a gap reports the codes read", {root, a, c, b, secondRoot}, false,
+         "Invalid data set.\nCollected ids [P1, A, C, B]", {}},
+        {"a level a million down", {root, millionDown}, false,
+         "Invalid data set.\nLevel 1000000 is beyond the number of lines (1)", {}},
+        {"a level fifty million down after a tree", {root, a, underA, fiftyMillionDown}, false,
+         "Invalid data set.\nLevel 50000000 is beyond the number of lines (3)", {}},
+        {"a level one beyond the lines", {root, a, c}, false,
+         "Invalid data set.\nLevel 3 is beyond the number of lines (2)", {}},
         {"a code twice", {root, a, sameCode}, false, "Invalid data set.\nCollected ids [P1, A, A]", {}},
         {"the root alone", {root}, false, "Invalid data set.\nCollected ids [P1]", {}},
         {"nothing", {}, false, "Invalid data set.\nCollected ids []", {}},
@@ -357,6 +367,12 @@ TEST_F(Hierarchy, BoxesStandUnderTheirParentsZoomIsBoundedAndASecondRootIsReport
     for (int i = 0; i < 80; ++i)
         wheel(-1);
     EXPECT_DOUBLE_EQ(page->zoom(), TreeViewPage::minZoom);
+
+    // A level sent from far below the lines is refused by itself, not listed level by level.
+    auto deep = linesOf({{{"vvLevelName", "Deep"}, {"vvLevelUniqueCode", "D"}, {"vvLevel", 50'000'000}}});
+    HierarchyView refused(deep, docWith(kRoot));
+    EXPECT_FALSE(refused.page()->graph());
+    EXPECT_EQ(refused.page()->message(), "Invalid data set.\nLevel 50000000 is beyond the number of lines (1)");
 
     lines->formLines->push_back(docWith({{"vvLevelName", "Root again"}, {"vvLevelUniqueCode", "R"}, {"vvLevel", 0}}));
     HierarchyView invalid(lines, docWith(kRoot));

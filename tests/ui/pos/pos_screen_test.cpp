@@ -151,7 +151,7 @@ TEST_F(PosScreenTest, EmptyAndOddCataloguesSayWhatIsMissing)
     {
         PosScreen &screen = open();
         EXPECT_EQ(screen.catalogue()->rail()->count(), 0);
-        EXPECT_EQ(screen.catalogue()->message(), QStringLiteral("No products found for UnKnown : -1"));
+        EXPECT_EQ(screen.catalogue()->message(), QStringLiteral("No products found"));
     }
     keep({{0, QStringLiteral("Loose items"), QStringLiteral("L-1"), QStringLiteral("1"), QStringLiteral("Ea")}});
     PosScreen &screen = open();
