@@ -51,6 +51,8 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
         {"Starts", "dashboard_", [](const QString &p) { return p.startsWith(QLatin1String("dashboard_")); }},
         {"Ends", "board_tab", [](const QString &p) { return p.endsWith(QLatin1String("board_tab")); }},
+        // "%" is a contains test; a "%" typed in the value is a character like any other.
+        {"%", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
