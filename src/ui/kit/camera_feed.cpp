@@ -13,7 +13,7 @@ namespace {
 // The device's camera, through the plugin loaded on the first scan.
 std::unique_ptr<CameraFeed> pluginFeed()
 {
-    static PluginSlot<CameraPlugin> camera(QStringLiteral("pontum.kit.camera"), QStringLiteral("The camera plugin"));
+    static PluginSlot<CameraPlugin> camera(QStringLiteral("pontum_camera"), QStringLiteral("The camera plugin"));
     try {
         return camera.get().makeFeed();
     } catch (const std::runtime_error &e) {

@@ -5,6 +5,7 @@
 #include "core/admin/zandoro_application_service.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/device/barcode_and_svg_plugin.h"
+#include "ui/kit/camera_feed.h"
 #include "core/document/save_payload_override.h"
 #include "core/rules/oracle_scm_overrides.h"
 #include "core/dashboard/menu_tap.h"
@@ -237,6 +238,14 @@ TEST_F(AppCompositionTest, TheBarcodeAndSvgPluginIsFoundOnFirstUse)
     QImage blank(64, 64, QImage::Format_Grayscale8);
     blank.fill(Qt::white);
     EXPECT_TRUE(plugin.readLuminance(blank.constBits(), 64, 64, int(blank.bytesPerLine())).isEmpty());
+}
+
+// The scan page's feed comes from the camera plugin the running app loads when a scan first opens.
+TEST_F(AppCompositionTest, TheCameraPluginIsFoundOnFirstUse)
+{
+    const CameraFeeds::Maker previous = CameraFeeds::setMaker({});
+    EXPECT_TRUE(CameraFeeds::make()) << "the camera plugin could not be loaded";
+    CameraFeeds::setMaker(previous);
 }
 
 // A menu entry of the scan kind opens the camera scanner, not a page saying it is missing.
