@@ -204,6 +204,9 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     if (tooLarge) {
         const QString text = QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap));
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        // A change may have been made though its answer was not read.
+        if (write)
+            throw OutcomeUnknownError(text, host);
         throw HttpError(0, text, host);
     }
 

@@ -207,6 +207,11 @@ TEST(RestClient, AnAnswerPastItsCapFailsWithTheCap)
     } catch (const HttpError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("larger than 16 KiB"))) << e.text().toStdString();
     }
+    // A change whose answer is not read may still have been made.
+    server.route("POST", "/big", FakeResponse::json("[" + QByteArray(64 * 1024, ' ') + "]"));
+    RestRequest bigAnswerToAChange = request("POST", server.url(QStringLiteral("/big")), "{}");
+    bigAnswerToAChange.maxReplyBytes = 16 * 1024;
+    EXPECT_THROW(awaitTask(client.send(bigAnswerToAChange)), OutcomeUnknownError);
     RestRequest small = request("GET", server.url(QStringLiteral("/small")));
     small.maxReplyBytes = 16 * 1024;
     EXPECT_EQ(awaitTask(client.send(small)).body, "[]");
