@@ -14,7 +14,6 @@
 #include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/session/session_state.h"
-#include "core/shell/screen_state.h"
 
 #include <QLoggingCategory>
 
@@ -307,7 +306,6 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
         page->items = rows;
         page->limit = pageSize;
         page->offset = pageIndex;
-        ScreenState::instance().currentPage = pageIndex + 1;
     }
     co_return page;
 }
