@@ -300,10 +300,10 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
         }
         break;
     }
-    const std::vector<Value> rows =
+    std::vector<Value> rows =
         LocalDataRepository::newSearchRecords(columnValues, table, pageSize, pageIndex, order, std::move(criteria));
     if (!rows.empty()) {
-        page->items = rows;
+        page->items = std::move(rows);
         page->limit = pageSize;
         page->offset = pageIndex;
     }
