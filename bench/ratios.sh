@@ -43,6 +43,8 @@ GOALS = [
     ("new form fields saved / plain insert in one transaction", 2.0, "ratio", "BM_NewFieldsSave", "BM_NewFieldsPlainInsert"),
     ("line cards prepared / copies of their fields", 1.5, "ratio", "BM_LineCardPrepare", "BM_LineCardFieldCopies"),
     ("CSV export: 4x the columns / 1x (linear: 4)", 5.0, "ratio", "BM_CsvExport/80", "BM_CsvExport/20"),
+    ("tile view of 1,000 rows shown / list view", 2.0, "counter", "BM_TileViewShown", "ratio"),
+    ("tile view: slowest scroll step (ms)", 16.0, "counter", "BM_TileViewScrollStep", "slowest_step_ms"),
     ("tile regrouping of 4,000 rows (ms)", 20.0, "ms", "BM_TileRegroup/4000", None),
     ("tile regrouping: 4,000 rows / 1,000 (linear: 4)", 5.0, "ratio", "BM_TileRegroup/4000", "BM_TileRegroup/1000"),
     ("10,000-row page decoded, shown, painted / bare QTableView", 1.5, "ratio", "BM_ResultPageShownAndPainted",
