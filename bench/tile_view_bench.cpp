@@ -58,8 +58,9 @@ void BM_TileViewShown(benchmark::State &state)
 }
 BENCHMARK(BM_TileViewShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One step of scrolling to the end of what is built: the view makes its next tiles and is painted
-// again. The time is the slowest step of the run.
+// Scrolling down a shown tile view a wheel step at a time (120 pixels) through 200 tiles: each
+// step moves the view, paints what came into sight and, near the end of what is made, makes the
+// next tiles. The counter is the slowest step of the run.
 void BM_TileViewScrollStep(benchmark::State &state)
 {
     if (!bench::widgetsReady()) {
@@ -68,23 +69,29 @@ void BM_TileViewScrollStep(benchmark::State &state)
     }
     const auto page = itemsPage();
     double slowest = 0;
+    int made = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ResultTileView view(page, settingsOfItems(), ResultViewHooks{}, nullptr);
         view.resize(1280, 700);
-        (void)view.grab();
+        view.show();
+        QApplication::processEvents();
         auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("resultTiles"));
         state.ResumeTiming();
-        for (int step = 0; step < 10 && scroll; ++step) {
+        for (int step = 0; scroll && view.builtTiles() < 200 && step < 1000; ++step) {
             const auto start = std::chrono::steady_clock::now();
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QScrollBar *bar = scroll->verticalScrollBar();
+            bar->setValue(bar->value() + 120);
             QApplication::processEvents();
-            benchmark::DoNotOptimize(view.grab().width());
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
+        made = view.builtTiles();
     }
     state.counters["slowest_step_ms"] = slowest;
+    // Tiles made by the end: the steps must have made new ones to be measured at all.
+    state.counters["tiles_made"] = made;
 }
 BENCHMARK(BM_TileViewScrollStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 
 } // namespace
