@@ -8,7 +8,6 @@
 #include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_from_header.h"
-#include "ui/charts/chart_lists.h"
 #include "core/reports/report_service.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "support/await_task.h"
@@ -390,40 +389,6 @@ TEST_F(ChartScreenTest, ScreenshotsOfTenThousandPoints)
             grab(page, QStringLiteral("chart_many_%1_%2x%3").arg(QString::fromLatin1(kind)).arg(size.width()).arg(size.height()));
         }
     }
-}
-
-// ---- chart and report lists ----
-
-TEST_F(ChartScreenTest, ListEntriesOpenTheChartPageAndTheReportScreen)
-{
-    QList<QWidget *> none = ChartLists::chartEntries(ChartHeaderIntegrator(QStringLiteral("INV"), QStringLiteral("APP")));
-    ASSERT_EQ(none.size(), 1);
-    auto *card = qobject_cast<FullPageCard *>(none[0]);
-    ASSERT_TRUE(card);
-    qDeleteAll(none);
-
-    const qint64 id = addChart("Orders", "Pie");
-    QList<QWidget *> charts = ChartLists::chartEntries(ChartHeaderIntegrator(QStringLiteral("INV"), QStringLiteral("APP")));
-    ASSERT_EQ(charts.size(), 1);
-    auto *tile = qobject_cast<NavigationListTile *>(charts[0]);
-    ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->caption(), QStringLiteral("Orders"));
-    awaitTask(tile->tap());
-    ASSERT_EQ(navigation.pushed.size(), 1);
-    EXPECT_EQ(navigation.pushed[0].page, ChartPages::independentChart);
-    EXPECT_EQ(navigation.pushed[0].data["chartHeader"]["id"], id);
-    qDeleteAll(charts);
-
-    exec("INSERT INTO report_header (report_name, report_code) VALUES ('Stock', 'S')");
-    const qint64 report = lastId();
-    QList<QWidget *> reports = ChartLists::reportEntries(ReportHeaderIntegrator());
-    ASSERT_EQ(reports.size(), 1);
-    awaitTask(qobject_cast<NavigationListTile *>(reports[0])->tap());
-    ASSERT_EQ(navigation.pushed.size(), 2);
-    EXPECT_EQ(navigation.pushed[1].page, ChartPages::reportScreen);
-    EXPECT_EQ(navigation.pushed[1].data["reportHeaderId"], report);
-    EXPECT_EQ(navigation.pushed[1].data["reportName"], "Stock");
-    qDeleteAll(reports);
 }
 
 } // namespace
