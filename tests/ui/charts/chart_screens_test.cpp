@@ -1,3 +1,4 @@
+#include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -266,6 +267,48 @@ TEST_F(ChartScreenTest, TheChartPageLoadsItsRecordsOrShowsItsCard)
     ASSERT_TRUE(waitFor([&] { return !missing->chart()->isLoading(); }));
     EXPECT_FALSE(missing->chart()->chart());
     EXPECT_TRUE(missing->findChild<FullPageCard *>(QStringLiteral("noChartHeaderCard")));
+}
+
+// A load that fails says why, instead of claiming that no chart is defined; a source of more
+// records than a chart reads is drawn from the first ones, and the chart says so.
+TEST_F(ChartScreenTest, AFailedLoadSaysWhyAndACutSourceSaysItIsCut)
+{
+    const qint64 id = addChart("Orders by status", "VerticalBar");
+    ChartHeader lost = headerOf(id);
+    lost.pathUrl = QStringLiteral("no_such_entity");
+    lost.pathCode.reset();
+    auto *failed = showAlone(new IndependentChartScreen(lost));
+    ASSERT_TRUE(waitFor([&] { return !failed->chart()->isLoading(); }));
+    EXPECT_FALSE(failed->chart()->chart());
+    EXPECT_FALSE(failed->findChild<FullPageCard *>(QStringLiteral("noChartHeaderCard")));
+    auto *card = failed->findChild<FullPageCard *>(QStringLiteral("chartFailureCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(failed->chart()->failure().contains(QStringLiteral("no_such_entity"))) << failed->chart()->failure().toStdString();
+    QStringList texts;
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(chartFailureText(failed->chart()->failure()))) << texts.join(" / ").toStdString();
+    grab(failed, QStringLiteral("chart_page_failed_1280x800"));
+
+    // Under the cap nothing is said; over it the chart draws the first records and says so.
+    for (const bool over : {false, true}) {
+        DbConnection::instance().database().exec("BEGIN");
+        const int rows = over ? ChartHeaderIntegrator::kMaxRecords : 0; // with the four rows there, four over
+        for (int i = 0; i < rows; ++i)
+            exec("INSERT INTO chart_orders (status, amount) VALUES ('Bulk', 1)");
+        DbConnection::instance().database().exec("COMMIT");
+        auto *page = showAlone(new IndependentChartScreen(headerOf(id)));
+        ASSERT_TRUE(waitFor([&] { return !page->chart()->isLoading(); }));
+        ASSERT_TRUE(page->chart()->chart());
+        auto *notice = page->findChild<QLabel *>(QStringLiteral("chartNoticeLine"));
+        if (!over) {
+            EXPECT_FALSE(notice);
+            continue;
+        }
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), ChartHeaderIntegrator::cappedNotice());
+        grab(page, QStringLiteral("chart_page_capped_1280x800"));
+    }
 }
 
 // ---- the module panel ----
