@@ -311,6 +311,35 @@ TEST_F(ChartScreenTest, AFailedLoadSaysWhyAndACutSourceSaysItIsCut)
     }
 }
 
+// A bar chart of 150 names at both window sizes, whole, then zoomed with a bar selected: the
+// names left out, the hint, the selected bar's name and the window's track, for a look.
+TEST_F(ChartScreenTest, ScreenshotsOfABarChartOfManyNames)
+{
+    Value many = Value::array();
+    for (int i = 0; i < 150; ++i)
+        many.push_back(Value{{"status", QStringLiteral("Customer account %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()},
+                             {"amount", (i * 37) % 11 + 1}});
+    for (const char *kind : {"VerticalBar", "HorizontalBar"}) {
+        const qint64 id = addChart(kind, kind, 1, 600);
+        const Value request{{"chartHeader", headerOf(id).toMapFromEntity()}, {"items", many}};
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            DeviceDetails::setAll(QSizeF(size));
+            QWidget *page = showAlone(PageRegistry::create({.page = ChartPages::genericChart, .data = request}), size);
+            auto *chart = qobject_cast<GenericChart *>(page);
+            ASSERT_TRUE(chart && chart->view() && chart->view()->canvas());
+            ChartCanvas *canvas = chart->view()->canvas();
+            EXPECT_EQ(canvas->infoText(), ChartCanvas::kZoomHint) << kind;
+            const QString name = QStringLiteral("chart_many_names_%1_%2x%3").arg(QString::fromLatin1(kind)).arg(size.width()).arg(size.height());
+            grab(page, name);
+            canvas->zoom(150.0 / 12, 0.5);
+            canvas->select(80);
+            EXPECT_EQ(canvas->infoText(), QStringLiteral("Customer account 080: %1").arg((80 * 37) % 11 + 1));
+            settle();
+            grab(page, name + QStringLiteral("_zoomed"));
+        }
+    }
+}
+
 // ---- the module panel ----
 
 TEST_F(ChartScreenTest, TheModulePanelShowsEachChartAndHidesOneForGood)
