@@ -3,7 +3,6 @@
 #include "core/reports/chart_loading.h"
 #include "core/reports/report_service.h"
 #include "ui/charts/chart_for_module.h"
-#include "ui/charts/chart_lists.h"
 
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/favourites_defaults.h"

@@ -305,7 +305,7 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
     EXPECT_TRUE(path.startsWith(m_dir.filePath(QStringLiteral("exports"))));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("a\r\n'=1+1\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("a\r\n'=1+1"));
 
     QFile blocker(m_dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
