@@ -59,7 +59,8 @@ const ColumnSearch kAll{};
 // the runs: the table does not change, so each page starts after the remembered end of the one
 // before it, as when a user has paged forward to it. A first read of each search is not timed
 // either: it may make an index (what that costs is timed on its own).
-void pageBesideFirst(benchmark::State &state, const ColumnSearch &search, int size, int page, int firstSize = kPage)
+void pageBesideFirst(benchmark::State &state, const ColumnSearch &search, int size, int page, int firstSize = kPage,
+                     bool full = true)
 {
     LargeTableDb bench;
     (void)readPage(search, size, 0);
@@ -67,8 +68,8 @@ void pageBesideFirst(benchmark::State &state, const ColumnSearch &search, int si
     for (int before = 1; before < page - 1; ++before)
         (void)readPage(search, size, before);
     std::vector<Value> rows;
-    bool full = true;
-    bench::timePair(state, {.subject = [&] { rows = readPage(search, size, page); full = full && rows.size() == size_t(size); },
+    bool allFull = true;
+    bench::timePair(state, {.subject = [&] { rows = readPage(search, size, page); allFull = allFull && rows.size() == size_t(size); },
                             .yardstick = [&] { rows = readPage(kAll, firstSize, 0); },
                             .beforeSubject = [&] {
                                 rows = {};
@@ -76,7 +77,7 @@ void pageBesideFirst(benchmark::State &state, const ColumnSearch &search, int si
                                     (void)readPage(search, size, page - 1);
                             },
                             .beforeYardstick = [&] { rows = {}; }});
-    if (!full)
+    if (full && !allFull)
         state.SkipWithError("the page is not full");
 }
 
@@ -90,6 +91,32 @@ void BM_LargeTableFilterExact(benchmark::State &state)
 {
     pageBesideFirst(state, ColumnSearch{.values = {{"category", "CAT-7"}}, .exactMatch = true}, kPage, 0);
 }
+// A word no row holds: the search reads every row to say so.
+void BM_LargeTableFilterContainsAbsent(benchmark::State &state)
+{
+    pageBesideFirst(state, ColumnSearch{.values = {{"description", "zzq-absent"}}}, kPage, 0, kPage, false);
+}
+
+// The first search for an exact value of a column: it makes the column's index first. The index is
+// dropped before each run, so each run pays for making it, as the first search of a run does.
+void BM_LargeTableFirstExactWithItsIndex(benchmark::State &state)
+{
+    LargeTableDb bench;
+    const ColumnSearch exact{.values = {{"category", "CAT-7"}}, .exactMatch = true};
+    (void)readPage(kAll, kPage, 0);
+    std::vector<Value> rows;
+    bench::timePair(state, {.subject = [&] { rows = readPage(exact, kPage, 0); },
+                            .yardstick = [&] { rows = readPage(kAll, kPage, 0); },
+                            .beforeSubject = [&] {
+                                rows = {};
+                                DbConnection::instance().database().exec("DROP INDEX IF EXISTS pontum_search_bench_large_category");
+                                // Closed and opened again: the connection forgets which columns it indexed.
+                                DbConnection::instance().close();
+                                (void)readPage(kAll, kPage, 0);
+                            },
+                            .beforeYardstick = [&] { rows = {}; }});
+}
+
 void BM_LargeTableOrdered(benchmark::State &state)
 {
     pageBesideFirst(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 0);
@@ -104,6 +131,8 @@ BENCHMARK(BM_LargeTableLastPage)->UseManualTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_LargeTableFilterContains)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeTableFilterExact)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeTableOrdered)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFilterContainsAbsent)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LargeTableFirstExactWithItsIndex)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_LargeTableOrderedDeep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
