@@ -112,7 +112,8 @@ protected:
         definition->entityName = QStringLiteral("Orders");
         definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
             orderField("ID", InputType::number, true), orderField("customer", InputType::textField),
-            orderField("status", InputType::textField), orderField("placedOn", InputType::dateTime)});
+            orderField("status", InputType::textField), orderField("placedOn", InputType::dateTime),
+            orderField("total", InputType::number)});
         return definition;
     }
     // The address of an entity path on the instance ("Orders(5)").
@@ -238,6 +239,33 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
         awaitTask(deleting->getFormHeaderData(deleting->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
     EXPECT_NO_THROW((void)awaitTask(deleting->deleteFormHeaderData(opened), kCallTimeout));
     EXPECT_TRUE(serverRecord(id).is_null()) << "the record is gone";
+}
+
+TEST_P(ODataRoads, EverySaveOfAnOpenRecordSendsItsNumbersAsNumbers)
+{
+    // A V4 service refuses a number sent as text; V2 writes a decimal as text by its own rule.
+    const int id = road().firstOrderId + 1;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Numbers %1").arg(QString::fromLatin1(road().name)));
+
+    auto service = serviceFor(recordPath(id));
+    std::shared_ptr<FormHeader> document =
+        awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+    ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+    const bool v4 = !QString::fromLatin1(road().service).contains(QLatin1String("v2"));
+    for (const auto &[total, status] : {std::pair{"11.5", "FIRST"}, std::pair{"12.75", "SECOND"}, std::pair{"13", "THIRD"}}) {
+        SCOPED_TRACE(total);
+        cloudEdit(*document, QStringLiteral("total"), QString::fromLatin1(total));
+        cloudEdit(*document, QStringLiteral("status"), QString::fromLatin1(status));
+        document = save(document, service);
+        EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
+        const Value saved = serverRecord(id);
+        EXPECT_EQ(value::toQString(saved["status"]), QString::fromLatin1(status));
+        EXPECT_DOUBLE_EQ(value::toQString(saved["total"]).toDouble(), QString::fromLatin1(total).toDouble());
+        if (v4)
+            EXPECT_TRUE(saved["ID"].is_number() && saved["total"].is_number()) << value::dump(saved).toStdString();
+    }
+    deleteDirectly(id);
 }
 
 TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)

@@ -3,7 +3,8 @@
 // lines, OData V4 under /odata/v4/orders (and /data/, where Finance and Operations keeps its
 // entities) and V2 under /odata/v2/orders. V2 changes answer 204 without a tag, as SAP gateways
 // do; V4 changes carrying bookkeeping members are refused (400); a list the clerk may not read
-// ("Restricted") is refused (403).
+// ("Restricted") is refused (403); a V4 change sending a number as text is refused (400). Products
+// are what a point-of-sale catalogue reads, more of them than one page holds.
 // It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
 // once it serves. On the second port the same service sits behind an SAP-style CSRF session: a GET
 // or HEAD with "x-csrf-token: fetch" opens a session (cookie) and hands out its token; a change
@@ -113,6 +114,18 @@ cds.on('serving', (srv) => {
       const link = value && typeof value === 'object' && '__deferred' in value
       if (key.startsWith('@odata.') || key === '__metadata' || link)
         return req.reject(400, `"${key}" is not a property of an order`)
+    }
+  })
+  // A V4 service takes a number only as a JSON number, as SAP and Dynamics services do (no
+  // IEEE754Compatible text): "total":"10" is refused, not read as 10. V2 writes decimals as text.
+  srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
+    if (req.headers['x-cds-odata-version'] === 'v2') return
+    const body = req.req && req.req.body
+    if (!body || typeof body !== 'object') return
+    for (const [key, element] of Object.entries(req.target.elements)) {
+      const numeric = /^cds\.(U?Int\d*|Integer\d*|Decimal|Double)$/.test(element.type || '')
+      if (numeric && typeof body[key] === 'string')
+        return req.reject(400, `"${key}" is a number; "${body[key]}" is text`)
     }
   })
   srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
