@@ -190,7 +190,9 @@ QString SearchScreenActions::getAndSearchQueryString(SearchResult &page) const
         } else if (StringExtension::isNotNull(typed)) {
             const Value *word = value::find(chosenWords, field->name->toStdString());
             const QString condition = word ? value::toQString(*word) : QStringLiteral("=");
-            page.searchCriteriaList->push_back({*field->name, typed, condition});
+            SearchCriteria criterion{*field->name, typed, condition};
+            criterion.valueKind = SearchDialects::valueKindOf(field->inputType);
+            page.searchCriteriaList->push_back(std::move(criterion));
             text += *field->name + QLatin1Char(' ') + condition + QLatin1Char(' ') + typed + QLatin1Char(';');
         }
     }
