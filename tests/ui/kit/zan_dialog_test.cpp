@@ -1,8 +1,10 @@
 #include "kit_fixture.h"
 
+#include "core/connectors/http_error.h"
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/shell/delete_outcome.h"
 #include "support/await_task.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/embedded_dialogs.h"
@@ -286,6 +288,9 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
          QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")},
         {"throws", []() -> DeleteReport { throw std::runtime_error("connection refused"); },
          QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
+        // Sent, answer cut off: the record may be gone or not, and no message came from the server.
+        {"answer cut off", []() -> DeleteReport { throw OutcomeUnknownError(QStringLiteral("connection closed")); },
+         DeleteOutcomeTexts::kUnknownHeading, DeleteOutcomeTexts::kUnknownMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +300,10 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
         QApplication::processEvents();
         EXPECT_EQ(runs, 1);
         EXPECT_FALSE(dialog.isShowingQuestion());
-        EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message);
+        if (c.heading == DeleteOutcomeTexts::kUnknownHeading)
+            EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\n") + c.message);
+        else
+            EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message);
         EXPECT_EQ(dialog.serverMessage(), c.message);
         EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
         awaitTask(dialog.confirmDelete());
