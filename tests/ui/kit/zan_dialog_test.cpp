@@ -6,6 +6,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/shell/delete_outcome.h"
 #include "support/await_task.h"
+#include "support/event_waits.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_dialog.h"
@@ -309,6 +310,20 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
         awaitTask(dialog.confirmDelete());
         EXPECT_EQ(runs, 1) << "a second press once answered runs nothing";
     }
+}
+
+TEST_F(DeleteDialogs, ScreenshotsOfAnAnswerCutOff)
+{
+    grabBothSizes(QStringLiteral("delete_outcome_unknown"), [this] {
+        auto shown = ZanDialog::showDelete(window.get(), counted([]() -> DeleteReport {
+                                               throw OutcomeUnknownError(QStringLiteral("connection closed"));
+                                           }));
+        press(QStringLiteral("deleteYes"));
+        auto *answer = find<QLabel>(QStringLiteral("deleteAnswer"));
+        EXPECT_TRUE(runEventsUntil([answer] { return answer && answer->isVisible(); }, 5000));
+        return shown;
+    });
+    EXPECT_TRUE(QFile::exists(QStringLiteral("screenshots/delete_outcome_unknown_390.png")));
 }
 
 TEST_F(DeleteDialogs, WithoutADeletionNothingRunsAndNoClosesTheDialog)
