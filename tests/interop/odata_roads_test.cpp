@@ -1,7 +1,7 @@
 // The roads above the connectors against the real OData server (tests/odata_server): a document
 // opened, saved twice, refused when stale, created and deleted through the form service; a search
 // with a filter, an order and a page size above the server's page cap, paged through the result
-// service; lists of values refused before the sign-in and read after it; the tabs of an SAP
+// service; a search comparing a number field with a number; lists of values refused before the sign-in and read after it; the tabs of an SAP
 // record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
 // entity tag, V2 links name the server "localhost" while the instance names it 127.0.0.1, a V4
 // service refuses "substringof", a page holds at most 5 rows.
@@ -310,6 +310,34 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
 
     for (int id = first; id < first + 12; ++id)
         deleteDirectly(id);
+}
+
+TEST_P(ODataRoads, ASearchComparesANumberFieldWithANumber)
+{
+    // A V4 service refuses "total gt '100'"; the search form's number field writes the number bare.
+    InstalledSearchFakes fakes;
+    QObject context;
+    auto form = FormHeader::noParams();
+    auto total = std::make_shared<MenuFormField>(QStringLiteral("total"));
+    total->inputType = InputType::number;
+    total->isValueChanged = true;
+    form->formFields->push_back(total);
+    form->fieldTexts->setText(*total, QStringLiteral("100"));
+    auto words = FormHeader::noParams();
+    (*words->changedData)["search_criteria"] = Value{{"form", Value{{"total", ">"}}}};
+    auto menu = std::make_shared<MenuPath>();
+    SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+
+    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
+    ASSERT_FALSE(told.has_value()) << told->toStdString();
+    ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
+    QList<qint64> seen;
+    for (const Value &row : *actions.searchResultService->searchResult->items) {
+        seen.append(value::toQString(row["ID"]).toLongLong());
+        EXPECT_GT(value::toQString(row["total"]).toDouble(), 100.0) << value::dump(row).toStdString();
+    }
+    for (const qint64 id : {10, 11, 12})
+        EXPECT_TRUE(seen.contains(id)) << id;
 }
 
 TEST_P(ODataRoads, AListOfValuesRefusedBeforeTheSignInIsReadAfterIt)
