@@ -29,7 +29,6 @@
 #include "core/search/search_screen_actions.h"
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
-#include "core/shell/screen_state.h"
 
 #include "core/record/cloud_save_documents.h"
 #include "core/search/search_fakes.h"
@@ -277,8 +276,6 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
         deleteDirectly(id);
         createDirectly(id, customer);
     }
-    ScreenState::instance().perPageController->setText(QStringLiteral("7"));
-
     InstalledSearchFakes fakes;
     QObject context;
     auto form = FormHeader::noParams();
@@ -293,6 +290,7 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     (*words->changedData)["search_criteria"] = Value{{"form", Value{{"customer", "CONTAINS"}}}};
     auto menu = std::make_shared<MenuPath>();
     SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+    actions.pageSize = 7;
 
     const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
     ASSERT_FALSE(told.has_value()) << told->toStdString();
@@ -301,7 +299,7 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     for (int turns = 0; page && page->searchResult->hasRows() && turns < 5; ++turns) {
         for (const Value &row : *page->searchResult->items)
             seen.append(value::toQString(row["ID"]).toLongLong());
-        page = awaitTask(page->startSearchResultsForCloud(false, sap()), kCallTimeout);
+        page = awaitTask(page->startSearchResultsForCloud(false), kCallTimeout);
     }
     QList<qint64> expected;
     for (int id = first + 11; id >= first; --id)

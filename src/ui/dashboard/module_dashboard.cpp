@@ -213,7 +213,7 @@ QWidget *ModuleDashboard::groupEntry(const QString &groupCode, double width, int
                                        .title = title,
                                        .onExpansionChanged = [](bool open) {
                                            if (open)
-                                               ScreenState::instance().expnadedListIndex = 0;
+                                               ScreenState::instance().expandedLineIndex = 0;
                                        },
                                        .children = {body}});
     tile->setObjectName(QStringLiteral("groupTile_") + groupCode);

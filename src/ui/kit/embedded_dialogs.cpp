@@ -195,6 +195,8 @@ QString DeleteDialog::answerText() const
     // A cut-off answer brought no message from the server: the text says what to do instead.
     if (m_heading == DeleteOutcomeTexts::kUnknownHeading)
         return m_heading + QStringLiteral("\n\n") + m_serverMessage;
+    if (m_serverMessage.isEmpty())
+        return m_heading;
     return m_heading + QStringLiteral("\n\nMessage received from server : ") + m_serverMessage;
 }
 

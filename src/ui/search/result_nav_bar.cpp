@@ -9,10 +9,10 @@
 #include "core/search/result_bar_actions.h"
 #include "core/search/result_export.h"
 #include "core/search/search_result.h"
+#include "core/search/search_title.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -121,8 +121,7 @@ void SearchResultNavBar::showCharts()
     }
     const std::vector<Value> charts = ResultBarActions::chartsFor(definition->entityPath.value_or(QString()));
     if (charts.empty()) {
-        GlobalStates::showBottomSheet(this, QStringLiteral("No chart is found for ") +
-                                                ScreenState::instance().docTitle.value_or(QString()));
+        GlobalStates::showBottomSheet(this, QStringLiteral("No chart is found for ") + searchTitleOf(*definition));
         return;
     }
     QMenu menu(this);

@@ -603,8 +603,9 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     form->fieldTexts->setText(*fields[0], QStringLiteral("A-1"));
     form->fieldTexts->setText(*toggle, QStringLiteral("true"));
     SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
-    SearchResult page(0, QString());
-    EXPECT_EQ(actions.getAndSearchQueryString(page), QStringLiteral("ItemNumber = A-1;active = true;"));
+    const std::vector<SearchCriteria> expected{{QStringLiteral("ItemNumber"), QStringLiteral("A-1"), QStringLiteral("=")},
+                                               {QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("=")}};
+    EXPECT_EQ(actions.searchRequest().criteria, expected);
     EXPECT_EQ(SearchFormPlan::switchValue(*toggle, *form->fieldTexts), QStringLiteral("true"));
 }
 

@@ -289,6 +289,8 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
          QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")},
         {"throws", []() -> DeleteReport { throw std::runtime_error("connection refused"); },
          QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
+        {"done without a message", [] { return DeleteReport{QStringLiteral("Delete request is complete."), QString()}; },
+         QStringLiteral("Delete request is complete."), QString()},
         // Sent, answer cut off: the record may be gone or not, and no message came from the server.
         {"answer cut off", []() -> DeleteReport { throw OutcomeUnknownError(QStringLiteral("connection closed")); },
          DeleteOutcomeTexts::kUnknownHeading, DeleteOutcomeTexts::kUnknownMessage},
@@ -304,7 +306,9 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
         if (c.heading == DeleteOutcomeTexts::kUnknownHeading)
             EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\n") + c.message);
         else
-            EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message);
+            EXPECT_EQ(dialog.answerText(),
+                      c.message.isEmpty() ? c.heading : c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message)
+                << "an empty server message is not shown as one";
         EXPECT_EQ(dialog.serverMessage(), c.message);
         EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
         awaitTask(dialog.confirmDelete());
