@@ -1,8 +1,9 @@
 // The roads above the connectors against the real OData server (tests/odata_server): a document
 // opened, saved twice, refused when stale, created and deleted through the form service; a search
 // with a filter, an order and a page size above the server's page cap, paged through the result
-// service; lists of values refused before the sign-in and read after it; a chart's records read
-// across the server's pages, and refused; the tabs of an SAP record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
+// service; a search comparing a number field with a number; lists of values refused before the
+// sign-in and read after it; a chart's records read across the server's pages, and refused; the
+// tabs of an SAP record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
 // entity tag, V2 links name the server "localhost" while the instance names it 127.0.0.1, a V4
 // service refuses "substringof", a page holds at most 5 rows.
 #include "core/connectors/http_error.h"
@@ -112,7 +113,8 @@ protected:
         definition->entityName = QStringLiteral("Orders");
         definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
             orderField("ID", InputType::number, true), orderField("customer", InputType::textField),
-            orderField("status", InputType::textField), orderField("placedOn", InputType::dateTime)});
+            orderField("status", InputType::textField), orderField("placedOn", InputType::dateTime),
+            orderField("total", InputType::number)});
         return definition;
     }
     // The address of an entity path on the instance ("Orders(5)").
@@ -240,6 +242,33 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
     EXPECT_TRUE(serverRecord(id).is_null()) << "the record is gone";
 }
 
+TEST_P(ODataRoads, EverySaveOfAnOpenRecordSendsItsNumbersAsNumbers)
+{
+    // A V4 service refuses a number sent as text; V2 writes a decimal as text by its own rule.
+    const int id = road().firstOrderId + 1;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Numbers %1").arg(QString::fromLatin1(road().name)));
+
+    auto service = serviceFor(recordPath(id));
+    std::shared_ptr<FormHeader> document =
+        awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+    ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+    const bool v4 = !QString::fromLatin1(road().service).contains(QLatin1String("v2"));
+    for (const auto &[total, status] : {std::pair{"11.5", "FIRST"}, std::pair{"12.75", "SECOND"}, std::pair{"13", "THIRD"}}) {
+        SCOPED_TRACE(total);
+        cloudEdit(*document, QStringLiteral("total"), QString::fromLatin1(total));
+        cloudEdit(*document, QStringLiteral("status"), QString::fromLatin1(status));
+        document = save(document, service);
+        EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
+        const Value saved = serverRecord(id);
+        EXPECT_EQ(value::toQString(saved["status"]), QString::fromLatin1(status));
+        EXPECT_DOUBLE_EQ(value::toQString(saved["total"]).toDouble(), QString::fromLatin1(total).toDouble());
+        if (v4)
+            EXPECT_TRUE(saved["ID"].is_number() && saved["total"].is_number()) << value::dump(saved).toStdString();
+    }
+    deleteDirectly(id);
+}
+
 TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
 {
     // Twelve orders of one customer; a page of 7 is more than the server's cap of 5 rows a reply.
@@ -281,6 +310,34 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
 
     for (int id = first; id < first + 12; ++id)
         deleteDirectly(id);
+}
+
+TEST_P(ODataRoads, ASearchComparesANumberFieldWithANumber)
+{
+    // A V4 service refuses "total gt '100'"; the search form's number field writes the number bare.
+    InstalledSearchFakes fakes;
+    QObject context;
+    auto form = FormHeader::noParams();
+    auto total = std::make_shared<MenuFormField>(QStringLiteral("total"));
+    total->inputType = InputType::number;
+    total->isValueChanged = true;
+    form->formFields->push_back(total);
+    form->fieldTexts->setText(*total, QStringLiteral("100"));
+    auto words = FormHeader::noParams();
+    (*words->changedData)["search_criteria"] = Value{{"form", Value{{"total", ">"}}}};
+    auto menu = std::make_shared<MenuPath>();
+    SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+
+    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
+    ASSERT_FALSE(told.has_value()) << told->toStdString();
+    ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
+    QList<qint64> seen;
+    for (const Value &row : *actions.searchResultService->searchResult->items) {
+        seen.append(value::toQString(row["ID"]).toLongLong());
+        EXPECT_GT(value::toQString(row["total"]).toDouble(), 100.0) << value::dump(row).toStdString();
+    }
+    for (const qint64 id : {10, 11, 12})
+        EXPECT_TRUE(seen.contains(id)) << id;
 }
 
 TEST_P(ODataRoads, AListOfValuesRefusedBeforeTheSignInIsReadAfterIt)

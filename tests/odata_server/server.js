@@ -3,7 +3,9 @@
 // lines, OData V4 under /odata/v4/orders (and /data/, where Finance and Operations keeps its
 // entities) and V2 under /odata/v2/orders. V2 changes answer 204 without a tag, as SAP gateways
 // do; V4 changes carrying bookkeeping members are refused (400); a list the clerk may not read
-// ("Restricted") is refused (403).
+// ("Restricted") is refused (403); a V4 change sending a number as text, or a V4 filter comparing
+// a number with a text, is refused (400). Products
+// are what a point-of-sale catalogue reads, more of them than one page holds.
 // It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
 // once it serves. On the second port the same service sits behind an SAP-style CSRF session: a GET
 // or HEAD with "x-csrf-token: fetch" opens a session (cookie) and hands out its token; a change
@@ -92,8 +94,27 @@ function v2ChangesAnswerNoContent(req, res, next) {
   next()
 }
 
+// A V4 service compares a number property only with a number: "ID eq '5'" is refused (400), as
+// Dynamics and SAP V4 services refuse it. (The V2 adapter's own requests are let through.)
+function v4NumbersComparedWithNumbers(req, res, next) {
+  if (req.method !== 'GET' || !req.url.startsWith('/odata/v4/') || req.headers['x-cds-odata-version'] === 'v2') return next()
+  const filter = new URL(req.url, 'http://localhost').searchParams.get('$filter')
+  if (!filter) return next()
+  const numeric = new Set()
+  for (const definition of Object.values(cds.model.definitions)) {
+    for (const [name, element] of Object.entries(definition.elements || {}))
+      if (/^cds\.(U?Int\d*|Integer\d*|Decimal|Double)$/.test(element.type || '')) numeric.add(name)
+  }
+  for (const match of filter.matchAll(/([A-Za-z_][A-Za-z0-9_]*)\s+(eq|ne|gt|ge|lt|le)\s+'/g)) {
+    if (numeric.has(match[1]))
+      return res.status(400).json({ error: { code: '400', message: `"${match[1]}" is a number; it is compared with a text` } })
+  }
+  next()
+}
+
 cds.on('bootstrap', (app) => {
   app.use(financeRoot)
+  app.use(v4NumbersComparedWithNumbers)
   app.use(csrfSession)
   app.use(v2ChangesAnswerNoContent)
   app.use(require('@cap-js-community/odata-v2-adapter')())
@@ -113,6 +134,18 @@ cds.on('serving', (srv) => {
       const link = value && typeof value === 'object' && '__deferred' in value
       if (key.startsWith('@odata.') || key === '__metadata' || link)
         return req.reject(400, `"${key}" is not a property of an order`)
+    }
+  })
+  // A V4 service takes a number only as a JSON number, as SAP and Dynamics services do (no
+  // IEEE754Compatible text): "total":"10" is refused, not read as 10. V2 writes decimals as text.
+  srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
+    if (req.headers['x-cds-odata-version'] === 'v2') return
+    const body = req.req && req.req.body
+    if (!body || typeof body !== 'object') return
+    for (const [key, element] of Object.entries(req.target.elements)) {
+      const numeric = /^cds\.(U?Int\d*|Integer\d*|Decimal|Double)$/.test(element.type || '')
+      if (numeric && typeof body[key] === 'string')
+        return req.reject(400, `"${key}" is a number; "${body[key]}" is text`)
     }
   })
   srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {

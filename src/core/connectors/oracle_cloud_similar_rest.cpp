@@ -28,6 +28,8 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
     request.addHeaders(env().instanceHeaders(appInstance()));
     try {
         co_return co_await sendOneShot(std::move(request));
+    } catch (const OutcomeUnknownError &) {
+        throw; // sent, answer cut off: not a refusal to report as one
     } catch (const HttpError &e) {
         co_return errorReply(e.text());
     }
@@ -78,6 +80,8 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, Up
         co_return co_await sendThroughClient(client, std::move(request));
     try {
         co_return co_await sendOneShot(std::move(request));
+    } catch (const OutcomeUnknownError &) {
+        throw; // sent, answer cut off: not a refusal to report as one
     } catch (const HttpError &e) {
         co_return errorReply(e.text());
     }

@@ -122,9 +122,13 @@ bool isWrite(const QByteArray &method)
     return upper != "GET" && upper != "HEAD" && upper != "OPTIONS";
 }
 
-bool asksForJson(const RestRequest &request)
+// A write whose answer is data, never a page: JSON asked for or sent, or a file upload (a form of
+// parts, answered with the stored file's record or nothing).
+bool expectsData(const RestRequest &request)
 {
-    return request.header("accept").toLower().contains("json") || request.header("content-type").toLower().contains("json");
+    const QByteArray type = request.header("content-type").toLower();
+    return request.header("accept").toLower().contains("json") || type.contains("json") ||
+           type.startsWith("multipart/");
 }
 
 // A web page: what a sign-in or error page of a proxy answers in place of data.
@@ -252,7 +256,7 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
                         QStringLiteral("The server redirected the request (often to a sign-in page); the change was not made"),
                         host);
     }
-    if (write && raw.statusCode >= 200 && raw.statusCode < 300 && asksForJson(request) && isHtmlPage(raw))
+    if (write && raw.statusCode >= 200 && raw.statusCode < 300 && expectsData(request) && isHtmlPage(raw))
         throw HttpError(raw.statusCode,
                         QStringLiteral("The server answered with a web page (often a sign-in page) instead of data; "
                                        "the change was not made"),

@@ -1,5 +1,6 @@
 #include "core/form/child_form_entries.h"
 
+#include "core/connectors/http_error.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_service.h"
 #include "core/form/line_actions.h"
@@ -12,6 +13,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/rest_messages.h"
 #include "core/session/session_state.h"
+#include "core/shell/delete_outcome.h"
 #include "core/shell/dialog_service.h"
 
 namespace {
@@ -76,6 +78,9 @@ QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std
         // An empty answer (204) has no message to show.
         if (const auto *body = std::get_if<QString>(&answer); body && !body->isEmpty())
             report.serverMessage = *body;
+    } catch (const OutcomeUnknownError &) {
+        report.heading = DeleteOutcomeTexts::kUnknownHeading;
+        report.serverMessage = DeleteOutcomeTexts::kUnknownMessage;
     } catch (const DeleteRefused &refused) {
         report.heading = QStringLiteral("Delete failed: ") + RestMessages::findStatusMeaning(refused.status()).title;
         report.serverMessage = refused.body();

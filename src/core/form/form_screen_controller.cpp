@@ -1,5 +1,6 @@
 #include "core/form/form_screen_controller.h"
 
+#include "core/connectors/http_error.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/task.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
+#include "core/shell/delete_outcome.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/screen_state.h"
 #include "core/shell/session_log.h"
@@ -384,9 +386,12 @@ QCoro::Task<FormScreenController::DeleteOutcome> FormScreenController::deleteRec
         dialogs.showProgressPopUp(on.data(), QStringLiteral("Delete action is in progress"));
     QString reply;
     std::optional<QString> failure;
+    bool outcomeUnknown = false;
     try {
         QCoro::Task<QString> deleting = service->deleteFromSearchResultScreen(blocDocument());
         reply = co_await std::move(deleting);
+    } catch (const OutcomeUnknownError &) {
+        outcomeUnknown = true;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -394,6 +399,13 @@ QCoro::Task<FormScreenController::DeleteOutcome> FormScreenController::deleteRec
         progress->close();
     if (!self)
         co_return DeleteOutcome::screenGone;
+    if (outcomeUnknown) {
+        // The record may be gone or not: the form stays open and the user is told to look.
+        const QString told = DeleteOutcomeTexts::kUnknownHeading + QStringLiteral(": ") + DeleteOutcomeTexts::kUnknownMessage;
+        logAndShow(told);
+        snackBar(told, kErrorRed);
+        co_return DeleteOutcome::unknown;
+    }
     if (!failure && reply.startsWith(QLatin1String("Custom validation failed")))
         failure = reply;
     if (failure) {

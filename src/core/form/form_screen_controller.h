@@ -50,7 +50,7 @@ class FormScreenController : public QObject {
 public:
     enum class Body { progress, loadedForm, error, accessDenied, unknown };
     enum class SaveOutcome { declined, formNotShown, notSaved, handedOver };
-    enum class DeleteOutcome { cancelled, deleted, failed, screenGone };
+    enum class DeleteOutcome { cancelled, deleted, failed, unknown, screenGone };
 
     FormScreenController(std::shared_ptr<FormHeaderBloc> bloc, FormScreenSetup setup, QObject *context,
                          QObject *parent = nullptr);

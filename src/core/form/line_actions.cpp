@@ -16,6 +16,7 @@
 #include "core/rules/formula_field.h"
 #include "core/rules/js_service.h"
 #include "core/session/session_state.h"
+#include "core/shell/delete_outcome.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
 
@@ -441,6 +442,10 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
             else
                 outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(HttpError::fromResponse(response).what());
         }
+    } catch (const OutcomeUnknownError &) {
+        // Neither failed nor done: the line stays shown until the user has looked.
+        outcome.success = false;
+        outcome.message = DeleteOutcomeTexts::kUnknownHeading + QStringLiteral(": ") + DeleteOutcomeTexts::kUnknownMessage;
     } catch (const std::exception &e) {
         outcome.success = false;
         outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(e.what());

@@ -271,6 +271,10 @@ QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QSt
         outcome.message = outcome.success ? QStringLiteral("File is successfully uploaded")
             : saysError ? QStringLiteral("Upload failed: ") + value::toQString((*body)["error"])
                         : QStringLiteral("Upload failed: ") + QString::fromUtf8(HttpError::fromResponse(response).what());
+    } catch (const OutcomeUnknownError &) {
+        outcome.title = QStringLiteral("Upload outcome unknown");
+        outcome.message = QStringLiteral("The answer was cut off after the file was sent: the server may have stored it. "
+                                         "Reopen the record to see before uploading it again.");
     } catch (const std::exception &e) {
         outcome.message = QStringLiteral("Upload failed: ") + QString::fromUtf8(e.what());
     }

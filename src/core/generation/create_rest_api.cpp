@@ -12,6 +12,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/navigation_group.h"
+#include "core/session/host_address.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHash>
@@ -172,7 +173,10 @@ QCoro::Task<std::vector<Value>> CreateRestApi::fetch(CreateRestApi self, QString
     if (instances.empty())
         throw GenerationError(QStringLiteral("No instance of %1 is configured: add one to read its column descriptors").arg(name));
     auto instance = std::make_shared<AppInstance>(instances.front());
-    const QString address = instance->hostName.value_or(QString()) + QLatin1Char('/') + url;
+    // The one host rule: a port the instance keeps apart from its host name is part of the address.
+    const QString address =
+        session::getHostDetails(instance->type.value_or(EntityType::Others), instance.get()).value_or(QString()) +
+        QLatin1Char('/') + url;
 
     CacheState &cache = CacheState::instance();
     if (const auto kept = cache.genericDataCacheWithUrl.constFind(address);

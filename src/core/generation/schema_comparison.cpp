@@ -5,6 +5,7 @@
 #include "core/generation/descriptor_reading.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
+#include "core/session/host_address.h"
 
 #include <QHash>
 
@@ -152,7 +153,7 @@ QCoro::Task<std::optional<std::vector<Value>>> DbEntity::getData(QString baseAdd
         co_return std::nullopt;
     auto instance = std::make_shared<AppInstance>(instances.front());
     if (baseAddress.trimmed().isEmpty())
-        baseAddress = instance->hostName.value_or(QString());
+        baseAddress = session::getHostDetails(instance->type.value_or(EntityType::Others), instance.get()).value_or(QString());
     while (baseAddress.endsWith(QLatin1Char('/')))
         baseAddress.chop(1);
     const QString address = baseAddress + kResource;

@@ -4,6 +4,7 @@
 #include "core/net/url_encoding.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace SearchDialects {
@@ -131,6 +132,35 @@ QString oraclePiece(const SearchCriteria &c, bool oracleCloud)
     return c.fieldName + QStringLiteral(" LIKE '") + v + quote;
 }
 
+// The bare OData literal of a value whose field holds numbers or flags: digits with an optional
+// sign, fraction and exponent; true or false (a switch's 1 and 0 too). Absent for anything else,
+// which stays a quoted text: nothing the user typed ever stands unquoted unless it is such a literal.
+std::optional<QString> bareODataLiteral(const SearchCriteria &c)
+{
+    if (!c.fieldValue)
+        return std::nullopt;
+    const QString text = c.fieldValue->trimmed();
+    switch (c.valueKind) {
+    case SearchCriteria::ValueKind::number: {
+        static const QRegularExpression number(
+            QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?")));
+        if (number.match(text).hasMatch())
+            return encodedValue(text);
+        return std::nullopt;
+    }
+    case SearchCriteria::ValueKind::boolean: {
+        const QString lower = text.toLower();
+        if (lower == QLatin1String("true") || lower == QLatin1String("1"))
+            return QStringLiteral("true");
+        if (lower == QLatin1String("false") || lower == QLatin1String("0"))
+            return QStringLiteral("false");
+        return std::nullopt;
+    }
+    case SearchCriteria::ValueKind::unknown: break;
+    }
+    return std::nullopt;
+}
+
 // `containsFunction`: V4's contains(F,'V'), else V2's substringof('V',F).
 QString odataPiece(const SearchCriteria &c, bool containsFunction)
 {
@@ -138,6 +168,8 @@ QString odataPiece(const SearchCriteria &c, bool containsFunction)
     const QString raw = c.fieldValue.value_or(QStringLiteral("null"));
     const QString v = encodedValue(UrlEncoding::odataLiteralBody(raw));
     const QString quoted = QStringLiteral("'") + v + QStringLiteral("'");
+    // A comparison takes the field's own kind of literal where it is known ("Amount gt 5000").
+    const QString compared = bareODataLiteral(c).value_or(quoted);
     const QString contains = containsFunction ? QStringLiteral("contains(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")")
                                       : QStringLiteral("substringof(") + quoted + QStringLiteral(",") + c.fieldName + QStringLiteral(")");
     switch (dialectWordOf(c.condition)) {
@@ -145,17 +177,17 @@ QString odataPiece(const SearchCriteria &c, bool containsFunction)
     case DialectWord::endsWith: return QStringLiteral("endswith(") + c.fieldName + QStringLiteral(",") + quoted + QStringLiteral(")");
     case DialectWord::isNull: return c.fieldName + QStringLiteral(" eq null");
     case DialectWord::notNull: return c.fieldName + QStringLiteral(" ne null");
-    case DialectWord::notEqual: return c.fieldName + QStringLiteral(" ne ") + quoted;
+    case DialectWord::notEqual: return c.fieldName + QStringLiteral(" ne ") + compared;
     case DialectWord::compare: {
         if (c.condition == QLatin1String("=")) {
             const bool boolean = raw == QLatin1String("true") || raw == QLatin1String("false");
-            return c.fieldName + QStringLiteral(" eq  ") + (boolean ? raw : quoted) + QStringLiteral(" ");
+            return c.fieldName + QStringLiteral(" eq  ") + (boolean ? raw : compared) + QStringLiteral(" ");
         }
         static const QHash<QString, QString> operators{{QStringLiteral(">"), QStringLiteral(" gt ")},
                                                        {QStringLiteral(">="), QStringLiteral(" ge ")},
                                                        {QStringLiteral("<"), QStringLiteral(" lt ")},
                                                        {QStringLiteral("<="), QStringLiteral(" le ")}};
-        return c.fieldName + operators.value(c.condition) + quoted;
+        return c.fieldName + operators.value(c.condition) + compared;
     }
     case DialectWord::notContains: return QStringLiteral("not ") + contains;
     case DialectWord::contains: break;
@@ -185,6 +217,15 @@ QString toString(const SearchCriteria &c)
     return QStringLiteral("SearchCriteria{fieldName: ") + c.fieldName + QStringLiteral(", fieldValue: ") +
            c.fieldValue.value_or(QStringLiteral("null")) + QStringLiteral(", condition: ") + c.condition +
            QStringLiteral("}");
+}
+
+SearchCriteria::ValueKind valueKindOf(std::optional<InputType> inputType)
+{
+    if (inputType == InputType::number)
+        return SearchCriteria::ValueKind::number;
+    if (inputType == InputType::switchField || inputType == InputType::checkBox)
+        return SearchCriteria::ValueKind::boolean;
+    return SearchCriteria::ValueKind::unknown;
 }
 
 QString encodedValue(const QString &value)

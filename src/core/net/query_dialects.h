@@ -51,13 +51,20 @@ using Criteria = std::optional<std::vector<SearchCriteria>>;
 [[nodiscard]] QString findQueryStringSearchCriteriaListForOracleCloudSimilar(
     const Criteria &list, std::optional<EntityType> entityType = std::nullopt);
 
-// The OData $filter text: each term in "( ... )", terms joined by " and ". The contains form is
+// The OData $filter text: each term in "( ... )", terms joined by " and ". A comparison (=, !=, <,
+// <=, >, >=) of a field whose kind is known writes a number or a flag bare ("Amount gt 5000",
+// "Active eq true") when the value reads as one; every other value stays quoted. The contains form is
 // the one of the service's OData version when it is given (contains(F,'V') for 4, V2's
 // substringof('V',F) otherwise); without a version `entityType` picks it: contains for the
 // Dynamics kinds, substringof for every other kind.
 [[nodiscard]] QString findQueryStringSearchCriteriaListForODATA(const Criteria &list,
                                                                 std::optional<EntityType> entityType = std::nullopt,
                                                                 std::optional<int> odataVersion = std::nullopt);
+
+// The kind of literal a field of that input type takes in a condition: numbers for number fields,
+// flags for switches and check boxes; unknown for every other type (and none), which keeps the
+// quoted text.
+[[nodiscard]] SearchCriteria::ValueKind valueKindOf(std::optional<InputType> inputType);
 
 // The escaping the renderers apply, for the callers that put a value into an address themselves.
 [[nodiscard]] QString encodedValue(const QString &value);

@@ -3,11 +3,14 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
 #include "core/db/local_data_repository.h"
+#include "core/loader/rest_cloud_gateway.h"
 #include "core/loader/rest_provider.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
+#include "core/net/rest_result.h"
+#include "core/session/host_address.h"
 #include "core/session/session_state.h"
 
 #include <QLoggingCategory>
@@ -17,6 +20,33 @@ Q_LOGGING_CATEGORY(lcPosCatalogue, "pontum.pos.catalogue")
 namespace {
 
 const QString kPosProductTable = QStringLiteral("pos_product");
+
+bool isWebPage(const RestResponse &reply)
+{
+    const auto type = reply.headers.constFind(QStringLiteral("content-type"));
+    if (type != reply.headers.cend() && type->contains(QLatin1String("html"), Qt::CaseInsensitive))
+        return true;
+    const QString start = reply.body.left(512).trimmed().toLower();
+    return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
+}
+
+// Why a record of the source is no product the counter can sell; empty for a product.
+QString whyNoProduct(const Value &record)
+{
+    if (!record.is_object())
+        return QStringLiteral("it is not a record");
+    PosProduct product;
+    try {
+        product = PosProduct::fromMap(record);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    if (!product.itemNumber || product.itemNumber->trimmed().isEmpty())
+        return QStringLiteral("it has no item number");
+    if (!product.mdmCategoryId)
+        return QStringLiteral("the product %1 has no category").arg(*product.itemNumber);
+    return {};
+}
 
 std::vector<PosProduct> posProductsOfRecords(const Value &records)
 {
@@ -104,16 +134,46 @@ QCoro::Task<CategoryData> CategoryProvider::load(CategoryProvider self)
     co_return group(records ? posProductsOfRecords(*records) : std::vector<PosProduct>{});
 }
 
+QCoro::Task<RestRows> CategoryProvider::readRecords(QString address, std::shared_ptr<AppInstance> instance)
+{
+    const std::optional<EntityType> kind = instance ? instance->type : std::nullopt;
+    // Every page the server links: a server's page cap never passes for the whole catalogue.
+    const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(std::move(instance), address);
+    if (!reply)
+        co_return RestRows{std::nullopt, QStringLiteral("the server gave no answer")};
+    if (!reply->isSuccess()) {
+        const bool refused = reply->statusCode == 401 || reply->statusCode == 403 || reply->statusCode == 407;
+        co_return RestRows{std::nullopt, refused ? QStringLiteral("the server refused the request (HTTP %1); sign in again "
+                                                                  "or ask for access to the product list")
+                                                       .arg(reply->statusCode)
+                                                 : QStringLiteral("the server answered HTTP %1").arg(reply->statusCode)};
+    }
+    if (isWebPage(*reply))
+        co_return RestRows{std::nullopt, QStringLiteral("the server answered with a web page (often a sign-in page) "
+                                                        "instead of the product list")};
+    const std::optional<Value> decoded = value::parse(reply->body);
+    if (!decoded)
+        co_return RestRows{std::nullopt, QStringLiteral("the server's answer could not be read (it is not JSON)")};
+    // A server that pages by offset says so; its first page is not the catalogue.
+    if (const Value *more = value::find(*decoded, "hasMore"); more && more->is_boolean() && more->get<bool>())
+        co_return RestRows{std::nullopt, QStringLiteral("the server holds more products than its answer carries; "
+                                                        "ask for them in one answer (a larger limit)")};
+    Value rows = net::getDataFromRestResult(*decoded, kind)["items"];
+    co_return RestRows{rows.is_null() ? std::nullopt : std::optional<Value>(std::move(rows)), std::nullopt};
+}
+
 QCoro::Task<std::optional<Value>> CategoryProvider::fetchRecords(CategoryProvider self)
 {
-    const QString host = self.appInstance ? self.appInstance->hostName.value_or(QString()) : QString();
-    if (host.isEmpty())
+    // The one host rule: a port the instance keeps apart from its host name is part of the address.
+    const std::optional<QString> host =
+        self.appInstance ? session::getHostDetails(self.appInstance->type.value_or(EntityType::Others), self.appInstance.get())
+                         : std::nullopt;
+    if (!host || self.appInstance->hostName.value_or(QString()).isEmpty())
         throw PosCatalogueError("the instance of the product catalogue has no host name");
-    const QString address = host + QLatin1Char('/') + self.dataSourcePathUrl;
+    const QString address = *host + QLatin1Char('/') + self.dataSourcePathUrl;
     Fetch fetch = self.fetch;
-    if (!fetch) {
-        fetch = [](QString a, std::shared_ptr<AppInstance> i) { return RestProvider::shared().getData(std::move(a), std::move(i)); };
-    }
+    if (!fetch)
+        fetch = &CategoryProvider::readRecords;
     auto task = fetch(address, self.appInstance);
     RestRows rows = co_await std::move(task);
     if (rows.failure)
@@ -147,6 +207,17 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
                                 + "); the products kept on this device are unchanged");
     if (!records || !records->is_array())
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
+    // A source of other records (orders, items without an item number) is no catalogue: replacing
+    // the products with it would leave the counter nothing to sell.
+    for (std::size_t i = 0; i < records->size(); ++i) {
+        const QString why = whyNoProduct((*records)[i]);
+        if (!why.isEmpty())
+            throw PosCatalogueError(QStringLiteral("The source's records are not products (record %1: %2); the products "
+                                                   "kept on this device are unchanged")
+                                        .arg(i + 1)
+                                        .arg(why)
+                                        .toStdString());
+    }
 
     auto lookUp = metadata::getMenuPathFromEntityPath(kPosProductTable);
     const std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);

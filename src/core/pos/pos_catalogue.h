@@ -61,7 +61,7 @@ public:
 
     std::shared_ptr<AppInstance> appInstance;
     QString dataSourcePathUrl;
-    Fetch fetch; // empty: the app's REST reader
+    Fetch fetch; // empty: readRecords
 
     // A new provider on every call; no provider is shared between callers.
     [[nodiscard]] static CategoryProvider shared() { return {}; }
@@ -71,15 +71,21 @@ public:
     // PosCatalogueError for a product without category id.
     [[nodiscard]] QCoro::Task<CategoryData> getCategories() const;
 
-    // Replaces the products kept on this device by those `dataSourcePathUrl` gives on the instance.
-    // The records are fetched first; only then is pos_product emptied and refilled, in one
-    // transaction. A failed fetch, or a write that fails, throws PosCatalogueError and leaves the
-    // earlier products in place. Answers kSubmitted.
+    // Replaces the products kept on this device by those `dataSourcePathUrl` gives on the instance
+    // (its host and port, see session::getHostDetails). Every record is fetched first, each page
+    // the server links; only then is pos_product emptied and refilled, in one transaction. A fetch
+    // that fails or is refused, a record that is no product (no item number or category, a text
+    // field holding another kind of value), or a write that fails throws PosCatalogueError saying
+    // why and leaves the earlier products in place. Answers kSubmitted.
     [[nodiscard]] QCoro::Task<QString> updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
                                                                  QString dataSourcePathUrl) const;
 
     // Groups products by their category id (pure). Throws PosCatalogueError for a product without one.
     [[nodiscard]] static CategoryData group(std::vector<PosProduct> products);
+    // The app's reader of a product source: the records of every page the server links (OData);
+    // a failure with its reason for a refused, failed or web-page answer and for a first page of
+    // several (an offset-paged reply saying it has more).
+    [[nodiscard]] static QCoro::Task<RestRows> readRecords(QString address, std::shared_ptr<AppInstance> instance);
     // The products kept on this device, in row order.
     [[nodiscard]] static std::vector<PosProduct> localProducts();
     // The last loaded instance with the catalogue's code; null when none is (or no list is loaded).

@@ -4,6 +4,7 @@
 #include "core/document/save_payload_override.h"
 #include "core/record/cloud_save_logging.h"
 #include "core/record/cloud_sender.h"
+#include "core/record/save_payload.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
@@ -422,10 +423,14 @@ std::optional<Value> getChangedValueForUpdateChangedDataFromFields(FormHeader &d
             if (!field || !field->isValueChanged || !field->name || *field->name == QLatin1String("links"))
                 continue;
             const std::string key = toStd(*field->name);
-            const std::string text = toStd(document.fieldTexts->text(*field));
-            result[key] = text;
+            // The text in the JSON type of the value it replaces: the record keeps that type for
+            // every later save (a number read as a number is never sent as text).
+            const Value *loaded = record->is_object() ? value::find(*record, key) : nullptr;
+            const Value edited = loaded ? SavePayload::typedLike(*loaded, Value(toStd(document.fieldTexts->text(*field))))
+                                        : Value(toStd(document.fieldTexts->text(*field)));
+            result[key] = edited;
             if (record->is_object() || record->is_null())
-                (*record)[key] = text;
+                (*record)[key] = edited;
         }
     }
     return result;

@@ -1,12 +1,14 @@
 #include "core/record/cloud_sender.h"
 
 #include "core/connectors/http_error.h"
+#include "core/connectors/odata_version.h"
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/record/business_errors.h"
 #include "core/record/cloud_save_logging.h"
 #include "core/record/save_payload.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -79,6 +81,32 @@ Value decodedAnswer(const QString &body)
         return decoded->front();
     qCDebug(lcCloudSavePayload).noquote() << "Unable to jsonDecode response.body.toString()  responseMap:" << body;
     return Value::object();
+}
+
+// Whether the service of `address` is an OData V4 one, which refuses a number sent as text.
+// Dynamics services are; an SAP service says which it is (asked once per service).
+QCoro::Task<bool> speaksODataV4(std::shared_ptr<AppInstance> instance, QString address)
+{
+    const backend::Family family = backend::profile(instance ? instance->type : std::nullopt).family;
+    if (family == backend::Family::dynamics)
+        co_return true;
+    if (family != backend::Family::sap)
+        co_return false;
+    const int version = co_await ODataVersion::ofService(RestService::init(std::move(instance)), std::move(address));
+    co_return version >= 4;
+}
+
+// The payload with the texts of number fields as numbers where the service is an OData V4 one;
+// unchanged otherwise. The service is asked only when a number field holds text.
+QCoro::Task<Value> numbersTypedForService(std::shared_ptr<AppInstance> instance, QString address,
+                                         const FormHeader &document, Value payload)
+{
+    Value typed = payload;
+    SavePayload::numbersAsNumbers(typed, document);
+    if (typed == payload)
+        co_return payload;
+    const bool v4 = co_await speaksODataV4(std::move(instance), std::move(address));
+    co_return v4 ? typed : payload;
 }
 
 struct SentReply {
@@ -193,6 +221,8 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             if (create) {
                 Value body = SavePayload::mergeChangedAndFormData(changes, *document, listKey);
                 SavePayload::updateQVConstants(body);
+                auto typing = numbersTypedForService(instance, *address, *document, std::move(body));
+                body = co_await std::move(typing);
                 for (auto it = body.begin(); it != body.end();) {
                     if (QString::fromStdString(it.key()).toLower() == QLatin1String("links"))
                         it = body.erase(it);
@@ -207,8 +237,11 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             } else {
                 SavePayload::updateTopLevelQVConstants(changes);
                 const std::optional<QString> tag = FormHeaderRepositoryCloud::loadedEntityTag(*document);
-                if (sendsWithPut(instance.get())) {
+                if (sendsWithPut(instance.get()))
                     SavePayload::updateChangedData(*document, changes);
+                auto typing = numbersTypedForService(instance, *address, *document, std::move(changes));
+                changes = co_await std::move(typing);
+                if (sendsWithPut(instance.get())) {
                     qCDebug(lcCloudSave) << "PUT" << url.host() << url.path();
                     qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
                                                           << "and" << value::dump(changes);

@@ -6,6 +6,9 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/session/default_value_tokens.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -54,29 +57,6 @@ bool isReadOnlyField(const FormHeader &document, const std::string &key)
             return field->isReadonly.value_or(false) || field->isDisabled.value_or(false);
     }
     return false;
-}
-
-// A field's text sent as the JSON type the value was read with: a number stays a number and a
-// flag a flag when the text still reads as one; anything else goes as it is.
-Value typedLike(const Value &loaded, const Value &changed)
-{
-    if (!changed.is_string())
-        return changed;
-    const QString text = value::toQString(changed).trimmed();
-    bool ok = false;
-    if (loaded.is_number_integer()) {
-        const qint64 whole = text.toLongLong(&ok);
-        if (ok)
-            return whole;
-    }
-    if (loaded.is_number()) {
-        const double number = text.toDouble(&ok);
-        if (ok)
-            return number;
-    }
-    if (loaded.is_boolean() && (text == QLatin1String("true") || text == QLatin1String("false")))
-        return text == QLatin1String("true");
-    return changed;
 }
 
 // Fills every field that has a default value and no filled value in the map.
@@ -306,6 +286,55 @@ void updateChangedData(const FormHeader &document, Value &changedData)
     for (const auto &[key, loaded] : loadedRecord.items()) {
         if (!changedData.contains(key) && payloadFilled(loaded) && !isBookkeeping(key, loaded))
             changedData[key] = loaded;
+    }
+}
+
+Value typedLike(const Value &loaded, const Value &changed)
+{
+    if (!changed.is_string())
+        return changed;
+    const QString text = value::toQString(changed).trimmed();
+    bool ok = false;
+    if (loaded.is_number_integer()) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    if (loaded.is_number()) {
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    if (loaded.is_boolean() && (text == QLatin1String("true") || text == QLatin1String("false")))
+        return text == QLatin1String("true");
+    return changed;
+}
+
+void numbersAsNumbers(Value &payload, const FormHeader &document)
+{
+    if (!payload.is_object())
+        return;
+    QSet<QString> numberFields;
+    const auto collect = [&numberFields](const auto &fields) {
+        if (!fields)
+            return;
+        for (const auto &field : *fields)
+            if (field && field->name && field->inputType == InputType::number)
+                numberFields.insert(*field->name);
+    };
+    collect(document.formFields);
+    if (document.entityDefinition)
+        collect(document.entityDefinition->formFields);
+    static const QRegularExpression whole(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{1,18}")));
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+\\.[0-9]+")));
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        if (!it.value().is_string() || !numberFields.contains(QString::fromStdString(it.key())))
+            continue;
+        const QString text = value::toQString(it.value()).trimmed();
+        if (whole.match(text).hasMatch())
+            it.value() = text.toLongLong();
+        else if (decimal.match(text).hasMatch())
+            it.value() = text.toDouble();
     }
 }
 

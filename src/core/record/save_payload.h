@@ -48,4 +48,13 @@ void updateTopLevelQVConstants(Value &changes);
 // stays a number). Throws std::invalid_argument for a document without form data.
 void updateChangedData(const FormHeader &document, Value &changedData);
 
+// A field's text in the JSON type of the value it replaces: a number stays a number and a flag a
+// flag when the text still reads as one; anything else (and a value that was no text) as it is.
+[[nodiscard]] Value typedLike(const Value &loaded, const Value &changed);
+
+// The texts of the document's number fields in a payload as JSON numbers where they read as one
+// ("500" gives 500, "11.5" gives 11.5); other keys and texts that are no number stay as they are.
+// For OData V4 services, which refuse a number sent as text.
+void numbersAsNumbers(Value &payload, const FormHeader &document);
+
 } // namespace SavePayload

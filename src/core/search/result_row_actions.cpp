@@ -1,5 +1,6 @@
 #include "core/search/result_row_actions.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
@@ -15,6 +16,7 @@
 #include "core/search/search_openers.h"
 #include "core/search/search_screen_actions.h"
 #include "core/session/session_state.h"
+#include "core/shell/delete_outcome.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/shell_services.h"
@@ -50,9 +52,12 @@ QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<For
     auto progress = DialogServices::dialogs().showProgressPopUp(context, QStringLiteral("Delete action is in progress"));
     QString outcome;
     bool failed = false;
+    bool outcomeUnknown = false;
     try {
         auto deleting = bloc->formHeaderService()->deleteFromSearchResultScreen(bloc->document());
         outcome = co_await std::move(deleting);
+    } catch (const OutcomeUnknownError &) {
+        outcomeUnknown = true;
     } catch (const std::exception &error) {
         failed = true;
         outcome = rowErrorText(error);
@@ -60,6 +65,12 @@ QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<For
     progress->close();
     if (!context)
         co_return;
+    if (outcomeUnknown) {
+        auto shown = DialogServices::dialogs().showDialogMessage(context, DeleteOutcomeTexts::kUnknownMessage,
+                                                                 DeleteOutcomeTexts::kUnknownHeading);
+        co_await std::move(shown);
+        co_return;
+    }
     if (failed) {
         auto shown = DialogServices::dialogs().showDialogMessage(context, QStringLiteral("The record was not deleted: ") + outcome,
                                                                  QStringLiteral("Server Message"));

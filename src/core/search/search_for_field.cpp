@@ -97,6 +97,16 @@ void SearchForField::findTargetMenuPath()
     entityDefinition->formFields = fields;
 }
 
+std::optional<InputType> SearchForField::inputTypeOf(const QString &fieldName) const
+{
+    if (!entityDefinition || !entityDefinition->formFields)
+        return std::nullopt;
+    for (const auto &field : *entityDefinition->formFields)
+        if (field && field->name == fieldName)
+            return field->inputType;
+    return std::nullopt;
+}
+
 std::vector<SearchCriteria> SearchForField::criteria() const
 {
     std::vector<SearchCriteria> list;
@@ -108,7 +118,9 @@ std::vector<SearchCriteria> SearchForField::criteria() const
         const QString condition = StringExtension::isNotNull(box.condition) ? box.condition : QStringLiteral("=");
         const QString join = StringExtension::isNotNull(box.join) && box.join == QLatin1String("OR") ? QStringLiteral("OR")
                                                                                                       : QStringLiteral("AND");
-        list.push_back({field, box.value, condition, join});
+        SearchCriteria criterion{field, box.value, condition, join};
+        criterion.valueKind = SearchDialects::valueKindOf(inputTypeOf(field));
+        list.push_back(std::move(criterion));
     }
     if (searchPath && searchPath->contains(QLatin1String("?q="))) {
         const QString query = searchPath->mid(searchPath->lastIndexOf(QLatin1String("?q=")) + 3);

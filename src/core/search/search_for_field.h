@@ -46,6 +46,9 @@ public:
     // word "AND" unless given), then those of the path's text after its last "?q=" (pairs split at
     // "&", else ";"; a piece with other than one "=" adds nothing).
     [[nodiscard]] std::vector<SearchCriteria> criteria() const;
+    // The input type of a field of the looked-up entity (its definition once found); absent when
+    // the definition does not name the field.
+    [[nodiscard]] std::optional<InputType> inputTypeOf(const QString &fieldName) const;
 
     // The address of one page of a back end's list, with the criteria rendered in the kind's dialect
     // (an OData service's contains form by its version when given) and its paging parameters.

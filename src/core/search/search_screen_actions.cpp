@@ -9,6 +9,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/query_dialects.h"
 #include "core/net/search_address.h"
 #include "core/net/search_paging.h"
 #include "core/search/search_openers.h"
@@ -102,7 +103,9 @@ net::SearchRequest SearchScreenActions::searchRequest() const
         } else if (StringExtension::isNotNull(typed)) {
             const Value *word = value::find(chosenWords, field->name->toStdString());
             const QString condition = word ? value::toQString(*word) : QStringLiteral("=");
-            request.criteria.push_back({*field->name, typed, condition});
+            SearchCriteria criterion{*field->name, typed, condition};
+            criterion.valueKind = SearchDialects::valueKindOf(field->inputType);
+            request.criteria.push_back(std::move(criterion));
         }
     }
     return request;

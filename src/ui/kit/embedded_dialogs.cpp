@@ -1,7 +1,9 @@
 #include "ui/kit/embedded_dialogs.h"
 
+#include "core/connectors/http_error.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
+#include "core/shell/delete_outcome.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
@@ -190,6 +192,9 @@ DeleteDialog::DeleteDialog(QString title, ConfirmedDelete deletion, QWidget *par
 
 QString DeleteDialog::answerText() const
 {
+    // A cut-off answer brought no message from the server: the text says what to do instead.
+    if (m_heading == DeleteOutcomeTexts::kUnknownHeading)
+        return m_heading + QStringLiteral("\n\n") + m_serverMessage;
     if (m_serverMessage.isEmpty())
         return m_heading;
     return m_heading + QStringLiteral("\n\nMessage received from server : ") + m_serverMessage;
@@ -220,6 +225,8 @@ QCoro::Task<> DeleteDialog::confirmDelete()
     DeleteReport report;
     try {
         report = co_await deletion();
+    } catch (const OutcomeUnknownError &) {
+        report = {DeleteOutcomeTexts::kUnknownHeading, DeleteOutcomeTexts::kUnknownMessage};
     } catch (const std::exception &e) {
         report = {QStringLiteral("Delete failed"), QString::fromUtf8(e.what())};
     }

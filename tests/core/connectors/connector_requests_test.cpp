@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 namespace {
 
 enum class Op { Get, Post, PostAction, PostEmpty, Put, Patch, Delete };
@@ -365,8 +367,15 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(address, kPayload)), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(address, kPayload)), HttpError);
 
-    // The Oracle-similar creation turns the failure into an error reply naming it.
-    const RestResponse reply = awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(address, kPayload));
+    // The Oracle-similar creation turns a failure to send into an error reply naming it; one that
+    // went out and whose answer was cut off may have been made, and says so.
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(address, kPayload)),
+                 OutcomeUnknownError);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1/down").arg(closed.serverPort());
+    closed.close();
+    const RestResponse reply = awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(nowhere, kPayload));
     EXPECT_EQ(reply.statusCode, 400);
     const std::optional<Value> body = value::parse(reply.body);
     ASSERT_TRUE(body && body->is_object());

@@ -110,13 +110,42 @@ TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
     EXPECT_NE(uploadOutcomeText(rejected), QStringLiteral("File is successfully uploaded"));
     EXPECT_TRUE(uploadOutcomeText(rejected).contains(QStringLiteral("413")));
 
+    // Sent, and the connection closed before an answer: the file may be stored or not, so this
+    // is no refusal either.
     FakeResponse drop;
     drop.dropConnection = true;
     server.route("POST", "/down", drop);
-    const RestResponse failed = awaitTask(similar->fileUpload(url(QStringLiteral("/down")), {QStringLiteral("a.pdf"), "x"}));
-    EXPECT_EQ(failed.statusCode, 400);
-    EXPECT_TRUE(value::parse(failed.body)->contains("error"));
-    EXPECT_NE(uploadOutcomeText(failed), QStringLiteral("File is successfully uploaded"));
+    EXPECT_THROW((void)awaitTask(similar->fileUpload(url(QStringLiteral("/down")), {QStringLiteral("a.pdf"), "x"})),
+                 OutcomeUnknownError);
+    EXPECT_EQ(server.requestsTo("/down").size(), 1u) << "an upload is sent once";
+}
+
+// A proxy's sign-in page answered 2xx in place of the server is no stored file.
+TEST_F(ConnectorTest, AnUploadAnsweredWithAWebPageIsNotUploaded)
+{
+    const QByteArray page("<!DOCTYPE html><html><body>Sign in</body></html>");
+    struct Case {
+        const char *name;
+        FakeResponse reply;
+        bool uploaded;
+    };
+    const Case cases[] = {
+        {"a page typed as html", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html; charset=utf-8"}}, .body = page},
+         false},
+        {"a page typed as text", FakeResponse::text(page), false},
+        {"the stored file's record", FakeResponse::json(R"({"id": 7})", 201), true},
+        {"nothing", FakeResponse::text("", 204), true},
+    };
+    const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 3));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("POST", "/att", c.reply);
+        const RestResponse reply = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
+        EXPECT_EQ(uploadOutcomeText(reply) == QStringLiteral("File is successfully uploaded"), c.uploaded)
+            << uploadOutcomeText(reply).toStdString();
+        if (!c.uploaded)
+            EXPECT_TRUE(uploadOutcomeText(reply).contains(QStringLiteral("web page"))) << uploadOutcomeText(reply).toStdString();
+    }
 }
 
 TEST_F(ConnectorTest, UploadThroughOAuthCarriesTheClientsTokenNotTheInstanceMap)

@@ -1,3 +1,4 @@
+#include "core/shell/delete_outcome.h"
 #include "core/loader/backend_fixture.h"
 
 #include "core/document/form_header.h"
@@ -189,11 +190,16 @@ TEST_F(ChildLinksTest, AnUploadSucceedsOnlyOnA2xxWithoutError)
         const char *what;
         FakeResponse reply;
         bool success;
+        QString title; // empty: not looked at; "Upload failed" stands for no title of its own
     };
     const std::vector<Case> cases{
         {"created", FakeResponse::json(R"({"id":1})", 201), true},
         {"ok but an error inside", FakeResponse::json(R"({"error":"virus found"})", 200), false},
         {"refused", FakeResponse::text("no", 500), false},
+        {"a sign-in page answered 200",
+         FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = "<html><body>Sign in</body></html>"},
+         false, QStringLiteral("Upload failed")},
+        {"sent, answer cut off", FakeResponse{.dropConnection = true}, false, QStringLiteral("Upload outcome unknown")},
     };
     // The Oracle-style REST services are the ones that take uploads.
     const auto instance = instanceOf(EntityType::oracleCloudSimilar);
@@ -204,6 +210,8 @@ TEST_F(ChildLinksTest, AnUploadSucceedsOnlyOnA2xxWithoutError)
         const LinkButtons::UploadOutcome outcome = awaitTask(
             LinkButtons::uploadFile(instance, url(QStringLiteral("/docs")), UploadFile{QStringLiteral("a.txt"), "hello"}));
         EXPECT_EQ(outcome.success, c.success) << outcome.message.toStdString();
+        if (!c.title.isEmpty())
+            EXPECT_EQ(outcome.title.isEmpty() ? QStringLiteral("Upload failed") : outcome.title, c.title);
     }
     server.clearRequests();
     const LinkButtons::UploadOutcome away = awaitTask(LinkButtons::uploadFile(
@@ -378,6 +386,7 @@ TEST_F(ChildLinksTest, DeletingARowSendsItsEntityTagToItsOwnLink)
     const Case cases[] = {
         {"deleted", FakeResponse::text(QByteArray(), 204), QStringLiteral("Delete request is complete.")},
         {"gone", FakeResponse::json(R"({"error":"gone"})", 404), QStringLiteral("Delete failed: Not Found")},
+        {"answer cut off", FakeResponse{.dropConnection = true}, DeleteOutcomeTexts::kUnknownHeading},
     };
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("SalesOrderLines"), QStringLiteral("data"),
                                                          EntityType::msDynamics);

@@ -1,5 +1,7 @@
 #include "form_screen_fixture.h"
 
+#include "core/connectors/http_error.h"
+#include "core/shell/delete_outcome.h"
 #include "core/document/form_session.h"
 #include "core/form/form_screen_pins.h"
 #include "core/form/form_screen_rules.h"
@@ -265,7 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"backEndFailed", UserAction::Yes,
                    []() -> QString { throw std::runtime_error("status 409: order is referenced"); },
                    FormScreenController::DeleteOutcome::failed,
-                   QStringLiteral("Delete failed: status 409: order is referenced")}),
+                   QStringLiteral("Delete failed: status 409: order is referenced")},
+        // Sent, answer cut off: neither failed nor done, and the form stays open.
+        DeleteCase{"answerCutOff", UserAction::Yes,
+                   []() -> QString { throw OutcomeUnknownError(QStringLiteral("connection closed")); },
+                   FormScreenController::DeleteOutcome::unknown,
+                   DeleteOutcomeTexts::kUnknownHeading + QStringLiteral(": ") + DeleteOutcomeTexts::kUnknownMessage}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Dispatcher and pinning ---------------------------------------------------------------------

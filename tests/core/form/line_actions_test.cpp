@@ -1,3 +1,4 @@
+#include "core/shell/delete_outcome.h"
 #include "core/loader/backend_fixture.h"
 
 #include "core/document/form_header.h"
@@ -198,6 +199,7 @@ TEST_F(LineActionsTest, AddAppendsANewLineInMemory)
 // never sent a DELETE, and only a 2xx answer counts as deleted.
 TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
 {
+    constexpr int kDropped = -1; // the server closes the connection without answering
     struct Case {
         const char *what;
         Value links;
@@ -221,6 +223,9 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
         {"no links", Value(), 204, "", false, QStringLiteral("Delete refused: the line has no address of its own.")},
         {"not found", Value::array({link("self", "/lines/1")}), 404, "/lines/1", false, QString()},
         {"server error", Value::array({link("self", "/lines/1")}), 500, "/lines/1", false, QString()},
+        // Sent and the connection closed before an answer: the line may be gone or not.
+        {"answer cut off", Value::array({link("self", "/lines/1")}), kDropped, "/lines/1", false,
+         DeleteOutcomeTexts::kUnknownHeading + QStringLiteral(": ") + DeleteOutcomeTexts::kUnknownMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +233,9 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
         server.clearRequests();
         sheets.texts.clear();
         dialogs.confirmAnswers = {UserAction::Yes};
-        server.route("DELETE", "/lines/1", FakeResponse::text(c.status == 200 ? "done" : "", c.status));
+        FakeResponse answer = FakeResponse::text(c.status == 200 ? "done" : "", c.status);
+        answer.dropConnection = c.status == kDropped;
+        server.route("DELETE", "/lines/1", answer);
         server.route("DELETE", "/lines/7", FakeResponse::text(c.status == 200 ? "done" : "", c.status));
         auto tab = orderLines();
         Value lineMap = (*tab->formData)["items"][0];

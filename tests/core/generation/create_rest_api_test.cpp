@@ -74,12 +74,17 @@ protected:
         GenerationDbFixture::TearDown();
     }
 
-    void addInstance()
+    // portApart: the port held apart from the host name, as the instance form can store it.
+    void addInstance(bool portApart = false)
     {
         Value row = {{"type", "oracleCloudSimilar"}, {"instance_name", "Brelix test"}, {"instance_code", "BRX1"},
                      {"rest_type_code", "rest"},     {"sequence", 1},
                      {"host_name", m_server.url().toString(QUrl::StripTrailingSlash).toStdString()},
                      {"application_code", "BRX"}};
+        if (portApart) {
+            row["host_name"] = "http://" + m_server.url().host().toStdString();
+            row["host_port"] = m_server.url().port();
+        }
         connection().insertObject(QStringLiteral("app_instance"), row);
     }
 
@@ -172,6 +177,15 @@ TEST_F(CreateRestApiTest, OneRunStoresTheExpectedPathsAndFields)
     ASSERT_TRUE(lastWrite);
     EXPECT_EQ(lastWrite->done, 16);
     EXPECT_EQ(lastWrite->total, 16);
+}
+
+TEST_F(CreateRestApiTest, AnInstanceKeepingItsPortApartIsReadOnThatPort)
+{
+    addInstance(true);
+    const CreateRestApi::Outcome outcome = awaitTask(generator().createAllMenuPaths());
+    EXPECT_EQ(m_server.requestsTo("/erp/DbInfo").size(), 1u);
+    EXPECT_EQ(outcome.paths, 4);
+    EXPECT_EQ(storedPaths(), kExpectedPaths);
 }
 
 TEST_F(CreateRestApiTest, ASecondRunUsesTheKeptDescriptorsAndAddsASecondSet)

@@ -181,12 +181,17 @@ protected:
         RestService::clearCache();
         GenerationDbFixture::TearDown();
     }
-    void addInstance()
+    // portApart: the port held apart from the host name, as the instance form can store it.
+    void addInstance(bool portApart = false)
     {
         Value row = {{"type", "oracleCloudSimilar"}, {"instance_name", "Brelix dev"}, {"instance_code", "BRD"},
                      {"rest_type_code", "rest"}, {"sequence", 1},
                      {"host_name", m_server.url().toString(QUrl::StripTrailingSlash).toStdString()},
                      {"application_code", "Brelix"}};
+        if (portApart) {
+            row["host_name"] = "http://" + m_server.url().host().toStdString();
+            row["host_port"] = m_server.url().port();
+        }
         connection().insertObject(QStringLiteral("app_instance"), row);
     }
     FakeHttpServer m_server;
@@ -207,6 +212,19 @@ TEST_F(SchemaComparisonServer, ReadsTheRowsOnceAndLogsTheLists)
     EXPECT_EQ(lines.front(), QStringLiteral("results 2"));
     awaitTask(DbEntity::compareDatabase(QString(), [](const QString &) {}));
     EXPECT_EQ(m_server.requests().size(), 1u);
+}
+
+TEST_F(SchemaComparisonServer, AnInstanceKeepingItsPortApartIsReadOnThatPort)
+{
+    m_server.route("GET", "/api/tlox/SysDbCompareV?&limit=999999",
+                   FakeResponse::json(QByteArray(R"({"result":[)") + QByteArray::fromStdString(schemaRow("a", "brelix", "x").dump())
+                                      + "]}"));
+    addInstance(true);
+    QStringList lines;
+    awaitTask(DbEntity::compareDatabase(QString(), [&](const QString &l) { lines << l; }));
+    EXPECT_EQ(m_server.requests().size(), 1u);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), QStringLiteral("results 1"));
 }
 
 TEST_F(SchemaComparisonServer, NoInstanceOrAFailedReplyIsReported)

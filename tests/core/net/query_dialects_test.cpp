@@ -190,3 +190,42 @@ TEST(Dialects, TheVocabularyInItsOrder)
 }
 
 } // namespace
+
+// A field whose kind is known takes its own OData literal in a comparison; a value that does not
+// read as one stays a quoted text, so nothing typed can stand bare in the filter.
+TEST(ODataTypedLiterals, NumbersAndFlagsStandBareWhereTheFieldsKindIsKnown)
+{
+    using Kind = SearchCriteria::ValueKind;
+    struct Case {
+        const char *name;
+        Kind kind;
+        const char *value;
+        const char *word;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"greater than a number", Kind::number, "5000", ">", "( Amount gt 5000 )"},
+        {"equal to a whole number", Kind::number, "5", "=", "( Amount eq  5  )"},
+        {"a negative decimal", Kind::number, "-12.50", "<=", "( Amount le -12.50 )"},
+        {"an exponent", Kind::number, "1e3", ">=", "( Amount ge 1e3 )"},
+        {"not equal", Kind::number, "7", "!=", "( Amount ne 7 )"},
+        {"spaces around a number", Kind::number, " 42 ", ">", "( Amount gt 42 )"},
+        {"a number field holding text", Kind::number, "5 or 1 eq 1", "=", "( Amount eq  '5%20or%201%20eq%201'  )"},
+        {"a number field holding a quote", Kind::number, "5'", ">", "( Amount gt '5%27%27' )"},
+        {"a contains test on a number field stays text", Kind::number, "50", "CONTAINS", "( substringof('50',Amount) )"},
+        {"a switch on", Kind::boolean, "1", "=", "( Amount eq  true  )"},
+        {"a switch off", Kind::boolean, "FALSE", "!=", "( Amount ne false )"},
+        {"a flag field holding text", Kind::boolean, "Y", "=", "( Amount eq  'Y'  )"},
+        {"an unknown kind keeps today's quotes", Kind::unknown, "5000", ">", "( Amount gt '5000' )"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCriteria criterion = cond("Amount", QString::fromLatin1(c.value), c.word);
+        criterion.valueKind = c.kind;
+        EXPECT_EQ(odataSap({{criterion}}), QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(SearchDialects::valueKindOf(InputType::number), Kind::number);
+    EXPECT_EQ(SearchDialects::valueKindOf(InputType::switchField), Kind::boolean);
+    EXPECT_EQ(SearchDialects::valueKindOf(InputType::textField), Kind::unknown);
+    EXPECT_EQ(SearchDialects::valueKindOf(std::nullopt), Kind::unknown);
+}

@@ -254,3 +254,48 @@ TEST_F(PosCatalogueDbTest, WithoutTheProductMenuEachRecordIsWrittenWholeAndABadR
               CategoryProvider::kSubmitted);
     EXPECT_EQ(storedItems(), QStringList{QStringLiteral("R-1")});
 }
+
+// A source whose records are not all products never replaces the catalogue: the counter would be
+// left with nothing to sell and the refresh would call it done.
+TEST_F(PosCatalogueDbTest, ASourceOfOtherRecordsIsRefusedAndTheProductsKept)
+{
+    keepProducts({QStringLiteral("OLD-1")});
+    struct Case {
+        const char *name;
+        const char *records;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"orders", R"([{"ID": 1, "customer": "Acme", "total": 10.5}])", "no item number"},
+        {"items without an item number", R"([{"mdmCategoryId": 4, "itemDescription": "Apple"}])", "no item number"},
+        {"an empty item number", R"([{"mdmCategoryId": 4, "itemNumber": " "}])", "no item number"},
+        {"a product without category", R"([{"itemNumber": "N-1"}])", "N-1 has no category"},
+        {"one good product among others", R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}, {"ID": 2}])", "record 2"},
+        {"a list of texts", R"(["N-1", "N-2"])", "not a record"},
+        {"a price sent as a number", R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "listPrice": 2.5}])", "listPrice"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_erp->answer = RestRows{posJson(c.records), std::nullopt};
+        try {
+            (void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
+            ADD_FAILURE() << "the refresh answered success";
+        } catch (const PosCatalogueError &e) {
+            const QString told = QString::fromUtf8(e.what());
+            EXPECT_TRUE(told.contains(QStringLiteral("not products")) && told.contains(QString::fromLatin1(c.why))
+                        && told.contains(QStringLiteral("unchanged")))
+                << told.toStdString();
+        }
+        EXPECT_EQ(storedItems(), QStringList{QStringLiteral("OLD-1")});
+    }
+}
+
+// The source is read on the instance's host and port: an instance keeping them apart keeps its port.
+TEST_F(PosCatalogueDbTest, TheSourceIsReadOnThePortTheInstanceKeepsApart)
+{
+    auto instance = erpInstance("ERP", "https://erp.example");
+    instance->hostPort = 8443;
+    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}])");
+    EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(instance, QStringLiteral("products"))), CategoryProvider::kSubmitted);
+    EXPECT_EQ(m_erp->addresses, QStringList{QStringLiteral("https://erp.example:8443/products")});
+}

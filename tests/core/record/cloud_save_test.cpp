@@ -51,7 +51,8 @@ TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheA
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "POST");
         EXPECT_EQ(sent[0].path(), c.postPath);
-        EXPECT_EQ(compactJson(sent[0].body), R"({"Supplier":"ACME","Qty":"4"})");
+        // The edited text in the type of the value it replaces: a number read as a number.
+        EXPECT_EQ(compactJson(sent[0].body), R"({"Supplier":"ACME","Qty":4})");
         EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
         EXPECT_EQ(doc->formViewMode, FormViewMode::update);
         EXPECT_EQ(doc->entityPath, QString::fromUtf8(self));
@@ -140,7 +141,7 @@ TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWh
     EXPECT_EQ(sent[0].path(), "/o/1/notes/3");
     EXPECT_EQ(compactJson(sent[0].body), R"({"Text":"b"})");
     EXPECT_EQ(sent[1].path(), "/o/1/lines/2");
-    EXPECT_EQ(compactJson(sent[1].body), R"({"Qty":"6"})");
+    EXPECT_EQ(compactJson(sent[1].body), R"({"Qty":6})");
     EXPECT_EQ(header->status, FormHeaderStatus::updated);
 }
 
@@ -420,8 +421,8 @@ TEST_F(CloudSaveTest, SingleFormSubmissionSendsOneNestedPayloadAndLeavesTheLines
     const auto sent = writes();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(compactJson(sent[0].body),
-              R"({"Status":"OPEN","Supplier":{"Id":3},"lines":[{"Qty":"1","Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]},)"
-              R"({"Qty":"2","Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]}]})");
+              R"({"Status":"OPEN","Supplier":{"Id":3},"lines":[{"Qty":1,"Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]},)"
+              R"({"Qty":2,"Uom":"EA","distributions":[{"Pct":60},{"Pct":40}]}]})");
     for (const auto &line : *child->formLines)
         EXPECT_EQ(line->formViewMode, FormViewMode::update);
     EXPECT_EQ(header->status, FormHeaderStatus::updated);
@@ -490,4 +491,58 @@ TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFail
     EXPECT_EQ(server.requestsTo("/l/2").size(), 1u);
     EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
     EXPECT_TRUE(header->statusMessage->endsWith(QStringLiteral(" no")));
+}
+
+// A value keeps its JSON type on every save: the first save of an open record must not leave the
+// record holding the field's text, or the next whole-record save sends the number as text.
+TEST_F(CloudSaveTest, NumbersStayNumbersOnEverySaveOfAnOpenRecord)
+{
+    server.route("PUT", "/svc/orders/5", FakeResponse::json("{}", 200));
+    auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
+                             Value::parse(R"({"Id":5,"Amount":10.5,"Status":"OPEN"})"));
+    doc->entityPath = url(QStringLiteral("/svc/orders/5"));
+    cloudEdit(*doc, QStringLiteral("Amount"), QStringLiteral("11.25"));
+    save(doc, instanceOf(EntityType::oracleCloud, QStringLiteral("PUT")));
+    cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+    save(doc, instanceOf(EntityType::oracleCloud, QStringLiteral("PUT")));
+
+    const auto sent = writes();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto &put : sent) {
+        const Value body = Value::parse(put.body.toStdString());
+        EXPECT_TRUE(body["Id"].is_number_integer()) << put.body.toStdString();
+        EXPECT_TRUE(body["Amount"].is_number()) << put.body.toStdString();
+        EXPECT_DOUBLE_EQ(body["Amount"].get<double>(), 11.25);
+    }
+    EXPECT_EQ(Value::parse(sent[1].body.toStdString())["Status"], "CLOSED");
+    EXPECT_TRUE((*doc->formData)["Amount"].is_number()) << "the record keeps the type it was read with";
+}
+
+// A new record has no read value to take a type from: an OData V4 service gets the texts of its
+// number fields as numbers (it refuses "4"); other services get the text typed, as before.
+TEST_F(CloudSaveTest, ANewRecordsNumberFieldsGoAsNumbersToAnODataV4Service)
+{
+    struct Case {
+        EntityType kind;
+        const char *postPath;
+        const char *expected;
+    };
+    for (const Case &c : {Case{EntityType::msDynamics, "/data/PurchaseOrders", R"({"Qty":4,"Supplier":"ACME"})"},
+                          Case{EntityType::oracleCloud, "/fscmRestApi/resources/11.13.18.05/PurchaseOrders",
+                               R"({"Qty":"4","Supplier":"ACME"})"}}) {
+        SCOPED_TRACE(c.postPath);
+        server.clearRequests();
+        server.clearRoutes();
+        server.route("POST", c.postPath, FakeResponse::json(R"({"Qty":4})", 201));
+        auto d = cloudDefinition(c.kind, QStringLiteral("PurchaseOrders"), {QStringLiteral("Qty"), QStringLiteral("Supplier")});
+        auto doc = cloudDocument(d, Value::object(), FormViewMode::create);
+        doc->entityPath.reset();
+        cloudEdit(*doc, QStringLiteral("Qty"), QStringLiteral("4"));
+        doc->formFields->back()->inputType = InputType::number;
+        cloudEdit(*doc, QStringLiteral("Supplier"), QStringLiteral("ACME"));
+        save(doc, instanceOf(c.kind));
+        const auto sent = writes();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(compactJson(sent[0].body), c.expected);
+    }
 }

@@ -540,8 +540,10 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     form->fieldTexts->setText(*fields[0], QStringLiteral("A-1"));
     form->fieldTexts->setText(*toggle, QStringLiteral("true"));
     SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
-    const std::vector<SearchCriteria> expected{{QStringLiteral("ItemNumber"), QStringLiteral("A-1"), QStringLiteral("=")},
-                                               {QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("=")}};
+    // The switch's condition knows it compares a flag.
+    const std::vector<SearchCriteria> expected{
+        {QStringLiteral("ItemNumber"), QStringLiteral("A-1"), QStringLiteral("=")},
+        {QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("="), std::nullopt, SearchCriteria::ValueKind::boolean}};
     EXPECT_EQ(actions.searchRequest().criteria, expected);
     EXPECT_EQ(SearchFormPlan::switchValue(*toggle, *form->fieldTexts), QStringLiteral("true"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/db_connection.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/path_params.h"
 #include "core/search/search_for_field.h"
@@ -37,6 +38,29 @@ TEST(FieldLookupCriteria, SearchBoxesFirstThenThePathsPairs)
     lookup.searchPath = QStringLiteral("items?q=x=1&y=2&z=1=2&w");
     EXPECT_EQ(lookup.criteria(), (std::vector<SearchCriteria>{{QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("=")},
                                                               {QStringLiteral("y"), QStringLiteral("2"), QStringLiteral("=")}}));
+}
+
+// A box on a field the looked-up entity holds as a number or a switch takes that kind of literal.
+TEST(FieldLookupCriteria, ABoxTakesTheKindOfItsFieldInTheLookedUpEntity)
+{
+    SearchForField lookup(nullptr, nullptr, EntityType::sapHanaCloud, std::nullopt,
+                          {Box{QStringLiteral("Qty"), QStringLiteral("5"), QStringLiteral(">"), QString()},
+                           Box{QStringLiteral("Blocked"), QStringLiteral("1"), QStringLiteral("="), QString()},
+                           Box{QStringLiteral("Name"), QStringLiteral("5"), QStringLiteral("="), QString()}},
+                          0);
+    lookup.entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("Items"), std::nullopt, EntityType::sapHanaCloud);
+    auto field = [](const char *name, InputType type) {
+        auto f = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+        f->inputType = type;
+        return f;
+    };
+    lookup.entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+        field("Qty", InputType::number), field("Blocked", InputType::switchField), field("Name", InputType::textField)});
+    const std::vector<SearchCriteria> criteria = lookup.criteria();
+    EXPECT_EQ(SearchForField::restAddress(EntityType::sapHanaCloud, QStringLiteral("https://h/Items"), criteria, 0, 4)
+                  .section(QStringLiteral("$filter="), 1)
+                  .section(QLatin1Char('&'), 0, 0),
+              QStringLiteral("( Qty gt 5 ) and ( Blocked eq  true  ) and ( Name eq  '5'  )"));
 }
 
 struct LookupAddressCase {

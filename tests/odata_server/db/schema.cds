@@ -16,3 +16,18 @@ entity OrderLines {
       item     : String(40);
       quantity : Decimal(13, 3);
 }
+
+// What a point-of-sale catalogue publishes: one row per product, in the shape of the device's
+// product table (camelCase keys, the price as text).
+entity Products {
+  key itemNumber      : String(40);
+      mdmCategoryId   : Integer;
+      categoryName    : String(40);
+      itemDescription : String(80);
+      uomCode         : String(10);
+      listPrice       : String(20);
+      createdBy       : String(20);
+      creationDate    : String(30);
+      lastUpdatedBy   : String(20);
+      lastUpdateDate  : String(30);
+}

@@ -12,6 +12,8 @@ service OrdersService {
   };
   @cds.query.limit.max: 5
   entity OrderLines as projection on shop.OrderLines;
+  @cds.query.limit.max: 5
+  entity Products   as projection on shop.Products;
   // A list no clerk may read: its refusal (403) must not keep a record from opening.
   @requires: 'admin'
   @cds.redirection.target: false

@@ -1,9 +1,12 @@
 #include "kit_fixture.h"
 
+#include "core/connectors/http_error.h"
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/shell/delete_outcome.h"
 #include "support/await_task.h"
+#include "support/event_waits.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/zan_dialog.h"
@@ -288,6 +291,9 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
          QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
         {"done without a message", [] { return DeleteReport{QStringLiteral("Delete request is complete."), QString()}; },
          QStringLiteral("Delete request is complete."), QString()},
+        // Sent, answer cut off: the record may be gone or not, and no message came from the server.
+        {"answer cut off", []() -> DeleteReport { throw OutcomeUnknownError(QStringLiteral("connection closed")); },
+         DeleteOutcomeTexts::kUnknownHeading, DeleteOutcomeTexts::kUnknownMessage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,14 +303,31 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
         QApplication::processEvents();
         EXPECT_EQ(runs, 1);
         EXPECT_FALSE(dialog.isShowingQuestion());
-        EXPECT_EQ(dialog.answerText(),
-                  c.message.isEmpty() ? c.heading : c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message)
-            << "an empty server message is not shown as one";
+        if (c.heading == DeleteOutcomeTexts::kUnknownHeading)
+            EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\n") + c.message);
+        else
+            EXPECT_EQ(dialog.answerText(),
+                      c.message.isEmpty() ? c.heading : c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message)
+                << "an empty server message is not shown as one";
         EXPECT_EQ(dialog.serverMessage(), c.message);
         EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
         awaitTask(dialog.confirmDelete());
         EXPECT_EQ(runs, 1) << "a second press once answered runs nothing";
     }
+}
+
+TEST_F(DeleteDialogs, ScreenshotsOfAnAnswerCutOff)
+{
+    grabBothSizes(QStringLiteral("delete_outcome_unknown"), [this] {
+        auto shown = ZanDialog::showDelete(window.get(), counted([]() -> DeleteReport {
+                                               throw OutcomeUnknownError(QStringLiteral("connection closed"));
+                                           }));
+        press(QStringLiteral("deleteYes"));
+        auto *answer = find<QLabel>(QStringLiteral("deleteAnswer"));
+        EXPECT_TRUE(runEventsUntil([answer] { return answer && answer->isVisible(); }, 5000));
+        return shown;
+    });
+    EXPECT_TRUE(QFile::exists(QStringLiteral("screenshots/delete_outcome_unknown_390.png")));
 }
 
 TEST_F(DeleteDialogs, WithoutADeletionNothingRunsAndNoClosesTheDialog)
