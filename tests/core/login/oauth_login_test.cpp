@@ -885,6 +885,22 @@ TEST_F(LoopbackServerTest, HalfRequestsCannotCrowdOutTheRedirect)
     EXPECT_EQ(awaitTask(std::move(waiting)).at(QStringLiteral("code")), QStringLiteral("c"));
 }
 
+// A connection that never ends its request is closed after the server's deadline (ten seconds):
+// it holds no place for long.
+TEST_F(LoopbackServerTest, AStalledRequestIsClosedAfterTheDeadline)
+{
+    ASSERT_TRUE(m_server.listen(0));
+    m_server.setRedirectPath(QStringLiteral("/auth"));
+    QTcpSocket stalled;
+    stalled.connectToHost(QHostAddress::LocalHost, m_server.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::ConnectedState; }, 2000));
+    stalled.write("GET /auth?code=slow HTTP/1.1\r\nHost: x\r\n");
+    EXPECT_FALSE(QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }, 3000))
+        << "a request on its way is given time";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stalled.state() == QAbstractSocket::UnconnectedState; }, 12000))
+        << "closed once the deadline passed";
+}
+
 // For a "localhost" redirect a browser may go to ::1: another program holding the port there
 // would receive the code. The server then fails with the reason instead of listening on 127.0.0.1
 // alone; a port the system picks is picked again.
