@@ -17,7 +17,9 @@ namespace {
 
 bool isFlagColumn(const ColumnDefinition &column)
 {
-    if (column.type != QLatin1String("INTEGER"))
+    // An id names another row (pos_store_id, pos_order_header_id): its field is the id itself,
+    // whatever prefix it shares with the flags.
+    if (column.type != QLatin1String("INTEGER") || column.name.endsWith(QLatin1String("_id")))
         return false;
     for (const char *prefix : {"is_", "allow_", "show_", "cascade_", "enable_", "use_", "single_", "as_child_", "fetched_", "pos_", "ecommerce_"}) {
         if (column.name.startsWith(QLatin1String(prefix)))
