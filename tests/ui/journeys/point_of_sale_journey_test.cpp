@@ -150,6 +150,8 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByName)
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();
+    EXPECT_TRUE(told(QStringLiteral("Action is successfully completed. Order is successfully saved. Order id ")))
+        << shownMessages().join('\n').toStdString();
     const std::vector<Value> saved = DbConnection::instance().findBySQL(
         QStringLiteral("SELECT product_name, product_description, quantity FROM pos_order_line"));
     ASSERT_EQ(saved.size(), 1u);
