@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -190,6 +191,22 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     EXPECT_LE(screen->width(), 390);
     EXPECT_LE(screen->catalogue()->mapTo(screen, QPoint(screen->catalogue()->width(), 0)).x(), 390);
     grab(QStringLiteral("pos_390"));
+
+    // Scrolled down to Save, the cashier still sees the total above the buttons.
+    QListView *grid = screen->catalogue()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    auto *body = screen->findChild<QScrollArea *>(QStringLiteral("posBody"));
+    ASSERT_TRUE(body);
+    PanelButton *save = screen->orderPanel()->button(QStringLiteral("Save"));
+    body->ensureWidgetVisible(save);
+    QTest::qWait(100);
+    QLabel *total = screen->buttonsTotal();
+    ASSERT_TRUE(total->isVisible());
+    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.2000"));
+    const QRect shown(total->mapTo(body->viewport(), QPoint(0, 0)), total->size());
+    EXPECT_TRUE(body->viewport()->rect().contains(shown)) << "the total is out of view beside Save";
+    grab(QStringLiteral("pos_390_total_by_save"));
 }
 
 } // namespace
