@@ -9,7 +9,13 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -68,6 +74,58 @@ inline QString itemsReply(int rows, bool links)
     }
     const Value reply{{"items", list}, {"count", rows}, {"hasMore", true}, {"limit", rows}, {"offset", 0}};
     return QString::fromStdString(reply.dump());
+}
+
+// A subject and its yardstick, timed on the same work in one benchmark, one after the other in
+// every round (the order swaps each round), so that a machine busy with other work slows both
+// alike. The two "before" steps run untimed right before their side (either may be empty): they
+// put back what the side before changed, or read what the side expects read before it.
+struct Pair {
+    std::function<void()> subject;
+    std::function<void()> yardstick;
+    std::function<void()> beforeSubject;
+    std::function<void()> beforeYardstick;
+};
+
+// Runs the pair once per iteration. The benchmark's time (register it with UseManualTime) is the
+// subject's; its counters are "ratio", the median of the rounds' subject / yardstick, and
+// "yardstick_ms", the yardstick's median time.
+inline void timePair(benchmark::State &state, const Pair &pair)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](const std::function<void()> &before, const std::function<void()> &side) {
+        if (before)
+            before();
+        const auto start = Clock::now();
+        side();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    std::vector<double> yardsticks;
+    bool subjectFirst = false;
+    for (auto _ : state) {
+        double subject = 0;
+        double yardstick = 0;
+        if (subjectFirst) {
+            subject = timed(pair.beforeSubject, pair.subject);
+            yardstick = timed(pair.beforeYardstick, pair.yardstick);
+        } else {
+            yardstick = timed(pair.beforeYardstick, pair.yardstick);
+            subject = timed(pair.beforeSubject, pair.subject);
+        }
+        subjectFirst = !subjectFirst;
+        state.SetIterationTime(subject);
+        ratios.push_back(subject / std::max(yardstick, 1e-9));
+        yardsticks.push_back(yardstick);
+    }
+    const auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["yardstick_ms"] = median(yardsticks) * 1e3;
 }
 
 } // namespace bench

@@ -52,6 +52,24 @@ struct BenchDb : bench::TempDatabase {
     void clear() { DbConnection::instance().database().exec("DELETE FROM pos_product"); }
 };
 
+// The yardstick: the rows written by one prepared insert in one transaction, bound in order.
+void plainPreparedInsert(const Value &data)
+{
+    Database &db = DbConnection::instance().database();
+    Transaction tx(db);
+    Statement st(db, "INSERT INTO pos_product (mdm_category_id, item_number, item_description, uom_code, list_price, "
+                     "category_name, created_by, creation_date, last_updated_by, last_update_date) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    for (const Value &row : data) {
+        int i = 1;
+        for (const auto &entry : row.items())
+            st.bind(i++, entry.value());
+        st.run();
+        st.reset();
+    }
+    tx.commit();
+}
+
 void BM_PlainPreparedInsert(benchmark::State &state)
 {
     BenchDb bench;
@@ -60,19 +78,7 @@ void BM_PlainPreparedInsert(benchmark::State &state)
         state.PauseTiming();
         bench.clear();
         state.ResumeTiming();
-        Database &db = DbConnection::instance().database();
-        Transaction tx(db);
-        Statement st(db, "INSERT INTO pos_product (mdm_category_id, item_number, item_description, uom_code, list_price, "
-                         "category_name, created_by, creation_date, last_updated_by, last_update_date) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-        for (const Value &row : data) {
-            int i = 1;
-            for (const auto &entry : row.items())
-                st.bind(i++, entry.value());
-            st.run();
-            st.reset();
-        }
-        tx.commit();
+        plainPreparedInsert(data);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -95,23 +101,26 @@ void BM_FacadeBulkInsert(benchmark::State &state)
 BENCHMARK(BM_FacadeBulkInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The generic save writes one row per call; the rows share one transaction here so that the
-// comparison measures the save's own work rather than 50,000 commits.
+// comparison measures the save's own work rather than 50,000 commits. Timed in turns with the
+// plain prepared insert of the same rows.
 void BM_GenericSavePerRow(benchmark::State &state)
 {
     BenchDb bench;
     Value data;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clear();
-        data = rows().snake; // the rows of the run before are freed here, untimed
-        state.ResumeTiming();
-        Transaction tx(DbConnection::instance().database());
-        for (Value &row : data)
-            benchmark::DoNotOptimize(LocalDataRepository::newSaveEntity(row));
-        tx.commit();
-    }
+    bench::timePair(state, {.subject = [&] {
+                                Transaction tx(DbConnection::instance().database());
+                                for (Value &row : data)
+                                    benchmark::DoNotOptimize(LocalDataRepository::newSaveEntity(row));
+                                tx.commit();
+                            },
+                            .yardstick = [&] { plainPreparedInsert(rows().snake); },
+                            .beforeSubject = [&] {
+                                bench.clear();
+                                data = rows().snake; // the rows of the run before are freed here, untimed
+                            },
+                            .beforeYardstick = [&] { bench.clear(); }});
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_GenericSavePerRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenericSavePerRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_classes.h"
-#include "core/search/result_export.h"
+#include "core/reports/export_csv.h"
 
 #include <QTemporaryDir>
 
@@ -151,7 +151,7 @@ void BM_CsvExport(benchmark::State &state)
         rows.push_back(std::move(row));
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(ResultExport::csvText(ResultExport::csvRows(rows), true).size());
+        benchmark::DoNotOptimize(ExportCsv::csvText(ExportCsv::resultRows(rows), true).size());
 }
 
 BENCHMARK(BM_NewFieldsPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,7 +1,7 @@
-// A local table of 100,000 rows searched as the result screens search it: the first page, a page
-// of 1,000 rows deep in the table, a filtered page, an ordered page and the last page, each beside
-// the first page of the same size. Deep pages are reached in turn (the page before is read first,
-// as paging forward does). bench/ratios.sh compares each with its first page.
+// A local table of 100,000 rows searched as the result screens search it: a page of 1,000 rows
+// deep in the table, a filtered page, an ordered page and the last page, each timed in turns with
+// the first page of the same size in one run (its "ratio" counter). Deep pages are reached in turn
+// (the page before is read first, as paging forward does). bench/ratios.sh reads the ratios.
 #include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/metadata/initial_database.h"
@@ -51,56 +51,54 @@ std::vector<Value> readPage(ColumnSearch search, int size, int page)
     return DbConnection::instance().findByColumnValues(QStringLiteral("bench_large"), search);
 }
 
-// Reads page `page` of the search each iteration, the page right before it read first, as paging
-// forward reads it; only the read of the page itself is timed (manual timing: pausing the
-// benchmark's own timers costs more than a page of 50 rows). Every earlier page is read once, in
-// turn, before the runs: the table does not change, so each page starts after the remembered end
-// of the one before it, as when a user has paged forward to it. (Reading the page two before by
-// its offset in every run instead stepped over tens of thousands of rows right before each timed
-// read, which no forward paging does, and left the timed read to start from cold caches.)
-void pageInTurn(benchmark::State &state, const ColumnSearch &search, int size, int page)
-{
-    LargeTableDb bench;
-    (void)readPage(search, size, 0); // a first search may make an index; it is not what is timed
-    for (int before = 1; before < page - 1; ++before)
-        (void)readPage(search, size, before);
-    for (auto _ : state) {
-        if (page > 0)
-            (void)readPage(search, size, page - 1);
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<Value> rows = readPage(search, size, page);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (rows.size() != size_t(size))
-            state.SkipWithError("the page is not full");
-        benchmark::DoNotOptimize(rows.data());
-    }
-}
-
 const ColumnSearch kAll{};
 
-void BM_LargeTableFirstPage(benchmark::State &state) { pageInTurn(state, kAll, kPage, 0); }
-void BM_LargeTableFirstPageOf1000(benchmark::State &state) { pageInTurn(state, kAll, 1000, 0); }
-void BM_LargeTableDeepPageOf1000(benchmark::State &state) { pageInTurn(state, kAll, 1000, 50); }
-void BM_LargeTableLastPage(benchmark::State &state) { pageInTurn(state, kAll, kPage, kTableRows / kPage - 1); }
+// Page `page` of the search beside the first page of `firstSize` rows of the whole table, timed in
+// turns in one run (bench::timePair). Before each timed read of the page, the page right before it
+// is read untimed, as paging forward reads it; every earlier page is read once, in turn, before
+// the runs: the table does not change, so each page starts after the remembered end of the one
+// before it, as when a user has paged forward to it. A first read of each search is not timed
+// either: it may make an index (what that costs is timed on its own).
+void pageBesideFirst(benchmark::State &state, const ColumnSearch &search, int size, int page, int firstSize = kPage)
+{
+    LargeTableDb bench;
+    (void)readPage(search, size, 0);
+    (void)readPage(kAll, firstSize, 0);
+    for (int before = 1; before < page - 1; ++before)
+        (void)readPage(search, size, before);
+    std::vector<Value> rows;
+    bool full = true;
+    bench::timePair(state, {.subject = [&] { rows = readPage(search, size, page); full = full && rows.size() == size_t(size); },
+                            .yardstick = [&] { rows = readPage(kAll, firstSize, 0); },
+                            .beforeSubject = [&] {
+                                rows = {};
+                                if (page > 0)
+                                    (void)readPage(search, size, page - 1);
+                            },
+                            .beforeYardstick = [&] { rows = {}; }});
+    if (!full)
+        state.SkipWithError("the page is not full");
+}
+
+void BM_LargeTableDeepPageOf1000(benchmark::State &state) { pageBesideFirst(state, kAll, 1000, 50, 1000); }
+void BM_LargeTableLastPage(benchmark::State &state) { pageBesideFirst(state, kAll, kPage, kTableRows / kPage - 1); }
 void BM_LargeTableFilterContains(benchmark::State &state)
 {
-    pageInTurn(state, ColumnSearch{.values = {{"description", "washer"}}}, kPage, 0);
+    pageBesideFirst(state, ColumnSearch{.values = {{"description", "washer"}}}, kPage, 0);
 }
 void BM_LargeTableFilterExact(benchmark::State &state)
 {
-    pageInTurn(state, ColumnSearch{.values = {{"category", "CAT-7"}}, .exactMatch = true}, kPage, 0);
+    pageBesideFirst(state, ColumnSearch{.values = {{"category", "CAT-7"}}, .exactMatch = true}, kPage, 0);
 }
 void BM_LargeTableOrdered(benchmark::State &state)
 {
-    pageInTurn(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 0);
+    pageBesideFirst(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 0);
 }
 void BM_LargeTableOrderedDeep(benchmark::State &state)
 {
-    pageInTurn(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 1000);
+    pageBesideFirst(state, ColumnSearch{.sort = {{"desc", "item_number"}}}, kPage, 1000);
 }
 
-BENCHMARK(BM_LargeTableFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LargeTableFirstPageOf1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeTableDeepPageOf1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeTableLastPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargeTableFilterContains)->UseManualTime()->Unit(benchmark::kMicrosecond);

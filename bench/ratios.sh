@@ -20,7 +20,8 @@ bench, out, only = sys.argv[1], sys.argv[2], sys.argv[3]
 
 # label, goal, kind, measured benchmark, yardstick benchmark or counter name
 #   ratio:   time of the benchmark / time of the yardstick, at most the goal
-#   counter: a counter the benchmark reports (itself a ratio of its own two parts), at most the goal
+#   counter: a counter the benchmark reports (itself a ratio of its own two parts), at most the goal;
+#            "ratio" is the counter of a pair timed in turns in one benchmark (bench::timePair)
 #   ms:      the benchmark's time in milliseconds, at most the goal
 GOALS = [
     ("chart of 10,000 points, bars / 10,000 bare bars", 12.0, "ratio", "BM_ChartOf10000PointsBars", "BM_ChartBarePaint10000"),
@@ -28,22 +29,22 @@ GOALS = [
     ("chart of 10,000 points, pie / 10,000 bare bars", 12.0, "ratio", "BM_ChartOf10000PointsPie", "BM_ChartBarePaint10000"),
     ("start-up: first screen / bare window", 2.0, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
     ("start-up: peak memory / bare window", 2.0, "counter", "BM_StartUp_PontumBesideBareWindow", "peak_ratio"),
-    ("generic save per row / plain prepared insert", 2.0, "ratio", "BM_GenericSavePerRow", "BM_PlainPreparedInsert"),
+    ("generic save per row / plain prepared insert", 2.0, "counter", "BM_GenericSavePerRow", "ratio"),
     ("point of sale: 10,000 products refreshed / plain prepared insert", 1.5, "ratio", "BM_PosCatalogueRefresh10k",
      "BM_PosPlainInsert10k"),
-    ("local page of 1,000 rows / bare query", 1.5, "ratio", "BM_LocalPageRead", "BM_LocalPageBareQuery"),
-    ("menu paths as records / as maps", 1.5, "ratio", "BM_MenuPathsAsRecords", "BM_MenuPathsAsMaps"),
-    ("100,000 rows: deep page of 1,000 / first page of 1,000", 1.5, "ratio", "BM_LargeTableDeepPageOf1000",
-     "BM_LargeTableFirstPageOf1000"),
-    ("100,000 rows: last page / first page", 2.0, "ratio", "BM_LargeTableLastPage", "BM_LargeTableFirstPage"),
-    ("100,000 rows: filter, exact value / first page", 2.0, "ratio", "BM_LargeTableFilterExact", "BM_LargeTableFirstPage"),
-    ("100,000 rows: filter, contained text / first page", 5.0, "ratio", "BM_LargeTableFilterContains",
-     "BM_LargeTableFirstPage"),
-    ("100,000 rows: ordered first page / first page", 2.0, "ratio", "BM_LargeTableOrdered", "BM_LargeTableFirstPage"),
-    ("100,000 rows: ordered deep page / first page", 2.0, "ratio", "BM_LargeTableOrderedDeep", "BM_LargeTableFirstPage"),
+    ("local page of 1,000 rows / bare query", 1.5, "counter", "BM_LocalPageRead", "ratio"),
+    ("menu paths as records / as maps", 1.5, "counter", "BM_MenuPathsAsRecords", "ratio"),
+    ("100,000 rows: deep page of 1,000 / first page of 1,000", 1.5, "counter", "BM_LargeTableDeepPageOf1000", "ratio"),
+    ("100,000 rows: last page / first page", 2.0, "counter", "BM_LargeTableLastPage", "ratio"),
+    ("100,000 rows: filter, exact value / first page", 2.0, "counter", "BM_LargeTableFilterExact", "ratio"),
+    ("100,000 rows: filter, contained text / first page", 5.0, "counter", "BM_LargeTableFilterContains", "ratio"),
+    ("100,000 rows: ordered first page / first page", 2.0, "counter", "BM_LargeTableOrdered", "ratio"),
+    ("100,000 rows: ordered deep page / first page", 2.0, "counter", "BM_LargeTableOrderedDeep", "ratio"),
     ("new form fields saved / plain insert in one transaction", 2.0, "ratio", "BM_NewFieldsSave", "BM_NewFieldsPlainInsert"),
     ("line cards prepared / copies of their fields", 1.5, "ratio", "BM_LineCardPrepare", "BM_LineCardFieldCopies"),
     ("CSV export: 4x the columns / 1x (linear: 4)", 5.0, "ratio", "BM_CsvExport/80", "BM_CsvExport/20"),
+    ("tile view of 1,000 rows shown / list view", 2.0, "counter", "BM_TileViewShown", "ratio"),
+    ("tile view: slowest scroll step (ms)", 16.0, "counter", "BM_TileViewScrollStep", "slowest_step_ms"),
     ("tile regrouping of 4,000 rows (ms)", 20.0, "ms", "BM_TileRegroup/4000", None),
     ("tile regrouping: 4,000 rows / 1,000 (linear: 4)", 5.0, "ratio", "BM_TileRegroup/4000", "BM_TileRegroup/1000"),
     ("10,000-row page decoded, shown, painted / bare QTableView", 1.5, "ratio", "BM_ResultPageShownAndPainted",

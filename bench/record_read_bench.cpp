@@ -1,12 +1,16 @@
-// Reading local rows: a page of 1,000 rows of a wide table through the connection's search beside
+// Reading local rows: a page of 1,000 rows of a wide table through the local search's finder beside
 // the bare query stepped with each column read, and menu paths read as records beside the same
-// rows read as maps. bench/ratios.sh compares each pair.
+// rows read as maps; each pair timed in turns in one run. bench/ratios.sh reads their ratios.
 #include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_path.h"
+#include "core/metadata/entity_definition.h"
 #include "core/metadata/record_classes.h"
+#include "core/search/search_result.h"
+#include "core/search/search_result_repository.h"
+#include "support/await_task.h"
 
 #include <QTemporaryDir>
 
@@ -60,84 +64,69 @@ struct ReadBenchDb : bench::TempDatabase {
     }
 };
 
-// The yardstick: the page's query stepped through and every value copied out of SQLite, the least
-// a reader that keeps the page does.
-void BM_LocalPageBareQuery(benchmark::State &state)
+// The least a reader that keeps a page does: the page's query stepped through and every value
+// copied out of SQLite.
+void readBarePage(std::vector<std::string> &texts, std::vector<qint64> &numbers)
 {
-    ReadBenchDb bench;
     sqlite3 *handle = DbConnection::instance().database().handle();
-    std::vector<std::string> texts;
-    std::vector<qint64> numbers;
-    for (auto _ : state) {
-        state.PauseTiming();
-        texts = {}; // the page before is freed here, untimed
-        numbers = {};
-        state.ResumeTiming();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT * FROM bench_wide LIMIT 1000 OFFSET 0", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int count = sqlite3_column_count(st);
-            for (int c = 0; c < count; ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
-                    numbers.push_back(sqlite3_column_int64(st, c));
-                else
-                    texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                       size_t(sqlite3_column_bytes(st, c)));
-            }
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT * FROM bench_wide LIMIT 1000 OFFSET 0", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int count = sqlite3_column_count(st);
+        for (int c = 0; c < count; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
+                numbers.push_back(sqlite3_column_int64(st, c));
+            else
+                texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                   size_t(sqlite3_column_bytes(st, c)));
         }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(texts.data());
     }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(texts.data());
 }
 
-// A page of 1,000 rows of the wide table as the search reads it: one map per row.
+// A page of 1,000 rows of the wide table as a search of the local table reads it (the result
+// repository's local finder, one map per row), in turns with the bare query.
 void BM_LocalPageRead(benchmark::State &state)
 {
+    (void)bench::widgetsReady(); // the finder's task is awaited on an event loop
     ReadBenchDb bench;
-    ColumnSearch search;
-    search.limit = kPageRows;
-    search.offset = 0;
-    std::vector<Value> rows;
-    for (auto _ : state) {
-        state.PauseTiming();
-        rows = {}; // the page before is freed here, untimed
-        state.ResumeTiming();
-        rows = DbConnection::instance().findByColumnValues(QStringLiteral("bench_wide"), search);
-        benchmark::DoNotOptimize(rows.data());
-    }
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("bench_wide"), std::nullopt, EntityType::local);
+    std::shared_ptr<SearchResult> page;
+    std::vector<std::string> texts;
+    std::vector<qint64> numbers;
+    bool full = true;
+    bench::timePair(state, {.subject = [&] {
+                                SearchResultRepository finder(std::make_shared<SearchResult>(0, QString(), kPageRows));
+                                page = awaitTask(finder.findLocalSearchResults(definition, kPageRows, 0, Value::object(),
+                                                                               std::vector<SearchCriteria>{}));
+                                full = full && page && page->items && page->items->size() == size_t(kPageRows);
+                            },
+                            .yardstick = [&] { readBarePage(texts, numbers); },
+                            // The page before is freed here, untimed.
+                            .beforeSubject = [&] { page.reset(); },
+                            .beforeYardstick = [&] {
+                                texts = {};
+                                numbers = {};
+                            }});
+    if (!full)
+        state.SkipWithError("the page is not full");
 }
 
-// The yardstick: every menu path read as maps.
-void BM_MenuPathsAsMaps(benchmark::State &state)
-{
-    ReadBenchDb bench;
-    std::vector<Value> rows;
-    for (auto _ : state) {
-        state.PauseTiming();
-        rows = {};
-        state.ResumeTiming();
-        rows = DbConnection::instance().findBySQL(QStringLiteral("SELECT * FROM menu_path"));
-        benchmark::DoNotOptimize(rows.data());
-    }
-}
-
-// The same rows read as menu-path records.
+// Every menu path read as menu-path records, in turns with the same rows read as maps.
 void BM_MenuPathsAsRecords(benchmark::State &state)
 {
     ReadBenchDb bench;
     std::vector<MenuPath> paths;
-    for (auto _ : state) {
-        state.PauseTiming();
-        paths = {};
-        state.ResumeTiming();
-        paths = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(QStringLiteral("SELECT * FROM menu_path"));
-        benchmark::DoNotOptimize(paths.data());
-    }
+    std::vector<Value> rows;
+    const QString sql = QStringLiteral("SELECT * FROM menu_path");
+    bench::timePair(state, {.subject = [&] { paths = LocalDataRepository::getRecordsAsObjectsFromSQL<MenuPath>(sql); },
+                            .yardstick = [&] { rows = DbConnection::instance().findBySQL(sql); },
+                            .beforeSubject = [&] { paths = {}; },
+                            .beforeYardstick = [&] { rows = {}; }});
 }
 
-BENCHMARK(BM_LocalPageBareQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LocalPageRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPathsAsMaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPathsAsRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalPageRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPathsAsRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

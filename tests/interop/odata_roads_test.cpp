@@ -1,8 +1,8 @@
 // The roads above the connectors against the real OData server (tests/odata_server): a document
 // opened, saved twice, refused when stale, created and deleted through the form service; a search
 // with a filter, an order and a page size above the server's page cap, paged through the result
-// service; lists of values refused before the sign-in and read after it; the tabs of an SAP
-// record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
+// service; lists of values refused before the sign-in and read after it; a chart's records read
+// across the server's pages, and refused; the tabs of an SAP record. The server's quirks are the ones real servers have: V2 changes answer 204 without an
 // entity tag, V2 links name the server "localhost" while the instance names it 127.0.0.1, a V4
 // service refuses "substringof", a page holds at most 5 rows.
 #include "core/connectors/http_error.h"
@@ -14,6 +14,7 @@
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/record/rest_cloud.h"
+#include "core/reports/chart_loading.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -29,7 +30,6 @@
 #include "core/search/search_screen_actions.h"
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
-#include "core/shell/screen_state.h"
 
 #include "core/record/cloud_save_documents.h"
 #include "core/search/search_fakes.h"
@@ -249,8 +249,6 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
         deleteDirectly(id);
         createDirectly(id, customer);
     }
-    ScreenState::instance().perPageController->setText(QStringLiteral("7"));
-
     InstalledSearchFakes fakes;
     QObject context;
     auto form = FormHeader::noParams();
@@ -265,6 +263,7 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     (*words->changedData)["search_criteria"] = Value{{"form", Value{{"customer", "CONTAINS"}}}};
     auto menu = std::make_shared<MenuPath>();
     SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+    actions.pageSize = 7;
 
     const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
     ASSERT_FALSE(told.has_value()) << told->toStdString();
@@ -273,7 +272,7 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     for (int turns = 0; page && page->searchResult->hasRows() && turns < 5; ++turns) {
         for (const Value &row : *page->searchResult->items)
             seen.append(value::toQString(row["ID"]).toLongLong());
-        page = awaitTask(page->startSearchResultsForCloud(false, sap()), kCallTimeout);
+        page = awaitTask(page->startSearchResultsForCloud(false), kCallTimeout);
     }
     QList<qint64> expected;
     for (int id = first + 11; id >= first; --id)
@@ -312,6 +311,48 @@ TEST_P(ODataRoads, AListOfValuesRefusedBeforeTheSignInIsReadAfterIt)
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names, sorted) << "in the order of the list's field";
+}
+
+// A chart reads every page the server links (a reply holds at most 5 rows), as the lists do; a
+// chart the server refuses fails with the refusal and caches nothing.
+TEST_P(ODataRoads, AChartReadsEveryPageAndARefusedReadFails)
+{
+    const int first = road().firstOrderId + 40;
+    const QString customer = QStringLiteral("Charted %1").arg(QString::fromLatin1(road().name));
+    for (int id = first; id < first + 8; ++id) {
+        deleteDirectly(id);
+        createDirectly(id, customer);
+    }
+    const QString orders = address(QStringLiteral("Orders"));
+    const std::optional<RestResponse> counted =
+        awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders/$count")))), kCallTimeout);
+    ASSERT_TRUE(counted && counted->statusCode == 200) << (counted ? counted->body.toStdString() : "no answer");
+    const int total = counted->body.trimmed().toInt();
+    ASSERT_GT(total, 5) << "more orders than one reply holds";
+
+    const ChartRecords read = awaitTask(ChartHeaderIntegrator::dataForAddress(orders, m_instance), kCallTimeout);
+    ASSERT_TRUE(read.rows);
+    EXPECT_EQ(int(read.rows->size()), total) << "every page, not the first 5 rows";
+    EXPECT_FALSE(read.capped);
+    int charted = 0;
+    for (const Value &row : *read.rows)
+        charted += value::toQString(row.value("customer", Value(""))) == customer ? 1 : 0;
+    EXPECT_EQ(charted, 8);
+
+    CacheState::instance().genericDataCacheWithUrl.clear();
+    signIn(QStringLiteral("not-the-password"));
+    try {
+        (void)awaitTask(ChartHeaderIntegrator::dataForAddress(orders, m_instance), kCallTimeout);
+        ADD_FAILURE() << "a refused read drew a chart";
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.status(), 401);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("refused"))) << e.what();
+    }
+    EXPECT_FALSE(CacheState::instance().genericDataCacheWithUrl.contains(orders)) << "nothing is cached";
+
+    signIn(QStringLiteral("clerk-secret"));
+    for (int id = first; id < first + 8; ++id)
+        deleteDirectly(id);
 }
 
 TEST_P(ODataRoads, AnSapRecordOpensWithARefusedListShowsItsValuesAndLoadsItsLinesTab)

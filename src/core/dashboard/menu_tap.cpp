@@ -141,12 +141,9 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
         GlobalStates::showBottomSheet(request.context, *refusal);
         co_return MenuTapOutcome::refused;
     }
-    if (request.menuPath && request.menuPath->label) {
+    // The screen opened is titled by the menu entry the user chose.
+    if (request.menuPath && request.menuPath->label)
         definition->entityName = request.menuPath->label;
-        ScreenState::instance().docTitle = request.menuPath->label;
-    } else {
-        ScreenState::instance().docTitle = definition->entityName;
-    }
 
     if (definition->pathType == QLatin1String("DATA")) {
         NavigateFormLink link;

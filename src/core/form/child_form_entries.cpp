@@ -34,21 +34,47 @@ std::optional<QString> newIdOf(const FormHeader &header)
     return id ? value::toOptionalQString(*id) : std::nullopt;
 }
 
+// A row the server deleted leaves the child, so the lines shown again no longer hold it.
+void forgetDeletedRow(FormHeader &child, const Value &row)
+{
+    if (child.formData && child.formData->is_object() && child.formData->contains("items")) {
+        if (Value *items = &(*child.formData)["items"]; items->is_array()) {
+            for (std::size_t i = 0; i < items->size(); ++i) {
+                if ((*items)[i] == row) {
+                    items->erase(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (child.formLines) {
+        auto &lines = *child.formLines;
+        const auto held = std::find_if(lines.begin(), lines.end(), [&row](const std::shared_ptr<FormHeader> &line) {
+            return line && line->formData && *line->formData == row;
+        });
+        if (held != lines.end())
+            lines.erase(held);
+    }
+}
+
 // Deletes a child row at its own link through the form service: the row becomes a document of
 // the child's kind holding the row's values, so the entity tag the row was read with is sent.
 QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
-                                      Value row, QString address)
+                                      Value row, QString address, std::weak_ptr<FormHeader> child)
 {
     DeleteReport report;
     try {
-        auto line = FormHeader::withData(std::make_shared<Value>(std::move(row)), definition);
+        auto line = FormHeader::withData(std::make_shared<Value>(row), definition);
         line->entityPath = address;
         auto service = std::make_shared<FormHeaderService>(
             FormHeaderService::Params{.appInstance = instance, .entityDefinition = definition});
         auto deleting = service->deleteForExternalEntities(line, address);
         const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+        if (const std::shared_ptr<FormHeader> owner = child.lock())
+            forgetDeletedRow(*owner, row);
         report.heading = QStringLiteral("Delete request is complete.");
-        if (const auto *body = std::get_if<QString>(&answer))
+        // An empty answer (204) has no message to show.
+        if (const auto *body = std::get_if<QString>(&answer); body && !body->isEmpty())
             report.serverMessage = *body;
     } catch (const DeleteRefused &refused) {
         report.heading = QStringLiteral("Delete failed: ") + RestMessages::findStatusMeaning(refused.status()).title;
@@ -246,9 +272,8 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
         ConfirmedDelete deletion;
         if (instance)
-            deletion = [instance, definition = child->entityDefinition, row = request.lineData, link = *address] {
-                return deleteRowAt(instance, definition, row, link);
-            };
+            deletion = [instance, definition = child->entityDefinition, row = request.lineData, link = *address,
+                        owner = std::weak_ptr<FormHeader>(child)] { return deleteRowAt(instance, definition, row, link, owner); };
         auto task = DialogServices::dialogs().showDelete(request.context, std::move(deletion));
         co_await std::move(task);
         break;

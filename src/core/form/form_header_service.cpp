@@ -23,13 +23,15 @@
 #include "core/shell/screen_state.h"
 
 #include <QCoro/QCoroTimer>
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <chrono>
 #include <stdexcept>
 #include <utility>
 
 using Road = FormHeaderRepositoryInterface::Road;
+
+Q_LOGGING_CATEGORY(lcFormService, "pontum.form.service")
 
 namespace {
 
@@ -308,7 +310,7 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadLocal(std::share
             document = std::move(loaded);
     } catch (const std::exception &e) {
         // The form opens with the values it has; the reason goes to the console.
-        qWarning().noquote() << "Loading the local document failed:" << e.what();
+        qCWarning(lcFormService).noquote() << "Loading the local document failed:" << e.what();
     }
     co_return document;
 }
@@ -553,7 +555,7 @@ QCoro::Task<QString> FormHeaderService::shareFormHeaderData(std::shared_ptr<Form
         FormOutputs::share({path}, text, subject);
     } catch (const std::exception &e) {
         // The file is written and named in the answer; the share sheet's failure is only logged.
-        qWarning().noquote() << "Sharing the document failed:" << e.what();
+        qCWarning(lcFormService).noquote() << "Sharing the document failed:" << e.what();
     }
     co_return kPrintedAt + path;
 }

@@ -6,7 +6,6 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
-#include "core/shell/screen_state.h"
 
 namespace {
 
@@ -45,8 +44,6 @@ QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath, con
         return *documentMenuPath->pathUrl;
     if (session && session->docTitle)
         return *session->docTitle;
-    if (const auto &title = ScreenState::instance().docTitle)
-        return *title;
     return QStringLiteral("Form");
 }
 

@@ -22,8 +22,7 @@ namespace FormScreenRules {
 
 // The first present of: the document's name, its menu path's code, its definition's entity name,
 // the definition's table name, "Entity" (a document with a definition), the screen's menu path
-// address, the document's menu path address, the title the form's loads gave, the title of the
-// screen it was opened from, "Form".
+// address, the document's menu path address, the title the form's loads gave, "Form".
 [[nodiscard]] QString docTitle(const FormHeader *document, const MenuPath *screenMenuPath,
                                const FormSession *session = nullptr);
 

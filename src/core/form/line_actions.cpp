@@ -3,6 +3,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/record/local_table_store.h"
 #include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
@@ -354,6 +355,13 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
     if (address)
         return address;
     const EntityDefinition *definition = lineHeader.entityDefinition.get();
+    // An SAP record names its own address in its metadata.
+    if (definition && backend::profile(definition->entityType).family == backend::Family::sap) {
+        const Value *metadata = value::find(lineMap, "__metadata");
+        const Value *uri = metadata && metadata->is_object() ? value::find(*metadata, "uri") : nullptr;
+        if (uri && lineValueIsSet(*uri))
+            return value::toQString(*uri);
+    }
     const bool dynamics = definition
         && (definition->entityType == EntityType::msDynamics || definition->entityType == EntityType::msDynamicsBusiness);
     if (dynamics && lineHeader.entityPath && StringExtension::isNotNull(*lineHeader.entityPath)

@@ -100,8 +100,8 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // document's entity, never by the title shown.
 [[nodiscard]] bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader);
 
-// The one address a line may be deleted at: its last "self" link; for the Dynamics kinds, the
-// key path its document was given. A collection, a parent or any other relation is never one.
+// The one address a line may be deleted at: its last "self" link; for the SAP kinds, the "uri"
+// of its "__metadata"; for the Dynamics kinds, the key path its document was given. A collection, a parent or any other relation is never one.
 [[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader);
 
 // "Delete" is offered when a local (or undefined) line's menu path allows deleting, or when the

@@ -88,13 +88,13 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
-                                                       std::optional<QString> address)
+                                                       std::optional<QString> address, std::optional<int> rowLimit)
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     if (address && backend::profile(instance->type).followsServerPaging)
-        co_return co_await ODataPaging::getAllPages(connector, *address);
+        co_return co_await ODataPaging::getAllPages(connector, *address, rowLimit);
     co_return co_await connector->get(RestAddress(address));
 }
 

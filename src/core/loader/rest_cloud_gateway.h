@@ -34,9 +34,10 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
 
 // A GET of a collection through the connector of the instance. For the OData kinds every page
 // the server links is read too (a server's page cap never cuts the rows short); a later page
-// that fails fails the read.
+// that fails fails the read. With a row limit no further page is read once that many rows are in.
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
-                                                       std::optional<QString> address);
+                                                       std::optional<QString> address,
+                                                       std::optional<int> rowLimit = std::nullopt);
 
 // A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
 // only to the host of that session.

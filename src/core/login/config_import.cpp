@@ -7,6 +7,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/chart_definition.h"
 #include "core/metadata/secret_box.h"
 
 #include <QHash>
@@ -154,7 +155,7 @@ public:
                 continue;
             }
             if (m_schema.className == QLatin1String("ChartDefinition"))
-                applyChartDefaults(row);
+                ChartDefinitionRepository::applyDefaults(row);
             if (m_schema.className == QLatin1String("AppInstance"))
                 unreadableSecrets += dropUnreadableSecrets(row);
 
@@ -305,22 +306,6 @@ private:
             *it = it->is_string() ? Value(std::to_string(mapped->second)) : Value(mapped->second);
         }
         return true;
-    }
-
-    // A chart definition without a type gets the horizontal bar chart, and a code made from its name
-    // when the row holds an empty one.
-    static void applyChartDefaults(Value &row)
-    {
-        const auto type = row.find("chart_type");
-        if (type != row.end() && !type->is_null() && !(type->is_string() && type->get<std::string>().empty()))
-            return;
-        const auto code = row.find("chart_code");
-        if (code != row.end() && (code->is_null() || (code->is_string() && code->get<std::string>() == "null"))) {
-            const auto name = row.find("chart_name");
-            const QString text = name == row.end() || name->is_null() ? QStringLiteral("null") : value::toQString(*name);
-            *code = text.toUpper().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
-        }
-        row["chart_type"] = "HorizontalBar";
     }
 
     // A secret protected by another installation's key cannot be opened here; stored as it is it

@@ -1,6 +1,8 @@
 #include "core/metadata/definition_object_maps.h"
 
 #include "core/db/record_registry.h"
+#include "core/metadata/chart_definition.h"
+#include "core/metadata/report_definition.h"
 #include "core/metadata/saved_search_result.h"
 #include "core/metadata/tab_content.h"
 
@@ -23,22 +25,10 @@ bool isTextOfAtLeastTwo(const Value &v)
 
 Value chartDefinition(Value row)
 {
-    const Value data = columnValue(row, "chart_data", "chartData");
-    Value chartData = Value{{"tabName", "Chart Data"}};
-    if (isTextOfAtLeastTwo(data)) {
-        // A text that is no JSON object gives the empty chart data, never a failed load.
-        if (const std::optional<Value> parsed = value::parse(value::toQString(data)); parsed && parsed->is_object()) {
-            // The stored form wraps the pairs in "chart_data"; a form shows them beside the tab name.
-            if (const Value *pairs = value::find(*parsed, "chart_data"); pairs && pairs->is_object()) {
-                for (const auto &[key, entry] : pairs->items())
-                    chartData[key] = entry;
-            } else {
-                chartData = *parsed;
-            }
-        }
-    }
+    // The pairs as the chart definition's own reader reads them, laid out for the form's tab.
+    const ChartData data = ChartData::fromValue(columnValue(row, "chart_data", "chartData"));
     row.erase("chartData");
-    row["chart_data"] = std::move(chartData);
+    row["chart_data"] = data.toFormMap();
     return row;
 }
 
@@ -50,11 +40,10 @@ Value reportDefinition(const Value &row)
             out[entry.key()] = entry.value();
             continue;
         }
-        // Fields too short to be JSON leave no entry, so the form starts without a selection.
-        if (isTextOfAtLeastTwo(entry.value())) {
-            const std::optional<Value> parsed = value::parse(value::toQString(entry.value()));
-            out["report_fields"] = parsed && parsed->is_object() ? *parsed : Value::object();
-        }
+        // Fields too short to be JSON leave no entry, so the form starts without a selection;
+        // others are read as the report definition reads them.
+        if (isTextOfAtLeastTwo(entry.value()))
+            out["report_fields"] = ReportSelect::fromString(value::toQString(entry.value())).toStoredValue();
     }
     const Value *sources = value::find(out, "report_sources");
     if (!sources || sources->is_null() || *sources == Value("null"))
@@ -66,8 +55,8 @@ Value reportDefinition(const Value &row)
 
 void registerDefinitionObjectMaps()
 {
-    // Chart and report definitions have no record class: their rows are read as maps, with the
-    // JSON columns decoded.
+    // Chart and report definitions are read as maps for their forms, with the JSON columns decoded
+    // by the definitions' own readers (ChartData, ReportSelect).
     RecordRegistry::add(QStringLiteral("ChartDefinition"), {.fromMap = {}, .toObjectMap = chartDefinition});
     RecordRegistry::add(QStringLiteral("ReportDefinition"), {.fromMap = {}, .toObjectMap = reportDefinition});
 }

@@ -2,8 +2,12 @@
 
 #include "core/foundation/back_end_profile.h"
 #include "core/metadata/entity_definition.h"
+#include "core/net/entity_address.h"
 #include "core/net/query_dialects.h"
 #include "core/session/host_address.h"
+#include "core/session/settings_state.h"
+
+#include <QSettings>
 
 #include <QStringList>
 
@@ -12,13 +16,23 @@
 namespace net {
 namespace {
 
-QString pageSizeText(const SearchQuery &query) { return QString::number(query.limit); }
+QString pageSizeText(const SearchRequest &query) { return QString::number(query.pageSize); }
+
+QString loadedPathOf(const EntityDefinition *definition)
+{
+    return definition ? definition->initialEntityPath.value_or(definition->entityPath.value_or(QString())) : QString();
+}
+
+std::optional<std::vector<SearchCriteria>> criteriaOf(const SearchRequest &request)
+{
+    return request.criteria;
+}
 
 // Oracle's own and the Oracle-style servers: "q=" conditions, the page size, then the order as
 // ascOrderBy or descOrderBy.
-QString oracleSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchQuery &query)
+QString oracleSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchRequest &query)
 {
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(query.criteria, kind);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(criteriaOf(query), kind);
     QString address = base;
     if (filter.size() < 2)
         address += QStringLiteral("&limit=") + pageSizeText(query);
@@ -33,7 +47,7 @@ QString oracleSearchQuery(std::optional<EntityType> kind, const QString &base, c
 
 // The chosen order as an OData option ("&$orderby=F asc"); ascending wins when both are chosen.
 // Empty without an order.
-QString odataOrderOption(const SearchQuery &query)
+QString odataOrderOption(const SearchRequest &query)
 {
     for (const char *direction : {"asc", "desc"}) {
         const Value *field = value::find(query.orderBy, direction);
@@ -46,9 +60,9 @@ QString odataOrderOption(const SearchQuery &query)
 }
 
 // The conditions as "$filter" (when there are any), the page size as "$top", then the order.
-QString odataSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchQuery &query)
+QString odataSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchRequest &query)
 {
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(query.criteria, kind, query.odataVersion);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForODATA(criteriaOf(query), kind, query.odataVersion);
     const QString top = QStringLiteral("$top=") + pageSizeText(query);
     const QString address =
         filter.size() > 1 ? base + QStringLiteral("$filter=") + filter + QLatin1Char('&') + top : base + top;
@@ -56,45 +70,46 @@ QString odataSearchQuery(std::optional<EntityType> kind, const QString &base, co
 }
 
 // The page size goes with every search: without it the table API answers every row.
-QString serviceNowSearchQuery(const QString &base, const SearchQuery &query)
+QString serviceNowSearchQuery(const QString &base, const SearchRequest &query)
 {
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForServiceNow(query.criteria);
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaListForServiceNow(criteriaOf(query));
     const QString limit = pageSizeText(query);
     return filter.size() > 2 ? base + QStringLiteral("sysparm_query=") + filter + QStringLiteral("&sysparm_limit=") + limit
                              : base + QStringLiteral("&sysparm_limit=") + limit;
 }
 
-QString soqlSearchQuery(const QString &base, const SearchQuery &query)
+QString soqlSearchQuery(const QString &base, const SearchRequest &query)
 {
-    QString filter = SearchDialects::findQueryStringSearchCriteriaList(query.criteria);
+    QString filter = SearchDialects::findQueryStringSearchCriteriaList(criteriaOf(query));
     filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
     const QString limit = pageSizeText(query);
-    const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + query.selectedEntity;
+    const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + loadedPathOf(query.definition.get());
     return filter.size() > 2 ? select + QStringLiteral("+where") + filter + QStringLiteral("+limit ") + limit
                              : select + QStringLiteral("+limit ") + limit;
 }
 
 // QuickBooks pages with STARTPOSITION and MAXRESULTS; it knows no LIMIT.
-QString quickBooksSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchQuery &query)
+QString quickBooksSearchQuery(std::optional<EntityType> kind, const QString &base, const SearchRequest &query)
 {
-    const QString filter = SearchDialects::findQueryStringSearchCriteriaList(query.criteria);
-    QString address = base + QStringLiteral("query=SELECT+*+from+") + query.selectedEntity;
+    const QString filter = SearchDialects::findQueryStringSearchCriteriaList(criteriaOf(query));
+    QString address = base + QStringLiteral("query=SELECT+*+from+") + loadedPathOf(query.definition.get());
     if (filter.size() > 2)
         address += QStringLiteral("+where") + filter;
-    return SearchPaging::pageAddress(kind, address, query.limit, 0);
+    return SearchPaging::pageAddress(kind, address, query.pageSize, 0);
 }
 
-QString ownRestSearchQuery(const QString &base, const SearchQuery &query)
+QString ownRestSearchQuery(const QString &base, const SearchRequest &query)
 {
     QString address = base;
-    if (query.elementConditions.size() > 1)
-        address += QStringLiteral("q=") + query.elementConditions;
+    const QString conditions = query.definition ? elementConditions(*query.definition) : QString();
+    if (conditions.size() > 1)
+        address += QStringLiteral("q=") + conditions;
     return address + QStringLiteral("limit=") + pageSizeText(query);
 }
 
 } // namespace
 
-QString searchAddress(std::optional<EntityType> kind, const QString &base, const SearchQuery &query)
+QString searchAddress(std::optional<EntityType> kind, const QString &base, const SearchRequest &query)
 {
     switch (backend::profile(kind).search) {
     case backend::SearchDialect::oracle:
@@ -121,6 +136,143 @@ QString joinedHostAndModule(const QString &host, const QString &module)
 }
 
 } // namespace
+
+namespace {
+
+std::optional<QString> storedSearchSetting(const QString &key)
+{
+    const auto &prefs = SettingsState::instance().prefs;
+    if (!prefs)
+        return std::nullopt;
+    const QString text = prefs->value(key).toString().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+[[noreturn]] void loginFirst()
+{
+    throw std::runtime_error(SearchMessages::loginFirst.toStdString());
+}
+
+// The instance's host as every address names it: a port held apart from the host name stays.
+QString searchHostOf(const SearchRequest &request)
+{
+    const std::optional<QString> host =
+        request.instance ? session::getHostDetails(request.definition->entityType.value_or(EntityType::Others),
+                                                   request.instance.get())
+                         : std::nullopt;
+    if (!host)
+        loginFirst();
+    return *host;
+}
+
+// The kinds whose list address is the entity itself: host, path prefix and loaded path.
+QString hostAndPathBase(const SearchRequest &request)
+{
+    return searchHostOf(request) + QLatin1Char('/') + getPathPreFix(request.definition.get()) +
+           loadedPathOf(request.definition.get()) + QLatin1Char('?');
+}
+
+QString oracleBase(const SearchRequest &request)
+{
+    const EntityDefinition &definition = *request.definition;
+    if (!request.instance)
+        loginFirst();
+    if (backend::profile(definition.entityType).search == backend::SearchDialect::oracleSimilar) {
+        const auto full = getFullEntityUrl(request.instance.get(), &definition, {.entityPath = definition.entityPath});
+        if (!full)
+            loginFirst();
+        return *full + QLatin1Char('?') + elementConditions(definition);
+    }
+    const std::optional<QString> host = session::getHostDetails(*definition.entityType, request.instance.get());
+    if (!host)
+        loginFirst();
+    const std::optional<QString> version = session::getOracleCloudBaseApi();
+    const QString module = definition.entityModule.value_or(QString());
+    const bool resources = module == QLatin1String("fscmRestApi") || module == QLatin1String("hcmRestApi");
+    return joinedHostAndModule(*host, module) +
+           (resources && version ? QStringLiteral("/resources/") + *version : QString()) + QLatin1Char('/') +
+           definition.entityPath.value_or(QString()) + QLatin1Char('?');
+}
+
+QString sapBase(const SearchRequest &request)
+{
+    const auto searchUrl = getEntitySearchUrl(request.instance.get(), request.definition.get(), request.definition->entityPath);
+    if (!searchUrl)
+        loginFirst();
+    return *searchUrl + QLatin1Char('?');
+}
+
+// Salesforce and QuickBooks query under the menu path's API root; QuickBooks also names the company.
+QString queryLanguageBase(const SearchRequest &request, bool quickBooks)
+{
+    const QString host = searchHostOf(request);
+    if (!request.moduleApi)
+        throw std::runtime_error(SearchMessages::noMenuPath.toStdString());
+    if (!quickBooks)
+        return host + QLatin1Char('/') + *request.moduleApi + QStringLiteral("/query?");
+    const std::optional<QString> company = SearchSettings::quickBooksCompanyId();
+    if (!company)
+        throw SearchRefused(SearchMessages::quickBooksCompanyMissing.toStdString());
+    return host + QLatin1Char('/') + *request.moduleApi + QStringLiteral("/company/") + SearchDialects::encodedValue(*company) +
+           QStringLiteral("/query?");
+}
+
+QString ownRestBase(const SearchRequest &request)
+{
+    const std::optional<EntityType> kind = request.definition->entityType;
+    if (kind != EntityType::zanREST)
+        throw SearchRefused(SearchMessages::notSupported(toValue(kind.value_or(EntityType::Others))).toStdString());
+    const std::optional<QString> server = SearchSettings::ownRestServerAddress();
+    if (!server)
+        throw SearchRefused(SearchMessages::ownRestServerMissing.toStdString());
+    QString base = *server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/rest/") + SettingsState::instance().pageUrl + QStringLiteral("/search?");
+}
+
+} // namespace
+
+QString searchBase(const SearchRequest &request)
+{
+    if (!request.definition)
+        throw std::logic_error("a search needs the definition of its entity");
+    const backend::Profile &profile = backend::profile(request.definition->entityType);
+    switch (profile.search) {
+    case backend::SearchDialect::localTable: return {};
+    case backend::SearchDialect::oracle:
+    case backend::SearchDialect::oracleSimilar: return oracleBase(request);
+    case backend::SearchDialect::odata: return profile.family == backend::Family::sap ? sapBase(request) : hostAndPathBase(request);
+    case backend::SearchDialect::serviceNow: return hostAndPathBase(request);
+    case backend::SearchDialect::soql: return queryLanguageBase(request, false);
+    case backend::SearchDialect::quickBooksQuery: return queryLanguageBase(request, true);
+    case backend::SearchDialect::ownRest:
+    case backend::SearchDialect::none: break;
+    }
+    return ownRestBase(request);
+}
+
+QString searchAddress(const SearchRequest &request)
+{
+    return searchAddress(request.definition ? request.definition->entityType : std::nullopt, searchBase(request), request);
+}
+
+QString elementConditions(const EntityDefinition &definition)
+{
+    QString text;
+    if (!definition.elementNames)
+        return text;
+    const auto &names = *definition.elementNames;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!names[i] || !definition.elementValues || i >= definition.elementValues->size())
+            continue;
+        const std::optional<QString> &v = definition.elementValues->at(i);
+        if (!v || *v == QLatin1String("null"))
+            continue;
+        text += *names[i] + QStringLiteral("=ANEQ") + SearchDialects::encodedValue(*v) + QLatin1Char('&');
+    }
+    return text;
+}
 
 QString savedQueryAddress(const EntityDefinition *definition, int limit, int offset)
 {
@@ -149,3 +301,18 @@ QString savedQueryAddress(const EntityDefinition *definition, int limit, int off
 }
 
 } // namespace net
+
+QString SearchMessages::notSupported(const QString &kind)
+{
+    return QStringLiteral("Search is not supported for ") + kind;
+}
+
+std::optional<QString> SearchSettings::quickBooksCompanyId()
+{
+    return net::storedSearchSetting(quickBooksCompanyIdKey);
+}
+
+std::optional<QString> SearchSettings::ownRestServerAddress()
+{
+    return net::storedSearchSetting(ownRestServerKey);
+}

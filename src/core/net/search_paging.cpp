@@ -1,8 +1,22 @@
 #include "core/net/search_paging.h"
 
 #include "core/foundation/back_end_profile.h"
+#include "core/foundation/common_utils_values.h"
+#include "core/foundation/string_extension.h"
+#include "core/session/settings_state.h"
+
+#include <limits>
 
 namespace SearchPaging {
+
+int pageSizeFor(const QString &typed)
+{
+    if (StringExtension::isNotNull(typed) && CommonUtils::isNumeric(typed)) {
+        if (const auto n = CommonUtils::getInt(typed); n && *n > 0 && *n <= std::numeric_limits<int>::max())
+            return static_cast<int>(*n);
+    }
+    return SettingsState::instance().perPage;
+}
 
 QString offsetMarker(std::optional<EntityType> kind)
 {

@@ -1,5 +1,6 @@
 #include "core/record/local_table_loader.h"
 
+
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/capital_words.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/chart_definition.h"
 #include "core/metadata/control_field.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -352,7 +354,7 @@ void LocalTableLoader::setChildDataForLocalEntity(const std::shared_ptr<FormHead
             }
         }
         Value items = Value::array();
-        for (const auto &field : LocalChartData::getFormFieldsFromChartData(*content, labels))
+        for (const auto &field : ChartData::fromValue(*content).getFormFieldsFromChartData(labels))
             items.push_back(field->toMapForJs());
         document->childForms->insert(shortTitle, plainChildDocument(std::move(items), key));
     } else {

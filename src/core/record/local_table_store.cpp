@@ -10,6 +10,7 @@
 #include "core/db/db_error.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
+#include "core/metadata/chart_definition.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition_service.h"
@@ -255,7 +256,7 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
         if (document.formData->is_object() && document.formData->contains("chart_data")) {
             Value &chartData = (*document.formData)["chart_data"];
             if (chartData.is_object())
-                chartData = toStd(LocalChartData::chartForDb(chartData));
+                chartData = toStd(ChartData::fromValue(chartData).chartForDb());
         }
     }
 

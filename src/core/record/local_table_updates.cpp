@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/foundation/common_utils_values.h"
+#include "core/metadata/chart_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/tab_content.h"
 
@@ -9,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int kChartPairs = 20;
 
 bool isNullOrNullText(const Value *v)
 {
@@ -130,83 +129,6 @@ void updateTabContent(FormHeader &document, const std::shared_ptr<FormHeader> &t
 
 } // namespace
 
-namespace LocalChartData {
-
-namespace {
-
-// The stored form wraps the pairs in {"chart_data": {...}}; in a form they stand beside the tab
-// name. Either form is read.
-Value unwrapped(const Value &object)
-{
-    const Value *pairs = value::find(object, "chart_data");
-    if (!pairs || !pairs->is_object())
-        return object;
-    Value flat{{"tabName", "Chart Data"}};
-    for (const auto &[key, entry] : pairs->items())
-        flat[key] = entry;
-    return flat;
-}
-
-} // namespace
-
-Value fromValue(const Value &stored)
-{
-    if (stored.is_object())
-        return unwrapped(stored);
-    if (stored.is_string()) {
-        if (const std::optional<Value> parsed = value::parse(value::toQString(stored)); parsed && parsed->is_object())
-            return unwrapped(*parsed);
-    }
-    return Value{{"tabName", "Chart Data"}};
-}
-
-QString chartForDb(const Value &chartData)
-{
-    // {"chart_data": {"field1".."field20", "value1".."value20"}}: labels as texts or null, values
-    // as reals or null, in that order, whatever order the form held them in.
-    const Value flat = fromValue(chartData);
-    Value pairs = Value::object();
-    for (const char *prefix : {"field", "value"}) {
-        for (int i = 1; i <= kChartPairs; ++i) {
-            const std::string key = prefix + std::to_string(i);
-            const Value *v = value::find(flat, key);
-            if (!v || v->is_null())
-                pairs[key] = nullptr;
-            else if (*prefix == 'v' && v->is_number())
-                pairs[key] = v->get<double>();
-            else
-                pairs[key] = *v;
-        }
-    }
-    return value::dump(Value{{"chart_data", std::move(pairs)}});
-}
-
-std::vector<std::shared_ptr<MenuFormField>> getFormFieldsFromChartData(const Value &chartData, const Value &selectList)
-{
-    const Value data = fromValue(chartData);
-    const bool asSelect = selectList.is_object() && !selectList.empty();
-    std::vector<std::shared_ptr<MenuFormField>> fields;
-    for (const char *prefix : {"field", "value"}) {
-        for (int i = 1; i <= kChartPairs; ++i) {
-            const QString name = QString::fromLatin1(prefix) + QString::number(i);
-            auto field = std::make_shared<MenuFormField>(name);
-            field->label = name;
-            const Value *v = value::find(data, toStd(name));
-            field->defaultValue = v && !v->is_null() ? std::optional<QString>(value::toQString(*v)) : std::nullopt;
-            if (asSelect) {
-                field->inputType = InputType::select;
-                field->selectList = std::make_shared<Value>(selectList);
-                field->originalSelectList = field->selectList;
-            } else {
-                field->inputType = InputType::textField;
-            }
-            fields.push_back(std::move(field));
-        }
-    }
-    return fields;
-}
-
-} // namespace LocalChartData
 
 QString FormLocalUpdates::codeFromName(const QString &name)
 {
@@ -226,8 +148,8 @@ void FormLocalUpdates::updateFieldValuesForChartDefinition(FormHeader &document)
 
     // Edits are laid over the chart data, which goes back into formData: a stored text would
     // otherwise keep the old pairs.
-    Value chartData = LocalChartData::fromValue(formData.contains("chart_data") ? formData["chart_data"] : Value(nullptr));
-    formData["chart_data"] = chartData;
+    ChartData chartData = ChartData::fromValue(formData.contains("chart_data") ? formData["chart_data"] : Value(nullptr));
+    formData["chart_data"] = chartData.toFormMap();
     if (!document.childForms)
         return;
     for (const auto &[title, child] : *document.childForms) {
@@ -243,15 +165,17 @@ void FormLocalUpdates::updateFieldValuesForChartDefinition(FormHeader &document)
             if (!isIndexText(rowKey) || !columns.is_object())
                 continue;
             for (const auto &[column, v] : columns.items()) {
-                for (int i = 1; i <= kChartPairs; ++i) {
-                    if (column == "field" + std::to_string(i))
-                        chartData[column] = toStd(value::toQString(v));
-                    else if (column == "value" + std::to_string(i))
-                        chartData[column] = chartNumber(v, column);
+                for (int i = 0; i < ChartData::kPairs; ++i) {
+                    if (column == "field" + std::to_string(i + 1)) {
+                        chartData.fields[std::size_t(i)] = v.is_null() ? std::nullopt : std::optional<QString>(value::toQString(v));
+                    } else if (column == "value" + std::to_string(i + 1)) {
+                        const Value number = chartNumber(v, column);
+                        chartData.values[std::size_t(i)] = number.is_null() ? std::nullopt : std::optional<double>(number.get<double>());
+                    }
                 }
             }
         }
-        formData["chart_data"] = chartData;
+        formData["chart_data"] = chartData.toFormMap();
     }
 }
 

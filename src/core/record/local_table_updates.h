@@ -5,27 +5,8 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class FormHeader;
-class MenuFormField;
-
-// The chart data of a chart definition as a form holds it: a JSON object with the twenty labels
-// "field1" ... "field20" (texts) and the twenty values "value1" ... "value20" (numbers or null),
-// stored as its compact JSON text in chart_definition.chart_data.
-namespace LocalChartData {
-
-// The chart data held by a value: the object itself, or the object a JSON text decodes to; a
-// value that is neither gives an object without pairs.
-[[nodiscard]] Value fromValue(const Value &stored);
-// The text stored in the chart_data column.
-[[nodiscard]] QString chartForDb(const Value &chartData);
-// Twenty fields "field1" ... "field20" and twenty "value1" ... "value20" holding the chart data's
-// values as defaults: selects over selectList when it is not empty, text fields otherwise.
-[[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> getFormFieldsFromChartData(const Value &chartData,
-                                                                                    const Value &selectList);
-
-} // namespace LocalChartData
 
 // Values some configuration records derive from what the user typed, worked out on the document
 // just before the local store writes it. Each operation changes only the document's formData.

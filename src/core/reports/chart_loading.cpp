@@ -1,8 +1,10 @@
 #include "core/reports/chart_loading.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/string_extension.h"
+#include "core/loader/rest_cloud_gateway.h"
 #include "core/lov/material_icons.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -43,23 +45,52 @@ std::shared_ptr<MenuPath> firstOf(std::vector<MenuPath> found)
     return std::make_shared<MenuPath>(std::move(found.front()));
 }
 
-// The records of a reply: a status-200 body's rows where the kind keeps them; null otherwise.
-// Throws when a status-200 body is not JSON.
-std::shared_ptr<const Value> recordsOf(const std::optional<RestResponse> &reply, std::optional<EntityType> kind)
+// Whether a reply is a web page (a sign-in page, a proxy's or a server's error page) rather than
+// the records asked for.
+bool isWebPage(const RestResponse &reply)
 {
-    if (!reply || reply->statusCode != 200)
-        return nullptr;
-    const std::optional<Value> json = value::parse(reply->bytes.isEmpty() ? reply->body.toUtf8() : reply->bytes);
+    const auto type = reply.headers.constFind(QStringLiteral("content-type"));
+    if (type != reply.headers.cend() && (type->contains(QLatin1String("text/html")) || type->contains(QLatin1String("xhtml"))))
+        return true;
+    const QString start = reply.body.left(256).trimmed().toLower();
+    return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
+}
+
+// The records of a reply, or the failure that keeps the chart from drawing them.
+std::shared_ptr<const Value> recordsOf(const std::optional<RestResponse> &reply, std::optional<EntityType> kind,
+                                       const QString &host)
+{
+    if (!reply)
+        throw HttpError(0, QStringLiteral("The server did not answer the chart's records"), host);
+    const int status = reply->statusCode;
+    if (status == 401 || status == 403 || status == 407)
+        throw HttpError(status, QStringLiteral("The server refused the chart's records: sign in again or ask for access"), host);
+    if (isWebPage(*reply))
+        throw HttpError(status, QStringLiteral("The server answered with a web page instead of the chart's records"), host);
+    if (!reply->isSuccess())
+        throw HttpError::fromResponse(*reply, host);
+    // The text, not the bytes received: a read of several pages answers the merged rows in its
+    // text, while its bytes are still those of the first page.
+    const std::optional<Value> json = value::parse(reply->body);
     if (!json)
-        throw std::runtime_error("The chart data reply is not JSON");
+        throw HttpError(status, QStringLiteral("The chart's records are not readable: the reply is not JSON"), host);
     const Value rows = net::getDataFromRestResult(*json, kind).value("items", Value(nullptr));
     if (rows.is_null())
         return nullptr;
     return std::make_shared<const Value>(rows);
 }
 
-// The most rows a chart of a local table reads.
-constexpr int kLocalChartRows = 10000;
+// At most kMaxRecords of what was read, and whether there was more.
+ChartRecords capped(const Value &rows)
+{
+    constexpr auto cap = std::size_t(ChartHeaderIntegrator::kMaxRecords);
+    if (!rows.is_array() || rows.size() <= cap)
+        return {std::make_shared<const Value>(rows), false};
+    Value kept = Value::array();
+    for (std::size_t i = 0; i < cap; ++i)
+        kept.push_back(rows[i]);
+    return {std::make_shared<const Value>(std::move(kept)), true};
+}
 
 bool isSetText(const std::optional<QString> &text)
 {
@@ -111,28 +142,36 @@ std::optional<QString> ChartHeaderIntegrator::addressFor(const AppInstance &inst
     return net::getFullEntityUrl(&instance, menuPath.entityDefinition.get(), {.entityPath = header.pathUrl});
 }
 
-QCoro::Task<std::shared_ptr<const Value>> ChartHeaderIntegrator::dataForAddress(QString address,
-                                                                              std::shared_ptr<AppInstance> instance)
+QString ChartHeaderIntegrator::cappedNotice()
+{
+    return QStringLiteral("Only the first %1 records are drawn: the source holds more.").arg(kMaxRecords);
+}
+
+QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance)
 {
     if (instance && instance->type == EntityType::local) {
         // A local instance's address is its table: the rows are read afresh at every load, as
         // local report sections are, and never cached (they change on this device).
         Value rows = Value::array();
-        for (Value &row : LocalDataRepository::searchRecords(Value::object(), address, std::nullopt, kLocalChartRows))
+        for (Value &row : LocalDataRepository::searchRecords(Value::object(), address, std::nullopt, kMaxRecords + 1))
             rows.push_back(std::move(row));
-        co_return std::make_shared<const Value>(std::move(rows));
+        co_return capped(rows);
     }
     auto &cache = CacheState::instance().genericDataCacheWithUrl;
+    // The cache keeps the rows as read, one beyond the cap when the source held more.
     if (const auto hit = cache.constFind(address); hit != cache.constEnd() && hit->is_array() && !hit->empty())
-        co_return std::make_shared<const Value>(*hit);
+        co_return capped(*hit);
     if (!instance)
         throw std::runtime_error("A chart needs an instance to fetch its records");
-    std::shared_ptr<RestService> service = RestService::init(instance);
-    auto request = service->get(RestAddress(address));
+    // Read as the tab and list-of-values roads read a collection: the server's next pages are
+    // followed (one row past the cap tells that there is more).
+    auto request = RestCloudGateway::getCollection(instance, address, kMaxRecords + 1);
     const std::optional<RestResponse> reply = co_await std::move(request);
-    std::shared_ptr<const Value> records = recordsOf(reply, instance->type);
+    const std::shared_ptr<const Value> records = recordsOf(reply, instance->type, RestAddress(address).toUrl().host());
     CacheState::instance().genericDataCacheWithUrl[address] = records ? *records : Value(nullptr);
-    co_return records;
+    if (!records)
+        co_return ChartRecords{};
+    co_return capped(*records);
 }
 
 QCoro::Task<std::optional<ChartHeaderWithData>> ChartHeaderIntegrator::getChartData(ChartHeader header) const
@@ -151,12 +190,12 @@ QCoro::Task<std::optional<ChartHeaderWithData>> ChartHeaderIntegrator::chartData
     if (!menuPath)
         throw std::runtime_error("No menu path describes the chart's address " +
                                  header.pathUrl.value_or(QStringLiteral("null")).toStdString());
-    std::shared_ptr<const Value> data;
+    ChartRecords records;
     if (const std::optional<QString> address = addressFor(*instance, *menuPath, header)) {
         auto fetch = dataForAddress(*address, instance);
-        data = co_await std::move(fetch);
+        records = co_await std::move(fetch);
     }
-    co_return ChartHeaderWithData{std::move(header), std::move(data), std::move(menuPath)};
+    co_return ChartHeaderWithData{std::move(header), std::move(records.rows), std::move(menuPath), records.capped};
 }
 
 std::vector<ChartHeader> ChartHeaderIntegrator::listedHeaders() const
@@ -245,12 +284,12 @@ QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQue
         std::shared_ptr<MenuPath> menuPath = ChartHeaderIntegrator::menuPathFor(header);
         if (!menuPath)
             continue;
-        std::shared_ptr<const Value> data;
+        ChartRecords records;
         if (const std::optional<QString> address = ChartHeaderIntegrator::addressFor(*query.appInstance, *menuPath, header)) {
             auto fetch = ChartHeaderIntegrator::dataForAddress(*address, query.appInstance);
-            data = co_await std::move(fetch);
+            records = co_await std::move(fetch);
         }
-        loaded.push_back({std::move(header), std::move(data), std::move(menuPath)});
+        loaded.push_back({std::move(header), std::move(records.rows), std::move(menuPath), records.capped});
     }
     co_return loaded;
 }

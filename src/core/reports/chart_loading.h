@@ -20,6 +20,14 @@ struct [[gnu::abi_tag("cxx11")]] ChartHeaderWithData {
     ChartHeader chartHeader;
     std::shared_ptr<const Value> data; // the reply's record list; null when the reply gave none
     std::shared_ptr<MenuPath> menuPath;
+    bool capped = false;               // the source holds more records than a chart reads
+};
+
+// The records of one chart address as read: at most ChartHeaderIntegrator::kMaxRecords of them,
+// and whether the source held more.
+struct [[gnu::abi_tag("cxx11")]] ChartRecords {
+    std::shared_ptr<const Value> rows; // null when the reply gave no list
+    bool capped = false;
 };
 
 // Turns a chart header into the records to draw: the instance of its application, the menu path
@@ -27,12 +35,19 @@ struct [[gnu::abi_tag("cxx11")]] ChartHeaderWithData {
 // CacheState::genericDataCacheWithUrl until the next login clears the caches.
 class ChartHeaderIntegrator {
 public:
+    // The most records one chart reads: the server's next pages are followed up to it.
+    static constexpr int kMaxRecords = 10000;
+    // What a chart says when its source held more records than it reads.
+    [[nodiscard]] static QString cappedNotice();
+
     ChartHeaderIntegrator(std::optional<QString> moduleName = std::nullopt,
                           std::optional<QString> applicationCode = std::nullopt,
                           std::shared_ptr<AppInstance> appInstance = nullptr);
 
     // Absent when no instance serves the header's application; throws when no menu path
-    // describes its address, or when the fetch fails (nothing is cached then).
+    // describes its address, or when the read fails (nothing is cached then): no answer, a
+    // refusal or another failed status, a web page where records were asked for, a body that is
+    // not JSON, a later page that fails. The error says which, for the user to read.
     [[nodiscard]] QCoro::Task<std::optional<ChartHeaderWithData>> getChartData(ChartHeader header) const;
 
     // The given instance, else the last loaded instance of the application code (two absent codes
@@ -46,11 +61,11 @@ public:
     [[nodiscard]] static std::optional<QString> addressFor(const AppInstance &instance, const MenuPath &menuPath,
                                                            const ChartHeader &header);
     // The records of an address: a cached non-empty list is answered without a request; otherwise
-    // the instance's connector fetches it, a status-200 reply gives its rows (an object with
-    // "items" gives those), and the answer, list or null, replaces what the cache held. A local
-    // instance's address is a table: its rows are read from the database, never cached.
-    [[nodiscard]] static QCoro::Task<std::shared_ptr<const Value>> dataForAddress(QString address,
-                                                                                  std::shared_ptr<AppInstance> instance);
+    // the instance's connector reads it as the tab and list-of-values roads read a collection,
+    // following the server's next pages up to kMaxRecords, and the rows of a successful reply
+    // replace what the cache held. A failed read throws (see getChartData) and caches nothing. A
+    // local instance's address is a table: its rows are read from the database, never cached.
+    [[nodiscard]] static QCoro::Task<ChartRecords> dataForAddress(QString address, std::shared_ptr<AppInstance> instance);
 
     // The headers the chart list shows: of the module and application when both are set (in
     // stored order), else every header. Empty when the read fails.

@@ -29,25 +29,6 @@ std::optional<QString> chartTypeText(const ChartHeader &header) { return chart_t
 
 } // namespace
 
-ChartHeader ChartHeader::make(const NewChart &v)
-{
-    ChartHeader h;
-    h.chartName = v.chartName;
-    h.chartCode = v.chartCode;
-    h.chartType = v.chartType;
-    h.pathUrl = v.pathUrl;
-    h.pathCode = v.pathCode;
-    h.description = v.description;
-    h.applicationCode = v.applicationCode;
-    h.moduleName = v.moduleName;
-    h.moduleApi = v.moduleApi;
-    h.width = v.width;
-    h.height = v.height;
-    h.showInDashboard = v.showInDashboard;
-    h.sequence = v.sequence;
-    return h;
-}
-
 ChartHeader ChartHeader::fromMap(const Value &map) { return build<ChartHeader>(map); }
 Value ChartHeader::toMapFromEntity() const { return writeRow(*this, fields()); }
 

@@ -44,15 +44,6 @@ public:
     std::optional<qint64> showInAllDashboards;
     std::optional<qint64> showInAllNavigators;
 
-    // A new chart for an entity, as the search screen's "Define New Chart" starts it.
-    struct NewChart {
-        std::optional<QString> chartName, chartCode;
-        std::optional<ChartType> chartType;
-        std::optional<QString> pathUrl, pathCode, description, applicationCode, moduleName, moduleApi;
-        std::optional<qint64> width, height, showInDashboard, sequence;
-    };
-    [[nodiscard]] static ChartHeader make(const NewChart &values);
-
     [[nodiscard]] static ChartHeader fromMap(const Value &map);
     // The 22 columns in table order; "id" -1 for a header not stored yet, the kind as its name.
     [[nodiscard]] Value toMapFromEntity() const override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/value.h"
-#include "core/reports/chart_definition.h"
+#include "core/metadata/chart_definition.h"
 
 #include <QString>
 

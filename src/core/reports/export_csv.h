@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/value.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,7 +27,28 @@ using Row = std::vector<std::optional<QString>>;
 // out; "Document Header Missing" without a document.
 [[nodiscard]] QString documentName(const std::optional<QString> &given, const FormHeader *document);
 
-// `guardFormulas`: a cell that a spreadsheet would run as a formula gets a leading '.
+// The rows of a search result page: a header of the first record's field names, then one row per
+// record with its values under those names (a missing or null value is a missing cell, written
+// null), followed by any fields the first record did not have, so nothing of a record is lost.
+// Items that are not records are left out; no record gives no rows (the file then says "No data
+// found").
+[[nodiscard]] std::vector<Row> resultRows(const std::vector<Value> &items);
+
+// One cell as written. With `guardFormulas`, a cell a spreadsheet would run as a formula (starting
+// with = + - @, a tab or a carriage return, and not a plain signed number) gets a leading ', and so
+// does each part after a ";" that would start one: where ";" separates a spreadsheet's list items,
+// "Acme;=cmd|..." opens as two cells. Then the cell goes between double quotes (inner quotes
+// doubled) when it holds a comma, a quote or a line break.
+[[nodiscard]] QString csvCell(QString cell, bool guardFormulas);
 [[nodiscard]] QString csvText(const std::vector<Row> &rows, bool guardFormulas);
+
+struct Written {
+    std::optional<QString> path; // the file written
+    QString error;               // why nothing was written
+};
+// Writes a search result page as "search_result_<path address>_<ms>.csv" into `folder`, whole or
+// not at all, never over an existing file.
+[[nodiscard]] Written writeResultPage(const std::vector<Value> &items, const QString &pathUrl, const QString &folder,
+                                      qint64 epochMs, bool guardFormulas);
 
 } // namespace ExportCsv

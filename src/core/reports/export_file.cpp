@@ -11,32 +11,35 @@ Q_LOGGING_CATEGORY(lcExportFile, "pontum.reports.file")
 
 namespace ExportFile {
 
-std::optional<QString> write(const QString &folder, const QString &documentName, const QString &extension,
-                             qint64 epochMs, const QByteArray &bytes)
+namespace {
+
+Written failed(const QString &reason)
 {
-    if (folder.isEmpty()) {
-        qCWarning(lcExportFile) << "No export folder is set";
-        return std::nullopt;
-    }
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcExportFile).noquote() << "The export folder cannot be made:" << folder;
-        return std::nullopt;
-    }
+    qCWarning(lcExportFile).noquote() << reason;
+    return {std::nullopt, reason};
+}
+
+} // namespace
+
+Written write(const QString &folder, const QString &documentName, const QString &extension, qint64 epochMs,
+              const QByteArray &bytes)
+{
+    if (folder.isEmpty())
+        return failed(QStringLiteral("No export folder is set"));
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("The export folder cannot be made: ") + folder);
     constexpr int kNameAttempts = 1000;
     for (qint64 stamp = epochMs; stamp < epochMs + kNameAttempts; ++stamp) {
         const QString path = QDir(folder).filePath(PrintRules::fileName(documentName, stamp, extension));
         if (QFileInfo::exists(path))
             continue;
         switch (FileUtils::writeIfAbsent(path, bytes)) {
-        case FileUtils::NewFileWrite::written: return path;
+        case FileUtils::NewFileWrite::written: return {path, QString()};
         case FileUtils::NewFileWrite::nameTaken: continue;
-        case FileUtils::NewFileWrite::failed:
-            qCWarning(lcExportFile).noquote() << "The file cannot be written:" << path;
-            return std::nullopt;
+        case FileUtils::NewFileWrite::failed: return failed(QStringLiteral("The file cannot be written: ") + path);
         }
     }
-    qCWarning(lcExportFile).noquote() << "No free file name is left in" << folder;
-    return std::nullopt;
+    return failed(QStringLiteral("No free file name is left in ") + folder);
 }
 
 } // namespace ExportFile

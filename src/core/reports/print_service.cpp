@@ -31,7 +31,7 @@ QString PrintService::writePdf(const std::shared_ptr<FormHeader> &document) cons
                                              .templates = PrintTemplates::all(),
                                              .printedOn = m_environment.today()});
     return ExportFile::write(m_environment.folder(), name, QStringLiteral("pdf"), m_environment.clockMs(), bytes)
-        .value_or(QString());
+        .path.value_or(QString());
 }
 
 QString PrintService::writeCsv(const std::shared_ptr<FormHeader> &document) const
@@ -39,7 +39,7 @@ QString PrintService::writeCsv(const std::shared_ptr<FormHeader> &document) cons
     const QString name = ExportCsv::documentName(std::nullopt, document.get());
     const QString text = ExportCsv::csvText(ExportCsv::rowsFor(document.get(), {}), m_environment.guardFormulas());
     return ExportFile::write(m_environment.folder(), name, QStringLiteral("csv"), m_environment.clockMs(), text.toUtf8())
-        .value_or(QString());
+        .path.value_or(QString());
 }
 
 QCoro::Task<QString> PrintService::pdf(std::shared_ptr<FormHeader> document)

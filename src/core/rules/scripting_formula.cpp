@@ -336,6 +336,9 @@ Value ScriptingFormula::rightSideValueFromHeader(QString expression, const std::
     m_groups.push_back(v);
     const QString marker = kGroupOpen + QString::number(m_groups.size() - 1) + kGroupClose;
     expression.replace(QLatin1Char('(') + inner + QLatin1Char(')'), marker);
+    // Inside a line total the rest of the expression reads the same line as its first group.
+    if (m_inLineTotal)
+        return rightSideValueFromHeader(expression, document);
     return rightSideValue(expression);
 }
 

@@ -4,7 +4,6 @@
 #include "core/search/result_bar_actions.h"
 #include "core/search/search_screen_actions.h"
 #include "core/session/settings_state.h"
-#include "core/shell/screen_state.h"
 
 namespace EntitySearchRun {
 
@@ -15,7 +14,6 @@ QCoro::Task<std::optional<QString>> run(std::shared_ptr<SearchScreenActions> act
         co_return std::nullopt;
     if (press == Press::search && actions->entityDefinition && actions->entityDefinition->entityPath)
         ResultBarActions::clearCachedPagesOf(*actions->entityDefinition->entityPath);
-    ScreenState::instance().currentPage = 0;
     if (displayType)
         SettingsState::instance().searchResultDisplayType = *displayType;
     auto searching = actions->completeSearchButtonAction(context);

@@ -14,7 +14,6 @@
 #include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/session/session_state.h"
-#include "core/shell/screen_state.h"
 
 #include <QLoggingCategory>
 
@@ -301,13 +300,12 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
         }
         break;
     }
-    const std::vector<Value> rows =
+    std::vector<Value> rows =
         LocalDataRepository::newSearchRecords(columnValues, table, pageSize, pageIndex, order, std::move(criteria));
     if (!rows.empty()) {
-        page->items = rows;
+        page->items = std::move(rows);
         page->limit = pageSize;
         page->offset = pageIndex;
-        ScreenState::instance().currentPage = pageIndex + 1;
     }
     co_return page;
 }

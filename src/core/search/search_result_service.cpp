@@ -56,17 +56,15 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultService::getSearchResult(
     co_return page;
 }
 
-QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startSearchResultsForCloud(bool isPrevious, bool useSkip)
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startSearchResultsForCloud(bool isPrevious)
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     if (!searchResult || !searchResult->fullSearchUrl)
         throw std::logic_error("a search page without its address cannot be paged");
     const QString address = *searchResult->fullSearchUrl;
     const int limit = searchResult->limit.value_or(SearchPaging::defaultLimit);
-    std::optional<EntityType> kind =
+    const std::optional<EntityType> kind =
         searchResult->entityDefinition ? searchResult->entityDefinition->entityType : std::nullopt;
-    if (useSkip)
-        kind = EntityType::sapHanaCloud;
     int offset = searchResult->offset;
     if (offset == 0)
         offset = SearchPaging::offsetInAddress(kind, address).value_or(0);

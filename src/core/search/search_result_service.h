@@ -31,9 +31,8 @@ public:
 
     // The next page, or the previous one (a first page has no previous one: this service is answered
     // as it is, nothing is fetched). Positions are row offsets written with the kind's own paging
-    // parameter; `useSkip` asks for "&$skip=" whatever the kind. Throws std::logic_error when the
-    // page has no fullSearchUrl.
-    QCoro::Task<std::shared_ptr<SearchResultService>> startSearchResultsForCloud(bool isPrevious, bool useSkip = false);
+    // parameter. Throws std::logic_error when the page has no fullSearchUrl.
+    QCoro::Task<std::shared_ptr<SearchResultService>> startSearchResultsForCloud(bool isPrevious);
 
     // The page of a saved Oracle Cloud query at the given position: the entity's address on the
     // Oracle Cloud session with its element values as the q= filter, and the limit and offset as

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/value.h"
+#include "core/net/search_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -39,13 +40,11 @@ public:
     // closes its own progress notice when the task completes.
     QCoro::Task<std::optional<QString>> completeSearchButtonAction(QObject *context);
 
-    // Gathers the conditions of the form into the page: the "NULL"/"NOT_NULL" words first, then one
-    // condition per field the user changed and filled ("=" unless a word was chosen); the fields
-    // "ascOrderBy" and "descOrderBy" fill the page's order instead. Answers "field condition value;"
-    // per valued condition.
-    QString getAndSearchQueryString(SearchResult &page) const;
-    // "name=ANEQvalue&" for each element of the definition that holds a value (values encoded).
-    [[nodiscard]] QString getQueryStringForZanDoroREST() const;
+    // The search the form asks for: its entity, instance and menu path's API root, the page size,
+    // and its conditions: the "NULL"/"NOT_NULL" words first, then one condition per field the user
+    // changed and filled ("=" unless a word was chosen); the fields "ascOrderBy" and "descOrderBy"
+    // give the order instead.
+    [[nodiscard]] net::SearchRequest searchRequest() const;
 
     // Opens an empty form for a new record of the entity, starting from a copy of the search form's
     // values. Answers whether it opened (false: the user was told why not).
@@ -67,41 +66,9 @@ public:
     std::shared_ptr<SearchResultService> searchResultService;
     std::shared_ptr<MenuPath> menuPath;
     std::shared_ptr<AppInstance> appInstance;
+    // Rows a page: the search form's page-size field.
+    int pageSize = SearchPaging::defaultLimit;
 
 private:
-    QCoro::Task<std::shared_ptr<SearchResultService>> searchOfKind();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getLocalSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getOracleOrSimilarSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getSapHanaSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getServiceNowSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getSalesForceSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getQuickBookSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getDynamicsSearchResults();
-    QCoro::Task<std::shared_ptr<SearchResultService>> getSearchResults();
-    // A new service at offset 0 with the search's page size, its conditions gathered.
-    std::shared_ptr<SearchResultService> newSearch(const QString &address, bool withInstance) const;
-    QCoro::Task<std::shared_ptr<SearchResultService>> fetched(std::shared_ptr<SearchResultService> service,
-                                                              QString fullAddress) const;
+    QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(net::SearchRequest request);
 };
-
-// The texts a search can answer.
-namespace SearchMessages {
-inline const QString enterRequired = QStringLiteral("Enter all required fields and then click on Search");
-inline const QString noResults = QStringLiteral("No Results Found. Change criteria and search again");
-inline const QString loginFirst = QStringLiteral("Login to the instance and search again");
-inline const QString quickBooksCompanyMissing =
-    QStringLiteral("The QuickBooks company id is not set. Enter it in the settings and search again");
-inline const QString ownRestServerMissing =
-    QStringLiteral("The address of the REST ERP server is not set. Enter it in the settings and search again");
-// "Search is not supported for <kind>"
-[[nodiscard]] QString notSupported(const QString &kind);
-} // namespace SearchMessages
-
-// Settings the searches read that have no built-in value.
-namespace SearchSettings {
-inline const QString quickBooksCompanyIdKey = QStringLiteral("QuickBooksCompanyId");
-inline const QString ownRestServerKey = QStringLiteral("ZanRestServerAddress");
-// The stored setting, absent when it is not set or empty.
-[[nodiscard]] std::optional<QString> quickBooksCompanyId();
-[[nodiscard]] std::optional<QString> ownRestServerAddress();
-} // namespace SearchSettings

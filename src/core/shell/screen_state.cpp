@@ -1,16 +1,7 @@
 #include "core/shell/screen_state.h"
 
-#include "core/foundation/back_end_profile.h"
-#include "core/foundation/capital_words.h"
-#include "core/foundation/common_utils_values.h"
-#include "core/foundation/string_extension.h"
-#include "core/foundation/text_controller.h"
-#include "core/metadata/entity_definition.h"
-#include "core/session/settings_state.h"
 #include "core/shell/change_notifiers.h"
 #include "core/shell/device_details.h"
-
-#include <limits>
 
 namespace {
 
@@ -23,8 +14,7 @@ std::unique_ptr<ScreenState> &currentScreen()
 } // namespace
 
 ScreenState::ScreenState()
-    : perPageController(std::make_unique<TextController>(QStringLiteral("10"))),
-      notifiers(std::make_unique<ChangeNotifiers>())
+    : notifiers(std::make_unique<ChangeNotifiers>())
 {
 }
 
@@ -60,30 +50,6 @@ double ScreenState::inputFieldHeight()
     if (!s.inputFieldHeightValue)
         s.inputFieldHeightValue = DeviceDetails::defaultFontSize() * 2.6;
     return *s.inputFieldHeightValue;
-}
-
-int ScreenState::getPerPage()
-{
-    const QString text = instance().perPageController->text();
-    if (StringExtension::isNotNull(text) && CommonUtils::isNumeric(text)) {
-        if (const auto n = CommonUtils::getInt(text); n && *n > 0 && *n <= std::numeric_limits<int>::max())
-            return static_cast<int>(*n);
-    }
-    return SettingsState::instance().perPage;
-}
-
-void ScreenState::setDocTitle(const EntityDefinition &definition)
-{
-    std::optional<QString> text = definition.entityName ? definition.entityName : definition.entityPath;
-    const bool sap = backend::profile(definition.entityType).family == backend::Family::sap;
-    // SAP names carry their service path: keep the entity, without the article of its label.
-    if (sap && text && text->contains(QLatin1Char('/'))) {
-        text = text->mid(text->lastIndexOf(QLatin1Char('/')) + 1);
-        const qsizetype article = text->indexOf(QStringLiteral("A "));
-        if (article >= 0)
-            text->remove(article, 2);
-    }
-    instance().docTitle = foundation::getCapitalWords(text);
 }
 
 void ScreenState::setMainTab(const QString &name, QObject *page)

@@ -16,10 +16,8 @@
 #include <utility>
 
 class ChangeNotifiers;
-class EntityDefinition;
-class TextController;
 
-// What the screens share while they are shown: the title being opened, progress and list flags,
+// What the screens share while they are shown: progress and list flags,
 // pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
 // held as QPointer<QObject>: the core never sees widget types, and a destroyed page leaves a null
 // pointer instead of a dangling one. Used on the UI thread only.
@@ -29,20 +27,17 @@ struct ScreenState {
     ScreenState(const ScreenState &) = delete;
     ScreenState &operator=(const ScreenState &) = delete;
 
-    std::unique_ptr<TextController> perPageController; // the page-size field; text "10" at start
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
     QString posCalculatorText; // the point-of-sale calculator's display; kept from one opening to the next
 
-    // The title of the screen being opened (a form keeps its own in its FormSession), and whether
-    // a form asked for its tabs to be rebuilt.
-    std::optional<QString> docTitle;
+    // Whether a form asked for its tabs to be rebuilt.
     FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;
     bool showProgress = false;
     int showProgressIndex = 99999; // matches no navigation element
     bool showSearchList = false;
     bool showGoToButton = false;
-    std::optional<int> expnadedListIndex;
-    std::optional<int> currentPage;
+    // The line of a form's lines view shown opened; kept while the form is rebuilt.
+    std::optional<int> expandedLineIndex;
 
     // Windows and tabs
     OrderedMap<QString, QPointer<QObject>> openEntityForms; // key: pinned-window count, "_", form name
@@ -66,11 +61,6 @@ struct ScreenState {
     [[nodiscard]] static ChangeNotifiers &changeNotifiers();
     // Height of single-line input fields: 2.6 times the base font size, fixed at first read.
     [[nodiscard]] static double inputFieldHeight();
-    // Page size for searches: the page-size field when it holds a number, else the perPage setting.
-    [[nodiscard]] static int getPerPage();
-    // Sets docTitle from a definition: its name (else its path) in capital words; for the SAP
-    // kinds only the part after the last "/" and without its first "A ".
-    static void setDocTitle(const EntityDefinition &definition);
     // Puts a tab of the application frame, replacing a tab of the same name in place.
     static void setMainTab(const QString &name, QObject *page);
 };

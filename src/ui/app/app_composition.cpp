@@ -40,6 +40,7 @@
 #include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
 #include "ui/shell/error_handler.h"
+#include "ui/shell/root_widget.h"
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
 #include "ui/shell/stand_in_pages.h"
@@ -54,6 +55,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     ErrorReport::setFileUtils(&FileUtils::instance());
     ErrorWidget::set([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     // Stand-ins first: the real screens registered after them replace their pages.
+    ApplicationFrame::installServices();
     registerStandInPages();
     registerLoginScreens();
     ApplicationListScreen::install();

@@ -5,6 +5,13 @@
 #include "core/shell/device_details.h"
 
 #include <QFontMetricsF>
+#include <QGestureEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -390,6 +397,12 @@ ChartCanvas::ChartCanvas(ChartPlot plot, QWidget *parent) : QWidget(parent), m_p
 {
     setObjectName(QStringLiteral("chartCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (isBarChart()) {
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(false);
+        grabGesture(Qt::PinchGesture);
+        setAccessibleDescription(kZoomHint);
+    }
 }
 
 void ChartCanvas::paintEvent(QPaintEvent *)
@@ -417,107 +430,510 @@ void ChartCanvas::paintOn(QPainter &painter, const QRectF &area) const
     painter.restore();
 }
 
+// Where a bar chart's parts sit in an area: the plot, the names' room and the shown categories.
+struct ChartCanvas::BarGeometry {
+    bool horizontal = true;    // categories down the left (true) or along the bottom
+    QRectF plotArea;
+    double lineHeight = 0;
+    double widestTick = 0;
+    double labelRoom = 0;      // horizontal: the names' column width; vertical: the strip's height
+    double first = 0;          // the window's first category (fractional)
+    double span = 1;           // categories in the window
+    double band = 0;           // pixels per category along the category axis
+    std::vector<double> ticks;
+    double shownLo = 0;        // the value axis
+    double shownHi = 1;
+    [[nodiscard]] double axisStart() const { return horizontal ? plotArea.top() : plotArea.left(); }
+    [[nodiscard]] double axisLength() const { return horizontal ? plotArea.height() : plotArea.width(); }
+    // The start of category i along the category axis.
+    [[nodiscard]] double at(double i) const { return axisStart() + (i - first) * band; }
+};
+
+ChartCanvas::BarGeometry ChartCanvas::barGeometry(const QFont &font, const QRectF &area) const
+{
+    const QFontMetricsF fm(font);
+    BarGeometry g;
+    g.horizontal = m_plot.kind == ChartPlot::Kind::horizontalBars;
+    const std::size_t n = std::size_t(m_plot.categories.size());
+    const Range range = valueRange(m_plot);
+    g.ticks = niceTicks(range.lo, range.hi, 4);
+    g.shownLo = std::min(range.lo, g.ticks.front());
+    g.shownHi = std::max(range.hi, g.ticks.back());
+    TextWidths &widths = textWidths(font);
+    double widestLabel = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
+        widestLabel = std::max(widestLabel, widths.of(m_plot.categories[qsizetype(i)]));
+    for (double t : g.ticks)
+        g.widestTick = std::max(g.widestTick, fm.horizontalAdvance(tickText(t)));
+    g.lineHeight = fm.height();
+    if (g.horizontal) {
+        g.labelRoom = std::min(area.width() * 0.3, widestLabel + 8);
+        g.plotArea = area.adjusted(g.labelRoom, 6, -std::max(8.0, g.widestTick / 2), -(g.lineHeight + 8));
+    } else {
+        const double slant = 30.0 * std::numbers::pi / 180.0;
+        g.labelRoom = m_plot.slantedLabels
+                          ? std::min(area.height() * 0.35, std::min(widestLabel, 140.0) * std::sin(slant) + g.lineHeight + 6)
+                          : g.lineHeight + 8;
+        // Slanted labels reach left of their bar: the first one must not run off the chart.
+        const double slantReach = m_plot.slantedLabels ? std::min(widestLabel, 140.0) * std::cos(slant) + 2 : 0;
+        g.plotArea = area.adjusted(std::max(g.widestTick + 10, slantReach), 8, -8, -g.labelRoom);
+    }
+    g.first = m_first;
+    g.span = n == 0 ? 1 : viewSpan();
+    g.band = g.axisLength() / g.span;
+    return g;
+}
+
+bool ChartCanvas::isBarChart() const
+{
+    return m_plot.kind == ChartPlot::Kind::horizontalBars || m_plot.kind == ChartPlot::Kind::verticalBars;
+}
+
+double ChartCanvas::viewSpan() const
+{
+    const double n = double(m_plot.categories.size());
+    return m_span > 0 ? std::min(m_span, n) : n;
+}
+
+void ChartCanvas::setWindow(double first, double span)
+{
+    const double n = double(m_plot.categories.size());
+    if (n <= 0)
+        return;
+    span = std::clamp(span, std::min(1.0, n), n);
+    first = std::clamp(first, 0.0, n - span);
+    if (first == m_first && span == viewSpan())
+        return;
+    m_first = first;
+    m_span = span >= n ? 0 : span;
+    update();
+    Q_EMIT viewChanged();
+}
+
+void ChartCanvas::zoom(double factor, double anchor)
+{
+    if (!isBarChart() || !(factor > 0) || !std::isfinite(factor))
+        return;
+    const double span = viewSpan();
+    const double newSpan = span / factor;
+    const double pinned = m_first + std::clamp(anchor, 0.0, 1.0) * span;
+    const double n = double(m_plot.categories.size());
+    const double clamped = std::clamp(newSpan, std::min(1.0, n), n);
+    setWindow(pinned - std::clamp(anchor, 0.0, 1.0) * clamped, clamped);
+}
+
+void ChartCanvas::pan(double categories)
+{
+    if (isBarChart())
+        setWindow(m_first + categories, viewSpan());
+}
+
+void ChartCanvas::resetView()
+{
+    setWindow(0, double(m_plot.categories.size()));
+}
+
+std::optional<int> ChartCanvas::categoryAt(QPointF point) const
+{
+    const qsizetype n = m_plot.categories.size();
+    if (!isBarChart() || n == 0)
+        return std::nullopt;
+    const BarGeometry g = barGeometry(chartFont(), QRectF(rect()));
+    const QRectF &p = g.plotArea;
+    // The bars and the names beside them both answer.
+    const bool across = g.horizontal ? point.x() >= rect().left() && point.x() <= p.right()
+                                     : point.y() >= p.top() && point.y() <= rect().bottom();
+    const double along = g.horizontal ? point.y() : point.x();
+    if (!across || along < g.axisStart() || along > g.axisStart() + g.axisLength() || !(g.band > 0))
+        return std::nullopt;
+    const int index = int(std::floor((along - g.axisStart()) / g.band + g.first));
+    if (index < 0 || index >= n)
+        return std::nullopt;
+    return index;
+}
+
+QString ChartCanvas::barText(int category) const
+{
+    if (category < 0 || category >= m_plot.categories.size())
+        return {};
+    QStringList values;
+    for (std::size_t s = 0; s < std::max<std::size_t>(1, m_plot.series.size()); ++s)
+        values << QString::number(valueAt(m_plot, s, std::size_t(category)), 'g', 15);
+    return m_plot.categories[category] + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+}
+
+void ChartCanvas::select(int category)
+{
+    if (category < -1 || category >= m_plot.categories.size())
+        category = -1;
+    if (category >= 0) {
+        // The window slides to keep the selected bar in its middle.
+        const double span = viewSpan();
+        if (span < double(m_plot.categories.size()))
+            setWindow(double(category) + 0.5 - span / 2, span);
+    }
+    if (category == m_selected)
+        return;
+    m_selected = category;
+    update();
+    Q_EMIT selectionChanged(category);
+}
+
+bool ChartCanvas::namesCut() const
+{
+    if (!isBarChart() || m_plot.categories.isEmpty())
+        return false;
+    return namesCutIn(barGeometry(chartFont(), QRectF(rect())), chartFont());
+}
+
+bool ChartCanvas::namesCutIn(const BarGeometry &g, const QFont &font) const
+{
+    const double slant = 30.0 * std::numbers::pi / 180.0;
+    TextWidths &widths = textWidths(font);
+    const qsizetype n = m_plot.categories.size();
+    const auto last = std::min<qsizetype>(n, qsizetype(std::ceil(g.first + g.span)));
+    // Down the left a name must fit its row and the names' column; along the bottom its share.
+    const double needed = g.horizontal ? g.lineHeight : m_plot.slantedLabels ? g.lineHeight * 1.1 / std::sin(slant) : 0;
+    // Checked up to a few thousand names: beyond that rows are far thinner than a line anyway.
+    for (qsizetype i = qsizetype(std::floor(g.first)); i < last && i < qsizetype(std::floor(g.first)) + 4000; ++i) {
+        const double width = widths.of(m_plot.categories[i]);
+        if (g.horizontal) {
+            if (g.band < needed || width > g.labelRoom - 8)
+                return true;
+        } else if (m_plot.slantedLabels) {
+            if (g.band < needed || width > std::max((g.labelRoom - g.lineHeight) / std::sin(slant), 20.0))
+                return true;
+        } else if (width + 4 > g.band) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ChartCanvas::infoText() const
+{
+    if (m_selected >= 0)
+        return barText(m_selected);
+    return namesCut() ? kZoomHint : QString();
+}
+
+bool ChartCanvas::event(QEvent *event)
+{
+    if (isBarChart()) {
+        switch (event->type()) {
+        case QEvent::ToolTip: {
+            auto *help = static_cast<QHelpEvent *>(event);
+            if (const std::optional<int> at = categoryAt(help->pos()))
+                QToolTip::showText(help->globalPos(), barText(*at), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        case QEvent::NativeGesture: {
+            // A touchpad's pinch.
+            auto *gesture = static_cast<QNativeGestureEvent *>(event);
+            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+                const QRectF area = barGeometry(chartFont(), QRectF(rect())).plotArea;
+                const double anchor = m_plot.kind == ChartPlot::Kind::horizontalBars
+                                          ? (gesture->position().y() - area.top()) / std::max(1.0, area.height())
+                                          : (gesture->position().x() - area.left()) / std::max(1.0, area.width());
+                zoom(1.0 + gesture->value(), anchor);
+                return true;
+            }
+            break;
+        }
+        case QEvent::Gesture: {
+            // A touch screen's pinch.
+            auto *gestures = static_cast<QGestureEvent *>(event);
+            if (auto *pinch = static_cast<QPinchGesture *>(gestures->gesture(Qt::PinchGesture))) {
+                if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+                    const QPointF centre = mapFromGlobal(pinch->centerPoint());
+                    const QRectF area = barGeometry(chartFont(), QRectF(rect())).plotArea;
+                    const double anchor = m_plot.kind == ChartPlot::Kind::horizontalBars
+                                              ? (centre.y() - area.top()) / std::max(1.0, area.height())
+                                              : (centre.x() - area.left()) / std::max(1.0, area.width());
+                    zoom(pinch->scaleFactor(), anchor);
+                }
+                gestures->accept(pinch);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ChartCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (!isBarChart() || m_plot.categories.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const BarGeometry g = barGeometry(chartFont(), QRectF(rect()));
+    const bool horizontal = m_plot.kind == ChartPlot::Kind::horizontalBars;
+    if (delta.y() == 0 || (event->modifiers() & Qt::ShiftModifier)) {
+        // A sideways wheel, or shift with the wheel, pans: a notch moves by three bars.
+        const int notches = delta.x() != 0 ? delta.x() : delta.y();
+        if (notches == 0 || viewSpan() >= double(m_plot.categories.size())) {
+            event->ignore();
+            return;
+        }
+        pan(-double(notches) / 120.0 * 3.0);
+        event->accept();
+        return;
+    }
+    // Turning the wheel out on the whole chart is left to the page, which scrolls.
+    if (delta.y() < 0 && viewSpan() >= double(m_plot.categories.size())) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->position();
+    const double anchor = horizontal ? (at.y() - g.plotArea.top()) / std::max(1.0, g.plotArea.height())
+                                     : (at.x() - g.plotArea.left()) / std::max(1.0, g.plotArea.width());
+    zoom(std::pow(1.2, double(delta.y()) / 120.0), anchor);
+    event->accept();
+}
+
+void ChartCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (!isBarChart() || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressAt = event->position();
+    m_pressFirst = m_first;
+    m_dragged = false;
+    event->accept();
+}
+
+void ChartCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressAt || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF moved = event->position() - *m_pressAt;
+    const bool horizontal = m_plot.kind == ChartPlot::Kind::horizontalBars;
+    const double along = horizontal ? moved.y() : moved.x();
+    if (!m_dragged && std::abs(along) < 4)
+        return;
+    m_dragged = true;
+    const BarGeometry g = barGeometry(chartFont(), QRectF(rect()));
+    if (g.band > 0)
+        setWindow(m_pressFirst - along / g.band, viewSpan());
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void ChartCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressAt || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (!m_dragged)
+        select(categoryAt(event->position()).value_or(-1));
+    m_pressAt.reset();
+    m_dragged = false;
+    unsetCursor();
+    event->accept();
+}
+
+void ChartCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!isBarChart()) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    resetView();
+    event->accept();
+}
+
+void ChartCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (!isBarChart() || m_plot.categories.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = int(m_plot.categories.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        select(std::max(0, m_selected < 0 ? int(m_first) : m_selected - 1));
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        select(std::min(last, m_selected < 0 ? int(m_first) : m_selected + 1));
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoom(1.5);
+        break;
+    case Qt::Key_Minus:
+        zoom(1 / 1.5);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_0:
+        resetView();
+        break;
+    case Qt::Key_Escape:
+        select(-1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void ChartCanvas::paintBars(QPainter &painter, const QRectF &area) const
 {
     const QFontMetricsF fm(painter.font());
     const std::size_t n = std::size_t(m_plot.categories.size());
     const std::size_t seriesCount = std::max<std::size_t>(1, m_plot.series.size());
-    const Range range = valueRange(m_plot);
-    const std::vector<double> ticks = niceTicks(range.lo, range.hi, 4);
-    const Range shown{std::min(range.lo, ticks.front()), std::max(range.hi, ticks.back())};
-    TextWidths &widths = textWidths(painter.font());
-    double widestLabel = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(n, 4000); ++i)
-        widestLabel = std::max(widestLabel, widths.of(m_plot.categories[qsizetype(i)]));
-    double widestTick = 0;
-    for (double t : ticks)
-        widestTick = std::max(widestTick, fm.horizontalAdvance(tickText(t)));
-    const double lineHeight = fm.height();
+    const BarGeometry g = barGeometry(painter.font(), area);
+    const QRectF &plotArea = g.plotArea;
+    const Range shown{g.shownLo, g.shownHi};
+    const double lineHeight = g.lineHeight;
+    // The categories the window shows, whole or in part.
+    const std::size_t from = std::min(n, std::size_t(std::max(0.0, std::floor(g.first))));
+    const std::size_t to = std::min(n, std::size_t(std::max(0.0, std::ceil(g.first + g.span))));
+    const bool zoomed = n > 0 && g.span < double(n);
 
-    if (m_plot.kind == ChartPlot::Kind::horizontalBars) {
-        const double labelWidth = std::min(area.width() * 0.3, widestLabel + 8);
-        const QRectF plotArea = area.adjusted(labelWidth, 6, -std::max(8.0, widestTick / 2), -(lineHeight + 8));
+    if (g.horizontal) {
         const auto xOf = [&](double v) { return plotArea.left() + (v - shown.lo) / (shown.hi - shown.lo) * plotArea.width(); };
-        for (double t : ticks)
+        for (double t : g.ticks)
             hairline(painter, QPointF(xOf(t), plotArea.top()), QPointF(xOf(t), plotArea.bottom()), kGrid);
         painter.setPen(kText);
-        for (double t : ticks) {
+        for (double t : g.ticks) {
             const QString text = tickText(t);
             painter.drawText(QRectF(xOf(t) - 40, plotArea.bottom() + 4, 80, lineHeight), Qt::AlignHCenter | Qt::AlignTop, text);
         }
-        if (n == 0)
-            return;
-        const double band = plotArea.height() / double(n);
-        const double barHeight = std::max(band * 0.8 / double(seriesCount), 0.5);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double top = plotArea.top() + double(i) * band + band * 0.1;
-            for (std::size_t s = 0; s < seriesCount; ++s) {
-                const double v = valueAt(m_plot, s, i);
-                const double x0 = xOf(0);
-                const double x1 = xOf(v);
-                painter.fillRect(QRectF(std::min(x0, x1), top + double(s) * barHeight, std::max(std::abs(x1 - x0), 0.5), barHeight),
-                                 colorOf(m_plot, i, s));
-            }
+    } else {
+        const auto yOf = [&](double v) { return plotArea.bottom() - (v - shown.lo) / (shown.hi - shown.lo) * plotArea.height(); };
+        for (double t : g.ticks)
+            hairline(painter, QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)), kGrid);
+        painter.setPen(kText);
+        for (double t : g.ticks)
+            painter.drawText(QRectF(area.left(), yOf(t) - lineHeight / 2, g.widestTick + 6, lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, tickText(t));
+    }
+    if (n == 0) {
+        if (!g.horizontal) {
+            const auto yOf = [&](double v) { return plotArea.bottom() - (v - shown.lo) / (shown.hi - shown.lo) * plotArea.height(); };
+            hairline(painter, QPointF(plotArea.left(), yOf(0)), QPointF(plotArea.right(), yOf(0)), kAxis);
         }
-        const std::size_t step = band >= lineHeight ? 1 : std::size_t(std::ceil(lineHeight / std::max(band, 1e-6)));
-        for (std::size_t i = 0; i < n; i += step) {
-            const double middle = plotArea.top() + (double(i) + 0.5) * band;
-            const QString text = fm.elidedText(m_plot.categories[qsizetype(i)], Qt::ElideRight, labelWidth - 8);
-            painter.drawText(QRectF(area.left(), middle - lineHeight / 2, labelWidth - 6, lineHeight),
-                             Qt::AlignRight | Qt::AlignVCenter, text);
-        }
-        hairline(painter, QPointF(xOf(0), plotArea.top()), QPointF(xOf(0), plotArea.bottom()), kAxis);
         return;
     }
 
-    // Vertical bars: categories along the bottom, labels slanted when asked.
-    const double slant = 30.0 * std::numbers::pi / 180.0;
-    const double labelHeight = m_plot.slantedLabels
-                                   ? std::min(area.height() * 0.35, std::min(widestLabel, 140.0) * std::sin(slant) + lineHeight + 6)
-                                   : lineHeight + 8;
-    // Slanted labels reach left of their bar: the first one must not run off the chart.
-    const double slantReach = m_plot.slantedLabels ? std::min(widestLabel, 140.0) * std::cos(slant) - 12 : 0;
-    const QRectF plotArea = area.adjusted(std::max(widestTick + 10, slantReach), 8, -8, -labelHeight);
-    const auto yOf = [&](double v) { return plotArea.bottom() - (v - shown.lo) / (shown.hi - shown.lo) * plotArea.height(); };
-    for (double t : ticks)
-        hairline(painter, QPointF(plotArea.left(), yOf(t)), QPointF(plotArea.right(), yOf(t)), kGrid);
-    painter.setPen(kText);
-    for (double t : ticks)
-        painter.drawText(QRectF(area.left(), yOf(t) - lineHeight / 2, widestTick + 6, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         tickText(t));
-    if (n == 0)
-        return;
-    const double band = plotArea.width() / double(n);
-    const double barWidth = std::max(band * 0.8 / double(seriesCount), 0.5);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double left = plotArea.left() + double(i) * band + band * 0.1;
+    const double thickness = std::max(g.band * 0.8 / double(seriesCount), 0.5);
+    painter.save();
+    painter.setClipRect(plotArea.adjusted(-1, -1, 1, 1));
+    if (m_selected >= 0 && std::size_t(m_selected) >= from && std::size_t(m_selected) < to) {
+        // The selected bar's whole band is shaded behind it, so even a bar thinner than a pixel
+        // is found.
+        const double start = g.at(double(m_selected));
+        const QRectF band = g.horizontal ? QRectF(plotArea.left(), start, plotArea.width(), std::max(g.band, 2.0))
+                                         : QRectF(start, plotArea.top(), std::max(g.band, 2.0), plotArea.height());
+        painter.fillRect(band, QColor(0, 0, 0, 28));
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const double start = g.at(double(i)) + g.band * 0.1;
         for (std::size_t s = 0; s < seriesCount; ++s) {
-            const double y0 = yOf(0);
-            const double y1 = yOf(valueAt(m_plot, s, i));
-            painter.fillRect(QRectF(left + double(s) * barWidth, std::min(y0, y1), barWidth, std::max(std::abs(y1 - y0), 0.5)),
-                             colorOf(m_plot, i, s));
+            const double v = valueAt(m_plot, s, i);
+            QRectF bar;
+            if (g.horizontal) {
+                const double x0 = plotArea.left() + (0 - shown.lo) / (shown.hi - shown.lo) * plotArea.width();
+                const double x1 = plotArea.left() + (v - shown.lo) / (shown.hi - shown.lo) * plotArea.width();
+                bar = QRectF(std::min(x0, x1), start + double(s) * thickness, std::max(std::abs(x1 - x0), 0.5), thickness);
+            } else {
+                const double y0 = plotArea.bottom() - (0 - shown.lo) / (shown.hi - shown.lo) * plotArea.height();
+                const double y1 = plotArea.bottom() - (v - shown.lo) / (shown.hi - shown.lo) * plotArea.height();
+                bar = QRectF(start + double(s) * thickness, std::min(y0, y1), thickness, std::max(std::abs(y1 - y0), 0.5));
+            }
+            painter.fillRect(bar, colorOf(m_plot, i, s));
         }
     }
-    // Slanted labels are parallel lines: a line's height apart across their slant means twice
-    // that along the axis at 30 degrees (closer, neighbours wrote over each other).
-    const double needed = m_plot.slantedLabels ? lineHeight * 1.1 / std::sin(slant) : std::min(widestLabel, 80.0) + 6;
-    const std::size_t step = band >= needed ? 1 : std::size_t(std::ceil(needed / std::max(band, 1e-6)));
-    const double maxText = m_plot.slantedLabels ? (labelHeight - lineHeight) / std::sin(slant) : band * double(step) - 4;
-    for (std::size_t i = 0; i < n; i += step) {
-        const double middle = plotArea.left() + (double(i) + 0.5) * band;
-        const QString text = fm.elidedText(m_plot.categories[qsizetype(i)], Qt::ElideRight, std::max(maxText, 20.0));
-        if (m_plot.slantedLabels) {
-            painter.save();
-            painter.translate(middle, plotArea.bottom() + 4);
-            painter.rotate(-30);
-            painter.drawText(QRectF(-maxText, 0, maxText, lineHeight), Qt::AlignRight | Qt::AlignTop, text);
-            painter.restore();
-        } else {
-            painter.drawText(QRectF(middle - maxText / 2, plotArea.bottom() + 4, maxText, lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                             text);
+    painter.restore();
+
+    // The names: each beside its bar when it fits, shortened when it is longer than its room, and
+    // thinned out when the rows are too close; the tooltip, the selection and zooming give them all.
+    painter.save();
+    painter.setClipRect(g.horizontal ? QRectF(area.left(), plotArea.top() - lineHeight / 2, g.labelRoom, plotArea.height() + lineHeight)
+                                     : QRectF(area.left(), plotArea.bottom(), area.width(), area.bottom() - plotArea.bottom()));
+    painter.setPen(kText);
+    const double slant = 30.0 * std::numbers::pi / 180.0;
+    if (g.horizontal) {
+        const std::size_t step = g.band >= lineHeight ? 1 : std::size_t(std::ceil(lineHeight / std::max(g.band, 1e-6)));
+        for (std::size_t i = from - from % step; i < to; i += step) {
+            const double middle = g.at(double(i) + 0.5);
+            const QString text = fm.elidedText(m_plot.categories[qsizetype(i)], Qt::ElideRight, g.labelRoom - 8);
+            painter.drawText(QRectF(area.left(), middle - lineHeight / 2, g.labelRoom - 6, lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    } else {
+        TextWidths &widths = textWidths(painter.font());
+        double widest = 0;
+        for (std::size_t i = from; i < std::min(to, from + 4000); ++i)
+            widest = std::max(widest, widths.of(m_plot.categories[qsizetype(i)]));
+        // Slanted labels are parallel lines: a line's height apart across their slant means twice
+        // that along the axis at 30 degrees (closer, neighbours wrote over each other).
+        const double needed = m_plot.slantedLabels ? lineHeight * 1.1 / std::sin(slant) : std::min(widest, 80.0) + 6;
+        const std::size_t step = g.band >= needed ? 1 : std::size_t(std::ceil(needed / std::max(g.band, 1e-6)));
+        const double maxText = m_plot.slantedLabels ? (g.labelRoom - lineHeight) / std::sin(slant) : g.band * double(step) - 4;
+        for (std::size_t i = from - from % step; i < to; i += step) {
+            const double middle = g.at(double(i) + 0.5);
+            const QString text = fm.elidedText(m_plot.categories[qsizetype(i)], Qt::ElideRight, std::max(maxText, 20.0));
+            if (m_plot.slantedLabels) {
+                painter.save();
+                painter.translate(middle, plotArea.bottom() + 4);
+                painter.rotate(-30);
+                painter.drawText(QRectF(-maxText, 0, maxText, lineHeight), Qt::AlignRight | Qt::AlignTop, text);
+                painter.restore();
+            } else {
+                painter.drawText(QRectF(middle - maxText / 2, plotArea.bottom() + 4, maxText, lineHeight),
+                                 Qt::AlignHCenter | Qt::AlignTop, text);
+            }
         }
     }
-    hairline(painter, QPointF(plotArea.left(), yOf(0)), QPointF(plotArea.right(), yOf(0)), kAxis);
+    painter.restore();
+
+    if (g.horizontal) {
+        const double x0 = plotArea.left() + (0 - shown.lo) / (shown.hi - shown.lo) * plotArea.width();
+        hairline(painter, QPointF(x0, plotArea.top()), QPointF(x0, plotArea.bottom()), kAxis);
+    } else {
+        const double y0 = plotArea.bottom() - (0 - shown.lo) / (shown.hi - shown.lo) * plotArea.height();
+        hairline(painter, QPointF(plotArea.left(), y0), QPointF(plotArea.right(), y0), kAxis);
+    }
+
+    if (zoomed) {
+        // Where the window sits in the whole chart: a thin track along the category axis.
+        const double length = g.axisLength();
+        const double thumbStart = g.axisStart() + g.first / double(n) * length;
+        const double thumbLength = std::max(6.0, g.span / double(n) * length);
+        const QRectF track = g.horizontal ? QRectF(plotArea.right() + 2, plotArea.top(), 3, length)
+                                          : QRectF(plotArea.left(), plotArea.top() - 6, length, 3);
+        const QRectF thumb = g.horizontal ? QRectF(track.left(), thumbStart, 3, thumbLength)
+                                          : QRectF(thumbStart, track.top(), thumbLength, 3);
+        painter.fillRect(track, QColor(0, 0, 0, 20));
+        painter.fillRect(thumb, QColor(0, 0, 0, 110));
+    }
+
+    // The selected bar's name and value, or the hint that names are cut, over the plot's top left
+    // (a box wider than the panel that holds it loses its right side, never its left).
+    const QString info = m_selected >= 0 ? barText(m_selected) : (namesCutIn(g, painter.font()) ? kZoomHint : QString());
+    if (!info.isEmpty()) {
+        const QString shownText = fm.elidedText(info, Qt::ElideMiddle, std::max(40.0, plotArea.width() - 8));
+        const double w = fm.horizontalAdvance(shownText) + 10;
+        const QRectF box(plotArea.left() + 2, plotArea.top(), w, lineHeight + 4);
+        painter.fillRect(box, QColor(255, 255, 255, 220));
+        painter.setPen(m_selected >= 0 ? kText : QColor(0, 0, 0, 140));
+        painter.drawText(box, Qt::AlignCenter, shownText);
+    }
 }
 
 void ChartCanvas::paintLine(QPainter &painter, const QRectF &area) const

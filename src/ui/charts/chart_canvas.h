@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ struct ChartPlot {
 
 // Paints a ChartPlot with QPainter, fast enough for tens of thousands of categories: bars thinner
 // than a pixel are still drawn, and only labels that fit are written.
+//
+// Bar charts show a window of their categories that the user moves: the wheel or a pinch zooms
+// around the pointer, a drag pans, a double click shows every bar again. A click (or the arrow keys)
+// selects a bar: its name and value are written over the chart, and a zoomed window slides to keep
+// it in the middle. Pointing at a bar shows its name and value as a tooltip. Names that do not fit
+// beside their bars are shortened or thinned out; the chart then says that zooming shows them.
 class ChartCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -42,15 +49,60 @@ public:
     // The font of every text of a chart and its legend.
     [[nodiscard]] static QFont textFont();
 
+    [[nodiscard]] bool isBarChart() const;
+    // The window of a bar chart: from category `first` (fractional while panning), `span`
+    // categories long. The whole chart when not zoomed.
+    [[nodiscard]] double viewFirst() const { return m_first; }
+    [[nodiscard]] double viewSpan() const;
+    // Zooms by `factor` (above 1: in) keeping the category under `anchor` (0..1 along the window)
+    // where it is; at most one category fills the chart, at least the whole chart shows.
+    void zoom(double factor, double anchor = 0.5);
+    // Moves the window by so many categories (within the chart).
+    void pan(double categories);
+    void resetView();
+    // The bar (or its name) at a point of the widget; absent elsewhere and for other kinds.
+    [[nodiscard]] std::optional<int> categoryAt(QPointF point) const;
+    // "name: value" of a category, as the tooltip and the selection show it.
+    [[nodiscard]] QString barText(int category) const;
+    // Selects a bar (-1: none); a zoomed window slides to centre it.
+    void select(int category);
+    [[nodiscard]] int selected() const { return m_selected; }
+    // Whether some names of the shown window are left out or shortened at the current size.
+    [[nodiscard]] bool namesCut() const;
+    // The text written over the chart: the selected bar's, else the hint when names are cut.
+    [[nodiscard]] QString infoText() const;
+    static inline const QString kZoomHint = QStringLiteral("Zoom or tap a bar to read its name");
+
+Q_SIGNALS:
+    void viewChanged();
+    void selectionChanged(int category);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct BarGeometry;
+    [[nodiscard]] BarGeometry barGeometry(const QFont &font, const QRectF &area) const;
+    [[nodiscard]] bool namesCutIn(const BarGeometry &geometry, const QFont &font) const;
+    void setWindow(double first, double span);
     void paintBars(QPainter &painter, const QRectF &area) const;
     void paintLine(QPainter &painter, const QRectF &area) const;
     void paintPie(QPainter &painter, const QRectF &area) const;
 
     ChartPlot m_plot;
+    double m_first = 0;
+    double m_span = 0; // 0: the whole chart
+    int m_selected = -1;
+    std::optional<QPointF> m_pressAt;
+    double m_pressFirst = 0;
+    bool m_dragged = false;
 };
 
 // The numbered legend of line and pie charts: a circle (radius 16) in the item's colour with its

@@ -69,23 +69,36 @@ QCoro::Task<void> ChartForModule::load(QPointer<ChartForModule> self, int genera
 {
     std::optional<std::vector<ChartHeaderWithData>> loaded;
     std::shared_ptr<MenuPath> chartMenuPath;
+    QString failure;
     try {
         auto lookUp = metadata::getChatMenuPath();
         chartMenuPath = co_await std::move(lookUp);
         auto fetch = ModuleCharts::load(query);
         loaded = co_await std::move(fetch);
-    } catch (const std::exception &) {
-        // One failed fetch ends the whole load: the card replaces the panel.
+    } catch (const std::exception &e) {
+        // One failed fetch ends the whole load: the card replaces the panel and says why.
         loaded.reset();
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
     }
     if (!self || generation != self->m_generation)
         co_return;
-    self->showLoaded(std::move(loaded), std::move(chartMenuPath));
+    self->showLoaded(std::move(loaded), std::move(chartMenuPath), failure);
 }
 
-void ChartForModule::showLoaded(std::optional<std::vector<ChartHeaderWithData>> loaded, std::shared_ptr<MenuPath> chartMenuPath)
+void ChartForModule::showLoaded(std::optional<std::vector<ChartHeaderWithData>> loaded, std::shared_ptr<MenuPath> chartMenuPath,
+                                const QString &failure)
 {
     m_loading = false;
+    m_failure = failure;
+    if (!failure.isEmpty()) {
+        QWidget *card = chartFailureCard(failure);
+        card->setMinimumHeight(240);
+        setBody(card);
+        Q_EMIT this->loaded();
+        return;
+    }
     if (!loaded || loaded->empty()) {
         auto *card = new FullPageCard({.message = QStringLiteral("No default chart is defined for this module."),
                                        .icon = QStringLiteral("error"),
@@ -119,7 +132,8 @@ void ChartForModule::showLoaded(std::optional<std::vector<ChartHeaderWithData>> 
                                                   self->hideChart(header);
                                           },
                                           .chartMenuPath = chartMenuPath,
-                                          .dataMenuPath = entry.menuPath}));
+                                          .dataMenuPath = entry.menuPath,
+                                          .notice = entry.capped ? ChartHeaderIntegrator::cappedNotice() : QString()}));
     }
     scroll->setWidget(m_wrap);
     const double height = DeviceDetails::metrics().deviceHeight;

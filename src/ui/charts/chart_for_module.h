@@ -29,6 +29,8 @@ public:
     void hideChart(const ChartHeader &header);
 
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // Why the last load failed; empty when it did not.
+    [[nodiscard]] QString failure() const { return m_failure; }
     [[nodiscard]] QList<GenericChart *> charts() const;
     [[nodiscard]] const std::vector<ChartHeaderWithData> &loadedCharts() const { return m_loaded; }
 
@@ -41,7 +43,8 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> load(QPointer<ChartForModule> self, int generation, ModuleChartQuery query);
-    void showLoaded(std::optional<std::vector<ChartHeaderWithData>> loaded, std::shared_ptr<MenuPath> chartMenuPath);
+    void showLoaded(std::optional<std::vector<ChartHeaderWithData>> loaded, std::shared_ptr<MenuPath> chartMenuPath,
+                    const QString &failure);
     void setBody(QWidget *body);
 
     ModuleChartQuery m_query;
@@ -52,4 +55,5 @@ private:
     std::vector<ChartHeaderWithData> m_loaded;
     int m_generation = 0;
     bool m_loading = false;
+    QString m_failure;
 };

@@ -29,6 +29,22 @@ QWidget *chartLoadingView()
     return view;
 }
 
+QString chartFailureText(const QString &reason)
+{
+    return QStringLiteral("The chart could not be loaded: ") + reason;
+}
+
+QWidget *chartFailureCard(const QString &reason)
+{
+    auto *card = new FullPageCard({.message = chartFailureText(reason),
+                                   .icon = QStringLiteral("error"),
+                                   .color = QColor(0xB7, 0x1C, 0x1C),
+                                   .withoutBackground = true});
+    card->setObjectName(QStringLiteral("chartFailureCard"));
+    card->setMinimumHeight(200);
+    return card;
+}
+
 ChartFromHeader::ChartFromHeader(ChartHeader chartHeader, std::shared_ptr<AppInstance> appInstance, bool, QWidget *parent)
     : QWidget(parent), m_header(std::move(chartHeader)), m_instance(std::move(appInstance))
 {
@@ -63,24 +79,35 @@ QCoro::Task<void> ChartFromHeader::load(QPointer<ChartFromHeader> self, int gene
 {
     std::optional<ChartHeaderWithData> loaded;
     std::shared_ptr<MenuPath> chartMenuPath;
+    QString failure;
     try {
         auto lookUp = metadata::getChatMenuPath();
         chartMenuPath = co_await std::move(lookUp);
         const ChartHeaderIntegrator integrator(std::nullopt, std::nullopt, instance);
         auto fetch = integrator.getChartData(header);
         loaded = co_await std::move(fetch);
-    } catch (const std::exception &) {
-        // Every failed load shows the same card: no instance, no menu path, no answer.
+    } catch (const std::exception &e) {
+        // A failed load says why: a refused read is not an empty chart.
         loaded.reset();
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
     }
     if (!self || generation != self->m_generation)
         co_return;
-    self->showLoaded(loaded, chartMenuPath);
+    self->showLoaded(loaded, chartMenuPath, failure);
 }
 
-void ChartFromHeader::showLoaded(const std::optional<ChartHeaderWithData> &loaded, std::shared_ptr<MenuPath> chartMenuPath)
+void ChartFromHeader::showLoaded(const std::optional<ChartHeaderWithData> &loaded, std::shared_ptr<MenuPath> chartMenuPath,
+                                 const QString &failure)
 {
     m_loading = false;
+    m_failure = failure;
+    if (!failure.isEmpty()) {
+        setBody(chartFailureCard(failure));
+        Q_EMIT this->loaded();
+        return;
+    }
     if (!loaded) {
         auto *card = new FullPageCard({.message = QStringLiteral("No default chart header is defined for this module."),
                                        .icon = QStringLiteral("error"),
@@ -97,7 +124,8 @@ void ChartFromHeader::showLoaded(const std::optional<ChartHeaderWithData> &loade
                                 .data = loaded->data ? loaded->data : std::make_shared<const Value>(Value::array()),
                                 .insideTab = true,
                                 .chartMenuPath = std::move(chartMenuPath),
-                                .dataMenuPath = loaded->data ? loaded->menuPath : nullptr});
+                                .dataMenuPath = loaded->data ? loaded->menuPath : nullptr,
+                                .notice = loaded->capped ? ChartHeaderIntegrator::cappedNotice() : QString()});
     setBody(m_chart);
     Q_EMIT this->loaded();
 }

@@ -14,8 +14,9 @@ class MenuPath;
 class QVBoxLayout;
 
 // The chart of one chart header where a single chart is placed (a tab page's chart line, the chart
-// page): it loads the header's records and shows them in an embedded GenericChart, or the card
-// "No default chart header is defined for this module." when the load finds nothing or fails.
+// page): it loads the header's records and shows them in an embedded GenericChart, the card
+// "No default chart header is defined for this module." when no instance serves the header, or a
+// card saying why the load failed (a refused read, a web page, no menu path for its address, ...).
 class ChartFromHeader : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     void reload();
     [[nodiscard]] GenericChart *chart() const { return m_chart; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // Why the last load failed; empty when it did not.
+    [[nodiscard]] QString failure() const { return m_failure; }
 
 Q_SIGNALS:
     void loaded();
@@ -34,7 +37,8 @@ Q_SIGNALS:
 private:
     static QCoro::Task<void> load(QPointer<ChartFromHeader> self, int generation, ChartHeader header,
                                   std::shared_ptr<AppInstance> instance);
-    void showLoaded(const std::optional<ChartHeaderWithData> &loaded, std::shared_ptr<MenuPath> chartMenuPath);
+    void showLoaded(const std::optional<ChartHeaderWithData> &loaded, std::shared_ptr<MenuPath> chartMenuPath,
+                    const QString &failure);
     void setBody(QWidget *body);
 
     ChartHeader m_header;
@@ -44,6 +48,7 @@ private:
     GenericChart *m_chart = nullptr;
     int m_generation = 0;
     bool m_loading = false;
+    QString m_failure;
 };
 
 // The page of one chart, opened from the chart list: the chart's name in the app bar over its
@@ -62,3 +67,7 @@ private:
 
 // A spinner placed down the box, shown while a chart loads.
 [[nodiscard]] QWidget *chartLoadingView();
+// The card of a chart load that failed, with its reason.
+[[nodiscard]] QWidget *chartFailureCard(const QString &reason);
+// "The chart could not be loaded: " and the reason.
+[[nodiscard]] QString chartFailureText(const QString &reason);

@@ -174,6 +174,14 @@ QWidget *GenericChart::chartBox()
     more->setMenu(m_menu);
     row->addWidget(more, 0, Qt::AlignTop);
     column->addWidget(strip);
+    if (!m_options.notice.isEmpty()) {
+        auto *notice = new QLabel(m_options.notice);
+        notice->setObjectName(QStringLiteral("chartNoticeLine"));
+        notice->setWordWrap(true);
+        notice->setContentsMargins(int(DeviceDetails::defaultFontSize()), 2, 4, 2);
+        notice->setStyleSheet(QStringLiteral("color: #8D4B00;"));
+        column->addWidget(notice);
+    }
 
     static const Value kNoRecords = Value::array();
     const Value &records = m_options.data ? *m_options.data : kNoRecords;

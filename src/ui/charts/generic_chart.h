@@ -31,6 +31,7 @@ public:
         std::function<void(const ChartHeader &)> hideChart;
         std::shared_ptr<MenuPath> chartMenuPath; // the chart_header table's: Edit opens the header
         std::shared_ptr<MenuPath> dataMenuPath;  // the records' entity: View Data opens them
+        QString notice; // said under the title strip (records left out of a large source)
     };
     explicit GenericChart(Options options, QWidget *parent = nullptr);
 

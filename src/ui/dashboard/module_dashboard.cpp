@@ -3,7 +3,6 @@
 #include "core/reports/chart_loading.h"
 #include "core/reports/report_service.h"
 #include "ui/charts/chart_for_module.h"
-#include "ui/charts/chart_lists.h"
 
 #include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/favourites_defaults.h"
@@ -228,7 +227,7 @@ QWidget *ModuleDashboard::groupEntry(const QString &groupCode, double width, int
                                        .title = title,
                                        .onExpansionChanged = [](bool open) {
                                            if (open)
-                                               ScreenState::instance().expnadedListIndex = 0;
+                                               ScreenState::instance().expandedLineIndex = 0;
                                        },
                                        .children = {body}});
     tile->setObjectName(QStringLiteral("groupTile_") + groupCode);

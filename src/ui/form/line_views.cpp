@@ -231,10 +231,10 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     options.title = title;
     options.children = {body};
     options.headerHeight = qRound(DeviceDetails::defaultFontSize() * 3);
-    options.initiallyExpanded = ScreenState::instance().expnadedListIndex == index;
+    options.initiallyExpanded = ScreenState::instance().expandedLineIndex == index;
     options.onExpansionChanged = [index](bool open) {
         if (open)
-            ScreenState::instance().expnadedListIndex = index;
+            ScreenState::instance().expandedLineIndex = index;
     };
     layout->addWidget(new ZanExpansionTile(options, card));
     ++m_cards;

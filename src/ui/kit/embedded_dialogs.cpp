@@ -190,6 +190,8 @@ DeleteDialog::DeleteDialog(QString title, ConfirmedDelete deletion, QWidget *par
 
 QString DeleteDialog::answerText() const
 {
+    if (m_serverMessage.isEmpty())
+        return m_heading;
     return m_heading + QStringLiteral("\n\nMessage received from server : ") + m_serverMessage;
 }
 

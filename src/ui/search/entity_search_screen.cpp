@@ -5,16 +5,17 @@
 #include "core/foundation/enum_text.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
-#include "core/foundation/text_controller.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/search_paging.h"
 #include "core/pos/pos_catalogue.h"
 #include "core/search/entity_search_run.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/search_form_plan.h"
 #include "core/search/search_screen_actions.h"
+#include "core/search/search_title.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
@@ -96,7 +97,6 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
         m_formHeader->entityPath = definition->entityPath;
         m_formHeader->entityDefinition = definition;
         m_criteria->entityDefinition = definition;
-        ScreenState::setDocTitle(*definition);
     }
     m_criteria->entityPath = QStringLiteral("search_criteria");
     m_criteria->name = QStringLiteral("search_criteria");
@@ -112,7 +112,7 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
         [self] { return self && self->formIsValid(); }, m_setup.menuPath, instance);
 
     const QString titleBase = definition && definition->entityName ? *definition->entityName
-                              : ScreenState::instance().docTitle ? *ScreenState::instance().docTitle
+                              : definition                         ? searchTitleOf(*definition)
                               : m_setup.menuPath ? m_setup.menuPath->pathUrl.value_or(QString())
                                                  : QString();
     {
@@ -317,16 +317,9 @@ QWidget *EntitySearchScreen::makeExtras()
         flow->addWidget(row);
         m_flowItems.append(row);
     }
-    m_perPage = new QLineEdit(QString::number(ScreenState::getPerPage()));
+    m_perPage = new QLineEdit(QString::number(SearchPaging::pageSizeFor(SearchPaging::pageSizeAtStart)));
     m_perPage->setObjectName(QStringLiteral("PerPage"));
     m_perPage->setValidator(new QIntValidator(1, 10000, m_perPage));
-    connect(m_perPage, &QLineEdit::textEdited, m_perPage, [](const QString &text) {
-        auto &controller = ScreenState::instance().perPageController;
-        if (!controller)
-            controller = std::make_unique<TextController>(text);
-        else
-            controller->setText(text);
-    });
     QWidget *perPageRow = labelledRow(QStringLiteral("Per Page"), m_perPage);
     flow->addWidget(perPageRow);
     m_flowItems.append(perPageRow);
@@ -398,7 +391,7 @@ void EntitySearchScreen::buildForm()
         const auto &definition = m_setup.entityDefinition;
         const QString text = definition && definition->errorMessage
                                  ? *definition->errorMessage
-                                 : QStringLiteral("No fields found for ") + ScreenState::instance().docTitle.value_or(QString()) +
+                                 : QStringLiteral("No fields found for ") + (definition ? searchTitleOf(*definition) : QString()) +
                                        QStringLiteral(". Read the user guide to understand how new menu paths are defined; else, "
                                                       "contact your admin.\n\nYou can try a blank search by clicking on the below "
                                                       "search button.");
@@ -486,6 +479,8 @@ QCoro::Task<> EntitySearchScreen::press(bool fromServer)
     m_searching = true;
     QPointer<EntitySearchScreen> self(this);
     const std::shared_ptr<SearchScreenActions> actions = m_actions;
+    if (actions && m_perPage)
+        actions->pageSize = SearchPaging::pageSizeFor(m_perPage->text());
     const std::optional<SearchResultDisplayType> type =
         m_displayType ? SearchFormPlan::displayTypeOf(m_displayType->currentData().toString()) : std::nullopt;
     auto progress = DialogServices::dialogs().showProgressPopUp(this, QStringLiteral("Search in Progress..."));

@@ -11,9 +11,11 @@
 #include "ui/search/result_row_menu_button.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +24,49 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A tile's rounded box in its row's colour, painted here: a style sheet per tile (or one on the
+// area around the tiles, which reaches every label inside) put each label through the style-sheet
+// machinery, the bulk of the time a page of tiles took to show.
+class TileBox : public QWidget {
+public:
+    explicit TileBox(QColor fill) : m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xB0, 0xBE, 0xC5));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+private:
+    QColor m_fill;
+};
+
+// A plain, word-wrapped text of a tile in the font and colour given; field texts can be selected
+// and copied.
+QLabel *tileText(const QString &text, const QFont &font, const QPalette &palette, bool selectable)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setPalette(palette);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+QPalette textPalette(const QPalette &base, QColor color)
+{
+    QPalette palette = base;
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    return palette;
+}
 
 constexpr int kBatch = 30;
 const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
@@ -363,7 +408,21 @@ ResultTileView::ResultTileView(std::shared_ptr<SearchResult> page, ResultRowSett
     m_scroll->setObjectName(QStringLiteral("resultTiles"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Transparent without a style sheet: one on the area would reach every tile inside it.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    const auto sized = [this](int pixels, QFont::Weight weight) {
+        QFont f = font();
+        f.setPixelSize(pixels);
+        f.setWeight(weight);
+        return f;
+    };
+    m_looks = {.title = sized(14, QFont::DemiBold),
+               .name = sized(12, QFont::Normal),
+               .value = sized(13, QFont::Normal),
+               .titleText = textPalette(palette(), QColor(0x26, 0x32, 0x38)),
+               .nameText = textPalette(palette(), QColor(0x45, 0x5A, 0x64)),
+               .valueText = textPalette(palette(), QColor(0x21, 0x21, 0x21))};
     outer->addWidget(m_scroll, 1);
     growOnScroll(m_scroll, this, [this] { buildUpTo(m_built + kBatch); });
     rebuild();
@@ -381,7 +440,6 @@ void ResultTileView::rebuild()
     m_built = 0;
     m_grid = new QWidget;
     m_grid->setObjectName(QStringLiteral("resultTilesBody"));
-    m_grid->setStyleSheet(QStringLiteral("#resultTilesBody { background: transparent; }"));
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(8);
@@ -389,6 +447,7 @@ void ResultTileView::rebuild()
     for (int c = 0; c < m_columns; ++c)
         m_gridLayout->setColumnStretch(c, 1);
     m_scroll->setWidget(m_grid);
+    m_grid->setAutoFillBackground(false); // the area fills what it is given
     buildUpTo(kBatch);
 }
 
@@ -410,24 +469,26 @@ QWidget *ResultTileView::makeTile(int index)
     // The row's colour as a pale tint, so dark text stays readable on every tile.
     const QColor tint = shell::getTextColor(index + 100);
     const QColor background = selected ? kSelectedGreen : QColor::fromHslF(std::max(0.0f, tint.hslHueF()), 0.45f, 0.92f);
-    auto *tile = new QFrame;
+    auto *tile = new TileBox(background);
     tile->setObjectName(QStringLiteral("resultTile"));
-    tile->setStyleSheet(QStringLiteral("#resultTile { background: %1; border: 1px solid #B0BEC5; border-radius: 6px; }")
-                            .arg(background.name()));
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(10, 6, 10, 8);
     layout->setSpacing(3);
-    auto *title = new QLabel(content.title);
+    auto *title = tileText(content.title, m_looks.title, m_looks.titleText, false);
     title->setObjectName(QStringLiteral("resultTileTitle"));
-    title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("color: #263238; font-size: 14px; font-weight: 600;"));
     layout->addWidget(title);
+    const int nameWidth = std::min(160, std::max(90, width() / std::max(1, m_columns) / 3));
     for (const auto &[name, text] : content.fields) {
         auto *line = new QHBoxLayout;
-        auto *nameLabel = selectableText(name, QStringLiteral("color: #455A64; font-size: 12px;"));
-        nameLabel->setFixedWidth(std::min(160, std::max(90, width() / std::max(1, m_columns) / 3)));
+        // A field name stays on one line, shortened when it does not fit (the whole name is its
+        // tooltip): only values wrap, which spares a text layout per name.
+        const QFontMetrics metrics(m_looks.name);
+        auto *nameLabel = tileText(metrics.elidedText(name, Qt::ElideRight, nameWidth), m_looks.name, m_looks.nameText, true);
+        nameLabel->setWordWrap(false);
+        nameLabel->setToolTip(name);
+        nameLabel->setFixedWidth(nameWidth);
         line->addWidget(nameLabel);
-        line->addWidget(selectableText(text, QStringLiteral("color: #212121; font-size: 13px;")), 1);
+        line->addWidget(tileText(text, m_looks.value, m_looks.valueText, true), 1);
         layout->addLayout(line);
     }
     layout->addStretch(1);

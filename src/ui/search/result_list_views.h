@@ -3,6 +3,8 @@
 #include "core/search/result_row_actions.h"
 #include "core/search/result_views.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -113,4 +115,9 @@ private:
     int m_columns = 0;
     int m_built = 0;
     int m_maxFields = 2;
+    // Fonts and colours of the tiles' texts, shared by every tile.
+    struct Looks {
+        QFont title, name, value;
+        QPalette titleText, nameText, valueText;
+    } m_looks;
 };

@@ -6,13 +6,14 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/saved_search_result.h"
 #include "core/reports/chart_pages.h"
+#include "core/reports/export_csv.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/result_export.h"
 #include "core/search/search_result.h"
+#include "core/search/search_title.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -121,8 +122,7 @@ void SearchResultNavBar::showCharts()
     }
     const std::vector<Value> charts = ResultBarActions::chartsFor(definition->entityPath.value_or(QString()));
     if (charts.empty()) {
-        GlobalStates::showBottomSheet(this, QStringLiteral("No chart is found for ") +
-                                                ScreenState::instance().docTitle.value_or(QString()));
+        GlobalStates::showBottomSheet(this, QStringLiteral("No chart is found for ") + searchTitleOf(*definition));
         return;
     }
     QMenu menu(this);
@@ -166,14 +166,15 @@ void SearchResultNavBar::saveResult()
 void SearchResultNavBar::download()
 {
     const std::shared_ptr<SearchResult> page = m_page ? m_page() : nullptr;
-    if (!page || !page->items)
+    if (!page)
         return;
     const QString path = m_menuPath && m_menuPath->pathUrl ? *m_menuPath->pathUrl
                          : page->entityDefinition ? page->entityDefinition->entityPath.value_or(QString())
                                                   : QString();
-    const ResultExport::Written written =
-        ResultExport::writePage(*page->items, path, ResultExport::exportFolder(), QDateTime::currentMSecsSinceEpoch(),
-                                ResultExport::formulaGuard());
+    // A page without rows is exported too: its file says "No data found".
+    const ExportCsv::Written written =
+        ExportCsv::writeResultPage(page->items ? *page->items : std::vector<Value>{}, path, ResultExport::exportFolder(),
+                                   QDateTime::currentMSecsSinceEpoch(), ResultExport::formulaGuard());
     if (!written.path) {
         task::detach(DialogServices::dialogs().showDialogMessage(this, QStringLiteral("Data is not exported: ") + written.error,
                                                                  QStringLiteral("Action Message")));

@@ -6,12 +6,13 @@
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/search_paging.h"
 #include "core/search/result_edit_session.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
+#include "core/search/search_title.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
-#include "core/shell/screen_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -53,14 +54,13 @@ SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *p
     if (!m_setup.formHeader)
         m_setup.formHeader = FormHeader::noParams();
     const auto definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr;
-    if (definition)
-        ScreenState::setDocTitle(*definition);
+    const QString title = definition ? searchTitleOf(*definition) : QString();
 
     if (!m_setup.hideAppBar) {
-        m_appBar = new AppBar(ScreenState::instance().docTitle.value_or(QString()), KitStyle::headerBg(), KitStyle::headerText());
+        m_appBar = new AppBar(title, KitStyle::headerBg(), KitStyle::headerText());
         m_appBar->setObjectName(QStringLiteral("resultAppBar"));
         m_appBar->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 4));
-        m_appBar->setTitleWidget(new ScreenTitle(ScreenState::instance().docTitle.value_or(QString()), m_setup.appInstance));
+        m_appBar->setTitleWidget(new ScreenTitle(title, m_setup.appInstance));
         connect(m_appBar, &AppBar::backRequested, this, [this] {
             if (Navigator *navigator = Navigator::of(this))
                 navigator->pop();
@@ -282,10 +282,10 @@ QCoro::Task<> SearchResultScreen::turnPage(bool forward)
             fresh->searchResult->orderBy = page->orderBy;
             fresh->searchResult->searchCriteriaList = page->searchCriteriaList;
             const int target = std::max(0, page->offset + (forward ? 1 : -1));
-            auto loading = fresh->getLocalSearchResult(page->entityDefinition, ScreenState::getPerPage(), target);
+            auto loading = fresh->getLocalSearchResult(page->entityDefinition, page->limit.value_or(SearchPaging::defaultLimit), target);
             turned = co_await std::move(loading);
         } else {
-            auto loading = current->startSearchResultsForCloud(!forward, kind == EntityType::sapHanaCloud);
+            auto loading = current->startSearchResultsForCloud(!forward);
             turned = co_await std::move(loading);
         }
     } catch (const std::exception &error) {

@@ -122,6 +122,15 @@ ApplicationFrame::ApplicationFrame(QWidget *parent)
     m_navigator = new Navigator(this);
     navigationService().setFallback(m_navigator);
     noticesService().setFallback(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+    m_navigator->push([] { return new ScreenController; });
+}
+
+void ApplicationFrame::installServices()
+{
     ShellServices::setNavigation(&navigationService());
     ShellServices::setNotices(&noticesService());
     DialogServices::setDialogs(&dialogService());
@@ -169,11 +178,6 @@ ApplicationFrame::ApplicationFrame(QWidget *parent)
                 return page && FormScreenController::anyUnsavedEdits(page);
             },
     });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_navigator);
-    m_navigator->push([] { return new ScreenController; });
 }
 
 ApplicationFrame::~ApplicationFrame()

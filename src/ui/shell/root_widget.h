@@ -46,6 +46,9 @@ public:
     [[nodiscard]] Navigator *navigator() const { return m_navigator; }
     // The title of the application frame.
     [[nodiscard]] static QString appTitle() { return QStringLiteral("Pontum"); }
+    // Installs the window's services: navigation and notices (which act on the frame shown at
+    // the time), dialogs, pickers and the actions of screen titles. The composition calls it.
+    static void installServices();
 
 private:
     ThemeController *m_controller;

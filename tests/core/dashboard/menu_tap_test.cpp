@@ -126,7 +126,6 @@ TEST_F(MenuTapTest, NewFormStartsWithEveryFieldEmptyAndTitleFromTheMenu)
     const auto header = fakes.screens.forms.front().bloc->document();
     ASSERT_TRUE(header && header->formData);
     EXPECT_EQ(*header->formData, (Value{{"field0", ""}, {"field1", ""}, {"field2", ""}}));
-    EXPECT_EQ(ScreenState::instance().docTitle, "My Items");
     EXPECT_EQ(definition->entityName, "My Items");
 }
 

@@ -256,6 +256,30 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
     }
 }
 
+// An SAP line carries its own address in its metadata; another kind's metadata is no address.
+TEST(LineDeleteAddress, ComesFromTheShapeOfTheLinesBackEnd)
+{
+    struct Case {
+        const char *what;
+        EntityType kind;
+        Value line;
+        std::optional<QString> expected;
+    };
+    const std::string item = "https://h/API_SALES_ORDER_SRV/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')";
+    const std::vector<Case> cases{
+        {"SAP metadata", EntityType::sapHanaCloud, Value{{"__metadata", Value{{"uri", item}, {"etag", "W/\"2\""}}}},
+         QString::fromStdString(item)},
+        {"SAP without metadata", EntityType::sapHanaCloud, Value{{"Material", "M-20"}}, std::nullopt},
+        {"SAP metadata without an address", EntityType::sapHana, Value{{"__metadata", Value{{"uri", ""}}}}, std::nullopt},
+        {"metadata of another kind", EntityType::oracleCloud, Value{{"__metadata", Value{{"uri", item}}}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("A_SalesOrderItem"), std::nullopt, c.kind);
+        const auto line = FormHeader::withData(std::make_shared<Value>(c.line), definition);
+        EXPECT_EQ(LineActions::deleteAddressOf(c.line, *line), c.expected) << c.what;
+    }
+}
+
 TEST_F(LineActionsTest, ACancelledDeleteSaysSoAndANewLineLeavesMemoryOnly)
 {
     auto tab = orderLines();

@@ -1,5 +1,6 @@
 #include "core/db/db_fixture.h"
 #include "core/db/db_repository.h"
+#include "core/metadata/chart_definition.h"
 #include "core/metadata/record_classes.h"
 #include "support/printers.h"
 
@@ -46,8 +47,12 @@ TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
 {
     const Value chart = {{"chart_name", "c"}, {"chart_code", "C"}, {"chart_type", "Pie"}};
     Value parsed = chart;
-    parsed["chart_data"] = R"({"tabName":"Sales"})";
-    EXPECT_EQ(objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"]["tabName"], Value("Sales"));
+    // Read as the chart data record reads its text: pairs outside "chart_data" are no chart data,
+    // and the tab keeps its own name.
+    parsed["chart_data"] = R"({"tabName":"Sales","field1":"North"})";
+    const Value flat = objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"];
+    EXPECT_EQ(flat["tabName"], Value("Chart Data"));
+    EXPECT_TRUE(flat["field1"].is_null());
     // The stored form wraps its pairs: the form sees them beside the tab name.
     parsed["chart_data"] = R"({"chart_data":{"field1":"North","value1":12.0}})";
     const Value unwrapped = objectMap(QStringLiteral("ChartDefinition"), parsed)["chart_data"];
@@ -57,8 +62,9 @@ TEST_F(ObjectMapsTest, ChartDataAndReportColumnsBecomeObjects)
     for (const Value &unreadable : {Value("x"), Value(nullptr), Value("not json")}) {
         Value row = chart;
         row["chart_data"] = unreadable;
-        EXPECT_EQ(objectMap(QStringLiteral("ChartDefinition"), row)["chart_data"], (Value{{"tabName", "Chart Data"}}))
-            << unreadable.dump();
+        const Value pairs = objectMap(QStringLiteral("ChartDefinition"), row)["chart_data"];
+        EXPECT_EQ(pairs["tabName"], Value("Chart Data")) << unreadable.dump();
+        EXPECT_EQ(ChartData::fromValue(pairs), ChartData()) << unreadable.dump() << ": twenty empty pairs";
     }
 
     const Value report = {{"report_name", "r"}, {"report_code", "R"}, {"report_fields", R"({"fields":[]})"},

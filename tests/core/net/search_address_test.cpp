@@ -1,5 +1,7 @@
 #include "core/net/search_address.h"
 
+#include "core/metadata/entity_definition.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,9 +14,10 @@ struct SearchAddressCase {
 // One query, written by each kind's search dialect after the same base.
 TEST(SearchAddress, EachKindWritesTheQueryInItsProfilesDialect)
 {
-    net::SearchQuery query{.criteria = std::nullopt, .orderBy = Value{{"asc", "Name"}}, .limit = 5, .odataVersion = 2};
-    query.selectedEntity = QStringLiteral("Account");
-    query.elementConditions = QStringLiteral("Name=ANEQx&");
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("Account"), std::nullopt, EntityType::salesForce);
+    definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>(EntityDefinition::OptionalTexts{QStringLiteral("Name")});
+    definition->elementValues = std::make_shared<EntityDefinition::OptionalTexts>(EntityDefinition::OptionalTexts{QStringLiteral("x")});
+    const net::SearchRequest query{.definition = definition, .orderBy = Value{{"asc", "Name"}}, .pageSize = 5, .odataVersion = 2};
     const QString base = QStringLiteral("https://h/e?");
     const std::vector<SearchAddressCase> cases{
         {EntityType::oracleCloud, "https://h/e?&limit=5&ascOrderBy=Name"},
@@ -37,9 +40,9 @@ TEST(SearchAddress, EachKindWritesTheQueryInItsProfilesDialect)
 
 TEST(SearchAddress, ConditionsFollowTheDialectAndTheServicesODataVersion)
 {
-    net::SearchQuery query;
+    net::SearchRequest query;
     query.criteria = std::vector<SearchCriteria>{{QStringLiteral("Name"), QStringLiteral("it's"), QStringLiteral("LIKE")}};
-    query.limit = 3;
+    query.pageSize = 3;
     const QString base = QStringLiteral("b?");
     query.odataVersion = 4;
     const QString v4 = net::searchAddress(EntityType::sapHanaCloud, base, query);

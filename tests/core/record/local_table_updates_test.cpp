@@ -1,4 +1,5 @@
 #include "core/document/form_header.h"
+#include "core/metadata/chart_definition.h"
 #include "core/record/local_table_updates.h"
 
 #include <gtest/gtest.h>
@@ -123,14 +124,14 @@ TEST(LocalTableUpdates, ChartPairsTakeTheEditedRowsAndGoBackIntoTheRecord)
     EXPECT_EQ(chart["field20"], Value("7"));
     EXPECT_FALSE(chart.contains("colour"));
     // Stored wrapped, pairs in their order, values as reals; the text reads back to the same pairs.
-    const Value stored = Value::parse(LocalChartData::chartForDb(chart).toStdString());
+    const Value stored = Value::parse(ChartData::fromValue(chart).chartForDb().toStdString());
     ASSERT_TRUE(stored.contains("chart_data")) << stored.dump();
     EXPECT_EQ(stored["chart_data"].size(), 40u);
     EXPECT_EQ(stored["chart_data"].begin().key(), "field1");
     EXPECT_EQ(stored["chart_data"]["field1"], Value("North"));
     EXPECT_EQ(stored["chart_data"]["value1"], Value(3.0));
     EXPECT_TRUE(stored["chart_data"]["value2"].is_null());
-    EXPECT_EQ(LocalChartData::fromValue(Value(LocalChartData::chartForDb(chart).toStdString()))["field1"], Value("North"));
+    EXPECT_EQ(ChartData::fromValue(Value(ChartData::fromValue(chart).chartForDb().toStdString())).fields[0], QStringLiteral("North"));
 
     auto wrong = chartWithEdits(Value::object(), Value{{"0", {{"value1", "lots"}}}});
     EXPECT_THROW(FormLocalUpdates::updateFieldValuesForChartDefinition(*wrong), std::invalid_argument);

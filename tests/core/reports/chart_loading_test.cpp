@@ -102,30 +102,120 @@ TEST_F(ChartLoadingTest, TheCacheServesOnlyANonEmptyList)
         cache.clear();
         if (c.cached)
             cache[url] = *c.cached;
-        const std::shared_ptr<const Value> data = awaitTask(ChartHeaderIntegrator::dataForAddress(url, m_instance));
+        const std::shared_ptr<const Value> data = awaitTask(ChartHeaderIntegrator::dataForAddress(url, m_instance)).rows;
         EXPECT_EQ(server.requests().size(), c.requests) << c.name;
         ASSERT_TRUE(data) << c.name;
         EXPECT_EQ(cache.value(url), *data) << c.name << ": the answer is what the cache holds";
     }
 }
 
-TEST_F(ChartLoadingTest, AFailedReplyCachesNothingUsableAndIsAskedAgain)
+// A read the server refused or failed is a failure with its reason, never an empty chart; it
+// caches nothing, so the next load asks again.
+TEST_F(ChartLoadingTest, AFailedReadFailsWithItsReasonAndCachesNothing)
 {
-    server.route("GET", "/orders", FakeResponse::json(R"({"error":"gone"})", 404));
     addMenuPath(Value{{"path_url", "orders"}, {"path_code", "O"}, {"type", "externalREST"}});
+    struct Case {
+        const char *name;
+        FakeResponse reply;
+        const char *reason; // a part of the error's text
+    } cases[] = {
+        {"unauthorised", FakeResponse::json(R"({"error":"token expired"})", 401), "refused"},
+        {"forbidden", FakeResponse::json(R"({"error":"no"})", 403), "refused"},
+        {"a server error", FakeResponse::json(R"({"error":"database down"})", 503), "database down"},
+        {"not found", FakeResponse::json(R"({"error":"gone"})", 404), "HTTP 404"},
+        {"a sign-in page answered 200",
+         FakeResponse::text("<!DOCTYPE html><html><body>Sign in</body></html>", 200).withHeader("Content-Type", "text/html"),
+         "web page"},
+        {"an error page without its type", FakeResponse::text("<html><body>Bad gateway</body></html>", 502), "web page"},
+        {"a body that is not JSON", FakeResponse::text("rows: 3", 200), "not JSON"},
+    };
     const ChartHeaderIntegrator integrator;
-    const std::optional<ChartHeaderWithData> first = awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(first->data) << "a 404 gives no records";
-    ASSERT_TRUE(first->menuPath) << "the menu path is still found";
-    (void)awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
-    EXPECT_EQ(server.requestsTo("/orders").size(), 2u);
+    const QString url = address(QStringLiteral("orders"));
+    for (Case &c : cases) {
+        server.route("GET", "/orders", c.reply);
+        server.clearRequests();
+        CacheState::instance().genericDataCacheWithUrl.clear();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                (void)awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
+                ADD_FAILURE() << c.name << ": the load did not fail";
+            } catch (const std::exception &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.reason))) << c.name << ": " << e.what();
+            }
+        }
+        EXPECT_FALSE(CacheState::instance().genericDataCacheWithUrl.contains(url)) << c.name;
+        EXPECT_EQ(server.requestsTo("/orders").size(), 2u) << c.name << ": asked again at the next load";
+    }
+}
 
-    // A body that is not JSON fails the load and caches nothing.
-    server.route("GET", "/orders", FakeResponse::text("<html>", 200));
-    CacheState::instance().genericDataCacheWithUrl.clear();
-    EXPECT_THROW((void)awaitTask(integrator.getChartData(header(QStringLiteral("orders")))), std::exception);
-    EXPECT_FALSE(CacheState::instance().genericDataCacheWithUrl.contains(address(QStringLiteral("orders"))));
+// A source of more records than a chart reads gives the first ones and says so, also from the cache.
+TEST_F(ChartLoadingTest, ALargeSourceIsCutAtTheCapAndSaysSo)
+{
+    addMenuPath(Value{{"path_url", "orders"}, {"path_code", "O"}, {"type", "externalREST"}});
+    const auto rowsOf = [](int count) {
+        Value rows = Value::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Value{{"status", "S" + std::to_string(i % 7)}, {"amount", i}});
+        return QByteArray::fromStdString(rows.dump());
+    };
+    const ChartHeaderIntegrator integrator;
+    struct Case {
+        int rows;
+        bool capped;
+    } cases[] = {{ChartHeaderIntegrator::kMaxRecords, false}, {ChartHeaderIntegrator::kMaxRecords + 1, true},
+                 {ChartHeaderIntegrator::kMaxRecords + 500, true}, {3, false}};
+    for (const Case &c : cases) {
+        server.route("GET", "/orders", FakeResponse::json(rowsOf(c.rows)));
+        CacheState::instance().genericDataCacheWithUrl.clear();
+        for (const char *road : {"read", "cached"}) {
+            const std::optional<ChartHeaderWithData> loaded = awaitTask(integrator.getChartData(header(QStringLiteral("orders"))));
+            ASSERT_TRUE(loaded && loaded->data) << c.rows << " " << road;
+            EXPECT_EQ(loaded->capped, c.capped) << c.rows << " " << road;
+            EXPECT_EQ(loaded->data->size(), std::size_t(std::min(c.rows, ChartHeaderIntegrator::kMaxRecords))) << c.rows << " " << road;
+            EXPECT_EQ((*loaded->data)[0]["amount"], 0) << "the first records are kept";
+        }
+    }
+    EXPECT_TRUE(ChartHeaderIntegrator::cappedNotice().contains(QString::number(ChartHeaderIntegrator::kMaxRecords)));
+}
+
+// An OData server caps its pages and links the next one: the chart follows the links until it
+// holds more records than it draws, and asks for no page beyond.
+TEST_F(ChartLoadingTest, NextPagesAreFollowedUpToTheCap)
+{
+    const auto page = [this](int from, int count, std::optional<int> next) {
+        Value rows = Value::array();
+        for (int i = from; i < from + count; ++i)
+            rows.push_back(Value{{"status", "S" + std::to_string(i % 5)}, {"amount", i}});
+        Value d{{"results", std::move(rows)}};
+        if (next)
+            d["__next"] = server.url(QStringLiteral("/sap/Orders?$skiptoken=%1").arg(*next)).toString().toStdString();
+        return FakeResponse::json(QByteArray::fromStdString(Value{{"d", std::move(d)}}.dump()));
+    };
+    struct Case {
+        const char *name;
+        int pages; // of 4,000 records each
+        std::size_t requests;
+        std::size_t records;
+        bool capped;
+    } cases[] = {
+        {"two pages", 2, 2, 8000, false},
+        {"four pages: the third passes the cap", 4, 3, std::size_t(ChartHeaderIntegrator::kMaxRecords), true},
+    };
+    for (const Case &c : cases) {
+        server.clearRequests();
+        CacheState::instance().genericDataCacheWithUrl.clear();
+        server.route("GET", "/sap/Orders", page(0, 4000, c.pages > 1 ? std::optional<int>(1) : std::nullopt));
+        for (int p = 1; p < c.pages; ++p)
+            server.route("GET", QStringLiteral("/sap/Orders?$skiptoken=%1").arg(p).toUtf8(),
+                         page(p * 4000, 4000, p + 1 < c.pages ? std::optional<int>(p + 1) : std::nullopt));
+        const ChartRecords read = awaitTask(
+            ChartHeaderIntegrator::dataForAddress(server.url(QStringLiteral("/sap/Orders")).toString(), instanceOf(EntityType::sapHanaCloud)));
+        ASSERT_TRUE(read.rows) << c.name;
+        EXPECT_EQ(read.rows->size(), c.records) << c.name;
+        EXPECT_EQ(read.capped, c.capped) << c.name;
+        EXPECT_EQ(server.requests().size(), c.requests) << c.name;
+        EXPECT_EQ((*read.rows)[read.rows->size() - 1]["amount"], int(c.records) - 1) << c.name << ": the records in order";
+    }
 }
 
 TEST_F(ChartLoadingTest, TheInstanceOfTheApplicationAndTheMissingMenuPath)

@@ -1,8 +1,10 @@
 #include "core/db/db_connection.h"
 #include "core/db/generic_entity.h"
+#include "core/db/data_repository.h"
 #include "core/db/local_data_repository.h"
+#include "core/metadata/config_record_repository.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/reports/chart_definition.h"
+#include "core/metadata/chart_definition.h"
 #include "core/reports/chart_records.h"
 #include "core/reports/report_records.h"
 #include "core/shell/global_states.h"
@@ -59,7 +61,9 @@ TEST(ChartHeaderRecord, ReadsTheChartKindFlagsAndSizesByTheirRules)
 
 TEST(ChartHeaderRecord, WritesTwentyTwoColumnsInTableOrder)
 {
-    const ChartHeader made = ChartHeader::make({.chartName = QStringLiteral("Open Orders"), .width = 450});
+    ChartHeader made;
+    made.chartName = QStringLiteral("Open Orders");
+    made.width = 450;
     const Value row = made.toMapFromEntity();
     EXPECT_EQ(keysOf(row),
               QStringList({"id", "chart_name", "chart_code", "chart_type", "chart_data", "default_query_code", "path_url",
@@ -202,6 +206,47 @@ TEST(ChartDefinitionRecord, SaveHonoursNewAndStoredRows)
     GlobalStates::reset();
 }
 
+// A chart definition row reaches the user through the form (its object map and its "Chart Data"
+// tab) and is saved back from the form: each of those roads reads the pairs as the record does.
+TEST(ChartDefinitionRecord, EveryRoadReadsThePairsAsTheRecordDoes)
+{
+    TempDir dir;
+    GlobalStates::reset();
+    useTestDatabaseIn(dir.path());
+    registerConfigRecords();
+    struct Case {
+        const char *name;
+        Value stored; // the chart_data column
+    } cases[] = {
+        {"wrapped pairs", Value(R"({"chart_data":{"field1":"North","value1":12,"field2":"South","value2":2.5}})")},
+        {"pairs without their wrapper are not chart data", Value(R"({"field1":"North","value1":12})")},
+        {"a label that is no text and a value that is no number", Value(R"({"chart_data":{"field1":7,"value1":"12"}})")},
+        {"not JSON", Value("{oops")},
+        {"a list", Value("[1,2]")},
+        {"nothing", Value(nullptr)},
+    };
+    DataRepository forms(TableBinding::forClass(QStringLiteral("ChartDefinition")));
+    forms.initEntity(QStringLiteral("ChartDefinition"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value row{{"id", 1}, {"chart_name", "Regions"}, {"chart_code", "R"}, {"chart_type", "Pie"}, {"chart_data", c.stored}};
+        const ChartDefinition record = ChartDefinitionRepository::fromMap(row);
+        ASSERT_TRUE(record.chartData);
+        // The form's object map shows the record's pairs beside the tab name.
+        const Value objectMap = forms.toObjectMapFromRowMap(row);
+        EXPECT_EQ(objectMap["chart_data"]["tabName"], "Chart Data");
+        EXPECT_EQ(ChartData::fromValue(objectMap["chart_data"]), *record.chartData);
+        // Saved back from the form unchanged, the column holds the record's own text.
+        EXPECT_EQ(ChartData::fromValue(objectMap["chart_data"]).chartForDb(), record.chartData->chartForDb());
+    }
+    // The tab's value fields show a whole number with its fraction, as the record writes it.
+    const ChartData pairs = ChartData::fromValue(forms.toObjectMapFromRowMap(
+        Value{{"chart_data", R"({"chart_data":{"field1":"North","value1":12}})"}})["chart_data"]);
+    EXPECT_EQ(pairs.getFormFieldsFromChartData(Value::object())[20]->defaultValue, QStringLiteral("12.0"));
+    DbConnection::instance().close();
+    GlobalStates::reset();
+}
+
 // ---- report records ----
 
 TEST(ReportRecords, IntegersOnlyWhenNumericAndTheSequenceDefault)
@@ -215,6 +260,38 @@ TEST(ReportRecords, IntegersOnlyWhenNumericAndTheSequenceDefault)
               QStringList({"id", "report_name", "report_code", "description", "icon", "header_entity_type",
                            "header_entity_code", "module_name", "application_code"}));
     EXPECT_EQ(ReportLine::metadata().readOnlyColumnNames, QStringList({"line_entity_code"}));
+}
+
+// The form of a report definition shows its fields as the record reads them.
+TEST(ReportRecords, TheFormReadsTheFieldsAsTheRecordDoes)
+{
+    registerConfigRecords();
+    DataRepository forms(TableBinding::forClass(QStringLiteral("ReportDefinition")));
+    forms.initEntity(QStringLiteral("ReportDefinition"));
+    const QString qty = QStringLiteral(R"({"report_field":{"fieldName":"Qty","description":null,"reportFieldFunction":"sum"}})");
+    struct Case {
+        const char *name;
+        QString stored;
+        std::size_t fields;
+    } cases[] = {
+        {"two fields", QString::fromStdString(Value{{"report_fields", Value::array({qty.toStdString(), qty.toStdString()})}}.dump()), 2},
+        {"an element that is no text", QStringLiteral(R"({"report_fields":[{"report_field":{"fieldName":"x"}}]})"), 1},
+        {"not JSON", QStringLiteral("{oops"), 0},
+        {"no list", QStringLiteral(R"({"other":1})"), 0},
+    };
+    for (const Case &c : cases) {
+        const Value objectMap = forms.toObjectMapFromRowMap(Value{{"report_name", "R"}, {"report_fields", c.stored.toStdString()}});
+        const ReportDefinition record = ReportDefinition::fromMap(Value{{"report_fields", c.stored.toStdString()}});
+        ASSERT_TRUE(record.reportFields) << c.name;
+        EXPECT_EQ(record.reportFields->fields.size(), c.fields) << c.name;
+        EXPECT_EQ(objectMap["report_fields"], record.reportFields->toStoredValue()) << c.name;
+        const ReportSelect again = ReportSelect::fromString(value::dump(objectMap["report_fields"]));
+        EXPECT_EQ(again.fields.size(), c.fields) << c.name << ": the form's value reads back to the same fields";
+    }
+    EXPECT_EQ(forms.toObjectMapFromRowMap(Value{{"report_fields", qty.toStdString()}})["report_fields"]["report_fields"].size(), 0u);
+    EXPECT_THROW((void)forms.toObjectMapFromRowMap(Value{{"report_fields", R"({"report_fields":{}})"}}), RecordTypeError)
+        << "a report_fields that is no list fails the read, as the record's does";
+    EXPECT_FALSE(forms.toObjectMapFromRowMap(Value{{"report_fields", ""}}).contains("report_fields"));
 }
 
 TEST(ReportRecords, ReportFieldsReadFromTheirJsonTexts)

@@ -155,6 +155,26 @@ TEST(ScriptingFormula, SumAndCountWalkTheLinesOfTheTopLevelDocument)
     EXPECT_EQ(evaluate(QStringLiteral("sum({{amount}})"), top, top), (Value{{"value", 3.5}})) << "any letter case";
 }
 
+// Every group of a line's expression reads that line, not the document the total is written on.
+TEST(ScriptingFormula, EachGroupOfALineTotalReadsItsLine)
+{
+    auto top = documentWith({{"qty", "100"}, {"price", "1000"}});
+    top->formLines->push_back(documentWith({{"qty", "2"}, {"price", "3"}}));
+    top->formLines->push_back(documentWith({{"qty", "1"}, {"price", "5"}}));
+    const struct {
+        const char *formula;
+        double expected;
+    } cases[] = {
+        {"SUM ({{qty}})*({{price}})", 11},
+        {"SUM ({{qty}}+1)*({{price}})", 19},
+    };
+    for (const auto &c : cases) {
+        const Value v = evaluate(QString::fromLatin1(c.formula), top, top)["value"];
+        ASSERT_TRUE(v.is_number()) << c.formula << " gave " << v.dump();
+        EXPECT_EQ(v.get<double>(), c.expected) << c.formula;
+    }
+}
+
 TEST(ScriptingFormula, ATotalInsideATotalDoesNotWalkTheLinesAgain)
 {
     // Walking the lines again for each line took lines^depth steps: 200^6 here.

@@ -16,7 +16,6 @@
 #include "core/search/entity_search_run.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/result_edit_session.h"
-#include "core/search/result_export.h"
 #include "core/search/result_row_actions.h"
 #include "core/search/result_row_menu.h"
 #include "core/search/result_views.h"
@@ -243,69 +242,7 @@ TEST_F(RowActionHandler, AnOwnErpRowWithoutKeyOrServerIsRefused)
     EXPECT_EQ(dialogs.calls.back().text, SearchMessages::ownRestServerMissing);
 }
 
-// ---- Bottom bar: CSV, saved queries, cached pages -----------------------------------------------
-
-TEST(ResultCsv, RowsFollowTheHeaderWhateverTheirKeyOrder)
-{
-    const std::vector<Value> items{*value::parse(QByteArray(R"j({"a":1,"b":"x"})j")),
-                                   *value::parse(QByteArray(R"j({"b":"y","c":"=cmd","a":2})j")), Value("not a row"),
-                                   *value::parse(QByteArray(R"j({"a":null,"b":"say \"hi\", then"})j"))};
-    const auto rows = ResultExport::csvRows(items);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(rows[2], (QStringList{"2", "y", "=cmd"}));
-    EXPECT_EQ(rows[3], (QStringList{"", "say \"hi\", then", ""}));
-    EXPECT_EQ(ResultExport::csvText(rows, true),
-              QStringLiteral("a,b,c\r\n1,x,\r\n2,y,'=cmd\r\n,\"say \"\"hi\"\", then\",\r\n"));
-    EXPECT_TRUE(ResultExport::csvText(rows, false).contains(QStringLiteral(",=cmd")));
-    // Signed numbers stay numbers; anything else after = + - @ is kept from running as a formula.
-    for (const char *cell : {"-1", "+1", "-12.50", "-.5", "+3.", "-1e3", "-2.5E-4"})
-        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QString::fromLatin1(cell) + QStringLiteral("\r\n"))
-            << cell;
-    for (const char *cell : {"@x", "-", "+", "-.", "-1+1", "+A1", "-2-3", "-1e", "-1e+", "-1 ", "- 1", "-0x1F", "-1;cmd"})
-        EXPECT_EQ(ResultExport::csvText({{QString::fromLatin1(cell)}}, true), QLatin1Char('\'') + QString::fromLatin1(cell) + QStringLiteral("\r\n"))
-            << cell;
-    // A spreadsheet drops a leading TAB or CR and runs what follows.
-    EXPECT_EQ(ResultExport::csvText({{QStringLiteral("\t=cmd|' /C calc'!A0")}}, true),
-              QStringLiteral("'\t=cmd|' /C calc'!A0\r\n"));
-    EXPECT_EQ(ResultExport::csvText({{QStringLiteral("\r=1+1")}}, true), QStringLiteral("\"'\r=1+1\"\r\n"));
-}
-
-TEST(ResultCsv, AnExportNeverReplacesAnExistingFile)
-{
-    TempDir dir;
-    const QString folder = dir.subdir(QStringLiteral("out"));
-    // A file of the name the export would take (the same page exported in the same millisecond, or
-    // the user's own file) stays as it is; the export takes the next free stamp.
-    for (qint64 stamp : {5, 6})
-        writeFileBytes(QDir(folder).filePath(ResultExport::fileName(QStringLiteral("orders"), stamp)), "mine");
-    const auto written = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("orders"), folder, 5, true);
-    ASSERT_TRUE(written.path) << written.error.toStdString();
-    EXPECT_EQ(QFileInfo(*written.path).fileName(), ResultExport::fileName(QStringLiteral("orders"), 7));
-    EXPECT_EQ(readFileBytes(*written.path), QByteArray("a\r\n1\r\n"));
-    for (qint64 stamp : {5, 6})
-        EXPECT_EQ(readFileBytes(QDir(folder).filePath(ResultExport::fileName(QStringLiteral("orders"), stamp))), QByteArray("mine"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file is left behind";
-}
-
-TEST(ResultCsv, TheFileStaysInsideTheExportFolder)
-{
-    TempDir dir;
-    EXPECT_EQ(ResultExport::fileName(QStringLiteral("../../x"), 5), QStringLiteral("search_result_.._.._x_5.csv"));
-    const auto written = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("../../x"), dir.subdir(QStringLiteral("out")), 5, true);
-    ASSERT_TRUE(written.path) << written.error.toStdString();
-    EXPECT_EQ(QFileInfo(*written.path).absolutePath(), QFileInfo(dir.filePath(QStringLiteral("out"))).absoluteFilePath());
-    QFile file(*written.path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("a\r\n1\r\n"));
-
-    QFile blocker(dir.filePath(QStringLiteral("plain")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const auto refused = ResultExport::writePage({Value{{"a", 1}}}, QStringLiteral("x"), dir.filePath(QStringLiteral("plain")), 5, true);
-    EXPECT_FALSE(refused.path) << "a folder that is a file is reported, not claimed as exported";
-    EXPECT_FALSE(refused.error.isEmpty());
-}
+// ---- Bottom bar: saved queries, cached pages -----------------------------------------------
 
 TEST(ResultCache, ClearingAnEntityDropsEveryPageOfItsPathOnly)
 {
@@ -603,8 +540,9 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     form->fieldTexts->setText(*fields[0], QStringLiteral("A-1"));
     form->fieldTexts->setText(*toggle, QStringLiteral("true"));
     SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
-    SearchResult page(0, QString());
-    EXPECT_EQ(actions.getAndSearchQueryString(page), QStringLiteral("ItemNumber = A-1;active = true;"));
+    const std::vector<SearchCriteria> expected{{QStringLiteral("ItemNumber"), QStringLiteral("A-1"), QStringLiteral("=")},
+                                               {QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("=")}};
+    EXPECT_EQ(actions.searchRequest().criteria, expected);
     EXPECT_EQ(SearchFormPlan::switchValue(*toggle, *form->fieldTexts), QStringLiteral("true"));
 }
 

@@ -15,7 +15,6 @@
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
-#include "core/shell/screen_state.h"
 
 #include "search_fakes.h"
 #include "support/await_task.h"
@@ -100,15 +99,13 @@ TEST_F(SearchActions, ConditionsComeFromTheChangedFieldsAndTheChosenWords)
                               {"descOrderBy", "Other"}});
     auto actions = actionsFor(EntityType::local, form,
                               conditionWordsOf(Value{{"a", "NULL"}, {"b", "STARTS_WITH"}, {"d", "NOT_NULL"}, {"z", "="}}));
-    SearchResult page(0, QString());
-    actions->getAndSearchQueryString(page);
-    ASSERT_TRUE(page.searchCriteriaList);
+    const net::SearchRequest request = actions->searchRequest();
     const std::vector<SearchCriteria> expected{{QStringLiteral("a"), std::nullopt, QStringLiteral("NULL")},
                                                {QStringLiteral("d"), std::nullopt, QStringLiteral("NOT_NULL")},
                                                {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("=")},
                                                {QStringLiteral("b"), QStringLiteral("y"), QStringLiteral("STARTS_WITH")}};
-    EXPECT_EQ(*page.searchCriteriaList, expected);
-    EXPECT_EQ(page.orderBy, (Value{{"asc", "Num"}, {"desc", "Other"}}));
+    EXPECT_EQ(request.criteria, expected);
+    EXPECT_EQ(request.orderBy, (Value{{"asc", "Num"}, {"desc", "Other"}}));
 }
 
 struct AddressCase {
@@ -282,14 +279,13 @@ TEST_F(SearchActions, ALocalTableIsSearchedWithoutAServer)
     auto actions = std::make_unique<SearchScreenActions>(
         false, definition, searchFormOf({{"path_url", "menu_"}, {"ascOrderBy", "path_url"}}),
         conditionWordsOf(Value{{"path_url", "STARTS_WITH"}}), &m_context, [] { return true; }, nullptr, nullptr);
-    ScreenState::instance().currentPage.reset();
     EXPECT_EQ(search(*actions), std::nullopt);
     ASSERT_EQ(fakes.screens.results.size(), 1u);
     const auto &rows = *actions->searchResultService->searchResult->items;
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows.front().value("path_url", ""), "menu_form_field");
     EXPECT_EQ(rows[1].value("path_url", ""), "menu_form_field_v");
-    EXPECT_EQ(ScreenState::instance().currentPage, 1);
+    EXPECT_EQ(actions->searchResultService->searchResult->offset, 0) << "a search starts at the first page";
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(CacheState::instance().searchResultMap.isEmpty()) << "local pages are not cached";
 }
@@ -317,7 +313,6 @@ TEST_F(SearchActions, LocalPagesByPageIndex)
     awaitTask(service->getLocalSearchResult(definition, 3, 1));
     EXPECT_EQ(service->searchResult->offset, 1);
     EXPECT_NE(service->searchResult->items->front(), firstRow);
-    EXPECT_EQ(ScreenState::instance().currentPage, 2);
     // Past the last row the page keeps what it showed.
     const Value shown = service->searchResult->items->front();
     awaitTask(service->getLocalSearchResult(definition, 3, 10000));

@@ -1,8 +1,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/search/search_title.h"
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
-#include "core/shell/screen_state.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(SessionsAndTitles, DefaultLocalInstanceIsMadeOnce)
     EXPECT_EQ(SessionState::defaultLocalInstance(), local);
 }
 
-TEST_F(SessionsAndTitles, DocTitleFromNameOrPathWithSapServicePathsCut)
+TEST_F(SessionsAndTitles, SearchTitleFromNameOrPathWithSapServicePathsCut)
 {
     struct Case {
         EntityType type;
@@ -74,9 +74,7 @@ TEST_F(SessionsAndTitles, DocTitleFromNameOrPathWithSapServicePathsCut)
         definition.entityType = c.type;
         definition.entityName = c.name;
         definition.entityPath = c.path;
-        ScreenState::setDocTitle(definition);
-        ASSERT_TRUE(ScreenState::instance().docTitle);
-        EXPECT_EQ(ScreenState::instance().docTitle->trimmed(), c.expected);
+        EXPECT_EQ(searchTitleOf(definition).trimmed(), c.expected);
     }
 }
 

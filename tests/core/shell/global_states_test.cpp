@@ -1,5 +1,5 @@
-#include "core/foundation/text_controller.h"
 #include "core/metadata/cache_state.h"
+#include "core/net/search_paging.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/change_notifiers.h"
@@ -63,24 +63,17 @@ TEST_F(GlobalStatesTest, RememberedIdsAreStartedAfreshAfterAThousandButNeverReis
     EXPECT_GT(SessionState::getNextUniqueId(first - 1), next);
 }
 
-TEST_F(GlobalStatesTest, PerPageComesFromTheFieldOnlyWhenItHoldsANumber)
+TEST_F(GlobalStatesTest, PageSizeComesFromTheFieldOnlyWhenItHoldsANumber)
 {
     SettingsState::instance().perPage = 17;
     struct Case {
         QString text;
         int expected;
     };
-    const Case cases[] = {{"25", 25}, {" 40 ", 40}, {"12.9", 12}, {"abc", 17}, {"", 17}, {"null", 17}};
-    for (const auto &c : cases) {
-        (*ScreenState::instance().perPageController).setText(c.text);
-        EXPECT_EQ(ScreenState::getPerPage(), c.expected) << c.text.toStdString();
-    }
-}
-
-TEST_F(GlobalStatesTest, PerPageFieldStartsAtTen)
-{
-    EXPECT_EQ((*ScreenState::instance().perPageController).text(), QStringLiteral("10"));
-    EXPECT_EQ(ScreenState::getPerPage(), 10);
+    const Case cases[] = {{"25", 25}, {" 40 ", 40}, {"12.9", 12}, {"abc", 17}, {"", 17}, {"null", 17}, {"0", 17}, {"-3", 17}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SearchPaging::pageSizeFor(c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(SearchPaging::pageSizeFor(SearchPaging::pageSizeAtStart), 10) << "a search form starts at ten rows a page";
 }
 
 TEST_F(GlobalStatesTest, ClearAllCachesEmptiesDocumentCachesButKeepsOthers)

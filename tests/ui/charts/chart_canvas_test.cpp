@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QImage>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
@@ -183,6 +190,162 @@ TEST(ChartCanvas, LegendHeightCountsItsRows)
         EXPECT_EQ(legend.heightForWidth(width), 4 + rows * 36) << "width " << width;
     }
     EXPECT_EQ(ChartLegend({}, 4).heightForWidth(300), 4) << "an empty legend is its inset";
+}
+
+
+// ---- bar charts: a window the user zooms, pans and reads ----
+
+ChartPlot barPlot(ChartPlot::Kind kind, const QStringList &names)
+{
+    ChartPlot plot;
+    plot.kind = kind;
+    plot.slantedLabels = kind == ChartPlot::Kind::verticalBars;
+    plot.categories = names;
+    std::vector<double> values;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        values.push_back(double(i % 9 + 1));
+    plot.series.push_back(std::move(values));
+    return plot;
+}
+
+QStringList numbered(const char *prefix, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("%1 %2").arg(QString::fromLatin1(prefix)).arg(i, 3, 10, QLatin1Char('0'));
+    return names;
+}
+
+// The middle of a category's band, where a click or a pointer finds its bar.
+QPointF middleOf(const ChartCanvas &canvas, int category)
+{
+    // Bars of a crowded chart are thinner than a pixel: looked for in tenths of one.
+    const bool horizontal = canvas.plot().kind == ChartPlot::Kind::horizontalBars;
+    const QPointF step = horizontal ? QPointF(0, 0.1) : QPointF(0.1, 0);
+    QPointF p = horizontal ? QPointF(canvas.width() * 0.6, 0) : QPointF(0, canvas.height() * 0.3);
+    for (; (horizontal ? p.y() : p.x()) < (horizontal ? canvas.height() : canvas.width()); p += step) {
+        if (canvas.categoryAt(p) == category) {
+            QPointF end = p;
+            while (canvas.categoryAt(end + step) == category)
+                end += step;
+            return (p + end) / 2;
+        }
+    }
+    return {-1, -1};
+}
+
+void send(ChartCanvas &canvas, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &event);
+}
+
+bool wheel(ChartCanvas &canvas, QPointF at, QPoint delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&canvas, &event);
+    return event.isAccepted();
+}
+
+TEST(ChartCanvasBars, NamesThatDoNotFitAreSaidAndEachCanBeRead)
+{
+    const QString longName = QStringLiteral("A customer whose trading name runs on well past any column");
+    struct Case {
+        const char *name;
+        ChartPlot plot;
+        QSize size;
+        bool cutAtFirst;
+    } cases[] = {
+        {"300 bars along the bottom", barPlot(ChartPlot::Kind::verticalBars, numbered("Item", 300)), {600, 300}, true},
+        {"300 bars down the left", barPlot(ChartPlot::Kind::horizontalBars, numbered("Item", 300)), {600, 300}, true},
+        {"a long name on a phone", barPlot(ChartPlot::Kind::horizontalBars, {QStringLiteral("A"), longName, QStringLiteral("C")}),
+         {390, 300}, true},
+        {"five short names", barPlot(ChartPlot::Kind::verticalBars, numbered("Q", 5)), {600, 300}, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartCanvas canvas(c.plot);
+        canvas.resize(c.size);
+        EXPECT_EQ(canvas.namesCut(), c.cutAtFirst);
+        EXPECT_EQ(canvas.infoText(), c.cutAtFirst ? ChartCanvas::kZoomHint : QString()) << "a cut name is never dropped silently";
+        // Every bar's name can be read: pointing at it shows it whole, and so does selecting it.
+        const int n = int(c.plot.categories.size());
+        for (int i : {0, n / 2, n - 1}) {
+            const QPointF at = middleOf(canvas, i);
+            ASSERT_EQ(canvas.categoryAt(at), i) << i;
+            // A tooltip is asked for at a whole pixel, which may be a neighbour's on a crowded chart.
+            QHelpEvent help(QEvent::ToolTip, at.toPoint(), canvas.mapToGlobal(at.toPoint()));
+            QCoreApplication::sendEvent(&canvas, &help);
+            const std::optional<int> pointed = canvas.categoryAt(QPointF(at.toPoint()));
+            ASSERT_TRUE(pointed);
+            EXPECT_EQ(QToolTip::text(), canvas.barText(*pointed));
+            EXPECT_TRUE(canvas.barText(i).startsWith(c.plot.categories[i] + QStringLiteral(": "))) << "the whole name";
+            send(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(canvas, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            EXPECT_EQ(canvas.selected(), i);
+            EXPECT_EQ(canvas.infoText(), canvas.barText(i));
+        }
+        QToolTip::hideText();
+        // Zoomed in to a few bars, short names fit again.
+        if (n >= 300) {
+            canvas.select(-1);
+            canvas.zoom(double(n) / 8);
+            EXPECT_FALSE(canvas.namesCut()) << "eight bars leave room for each name";
+        }
+    }
+}
+
+TEST(ChartCanvasBars, TheWheelZoomsADragPansAndADoubleClickShowsAll)
+{
+    for (const ChartPlot::Kind kind : {ChartPlot::Kind::verticalBars, ChartPlot::Kind::horizontalBars}) {
+        SCOPED_TRACE(kind == ChartPlot::Kind::verticalBars ? "vertical" : "horizontal");
+        ChartCanvas canvas(barPlot(kind, numbered("Item", 100)));
+        canvas.resize(600, 400);
+        const QPointF centre = middleOf(canvas, 50);
+        EXPECT_FALSE(wheel(canvas, centre, {0, -120})) << "turning out on the whole chart scrolls the page instead";
+        EXPECT_DOUBLE_EQ(canvas.viewSpan(), 100);
+
+        ASSERT_TRUE(wheel(canvas, centre, {0, 120 * 5}));
+        const double span = canvas.viewSpan();
+        EXPECT_NEAR(span, 100 / std::pow(1.2, 5), 1e-6);
+        EXPECT_EQ(canvas.categoryAt(centre), 50) << "the bar under the pointer stays under it";
+
+        // A drag of three bands moves the window back by three bars.
+        const QPointF from = middleOf(canvas, 50);
+        const QPointF three = middleOf(canvas, 53) - from;
+        const double first = canvas.viewFirst();
+        send(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(canvas, QEvent::MouseMove, from + three, Qt::LeftButton);
+        send(canvas, QEvent::MouseButtonRelease, from + three, Qt::NoButton);
+        EXPECT_NEAR(canvas.viewFirst(), first - 3, 0.05);
+        EXPECT_EQ(canvas.selected(), -1) << "a drag selects nothing";
+
+        // Panning stops at either end; a sideways wheel pans too.
+        canvas.pan(-1000);
+        EXPECT_DOUBLE_EQ(canvas.viewFirst(), 0);
+        canvas.pan(1000);
+        EXPECT_DOUBLE_EQ(canvas.viewFirst(), 100 - span);
+        ASSERT_TRUE(wheel(canvas, centre, {120, 0}));
+        EXPECT_DOUBLE_EQ(canvas.viewFirst(), 100 - span - 3);
+
+        // Zooming stops at one bar; a selected bar outside the window brings the window to it.
+        canvas.zoom(1000);
+        EXPECT_DOUBLE_EQ(canvas.viewSpan(), 1);
+        canvas.zoom(1.0 / 5);
+        canvas.select(10);
+        EXPECT_NEAR(canvas.viewFirst() + canvas.viewSpan() / 2, 10.5, 1e-9) << "the window slides to centre the selection";
+
+        // A touchpad's pinch zooms like the wheel.
+        const double before = canvas.viewSpan();
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, middleOf(canvas, 10),
+                                  middleOf(canvas, 10), canvas.mapToGlobal(middleOf(canvas, 10)), 0.25, QPointF());
+        QCoreApplication::sendEvent(&canvas, &pinch);
+        EXPECT_NEAR(canvas.viewSpan(), before / 1.25, 1e-9);
+
+        send(canvas, QEvent::MouseButtonDblClick, centre, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(canvas.viewSpan(), 100);
+        EXPECT_DOUBLE_EQ(canvas.viewFirst(), 0);
+    }
 }
 
 } // namespace

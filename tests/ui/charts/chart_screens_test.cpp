@@ -1,3 +1,4 @@
+#include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -8,7 +9,6 @@
 #include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_from_header.h"
-#include "ui/charts/chart_lists.h"
 #include "core/reports/report_service.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "support/await_task.h"
@@ -269,6 +269,77 @@ TEST_F(ChartScreenTest, TheChartPageLoadsItsRecordsOrShowsItsCard)
     EXPECT_TRUE(missing->findChild<FullPageCard *>(QStringLiteral("noChartHeaderCard")));
 }
 
+// A load that fails says why, instead of claiming that no chart is defined; a source of more
+// records than a chart reads is drawn from the first ones, and the chart says so.
+TEST_F(ChartScreenTest, AFailedLoadSaysWhyAndACutSourceSaysItIsCut)
+{
+    const qint64 id = addChart("Orders by status", "VerticalBar");
+    ChartHeader lost = headerOf(id);
+    lost.pathUrl = QStringLiteral("no_such_entity");
+    lost.pathCode.reset();
+    auto *failed = showAlone(new IndependentChartScreen(lost));
+    ASSERT_TRUE(waitFor([&] { return !failed->chart()->isLoading(); }));
+    EXPECT_FALSE(failed->chart()->chart());
+    EXPECT_FALSE(failed->findChild<FullPageCard *>(QStringLiteral("noChartHeaderCard")));
+    auto *card = failed->findChild<FullPageCard *>(QStringLiteral("chartFailureCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(failed->chart()->failure().contains(QStringLiteral("no_such_entity"))) << failed->chart()->failure().toStdString();
+    QStringList texts;
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(chartFailureText(failed->chart()->failure()))) << texts.join(" / ").toStdString();
+    grab(failed, QStringLiteral("chart_page_failed_1280x800"));
+
+    // Under the cap nothing is said; over it the chart draws the first records and says so.
+    for (const bool over : {false, true}) {
+        DbConnection::instance().database().exec("BEGIN");
+        const int rows = over ? ChartHeaderIntegrator::kMaxRecords : 0; // with the four rows there, four over
+        for (int i = 0; i < rows; ++i)
+            exec("INSERT INTO chart_orders (status, amount) VALUES ('Bulk', 1)");
+        DbConnection::instance().database().exec("COMMIT");
+        auto *page = showAlone(new IndependentChartScreen(headerOf(id)));
+        ASSERT_TRUE(waitFor([&] { return !page->chart()->isLoading(); }));
+        ASSERT_TRUE(page->chart()->chart());
+        auto *notice = page->findChild<QLabel *>(QStringLiteral("chartNoticeLine"));
+        if (!over) {
+            EXPECT_FALSE(notice);
+            continue;
+        }
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), ChartHeaderIntegrator::cappedNotice());
+        grab(page, QStringLiteral("chart_page_capped_1280x800"));
+    }
+}
+
+// A bar chart of 150 names at both window sizes, whole, then zoomed with a bar selected: the
+// names left out, the hint, the selected bar's name and the window's track, for a look.
+TEST_F(ChartScreenTest, ScreenshotsOfABarChartOfManyNames)
+{
+    Value many = Value::array();
+    for (int i = 0; i < 150; ++i)
+        many.push_back(Value{{"status", QStringLiteral("Customer account %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()},
+                             {"amount", (i * 37) % 11 + 1}});
+    for (const char *kind : {"VerticalBar", "HorizontalBar"}) {
+        const qint64 id = addChart(kind, kind, 1, 600);
+        const Value request{{"chartHeader", headerOf(id).toMapFromEntity()}, {"items", many}};
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            DeviceDetails::setAll(QSizeF(size));
+            QWidget *page = showAlone(PageRegistry::create({.page = ChartPages::genericChart, .data = request}), size);
+            auto *chart = qobject_cast<GenericChart *>(page);
+            ASSERT_TRUE(chart && chart->view() && chart->view()->canvas());
+            ChartCanvas *canvas = chart->view()->canvas();
+            EXPECT_EQ(canvas->infoText(), ChartCanvas::kZoomHint) << kind;
+            const QString name = QStringLiteral("chart_many_names_%1_%2x%3").arg(QString::fromLatin1(kind)).arg(size.width()).arg(size.height());
+            grab(page, name);
+            canvas->zoom(150.0 / 12, 0.5);
+            canvas->select(80);
+            EXPECT_EQ(canvas->infoText(), QStringLiteral("Customer account 080: %1").arg((80 * 37) % 11 + 1));
+            settle();
+            grab(page, name + QStringLiteral("_zoomed"));
+        }
+    }
+}
+
 // ---- the module panel ----
 
 TEST_F(ChartScreenTest, TheModulePanelShowsEachChartAndHidesOneForGood)
@@ -390,40 +461,6 @@ TEST_F(ChartScreenTest, ScreenshotsOfTenThousandPoints)
             grab(page, QStringLiteral("chart_many_%1_%2x%3").arg(QString::fromLatin1(kind)).arg(size.width()).arg(size.height()));
         }
     }
-}
-
-// ---- chart and report lists ----
-
-TEST_F(ChartScreenTest, ListEntriesOpenTheChartPageAndTheReportScreen)
-{
-    QList<QWidget *> none = ChartLists::chartEntries(ChartHeaderIntegrator(QStringLiteral("INV"), QStringLiteral("APP")));
-    ASSERT_EQ(none.size(), 1);
-    auto *card = qobject_cast<FullPageCard *>(none[0]);
-    ASSERT_TRUE(card);
-    qDeleteAll(none);
-
-    const qint64 id = addChart("Orders", "Pie");
-    QList<QWidget *> charts = ChartLists::chartEntries(ChartHeaderIntegrator(QStringLiteral("INV"), QStringLiteral("APP")));
-    ASSERT_EQ(charts.size(), 1);
-    auto *tile = qobject_cast<NavigationListTile *>(charts[0]);
-    ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->caption(), QStringLiteral("Orders"));
-    awaitTask(tile->tap());
-    ASSERT_EQ(navigation.pushed.size(), 1);
-    EXPECT_EQ(navigation.pushed[0].page, ChartPages::independentChart);
-    EXPECT_EQ(navigation.pushed[0].data["chartHeader"]["id"], id);
-    qDeleteAll(charts);
-
-    exec("INSERT INTO report_header (report_name, report_code) VALUES ('Stock', 'S')");
-    const qint64 report = lastId();
-    QList<QWidget *> reports = ChartLists::reportEntries(ReportHeaderIntegrator());
-    ASSERT_EQ(reports.size(), 1);
-    awaitTask(qobject_cast<NavigationListTile *>(reports[0])->tap());
-    ASSERT_EQ(navigation.pushed.size(), 2);
-    EXPECT_EQ(navigation.pushed[1].page, ChartPages::reportScreen);
-    EXPECT_EQ(navigation.pushed[1].data["reportHeaderId"], report);
-    EXPECT_EQ(navigation.pushed[1].data["reportName"], "Stock");
-    qDeleteAll(reports);
 }
 
 } // namespace

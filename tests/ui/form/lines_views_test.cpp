@@ -133,7 +133,7 @@ TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
     auto lots = FormHeader::withData(std::make_shared<Value>(
         Value{{"items", Value::array({Value{{"LotNumber", "L-1"}, {"Qty", 4}}, Value{{"LotNumber", "L-2"}, {"Qty", 6}}})}}));
     service->document->childForms->insert(QStringLiteral("https://h/lines/1/lots"), lots);
-    ScreenState::instance().expnadedListIndex = 0;
+    ScreenState::instance().expandedLineIndex = 0;
     open();
     auto *entry = find(QStringLiteral("childFormEntry"));
     ASSERT_TRUE(entry);
@@ -185,7 +185,7 @@ TEST_F(LinesViewsTest, Screenshots)
         auto lots = FormHeader::withData(std::make_shared<Value>(
             Value{{"items", Value::array({Value{{"LotNumber", "L-1"}, {"Qty", 4}}, Value{{"LotNumber", "L-2"}, {"Qty", 6}}})}}));
         service->document->childForms->insert(QStringLiteral("https://h/lines/1/lots"), lots);
-        ScreenState::instance().expnadedListIndex = 0;
+        ScreenState::instance().expandedLineIndex = 0;
         bloc = std::make_shared<FormHeaderBloc>(service, service->newDocument());
         open(size);
         shoot(QStringLiteral("lines_cards"));

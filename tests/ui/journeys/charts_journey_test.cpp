@@ -2,17 +2,67 @@
 
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
 #include "ui/dashboard/home_tabs.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/lists/local_list_screen.h"
+#include "ui/lists/report_screen.h"
+#include "ui/navigation/navigation_list_tile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
-using Charts = Journey;
+class Charts : public Journey {
+protected:
+    // The sample application's tab of the dashboard, with its chart panel loaded.
+    ChartForModule *samplePanel()
+    {
+        auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
+        if (!tabs) {
+            ADD_FAILURE() << "no dashboard tabs";
+            return nullptr;
+        }
+        int sampleTab = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QLatin1String("OTH"))
+                sampleTab = i;
+        if (sampleTab < 0) {
+            ADD_FAILURE() << "no tab of the sample application";
+            return nullptr;
+        }
+        tabs->setCurrentIndex(sampleTab);
+        auto *panel = tabs->widget(sampleTab)->findChild<ChartForModule *>(QStringLiteral("chartPanel"));
+        if (!panel || !waitFor([&] { return !panel->isLoading(); })) {
+            ADD_FAILURE() << "the chart panel did not load";
+            return nullptr;
+        }
+        return panel;
+    }
+
+    // Where a bar of a vertical bar chart is, as the user sees it: found along the chart.
+    static std::optional<QPoint> barOf(const ChartCanvas &canvas, int category)
+    {
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.categoryAt(QPointF(x, canvas.height() * 0.4)) == category)
+                return QPoint(x, int(canvas.height() * 0.4));
+        return std::nullopt;
+    }
+
+    static void turnWheel(ChartCanvas &canvas, QPoint at, int notches)
+    {
+        QWheelEvent wheel(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&canvas, &wheel);
+    }
+};
 
 // The chart of the sample products that the sample application ships, offered on its dashboard:
 // the user signs in, opens the application's tab, sees the products' prices per category drawn
@@ -62,6 +112,119 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value("show_in_dashboard", -1), 0) << "the hidden chart stays hidden";
     grab(QStringLiteral("charts_dashboard_hidden"));
+}
+
+// A chart of a hundred and fifty categories: their names cannot all stand under the bars. The
+// chart says so; the user clicks a bar and reads its name and value, then zooms with the wheel
+// until every name under the bars is written out, and drags along the chart to other bars.
+TEST_F(Charts, ABarChartOfManyNamesLetsTheUserReadEachBarsName)
+{
+    Database &db = DbConnection::instance().database();
+    db.exec("DELETE FROM pos_product");
+    const char *product = "INSERT INTO pos_product (mdm_category_id, category_name, item_number, list_price, created_by, "
+                          "creation_date, last_updated_by, last_update_date) VALUES (1, ?1, ?2, ?3, 'u', 'd', 'u', 'd')";
+    for (int i = 0; i < 150; ++i)
+        db.exec(product, {Value(QStringLiteral("Category %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()),
+                          Value("I" + std::to_string(i)), Value(std::to_string(i % 13 + 1))});
+    db.exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, path_code, application_code, module_name, "
+            "show_in_dashboard, show_in_navigator, sequence) VALUES ('Prices by category', 'PRICES', 'VerticalBar', "
+            "'pos_product', 'SAMPLE_PRODUCTS', 'Sample', 'SAMPLE', 1, 1, 10)");
+    const qint64 chartId = db.lastInsertRowId();
+    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'category_name', 'FIELD')",
+            {Value(chartId)});
+    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'list_price', 'VALUE')",
+            {Value(chartId)});
+
+    ASSERT_TRUE(signIn());
+    ChartForModule *panel = samplePanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->charts().size(), 1);
+    GenericChart *chart = panel->charts().front();
+    ASSERT_TRUE(chart->view() && chart->view()->canvas());
+    ChartCanvas &canvas = *chart->view()->canvas();
+    ASSERT_EQ(canvas.plot().categories.size(), 150);
+    EXPECT_TRUE(canvas.namesCut());
+    EXPECT_EQ(canvas.infoText(), ChartCanvas::kZoomHint) << "the chart says that names are left out";
+    grab(QStringLiteral("charts_many_names"));
+
+    // A click on a bar writes its whole name and value over the chart.
+    const std::optional<QPoint> bar = barOf(canvas, 75);
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, *bar);
+    EXPECT_EQ(canvas.selected(), 75);
+    EXPECT_EQ(canvas.infoText(), QStringLiteral("Category 075: 11"));
+    grab(QStringLiteral("charts_many_names_selected"));
+
+    // The wheel over the chart zooms in around the pointer until each name stands under its bar.
+    for (int turn = 0; turn < 20 && canvas.namesCut(); ++turn)
+        turnWheel(canvas, *bar, 1);
+    EXPECT_FALSE(canvas.namesCut()) << "zoomed in, every shown bar has its name";
+    EXPECT_LT(canvas.viewSpan(), 150);
+    EXPECT_EQ(canvas.categoryAt(QPointF(*bar)), 75) << "the bar under the pointer stayed under it";
+    grab(QStringLiteral("charts_many_names_zoomed"));
+
+    // A drag along the chart brings earlier bars into the window.
+    const double first = canvas.viewFirst();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, *bar);
+    QMouseEvent move(QEvent::MouseMove, QPointF(*bar + QPoint(120, 0)), canvas.mapToGlobal(QPointF(*bar + QPoint(120, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &move);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, *bar + QPoint(120, 0));
+    EXPECT_LT(canvas.viewFirst(), first) << "dragged right, the window moved to earlier bars";
+    EXPECT_EQ(canvas.selected(), 75) << "a drag does not change the selection";
+
+    // A double click shows the whole chart again.
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, *bar);
+    EXPECT_EQ(canvas.viewSpan(), 150);
+}
+
+// A report section whose menu path finds nothing is a result page without rows; downloading it
+// writes a file that says so rather than an empty one.
+TEST_F(Charts, AnEmptyResultPageIsExportedAsNoDataFound)
+{
+    const QString exports = m_folder.filePath(QStringLiteral("exports"));
+    setSetting(QStringLiteral("ExportFolder"), exports);
+    Database &db = DbConnection::instance().database();
+    db.exec("DELETE FROM pos_product");
+    db.exec("INSERT INTO report_header (report_name, report_code, module_name, application_code) "
+            "VALUES ('Products', 'PRODUCTS', 'SAMPLE', 'Sample')");
+    db.exec("INSERT INTO report_line (report_header_id, line_entity_type, line_entity_code) VALUES (?1, 'MENU', 'SAMPLE_PRODUCTS')",
+            {Value(db.lastInsertRowId())});
+    ASSERT_TRUE(signIn());
+
+    ASSERT_TRUE(click(QStringLiteral("openDrawer")));
+    NavigationListTile *entry = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
+            if (t->isVisible() && t->caption() == QLatin1String("Reports"))
+                entry = t;
+        return entry != nullptr;
+    }));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("ReportListScreen"); })) << topPageName().toStdString();
+    auto *reports = qobject_cast<LocalListScreen *>(topPage());
+    ASSERT_TRUE(reports);
+    ASSERT_TRUE(waitFor([reports] { return reports->state() != LocalListScreen::State::waiting; }));
+    ASSERT_EQ(reports->view()->model()->rowCount(), 1);
+    QTest::mouseClick(reports->view()->viewport(), Qt::LeftButton, {},
+                      reports->view()->visualRect(reports->view()->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("ReportScreen"); })) << topPageName().toStdString();
+    auto *screen = qobject_cast<ReportScreen *>(topPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([screen] { return screen->state() != ReportScreen::State::waiting; }, 10000));
+    ASSERT_EQ(screen->state(), ReportScreen::State::shown);
+    grab(QStringLiteral("charts_empty_report_section"));
+
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("navBarActions"), QStringLiteral("Download")));
+    const QStringList files = QDir(exports).entryList({QStringLiteral("search_result_*.csv")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << QDir(exports).entryList().join(", ").toStdString() << " / "
+                               << shownMessages().join(" / ").toStdString();
+    const QString path = QDir(exports).filePath(files.front());
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Data is exported to file ") + path); }))
+        << shownMessages().join(" / ").toStdString();
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), QByteArray("No data found"));
 }
 
 } // namespace

@@ -183,6 +183,49 @@ bool Journey::signIn(const QString &instanceKey)
     return true;
 }
 
+bool Journey::signInToBackEnd(const Value &instance, const QString &userName, const QString &password)
+{
+    Value row = instance;
+    const qint64 id = DbConnection::instance().insertObject(QStringLiteral("app_instance"), row);
+    if (id <= 0) {
+        ADD_FAILURE() << "the instance was not stored";
+        return false;
+    }
+    // The login card lists the instances read at start.
+    quitApp();
+    startApp();
+    auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
+    if (!list) {
+        ADD_FAILURE() << "no login card; the window shows " << topPageName().toStdString();
+        return false;
+    }
+    int index = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i, InstanceListWidget::keyRole).toString().endsWith(QLatin1Char('_') + QString::number(id)))
+            index = i;
+    if (index < 0) {
+        ADD_FAILURE() << "the login card does not list the instance";
+        return false;
+    }
+    list->choose(index);
+    auto *user = waitForVisible<QLineEdit>(QStringLiteral("userName"));
+    auto *secret = waitForVisible<QLineEdit>(QStringLiteral("password"));
+    if (!user || !secret) {
+        ADD_FAILURE() << "the login card asks for no user name and password";
+        return false;
+    }
+    QTest::keyClicks(user, userName);
+    QTest::keyClicks(secret, password);
+    if (!click(QStringLiteral("loginBtn")))
+        return false;
+    if (!waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); })) {
+        ADD_FAILURE() << "no dashboard after signing in; the window shows " << topPageName().toStdString() << " "
+                      << shownMessages().join(" / ").toStdString();
+        return false;
+    }
+    return true;
+}
+
 EntitySearchScreen *Journey::openLocalTable(const QString &table)
 {
     // The element's own box or list row takes the click, as the user's finger does.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/value.h"
 #include "support/temp_dir.h"
 #include "ui/app/app_start.h"
 #include "ui/shell/main_window.h"
@@ -72,6 +73,10 @@ protected:
 
     // Signs in to the instance of that list key on the login card; true on its dashboard.
     bool signIn(const QString &instanceKey = QStringLiteral("Instance_Sample_0"));
+    // Adds the instance (an app_instance row) as the instance screen stores it, starts the app again
+    // so the login card lists it, chooses it there, types the user name and password and signs in;
+    // true on its dashboard.
+    bool signInToBackEnd(const Value &instance, const QString &userName, const QString &password);
     // From the dashboard (or the local tables' module already open): the "Local" button of the
     // configuration tab, then the table's menu; answers the table's search screen.
     EntitySearchScreen *openLocalTable(const QString &table);

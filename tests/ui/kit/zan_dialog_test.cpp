@@ -286,6 +286,8 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
          QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")},
         {"throws", []() -> DeleteReport { throw std::runtime_error("connection refused"); },
          QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
+        {"done without a message", [] { return DeleteReport{QStringLiteral("Delete request is complete."), QString()}; },
+         QStringLiteral("Delete request is complete."), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +297,9 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
         QApplication::processEvents();
         EXPECT_EQ(runs, 1);
         EXPECT_FALSE(dialog.isShowingQuestion());
-        EXPECT_EQ(dialog.answerText(), c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message);
+        EXPECT_EQ(dialog.answerText(),
+                  c.message.isEmpty() ? c.heading : c.heading + QStringLiteral("\n\nMessage received from server : ") + c.message)
+            << "an empty server message is not shown as one";
         EXPECT_EQ(dialog.serverMessage(), c.message);
         EXPECT_TRUE(dialogs().isEmpty()) << "the progress pop-up closes on every path";
         awaitTask(dialog.confirmDelete());

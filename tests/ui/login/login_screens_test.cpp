@@ -31,6 +31,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
+#include "ui/shell/root_widget.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QAction>
@@ -65,6 +66,8 @@ protected:
         GlobalStates::reset();
         DeviceDetails::reset();
         ErrorHandler::resetForTests();
+        // As the composition does before any window is made.
+        ApplicationFrame::installServices();
         LocalScheduleProgram::instance().reset();
         LocalScheduleProgram::instance().setPreloader([](std::shared_ptr<AppInstance>) -> QCoro::Task<void> { co_return; });
         m_prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);

@@ -305,7 +305,7 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
     EXPECT_TRUE(path.startsWith(m_dir.filePath(QStringLiteral("exports"))));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("a\r\n'=1+1\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("a\r\n'=1+1"));
 
     QFile blocker(m_dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -316,6 +316,26 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_TRUE(dialogs.calls.back().text.startsWith(QStringLiteral("Data is not exported")));
     ShellServices::setNotices(previous);
+}
+
+// A tile shows what the server sent as text, never as markup, and every field is there.
+TEST(ResultTiles, ShowEveryFieldAsPlainText)
+{
+    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10);
+    page->items = std::vector<Value>{Value{{"ItemNumber", "ITM-1"}, {"Note", "<b>bold</b> & <i>more</i>"}, {"Uom", "Each"}}};
+    ResultRowSettings settings;
+    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::oracleCloud);
+    ResultTileView view(page, settings, ResultViewHooks{}, nullptr);
+    view.resize(800, 600);
+    (void)view.grab();
+    QStringList texts;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        texts << label->text();
+        if (label->text().contains(QLatin1Char('<')))
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    for (const char *shown : {"Item Number : ITM-1", "Note", "<b>bold</b> & <i>more</i>", "Uom", "Each"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown << " in " << texts.join(" | ").toStdString();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/root_widget.h"
 #include "ui/shell/stand_in_pages.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,8 @@ protected:
         m_files = std::make_unique<FileUtils>(locations);
         ErrorReport::setFileUtils(m_files.get());
         session::setAppInstanceSource(&m_source);
+        // As the composition does before any window is made.
+        ApplicationFrame::installServices();
         registerStandInPages();
         // The first screen without instances; the real one is the admin floor's and reads the
         // database.

@@ -1,4 +1,4 @@
-#include "core/reports/chart_definition.h"
+#include "core/metadata/chart_definition.h"
 
 #include "core/db/generic_entity.h"
 #include "core/db/local_data_repository.h"
@@ -58,6 +58,28 @@ ChartData ChartData::fromString(const std::optional<QString> &text)
     if (const Value *pairs = value::find(*parsed, "chart_data"); pairs && pairs->is_object())
         readPairs(data, *pairs);
     return data;
+}
+
+ChartData ChartData::fromValue(const Value &value)
+{
+    if (value.is_string())
+        return fromString(QString::fromStdString(value.get<std::string>()));
+    ChartData data;
+    if (!value.is_object())
+        return data;
+    const Value *pairs = value::find(value, "chart_data");
+    readPairs(data, pairs && pairs->is_object() ? *pairs : value);
+    return data;
+}
+
+Value ChartData::toFormMap() const
+{
+    Value map = Value::object();
+    map["tabName"] = tabName.toStdString();
+    const Value pairs = toMapForDb();
+    for (const auto &entry : pairs.items())
+        map[entry.key()] = entry.value();
+    return map;
 }
 
 Value ChartData::toMapForDb() const

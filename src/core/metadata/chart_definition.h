@@ -32,6 +32,12 @@ public:
     // Reads the stored text; an empty text, one that is not JSON or not an object, leaves every
     // pair empty. A label that is no string or a value that is no number stays empty.
     [[nodiscard]] static ChartData fromString(const std::optional<QString> &text);
+    // Reads the value a record or a form holds in its "chart_data": the stored text (as
+    // fromString), the stored object {"chart_data": {...}}, or the pairs beside the tab name as a
+    // form shows them. Anything else leaves every pair empty.
+    [[nodiscard]] static ChartData fromValue(const Value &value);
+    // The pairs as a form shows them: "tabName" then "field1".."field20", "value1".."value20".
+    [[nodiscard]] Value toFormMap() const;
 
     [[nodiscard]] std::optional<QString> field1() const { return fields[0]; }
     [[nodiscard]] double value1() const { return values[0].value_or(0.0); }
