@@ -126,14 +126,8 @@ TEST_F(Charts, ABarChartOfManyNamesLetsTheUserReadEachBarsName)
     for (int i = 0; i < 150; ++i)
         db.exec(product, {Value(QStringLiteral("Category %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()),
                           Value("I" + std::to_string(i)), Value(std::to_string(i % 13 + 1))});
-    db.exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, path_code, application_code, module_name, "
-            "show_in_dashboard, show_in_navigator, sequence) VALUES ('Prices by category', 'PRICES', 'VerticalBar', "
-            "'pos_product', 'SAMPLE_PRODUCTS', 'Sample', 'SAMPLE', 1, 1, 10)");
-    const qint64 chartId = db.lastInsertRowId();
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'category_name', 'FIELD')",
-            {Value(chartId)});
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'list_price', 'VALUE')",
-            {Value(chartId)});
+    // The sample's own chart of the products, drawn as bars.
+    db.exec("UPDATE chart_header SET chart_type = 'VerticalBar' WHERE chart_code = 'SAMPLE_PRICES'");
 
     ASSERT_TRUE(signIn());
     ChartForModule *panel = samplePanel();
