@@ -128,18 +128,35 @@ void setPathSynced(const Options &options)
 
 QString reportText(const ConfigImportReport &report)
 {
-    QString text = QStringLiteral("\nRows added: %1.").arg(report.added);
+    QStringList perClass;
+    for (const auto &[className, count] : report.addedPerClass)
+        perClass << QStringLiteral("%1 %2").arg(className).arg(count);
+    QString text = perClass.isEmpty() ? QStringLiteral("\nRows added: %1.").arg(report.added)
+                                      : QStringLiteral("\nRows added: %1 (%2).").arg(report.added).arg(perClass.join(QStringLiteral(", ")));
     for (const QString &warning : report.warnings)
         text += QLatin1Char('\n') + warning;
     return text;
 }
 
 // The reason a caught failure gives: an HTTP failure's plain text, any other failure's message.
-QString transferReasonOf(const std::exception &e)
+// A request that reached no server ("Connection refused") also says which server it was and the
+// setting that names it, `where`, for that is what the user puts right.
+QString transferReasonOf(const std::exception &e, const QString &where = {})
 {
-    if (const auto *http = dynamic_cast<const HttpError *>(&e))
+    if (const auto *http = dynamic_cast<const HttpError *>(&e)) {
+        if (http->status() == 0 && !where.isEmpty())
+            return QStringLiteral("%1 (%2)").arg(http->text(), where);
         return http->text();
+    }
     return QString::fromUtf8(e.what());
+}
+
+// Where the configuration server's address comes from, for a failure to reach it.
+QString configurationServerNamed(const QUrl &base)
+{
+    return QStringLiteral("the configuration server %1, set by the settings %2, %3 and %4")
+        .arg(base.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery), kServerHostSetting,
+             kServerPortSetting, kServerSchemeSetting);
 }
 
 // A failure of the import or the server export as the action reports it: under the form-data
@@ -327,6 +344,11 @@ QString ImportSummary::text() const
         lines << QStringLiteral("Other hosts it sends requests or credentials to: %1").arg(otherHosts.join(QStringLiteral(", ")));
     if (!skippedKeys.isEmpty())
         lines << QStringLiteral("Not imported: %1").arg(skippedKeys.join(QStringLiteral(", ")));
+    if (!menuCodesInUse.isEmpty())
+        lines << QStringLiteral("Menu codes already in use here, whose menu paths in the file differ from the stored ones: "
+                                "%1. The stored menus are kept and the file's are added beside them, so each of these "
+                                "codes will name two menus.")
+                     .arg(menuCodesInUse.join(QStringLiteral(", ")));
     lines << QStringLiteral("Import them into the local configuration?");
     return lines.join(QLatin1Char('\n'));
 }
@@ -338,6 +360,7 @@ ImportSummary summarize(const Value &map, const QString &source, bool protectedS
     summary.isProtected = protectedSource;
     if (!map.is_object())
         return summary;
+    summary.menuCodesInUse = ConfigImport::menuCodesAddedBeside(map);
     for (const auto &entry : map.items()) {
         const QString className = QString::fromStdString(entry.key());
         if (!ConfigImport::acceptedClassNames().contains(className)) {
@@ -440,6 +463,7 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
     Value map;
     bool protectedSource = true;
     QString shownSource = source;
+    QString where;
     try {
         if (source.isEmpty())
             throw TransferError(QStringLiteral("no source is set"));
@@ -453,11 +477,14 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
                 throw TransferError(QStringLiteral("\"%1\" does not make a web address").arg(source));
             protectedSource = isProtected(address.url);
             shownSource = address.url.toDisplayString(QUrl::RemoveUserInfo);
+            where = address.toConfigurationServer
+                ? configurationServerNamed(address.url)
+                : QStringLiteral("the address %1, set by the setting %2").arg(shownSource, kImportSourceSetting);
             auto fetch = fetchExportFile(address);
             map = co_await std::move(fetch);
         }
     } catch (const std::exception &e) {
-        failure = transferReasonOf(e);
+        failure = transferReasonOf(e, where);
     }
     if (failure)
         throw transferFailure(*failure);
@@ -493,9 +520,11 @@ QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink pr
 {
     std::optional<QString> failure;
     QUrl url;
+    QString where;
     try {
         const ServerAddress server = serverOf(options);
         url = QUrl(server.base().toString() + kResourcePath, QUrl::StrictMode);
+        where = configurationServerNamed(server.base());
         if (progress)
             progress({QStringLiteral("Reading the menu paths"), 0, 0});
         const Value body{{"items", menuPathRows(DbConnection::instance().database())}};
@@ -510,7 +539,7 @@ QCoro::Task<QString> exportToServer(Options options, GenerationProgress::Sink pr
         if (reply.statusCode < 200 || reply.statusCode > 299)
             throw TransferError(QStringLiteral("the configuration server answered HTTP %1").arg(reply.statusCode));
     } catch (const std::exception &e) {
-        failure = transferReasonOf(e);
+        failure = transferReasonOf(e, where);
     }
     if (failure)
         throw transferFailure(*failure);

@@ -99,6 +99,8 @@ struct ImportSummary {
     // host receives the requests, with the credentials, of the instance it is opened for.
     QStringList otherHosts;
     QStringList skippedKeys;                         // keys of no importable class
+    // Codes of the file's menu paths that would be added beside a stored menu path of that code.
+    QStringList menuCodesInUse;
     [[nodiscard]] QString text() const;
 };
 [[nodiscard]] ImportSummary summarize(const Value &map, const QString &source, bool isProtected);

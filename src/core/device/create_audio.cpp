@@ -38,8 +38,13 @@ bool speechHostIsLoopback(const QUrl &url)
 std::optional<QString> readToken(const QString &path, QString &why)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
-        why = QStringLiteral("No access token file is set.");
+    if (path.isEmpty()) {
+        why = QStringLiteral("No access token file is set: name it in the setting \"%1\".").arg(QLatin1String(CreateAudio::kTokenFileKey));
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        why = QStringLiteral("The access token file %1 (setting \"%2\") does not exist.")
+                  .arg(path, QLatin1String(CreateAudio::kTokenFileKey));
         return std::nullopt;
     }
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
@@ -83,12 +88,14 @@ QCoro::Task<CreateAudio::Outcome> CreateAudio::createFile(Settings settings)
     Outcome outcome;
     const QUrl base(settings.baseAddress.trimmed());
     if (!base.isValid() || base.host().isEmpty() || (base.scheme() != QLatin1String("https") && !speechHostIsLoopback(base))) {
-        outcome.message = QStringLiteral("The speech service address must be an https address.");
+        outcome.message = QStringLiteral("The speech service address (setting \"%1\") must be an https address.")
+                              .arg(QLatin1String(kBaseAddressKey));
         qCWarning(lcCreateAudio).noquote() << outcome.message;
         co_return outcome;
     }
     if (settings.outputFile.isEmpty()) {
-        outcome.message = QStringLiteral("No output file is set.");
+        outcome.message = QStringLiteral("No output file is set: name the file to write in the setting \"%1\".")
+                              .arg(QLatin1String(kOutputFileKey));
         qCWarning(lcCreateAudio).noquote() << outcome.message;
         co_return outcome;
     }

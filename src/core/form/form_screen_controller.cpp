@@ -29,6 +29,12 @@ const QColor kSuccessGreen(0x4C, 0xAF, 0x50);
 const QColor kErrorRed(0xF4, 0x43, 0x36);
 const QColor kCancelledBlueGrey(0x60, 0x7D, 0x8B);
 
+// A print or export that made nothing ("Nothing was printed: ...") is no success: not in green.
+QColor outputColour(const QString &message)
+{
+    return message.startsWith(QLatin1String("Nothing was")) ? kCancelledBlueGrey : kSuccessGreen;
+}
+
 const QString kActionInProgress = QStringLiteral("This message will be removed after the process is completed");
 
 void logAndShow(const QString &message)
@@ -165,10 +171,10 @@ void FormScreenController::handleState(const FormHeaderState &state)
         snackBar(QStringLiteral("Failed to complete the action. Check the log for details  "), kErrorRed);
     } else if (const auto *printed = std::get_if<FormHeaderPrinted>(&state)) {
         closeProgress();
-        snackBar(printed->message, kSuccessGreen);
+        snackBar(printed->message, outputColour(printed->message));
     } else if (const auto *exported = std::get_if<FormHeaderExported>(&state)) {
         closeProgress();
-        snackBar(exported->message, kSuccessGreen);
+        snackBar(exported->message, outputColour(exported->message));
     } else if (std::holds_alternative<FormHeaderActionInProgress>(state)) {
         closeProgress();
         try {

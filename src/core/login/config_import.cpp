@@ -181,12 +181,40 @@ public:
                                             .arg(m_schema.className, QString::fromUtf8(e.what())));
             }
             ++report.added;
+            ++m_added;
+            if (const QString code = codeInUse(row); !code.isEmpty() && !report.menuCodesInUse.contains(code))
+                report.menuCodesInUse << code;
             if (oldId)
                 ownIds[*oldId] = newId;
         }
     }
 
+    [[nodiscard]] int added() const { return m_added; }
+
+    // The code of a menu path row of the file that would be added beside a stored menu path of
+    // that code; empty when the row is equal to a stored one (not added) or its code is free.
+    QString codeAddedBeside(const Value &source)
+    {
+        Value row = withColumnSpelling(Value(source));
+        row.erase("id");
+        if (!m_stored.empty() && m_stored.count(fingerprint(row)))
+            return QString();
+        return codeInUse(row);
+    }
+
 private:
+    // The row's menu path code when a menu path stored before this import holds it.
+    QString codeInUse(const Value &row) const
+    {
+        if (m_storedCodes.isEmpty())
+            return QString();
+        const auto code = row.find("path_code");
+        if (code == row.end() || code->is_null())
+            return QString();
+        const QString text = value::toQString(*code);
+        return m_storedCodes.contains(text) ? text : QString();
+    }
+
     bool isSecret(const std::string &column) const
     {
         return m_schema.className == QLatin1String("AppInstance")
@@ -251,6 +279,11 @@ private:
             const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
             if (id)
                 m_stored.emplace(fingerprint(row), *id);
+            if (m_schema.tableName == QLatin1String("menu_path")) {
+                const Value *code = value::find(row, "path_code");
+                if (code && !code->is_null() && !value::toQString(*code).isEmpty())
+                    m_storedCodes.insert(value::toQString(*code));
+            }
         }
     }
 
@@ -309,6 +342,8 @@ private:
     // its entries in place).
     std::vector<std::pair<const Reference *, IdMap *>> m_references;
     std::unordered_map<std::string, qint64> m_stored;
+    QSet<QString> m_storedCodes;  // menu path codes stored before this import (menu_path only)
+    int m_added = 0;
 };
 
 // The rows of every accepted entry, after checking the whole file's shape.
@@ -363,6 +398,8 @@ void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &re
             connection.initTable(entry.schema->createSql);
             TableImport table(*entry.schema, ids);
             table.import(*entry.rows, report, dangling, unreadableSecrets);
+            if (table.added() > 0)
+                report.addedPerClass.emplace_back(entry.schema->className, table.added());
             if (progress)
                 progress(entry.schema->className, ++done, int(entries.size()));
         }
@@ -383,6 +420,25 @@ const QStringList &acceptedClassNames()
     return kAcceptedClassNames;
 }
 
+QStringList menuCodesAddedBeside(const Value &map)
+{
+    QStringList codes;
+    const Value *paths = map.is_object() ? value::find(map, "MenuPath") : nullptr;
+    const Value *items = paths && paths->is_object() ? value::find(*paths, "items") : nullptr;
+    const TableSchema *schema = LocalSchema::byClassName(QStringLiteral("MenuPath"));
+    if (!items || !items->is_array() || !schema)
+        return codes;
+    std::map<QString, IdMap> ids;
+    TableImport table(*schema, ids);
+    for (const Value &row : *items) {
+        if (!row.is_object())
+            continue;
+        if (const QString code = table.codeAddedBeside(row); !code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    return codes;
+}
+
 QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
 {
     ConfigImportReport report;
@@ -396,6 +452,10 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
     int unreadableSecrets = 0;
     writeAllOrNothing(entries, report, dangling, unreadableSecrets, progress);
 
+    if (!report.menuCodesInUse.isEmpty())
+        report.warnings << QStringLiteral("Menu paths added beside a stored menu path of the same code, which now names two "
+                                          "menus: %1.")
+                               .arg(report.menuCodesInUse.join(QStringLiteral(", ")));
     if (report.duplicates > 0)
         report.warnings << QStringLiteral("%1 rows were already present and were not added again.").arg(report.duplicates);
     if (dangling > 0)

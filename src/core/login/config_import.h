@@ -13,6 +13,10 @@
 struct ConfigImportReport {
     int added = 0;
     int duplicates = 0;  // rows equal to one already stored; not added again
+    std::vector<std::pair<QString, int>> addedPerClass;  // class -> rows added, classes with none left out
+    // Codes of the menu paths added while a stored menu path already held the code: each now
+    // names two menus (the stored one is kept, the file's one added beside it).
+    QStringList menuCodesInUse;
     QStringList skippedKeys;  // keys of the file that name no importable class
     QStringList warnings;     // one line per kind of problem, ready to show
 };
@@ -54,5 +58,10 @@ using Progress = std::function<void(const QString &className, int done, int tota
 
 // Throws ConfigImportError when the map does not have the shape above or a row is refused.
 [[nodiscard]] QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress = {});
+
+// The codes of the file's menu paths that an import would add beside a stored menu path of the
+// same code (a row equal to the stored one is not added, so it is not among them); in file
+// order, each once. Reads the local database, writes nothing.
+[[nodiscard]] QStringList menuCodesAddedBeside(const Value &map);
 
 } // namespace ConfigImport

@@ -17,7 +17,9 @@ namespace {
 
 bool isFlagColumn(const ColumnDefinition &column)
 {
-    if (column.type != QLatin1String("INTEGER"))
+    // An id names another row (pos_store_id, pos_order_header_id): its field is the id itself,
+    // whatever prefix it shares with the flags.
+    if (column.type != QLatin1String("INTEGER") || column.name.endsWith(QLatin1String("_id")))
         return false;
     for (const char *prefix : {"is_", "allow_", "show_", "cascade_", "enable_", "use_", "single_", "as_child_", "fetched_", "pos_", "ecommerce_"}) {
         if (column.name.startsWith(QLatin1String(prefix)))
@@ -218,6 +220,21 @@ void writeSampleProducts(Database &db)
     }
 }
 
+// A chart of the sample products, so a new user sees a chart drawn from a local table: the list
+// prices added up per category, on the sample application's tab and module screen.
+void writeSampleChart(Database &db)
+{
+    db.exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, path_code, application_code, module_name, "
+            "description, show_in_dashboard, show_in_navigator, sequence) VALUES ('Prices by category', 'SAMPLE_PRICES', 'Pie', "
+            "'pos_product', 'SAMPLE_PRODUCTS', ?1, 'SAMPLE', 'The list prices of the sample products per category', 1, 1, 10)",
+            {Value(InitialDatabase::kSampleApplicationCode)});
+    const qint64 chart = db.lastInsertRowId();
+    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'category_name', 'FIELD')",
+            {Value(chart)});
+    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'list_price', 'VALUE')",
+            {Value(chart)});
+}
+
 } // namespace
 
 // The installable applications. Only the sample application's standard configuration ships with
@@ -298,6 +315,7 @@ void write(const QString &path, Contents contents)
     if (contents == Contents::shipped) {
         writeSampleInstance(db);
         writeSampleProducts(db);
+        writeSampleChart(db);
     }
     tx.commit();
     db.setUserVersion(LocalSchema::kUserVersion);

@@ -42,8 +42,10 @@ std::vector<PosProduct> PosBlocCubit::matching(const std::vector<PosProduct> &al
     const QString wanted = text.toLower();
     std::vector<PosProduct> found;
     for (const PosProduct &product : all) {
-        // A product without item number matches no text but the empty one.
-        if (product.itemNumber.value_or(QString()).toLower().contains(wanted))
+        // The cashier types what is on the shelf as often as the code: the name is searched too
+        // ("latte" finds "Caffe latte"). A product with neither matches the empty text only.
+        if (product.itemNumber.value_or(QString()).toLower().contains(wanted)
+            || product.itemDescription.value_or(QString()).toLower().contains(wanted))
             found.push_back(product);
     }
     return found;

@@ -118,7 +118,8 @@ Value OrderLine::toPosOrderLine(qint64 headerId, const QString &user, const QStr
     const std::optional<qint64> itemId = CommonUtils::getInt(itemIdController.text());
     row["inv_item_master_id"] = itemId ? Value(*itemId) : Value();
     row["product_name"] = toStd(productController.text());
-    row["product_description"] = toStd(productController.text());
+    // The product's own description, while the line still holds that product.
+    row["product_description"] = !description.isEmpty() && productController.text() == product ? Value(toStd(description)) : Value();
     row["uom_code"] = toStd(uomController.text());
     row["unit_price"] = toStd(priceController.text());
     row["discount"] = posTextOrNull(discountController.text());
@@ -147,8 +148,10 @@ void PosOrder::addNewItemToOrderLine(const PosProduct &product)
     if (!product.itemNumber || !product.uomCode || !product.listPrice)
         throw PosOrderError("The product " + product.itemNumber.value_or(QString()).toStdString()
                             + " cannot be sold: it has no item number, unit of measure or list price");
-    append(std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, *product.listPrice, QString(),
-                                       *product.listPrice, QStringLiteral("1")));
+    auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, *product.listPrice, QString(),
+                                            *product.listPrice, QStringLiteral("1"));
+    line->description = product.itemDescription.value_or(QString());
+    append(std::move(line));
 }
 
 void PosOrder::addNewBlankItemToOrderLine()
@@ -191,6 +194,13 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
     const QString time = localTimestampText();
     const Value header = posHeaderRow(SettingsState::instance().posTerminalId, time);
     const QList<std::shared_ptr<OrderLine>> lines = m_lines;
+    if (lines.isEmpty())
+        co_return PosSaveAnswer{false, kNothingToSave};
+    for (int i = 0; i < lines.size(); ++i) {
+        const OrderLine &line = *lines[i];
+        if (line.productController.text().trimmed().isEmpty() && Money::parseOrZero(line.priceController.text()).isZero())
+            co_return PosSaveAnswer{false, kBlankLine + QString::number(i + 1) + kBlankLineEnd};
+    }
 
     auto headerLookUp = metadata::getMenuPathFromEntityPath(kHeaderPath);
     const std::shared_ptr<MenuPath> headerPath = co_await std::move(headerLookUp);

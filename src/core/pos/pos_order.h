@@ -45,6 +45,9 @@ public:
     TextController amountController;
     TextController quantityController;
     TextController itemIdController; // the item id a saved line carries; no screen fills it
+    // The description of the product the line was made for; a line saved with another product
+    // typed in carries none (the code alone does not tell it).
+    QString description;
 
     // The receipt's column heads.
     [[nodiscard]] static std::shared_ptr<OrderLine> heading();
@@ -80,6 +83,12 @@ public:
     static inline const QString kLinePath = QStringLiteral("pos_order_line");
     static inline const QString kNoMenuPath = QStringLiteral("Unable to save the order as menu path not found");
     static inline const QString kSaved = QStringLiteral("Order is successfully saved. Order id ");
+    static inline const QString kNothingToSave =
+        QStringLiteral("The order has no lines, so nothing was saved. Add a product first.");
+    // Followed by the line number and kBlankLineEnd.
+    static inline const QString kBlankLine = QStringLiteral("Line ");
+    static inline const QString kBlankLineEnd =
+        QStringLiteral(" has no product and a price of 0, so the order was not saved. Enter its product and price, or delete the line.");
 
     [[nodiscard]] const QList<std::shared_ptr<OrderLine>> &orderLines() const { return m_lines; }
     [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.size()); }
@@ -103,7 +112,8 @@ public:
     // Writes the order as one pos_order_header row and one pos_order_line row per line, all in
     // one transaction, through the local menu paths of those two tables. Only a complete write
     // empties the order; a missing menu path or a failed write answers a failure, writes nothing
-    // and keeps every line.
+    // and keeps every line. An order with no lines, or with a line that has neither a product nor
+    // a price, is no sale: it is refused with the reason, nothing is written and the order stays.
     [[nodiscard]] QCoro::Task<PosSaveAnswer> saveOrder();
 
 Q_SIGNALS:

@@ -40,7 +40,8 @@ SavedSearchResult savedQueryFor(const MenuPath *menuPath, const SearchResult &pa
     QString name;
     QString code;
     if (menuPath && menuPath->label) {
-        name = *menuPath->label + QStringLiteral(" saved on ") + when;
+        // Labels made from table names carry blanks at their ends: the name starts with its word.
+        name = menuPath->label->trimmed() + QStringLiteral(" saved on ") + when;
         code = savedQueryCode(*menuPath->label, epochMs);
     } else {
         const QString path = menuPath ? menuPath->pathUrl.value_or(QString()) : QString();

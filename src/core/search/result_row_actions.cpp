@@ -47,7 +47,15 @@ QCoro::Task<bool> confirmedOn(QObject *context, QString question)
 }
 
 // The delete of the controller's record, with its progress sheet closed on every path.
-QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<FormHeaderBloc> bloc)
+// Whether the answer of a delete says the record is gone: not a refusal of the before-delete
+// script, not the "false" of a road that deletes nothing.
+bool deletedBy(const QString &answer)
+{
+    return answer != QLatin1String("false") && !answer.startsWith(QLatin1String("Custom validation failed."));
+}
+
+QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<FormHeaderBloc> bloc,
+                                  std::function<void(const Value &row)> rowDeleted, Value row)
 {
     auto progress = DialogServices::dialogs().showProgressPopUp(context, QStringLiteral("Delete action is in progress"));
     QString outcome;
@@ -77,6 +85,8 @@ QCoro::Task<void> deleteRowRecord(QPointer<QObject> context, std::shared_ptr<For
         co_await std::move(shown);
         co_return;
     }
+    if (rowDeleted && deletedBy(outcome))
+        rowDeleted(row);
     GlobalStates::showBottomSheet(context, QStringLiteral(" Action is successfully completed. Message from server :\n ") + outcome);
 }
 
@@ -148,7 +158,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
                                                                              settings.menuPath, rowData);
             bloc = co_await std::move(preparing);
         } else {
-            bloc = formForRow(settings, path, std::move(rowData));
+            bloc = formForRow(settings, path, action == FormAction::delete_ ? rowData : std::move(rowData));
         }
     } catch (const std::exception &error) {
         preparationFailure = QStringLiteral("The form could not be prepared: ") + rowErrorText(error);
@@ -177,7 +187,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
             GlobalStates::customSnackBar(context, kDeleteCancelled, kRowBlueGrey);
             co_return bloc;
         }
-        auto deleting = deleteRowRecord(context, bloc);
+        auto deleting = deleteRowRecord(context, bloc, settings.rowDeleted, std::move(rowData));
         co_await std::move(deleting);
         co_return bloc;
     }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,8 @@ struct ResultRowSettings {
     std::shared_ptr<EntityDefinition> definition;
     bool isCloud = true;
     std::optional<SearchResultDisplayType> displayType;
+    // Told the row of a record deleted from its menu, so that the screen drops it from its rows.
+    std::function<void(const Value &row)> rowDeleted;
 };
 
 // The actions of result rows, the same for the list, tile and grid views. A choice first passes the

@@ -1,5 +1,7 @@
 #include "core/search/search_result.h"
 
+#include <algorithm>
+
 namespace {
 
 QString textOrNullForPage(const std::optional<QString> &text)
@@ -36,4 +38,17 @@ QString SearchResult::toString() const
            QStringLiteral(", limit: ") + numberOrNullForPage(limit) + QStringLiteral(", offset: ") +
            QString::number(offset) + QStringLiteral(", links: ") + (links ? value::dump(*links) : QStringLiteral("null")) +
            QStringLiteral(", _entityLink: null}");
+}
+
+bool SearchResult::removeRow(const Value &row)
+{
+    if (!items)
+        return false;
+    const auto found = std::find(items->begin(), items->end(), row);
+    if (found == items->end())
+        return false;
+    items->erase(found);
+    if (count && *count > 0)
+        --*count;
+    return true;
 }

@@ -82,6 +82,20 @@ QVariant storedValue(std::optional<InputType> kind, const QString &text)
 
 void write(QSettings &prefs, const QList<TypedText> &texts)
 {
+    // A number setting holding anything but a number is refused before anything is written: the
+    // app would read it back as no setting at all.
+    for (const TypedText &typed : texts) {
+        if (typed.kind != InputType::number)
+            continue;
+        const QString trimmed = typed.text.value_or(QString()).trimmed();
+        bool ok = trimmed.isEmpty();
+        if (!ok)
+            (void)trimmed.toDouble(&ok);
+        if (!ok)
+            throw std::invalid_argument(QStringLiteral("%1 takes a number, not \"%2\". Nothing was saved.")
+                                            .arg(typed.key, trimmed)
+                                            .toStdString());
+    }
     for (const TypedText &typed : texts) {
         const QVariant value = storedValue(typed.kind, typed.text.value_or(QString()));
         if (!value.isValid())

@@ -47,7 +47,8 @@ struct TypedText {
 };
 
 // The one writer of typed texts: stores each under its key by storedValue, in order, and writes
-// the store out. Throws std::runtime_error naming the file when the store cannot be written.
+// the store out. Throws std::runtime_error naming the file when the store cannot be written, and
+// std::invalid_argument, having written nothing, when a number setting holds no number.
 void write(QSettings &prefs, const QList<TypedText> &texts);
 
 } // namespace StoredSettings

@@ -81,12 +81,13 @@ private:
 
 // A list tab of the module screen: the local list screen of that page, without its title bar,
 // restricted to the module and its application.
-QWidget *moduleListTab(const QString &page, const QString &moduleCode, const std::shared_ptr<AppInstance> &instance)
+QWidget *moduleListTab(const QString &page, const QString &moduleCode, const std::shared_ptr<AppInstance> &instance,
+                       const std::optional<QString> &applicationCode)
 {
     PageRequest request{.page = page, .instance = instance};
     request.data = Value{{"moduleName", toStd(moduleCode)}, {"hideAppBar", true}};
-    if (instance && instance->applicationCode)
-        request.data["applicationCode"] = toStd(*instance->applicationCode);
+    if (applicationCode)
+        request.data["applicationCode"] = toStd(*applicationCode);
     if (!PageRegistry::contains(page)) {
         auto *card = new FullPageCard({.message = QStringLiteral("This list is not available."),
                                        .icon = QStringLiteral("error_outline"),
@@ -98,6 +99,19 @@ QWidget *moduleListTab(const QString &page, const QString &moduleCode, const std
     return PageRegistry::create(request);
 }
 
+// The application whose records the list tabs show: the one the module's own menu paths carry.
+// The local tables' module ("Local") is shown under any instance, whose application is another.
+std::optional<QString> applicationOfModule(const MenuGrouping &menus, const std::shared_ptr<AppInstance> &instance)
+{
+    for (auto it = menus.begin(); it != menus.end(); ++it) {
+        for (const std::shared_ptr<MenuPath> &path : it.value()) {
+            if (path && path->applicationCode && !path->applicationCode->isEmpty())
+                return path->applicationCode;
+        }
+    }
+    return instance ? instance->applicationCode : std::nullopt;
+}
+
 } // namespace
 
 ModuleDashboard::ModuleDashboard(QString moduleCode, std::optional<EntityType> moduleKind,
@@ -107,20 +121,21 @@ ModuleDashboard::ModuleDashboard(QString moduleCode, std::optional<EntityType> m
 {
     setObjectName(QStringLiteral("moduleDashboard"));
     m_service.setAllTabContents(m_kind);
+    const std::optional<QString> application = applicationOfModule(m_service.groupedMenus(), m_instance);
     m_bar = HomeFrame::titleBar(MainDashBoardService::moduleTitle(m_moduleCode));
     m_bar->addAction(new QuickSearchIcon(m_instance));
     m_bar->addAction(new NotificationIcon);
     auto selected = std::make_shared<int>(0);
-    auto *area = new ResponsiveArea([this, selected](double width) -> QWidget * {
+    auto *area = new ResponsiveArea([this, selected, application](double width) -> QWidget * {
         auto *tabs = new HomeTabs(width);
         tabs->addHomeTab(navigatorPage(width), QStringLiteral("navigation"), QStringLiteral("Navigator"));
-        tabs->addHomeTab(moduleListTab(PageNames::userFavourites, m_moduleCode, m_instance),
+        tabs->addHomeTab(moduleListTab(PageNames::userFavourites, m_moduleCode, m_instance, application),
                          QStringLiteral("favorite_border"), QStringLiteral("Favourites"));
-        tabs->addHomeTab(moduleListTab(PageNames::chartList, m_moduleCode, m_instance), QStringLiteral("pie_chart"),
+        tabs->addHomeTab(moduleListTab(PageNames::chartList, m_moduleCode, m_instance, application), QStringLiteral("pie_chart"),
                          QStringLiteral("Charts"));
-        tabs->addHomeTab(moduleListTab(PageNames::reportList, m_moduleCode, m_instance), QStringLiteral("bubble_chart"),
+        tabs->addHomeTab(moduleListTab(PageNames::reportList, m_moduleCode, m_instance, application), QStringLiteral("bubble_chart"),
                          QStringLiteral("Reports"));
-        tabs->addHomeTab(moduleListTab(PageNames::savedQueryList, m_moduleCode, m_instance), QStringLiteral("search_off"),
+        tabs->addHomeTab(moduleListTab(PageNames::savedQueryList, m_moduleCode, m_instance, application), QStringLiteral("search_off"),
                          QStringLiteral("Queries"));
         tabs->setCurrentIndex(*selected);
         QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [selected](int index) { *selected = index; });

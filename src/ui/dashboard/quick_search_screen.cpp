@@ -174,7 +174,8 @@ QWidget *QuickSearchScreen::blankPage()
 QWidget *QuickSearchScreen::resultList(const QuickSearchState &state)
 {
     if (state.cards.empty())
-        return new FullPageCard({.message = kQuickSearchNoData, .icon = QStringLiteral("announcement")});
+        // In the colour scheme's header colour, not one picked at random.
+        return new FullPageCard({.message = kQuickSearchNoData, .icon = QStringLiteral("announcement"), .color = KitStyle::headerBg()});
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("quickSearchResults"));
     scroll->setWidgetResizable(true);

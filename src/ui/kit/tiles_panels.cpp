@@ -239,8 +239,11 @@ QCoro::Task<> PanelButton::tap()
     setBusy(false);
     if (failed)
         snack(this, failure, QColor(0xD3, 0x2F, 0x2F));
+    else if (result && !result->trimmed().isEmpty())
+        // Two sentences, not one run-on line ("...completed Order is successfully saved").
+        snack(this, QStringLiteral("Action is successfully completed. ") + result->trimmed());
     else
-        snack(this, QStringLiteral("Action is successfully completed ") + result.value_or(QString()));
+        snack(this, QStringLiteral("Action is successfully completed."));
 }
 
 void PanelButton::mouseReleaseEvent(QMouseEvent *event)

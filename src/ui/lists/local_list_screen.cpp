@@ -145,6 +145,10 @@ QCoro::Task<> LocalListScreen::run(QPointer<LocalListScreen> self, int generatio
     // A later load, or the screen's end, makes this answer stale.
     if (!self || self->m_generation != generation)
         co_return;
+    // A list read while off view (a module screen's tab not chosen yet) is read again when it
+    // comes on view: what was saved meanwhile (a query saved from a result) is listed then.
+    if (!self->isVisible())
+        self->m_hiddenSinceLoad = true;
     self->showContent(std::move(content));
 }
 

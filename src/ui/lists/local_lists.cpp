@@ -139,7 +139,10 @@ QWidget *appDefaultList(const PageRequest &)
             content.entries.push_back({row.caption, knownIcon(row.icon, QStringLiteral("link")),
                                        [kept](QObject *context) { AppDefaultIntegrator::open(*kept, context); }});
         }
-        // No default of a loaded instance: the page stays empty.
+        // No default of a signed-in application: a note says so and where defaults are added,
+        // rather than a page with nothing on it.
+        content.noneMessage = QStringLiteral("No application defaults for the applications signed in. The search button "
+                                             "opens the table of defaults, where one is added.");
         co_return content;
     };
     return new Screen({.name = PageNames::appDefaultList,

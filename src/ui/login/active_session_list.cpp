@@ -6,6 +6,7 @@
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/material_icon.h"
+#include "ui/shell/navigator.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -106,6 +107,10 @@ void ActiveSessionList::rebuild()
         const QString code = session.instanceCode;
         connect(remove, &QToolButton::clicked, this, [this, code] {
             ActiveSessions::removeSession(code);
+            // The pages under this one belong to the sessions that were open: an ended session's
+            // screens must not come back with Back. The sessions left open here by their names.
+            for (Navigator *navigator = Navigator::of(this); navigator; navigator = Navigator::of(navigator->parentWidget()))
+                navigator->dropPagesBelow(this);
             rebuild(); // the old rows, the clicked one among them, go later
 
         });

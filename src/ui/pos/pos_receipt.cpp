@@ -5,6 +5,7 @@
 #include "core/pos/pos_order.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
+#include "core/shell/navigation_helpers.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/tiles_panels.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,6 +95,17 @@ QLineEdit *PosOrderLineRow::addField(TextController &controller, int column, int
         if (guard && guard->text() != text)
             guard->setText(text);
     });
+    if (!heading && (column == 2 || column == 3)) {
+        // A quantity or a price takes a number only: a letter is refused where it is typed, and
+        // the cashier is told, instead of the field silently becoming 0.
+        static const QRegularExpression number(QStringLiteral(R"(-?\d*(\.\d*)?)"));
+        field->setValidator(new QRegularExpressionValidator(number, field));
+        const QString what = QString::fromLatin1(names[column]);
+        connect(field, &QLineEdit::inputRejected, this, [this, what] {
+            GlobalStates::customSnackBar(this, what + QStringLiteral(" takes a number only; the letter was not taken."),
+                                         KitStyle::blueGrey);
+        });
+    }
     if (!heading) {
         TextController *bound = &controller;
         connect(field, &QLineEdit::textEdited, this, [this, bound, column](const QString &text) {

@@ -191,6 +191,18 @@ QWidget *PosScreen::buildContent()
     column->addWidget(m_display);
     column->addSpacing(4);
     column->addWidget(m_pad);
+    m_buttonsTotal = new QLabel;
+    m_buttonsTotal->setObjectName(QStringLiteral("posButtonsTotal"));
+    m_buttonsTotal->setAlignment(Qt::AlignCenter);
+    m_buttonsTotal->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-size: %2px; padding: 6px; "
+                                                 "border-radius: 5px; }")
+                                      .arg(KitStyle::rgba(KitStyle::blueGrey))
+                                      .arg(qRound(1.4 * DeviceDetails::defaultFontSize())));
+    const auto showTotal = [this](const QString &total) { m_buttonsTotal->setText(QStringLiteral("Total Amount ") + total); };
+    showTotal(m_order->totalAmountController().text());
+    connect(&m_order->totalAmountController(), &TextController::textChanged, m_buttonsTotal, showTotal);
+    column->addSpacing(4);
+    column->addWidget(m_buttonsTotal);
     column->addWidget(m_orderPanel);
     rightLayout->addWidget(m_rightColumn, 0, Qt::AlignTop | Qt::AlignRight);
     rightLayout->addStretch(1);
@@ -244,6 +256,7 @@ void PosScreen::applyLayout()
     const int height = m_scroll->viewport()->height() > 0 ? m_scroll->viewport()->height() : this->height();
     const Split split = splitFor(width);
     m_outer->setDirection(split.sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_buttonsTotal->setVisible(!split.sideBySide);
     m_left->setFixedWidth(split.left);
     m_right->setFixedWidth(split.right);
     // The right-hand column stays within 300 and the panel it stands in.

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class AppBar;
 class CategoryBlockContent;
 class NumberPadCard;
@@ -49,6 +50,9 @@ public:
     [[nodiscard]] CategoryBlockContent *catalogue() const { return m_catalogue; }
     [[nodiscard]] PaymentReceipt *receipt() const { return m_receipt; }
     [[nodiscard]] OrderPanel *orderPanel() const { return m_orderPanel; }
+    // The total shown above the order buttons when the panels stand one under the other (a phone):
+    // the receipt's own total is then scrolled away when Save is in view.
+    [[nodiscard]] QLabel *buttonsTotal() const { return m_buttonsTotal; }
     [[nodiscard]] PosScan *scan() const { return m_scan; }
     [[nodiscard]] ResultDisplay *resultDisplay() const { return m_display; }
     [[nodiscard]] NumberPadCard *numberPad() const { return m_pad; }
@@ -101,4 +105,5 @@ private:
     NumberPadCard *m_pad = nullptr;
     bool m_applying = false;
     QWidget *m_titleText = nullptr;
+    QLabel *m_buttonsTotal = nullptr;
 };

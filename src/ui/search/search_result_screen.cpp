@@ -101,11 +101,17 @@ SearchResultScreen::~SearchResultScreen() = default;
 
 ResultRowSettings SearchResultScreen::rowSettings() const
 {
+    QPointer<SearchResultScreen> self(const_cast<SearchResultScreen *>(this));
     return {.instance = m_setup.appInstance,
             .menuPath = m_setup.menuPath,
             .definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr,
             .isCloud = m_isCloud,
-            .displayType = m_displayType};
+            .displayType = m_displayType,
+            // A deleted record leaves the rows shown at once.
+            .rowDeleted = [self](const Value &row) {
+                if (self && self->m_service && self->m_service->searchResult && self->m_service->searchResult->removeRow(row))
+                    self->rebuildView();
+            }};
 }
 
 void SearchResultScreen::rebuildActions()

@@ -61,6 +61,21 @@ bool Navigator::pop()
     return true;
 }
 
+void Navigator::dropPagesBelow(QWidget *w)
+{
+    QWidget *page = w;
+    while (page && page->parentWidget() != this)
+        page = page->parentWidget();
+    if (!page)
+        return;
+    while (indexOf(page) > 0) {
+        QWidget *old = widget(0);
+        removeWidget(old);
+        old->deleteLater();
+    }
+    updateBackButtons();
+}
+
 QWidget *Navigator::replaceAll(const PageFactory &factory)
 {
     QWidget *page = build(factory);

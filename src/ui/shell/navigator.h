@@ -21,6 +21,9 @@ public:
     bool pop();
     // Removes every page and shows only the new one.
     QWidget *replaceAll(const PageFactory &factory);
+    // Removes the pages under the page that holds w, which becomes the first: Back no longer
+    // reaches them (the screens of a session that was ended).
+    void dropPagesBelow(QWidget *w);
 
     [[nodiscard]] int depth() const { return count(); }
     [[nodiscard]] QWidget *top() const { return currentWidget(); }

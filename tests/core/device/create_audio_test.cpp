@@ -88,7 +88,7 @@ TEST_F(CreateAudioTest, AnUnsafeAddressOrTokenFileSendsNothing)
     CreateAudio::Settings plainHttp = settings;
     plainHttp.baseAddress = "http://speech.example.com";
     EXPECT_EQ(awaitTask(CreateAudio::createFile(plainHttp)).message,
-              "The speech service address must be an https address.");
+              "The speech service address (setting \"speechServiceAddress\") must be an https address.");
 
     QFile::setPermissions(settings.tokenFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_EQ(awaitTask(CreateAudio::createFile(settings)).message,
@@ -96,7 +96,16 @@ TEST_F(CreateAudioTest, AnUnsafeAddressOrTokenFileSendsNothing)
 
     CreateAudio::Settings noToken = settings;
     noToken.tokenFile = dir.filePath("absent");
-    EXPECT_EQ(awaitTask(CreateAudio::createFile(noToken)).message, "No access token file is set.");
+    EXPECT_EQ(awaitTask(CreateAudio::createFile(noToken)).message,
+              "The access token file " + noToken.tokenFile + " (setting \"speechTokenFile\") does not exist.");
+    noToken.tokenFile.clear();
+    EXPECT_EQ(awaitTask(CreateAudio::createFile(noToken)).message,
+              "No access token file is set: name it in the setting \"speechTokenFile\".");
+    // Each message names the setting to put right.
+    CreateAudio::Settings noOutput = settings;
+    noOutput.outputFile.clear();
+    EXPECT_EQ(awaitTask(CreateAudio::createFile(noOutput)).message,
+              "No output file is set: name the file to write in the setting \"speechOutputFile\".");
     EXPECT_TRUE(server.requests().empty());
 }
 

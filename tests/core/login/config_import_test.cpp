@@ -118,6 +118,31 @@ TEST_F(ConfigImportTest, AReimportWarnsInsteadOfDoublingEveryRow)
         EXPECT_NE(code, "(none)") << name;
 }
 
+// An export imported back after one of its menu paths was edited here: the file's row is added
+// beside the edited one, as every differing row is, and the import says which code now names two
+// menus, before (menuCodesAddedBeside) and after; the rows that follow that path come with it and
+// the counts per class say so. Equal rows and codes not in use are not named.
+TEST_F(ConfigImportTest, AMenuPathAddedBesideOneOfTheSameCodeIsNamed)
+{
+    ASSERT_EQ(import(json(kExport)).added, 5);
+    database().exec("UPDATE menu_path SET path_url = 'seven, edited' WHERE path_code = 'SEVEN'");
+    Value file = json(kExport);
+    file["MenuPath"]["items"].push_back(
+        json(R"({"id": 9, "path_url": "nine", "path_code": "NINE", "module_name": "m", "module_api": "a"})"));
+
+    EXPECT_EQ(ConfigImport::menuCodesAddedBeside(file), QStringList{QStringLiteral("SEVEN")});
+    const ConfigImportReport report = import(file);
+    EXPECT_EQ(report.menuCodesInUse, QStringList{QStringLiteral("SEVEN")});
+    EXPECT_EQ(report.added, 4);
+    EXPECT_EQ(report.addedPerClass,
+              (std::vector<std::pair<QString, int>>{{QStringLiteral("MenuPath"), 2}, {QStringLiteral("MenuFormField"), 2}}));
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 4);
+    ASSERT_FALSE(report.warnings.isEmpty());
+    EXPECT_EQ(report.warnings.front(),
+              QStringLiteral("Menu paths added beside a stored menu path of the same code, which now names two menus: SEVEN."));
+    EXPECT_TRUE(ConfigImport::menuCodesAddedBeside(file).isEmpty()) << "every row of the file is here now";
+}
+
 TEST_F(ConfigImportTest, ColumnsSpelledInAnotherLetterCaseAreTheSameColumns)
 {
     // SQLite stores "Menu_Path_Id" in menu_path_id: the reference follows the path's new id, and

@@ -12,9 +12,11 @@ namespace {
 
 using Kind = PosBlocState::Kind;
 
-PosProduct cubitProduct(qint64 category, const char *item)
+PosProduct cubitProduct(qint64 category, const char *item, const char *description = nullptr)
 {
     PosProduct p;
+    if (description)
+        p.itemDescription = QString::fromLatin1(description);
     p.mdmCategoryId = category;
     p.categoryName = QStringLiteral("C%1").arg(category);
     p.itemNumber = QString::fromLatin1(item);
@@ -68,7 +70,7 @@ protected:
     {
         qRegisterMetaType<PosBlocState>();
         m_source = std::make_shared<Source>();
-        m_source->products = {cubitProduct(1, "ABC-1"), cubitProduct(2, "xab"), cubitProduct(1, "B")};
+        m_source->products = {cubitProduct(1, "ABC-1"), cubitProduct(2, "xab"), cubitProduct(1, "B", "Caffe latte")};
     }
     std::shared_ptr<Source> m_source;
 };
@@ -90,7 +92,7 @@ TEST_F(PosBlocCubitTest, ALoadGoesFromInitialToLoadedWithTheWholeCatalogue)
     EXPECT_EQ(spy.count(), 2);
 }
 
-TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberWithoutRegardToCaseAndNeverChangeTheCatalogue)
+TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberOrNameWithoutRegardToCaseAndNeverChangeTheCatalogue)
 {
     PosBlocCubit cubit(loaderOf(m_source));
     awaitTask(cubit.refreshWidget());
@@ -103,6 +105,7 @@ TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberWithoutRegardToCaseAndNeverCh
         {"AB", {"ABC-1", "xab"}},
         {"", {"ABC-1", "xab", "B"}},
         {"b", {"ABC-1", "xab", "B"}},
+        {"LATTE", {"B"}},
         {"zzz", {}},
     };
     for (const Case &c : cases) {

@@ -14,7 +14,8 @@ namespace {
 
 PosProduct priced(const char *item, const char *price, const char *uom = "Ea")
 {
-    return PosProduct(1, QString::fromLatin1(item), QString::fromLatin1(item), QString::fromLatin1(uom), QString::fromLatin1(price));
+    return PosProduct(1, QString::fromLatin1(item), QStringLiteral("Product ") + QString::fromLatin1(item), QString::fromLatin1(uom),
+                      QString::fromLatin1(price));
 }
 
 } // namespace
@@ -201,7 +202,7 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     for (const Value &line : lines)
         EXPECT_EQ(line["pos_order_header_id"], Value(id));
     EXPECT_EQ(lines[0]["product_name"], Value("ABC-1"));
-    EXPECT_EQ(lines[0]["product_description"], Value("ABC-1"));
+    EXPECT_EQ(lines[0]["product_description"], Value("Product ABC-1"));
     EXPECT_TRUE(lines[0]["inv_item_master_id"].is_null());
     EXPECT_EQ(lines[2]["uom_code"], Value("Kg"));
     EXPECT_EQ(lines[2]["unit_price"], Value("2.5"));
@@ -211,10 +212,56 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_EQ(m_order.lineCount(), 0);
     EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
 
-    // An order without lines is a header alone.
-    EXPECT_TRUE(awaitTask(m_order.saveOrder()).saved);
-    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 2);
+    // An order without lines is no sale: refused, nothing written.
+    EXPECT_EQ(awaitTask(m_order.saveOrder()), (PosSaveAnswer{false, PosOrder::kNothingToSave}));
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 1);
     EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 3);
+}
+
+// A line with neither product nor price is refused with its number, and the whole order with it;
+// a line that has either one is a sale. A line whose product was typed over carries no
+// description: the one it had was the former product's.
+TEST_F(PosOrderSaveTest, ABlankLineIsRefusedAndATypedProductHasNoDescription)
+{
+    m_order.addNewItemToOrderLine(priced("ABC-1", "2"));
+    m_order.addNewBlankItemToOrderLine();
+    const PosSaveAnswer refused = awaitTask(m_order.saveOrder());
+    EXPECT_EQ(refused, (PosSaveAnswer{false, PosOrder::kBlankLine + QStringLiteral("2") + PosOrder::kBlankLineEnd}));
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 0);
+    EXPECT_EQ(m_order.lineCount(), 2);
+
+    struct Case {
+        const char *name;
+        const char *product;
+        const char *price;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no product, price 0.00", "", "0.00", false},
+        {"blanks for a product", "  ", "0", false},
+        {"no product, a price", "", "4", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderLine &blank = *m_order.orderLines()[1];
+        blank.productController.setText(QString::fromLatin1(c.product));
+        blank.priceController.setText(QString::fromLatin1(c.price));
+        EXPECT_EQ(awaitTask(m_order.saveOrder()).saved, c.saved);
+        if (c.saved)
+            break;
+    }
+    const auto lines = rowsOf(QStringLiteral("pos_order_line"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["product_description"], Value("Product ABC-1"));
+    EXPECT_TRUE(lines[1]["product_description"].is_null());
+
+    m_order.addNewItemToOrderLine(priced("ABC-1", "2"));
+    m_order.orderLines()[0]->productController.setText(QStringLiteral("XYZ"));
+    ASSERT_TRUE(awaitTask(m_order.saveOrder()).saved);
+    const auto typedOver = rowsOf(QStringLiteral("pos_order_line"));
+    ASSERT_EQ(typedOver.size(), 3u);
+    EXPECT_EQ(typedOver[2]["product_name"], Value("XYZ"));
+    EXPECT_TRUE(typedOver[2]["product_description"].is_null());
 }
 
 TEST_F(PosOrderSaveTest, ALineThatCannotBeWrittenLeavesNoHeaderAndKeepsTheOrder)

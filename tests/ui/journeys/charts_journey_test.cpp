@@ -64,9 +64,9 @@ protected:
     }
 };
 
-// A chart of the sample products, offered on the sample application's dashboard: the user signs
-// in, opens the application's tab, sees the products' prices per category drawn, and hides the
-// chart, which stays hidden.
+// The chart of the sample products that the sample application ships, offered on its dashboard:
+// the user signs in, opens the application's tab, sees the products' prices per category drawn
+// from the local table, and hides the chart, which stays hidden.
 TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
 {
     Database &db = DbConnection::instance().database();
@@ -77,14 +77,10 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     db.exec(product, {Value("Tools"), Value("T1"), Value("12.5")});
     db.exec(product, {Value("Paint"), Value("P1"), Value("7")});
     db.exec(product, {Value("Tools"), Value("T2"), Value("2.5")});
-    db.exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, path_code, application_code, module_name, "
-            "show_in_dashboard, show_in_navigator, sequence) VALUES ('Prices by category', 'PRICES', 'Pie', 'pos_product', "
-            "'SAMPLE_PRODUCTS', 'Sample', 'SAMPLE', 1, 1, 10)");
-    const qint64 chartId = db.lastInsertRowId();
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'category_name', 'FIELD')",
-            {Value(chartId)});
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'list_price', 'VALUE')",
-            {Value(chartId)});
+    const std::vector<Value> shipped =
+        DbConnection::instance().findBySQL(QStringLiteral("SELECT id FROM chart_header WHERE chart_code = 'SAMPLE_PRICES'"));
+    ASSERT_EQ(shipped.size(), 1u) << "the sample's chart ships with the app";
+    const qint64 chartId = shipped[0]["id"].get<qint64>();
 
     ASSERT_TRUE(signIn());
     auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
@@ -130,14 +126,8 @@ TEST_F(Charts, ABarChartOfManyNamesLetsTheUserReadEachBarsName)
     for (int i = 0; i < 150; ++i)
         db.exec(product, {Value(QStringLiteral("Category %1").arg(i, 3, 10, QLatin1Char('0')).toStdString()),
                           Value("I" + std::to_string(i)), Value(std::to_string(i % 13 + 1))});
-    db.exec("INSERT INTO chart_header (chart_name, chart_code, chart_type, path_url, path_code, application_code, module_name, "
-            "show_in_dashboard, show_in_navigator, sequence) VALUES ('Prices by category', 'PRICES', 'VerticalBar', "
-            "'pos_product', 'SAMPLE_PRODUCTS', 'Sample', 'SAMPLE', 1, 1, 10)");
-    const qint64 chartId = db.lastInsertRowId();
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'category_name', 'FIELD')",
-            {Value(chartId)});
-    db.exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (?1, 'list_price', 'VALUE')",
-            {Value(chartId)});
+    // The sample's own chart of the products, drawn as bars.
+    db.exec("UPDATE chart_header SET chart_type = 'VerticalBar' WHERE chart_code = 'SAMPLE_PRICES'");
 
     ASSERT_TRUE(signIn());
     ChartForModule *panel = samplePanel();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -156,6 +157,92 @@ TEST_F(ConfigTransferJourney, AConfigurationExportedToOneFileIsImportedIntoAFres
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["label"], "Exported Orders (All)");
     EXPECT_EQ(stored[0]["before_get"], "if (data) {\n  data.note = 'it''s';\n}");
+}
+
+// An export imported back after one of its menu paths was edited here: the import adds the
+// file's (older) row beside the edited one, as an import adds rows; the summary says so before
+// anything is written and the result names the code that now names two menus, with counts of
+// what was really added.
+TEST_F(ConfigTransferJourney, AnExportImportedBackAfterAnEditSaysWhichMenuCodeItAddsAgain)
+{
+    ASSERT_TRUE(signIn());
+    const QString exports = m_folder.subdir(QStringLiteral("exports"));
+    setSetting(QStringLiteral("ExportFolder"), exports);
+    AppActionsService::navigateToAppActions(&window());
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(pressEntry(ConfigActions::kExportToOneFile));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] { return shownMessages().join('\n').contains(QStringLiteral("exported to [")); }))
+        << shownMessages().join(" / ").toStdString();
+    const QStringList written = QDir(exports).entryList({QStringLiteral("zandoro_export_config*.txt")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+
+    const std::vector<Value> first = DbConnection::instance().findBySQL(
+        QStringLiteral("SELECT id, path_code FROM menu_path WHERE path_code IS NOT NULL AND path_code <> '' ORDER BY id LIMIT 1"));
+    ASSERT_EQ(first.size(), 1u) << "the sample holds no menu path with a code";
+    const QString code = value::toQString(first[0]["path_code"]);
+    DbConnection::instance().execute(QStringLiteral("UPDATE menu_path SET label = 'Edited here' WHERE id = ?1"), {first[0]["id"]});
+    const QString countAll = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM menu_path) + (SELECT COUNT(*) FROM user_favourite) + (SELECT COUNT(*) FROM dashboard_tab)"
+        " + (SELECT COUNT(*) FROM user_dashboard) + (SELECT COUNT(*) FROM saved_search_result)"
+        " + (SELECT COUNT(*) FROM chart_definition) + (SELECT COUNT(*) FROM navigation_group)"
+        " + (SELECT COUNT(*) FROM app_instance) + (SELECT COUNT(*) FROM report_header) + (SELECT COUNT(*) FROM report_line)"
+        " + (SELECT COUNT(*) FROM zandoro_application)");
+    const qint64 before = numberOf(countAll);
+
+    setSetting(QStringLiteral("ConfigImportLocal"), QDir(exports).filePath(written.front()));
+    ASSERT_TRUE(pressEntry(ConfigActions::kImportFromLocalDevice));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    const QString summary = confirmationHolding(QStringLiteral("Import them into"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Menu codes already in use here, whose menu paths in the file differ from the "
+                                                "stored ones: %1. The stored menus are kept")
+                                     .arg(code)))
+        << summary.toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("config_reimport_1_summary"));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    QString shown;
+    ASSERT_TRUE(waitFor([&] {
+        shown = shownMessages().join('\n');
+        return shown.contains(QStringLiteral("imported from"));
+    })) << shownMessages().join(" / ").toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("config_reimport_2_done"));
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral("Menu paths added beside a stored menu path of the same code, which now names two menus: %1.").arg(code)))
+        << shown.toStdString();
+    // The count told is the count written.
+    const qint64 added = numberOf(countAll) - before;
+    EXPECT_GE(added, 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Rows added: %1 (MenuPath 1").arg(added))) << shown.toStdString();
+    EXPECT_EQ(numberOf(QStringLiteral("SELECT COUNT(*) FROM menu_path WHERE path_code = '%1'").arg(code)), 2);
+}
+
+// The configuration server is not running: the import says which server it could not reach and
+// the settings that name it.
+TEST_F(ConfigTransferJourney, AnImportFromAServerThatIsNotThereNamesTheServerAndItsSettings)
+{
+    ASSERT_TRUE(signIn());
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    setSetting(QStringLiteral("ConfigServerHost"), QStringLiteral("127.0.0.1"));
+    setSetting(QStringLiteral("ConfigServerPort"), QString::number(port));
+    setSetting(QStringLiteral("ConfigImport"), QStringLiteral("12"));
+    AppActionsService::navigateToAppActions(&window());
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(pressEntry(ConfigActions::kImportFromServer));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    const QString expected = QStringLiteral("Connection refused (the configuration server http://127.0.0.1:%1, set by the settings "
+                                            "ConfigServerHost, ConfigServerPort and ConfigServerScheme)")
+                                 .arg(port);
+    EXPECT_TRUE(waitFor([&] { return shownMessages().join('\n').contains(expected); }))
+        << shownMessages().join(" / ").toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("config_import_server_refused"));
 }
 
 // What the catalogue lets a user press: the entries that reset, delete or rewrite data are shown

@@ -10,10 +10,13 @@
 #include "ui/pos/pos_catalogue_view.h"
 #include "ui/pos/pos_receipt.h"
 #include "ui/pos/pos_screen.h"
+#include "ui/fields/switch_form_field.h"
+#include "ui/search/search_result_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -94,6 +97,90 @@ TEST_F(PointOfSale, TheSampleShopSellsAndSavesAnOrderWithoutAServer)
     })) << shownMessages().join('\n').toStdString();
 }
 
+// What is no sale is refused with the reason and writes nothing: Save on an empty order, Save
+// with a blank line (no product, price 0), a letter typed into a quantity. A product is found by
+// its name, and its line is saved with the product's description.
+TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByName)
+{
+    ASSERT_TRUE(signIn());
+    PosScreen *screen = openPointOfSale();
+    ASSERT_TRUE(screen);
+    const auto told = [&](const QString &text) {
+        return waitFor([&] {
+            for (const QString &m : shownMessages())
+                if (m.contains(text))
+                    return true;
+            return false;
+        });
+    };
+
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_TRUE(told(PosOrder::kNothingToSave)) << shownMessages().join('\n').toStdString();
+    EXPECT_EQ(count("pos_order_header"), 0);
+
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("New Line")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_TRUE(told(PosOrder::kBlankLine + QStringLiteral("1") + PosOrder::kBlankLineEnd)) << shownMessages().join('\n').toStdString();
+    EXPECT_EQ(count("pos_order_header"), 0);
+    EXPECT_EQ(screen->order()->lineCount(), 1) << "the refused order is kept";
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_blank_line_refused"));
+    ASSERT_TRUE(click(QStringLiteral("posDeleteLine1")));
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; }));
+
+    // "latte" is in the name of COF-LAT, not in its code.
+    QTest::keyClicks(screen->searchBox()->field(), QStringLiteral("latte"));
+    CategoryBlockContent *catalogue = screen->catalogue();
+    ASSERT_TRUE(waitFor([&] { return catalogue->model()->rowCount() == 1; })) << catalogue->model()->rowCount();
+    QListView *grid = catalogue->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    EXPECT_EQ(screen->order()->orderLines().front()->productController.text(), QStringLiteral("COF-LAT"));
+
+    QLineEdit *quantity = screen->receipt()->rows().at(0)->field(2);
+    quantity->setFocus();
+    quantity->end(false);
+    QTest::keyClicks(quantity, QStringLiteral("x"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("1"));
+    EXPECT_TRUE(told(QStringLiteral("Quantity takes a number only"))) << shownMessages().join('\n').toStdString();
+    QTest::keyClicks(quantity, QStringLiteral("2"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("12"));
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.8000")) << "12 x 3.40";
+    grab(QStringLiteral("pos_found_by_name"));
+
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();
+    EXPECT_TRUE(told(QStringLiteral("Action is successfully completed. Order is successfully saved. Order id ")))
+        << shownMessages().join('\n').toStdString();
+    const std::vector<Value> saved = DbConnection::instance().findBySQL(
+        QStringLiteral("SELECT product_name, product_description, quantity FROM pos_order_line"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]["product_name"], "COF-LAT");
+    EXPECT_EQ(saved[0]["product_description"], "Caffe latte");
+    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("12"));
+
+    // The saved order in its own form: the ids of its store, terminal and customer are fields
+    // holding ids, not on/off switches.
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    SearchResultScreen *orders = searchLocalTable(QStringLiteral("pos_order_header"));
+    ASSERT_TRUE(orders);
+    ASSERT_EQ(rows(orders).size(), 1) << rows(orders).join('\n').toStdString();
+    ASSERT_TRUE(chooseRowEntry(orders, 0, QStringLiteral("View")));
+    for (const char *name : {"pos_store_id", "pos_terminal_id", "pos_customer_id"}) {
+        SCOPED_TRACE(name);
+        QWidget *field = waitForVisible<QWidget>(QStringLiteral("field_") + QLatin1String(name));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->findChild<QLineEdit *>());
+        EXPECT_FALSE(field->findChild<SwitchFormField *>());
+    }
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_order_form_1280"));
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_order_form_390"));
+}
+
 TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
 {
     quitApp();
@@ -104,6 +191,22 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     EXPECT_LE(screen->width(), 390);
     EXPECT_LE(screen->catalogue()->mapTo(screen, QPoint(screen->catalogue()->width(), 0)).x(), 390);
     grab(QStringLiteral("pos_390"));
+
+    // Scrolled down to Save, the cashier still sees the total above the buttons.
+    QListView *grid = screen->catalogue()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    auto *body = screen->findChild<QScrollArea *>(QStringLiteral("posBody"));
+    ASSERT_TRUE(body);
+    PanelButton *save = screen->orderPanel()->button(QStringLiteral("Save"));
+    body->ensureWidgetVisible(save);
+    QTest::qWait(100);
+    QLabel *total = screen->buttonsTotal();
+    ASSERT_TRUE(total->isVisible());
+    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.2000"));
+    const QRect shown(total->mapTo(body->viewport(), QPoint(0, 0)), total->size());
+    EXPECT_TRUE(body->viewport()->rect().contains(shown)) << "the total is out of view beside Save";
+    grab(QStringLiteral("pos_390_total_by_save"));
 }
 
 } // namespace

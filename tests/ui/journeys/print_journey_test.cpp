@@ -1,5 +1,9 @@
 #include "journey.h"
 
+#include "ui/search/search_result_screen.h"
+
+#include "ui/shell/notices.h"
+
 #include "core/metadata/menu_path.h"
 #include "core/search/navigate_form_link.h"
 #include "core/session/session_state.h"
@@ -7,6 +11,7 @@
 #include "ui/form/fake_back_end.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -68,6 +73,26 @@ TEST_F(PrintJourney, AnOpenOrderIsPrintedAndExportedIntoTheExportFolder)
     const QString csv = QDir(exports).filePath(QDir(exports).entryList({QStringLiteral("*.csv")}, QDir::Files).front());
     EXPECT_TRUE(waitFor([&] { return shownMessages().join('\n').contains(csv); })) << shownMessages().join('\n').toStdString();
     grab(QStringLiteral("export_done"));
+}
+
+// A document of a local table is never printed: its form's "Print" says so, and not in the green
+// of a success.
+TEST_F(PrintJourney, PrintingALocalRecordSaysNothingWasPrintedNotInGreen)
+{
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Print")));
+    SnackBar *told = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (SnackBar *bar : window().findChildren<SnackBar *>())
+            if (bar->isVisible() && bar->findChild<QLabel *>()->text().startsWith(QLatin1String("Nothing was printed")))
+                told = bar;
+        return told != nullptr;
+    })) << shownMessages().join('\n').toStdString();
+    EXPECT_NE(told->color(), QColor(0x4C, 0xAF, 0x50));
+    grab(QStringLiteral("print_local_nothing"));
 }
 
 } // namespace

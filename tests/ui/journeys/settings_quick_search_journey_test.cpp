@@ -2,6 +2,8 @@
 
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/dashboard/quick_search_screen.h"
+#include "ui/kit/full_page_card.h"
+#include "ui/kit/kit_style.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/shell/app_config_page.h"
 
@@ -59,6 +61,42 @@ TEST_F(SettingsAndQuickSearch, ASavedSettingIsThereAfterARestart)
         << topPageName().toStdString();
 }
 
+// A number setting refuses letters: Save says which setting takes a number, writes nothing (the
+// other setting typed with it neither) and the typed text stays in the field to be put right.
+TEST_F(SettingsAndQuickSearch, ANumberSettingRefusesLetters)
+{
+    setSetting(QStringLiteral("SearchResultLimit"), 25);
+    quitApp();
+    startApp();
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("instanceLov"))) << topPageName().toStdString();
+    ASSERT_TRUE(click(QStringLiteral("openDrawer")));
+    auto *tile = waitForVisible<QWidget>(QStringLiteral("navigationListTile_app_config"));
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("field_SearchResultLimit"))) << topPageName().toStdString();
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_ApplicationName")), QStringLiteral("Pontum South")));
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_SearchResultLimit")), QStringLiteral("ten")));
+    ASSERT_TRUE(click(QStringLiteral("settingsSave")));
+    EXPECT_TRUE(waitFor([&] {
+        return shownMessages().join('\n').contains(
+            QStringLiteral("The settings were not saved: SearchResultLimit takes a number, not \"ten\". Nothing was saved."));
+    })) << shownMessages().join(" | ").toStdString();
+    EXPECT_FALSE(shownMessages().contains(QStringLiteral("Form is successfully saved")));
+    EXPECT_EQ(fieldText(QStringLiteral("SearchResultLimit")), QStringLiteral("ten"));
+    QTest::qWait(300);
+    grab(QStringLiteral("settings_number_refused"));
+    const QSettings file(m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("SearchResultLimit")).toInt(), 25);
+    EXPECT_FALSE(file.contains(QStringLiteral("ApplicationName")));
+
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_SearchResultLimit")), QStringLiteral("12")));
+    ASSERT_TRUE(click(QStringLiteral("settingsSave")));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Form is successfully saved")); }))
+        << shownMessages().join(" | ").toStdString();
+    const QSettings after(m_folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    EXPECT_EQ(after.value(QStringLiteral("SearchResultLimit")).toInt(), 12);
+}
+
 // The quick search of a dashboard finds the local menus by a word and opens the one chosen; the
 // start-over words empty the field instead of searching.
 TEST_F(SettingsAndQuickSearch, QuickSearchFindsAMenuAndOpensIt)
@@ -85,6 +123,16 @@ TEST_F(SettingsAndQuickSearch, QuickSearchFindsAMenuAndOpensIt)
         QTest::keyClicks(field, QStringLiteral("zzzz"));
         EXPECT_TRUE(waitFor([&] { return screen->cubit()->state().status == QuickSearchStatus::loaded
                                              && screen->cubit()->state().cards.empty(); }));
+        // "No data found" in the colour scheme's header colour.
+        FullPageCard *none = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (FullPageCard *card : screen->findChildren<FullPageCard *>())
+                if (card->isVisible())
+                    none = card;
+            return none != nullptr;
+        }));
+        EXPECT_EQ(none->cardColor(), KitStyle::headerBg());
+        grab(QStringLiteral("quick_search_none_%1").arg(size.width()));
     }
 
     // The last card search leads to the menu's search screen.

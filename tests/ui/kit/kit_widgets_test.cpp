@@ -273,7 +273,7 @@ TEST_F(KitWidgets, PanelButtonConfirmsIgnoresTapsWhileBusyAndReportsFailure)
     awaitTask(std::move(first));
     EXPECT_EQ(runs, 1) << "a busy button ignores taps";
     EXPECT_FALSE(save.isBusy());
-    EXPECT_EQ(notices.snacks.last(), "Action is successfully completed order 42");
+    EXPECT_EQ(notices.snacks.last(), "Action is successfully completed. order 42");
 
     PanelButton failing(QStringLiteral("Post"), []() -> QCoro::Task<std::optional<QString>> {
         throw std::runtime_error("Posting failed: period closed");
@@ -285,7 +285,7 @@ TEST_F(KitWidgets, PanelButtonConfirmsIgnoresTapsWhileBusyAndReportsFailure)
 
     PanelButton bare(QStringLiteral("Go"), nullptr, 140);
     awaitTask(bare.tap());
-    EXPECT_EQ(notices.snacks.last(), "Action is successfully completed ");
+    EXPECT_EQ(notices.snacks.last(), "Action is successfully completed.");
 }
 
 TEST_F(KitWidgets, RoundedBoxHandsTheChoiceOrItsData)

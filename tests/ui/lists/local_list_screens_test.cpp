@@ -339,9 +339,10 @@ TEST_F(LocalListScreens, FavouritesStartAsBoxesFrom900AndToggleWithoutReloading)
     }
 }
 
-// Application defaults of no loaded instance leave the page empty; without loaded instances the
-// load fails and the screen says no defaults were found.
-TEST_F(LocalListScreens, ApplicationDefaultsOfNoLoadedInstanceLeaveThePageEmpty)
+// Application defaults of no loaded instance list nothing, and the page says where one is added
+// rather than standing empty; without loaded instances the load fails and the screen says no
+// defaults were found.
+TEST_F(LocalListScreens, ApplicationDefaultsOfNoLoadedInstanceSayWhereOneIsAdded)
 {
     SessionState::instance().loadedAppInstanceList = QList<std::shared_ptr<AppInstance>>{ebsInstance()};
     exec("INSERT INTO app_default (application_code, field_name, field_value) VALUES ('SAP', 'Plant', '1000')");
@@ -349,7 +350,8 @@ TEST_F(LocalListScreens, ApplicationDefaultsOfNoLoadedInstanceLeaveThePageEmpty)
     ASSERT_TRUE(loaded(screen));
     EXPECT_EQ(screen->state(), LocalListScreen::State::loaded);
     EXPECT_EQ(screen->view()->model()->rowCount(), 0);
-    EXPECT_EQ(screen->shownMessage(), QString());
+    EXPECT_TRUE(screen->shownMessage().startsWith(QStringLiteral("No application defaults for the applications signed in.")))
+        << screen->shownMessage().toStdString();
 }
 
 // Pictures of each list at the desktop and the phone size, with a few rows, to look at.

@@ -193,9 +193,12 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     QLineEdit *price = rows[1]->field(3);
     price->selectAll();
     QTest::keyClicks(price, QStringLiteral("x"));
-    EXPECT_EQ(price->text(), QStringLiteral("0")) << "letters in a price fall back to 0";
-    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("0"));
+    EXPECT_EQ(price->text(), QStringLiteral("1.49")) << "a letter in a price is refused, not made 0";
+    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("1.49"));
     EXPECT_EQ(rows[1]->field(2)->text(), QStringLiteral("1"));
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2"));
+    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("2.000"));
 
     QTest::mouseClick(rows[1]->deleteButton(), Qt::LeftButton);
     QTest::qWait(20);
@@ -250,7 +253,13 @@ TEST_F(PosScreenTest, TheOrderButtonsSaveCancelAndNeverClaimAnActionTheyDoNotHav
     EXPECT_EQ(screen.order()->lineCount(), 2);
     QTest::mouseClick(panel->button(QStringLiteral("New Line")), Qt::LeftButton);
     waitUntil([&] { return screen.order()->lineCount() == 3; });
-    EXPECT_EQ(screen.order()->lineCount(), 3);
+    ASSERT_EQ(screen.order()->lineCount(), 3);
+    // The new line's product and price are typed in before the order can be saved.
+    QLineEdit *product = screen.receipt()->rows().at(2)->field(1);
+    QTest::keyClicks(product, QStringLiteral("MISC"));
+    QLineEdit *newPrice = screen.receipt()->rows().at(2)->field(3);
+    newPrice->selectAll();
+    QTest::keyClicks(newPrice, QStringLiteral("4"));
 
     QTest::mouseClick(panel->button(QStringLiteral("Save")), Qt::LeftButton);
     waitUntil([&] { return screen.order()->lineCount() == 0; });

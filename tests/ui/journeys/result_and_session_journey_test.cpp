@@ -1,0 +1,114 @@
+#include "journey.h"
+
+#include "core/db/db_connection.h"
+#include "core/shell/shell_services.h"
+#include "core/session/session_state.h"
+#include "ui/navigation/navigation_list_tile.h"
+#include "ui/search/search_result_screen.h"
+#include "ui/shell/navigator.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// What a user meets around a result and a session: a deleted row leaves the grid, the title's
+// Restart keeps the user signed in, and an ended session's screens are gone from Back.
+class ResultAndSessionJourney : public Journey {
+protected:
+    Navigator *navigator() const { return window().findChild<Navigator *>(); }
+};
+
+TEST_F(ResultAndSessionJourney, ARowDeletedFromItsMenuLeavesTheGridAtOnce)
+{
+    DbConnection &db = DbConnection::instance();
+    for (const char *code : {"PACKING", "RECEIVING"}) {
+        Value group = {{"group_code", code}, {"group_name", std::string(code) + " goods"}};
+        db.insertObject(QStringLiteral("navigation_group"), group);
+    }
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(rows(result).size(), 2) << rows(result).join('\n').toStdString();
+    const QString deleted = rows(result).front();
+    const QString kept = rows(result).back();
+
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("Delete")));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_TRUE(waitFor([&] { return rows(result).size() == 1; })) << rows(result).join('\n').toStdString();
+    EXPECT_EQ(rows(result), QStringList{kept}) << deleted.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return shownMessages().contains(QStringLiteral(" Action is successfully completed. Message from server :\n true"));
+    })) << shownMessages().join(" / ").toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("result_row_deleted"));
+
+    // A delete answered No leaves the row where it was.
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("Delete")));
+    ASSERT_TRUE(click(QStringLiteral("confirmNo")));
+    QTest::qWait(300);
+    EXPECT_EQ(rows(result), QStringList{kept});
+}
+
+// The title's Restart, at both sizes (a button on wide windows, an entry of the title's menu on
+// narrow ones), rebuilds the app and brings the signed-in user back to the session's dashboard.
+TEST_F(ResultAndSessionJourney, RestartBringsASignedInUserBackToTheDashboard)
+{
+    ASSERT_TRUE(signIn());
+    const QString dashboard = topPageName();
+    ASSERT_TRUE(searchLocalTable(QStringLiteral("menu_path")));
+    ASSERT_TRUE(click(QStringLiteral("titleRestart")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
+    EXPECT_EQ(navigator()->depth(), 1);
+    QTest::qWait(300);
+    grab(QStringLiteral("restart_dashboard_1280"));
+
+    window().resize(390, 844);
+    QTest::qWait(300);
+    ASSERT_TRUE(searchLocalTable(QStringLiteral("menu_path")));
+    // The entry's own button in the title's menu (the menu's event loop is not entered here).
+    auto *menuButton = visible<QToolButton>(QStringLiteral("titleMenu"));
+    ASSERT_TRUE(menuButton && menuButton->menu());
+    auto *restart = menuButton->menu()->findChild<QToolButton *>(QStringLiteral("titleMenuRestart"));
+    ASSERT_TRUE(restart);
+    restart->click();
+    ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("restart_dashboard_390"));
+}
+
+// The side drawer's "Home Screen" over the dashboard, its Sessions tab, and the session ended
+// there: Back no longer reaches the dashboard of that session.
+TEST_F(ResultAndSessionJourney, AnEndedSessionsScreensAreGoneFromBack)
+{
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(click(QStringLiteral("openDrawer")));
+    NavigationListTile *home = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
+            if (t->isVisible() && t->caption() == QLatin1String("Home Screen"))
+                home = t;
+        return home != nullptr;
+    }));
+    QTest::mouseClick(home, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::homePage; })) << topPageName().toStdString();
+    ASSERT_GT(navigator()->depth(), 1);
+    ASSERT_TRUE(click(QStringLiteral("sessionsTab")));
+    const auto &sessions = SessionState::instance().userSessionMap;
+    ASSERT_EQ(sessions.size(), 1);
+    const QString code = sessions.begin().key();
+    ASSERT_TRUE(click(QStringLiteral("removeSession_") + code));
+    ASSERT_TRUE(waitFor([&] { return !visible<QWidget>(QStringLiteral("session_") + code); }));
+    EXPECT_EQ(navigator()->depth(), 1);
+    EXPECT_FALSE(visible<QWidget>(QStringLiteral("appBarBack")));
+    EXPECT_FALSE(navigator()->pop());
+    EXPECT_EQ(topPageName(), PageNames::homePage);
+    QTest::qWait(300);
+    grab(QStringLiteral("session_ended_1280"));
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("session_ended_390"));
+}
+
+} // namespace
