@@ -4,9 +4,13 @@
 
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "core/document/form_header.h"
+#include "core/form/form_header_bloc.h"
+#include "core/form/form_screen_controller.h"
 #include "core/pos/pos_order.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/navigation/navigation_list_tile.h"
+#include "ui/form/entity_form_screen.h"
 #include "ui/pos/pos_catalogue_view.h"
 #include "ui/pos/pos_receipt.h"
 #include "ui/pos/pos_screen.h"
@@ -207,6 +211,36 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     const QRect shown(total->mapTo(body->viewport(), QPoint(0, 0)), total->size());
     EXPECT_TRUE(body->viewport()->rect().contains(shown)) << "the total is out of view beside Save";
     grab(QStringLiteral("pos_390_total_by_save"));
+}
+
+// "New shift" opens the shift form of the sample with one blank row under "items", every field of
+// the shift's menu path in it, as the form takes its rows.
+TEST_F(PointOfSale, ANewShiftOpensItsFormWithOneBlankRow)
+{
+    ASSERT_TRUE(signIn());
+    PosScreen *screen = openPointOfSale();
+    ASSERT_TRUE(screen);
+    QWidget *before = topPage();
+    ASSERT_TRUE(click(QStringLiteral("posNewShift")));
+    EntityFormScreen *form = nullptr;
+    (void)waitFor([&] {
+        form = qobject_cast<EntityFormScreen *>(topPage());
+        return form && form != before;
+    });
+    ASSERT_TRUE(form) << "the window shows " << topPageName().toStdString() << " " << shownMessages().join(" / ").toStdString();
+    const std::shared_ptr<FormHeader> document = form->controller().bloc()->document();
+    ASSERT_TRUE(document && document->formData);
+    const Value *items = value::find(*document->formData, "items");
+    ASSERT_TRUE(items && items->is_array()) << value::dump(*document->formData).toStdString();
+    ASSERT_EQ(items->size(), 1u);
+    const Value &row = items->front();
+    ASSERT_TRUE(row.is_object() && !row.empty());
+    for (const auto &[name, text] : row.items())
+        EXPECT_EQ(text, Value("")) << name << " starts blank";
+    EXPECT_EQ(document->formViewMode, FormViewMode::create);
+    EXPECT_TRUE(waitFor([&] { return visible<QWidget>(QStringLiteral("field_created_by")) != nullptr; }))
+        << "the form shows the shift's fields";
+    grab(QStringLiteral("pos_new_shift"));
 }
 
 } // namespace
