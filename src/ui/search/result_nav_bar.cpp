@@ -25,6 +25,12 @@
 
 namespace {
 
+// Where a menu opens so that it ends on the top edge of the button it belongs to.
+QPoint aboveOf(QWidget *button, const QMenu &menu)
+{
+    return button->mapToGlobal(QPoint(0, -menu.sizeHint().height()));
+}
+
 QToolButton *navBarItem(const QString &name, const QString &label, const QString &icon, const QString &tooltip)
 {
     auto *item = new QToolButton;
@@ -78,7 +84,6 @@ SearchResultNavBar::SearchResultNavBar(SearchResultDisplayType current, PageSour
     connect(m_charts, &QToolButton::clicked, this, &SearchResultNavBar::showCharts);
     auto *actions = navBarItem(QStringLiteral("navBarActions"), QStringLiteral("Actions"), QStringLiteral("more_horiz"),
                                QStringLiteral("Save or download the results"));
-    actions->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(actions);
     menu->setObjectName(QStringLiteral("navBarActionEntries"));
     const QColor iconColor(0x37, 0x47, 0x4F);
@@ -86,7 +91,8 @@ SearchResultNavBar::SearchResultNavBar(SearchResultDisplayType current, PageSour
             &QAction::triggered, this, &SearchResultNavBar::saveResult);
     connect(menu->addAction(MaterialIcon::icon(QStringLiteral("download"), 18, iconColor), QStringLiteral("Download")),
             &QAction::triggered, this, &SearchResultNavBar::download);
-    actions->setMenu(menu);
+    // The bar stands at the foot of the window: its menus open upwards, inside the window.
+    connect(actions, &QToolButton::clicked, menu, [menu, actions] { menu->popup(aboveOf(actions, *menu)); });
     layout->addWidget(m_switch);
     layout->addWidget(m_charts);
     layout->addWidget(actions);
@@ -131,7 +137,7 @@ void SearchResultNavBar::showCharts()
         menu.addAction(MaterialIcon::icon(QStringLiteral("insert_chart"), 18, QColor(0x37, 0x47, 0x4F)), name.left(30))
             ->setData(qulonglong(i));
     }
-    if (QAction *chosen = menu.exec(mapToGlobal(m_charts->geometry().topLeft())))
+    if (QAction *chosen = menu.exec(aboveOf(m_charts, menu)))
         openChart(charts[std::size_t(chosen->data().toULongLong())]);
 }
 

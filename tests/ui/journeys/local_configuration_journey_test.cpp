@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -139,6 +141,32 @@ TEST_F(LocalConfiguration, AResultPageIsDownloadedAsCsvIntoTheExportFolder)
     ASSERT_EQ(lines.size(), 6) << "a header and the five rows of the page";
     EXPECT_TRUE(lines[0].split(',').contains(QStringLiteral("path_url"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("app_instance"))) << "the page's first row: " << shown[0].toStdString();
+}
+
+// On a phone the result's Actions menu opens upwards from the bar at the window's foot, so every
+// entry lies inside the window.
+TEST_F(LocalConfiguration, OnAPhoneTheResultActionsOpenInsideTheWindow)
+{
+    quitApp();
+    startApp(QSize(390, 844));
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("menu_path"));
+    ASSERT_TRUE(result);
+    auto *actions = waitForVisible<QToolButton>(QStringLiteral("navBarActions"));
+    ASSERT_TRUE(actions);
+    QTest::mouseClick(actions, Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = actions->findChild<QMenu *>(QStringLiteral("navBarActionEntries"));
+        return menu && menu->isVisible();
+    }));
+    const QRect window(this->window().mapToGlobal(QPoint(0, 0)), this->window().size());
+    EXPECT_TRUE(window.contains(menu->geometry())) << "the menu stands at " << menu->geometry().y() << " to "
+                                                   << menu->geometry().bottom() << ", the window ends at " << window.bottom();
+    menu->grab().save(QStringLiteral("screenshots/journey_result_actions_390_menu.png"));
+    menu->close();
+    QTest::qWait(2000);
+    grab(QStringLiteral("result_actions_390"));
 }
 
 } // namespace
