@@ -5,8 +5,39 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionToolButton>
 
 namespace {
+
+// Flat tool buttons stand on every background the screens use. On hover and press the platform
+// style paints them a light panel, which turned a white icon on a dark bar into a blank white
+// square; they show a wash of their own text colour instead, and keep their icon in sight.
+class FlatToolButtonStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *button = control == CC_ToolButton ? qstyleoption_cast<const QStyleOptionToolButton *>(option) : nullptr;
+        const State lit = State_MouseOver | State_Sunken | State_On;
+        if (!button || !(button->state & State_AutoRaise) || !(button->state & lit)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QColor wash = button->palette.color(QPalette::ButtonText);
+        wash.setAlphaF(button->state & (State_Sunken | State_On) ? 0.28f : 0.16f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(wash);
+        painter->drawRoundedRect(QRectF(button->rect).adjusted(1, 1, -1, -1), 4, 4);
+        painter->restore();
+        QStyleOptionToolButton plain = *button;
+        plain.state &= ~(lit | State_Raised);
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+    }
+};
 
 QColor argb(QRgb v)
 {
@@ -159,6 +190,8 @@ void applyAppFont()
 
 void applyTheme(const ThemeData &theme)
 {
+    if (!dynamic_cast<FlatToolButtonStyle *>(QApplication::style()))
+        QApplication::setStyle(new FlatToolButtonStyle);
     QApplication::setPalette(theme.palette());
     applyAppFont();
 }

@@ -49,7 +49,7 @@ const ThemeData &buildCurrentTheme(const ThemeController &controller);
 
 // The app's font (its own family where installed, 14 px) as the application's default.
 void applyAppFont();
-// Applies the theme to the application: palette and the app's font.
+// Applies the theme to the application: palette, the app's font, and the style of flat tool buttons.
 void applyTheme(const ThemeData &theme);
 
 // The font family every text is set in: Work Sans when installed, else a packaged sans.
