@@ -138,8 +138,14 @@ QCoro::Task<void> SearchScreenActions::completeNewChartDefinition()
         {"type", Value()},
         {"show_in_all_dashboards", Value()},
         {"show_in_all_navigators", Value()}};
-    for (const auto &[column, cell] : columns)
+    // Under the camel-case key, and under the column's own name too: the chart form's fields are the
+    // table's columns, and a value under another name neither shows nor is saved (a chart made here
+    // kept no path and module, and never drew).
+    for (const auto &[column, cell] : columns) {
         v[StringExtension::snakeToCamelCase(QString::fromLatin1(column)).value_or(QString()).toStdString()] = cell;
+        if (!cell.is_null())
+            v[column] = cell;
+    }
 
     if (const std::shared_ptr<MenuPath> tableMenu = co_await metadata::getMenuPathFromEntityPath(QStringLiteral("chart_header")))
         loadLocalFormParts(*tableMenu, *chartMenu->entityDefinition);

@@ -597,11 +597,18 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
         case FormAction::print: {
             auto defining = actions->completeNewChartDefinition();
             co_await std::move(defining);
+            // The chart form opened beneath the search dialog: the dialog gives way to it.
+            if (self && m_setup.embedded)
+                if (DialogOverlay *overlay = DialogOverlay::of(this))
+                    overlay->finish();
             break;
         }
         case FormAction::updateEntity: {
             auto opening = actions->completePathUpdateAction(this);
             co_await std::move(opening);
+            if (self && m_setup.embedded)
+                if (DialogOverlay *overlay = DialogOverlay::of(this))
+                    overlay->finish();
             break;
         }
         case FormAction::pinToDock: {

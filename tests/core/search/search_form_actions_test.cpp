@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
+#include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -84,6 +85,11 @@ TEST_F(FormActions, ANewChartIsPrefilledForTheEntity)
     EXPECT_EQ(data["applicationCode"], "APP");
     EXPECT_EQ(data["width"], 450);
     EXPECT_TRUE(data.contains("showInAllNavigators"));
+    // The chart form's fields are the table's columns: the values stand under those names too.
+    for (const char *column : {"chart_name", "chart_code", "chart_type", "path_url", "path_code", "application_code",
+                               "module_name", "module_api", "width", "height", "sequence"})
+        EXPECT_EQ(data[column], data[StringExtension::snakeToCamelCase(QString::fromLatin1(column))->toStdString()]) << column;
+    EXPECT_EQ(data["path_url"], "salesOrders");
     EXPECT_TRUE(fakes.screens.forms.front().formScreenFlag);
     EXPECT_EQ(fakes.services.made.back()->events, QStringList{QStringLiteral("CreateFormHeaderEvent")});
     EXPECT_EQ(fakes.services.made.back()->params.entityPath, QStringLiteral("chart_header"));
