@@ -183,6 +183,14 @@ bool Journey::signIn(const QString &instanceKey)
     return true;
 }
 
+void Journey::addNavigationGroups(const QStringList &codes)
+{
+    for (const QString &code : codes) {
+        Value group = {{"group_code", code.toStdString()}, {"group_name", (code + QStringLiteral(" goods")).toStdString()}};
+        DbConnection::instance().insertObject(QStringLiteral("navigation_group"), group);
+    }
+}
+
 bool Journey::signInToBackEnd(const Value &instance, const QString &userName, const QString &password)
 {
     Value row = instance;

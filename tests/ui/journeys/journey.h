@@ -97,6 +97,9 @@ protected:
     // Chooses an entry of the menu behind the visible tool button of that name ("searchMenu",
     // "formMenuButton", "navBarActions").
     bool chooseFromMenu(const QString &buttonName, const QString &entry);
+    // Stores navigation groups of those codes (named "<code> goods"), as the local table's form
+    // would: rows for a journey to find, page through or delete.
+    static void addNavigationGroups(const QStringList &codes);
     // The text of a form field's input on the top page.
     [[nodiscard]] QString fieldText(const QString &name) const;
 

@@ -22,11 +22,7 @@ protected:
 
 TEST_F(ResultAndSessionJourney, ARowDeletedFromItsMenuLeavesTheGridAtOnce)
 {
-    DbConnection &db = DbConnection::instance();
-    for (const char *code : {"PACKING", "RECEIVING"}) {
-        Value group = {{"group_code", code}, {"group_name", std::string(code) + " goods"}};
-        db.insertObject(QStringLiteral("navigation_group"), group);
-    }
+    addNavigationGroups({QStringLiteral("PACKING"), QStringLiteral("RECEIVING")});
     ASSERT_TRUE(signIn());
     SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
     ASSERT_TRUE(result);
