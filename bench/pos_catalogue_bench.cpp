@@ -1,6 +1,6 @@
-// Refreshing the point of sale's 10,000 products (empty the table and write the fetched records
-// through the product menu's fields, in one transaction) beside a plain prepared insert of the same
-// rows and columns in one transaction.
+// The point of sale's 10,000 products: a refresh (the reply decoded, the table emptied and refilled
+// in one transaction, the catalogue loaded again) in turns with a plain one (decoded, each record's
+// own values bound in order, read back bare), and the catalogue load in turns with a bare read.
 #include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/loader/rest_provider.h"
@@ -10,6 +10,10 @@
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <cctype>
 
 namespace {
 
@@ -32,72 +36,101 @@ const Value &records()
     return all;
 }
 
-void BM_PosPlainInsert10k(benchmark::State &state)
+// The fetched records as the server's reply text.
+const QString &replyText()
 {
-    bench::TempDatabase bench;
-    // Every column but the id, as the refresh writes them: the record's value, else the empty text.
-    const std::vector<std::string> columns = {
-        "mdm_category_id", "src_entity_name", "src_entity_id", "major_category_id", "parent_mdm_category_id",
-        "category_name", "category_entity_class", "category_class", "item_number", "item_description", "uom_code",
-        "list_price", "priority", "description", "image_url", "image_file_id", "long_description", "primary_cb",
-        "created_by", "creation_date", "last_updated_by", "last_update_date", "pos_enabled", "ecommerce_enabled",
-        "category_description", "mdm_category_reference_id"};
-    std::vector<std::string> keys;
+    static const QString text = QString::fromStdString(Value{{"items", records()}}.dump());
+    return text;
+}
+
+// The least a reader that keeps the catalogue does: every row of pos_product stepped through and
+// each value copied out of SQLite.
+size_t readBareCatalogue()
+{
+    sqlite3 *handle = DbConnection::instance().database().handle();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT * FROM pos_product ORDER BY rowid", -1, &st, nullptr);
+    std::vector<std::string> texts;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0, count = sqlite3_column_count(st); c < count; ++c)
+            texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c) ? sqlite3_column_text(st, c)
+                                                                                           : reinterpret_cast<const unsigned char *>("")),
+                               size_t(sqlite3_column_bytes(st, c)));
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(texts.data());
+    return texts.size();
+}
+
+// The yardstick of a refresh: the reply decoded, the table emptied and each record's own values
+// bound in its own order into one prepared insert of its columns, in one transaction, then the
+// table read back bare.
+void plainRefresh()
+{
+    const std::optional<Value> decoded = value::parse(replyText());
+    const Value &rows = (*decoded)["items"];
     std::string names;
     std::string marks;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string &c = columns[i];
-        std::string camel;
-        for (size_t k = 0; k < c.size(); ++k)
-            camel += (c[k] == '_' && k + 1 < c.size()) ? static_cast<char>(std::toupper(c[++k])) : c[k];
-        keys.push_back(camel);
-        names += (i ? "," : "") + c;
+    int i = 0;
+    for (const auto &entry : rows.front().items()) {
+        std::string column;
+        for (char c : entry.key())
+            column += std::isupper(static_cast<unsigned char>(c)) ? std::string("_") + char(std::tolower(c)) : std::string(1, c);
+        names += (i ? "," : "") + column;
         marks += (i ? ",?" : "?") + std::to_string(i + 1);
+        ++i;
     }
-    const std::string sql = "INSERT INTO pos_product (" + names + ") VALUES (" + marks + ")";
-    const Value empty("");
-    for (auto _ : state) {
-        Database &db = DbConnection::instance().database();
-        Transaction tx(db);
-        db.exec("DELETE FROM pos_product");
-        Statement st(db, sql);
-        for (const Value &row : records()) {
-            int index = 1;
-            for (const std::string &key : keys) {
-                const auto it = row.find(key);
-                st.bind(index++, it == row.end() ? empty : *it);
-            }
-            st.run();
-            st.reset();
-        }
-        tx.commit();
+    Database &db = DbConnection::instance().database();
+    Transaction tx(db);
+    db.exec("DELETE FROM pos_product");
+    Statement st(db, "INSERT INTO pos_product (" + names + ") VALUES (" + marks + ")");
+    for (const Value &row : rows) {
+        int index = 1;
+        for (const auto &entry : row.items())
+            st.bind(index++, entry.value());
+        st.run();
+        st.reset();
     }
-    state.SetItemsProcessed(state.iterations() * kProducts);
+    tx.commit();
+    (void)readBareCatalogue();
 }
-BENCHMARK(BM_PosPlainInsert10k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A refresh of 10,000 products as the point of sale makes it (the reply decoded, every record
+// checked and written through the product's columns in one transaction) and the catalogue loaded
+// again, timed in turns with the plain refresh above.
 void BM_PosCatalogueRefresh10k(benchmark::State &state)
 {
     bench::TempDatabase bench;
     CategoryProvider provider;
-    // The fetched records of one run, made before it is timed: a real fetch parses them, and the
-    // yardstick does not pay for them either.
-    auto pending = std::make_shared<Value>();
-    provider.fetch = [pending](QString, std::shared_ptr<AppInstance>) -> QCoro::Task<RestRows> {
-        co_return RestRows{std::move(*pending), std::nullopt};
+    provider.fetch = [](QString, std::shared_ptr<AppInstance>) -> QCoro::Task<RestRows> {
+        std::optional<Value> decoded = value::parse(replyText());
+        co_return RestRows{std::move((*decoded)["items"]), std::nullopt};
     };
     auto instance = std::make_shared<AppInstance>();
     instance->hostName = QStringLiteral("https://erp.example");
-    for (auto _ : state) {
-        state.PauseTiming();
-        *pending = records();
-        state.ResumeTiming();
-        const QString answer = QCoro::waitFor(provider.updateCategoryAndProducts(instance, QStringLiteral("products")));
-        if (answer != CategoryProvider::kSubmitted)
-            state.SkipWithError("the refresh failed");
-    }
+    (void)replyText();
+    bool refreshed = true;
+    bench::timePair(state, {.subject = [&] {
+                                const QString answer =
+                                    QCoro::waitFor(provider.updateCategoryAndProducts(instance, QStringLiteral("products")));
+                                refreshed = refreshed && answer == CategoryProvider::kSubmitted;
+                                benchmark::DoNotOptimize(CategoryProvider::localProducts().size());
+                            },
+                            .yardstick = [] { plainRefresh(); }});
+    if (!refreshed)
+        state.SkipWithError("the refresh failed");
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
-BENCHMARK(BM_PosCatalogueRefresh10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PosCatalogueRefresh10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The catalogue of 10,000 products loaded as the point of sale loads it (rows into product
+// records), in turns with the bare read of the same rows.
+void BM_PosCatalogueLoad10k(benchmark::State &state)
+{
+    bench::TempDatabase bench;
+    plainRefresh();
+    bench::timePair(state, {.subject = [] { benchmark::DoNotOptimize(CategoryProvider::localProducts().size()); },
+                            .yardstick = [] { (void)readBareCatalogue(); }});
+}
+BENCHMARK(BM_PosCatalogueLoad10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -98,10 +98,17 @@ CategoryData CategoryProvider::group(std::vector<PosProduct> products)
 std::vector<PosProduct> CategoryProvider::localProducts()
 {
     DbConnection &db = DbConnection::instance();
-    Statement st(db.database(), "SELECT * FROM pos_product ORDER BY rowid");
     std::vector<PosProduct> products;
-    while (st.step())
-        products.push_back(PosProduct::fromMap(st.row()));
+    {
+        // Made once at its size: a product is large, and growing the list moved every one made.
+        Statement count(db.database(), "SELECT COUNT(*) FROM pos_product");
+        if (count.step() && count.column(0).is_number_integer())
+            products.reserve(static_cast<size_t>(std::max<qint64>(0, count.column(0).get<qint64>())));
+    }
+    Statement st(db.database(), "SELECT * FROM pos_product ORDER BY rowid");
+    // One row map refilled for every row: a map (and its column names) made per row cost more than
+    // reading the products themselves.
+    st.eachRow([&products](const Value &row) { products.push_back(PosProduct::fromMap(row)); });
     return products;
 }
 
