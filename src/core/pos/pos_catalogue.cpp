@@ -15,6 +15,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPosCatalogue, "pontum.pos.catalogue")
 
 namespace {
