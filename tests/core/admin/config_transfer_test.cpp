@@ -116,7 +116,10 @@ TEST(ConfigServerAddress, ComesFromTheSettingsAndRefusesWhatIsNoServer)
     }
 }
 
-TEST(ImportSummaryText, CountsRowsNamesHostsAndMarksPlainHttp)
+// The summary looks up the menu codes already in use: it reads a database of the test's own.
+class ImportSummaryText : public DbFixture {};
+
+TEST_F(ImportSummaryText, CountsRowsNamesHostsAndMarksPlainHttp)
 {
     const Value map = json(R"({
         "MenuPath": {"items": [{"id": 1}, {"id": 2}]},
@@ -136,7 +139,7 @@ TEST(ImportSummaryText, CountsRowsNamesHostsAndMarksPlainHttp)
 // The confirmation names every host the rows would send requests or credentials to, not only the
 // instances' own: a menu path's alternate host gets the requests, with the credentials, of the
 // instance it is opened for; an OAuth end point gets the client secret.
-TEST(ImportSummaryText, NamesEveryHostTheRowsSendRequestsOrCredentialsTo)
+TEST_F(ImportSummaryText, NamesEveryHostTheRowsSendRequestsOrCredentialsTo)
 {
     const Value map = json(R"json({
         "AppInstance": {"items": [{"host_name": "erp.example.com",
