@@ -36,29 +36,6 @@ std::optional<QString> newIdOf(const FormHeader &header)
     return id ? value::toOptionalQString(*id) : std::nullopt;
 }
 
-// A row the server deleted leaves the child, so the lines shown again no longer hold it.
-void forgetDeletedRow(FormHeader &child, const Value &row)
-{
-    if (child.formData && child.formData->is_object() && child.formData->contains("items")) {
-        if (Value *items = &(*child.formData)["items"]; items->is_array()) {
-            for (std::size_t i = 0; i < items->size(); ++i) {
-                if ((*items)[i] == row) {
-                    items->erase(i);
-                    break;
-                }
-            }
-        }
-    }
-    if (child.formLines) {
-        auto &lines = *child.formLines;
-        const auto held = std::find_if(lines.begin(), lines.end(), [&row](const std::shared_ptr<FormHeader> &line) {
-            return line && line->formData && *line->formData == row;
-        });
-        if (held != lines.end())
-            lines.erase(held);
-    }
-}
-
 // Deletes a child row at its own link through the form service: the row becomes a document of
 // the child's kind holding the row's values, so the entity tag the row was read with is sent.
 QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
@@ -72,8 +49,9 @@ QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std
             FormHeaderService::Params{.appInstance = instance, .entityDefinition = definition});
         auto deleting = service->deleteForExternalEntities(line, address);
         const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+        // A row the server deleted leaves the child, so the lines shown again no longer hold it.
         if (const std::shared_ptr<FormHeader> owner = child.lock())
-            forgetDeletedRow(*owner, row);
+            LineActions::forgetLine(*owner, row);
         report.heading = QStringLiteral("Delete request is complete.");
         // An empty answer (204) has no message to show.
         if (const auto *body = std::get_if<QString>(&answer); body && !body->isEmpty())

@@ -42,35 +42,6 @@ bool lineIsNewElement(const Value &line)
     return flag && flag->is_boolean() && flag->get<bool>();
 }
 
-// Takes a deleted line out of the tab: its map from the items and its document from the lines,
-// at the index it was shown at (or, failing that, wherever they are found).
-void removeDeletedLine(FormHeader &tab, const LineActionRequest &request, const Value &lineMap)
-{
-    if (tab.formData && tab.formData->is_object() && tab.formData->contains("items")) {
-        Value &items = (*tab.formData)["items"];
-        if (items.is_array()) {
-            std::optional<std::size_t> at;
-            if (request.lineIndex && *request.lineIndex >= 0 && std::size_t(*request.lineIndex) < items.size()
-                && items[std::size_t(*request.lineIndex)] == lineMap)
-                at = std::size_t(*request.lineIndex);
-            for (std::size_t i = 0; !at && i < items.size(); ++i)
-                if (items[i] == lineMap)
-                    at = i;
-            if (at)
-                items.erase(*at);
-        }
-    }
-    if (tab.formLines) {
-        auto &lines = *tab.formLines;
-        auto it = std::find(lines.begin(), lines.end(), request.lineHeader);
-        if (it == lines.end() && request.lineIndex && *request.lineIndex >= 0
-            && std::size_t(*request.lineIndex) < lines.size())
-            it = lines.begin() + *request.lineIndex;
-        if (it != lines.end())
-            lines.erase(it);
-    }
-}
-
 std::optional<MenuPath> newLineMenuPath(const FormHeader &tab, const MenuPath *formMenuPath, const AppInstance *instance)
 {
     if (!formMenuPath || !formMenuPath->pathCode || !tab.entityDefinition || !tab.entityDefinition->entityPath)
@@ -192,6 +163,35 @@ QCoro::Task<void> updateEntityDefinitionTold(QPointer<QObject> context, std::sha
     const bool updated = co_await std::move(updating);
     noticeDone(context, updated,
                QStringLiteral("The entity definition was not updated: the line holds no values or has no menu path."));
+}
+
+void forgetLine(FormHeader &tab, const Value &lineMap, std::optional<int> index, const std::shared_ptr<FormHeader> &line)
+{
+    if (tab.formData && tab.formData->is_object() && tab.formData->contains("items")) {
+        Value &items = (*tab.formData)["items"];
+        if (items.is_array()) {
+            std::optional<std::size_t> at;
+            if (index && *index >= 0 && std::size_t(*index) < items.size() && items[std::size_t(*index)] == lineMap)
+                at = std::size_t(*index);
+            for (std::size_t i = 0; !at && i < items.size(); ++i)
+                if (items[i] == lineMap)
+                    at = i;
+            if (at)
+                items.erase(*at);
+        }
+    }
+    if (tab.formLines) {
+        auto &lines = *tab.formLines;
+        auto it = std::find(lines.begin(), lines.end(), line);
+        if (it == lines.end() && index && *index >= 0 && std::size_t(*index) < lines.size())
+            it = lines.begin() + *index;
+        if (it == lines.end() && !line && !index)
+            it = std::find_if(lines.begin(), lines.end(), [&lineMap](const std::shared_ptr<FormHeader> &held) {
+                return held && held->formData && *held->formData == lineMap;
+            });
+        if (it != lines.end())
+            lines.erase(it);
+    }
 }
 
 Value &tabItems(FormHeader &tab)
@@ -400,7 +400,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
                                           : (request.lineHeader->formData ? *request.lineHeader->formData : Value::object());
     // A line added on the screen has no record yet: it leaves memory and nothing is sent.
     if (lineIsNewElement(lineMap)) {
-        removeDeletedLine(*request.tabHeader, request, lineMap);
+        LineActions::forgetLine(*request.tabHeader, lineMap, request.lineIndex, request.lineHeader);
         outcome.success = true;
         outcome.message = QStringLiteral("The new line is removed.");
         LineActions::notice(request.context, outcome.message, LineActions::kNoticeGreen);
@@ -452,7 +452,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     }
     progress->close();
     if (outcome.success)
-        removeDeletedLine(*request.tabHeader, request, lineMap);
+        LineActions::forgetLine(*request.tabHeader, lineMap, request.lineIndex, request.lineHeader);
     LineActions::notice(request.context, outcome.message, outcome.success ? LineActions::kNoticeGreen : LineActions::kNoticeRed);
     co_return outcome;
 }

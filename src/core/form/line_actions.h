@@ -62,6 +62,11 @@ QCoro::Task<void> updateEntityDefinitionTold(QPointer<QObject> context, std::sha
 // The line maps of a tab: "items" of its form data, made an empty list (in object form data)
 // when missing.
 [[nodiscard]] Value &tabItems(FormHeader &tab);
+// Takes a deleted line out of its tab: its map from "items" (at `index` when it stands there,
+// else wherever an equal map is) and its document from the lines (`line` itself, else the one at
+// `index`; given neither, the one holding an equal map).
+void forgetLine(FormHeader &tab, const Value &lineMap, std::optional<int> index = std::nullopt,
+                const std::shared_ptr<FormHeader> &line = nullptr);
 // Ends the tab's loading state by showing its lines again; a failed redraw is only logged.
 void showLinesAgain(ShowFormCubit *cubit);
 

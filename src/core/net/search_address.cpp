@@ -8,7 +8,6 @@
 #include "core/session/settings_state.h"
 
 #include <QSettings>
-
 #include <QStringList>
 
 #include <stdexcept>
@@ -135,10 +134,6 @@ QString joinedHostAndModule(const QString &host, const QString &module)
     return host + QLatin1Char('/') + module;
 }
 
-} // namespace
-
-namespace {
-
 std::optional<QString> storedSearchSetting(const QString &key)
 {
     const auto &prefs = SettingsState::instance().prefs;
@@ -172,17 +167,24 @@ QString hostAndPathBase(const SearchRequest &request)
            loadedPathOf(request.definition.get()) + QLatin1Char('?');
 }
 
+// The Oracle-style servers: the entity's full address, its element values as conditions.
+QString oracleSimilarBase(const SearchRequest &request)
+{
+    const EntityDefinition &definition = *request.definition;
+    const auto full = request.instance
+        ? getFullEntityUrl(request.instance.get(), &definition, {.entityPath = definition.entityPath})
+        : std::nullopt;
+    if (!full)
+        loginFirst();
+    return *full + QLatin1Char('?') + elementConditions(definition);
+}
+
+// Oracle's own: host and module, the resources root of the API version for the REST modules.
 QString oracleBase(const SearchRequest &request)
 {
     const EntityDefinition &definition = *request.definition;
     if (!request.instance)
         loginFirst();
-    if (backend::profile(definition.entityType).search == backend::SearchDialect::oracleSimilar) {
-        const auto full = getFullEntityUrl(request.instance.get(), &definition, {.entityPath = definition.entityPath});
-        if (!full)
-            loginFirst();
-        return *full + QLatin1Char('?') + elementConditions(definition);
-    }
     const std::optional<QString> host = session::getHostDetails(*definition.entityType, request.instance.get());
     if (!host)
         loginFirst();
@@ -240,8 +242,8 @@ QString searchBase(const SearchRequest &request)
     const backend::Profile &profile = backend::profile(request.definition->entityType);
     switch (profile.search) {
     case backend::SearchDialect::localTable: return {};
-    case backend::SearchDialect::oracle:
-    case backend::SearchDialect::oracleSimilar: return oracleBase(request);
+    case backend::SearchDialect::oracle: return oracleBase(request);
+    case backend::SearchDialect::oracleSimilar: return oracleSimilarBase(request);
     case backend::SearchDialect::odata: return profile.family == backend::Family::sap ? sapBase(request) : hostAndPathBase(request);
     case backend::SearchDialect::serviceNow: return hostAndPathBase(request);
     case backend::SearchDialect::soql: return queryLanguageBase(request, false);

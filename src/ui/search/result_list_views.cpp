@@ -478,11 +478,11 @@ QWidget *ResultTileView::makeTile(int index)
     title->setObjectName(QStringLiteral("resultTileTitle"));
     layout->addWidget(title);
     const int nameWidth = std::min(160, std::max(90, width() / std::max(1, m_columns) / 3));
+    const QFontMetrics metrics(m_looks.name);
     for (const auto &[name, text] : content.fields) {
         auto *line = new QHBoxLayout;
         // A field name stays on one line, shortened when it does not fit (the whole name is its
         // tooltip): only values wrap, which spares a text layout per name.
-        const QFontMetrics metrics(m_looks.name);
         auto *nameLabel = tileText(metrics.elidedText(name, Qt::ElideRight, nameWidth), m_looks.name, m_looks.nameText, true);
         nameLabel->setWordWrap(false);
         nameLabel->setToolTip(name);

@@ -165,14 +165,16 @@ void Journey::grab(const QString &name) const
     window().grab().save(QStringLiteral("screenshots/journey_") + name + QStringLiteral(".png"));
 }
 
-bool Journey::signIn(const QString &instanceKey)
+InstanceListWidget *Journey::loginCard() const
 {
     auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
-    if (!list) {
+    if (!list)
         ADD_FAILURE() << "no login card; the window shows " << topPageName().toStdString();
-        return false;
-    }
-    list->choose(list->indexOfKey(instanceKey));
+    return list;
+}
+
+bool Journey::pressSignIn()
+{
     if (!click(QStringLiteral("loginBtn")))
         return false;
     if (!waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); })) {
@@ -181,6 +183,15 @@ bool Journey::signIn(const QString &instanceKey)
         return false;
     }
     return true;
+}
+
+bool Journey::signIn(const QString &instanceKey)
+{
+    InstanceListWidget *list = loginCard();
+    if (!list)
+        return false;
+    list->choose(list->indexOfKey(instanceKey));
+    return pressSignIn();
 }
 
 void Journey::addNavigationGroups(const QStringList &codes)
@@ -202,11 +213,9 @@ bool Journey::signInToBackEnd(const Value &instance, const QString &userName, co
     // The login card lists the instances read at start.
     quitApp();
     startApp();
-    auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
-    if (!list) {
-        ADD_FAILURE() << "no login card; the window shows " << topPageName().toStdString();
+    InstanceListWidget *list = loginCard();
+    if (!list)
         return false;
-    }
     int index = -1;
     for (int i = 0; i < list->count(); ++i)
         if (list->itemData(i, InstanceListWidget::keyRole).toString().endsWith(QLatin1Char('_') + QString::number(id)))
@@ -224,14 +233,7 @@ bool Journey::signInToBackEnd(const Value &instance, const QString &userName, co
     }
     QTest::keyClicks(user, userName);
     QTest::keyClicks(secret, password);
-    if (!click(QStringLiteral("loginBtn")))
-        return false;
-    if (!waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); })) {
-        ADD_FAILURE() << "no dashboard after signing in; the window shows " << topPageName().toStdString() << " "
-                      << shownMessages().join(" / ").toStdString();
-        return false;
-    }
-    return true;
+    return pressSignIn();
 }
 
 EntitySearchScreen *Journey::openLocalTable(const QString &table)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class EntitySearchScreen;
+class InstanceListWidget;
 class QSettings;
 class SearchResultScreen;
 class ZanDataTable;
@@ -112,6 +113,10 @@ protected:
 
 private:
     void installSampleApplication(const StartOptions &options);
+    // The login card, once shown (a failure when it never shows).
+    [[nodiscard]] InstanceListWidget *loginCard() const;
+    // Presses "Sign in" and waits for the dashboard.
+    bool pressSignIn();
 
     std::shared_ptr<QSettings> m_prefs;
     std::unique_ptr<RunningApp> m_app;
