@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -126,6 +127,34 @@ inline void timePair(benchmark::State &state, const Pair &pair)
     };
     state.counters["ratio"] = median(ratios);
     state.counters["yardstick_ms"] = median(yardsticks) * 1e3;
+}
+
+// What a user feels as the window freezing: `start` begins the work (it may return at once and
+// leave the rest to the event loop, as a coroutine does at its first suspension), then the event
+// loop turns until `done` says the work ended. Answers, in milliseconds, the longest time the loop
+// went without turning, `start` itself included. Gives up after `limit` (the answer then still
+// holds the longest block seen).
+inline double longestBlock(const std::function<void()> &start, const std::function<bool()> &done,
+                           std::chrono::milliseconds limit = std::chrono::minutes(2))
+{
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double longest = 0;
+    const auto tick = [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    QTimer ticker; // a zero interval: it fires once every turn of the loop
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    ticker.start(0);
+    last = Clock::now();
+    start();
+    const auto deadline = Clock::now() + limit;
+    while (!done() && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    tick();
+    return longest;
 }
 
 } // namespace bench
