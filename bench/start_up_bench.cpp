@@ -2,7 +2,9 @@
 // the process until its first screen is painted, and the process's own peak memory until then.
 // Both programs say "first-screen <peak KiB>" on their standard output when painted and then
 // quit. Each iteration starts both, one after the other, the order alternating, so that a busy
-// moment of a shared machine weighs on both alike. Run through bench/startup.sh or bench/ratios.sh.
+// moment of a shared machine weighs on both alike. Three starts are measured: with nothing
+// installed (the Applications screen), with the sample application installed (the login card)
+// and the first ever (no database yet). Run through bench/startup.sh or bench/ratios.sh.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,20 +128,40 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// Ten starts of each program, alternating; the counters are the medians and their ratios.
-void BM_StartUp_PontumBesideBareWindow(benchmark::State &state)
+// Runs a program to its end with extra environment entries; answers whether it exited with 0.
+bool runToEnd(const std::string &program, const std::vector<std::string> &extraEnv)
 {
-    Sandbox sandbox; // one home for the whole run: the first start makes the database
-    const std::vector<std::string> env = sandbox.env();
-    (void)startOnce(PONTUM_APP_PATH, env); // a first start, not counted: it copies the initial database
-    (void)startOnce(PONTUM_BARE_WINDOW_PATH, env);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char *argv[] = {name.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Ten starts of each program per iteration, alternating; the counters are the medians and their
+// ratios. `home` gives the home of each start (the same one, or a new one for a first-ever start).
+void startInTurns(benchmark::State &state, const std::function<const Sandbox &()> &home)
+{
     std::vector<double> appMs, bareMs, appPeak, barePeak;
     bool appFirst = false;
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
             appFirst = !appFirst;
-            const Run first = startOnce(appFirst ? PONTUM_APP_PATH : PONTUM_BARE_WINDOW_PATH, env);
-            const Run second = startOnce(appFirst ? PONTUM_BARE_WINDOW_PATH : PONTUM_APP_PATH, env);
+            const auto startApp = [&] { return startOnce(PONTUM_APP_PATH, home().env()); };
+            const auto startBare = [&] { return startOnce(PONTUM_BARE_WINDOW_PATH, home().env()); };
+            const Run first = appFirst ? startApp() : startBare();
+            const Run second = appFirst ? startBare() : startApp();
             const Run &app = appFirst ? first : second;
             const Run &bare = appFirst ? second : first;
             appMs.push_back(app.seconds * 1000);
@@ -153,6 +177,42 @@ void BM_StartUp_PontumBesideBareWindow(benchmark::State &state)
     state.counters["time_ratio"] = median(appMs) / median(bareMs);
     state.counters["peak_ratio"] = median(appPeak) / median(barePeak);
 }
+
+// A start with nothing installed yet, on a database made before: the Applications screen.
+void BM_StartUp_PontumBesideBareWindow(benchmark::State &state)
+{
+    Sandbox sandbox; // one home for the whole run: the first start makes the database
+    (void)startOnce(PONTUM_APP_PATH, sandbox.env()); // a first start, not counted: it copies the initial database
+    (void)startOnce(PONTUM_BARE_WINDOW_PATH, sandbox.env());
+    startInTurns(state, [&]() -> const Sandbox & { return sandbox; });
+}
 BENCHMARK(BM_StartUp_PontumBesideBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start a user meets every day: the sample application installed, the app opens on the
+// login card of its instance.
+void BM_StartUp_InstalledBesideBareWindow(benchmark::State &state)
+{
+    Sandbox sandbox;
+    if (!runToEnd(PONTUM_SAMPLE_INSTALLER_PATH, sandbox.env())) {
+        state.SkipWithError("the sample application could not be installed");
+        return;
+    }
+    (void)startOnce(PONTUM_APP_PATH, sandbox.env());
+    (void)startOnce(PONTUM_BARE_WINDOW_PATH, sandbox.env());
+    startInTurns(state, [&]() -> const Sandbox & { return sandbox; });
+}
+BENCHMARK(BM_StartUp_InstalledBesideBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The very first start on a machine: no settings, no database; the app writes its database from
+// the one it ships before the Applications screen shows. The bare window starts in a new home too.
+void BM_StartUp_FirstEverBesideBareWindow(benchmark::State &state)
+{
+    std::unique_ptr<Sandbox> fresh;
+    startInTurns(state, [&]() -> const Sandbox & {
+        fresh = std::make_unique<Sandbox>();
+        return *fresh;
+    });
+}
+BENCHMARK(BM_StartUp_FirstEverBesideBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

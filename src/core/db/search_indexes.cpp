@@ -9,6 +9,9 @@
 
 void SearchIndexes::indexConfigurationLookups(Database &db)
 {
+    // One transaction for all of them: on an older file that lacks them, each on its own would
+    // wait for the disk once more.
+    Transaction transaction(db);
     for (const LocalSchema::SearchedColumn &searched : LocalSchema::kSearchedColumns) {
         const std::string table = searched.table;
         const std::string column = searched.column;
@@ -19,6 +22,7 @@ void SearchIndexes::indexConfigurationLookups(Database &db)
             qCDebug(lcDb) << "no index on" << searched.table << searched.column << ":" << e.what();
         }
     }
+    transaction.commit();
 }
 
 void SearchIndexes::indexLargeTable(Database &db, SchemaInspector &schema, const QString &table, const QStringList &columns)

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/db_error.h"
 #include "core/db/local_schema.h"
+#include "core/db/search_indexes.h"
 #include "core/db/timestamp_text.h"
 #include "core/foundation/gzip_codec.h"
 
@@ -312,6 +313,8 @@ void write(const QString &path, Contents contents)
     db.exec("INSERT INTO sys_db_version (version_number, version_date) VALUES (?1, ?2)",
             {Value(LocalSchema::kDefinitionVersion), value::fromQString(localTimestampText())});
     writeLocalMenus(db);
+    // The look-up indexes come with the file: made at the first start, they cost it a write.
+    SearchIndexes::indexConfigurationLookups(db);
     if (contents == Contents::shipped) {
         writeSampleInstance(db);
         writeSampleProducts(db);
