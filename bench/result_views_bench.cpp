@@ -1,7 +1,8 @@
 // Result views over a page of 10,000 rows: the grid decoded, shown and painted beside a bare
 // QTableView over the same rows, the memory the grid adds to the page, starting the grid's edit
-// mode beside copying the rows, and regrouping attribute rows into tiles. bench/ratios.sh
-// compares each pair.
+// mode beside copying the rows, the edit-mode grid shown beside a bare editable table, and
+// regrouping attribute rows into tiles. Each pair is timed in turns (bench::timePair);
+// bench/ratios.sh holds their ratios.
 #include "bench_support.h"
 #include "core/document/form_header.h"
 #include "core/foundation/value.h"
@@ -44,10 +45,10 @@ std::shared_ptr<SearchResult> decodedPage()
     return page;
 }
 
-// The yardstick's model: the rows' texts by column, nothing else.
+// The yardstick's model: the rows' texts by column, nothing else; editable when asked.
 class BareRowsModel : public QAbstractTableModel {
 public:
-    explicit BareRowsModel(std::vector<Value> rows) : m_rows(std::move(rows))
+    BareRowsModel(std::vector<Value> rows, bool editable) : m_rows(std::move(rows)), m_editable(editable)
     {
         if (!m_rows.empty())
             for (const auto &entry : m_rows.front().items())
@@ -63,88 +64,125 @@ public:
         const auto it = row.find(m_keys[size_t(index.column())]);
         return it == row.end() ? QVariant() : QVariant(value::toQString(*it));
     }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | (m_editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    }
 
 private:
     std::vector<Value> m_rows;
     std::vector<std::string> m_keys;
+    bool m_editable = false;
 };
 
-// The yardstick: the reply parsed into rows, shown in a bare QTableView and painted.
-void BM_ResultPageBareTableView(benchmark::State &state)
+// The yardstick of the grid: the reply parsed, its rows moved into a bare model, shown in a bare
+// QTableView and painted.
+void showBareTable(bool editable)
 {
-    if (!bench::widgetsReady()) {
-        state.SkipWithError("another application object is running");
-        return;
-    }
-    (void)pageReply(); // made once, before the timing
-    for (auto _ : state) {
-        const auto parsed = value::parse(pageReply());
-        const Value &items = (*parsed)["items"];
-        BareRowsModel model(std::vector<Value>(items.begin(), items.end()));
-        QTableView view;
-        view.setModel(&model);
-        view.resize(1280, 700);
-        benchmark::DoNotOptimize(view.grab().width());
-    }
+    auto parsed = value::parse(pageReply());
+    Value &items = (*parsed)["items"];
+    BareRowsModel model(std::vector<Value>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())),
+                        editable);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1280, 700);
+    benchmark::DoNotOptimize(view.grab().width());
 }
 
-// The same reply decoded into a result page, shown in the result grid and painted. Reports the
-// heap the view adds per byte of the page it shows (a grid that copies the rows adds about 1).
+ResultRowSettings itemSettings()
+{
+    ResultRowSettings settings;
+    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
+                                                             EntityType::oracleCloud);
+    return settings;
+}
+
+// The same reply decoded into a result page, shown in the result grid and painted, in turns with
+// the bare table. Also reports the heap the view adds per byte of the page it shows (a grid that
+// copies the rows adds about 1), measured once beside the timing.
 void BM_ResultPageShownAndPainted(benchmark::State &state)
 {
     if (!bench::widgetsReady()) {
         state.SkipWithError("another application object is running");
         return;
     }
-    ResultRowSettings settings;
-    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
-                                                             EntityType::oracleCloud);
-    double addedPerPageByte = 0;
+    const ResultRowSettings settings = itemSettings();
     (void)pageReply(); // made once, before the timing
-    for (auto _ : state) {
+    {
         const size_t before = heapBytes();
         auto page = decodedPage();
         const size_t withPage = heapBytes();
         ResultTableView view(page, settings, nullptr);
         view.resize(1280, 700);
         benchmark::DoNotOptimize(view.grab().width());
-        const size_t withView = heapBytes();
-        addedPerPageByte = double(withView - withPage) / double(std::max<size_t>(withPage - before, 1));
+        state.counters["view_bytes_per_page_byte"] = double(heapBytes() - withPage) / double(std::max<size_t>(withPage - before, 1));
     }
-    state.counters["view_bytes_per_page_byte"] = addedPerPageByte;
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    ResultTableView view(decodedPage(), settings, nullptr);
+                                    view.resize(1280, 700);
+                                    benchmark::DoNotOptimize(view.grab().width());
+                                },
+                            .yardstick = [] { showBareTable(false); }});
 }
 
-// The yardstick of the edit mode: copying the page's rows.
-void BM_EditSessionCopyRows(benchmark::State &state)
-{
-    const auto page = decodedPage();
-    for (auto _ : state) {
-        std::vector<Value> copy = *page->items;
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-
-// Entering the grid's edit mode: the session begun and the rows the grid shows from it. Reports
-// the heap this holds per byte of a plain copy of the rows.
+// Entering the grid's edit mode: the session begun and the rows the grid shows from it, in turns
+// with copying the page's rows. Also reports the heap this holds per byte of a plain copy of the
+// rows, measured once beside the timing.
 void BM_EditSessionStart(benchmark::State &state)
 {
     const auto page = decodedPage();
+    const auto start = [&] {
+        auto session = std::make_shared<ResultEditSession>(page, FormHeader::noParams(), nullptr);
+        session->begin();
+        std::vector<Value> shown = session->editedRows();
+        benchmark::DoNotOptimize(shown.data());
+    };
     size_t copyBytes = 0;
     {
         const size_t before = heapBytes();
         std::vector<Value> copy = *page->items;
         copyBytes = heapBytes() - before;
     }
-    double memoryToCopy = 0;
-    for (auto _ : state) {
+    {
         const size_t before = heapBytes();
         auto session = std::make_shared<ResultEditSession>(page, FormHeader::noParams(), nullptr);
         session->begin();
         std::vector<Value> shown = session->editedRows();
-        benchmark::DoNotOptimize(shown.data());
-        memoryToCopy = double(heapBytes() - before) / double(std::max<size_t>(copyBytes, 1));
+        state.counters["memory_to_copy"] = double(heapBytes() - before) / double(std::max<size_t>(copyBytes, 1));
     }
-    state.counters["memory_to_copy"] = memoryToCopy;
+    bench::timePair(state, {.subject = start, .yardstick = [&] {
+                                std::vector<Value> copy = *page->items;
+                                benchmark::DoNotOptimize(copy.data());
+                            }});
+}
+
+// The grid in edit mode as the user meets it: the session begun, the grid built over its rows,
+// shown and painted; in turns with the rows copied into a bare editable model, shown and painted.
+void BM_EditGridShownAndPainted(benchmark::State &state)
+{
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another application object is running");
+        return;
+    }
+    const auto page = decodedPage();
+    const ResultRowSettings settings = itemSettings();
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    auto session = std::make_shared<ResultEditSession>(page, FormHeader::noParams(), nullptr);
+                                    session->begin();
+                                    ResultTableView view(page, settings, session);
+                                    view.resize(1280, 700);
+                                    benchmark::DoNotOptimize(view.grab().width());
+                                },
+                            .yardstick =
+                                [&] {
+                                    BareRowsModel model(*page->items, true);
+                                    QTableView view;
+                                    view.setModel(&model);
+                                    view.resize(1280, 700);
+                                    benchmark::DoNotOptimize(view.grab().width());
+                                }});
 }
 
 // Attribute rows (four per item) regrouped into one tile per item.
@@ -161,10 +199,9 @@ void BM_TileRegroup(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ResultPageBareTableView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResultPageShownAndPainted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditSessionCopyRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditSessionStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultPageShownAndPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditSessionStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditGridShownAndPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileRegroup)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
