@@ -2,6 +2,7 @@
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
+#include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/string_extension.h"
 #include "core/loader/rest_cloud_gateway.h"
@@ -147,11 +148,65 @@ QString ChartHeaderIntegrator::cappedNotice()
     return QStringLiteral("Only the first %1 records are drawn: the source holds more.").arg(kMaxRecords);
 }
 
-QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance)
+QStringList ChartHeaderIntegrator::drawnColumns(const ChartHeader &header)
+{
+    QStringList columns;
+    try {
+        if (const std::optional<std::vector<ChartField>> fields = chartFieldsOf(header))
+            for (const ChartField &field : *fields)
+                if (field.fieldName && !field.fieldName->isEmpty() && !columns.contains(*field.fieldName))
+                    columns << *field.fieldName;
+    } catch (const std::exception &e) {
+        qCWarning(lcCharts) << "the chart's fields could not be read:" << e.what();
+        return {};
+    }
+    return columns;
+}
+
+Value ChartHeaderIntegrator::wholeLocalRows(const QString &table)
+{
+    Value rows = Value::array();
+    for (Value &row : LocalDataRepository::searchRecords(Value::object(), table, std::nullopt, kMaxRecords))
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+namespace {
+
+// The rows of a local table with those of `columns` the table has (as the table spells them, so
+// the rows carry the keys a whole read gives); absent when it has none of them.
+std::optional<Value> localRowsOf(const QString &table, const QStringList &columns)
+{
+    DbConnection &connection = DbConnection::instance();
+    Database &db = connection.database();
+    QStringList selected;
+    for (const QString &column : columns)
+        if (const std::optional<QString> spelled = connection.schema().spelledColumn(db, table, column))
+            if (const QString quoted = quoteIdentifier(*spelled); !selected.contains(quoted))
+                selected << quoted;
+    if (selected.isEmpty())
+        return std::nullopt;
+    Value rows = Value::array();
+    connection.eachRowOfSQL(QStringLiteral("SELECT %1 FROM %2 LIMIT ?1")
+                                .arg(selected.join(QStringLiteral(", ")), connection.schema().quotedTable(db, table)),
+                            {Value(ChartHeaderIntegrator::kMaxRecords + 1)}, [&rows](const Value &row) { rows.push_back(row); });
+    return rows;
+}
+
+} // namespace
+
+QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance,
+                                                                QStringList columns)
 {
     if (instance && instance->type == EntityType::local) {
         // A local instance's address is its table: the rows are read afresh at every load, as
-        // local report sections are, and never cached (they change on this device).
+        // local report sections are, and never cached (they change on this device). Only the
+        // columns drawn are read: a wide table's other columns would cost a map entry per cell.
+        if (std::optional<Value> narrow = columns.isEmpty() ? std::nullopt : localRowsOf(address, columns)) {
+            ChartRecords records = capped(*narrow);
+            records.narrowedTable = address;
+            co_return records;
+        }
         Value rows = Value::array();
         for (Value &row : LocalDataRepository::searchRecords(Value::object(), address, std::nullopt, kMaxRecords + 1))
             rows.push_back(std::move(row));
@@ -192,10 +247,11 @@ QCoro::Task<std::optional<ChartHeaderWithData>> ChartHeaderIntegrator::chartData
                                  header.pathUrl.value_or(QStringLiteral("null")).toStdString());
     ChartRecords records;
     if (const std::optional<QString> address = addressFor(*instance, *menuPath, header)) {
-        auto fetch = dataForAddress(*address, instance);
+        auto fetch = dataForAddress(*address, instance, drawnColumns(header));
         records = co_await std::move(fetch);
     }
-    co_return ChartHeaderWithData{std::move(header), std::move(records.rows), std::move(menuPath), records.capped};
+    co_return ChartHeaderWithData{std::move(header), std::move(records.rows), std::move(menuPath), records.capped,
+                                  std::move(records.narrowedTable)};
 }
 
 std::vector<ChartHeader> ChartHeaderIntegrator::listedHeaders() const
@@ -286,10 +342,12 @@ QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQue
             continue;
         ChartRecords records;
         if (const std::optional<QString> address = ChartHeaderIntegrator::addressFor(*query.appInstance, *menuPath, header)) {
-            auto fetch = ChartHeaderIntegrator::dataForAddress(*address, query.appInstance);
+            auto fetch = ChartHeaderIntegrator::dataForAddress(*address, query.appInstance,
+                                                               ChartHeaderIntegrator::drawnColumns(header));
             records = co_await std::move(fetch);
         }
-        loaded.push_back({std::move(header), std::move(records.rows), std::move(menuPath), records.capped});
+        loaded.push_back({std::move(header), std::move(records.rows), std::move(menuPath), records.capped,
+                          std::move(records.narrowedTable)});
     }
     co_return loaded;
 }

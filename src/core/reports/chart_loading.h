@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ struct [[gnu::abi_tag("cxx11")]] ChartHeaderWithData {
     std::shared_ptr<const Value> data; // the reply's record list; null when the reply gave none
     std::shared_ptr<MenuPath> menuPath;
     bool capped = false;               // the source holds more records than a chart reads
+    // The local table whose rows were read with the drawn columns only; View Data reads it whole.
+    std::optional<QString> narrowedTable;
 };
 
 // The records of one chart address as read: at most ChartHeaderIntegrator::kMaxRecords of them,
@@ -28,6 +31,7 @@ struct [[gnu::abi_tag("cxx11")]] ChartHeaderWithData {
 struct [[gnu::abi_tag("cxx11")]] ChartRecords {
     std::shared_ptr<const Value> rows; // null when the reply gave no list
     bool capped = false;
+    std::optional<QString> narrowedTable; // the local table, when only some columns were read
 };
 
 // Turns a chart header into the records to draw: the instance of its application, the menu path
@@ -65,7 +69,15 @@ public:
     // following the server's next pages up to kMaxRecords, and the rows of a successful reply
     // replace what the cache held. A failed read throws (see getChartData) and caches nothing. A
     // local instance's address is a table: its rows are read from the database, never cached.
-    [[nodiscard]] static QCoro::Task<ChartRecords> dataForAddress(QString address, std::shared_ptr<AppInstance> instance);
+    // From a local table only `columns` are read when the table has any of them (a chart draws
+    // two or three of its columns); without them every column is.
+    [[nodiscard]] static QCoro::Task<ChartRecords> dataForAddress(QString address, std::shared_ptr<AppInstance> instance,
+                                                                  QStringList columns = {});
+    // The columns a header's chart draws: the names of its chart fields, in order, once each.
+    [[nodiscard]] static QStringList drawnColumns(const ChartHeader &header);
+    // Every column of a local table's first kMaxRecords rows, for View Data of a chart drawn from
+    // fewer of them.
+    [[nodiscard]] static Value wholeLocalRows(const QString &table);
 
     // The headers the chart list shows: of the module and application when both are set (in
     // stored order), else every header. Empty when the read fails.

@@ -133,7 +133,8 @@ void ChartForModule::showLoaded(std::optional<std::vector<ChartHeaderWithData>> 
                                           },
                                           .chartMenuPath = chartMenuPath,
                                           .dataMenuPath = entry.menuPath,
-                                          .notice = entry.capped ? ChartHeaderIntegrator::cappedNotice() : QString()}));
+                                          .notice = entry.capped ? ChartHeaderIntegrator::cappedNotice() : QString(),
+                                          .wholeRowsTable = entry.narrowedTable}));
     }
     scroll->setWidget(m_wrap);
     const double height = DeviceDetails::metrics().deviceHeight;

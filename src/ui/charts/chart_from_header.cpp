@@ -125,7 +125,8 @@ void ChartFromHeader::showLoaded(const std::optional<ChartHeaderWithData> &loade
                                 .insideTab = true,
                                 .chartMenuPath = std::move(chartMenuPath),
                                 .dataMenuPath = loaded->data ? loaded->menuPath : nullptr,
-                                .notice = loaded->capped ? ChartHeaderIntegrator::cappedNotice() : QString()});
+                                .notice = loaded->capped ? ChartHeaderIntegrator::cappedNotice() : QString(),
+                                .wholeRowsTable = loaded->narrowedTable});
     setBody(m_chart);
     Q_EMIT this->loaded();
 }

@@ -14,11 +14,14 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcChartView, "pontum.charts.view")
 
 namespace {
 
@@ -97,6 +100,19 @@ void GenericChart::refresh()
     m_body = next;
     m_bodyLayout->insertWidget(0, m_body, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_body->show();
+}
+
+Value GenericChart::recordsToView() const
+{
+    // A chart drawn from a few columns of a local table shows the records whole.
+    if (m_options.wholeRowsTable) {
+        try {
+            return ChartHeaderIntegrator::wholeLocalRows(*m_options.wholeRowsTable);
+        } catch (const std::exception &e) {
+            qCWarning(lcChartView) << "the chart's records could not be read whole; the drawn columns are shown:" << e.what();
+        }
+    }
+    return *m_options.data;
 }
 
 QWidget *GenericChart::chartBox()
@@ -217,7 +233,7 @@ bool GenericChart::popupMenuOnSelect(Action action)
             link.entityDefinition = m_options.dataMenuPath->entityDefinition;
             link.menuPath = m_options.dataMenuPath;
             link.context = this;
-            link.data = std::make_shared<Value>(Value{{"items", *m_options.data}});
+            link.data = std::make_shared<Value>(Value{{"items", recordsToView()}});
             link.navigate();
         }
         break;

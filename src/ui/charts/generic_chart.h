@@ -32,8 +32,12 @@ public:
         std::shared_ptr<MenuPath> chartMenuPath; // the chart_header table's: Edit opens the header
         std::shared_ptr<MenuPath> dataMenuPath;  // the records' entity: View Data opens them
         QString notice; // said under the title strip (records left out of a large source)
+        // The local table `data` was read from with only the drawn columns: View Data reads it whole.
+        std::optional<QString> wholeRowsTable;
     };
     explicit GenericChart(Options options, QWidget *parent = nullptr);
+    // The records View Data opens: the drawn ones, or read whole when only their drawn columns were.
+    [[nodiscard]] Value recordsToView() const;
 
     // The box: the header's width and height when above 200, else 450.
     [[nodiscard]] static double boxSide(std::optional<qint64> given);

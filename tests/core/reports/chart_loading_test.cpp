@@ -233,6 +233,47 @@ TEST_F(ChartLoadingTest, TheInstanceOfTheApplicationAndTheMissingMenuPath)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A chart of a local table reads the columns it draws, as the table spells them; View Data reads
+// the rows whole. A chart whose fields name no column of the table reads every column.
+TEST_F(ChartLoadingTest, ALocalTableIsReadForTheDrawnColumnsOnly)
+{
+    for (const char *item : {"A-1", "B-2"})
+        exec("INSERT INTO pos_product (mdm_category_id, category_name, item_number, list_price, created_by, creation_date, "
+             "last_updated_by, last_update_date) VALUES (1, 'Coffee', ?1, '2.50', 'u', 'd', 'u', 'd')",
+             {Value(item)});
+    auto local = instanceOf(EntityType::local);
+    local->applicationCode = QStringLiteral("APP");
+    const ChartHeaderIntegrator integrator(std::nullopt, std::nullopt, local);
+    struct Case {
+        std::vector<const char *> fields;
+        std::vector<std::string> keys; // of each row read
+        bool narrowed;
+    } cases[] = {{{"CATEGORY_NAME", "list_price", "no_such_column"}, {"category_name", "list_price"}, true},
+                 {{"no_such_column"}, {}, false}};
+    for (const Case &c : cases) {
+        exec("DELETE FROM chart_field");
+        for (const char *field : c.fields)
+            exec("INSERT INTO chart_field (chart_definition_id, field_name, field_type) VALUES (1, ?1, 'FIELD')", {Value(field)});
+        const std::optional<ChartHeaderWithData> loaded = awaitTask(integrator.getChartData(header(QStringLiteral("pos_product"))));
+        ASSERT_TRUE(loaded && loaded->data) << c.fields.front();
+        ASSERT_EQ(loaded->data->size(), 2u) << c.fields.front();
+        const Value &row = (*loaded->data)[0];
+        if (c.narrowed) {
+            std::vector<std::string> keys;
+            for (const auto &entry : row.items())
+                keys.push_back(entry.key());
+            EXPECT_EQ(keys, c.keys);
+            EXPECT_EQ(loaded->narrowedTable, QStringLiteral("pos_product"));
+        } else {
+            EXPECT_TRUE(row.contains("item_number")) << "every column is read";
+            EXPECT_FALSE(loaded->narrowedTable);
+        }
+    }
+    const Value whole = ChartHeaderIntegrator::wholeLocalRows(QStringLiteral("pos_product"));
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[1]["item_number"], "B-2");
+}
+
 TEST_F(ChartLoadingTest, FieldsLinkToTheirChartExactly)
 {
     const qint64 first = addChart("One", "orders", "INV", 1);

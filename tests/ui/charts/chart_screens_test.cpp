@@ -269,6 +269,21 @@ TEST_F(ChartScreenTest, TheChartPageLoadsItsRecordsOrShowsItsCard)
     EXPECT_TRUE(missing->findChild<FullPageCard *>(QStringLiteral("noChartHeaderCard")));
 }
 
+// A chart of a local table is drawn from the columns it draws; View Data opens the records whole.
+TEST_F(ChartScreenTest, ALocalChartReadsItsDrawnColumnsAndViewsTheRecordsWhole)
+{
+    const qint64 id = addChart("Orders by status", "VerticalBar");
+    auto *screen = showAlone(new IndependentChartScreen(headerOf(id)));
+    ASSERT_TRUE(waitFor([&] { return !screen->chart()->isLoading(); }));
+    GenericChart *chart = screen->chart()->chart();
+    ASSERT_TRUE(chart && chart->view());
+    EXPECT_EQ(chart->view()->series().entries.size(), 3u);
+    const Value records = chart->recordsToView();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_TRUE(records[0].contains("id")) << records[0].dump();
+    EXPECT_EQ(records[3]["status"], "Held");
+}
+
 // A load that fails says why, instead of claiming that no chart is defined; a source of more
 // records than a chart reads is drawn from the first ones, and the chart says so.
 TEST_F(ChartScreenTest, AFailedLoadSaysWhyAndACutSourceSaysItIsCut)
