@@ -1,10 +1,13 @@
 #include "core/form/line_actions.h"
 
+#include "core/form/form_header_service.h"
+
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/record/local_table_store.h"
+#include "core/form/form_header_service.h"
 #include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
 #include "core/foundation/string_extension.h"
@@ -431,17 +434,26 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
         } else if (!instance) {
             outcome.message = QStringLiteral("Delete failed: the line's instance is not known.");
         } else {
-            std::shared_ptr<RestService> service = RestService::init(instance);
-            auto task = service->delete_(*address);
-            const RestResponse response = co_await std::move(task);
-            outcome.success = response.isSuccess();
-            if (outcome.success)
-                outcome.message = response.body.trimmed().isEmpty()
-                    ? QStringLiteral("Action completed but no message received from server")
-                    : QStringLiteral("Message from server : ") + response.body;
-            else
-                outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(HttpError::fromResponse(response).what());
+            // Through the form service, as a row's own delete goes: it sends the entity tag the
+            // line was read with, which a server that guards changes (SAP, Dynamics) asks for.
+            auto line = FormHeader::withData(std::make_shared<Value>(lineMap), request.lineHeader->entityDefinition);
+            line->entityPath = *address;
+            auto service = std::make_shared<FormHeaderService>(
+                FormHeaderService::Params{.appInstance = instance, .entityDefinition = request.lineHeader->entityDefinition});
+            auto deleting = service->deleteForExternalEntities(line, *address);
+            const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+            const QString *body = std::get_if<QString>(&answer);
+            outcome.success = true;
+            outcome.message = !body || body->trimmed().isEmpty()
+                ? QStringLiteral("Action completed but no message received from server")
+                : QStringLiteral("Message from server : ") + *body;
         }
+    } catch (const DeleteRefused &refused) {
+        RestResponse response;
+        response.statusCode = refused.status();
+        response.body = refused.body();
+        outcome.success = false;
+        outcome.message = QStringLiteral("Delete failed: ") + QString::fromUtf8(HttpError::fromResponse(response).what());
     } catch (const OutcomeUnknownError &) {
         // Neither failed nor done: the line stays shown until the user has looked.
         outcome.success = false;

@@ -2,6 +2,8 @@
 #include "core/loader/backend_fixture.h"
 
 #include "core/document/form_header.h"
+#include "core/form/form_header_repository.h"
+#include "core/form/form_header_service.h"
 #include "core/form/form_screen_save.h"
 #include "core/form/line_actions.h"
 #include "core/metadata/entity_definition.h"
@@ -44,11 +46,14 @@ protected:
     {
         m_previousDialogs = DialogServices::setDialogs(&dialogs);
         m_previousNotices = ShellServices::setNotices(&sheets);
+        // As the app puts it together: a back-end delete runs through the form service's repository.
+        m_previousRepositories = FormHeaderService::setRepositoryFactory(&FormHeaderRepository::make);
     }
     ~LineActionsTest() override
     {
         DialogServices::setDialogs(m_previousDialogs);
         ShellServices::setNotices(m_previousNotices);
+        FormHeaderService::setRepositoryFactory(m_previousRepositories);
     }
 
     // A tab of two order lines on the fake back end, with a line document per line.
@@ -90,6 +95,7 @@ protected:
 private:
     DialogService *m_previousDialogs = nullptr;
     ShellNotices *m_previousNotices = nullptr;
+    FormHeaderRepositoryFactory m_previousRepositories = nullptr;
 };
 
 } // namespace
@@ -261,6 +267,26 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
             EXPECT_EQ(sheets.texts.front(), c.notice);
         EXPECT_EQ(dialogs.openProgress(), 0);
     }
+}
+
+// A back end that guards its changes with versions gets the version the line was read in: a
+// line changed meanwhile is refused instead of deleted blindly.
+TEST_F(LineActionsTest, ALinesDeleteCarriesTheVersionItWasReadIn)
+{
+    auto tab = orderLines(EntityType::msDynamics);
+    Value lineMap = (*tab->formData)["items"][0];
+    lineMap["@odata.etag"] = "W/\"7\"";
+    lineMap["links"] = Value::array({Value{{"rel", "self"}, {"href", toStd(url(QStringLiteral("/lines/1")))}}});
+    (*tab->formData)["items"][0] = lineMap;
+    server.route("DELETE", "/lines/1", FakeResponse::text("", 204));
+    dialogs.confirmAnswers = {UserAction::Yes};
+    LineActionRequest request = deleteRequest(tab, 0, lineMap);
+    request.instance = instanceOf(EntityType::msDynamics);
+    const LineActions::DeleteOutcome outcome = awaitTask(LineActions::deleteLine(request));
+    EXPECT_TRUE(outcome.success);
+    ASSERT_EQ(server.requests().size(), 1u) << "no read for a version that is known";
+    EXPECT_EQ(server.requests().front().header("If-Match"), QByteArray("W/\"7\""));
+    EXPECT_EQ(tab->formLines->size(), 1u);
 }
 
 // An SAP line carries its own address in its metadata; another kind's metadata is no address.
