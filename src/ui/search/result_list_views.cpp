@@ -359,6 +359,12 @@ ResultTileView::ResultTileView(std::shared_ptr<SearchResult> page, ResultRowSett
     outer->addWidget(m_canvas, 1);
 }
 
+void ResultTileView::setBackdrop(QColor color)
+{
+    if (m_canvas)
+        m_canvas->setBackdrop(color);
+}
+
 int ResultTileView::laidOutTiles() const
 {
     return m_canvas ? m_canvas->laidOutTiles() : 0;

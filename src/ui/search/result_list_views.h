@@ -3,6 +3,7 @@
 #include "core/search/result_row_actions.h"
 #include "core/search/result_views.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -96,6 +97,8 @@ public:
     [[nodiscard]] int laidOutTiles() const;
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] const std::vector<Value> &tiles() const;
+    // The colour the tiles stand on (the screen's body colour).
+    void setBackdrop(QColor color);
     // The painted tiles; null when the page has no items.
     [[nodiscard]] ResultTileCanvas *canvas() const { return m_canvas; }
 

@@ -85,8 +85,11 @@ ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // See-through: the screen's colour shows between the tiles.
+    // The canvas paints every pixel of its viewport: a see-through one made each scroll step
+    // repaint the whole window behind it.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setBackdrop(palette().color(QPalette::Window));
     viewport()->setMouseTracking(true);
     m_titleFont = sized(font(), 14, QFont::DemiBold);
     m_nameFont = sized(font(), 12, QFont::Normal);
@@ -368,6 +371,7 @@ void ResultTileCanvas::paintEvent(QPaintEvent *event)
     layOutTo(top + area.bottom());
     const Geometry &g = geometry();
     QPainter painter(viewport());
+    painter.fillRect(area, m_backdrop);
     const int done = static_cast<int>(g.layouts.size());
     for (int h = 0; h < g.columns && h < done; ++h) {
         // The column's tiles stand in order of their tops: find the first one reaching the area.
@@ -413,11 +417,29 @@ void ResultTileCanvas::resizeEvent(QResizeEvent *event)
     viewport()->update();
 }
 
-void ResultTileCanvas::scrollContentsBy(int, int)
+void ResultTileCanvas::scrollContentsBy(int dx, int dy)
 {
     layOutTo(verticalScrollBar()->value() + viewport()->height());
     updateScrollRange();
+    // Moves what is shown (the live tile with it) and paints only the strip that came into sight.
+    viewport()->scroll(dx, dy);
     placeLive();
+}
+
+void ResultTileCanvas::setBackdrop(QColor color)
+{
+    m_backdrop = color;
+    // A flat bar on the backdrop, its handle in one opaque colour: the platform's bar painted a
+    // gradient the whole height of the view at every step, the larger part of a step's time.
+    const QColor toward = color.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor handle = QColor::fromRgbF(color.redF() * 0.6f + toward.redF() * 0.4f, color.greenF() * 0.6f + toward.greenF() * 0.4f,
+                                           color.blueF() * 0.6f + toward.blueF() * 0.4f);
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 32px; margin: 0 1px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(color.name(), handle.name()));
     viewport()->update();
 }
 

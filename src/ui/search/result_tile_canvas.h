@@ -4,6 +4,7 @@
 #include "core/search/result_views.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -50,6 +51,9 @@ public:
     [[nodiscard]] QWidget *liveTileWidget() const { return m_live; }
     // Shows a tile live (selectable labels over it); -1 goes back to painting only.
     void showLive(int index);
+    // The colour between the tiles (the window colour unless set): painted, so that a scroll step
+    // moves what is shown and paints only what came into sight.
+    void setBackdrop(QColor color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,6 +119,7 @@ private:
     const ResultViews::RowSelection *m_selection;
     std::vector<std::unique_ptr<Geometry>> m_geometries; // most recent first
     QFont m_titleFont, m_nameFont, m_valueFont;
+    QColor m_backdrop;
     int m_current = -1;
     int m_liveIndex = -1;
     QPointer<QWidget> m_live;
