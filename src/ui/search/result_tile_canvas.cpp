@@ -4,10 +4,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -211,33 +214,30 @@ ResultTileCanvas::TileLayout ResultTileCanvas::layOut(int index, int columnWidth
     return tile;
 }
 
+void ResultTileCanvas::layOutNext(Geometry &g)
+{
+    const int index = static_cast<int>(g.layouts.size());
+    int &bottom = g.columnBottoms[static_cast<size_t>(index % g.columns)];
+    g.layouts.push_back(layOut(index, g.columnWidth));
+    g.tops.push_back(bottom);
+    bottom += g.layouts.back().height + kGap;
+    g.heightSum += g.layouts.back().height;
+}
+
 void ResultTileCanvas::layOutTo(int contentBottom)
 {
     Geometry &g = geometry();
-    const int count = static_cast<int>(m_tiles.size());
-    while (static_cast<int>(g.layouts.size()) < count
-           && *std::min_element(g.columnBottoms.begin(), g.columnBottoms.end()) <= contentBottom) {
-        const int index = static_cast<int>(g.layouts.size());
-        int &bottom = g.columnBottoms[static_cast<size_t>(index % g.columns)];
-        g.layouts.push_back(layOut(index, g.columnWidth));
-        g.tops.push_back(bottom);
-        bottom += g.layouts.back().height + kGap;
-        g.heightSum += g.layouts.back().height;
-    }
+    const auto count = m_tiles.size();
+    while (g.layouts.size() < count && *std::min_element(g.columnBottoms.begin(), g.columnBottoms.end()) <= contentBottom)
+        layOutNext(g);
 }
 
 void ResultTileCanvas::layOutThrough(int index)
 {
     Geometry &g = geometry();
     const int last = std::min(index, static_cast<int>(m_tiles.size()) - 1);
-    while (static_cast<int>(g.layouts.size()) <= last) {
-        const int i = static_cast<int>(g.layouts.size());
-        int &bottom = g.columnBottoms[static_cast<size_t>(i % g.columns)];
-        g.layouts.push_back(layOut(i, g.columnWidth));
-        g.tops.push_back(bottom);
-        bottom += g.layouts.back().height + kGap;
-        g.heightSum += g.layouts.back().height;
-    }
+    while (static_cast<int>(g.layouts.size()) <= last)
+        layOutNext(g);
 }
 
 int ResultTileCanvas::laidOutTiles() const
@@ -547,14 +547,13 @@ void ResultTileCanvas::mousePressEvent(QMouseEvent *event)
     }
     setCurrentTile(index);
     showLive(index);
-    setFocus(Qt::MouseFocusReason);
-    // The press begins a selection in the label under it, as if the tile had been live already.
-    m_pressTarget = nullptr;
-    if (m_live) {
-        QWidget *target = m_live->childAt(event->position().toPoint() - m_live->pos());
-        if (qobject_cast<QLabel *>(target))
-            m_pressTarget = target;
-    }
+    // The press begins a selection in the label under it, as if the tile had been live already;
+    // the label takes the keyboard, so the copy keys reach it.
+    m_pressTarget = liveLabelAt(event->position().toPoint());
+    if (m_pressTarget)
+        m_pressTarget->setFocus(Qt::MouseFocusReason);
+    else
+        setFocus(Qt::MouseFocusReason);
     if (!forwardToLive(event))
         event->accept();
 }
@@ -571,6 +570,40 @@ void ResultTileCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!forwardToLive(event))
         QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+QLabel *ResultTileCanvas::liveLabelAt(QPoint viewportPos) const
+{
+    return m_live ? qobject_cast<QLabel *>(m_live->childAt(viewportPos - m_live->pos())) : nullptr;
+}
+
+void ResultTileCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A field's menu: copy (the selected part, or the whole text when nothing is selected) and
+    // select all. A label has no menu of its own for plain text.
+    const int index = tileAt(event->pos());
+    if (index < 0) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    showLive(index);
+    const QPointer<QLabel> label = liveLabelAt(event->pos());
+    event->accept();
+    if (!label || !(label->textInteractionFlags() & Qt::TextSelectableByMouse))
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("resultTileMenu"));
+    connect(menu.addAction(QStringLiteral("Copy")), &QAction::triggered, this, [label] {
+        if (label)
+            QGuiApplication::clipboard()->setText(label->hasSelectedText() ? label->selectedText() : label->text());
+    });
+    connect(menu.addAction(QStringLiteral("Select All")), &QAction::triggered, this, [label] {
+        if (!label)
+            return;
+        label->setSelection(0, static_cast<int>(label->text().size()));
+        label->setFocus(Qt::PopupFocusReason);
+    });
+    menu.exec(event->globalPos());
 }
 
 bool ResultTileCanvas::forwardToLive(QMouseEvent *event)
@@ -652,7 +685,7 @@ void ResultTileCanvas::describeCurrent()
 {
     QString description = QStringLiteral("%1 tiles").arg(m_tiles.size());
     if (m_current >= 0) {
-        const QStringList texts = tileTexts(m_current);
+        layOutThrough(m_current);
         description = QStringLiteral("Tile %1 of %2: ").arg(m_current + 1).arg(m_tiles.size());
         const TileLayout &tile = geometry().layouts[static_cast<size_t>(m_current)];
         QStringList parts;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QTextLayout;
 
 // The tiles of a result page, painted: no widget per tile or per text. Tiles stand in columns
@@ -22,8 +23,8 @@ class QTextLayout;
 //
 // Field names and values stay selectable: the tile under the pointer, or the one chosen with the
 // keyboard, is shown as a live tile of selectable labels in the same place (copy and select-all
-// through the labels' own keys and context menu). Enter moves the keyboard into that tile, Escape
-// back to the tiles.
+// through the labels' keys, and a field's context menu offers both). Enter moves the keyboard into
+// that tile, Escape back to the tiles.
 class ResultTileCanvas : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -66,6 +67,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -100,6 +102,7 @@ private:
     Geometry &geometry();
     [[nodiscard]] const Geometry *currentGeometry() const;
     void useWidth(int viewportWidth);
+    void layOutNext(Geometry &g);
     void layOutTo(int contentBottom);
     void layOutThrough(int index);
     [[nodiscard]] TileLayout layOut(int index, int columnWidth) const;
@@ -114,6 +117,7 @@ private:
     void moveCurrent(int to);
     [[nodiscard]] int firstInSight() const;
     bool forwardToLive(QMouseEvent *event);
+    [[nodiscard]] QLabel *liveLabelAt(QPoint viewportPos) const;
 
     std::vector<Value> m_tiles;
     const ResultViews::RowSelection *m_selection;

@@ -45,6 +45,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -554,11 +557,49 @@ TEST(ResultTiles, CopyASelectedValue)
     // Moving on over another tile keeps the selection for the copy that follows.
     press(viewport, QEvent::MouseMove, canvas->tileRect(2).center(), Qt::NoButton);
     EXPECT_EQ(canvas->liveTile(), 1);
+    EXPECT_EQ(view.focusWidget(), value) << "the pressed label has the keyboard";
     QApplication::clipboard()->clear();
-    QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view.focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hex Bolt M8"));
-    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    value->setSelection(0, 0);
+    QTest::keyClick(view.focusWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(value->selectedText(), QStringLiteral("Hex Bolt M8")) << "select-all takes the value whole";
+
+    // A right press on a field offers copying and selecting all, nothing else; Copy without a
+    // selection takes the field's whole text.
+    const auto choose = [&](QPoint at, const QString &choice) {
+        QStringList offered;
+        QTimer::singleShot(0, [&offered, choice] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    offered << action->text();
+                for (QAction *action : menu->actions())
+                    if (action->text() == choice)
+                        action->trigger();
+                menu->close();
+            }
+        });
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &menuAsked);
+        return offered;
+    };
+    value->setSelection(0, 0);
+    QApplication::clipboard()->clear();
+    // Tile 2's "Each", where tile 1 (live, the same fields) shows its own.
+    QRect eachInTile;
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>(QStringLiteral("resultTileFieldValue")))
+        if (label->text() == QStringLiteral("Each"))
+            eachInTile = label->geometry();
+    ASSERT_FALSE(eachInTile.isEmpty());
+    const QPoint onEach = canvas->tileRect(2).topLeft() + eachInTile.topLeft() + QPoint(1, eachInTile.height() / 2);
+    EXPECT_EQ(choose(start, QStringLiteral("Copy")), (QStringList{QStringLiteral("Copy"), QStringLiteral("Select All")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hex Bolt M8"));
+    choose(onEach, QStringLiteral("Select All"));
+    EXPECT_EQ(canvas->liveTile(), 2) << "the pressed tile turns live";
+    auto *each = qobject_cast<QLabel *>(canvas->liveTileWidget()->childAt(onEach - canvas->liveTileWidget()->pos()));
+    ASSERT_NE(each, nullptr);
+    EXPECT_EQ(each->selectedText(), each->text());
+    EXPECT_EQ(each->text(), QStringLiteral("Each"));
 }
 
 // Only what the user scrolls to is laid out; each width once, and a width seen before is not laid
