@@ -396,8 +396,8 @@ void ResultTileCanvas::paintEvent(QPaintEvent *event)
             paintTile(painter, i, r.topLeft(), true);
         }
     }
-    // Laid out while painting: the scroll bar follows once this paint is over.
-    if (static_cast<int>(g.layouts.size()) != done || verticalScrollBar()->maximum() != std::max(0, contentHeight() - viewport()->height()))
+    // Tiles laid out for this paint change the scroll bar's estimate: it follows once the paint is over.
+    if (verticalScrollBar()->maximum() != std::max(0, contentHeight() - viewport()->height()))
         QMetaObject::invokeMethod(this, [this] { updateScrollRange(); }, Qt::QueuedConnection);
 }
 
