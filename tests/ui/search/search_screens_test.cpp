@@ -24,6 +24,7 @@
 #include "ui/form/entity_form_screen.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/result_list_views.h"
@@ -162,6 +163,20 @@ TEST_F(SearchScreensTest, TheLocalMenuPathsAreSearchedAndShownInEveryView)
         grabAt(&result, QStringLiteral("search_result_") + toValue(type).toLower());
         EXPECT_EQ(result.displayType(), type);
         ASSERT_NE(result.view(), nullptr);
+        if (type == SearchResultDisplayType::TILE) {
+            auto *tiles = qobject_cast<ResultTileView *>(result.view());
+            ASSERT_NE(tiles, nullptr);
+            ASSERT_NE(tiles->canvas(), nullptr);
+            EXPECT_EQ(tiles->tiles().size(), service->searchResult->items->size());
+            EXPECT_GT(tiles->laidOutTiles(), 0);
+            // Between the columns stands the screen's own colour.
+            show(&result, QSize(1280, 800));
+            ResultTileCanvas *canvas = tiles->canvas();
+            ASSERT_GT(tiles->columnCount(), 1);
+            const QImage shot = canvas->viewport()->grab().toImage();
+            const QPoint gap(canvas->tileRect(0).right() + 4, canvas->tileRect(0).top() + 10);
+            EXPECT_EQ(shot.pixelColor(gap).rgb(), KitStyle::headerBg().lighter(125).rgb());
+        }
         if (type == SearchResultDisplayType::TABLE) {
             auto *grid = result.findChild<ZanDataTable *>();
             ASSERT_NE(grid, nullptr);
