@@ -102,7 +102,11 @@ ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::
     setAccessibleDescription(QStringLiteral("%1 tiles").arg(m_tiles.size()));
 }
 
-ResultTileCanvas::~ResultTileCanvas() = default;
+ResultTileCanvas::~ResultTileCanvas()
+{
+    // Its labels report to this canvas: they go while it is still whole.
+    delete m_live.data();
+}
 
 // ---- Layout --------------------------------------------------------------------------------
 
