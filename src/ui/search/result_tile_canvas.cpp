@@ -3,6 +3,7 @@
 #include "core/shell/common_utils_colors.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -79,6 +80,75 @@ QLabel *liveText(const QString &text, const QFont &font, QColor color, const QRe
     return label;
 }
 
+// A tile as assistive tools see it: a list item named by its texts, where it is painted.
+class TileAccessible : public QAccessibleInterface {
+public:
+    TileAccessible(ResultTileCanvas *canvas, int index) : m_canvas(canvas), m_index(index) {}
+    [[nodiscard]] int index() const { return m_index; }
+
+    bool isValid() const override { return m_canvas && m_index < static_cast<int>(m_canvas->tiles().size()); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_canvas ? m_canvas->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return m_canvas ? QAccessible::queryAccessibleInterface(m_canvas) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return m_canvas && t == QAccessible::Name ? m_canvas->tileDescription(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_canvas)
+            return {};
+        const QRect at = m_canvas->tileRect(m_index);
+        return {m_canvas->viewport()->mapToGlobal(at.topLeft()), at.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        if (!m_canvas)
+            return state;
+        state.focused = m_canvas->hasFocus() && m_canvas->currentTile() == m_index;
+        state.offscreen = !m_canvas->tileRect(m_index).intersects(m_canvas->viewport()->rect());
+        return state;
+    }
+
+private:
+    QPointer<ResultTileCanvas> m_canvas;
+    int m_index;
+};
+
+// The canvas as a list whose items are its tiles.
+class CanvasAccessible : public QAccessibleWidget {
+public:
+    explicit CanvasAccessible(ResultTileCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::List) {}
+    int childCount() const override { return static_cast<int>(canvas()->tiles().size()); }
+    QAccessibleInterface *child(int index) const override { return canvas()->accessibleTile(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *tile = dynamic_cast<const TileAccessible *>(child);
+        return tile ? tile->index() : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return child(canvas()->tileAt(canvas()->viewport()->mapFromGlobal(QPoint(x, y))));
+    }
+
+private:
+    [[nodiscard]] ResultTileCanvas *canvas() const { return static_cast<ResultTileCanvas *>(widget()); }
+};
+
+QAccessibleInterface *canvasAccessible(const QString &, QObject *object)
+{
+    auto *canvas = qobject_cast<ResultTileCanvas *>(object);
+    return canvas ? new CanvasAccessible(canvas) : nullptr;
+}
+
 } // namespace
 
 ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::RowSelection *selection, QWidget *parent)
@@ -98,6 +168,8 @@ ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::
     m_nameFont = sized(font(), 12, QFont::Normal);
     m_valueFont = sized(font(), 13, QFont::Normal);
     verticalScrollBar()->setSingleStep(30);
+    static const bool accessible = (QAccessible::installFactory(canvasAccessible), true);
+    (void)accessible;
     setAccessibleName(QStringLiteral("Result tiles"));
     setAccessibleDescription(QStringLiteral("%1 tiles").arg(m_tiles.size()));
 }
@@ -106,6 +178,8 @@ ResultTileCanvas::~ResultTileCanvas()
 {
     // Its labels report to this canvas: they go while it is still whole.
     delete m_live.data();
+    for (const QAccessible::Id id : std::as_const(m_accessibleTiles))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 // ---- Layout --------------------------------------------------------------------------------
@@ -685,27 +759,46 @@ void ResultTileCanvas::ensureVisible(int index)
         bar->setValue(std::min(r.top(), r.bottom() - viewport()->height() + 1));
 }
 
+QString ResultTileCanvas::tileDescription(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_tiles.size()))
+        return {};
+    layOutThrough(index);
+    const TileLayout &tile = geometry().layouts[static_cast<size_t>(index)];
+    QStringList parts;
+    if (!tile.title.text.isEmpty())
+        parts << tile.title.text;
+    for (const FieldRow &row : tile.fields)
+        parts << row.fullName + QStringLiteral(": ") + row.value.text;
+    return QStringLiteral("Tile %1 of %2: ").arg(index + 1).arg(m_tiles.size()) + parts.join(QStringLiteral("; "));
+}
+
 void ResultTileCanvas::describeCurrent()
 {
-    QString description = QStringLiteral("%1 tiles").arg(m_tiles.size());
-    if (m_current >= 0) {
-        layOutThrough(m_current);
-        description = QStringLiteral("Tile %1 of %2: ").arg(m_current + 1).arg(m_tiles.size());
-        const TileLayout &tile = geometry().layouts[static_cast<size_t>(m_current)];
-        QStringList parts;
-        if (!tile.title.text.isEmpty())
-            parts << tile.title.text;
-        for (const FieldRow &row : tile.fields)
-            parts << row.fullName + QStringLiteral(": ") + row.value.text;
-        description += parts.join(QStringLiteral("; "));
+    const QString description = m_current >= 0 ? tileDescription(m_current) : QStringLiteral("%1 tiles").arg(m_tiles.size());
+    if (description != accessibleDescription()) {
+        setAccessibleDescription(description);
+        if (QAccessible::isActive()) {
+            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
     }
-    if (description == accessibleDescription())
-        return;
-    setAccessibleDescription(description);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+    if (m_current >= 0 && hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_current);
+        QAccessible::updateAccessibility(&focus);
     }
+}
+
+QAccessibleInterface *ResultTileCanvas::accessibleTile(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_tiles.size()))
+        return nullptr;
+    if (const auto known = m_accessibleTiles.find(index); known != m_accessibleTiles.end())
+        return QAccessible::accessibleInterface(*known);
+    auto *tile = new TileAccessible(this, index);
+    m_accessibleTiles.insert(index, QAccessible::registerAccessibleInterface(tile));
+    return tile;
 }
 
 int ResultTileCanvas::firstInSight() const

@@ -4,8 +4,10 @@
 #include "core/search/result_views.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -24,7 +26,7 @@ class QTextLayout;
 // Field names and values stay selectable: the tile under the pointer, or the one chosen with the
 // keyboard, is shown as a live tile of selectable labels in the same place (copy and select-all
 // through the labels' keys, and a field's context menu offers both). Enter moves the keyboard into
-// that tile, Escape back to the tiles.
+// that tile, Escape back to the tiles. Assistive tools see the canvas as a list of its tiles.
 class ResultTileCanvas : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -42,6 +44,10 @@ public:
     [[nodiscard]] int tileAt(QPoint viewportPos);
     // The texts a tile shows (title first, then each field's name and value), as painted.
     [[nodiscard]] QStringList tileTexts(int index);
+    // A tile's texts in one line for assistive tools ("Tile 5 of 10: title; name: value; ...").
+    [[nodiscard]] QString tileDescription(int index);
+    // The tile as an item of the canvas's accessible list.
+    [[nodiscard]] QAccessibleInterface *accessibleTile(int index);
     // The colour a tile is painted in.
     [[nodiscard]] QColor tileBackground(int index) const;
 
@@ -129,4 +135,5 @@ private:
     QPointer<QWidget> m_live;
     // The label a press on a painted tile went to: the drag that follows selects its text.
     QPointer<QWidget> m_pressTarget;
+    QHash<int, QAccessible::Id> m_accessibleTiles;
 };

@@ -41,6 +41,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -655,6 +656,32 @@ TEST(ResultTiles, LayOutOnlyWhatComesIntoSight)
     bar->setValue(bar->maximum());
     const int lastBottom = std::max({canvas->tileRect(997).bottom(), canvas->tileRect(998).bottom(), canvas->tileRect(999).bottom()});
     EXPECT_EQ(lastBottom + 1, canvas->viewport()->height()) << "at the end the scroll bar is exact";
+}
+
+// Assistive tools see the tiles as the items of a list, each named by its texts and placed where
+// it is painted.
+TEST(ResultTiles, AreTheItemsOfAnAccessibleList)
+{
+    const auto page = itemsPage(10);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(canvas);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Result tiles"));
+    EXPECT_EQ(list->childCount(), 10);
+    QAccessibleInterface *tile = list->child(4);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->role(), QAccessible::ListItem);
+    EXPECT_EQ(tile->text(QAccessible::Name),
+              QStringLiteral("Tile 5 of 10: Item Number : ITM-4; Description: Hex Bolt M8; Uom: Each"));
+    EXPECT_EQ(list->indexOfChild(tile), 4);
+    EXPECT_EQ(tile->parent(), list);
+    EXPECT_EQ(list->child(4), tile) << "one item per tile, kept";
+    const QRect painted = canvas->tileRect(2);
+    EXPECT_EQ(list->child(2)->rect(), QRect(canvas->viewport()->mapToGlobal(painted.topLeft()), painted.size()));
+    EXPECT_EQ(list->childAt(list->child(2)->rect().center().x(), list->child(2)->rect().center().y()), list->child(2));
 }
 
 // The keyboard moves between tiles, enters one to select its texts and comes back; the view says
