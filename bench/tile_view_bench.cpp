@@ -1,6 +1,6 @@
 // The tile view of a result page as a user meets it: shown and painted, timed in turns with the
-// list view of the same page (bench::timePair), and each step of scrolling down it: the next
-// tiles made when the end comes into sight, and the view painted again. bench/ratios.sh holds the
+// list view of the same page (bench::timePair), and each step of scrolling down it: the tiles
+// that come into sight laid out, and the view painted again. bench/ratios.sh holds the
 // tile view to twice the list view and each scroll step to one frame.
 #include "bench_support.h"
 #include "core/metadata/entity_definition.h"
@@ -10,7 +10,7 @@
 #include "ui/search/result_list_views.h"
 
 #include <QApplication>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -58,9 +58,9 @@ void BM_TileViewShown(benchmark::State &state)
 }
 BENCHMARK(BM_TileViewShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Scrolling down a shown tile view a wheel step at a time (120 pixels) through 200 tiles: each
-// step moves the view, paints what came into sight and, near the end of what is made, makes the
-// next tiles. The counter is the slowest step of the run.
+// Scrolling down a shown tile view a wheel step at a time (120 pixels) until 200 tiles have been
+// laid out: each step moves the view, lays out the tiles that came into sight and paints. The
+// counter is the slowest step of the run.
 void BM_TileViewScrollStep(benchmark::State &state)
 {
     if (!bench::widgetsReady()) {
@@ -76,20 +76,20 @@ void BM_TileViewScrollStep(benchmark::State &state)
         view.resize(1280, 700);
         view.show();
         QApplication::processEvents();
-        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("resultTiles"));
+        auto *scroll = view.findChild<QAbstractScrollArea *>(QStringLiteral("resultTiles"));
         state.ResumeTiming();
-        for (int step = 0; scroll && view.builtTiles() < 200 && step < 1000; ++step) {
+        for (int step = 0; scroll && view.laidOutTiles() < 200 && step < 1000; ++step) {
             const auto start = std::chrono::steady_clock::now();
             QScrollBar *bar = scroll->verticalScrollBar();
             bar->setValue(bar->value() + 120);
             QApplication::processEvents();
             slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
-        made = view.builtTiles();
+        made = view.laidOutTiles();
     }
     state.counters["slowest_step_ms"] = slowest;
-    // Tiles made by the end: the steps must have made new ones to be measured at all.
-    state.counters["tiles_made"] = made;
+    // Tiles laid out by the end: the steps must have brought new ones into sight to be measured.
+    state.counters["tiles_laid_out"] = made;
 }
 BENCHMARK(BM_TileViewScrollStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,18 +4,15 @@
 #include "core/foundation/capital_words.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/search_result.h"
-#include "core/shell/common_utils_colors.h"
 #include "core/shell/navigation_helpers.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/search/result_row_menu_button.h"
+#include "ui/search/result_tile_canvas.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,49 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A tile's rounded box in its row's colour, painted here: a style sheet per tile (or one on the
-// area around the tiles, which reaches every label inside) put each label through the style-sheet
-// machinery, the bulk of the time a page of tiles took to show.
-class TileBox : public QWidget {
-public:
-    explicit TileBox(QColor fill) : m_fill(fill) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QColor(0xB0, 0xBE, 0xC5));
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-
-private:
-    QColor m_fill;
-};
-
-// A plain, word-wrapped text of a tile in the font and colour given; field texts can be selected
-// and copied.
-QLabel *tileText(const QString &text, const QFont &font, const QPalette &palette, bool selectable)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setPalette(palette);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
-}
-
-QPalette textPalette(const QPalette &base, QColor color)
-{
-    QPalette palette = base;
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    return palette;
-}
 
 constexpr int kBatch = 30;
 const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
@@ -389,114 +343,40 @@ void ResultListView::resizeEvent(QResizeEvent *event)
 
 ResultTileView::ResultTileView(std::shared_ptr<SearchResult> page, ResultRowSettings settings, ResultViewHooks hooks,
                                ResultViews::RowSelection *selection, QWidget *parent)
-    : QWidget(parent), m_page(std::move(page)), m_settings(std::move(settings)), m_selection(selection)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("searchResultTile"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 0);
-    if (QWidget *chooser = makePostActionChooser(m_settings.definition, m_selection, hooks, this))
+    if (QWidget *chooser = makePostActionChooser(settings.definition, selection, std::move(hooks), this))
         outer->addWidget(chooser);
-    if (!m_page || !m_page->items) {
+    if (!page || !page->items) {
         outer->addWidget(noItemsLabel());
         outer->addStretch(1);
         return;
     }
-    m_tiles = ResultViews::regroupTiles(*m_page->items);
-    for (const Value &tile : m_tiles)
-        m_maxFields = std::max<int>(m_maxFields, tile.is_object() ? static_cast<int>(tile.size()) - 1 : 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("resultTiles"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // Transparent without a style sheet: one on the area would reach every tile inside it.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    const auto sized = [this](int pixels, QFont::Weight weight) {
-        QFont f = font();
-        f.setPixelSize(pixels);
-        f.setWeight(weight);
-        return f;
-    };
-    m_looks = {.title = sized(14, QFont::DemiBold),
-               .name = sized(12, QFont::Normal),
-               .value = sized(13, QFont::Normal),
-               .titleText = textPalette(palette(), QColor(0x26, 0x32, 0x38)),
-               .nameText = textPalette(palette(), QColor(0x45, 0x5A, 0x64)),
-               .valueText = textPalette(palette(), QColor(0x21, 0x21, 0x21))};
-    outer->addWidget(m_scroll, 1);
-    growOnScroll(m_scroll, this, [this] { buildUpTo(m_built + kBatch); });
-    rebuild();
+    m_canvas = new ResultTileCanvas(ResultViews::regroupTiles(*page->items), selection, this);
+    outer->addWidget(m_canvas, 1);
 }
 
-void ResultTileView::rebuild()
+void ResultTileView::setBackdrop(QColor color)
 {
-    if (!m_scroll)
-        return;
-    const int w = width() > 0 ? width() : 400;
-    const int columns = w >= 440 ? std::max(1, w / 400) : 1;
-    if (columns == m_columns && m_grid)
-        return;
-    m_columns = columns;
-    m_built = 0;
-    m_grid = new QWidget;
-    m_grid->setObjectName(QStringLiteral("resultTilesBody"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(8);
-    m_gridLayout->setAlignment(Qt::AlignTop);
-    for (int c = 0; c < m_columns; ++c)
-        m_gridLayout->setColumnStretch(c, 1);
-    m_scroll->setWidget(m_grid);
-    m_grid->setAutoFillBackground(false); // the area fills what it is given
-    buildUpTo(kBatch);
+    if (m_canvas)
+        m_canvas->setBackdrop(color);
 }
 
-void ResultTileView::buildUpTo(int count)
+int ResultTileView::laidOutTiles() const
 {
-    if (!m_gridLayout)
-        return;
-    const int target = std::min<int>(count, static_cast<int>(m_tiles.size()));
-    while (m_built < target) {
-        m_gridLayout->addWidget(makeTile(m_built), m_built / m_columns, m_built % m_columns);
-        ++m_built;
-    }
+    return m_canvas ? m_canvas->laidOutTiles() : 0;
 }
 
-QWidget *ResultTileView::makeTile(int index)
+int ResultTileView::columnCount() const
 {
-    const ResultViews::TileContent content = ResultViews::tileContent(m_tiles[static_cast<size_t>(index)]);
-    const bool selected = m_selection && m_selection->contains(index);
-    // The row's colour as a pale tint, so dark text stays readable on every tile.
-    const QColor tint = shell::getTextColor(index + 100);
-    const QColor background = selected ? kSelectedGreen : QColor::fromHslF(std::max(0.0f, tint.hslHueF()), 0.45f, 0.92f);
-    auto *tile = new TileBox(background);
-    tile->setObjectName(QStringLiteral("resultTile"));
-    auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(10, 6, 10, 8);
-    layout->setSpacing(3);
-    auto *title = tileText(content.title, m_looks.title, m_looks.titleText, false);
-    title->setObjectName(QStringLiteral("resultTileTitle"));
-    layout->addWidget(title);
-    const int nameWidth = std::min(160, std::max(90, width() / std::max(1, m_columns) / 3));
-    const QFontMetrics metrics(m_looks.name);
-    for (const auto &[name, text] : content.fields) {
-        auto *line = new QHBoxLayout;
-        // A field name stays on one line, shortened when it does not fit (the whole name is its
-        // tooltip): only values wrap, which spares a text layout per name.
-        auto *nameLabel = tileText(metrics.elidedText(name, Qt::ElideRight, nameWidth), m_looks.name, m_looks.nameText, true);
-        nameLabel->setWordWrap(false);
-        nameLabel->setToolTip(name);
-        nameLabel->setFixedWidth(nameWidth);
-        line->addWidget(nameLabel);
-        line->addWidget(tileText(text, m_looks.value, m_looks.valueText, true), 1);
-        layout->addLayout(line);
-    }
-    layout->addStretch(1);
-    return tile;
+    return m_canvas ? m_canvas->columnCount() : 0;
 }
 
-void ResultTileView::resizeEvent(QResizeEvent *event)
+const std::vector<Value> &ResultTileView::tiles() const
 {
-    QWidget::resizeEvent(event);
-    rebuild();
+    static const std::vector<Value> none;
+    return m_canvas ? m_canvas->tiles() : none;
 }

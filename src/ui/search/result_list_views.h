@@ -3,8 +3,7 @@
 #include "core/search/result_row_actions.h"
 #include "core/search/result_views.h"
 
-#include <QFont>
-#include <QPalette>
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +16,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class QGridLayout;
+class ResultTileCanvas;
 class SearchResult;
 
 // What a view hands back to the result screen.
@@ -86,38 +85,23 @@ private:
 };
 
 // The rows of a page as always-open tiles in columns of about 400 (one plain column below 440),
-// regrouped first when the rows are one row per attribute. Tiles are made as the user scrolls.
+// regrouped first when the rows are one row per attribute. The tiles are painted
+// (ResultTileCanvas), laid out as the user scrolls to them.
 class ResultTileView : public QWidget {
     Q_OBJECT
 public:
     ResultTileView(std::shared_ptr<SearchResult> page, ResultRowSettings settings, ResultViewHooks hooks,
                    ResultViews::RowSelection *selection, QWidget *parent = nullptr);
 
-    [[nodiscard]] int builtTiles() const { return m_built; }
-    [[nodiscard]] int columnCount() const { return m_columns; }
-    [[nodiscard]] const std::vector<Value> &tiles() const { return m_tiles; }
-    void buildUpTo(int count);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Tiles laid out so far at the current width (those in or above the sight).
+    [[nodiscard]] int laidOutTiles() const;
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] const std::vector<Value> &tiles() const;
+    // The colour the tiles stand on (the screen's body colour).
+    void setBackdrop(QColor color);
+    // The painted tiles; null when the page has no items.
+    [[nodiscard]] ResultTileCanvas *canvas() const { return m_canvas; }
 
 private:
-    void rebuild();
-    QWidget *makeTile(int index);
-
-    std::shared_ptr<SearchResult> m_page;
-    ResultRowSettings m_settings;
-    ResultViews::RowSelection *m_selection;
-    std::vector<Value> m_tiles;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_grid = nullptr;
-    QGridLayout *m_gridLayout = nullptr;
-    int m_columns = 0;
-    int m_built = 0;
-    int m_maxFields = 2;
-    // Fonts and colours of the tiles' texts, shared by every tile.
-    struct Looks {
-        QFont title, name, value;
-        QPalette titleText, nameText, valueText;
-    } m_looks;
+    ResultTileCanvas *m_canvas = nullptr;
 };

@@ -43,6 +43,12 @@ QToolButton *resultBarButton(const QString &name, const QString &icon, const QSt
     return button;
 }
 
+// The colour under the result views.
+QColor bodyColour()
+{
+    return KitStyle::headerBg().lighter(125);
+}
+
 } // namespace
 
 SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *parent)
@@ -68,7 +74,7 @@ SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *p
     }
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("resultBody"));
-    body->setStyleSheet(QStringLiteral("#resultBody { background: %1; }").arg(KitStyle::rgba(KitStyle::headerBg().lighter(125))));
+    body->setStyleSheet(QStringLiteral("#resultBody { background: %1; }").arg(KitStyle::rgba(bodyColour())));
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
@@ -207,7 +213,12 @@ void SearchResultScreen::rebuildView()
     QWidget *view = nullptr;
     switch (m_displayType) {
     case SearchResultDisplayType::TABLE: view = new ResultTableView(page, rowSettings(), m_editing ? m_editSession : nullptr); break;
-    case SearchResultDisplayType::TILE: view = new ResultTileView(page, rowSettings(), hooks, &m_selection); break;
+    case SearchResultDisplayType::TILE: {
+        auto *tiles = new ResultTileView(page, rowSettings(), hooks, &m_selection);
+        tiles->setBackdrop(bodyColour()); // painted by the tiles themselves
+        view = tiles;
+        break;
+    }
     case SearchResultDisplayType::LIST: view = new ResultListView(page, rowSettings(), hooks, &m_selection); break;
     }
     m_view = view;

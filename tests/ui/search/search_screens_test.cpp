@@ -12,6 +12,8 @@
 #include "core/search/result_edit_session.h"
 #include "core/search/result_export.h"
 #include "core/search/search_result.h"
+#include "core/search/search_result_repository.h"
+#include "core/shell/common_utils_colors.h"
 #include "core/search/search_result_service.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
@@ -22,11 +24,13 @@
 #include "ui/form/entity_form_screen.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/result_list_views.h"
 #include "ui/search/result_nav_bar.h"
 #include "ui/search/result_row_menu_button.h"
+#include "ui/search/result_tile_canvas.h"
 #include "ui/search/search_result_screen.h"
 #include "ui/search/search_screens.h"
 #include "ui/shell/navigator.h"
@@ -37,14 +41,23 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -151,6 +164,20 @@ TEST_F(SearchScreensTest, TheLocalMenuPathsAreSearchedAndShownInEveryView)
         grabAt(&result, QStringLiteral("search_result_") + toValue(type).toLower());
         EXPECT_EQ(result.displayType(), type);
         ASSERT_NE(result.view(), nullptr);
+        if (type == SearchResultDisplayType::TILE) {
+            auto *tiles = qobject_cast<ResultTileView *>(result.view());
+            ASSERT_NE(tiles, nullptr);
+            ASSERT_NE(tiles->canvas(), nullptr);
+            EXPECT_EQ(tiles->tiles().size(), service->searchResult->items->size());
+            EXPECT_GT(tiles->laidOutTiles(), 0);
+            // Between the columns stands the screen's own colour.
+            show(&result, QSize(1280, 800));
+            ResultTileCanvas *canvas = tiles->canvas();
+            ASSERT_GT(tiles->columnCount(), 1);
+            const QImage shot = canvas->viewport()->grab().toImage();
+            const QPoint gap(canvas->tileRect(0).right() + 4, canvas->tileRect(0).top() + 10);
+            EXPECT_EQ(shot.pixelColor(gap).rgb(), KitStyle::headerBg().lighter(125).rgb());
+        }
         if (type == SearchResultDisplayType::TABLE) {
             auto *grid = result.findChild<ZanDataTable *>();
             ASSERT_NE(grid, nullptr);
@@ -318,7 +345,8 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
     ShellServices::setNotices(previous);
 }
 
-// A tile shows what the server sent as text, never as markup, and every field is there.
+// A tile shows what the server sent as text, never as markup, and every field is there: painted,
+// and as the selectable labels of the tile under the pointer.
 TEST(ResultTiles, ShowEveryFieldAsPlainText)
 {
     auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10);
@@ -328,14 +356,360 @@ TEST(ResultTiles, ShowEveryFieldAsPlainText)
     ResultTileView view(page, settings, ResultViewHooks{}, nullptr);
     view.resize(800, 600);
     (void)view.grab();
+    ResultTileCanvas *canvas = view.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const QStringList painted = canvas->tileTexts(0);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(canvas->tileRect(0).center()), QPointF(canvas->tileRect(0).center()),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas->viewport(), &hover);
+    ASSERT_NE(canvas->liveTileWidget(), nullptr) << "the tile under the pointer is live";
     QStringList texts;
-    for (QLabel *label : view.findChildren<QLabel *>()) {
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>()) {
         texts << label->text();
-        if (label->text().contains(QLatin1Char('<')))
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
-    for (const char *shown : {"Item Number : ITM-1", "Note", "<b>bold</b> & <i>more</i>", "Uom", "Each"})
+    for (const char *shown : {"Item Number : ITM-1", "Note", "<b>bold</b> & <i>more</i>", "Uom", "Each"}) {
+        EXPECT_TRUE(painted.contains(QString::fromUtf8(shown))) << shown << " in " << painted.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown << " in " << texts.join(" | ").toStdString();
+    }
+}
+
+namespace {
+
+// A page of `rows` items as the Oracle Cloud connector reads it.
+std::shared_ptr<SearchResult> itemsPage(int rows, const std::function<Value(int)> &extra = {})
+{
+    Value items = Value::array();
+    for (int i = 0; i < rows; ++i) {
+        Value item{{"ItemNumber", "ITM-" + std::to_string(i)}, {"Description", "Hex Bolt M8"}, {"Uom", "Each"}};
+        if (extra)
+            item.update(extra(i));
+        items.push_back(std::move(item));
+    }
+    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), rows);
+    const Value reply{{"items", items}, {"count", rows}, {"hasMore", false}, {"limit", rows}, {"offset", 0}};
+    (void)SearchResultRepository::readReply(EntityType::oracleCloud, QString::fromStdString(reply.dump()), *page);
+    return page;
+}
+
+ResultRowSettings itemSettings()
+{
+    ResultRowSettings settings;
+    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::oracleCloud);
+    return settings;
+}
+
+void settle(QWidget *w, QSize size)
+{
+    w->resize(size);
+    w->show();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+}
+
+void press(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// Columns by the view's width: one below 440, then one per 400; column h holds the tiles h, h + C,
+// ..., each tile right under the one before it in its column.
+TEST(ResultTiles, StandInColumnsByTheWidth)
+{
+    const auto page = itemsPage(7);
+    const struct {
+        int width;
+        int columns;
+    } cases[] = {{390, 1}, {439, 1}, {440, 1}, {799, 1}, {800, 2}, {1280, 3}};
+    for (const auto &c : cases) {
+        ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+        settle(&view, QSize(c.width, 700));
+        ResultTileCanvas *canvas = view.canvas();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(view.columnCount(), c.columns) << c.width;
+        for (int i = 0; i < 7; ++i) {
+            const QRect tile = canvas->tileRect(i);
+            const QRect first = canvas->tileRect(i % c.columns);
+            EXPECT_EQ(tile.left(), first.left()) << "tile " << i << " stands in column " << i % c.columns << " at " << c.width;
+            if (i >= c.columns)
+                EXPECT_EQ(tile.top(), canvas->tileRect(i - c.columns).bottom() + 1 + 8) << "tile " << i << " at " << c.width;
+            if (i % c.columns > 0)
+                EXPECT_GT(tile.left(), canvas->tileRect(i - 1).right()) << "columns stand side by side";
+            EXPECT_LE(tile.right(), canvas->viewport()->width()) << "no tile reaches past the view";
+        }
+    }
+}
+
+// Each tile in its row's pale tint, a selected one light green, as painted.
+TEST(ResultTiles, PaintEachTileInItsColour)
+{
+    const auto page = itemsPage(4);
+    ResultViews::RowSelection selection;
+    selection.select(2);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, &selection);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    const QImage shot = canvas->viewport()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        const QColor tint = shell::getTextColor(i + 100);
+        const QColor expected = i == 2 ? QColor::fromRgba(0xFFBFE6C0)
+                                       : QColor::fromHslF(std::max(0.0f, tint.hslHueF()), 0.45f, 0.92f);
+        EXPECT_EQ(canvas->tileBackground(i), expected) << i;
+        // Inside the box, left of every text.
+        const QRect r = canvas->tileRect(i);
+        EXPECT_EQ(shot.pixelColor(r.left() + 4, r.center().y()).rgb(), expected.rgb()) << "tile " << i;
+    }
+    EXPECT_NE(canvas->tileBackground(0), canvas->tileBackground(1)) << "rows are told apart by colour";
+}
+
+// A long value wraps inside its tile, a long name is cut short with its whole name at hand.
+TEST(ResultTiles, WrapLongValuesAndShortenLongNames)
+{
+    const QString longValue = QStringLiteral("a value long enough to need several lines in a tile of four hundred "
+                                             "pixels, and then some more words to be sure of it");
+    const QString longName = QStringLiteral("AFieldNameFarTooLongForItsBoxOfOneHundredAndSixty");
+    // The same fields in both tiles; only the first one's remark is long.
+    const auto page = itemsPage(2, [&](int i) {
+        return Value{{"Remark", i == 0 ? longValue.toStdString() : "short"}, {longName.toStdString(), "x"}};
+    });
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    EXPECT_GT(canvas->tileRect(0).height(), canvas->tileRect(1).height() + 25) << "the wrapped value makes its tile taller";
+    const QStringList texts = canvas->tileTexts(0);
+    EXPECT_TRUE(texts.contains(longValue)) << "the value is whole, only wrapped";
+    const auto shortened = std::find_if(texts.begin(), texts.end(), [](const QString &t) { return t.endsWith(QChar(0x2026)); });
+    ASSERT_NE(shortened, texts.end());
+    EXPECT_TRUE(longName.startsWith(shortened->chopped(1)));
+
+    canvas->showLive(0);
+    QLabel *name = nullptr;
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>(QStringLiteral("resultTileFieldName")))
+        if (label->text() == *shortened)
+            name = label;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->toolTip(), longName);
+}
+
+// The tile under the pointer turns live without a visible change: its labels stand exactly where
+// the texts were painted, wrapped and shortened alike.
+TEST(ResultTiles, ALiveTileLooksLikeItsPaintedSelf)
+{
+    const auto page = itemsPage(3, [](int i) {
+        return Value{{"Remark", i == 0 ? "a remark long enough to wrap over two or three lines of the tile's value column" : "short"},
+                     {"AVeryLongFieldNameThatDoesNotFitItsBox", "x"}};
+    });
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+        settle(&view, size);
+        ResultTileCanvas *canvas = view.canvas();
+        const QRect tile = canvas->tileRect(0);
+        const QImage painted = canvas->viewport()->grab(tile).toImage();
+        press(canvas->viewport(), QEvent::MouseMove, tile.center(), Qt::NoButton);
+        ASSERT_EQ(canvas->liveTile(), 0);
+        const QImage live = canvas->viewport()->grab(tile).toImage();
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                differing += painted.pixel(x, y) != live.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "at " << size.width() << " wide";
+    }
+}
+
+// Without items the view says so, and paints no tiles.
+TEST(ResultTiles, SayNoItemsFoundWithoutItems)
+{
+    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(390, 844));
+    auto *label = view.findChild<QLabel *>(QStringLiteral("noItemsFound"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("No items found"));
+    EXPECT_EQ(view.canvas(), nullptr);
+    EXPECT_EQ(view.laidOutTiles(), 0);
+}
+
+// Pressing on a painted value and dragging selects its text; the keys copy it.
+TEST(ResultTiles, CopyASelectedValue)
+{
+    const auto page = itemsPage(3);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    canvas->showLive(-1);
+    ASSERT_EQ(canvas->liveTile(), -1);
+    // Where tile 1 paints "Hex Bolt M8": found through the live tile's own placing.
+    canvas->showLive(1);
+    QLabel *value = nullptr;
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>(QStringLiteral("resultTileFieldValue")))
+        if (label->text() == QStringLiteral("Hex Bolt M8"))
+            value = label;
+    ASSERT_NE(value, nullptr);
+    const QRect inTile = value->geometry();
+    canvas->showLive(-1);
+
+    QWidget *viewport = canvas->viewport();
+    const QPoint origin = canvas->tileRect(1).topLeft() + inTile.topLeft();
+    const QPoint start = origin + QPoint(1, inTile.height() / 2);
+    const QPoint end = origin + QPoint(inTile.width() - 2, inTile.height() / 2);
+    press(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    ASSERT_EQ(canvas->liveTile(), 1) << "the pressed tile turns live under the press";
+    EXPECT_EQ(canvas->currentTile(), 1);
+    press(viewport, QEvent::MouseMove, end, Qt::LeftButton);
+    press(viewport, QEvent::MouseButtonRelease, end, Qt::NoButton);
+    value = nullptr;
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>(QStringLiteral("resultTileFieldValue")))
+        if (label->hasSelectedText())
+            value = label;
+    ASSERT_NE(value, nullptr) << "the drag selected a value";
+    EXPECT_EQ(value->selectedText(), QStringLiteral("Hex Bolt M8"));
+
+    // Moving on over another tile keeps the selection for the copy that follows.
+    press(viewport, QEvent::MouseMove, canvas->tileRect(2).center(), Qt::NoButton);
+    EXPECT_EQ(canvas->liveTile(), 1);
+    EXPECT_EQ(view.focusWidget(), value) << "the pressed label has the keyboard";
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view.focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hex Bolt M8"));
+    value->setSelection(0, 0);
+    QTest::keyClick(view.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(value->selectedText(), QStringLiteral("Hex Bolt M8")) << "select-all takes the value whole";
+
+    // A right press on a field offers copying and selecting all, nothing else; Copy without a
+    // selection takes the field's whole text.
+    const auto choose = [&](QPoint at, const QString &choice) {
+        QStringList offered;
+        QTimer::singleShot(0, [&offered, choice] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    offered << action->text();
+                for (QAction *action : menu->actions())
+                    if (action->text() == choice)
+                        action->trigger();
+                menu->close();
+            }
+        });
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &menuAsked);
+        return offered;
+    };
+    value->setSelection(0, 0);
+    QApplication::clipboard()->clear();
+    // Tile 2's "Each", where tile 1 (live, the same fields) shows its own.
+    QRect eachInTile;
+    for (QLabel *label : canvas->liveTileWidget()->findChildren<QLabel *>(QStringLiteral("resultTileFieldValue")))
+        if (label->text() == QStringLiteral("Each"))
+            eachInTile = label->geometry();
+    ASSERT_FALSE(eachInTile.isEmpty());
+    const QPoint onEach = canvas->tileRect(2).topLeft() + eachInTile.topLeft() + QPoint(1, eachInTile.height() / 2);
+    EXPECT_EQ(choose(start, QStringLiteral("Copy")), (QStringList{QStringLiteral("Copy"), QStringLiteral("Select All")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hex Bolt M8"));
+    choose(onEach, QStringLiteral("Select All"));
+    EXPECT_EQ(canvas->liveTile(), 2) << "the pressed tile turns live";
+    auto *each = qobject_cast<QLabel *>(canvas->liveTileWidget()->childAt(onEach - canvas->liveTileWidget()->pos()));
+    ASSERT_NE(each, nullptr);
+    EXPECT_EQ(each->selectedText(), each->text());
+    EXPECT_EQ(each->text(), QStringLiteral("Each"));
+}
+
+// Only what the user scrolls to is laid out; each width once, and a width seen before is not laid
+// out again; the first tile in sight stays in sight across a resize.
+TEST(ResultTiles, LayOutOnlyWhatComesIntoSight)
+{
+    const auto page = itemsPage(1000);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    const int first = view.laidOutTiles();
+    EXPECT_GT(first, 3);
+    EXPECT_LT(first, 60) << "a window's worth, not the page";
+    QScrollBar *bar = canvas->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the scroll bar reaches past what was laid out";
+
+    bar->setValue(bar->value() + 10 * bar->pageStep());
+    QApplication::processEvents();
+    const int scrolled = view.laidOutTiles();
+    EXPECT_GT(scrolled, first);
+    EXPECT_LT(scrolled, 400);
+    const int inSight = canvas->tileAt(QPoint(10, 20));
+    ASSERT_GE(inSight, 0);
+
+    settle(&view, QSize(900, 700));
+    EXPECT_EQ(view.columnCount(), 2);
+    EXPECT_LE(view.laidOutTiles(), inSight + 2 * first) << "the new width is laid out only as far as it shows";
+    const QRect kept = canvas->tileRect(inSight);
+    EXPECT_TRUE(kept.intersects(canvas->viewport()->rect())) << "tile " << inSight << " still in sight: " << kept.top();
+
+    settle(&view, QSize(1280, 700));
+    EXPECT_GE(view.laidOutTiles(), scrolled) << "a width seen before keeps its layout";
+
+    QTest::keyClick(canvas, Qt::Key_End);
+    EXPECT_EQ(canvas->currentTile(), 999);
+    EXPECT_EQ(view.laidOutTiles(), 1000);
+    EXPECT_TRUE(canvas->tileRect(999).intersects(canvas->viewport()->rect()));
+    bar->setValue(bar->maximum());
+    const int lastBottom = std::max({canvas->tileRect(997).bottom(), canvas->tileRect(998).bottom(), canvas->tileRect(999).bottom()});
+    EXPECT_EQ(lastBottom + 1, canvas->viewport()->height()) << "at the end the scroll bar is exact";
+}
+
+// Assistive tools see the tiles as the items of a list, each named by its texts and placed where
+// it is painted.
+TEST(ResultTiles, AreTheItemsOfAnAccessibleList)
+{
+    const auto page = itemsPage(10);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(canvas);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Result tiles"));
+    EXPECT_EQ(list->childCount(), 10);
+    QAccessibleInterface *tile = list->child(4);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->role(), QAccessible::ListItem);
+    EXPECT_EQ(tile->text(QAccessible::Name),
+              QStringLiteral("Tile 5 of 10: Item Number : ITM-4; Description: Hex Bolt M8; Uom: Each"));
+    EXPECT_EQ(list->indexOfChild(tile), 4);
+    EXPECT_EQ(tile->parent(), list);
+    EXPECT_EQ(list->child(4), tile) << "one item per tile, kept";
+    const QRect painted = canvas->tileRect(2);
+    EXPECT_EQ(list->child(2)->rect(), QRect(canvas->viewport()->mapToGlobal(painted.topLeft()), painted.size()));
+    EXPECT_EQ(list->childAt(list->child(2)->rect().center().x(), list->child(2)->rect().center().y()), list->child(2));
+}
+
+// The keyboard moves between tiles, enters one to select its texts and comes back; the view says
+// which tile it is on.
+TEST(ResultTiles, TheKeyboardMovesBetweenTilesAndIntoOne)
+{
+    const auto page = itemsPage(10);
+    ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 700));
+    ResultTileCanvas *canvas = view.canvas();
+    EXPECT_EQ(canvas->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(canvas->accessibleName(), QStringLiteral("Result tiles"));
+    EXPECT_EQ(canvas->accessibleDescription(), QStringLiteral("10 tiles"));
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(canvas->currentTile(), 0) << "the first key lands on the first tile in sight";
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    EXPECT_EQ(canvas->currentTile(), 4) << "down is the next tile of the column";
+    EXPECT_TRUE(canvas->accessibleDescription().startsWith(QStringLiteral("Tile 5 of 10: Item Number : ITM-4")))
+        << canvas->accessibleDescription().toStdString();
+    EXPECT_TRUE(canvas->accessibleDescription().contains(QStringLiteral("Description: Hex Bolt M8")));
+    QTest::keyClick(canvas, Qt::Key_Return);
+    EXPECT_EQ(canvas->liveTile(), 4);
+    auto *focused = qobject_cast<QLabel *>(view.focusWidget());
+    ASSERT_NE(focused, nullptr) << "Enter goes into the tile";
+    EXPECT_EQ(focused->parentWidget(), canvas->liveTileWidget());
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(view.focusWidget(), canvas) << "Escape comes back to the tiles";
 }
 
 } // namespace
