@@ -69,14 +69,18 @@ public:
         return future;
     }
 
+    // Answers once the worker holds the file no more: a statement stepping now is stopped at its
+    // next step and waited for, and the kept reading connection is closed here (the worker is
+    // between uses of it then). Only then may the caller replace or move the file: some systems
+    // refuse to rename a file that is open.
     void closeConnections()
     {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_closings;
-        // A statement stepping now stops at its next row; one about to start is caught by the
-        // closings count after it ends.
         if (m_running)
             sqlite3_interrupt(m_running);
+        m_idle.wait(lock, [this] { return !m_inUse; });
+        m_reading.close();
     }
 
     [[nodiscard]] int pending() const { return m_pending.load(); }
@@ -109,9 +113,29 @@ private:
             job->finished.finish();
             --m_pending;
         }
+        const std::lock_guard lock(m_mutex);
         m_reading.close();
     }
 
+    // The worker's use of the file: begun only while the job's file is still the one the app keeps
+    // open (false otherwise), ended before closeConnections() may close it.
+    bool beginUse(const ReadJob &job)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (job.closings != m_closings || m_stopping)
+            return false;
+        m_inUse = true;
+        return true;
+    }
+    // Ends the use; false when the file was closed meanwhile.
+    bool endUse(const ReadJob &job)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_inUse = false;
+        m_running = nullptr;
+        m_idle.notify_all();
+        return job.closings == m_closings && !m_stopping;
+    }
     // Makes `db` the connection that closeConnections() interrupts (null: none); false, and none,
     // when the file was closed since the job was asked for.
     bool runOn(const ReadJob &job, sqlite3 *db)
@@ -124,7 +148,6 @@ private:
 
     void answer(ReadJob &job)
     {
-        const BackgroundReads::Read &read = job.read;
         std::function<void()> gate;
         {
             const std::lock_guard lock(m_mutex);
@@ -132,41 +155,54 @@ private:
         }
         if (gate)
             gate();
+        if (!beginUse(job)) {
+            job.answer.stopped = true;
+            return;
+        }
         makeIndexes(job);
+        std::vector<Value> rows;
+        std::optional<QString> error;
+        bool interrupted = false;
         try {
-            if (!m_reading.isOpen() || m_readingPath != read.path || m_readingClosings != job.closings) {
-                m_reading.close();
-                m_reading = Database::openReadOnly(read.path);
-                m_readingPath = read.path;
-                m_readingClosings = job.closings;
-            }
-            Statement first(m_reading, read.sql);
-            if (!runOn(job, m_reading.handle())) {
-                job.answer.stopped = true;
-                return;
-            }
-            std::vector<Value> rows = BackgroundReads::readWith(m_reading, first, read);
-            if (runOn(job, nullptr))
-                job.answer.rows = std::move(rows);
-            else
-                job.answer.stopped = true;
+            rows = read(job);
         } catch (const std::exception &e) {
             const auto *dbError = dynamic_cast<const DbError *>(&e);
-            const bool interrupted = dbError && (dbError->code() & 0xff) == SQLITE_INTERRUPT;
-            if (!runOn(job, nullptr) || interrupted)
-                job.answer.stopped = true;
-            else
-                job.answer.error = QString::fromUtf8(e.what());
+            interrupted = dbError && (dbError->code() & 0xff) == SQLITE_INTERRUPT;
+            error = QString::fromUtf8(e.what());
         }
+        if (!endUse(job) || interrupted)
+            job.answer.stopped = true;
+        else if (error)
+            job.answer.error = std::move(error);
+        else
+            job.answer.rows = std::move(rows);
+    }
+
+    // Between beginUse() and endUse() only.
+    std::vector<Value> read(const ReadJob &job)
+    {
+        const BackgroundReads::Read &read = job.read;
+        if (!m_reading.isOpen() || m_readingPath != read.path) {
+            m_reading.close();
+            m_reading = Database::openReadOnly(read.path);
+            m_readingPath = read.path;
+        }
+        Statement first(m_reading, read.sql);
+        if (!runOn(job, m_reading.handle()))
+            return {};
+        std::vector<Value> rows = BackgroundReads::readWith(m_reading, first, read);
+        (void)runOn(job, nullptr);
+        return rows;
     }
 
     // The indexes are made through a connection of their own, opened read-write for them only.
     // Its page cache does not spill while an index is built: a spill would lock the file against
     // the window's own reads for the rest of the build, while unspilled pages lock it only for the
     // commit. An index that cannot be made is logged, and the read runs without it.
+    // Between beginUse() and endUse() only.
     void makeIndexes(const ReadJob &job)
     {
-        if (job.read.indexes.empty() || !runOn(job, nullptr))
+        if (job.read.indexes.empty())
             return;
         try {
             Database writer = Database::open(job.read.path);
@@ -189,6 +225,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle; // m_inUse fell
+    bool m_inUse = false;           // the worker uses the file now (its connections may be open)
     std::deque<std::shared_ptr<ReadJob>> m_jobs;
     quint64 m_closings = 0;
     bool m_stopping = false;
@@ -197,10 +235,10 @@ private:
     std::function<void()> m_gate;
     std::thread m_thread;
 
-    // The worker thread's own reading connection, kept between reads of the same file.
+    // The reading connection, kept between reads of the same file; used by the worker thread
+    // between beginUse() and endUse(), closed by closeConnections() outside them.
     Database m_reading;
     QString m_readingPath;
-    quint64 m_readingClosings = 0;
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 
@@ -221,3 +223,23 @@ TEST_F(BackgroundSearch, ARepointedOrResetConnectionGetsNoRowsOfTheOldFile)
         connection().reInitializeDb();
     }
 }
+
+// A factory reset writes a new file over the old one, which some systems refuse while any handle
+// on it is open: once the connection is closed, the worker holds the file no more.
+TEST_F(BackgroundSearch, AClosedConnectionLeavesNoHandleOnTheFile)
+{
+    fillLarge();
+    ASSERT_EQ(awaited({.values = {{"rest_type_name", "name 5"}}, .limit = 10}).size(), 10u);
+    const QString path = QFileInfo(connection().dbPath()).canonicalFilePath();
+    const auto handlesOnFile = [&] {
+        int count = 0;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == path)
+                ++count;
+        return count;
+    };
+    ASSERT_GT(handlesOnFile(), 0) << "the window's connection is open";
+    connection().close();
+    EXPECT_EQ(handlesOnFile(), 0);
+}
+
