@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <functional>
 
 using namespace std::chrono_literals;
 

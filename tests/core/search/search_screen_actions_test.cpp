@@ -22,6 +22,7 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QUrlQuery>
 
