@@ -133,13 +133,15 @@ Database &DbConnection::databaseReportedByCaller()
 void DbConnection::close()
 {
     ++m_closings;
-    BackgroundReads::closeConnections();
     m_keysetPages.forget();
     m_searchIndexes.forget();
     forgetLastWrites();
     m_statements.clear();
     m_schema.forget();
     m_db.close();
+    // After this connection let go of its locks: a worker's read waiting for them would otherwise
+    // wait out its busy timeout before it could stop.
+    BackgroundReads::closeConnections();
 }
 
 void DbConnection::openDatabase()
