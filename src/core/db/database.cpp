@@ -37,8 +37,17 @@ void Database::Closer::operator()(sqlite3 *db) const
 
 Database Database::open(const QString &path, bool create)
 {
+    return openWith(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+Database Database::openReadOnly(const QString &path)
+{
+    return openWith(path, SQLITE_OPEN_READONLY);
+}
+
+Database Database::openWith(const QString &path, int flags)
+{
     sqlite3 *raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     Database db;
     db.m_handle.reset(raw);

@@ -23,6 +23,8 @@ class Database
 public:
     // Opens an existing file read-write; `create` also makes a missing file.
     [[nodiscard]] static Database open(const QString &path, bool create = false);
+    // Opens an existing file for reading only: any write through the handle fails.
+    [[nodiscard]] static Database openReadOnly(const QString &path);
 
     Database() = default;
     Database(Database &&) noexcept = default;
@@ -49,6 +51,7 @@ public:
     void setUserVersion(int version);
 
 private:
+    [[nodiscard]] static Database openWith(const QString &path, int flags);
     struct Closer {
         void operator()(sqlite3 *db) const;
     };

@@ -1,5 +1,6 @@
 #include "core/db/db_connection.h"
 
+#include "core/db/background_reads.h"
 #include "core/db/db_error.h"
 #include "core/db/local_schema.h"
 #include "core/foundation/file_utils.h"
@@ -131,12 +132,16 @@ Database &DbConnection::databaseReportedByCaller()
 
 void DbConnection::close()
 {
+    ++m_closings;
     m_keysetPages.forget();
     m_searchIndexes.forget();
     forgetLastWrites();
     m_statements.clear();
     m_schema.forget();
     m_db.close();
+    // After this connection let go of its locks: a worker's read waiting for them would otherwise
+    // wait out its busy timeout before it could stop.
+    BackgroundReads::closeConnections();
 }
 
 void DbConnection::openDatabase()
@@ -271,6 +276,7 @@ Statement &DbConnection::cachedStatement(const QString &sql)
 
 void DbConnection::schemaMayHaveChanged()
 {
+    ++m_schemaChanges;
     m_schema.forget();
     m_keysetPages.forget();
     m_searchIndexes.forget();
@@ -471,9 +477,21 @@ Value DbConnection::findById(const QString &table, const QString &keyColumn, con
     }
 }
 
-std::vector<Value> DbConnection::findByColumnValues(const QString &table, const ColumnSearch &search)
+// A search's statements, and what keeps its page's end once its rows are read.
+struct DbConnection::PlannedSearch {
+    BackgroundReads::Read read;
+    std::string pagesKey; // empty: the page's end is not kept
+    int page = 0;
+    qint64 pageRows = 0;
+    qint64 changes = 0;
+    QString key;
+    std::optional<QString> spelledOrder;
+};
+
+DbConnection::PlannedSearch DbConnection::planSearch(const QString &table, const ColumnSearch &search, bool indexHere)
 {
     Database &db = database();
+    PlannedSearch plan;
     const QString quotedTable = m_schema.quotedTable(db, table);
     const auto column = [&](const QString &name) { return m_schema.quotedColumn(db, table, name); };
     QStringList conditions;
@@ -553,7 +571,10 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
                 seekable << c.fieldName;
     }
     // A large table is found or ordered through an index on the column from its first such search.
-    m_searchIndexes.indexLargeTable(db, m_schema, table, seekable);
+    if (indexHere)
+        m_searchIndexes.indexLargeTable(db, m_schema, table, seekable);
+    else
+        plan.read.indexes = m_searchIndexes.largeTableIndexes(db, m_schema, table, seekable);
 
     // Pages of a table with an integer row key are in a total order (ties follow the key in the
     // order's direction; a search without an order of its own keeps the table's key order), so a
@@ -602,31 +623,65 @@ std::vector<Value> DbConnection::findByColumnValues(const QString &table, const 
     }
     const QString sql = selectText(conditions, limitMark, offsetMark);
     qCDebug(lcDb) << "_findByColumnValuesForEqualColumns querySQL : " << sql;
-    // Paging through a result runs the same text again and again: prepared once.
-    Statement &st = cachedStatement(sql);
-    std::vector<Value> rows;
-    try {
-        st.bindAll(params);
-        rows = st.allRows();
-    } catch (...) {
-        st.reset(); // a kept statement left mid-way would hold its read open
-        throw;
+    plan.read.sql = sql.toStdString();
+    if (!nullTail.isEmpty()) {
+        plan.read.tailSql = selectText(nullTail, limitMark, {}).toStdString();
+        plan.read.limitParam = size_t(limitMark.mid(1).toInt() - 1);
+        plan.read.limit = *search.limit;
     }
-    st.reset();
-    if (!nullTail.isEmpty() && rows.size() < size_t(*search.limit)) {
-        Statement tail(db, selectText(nullTail, limitMark, {}).toStdString());
-        SqlParams tailParams = params;
-        tailParams[size_t(limitMark.mid(1).toInt() - 1)] = Value(qint64(*search.limit) - qint64(rows.size()));
-        tail.bindAll(tailParams);
-        for (Value &row : tail.allRows())
-            rows.push_back(std::move(row));
-    }
-    if (key && rows.size() == size_t(*search.limit)) {
-        const std::optional<QString> spelledOrder =
+    plan.read.params = std::move(params);
+    if (key) {
+        plan.pagesKey = std::move(pagesKey);
+        plan.page = page;
+        plan.changes = db.totalChanges();
+        plan.key = *key;
+        plan.pageRows = *search.limit;
+        plan.spelledOrder =
             orderColumn ? std::optional(m_schema.spelledColumn(db, table, *orderColumn).value_or(*orderColumn)) : std::nullopt;
-        m_keysetPages.rememberEnd(pagesKey, page, db.totalChanges(), rows.back(), *key, spelledOrder);
     }
+    return plan;
+}
+
+void DbConnection::keepPageEnd(const PlannedSearch &plan, const std::vector<Value> &rows)
+{
+    if (!plan.pagesKey.empty() && qint64(rows.size()) == plan.pageRows && !rows.empty())
+        m_keysetPages.rememberEnd(plan.pagesKey, plan.page, plan.changes, rows.back(), plan.key, plan.spelledOrder);
+}
+
+std::vector<Value> DbConnection::findByColumnValues(const QString &table, const ColumnSearch &search)
+{
+    const PlannedSearch plan = planSearch(table, search, true);
+    // Paging through a result runs the same text again and again: prepared once.
+    Statement &st = cachedStatement(QString::fromStdString(plan.read.sql));
+    std::vector<Value> rows = BackgroundReads::readWith(m_db, st, plan.read);
+    keepPageEnd(plan, rows);
     return rows;
+}
+
+QCoro::Task<std::vector<Value>> DbConnection::findByColumnValuesAwaited(QString table, ColumnSearch search)
+{
+    Database &db = database();
+    if (!SearchIndexes::isLarge(db, m_schema, table)) {
+        std::vector<Value> rows = findByColumnValues(table, search);
+        co_return rows;
+    }
+    const PlannedSearch plan = planSearch(table, search, false);
+    const quint64 closings = m_closings;
+    const quint64 schemaChanges = m_schemaChanges;
+    BackgroundReads::Read read = plan.read;
+    read.path = m_dbPath;
+    auto reading = BackgroundReads::run(std::move(read));
+    BackgroundReads::Answer answer = co_await std::move(reading);
+    // Rows of a file closed, replaced or moved meanwhile belong to no page the user can see now.
+    if (answer.stopped || closings != m_closings)
+        throw DbError(QStringLiteral("the database was closed while the search of %1 ran").arg(table));
+    if (answer.error)
+        throw DbError(*answer.error);
+    // Page ends are kept only while the schema they were read under holds.
+    if (schemaChanges == m_schemaChanges)
+        keepPageEnd(plan, answer.rows);
+    std::vector<Value> rows = std::move(answer.rows);
+    co_return rows;
 }
 
 std::vector<Value> DbConnection::findBySQL(const QString &sql, const SqlParams &params)

@@ -8,6 +8,7 @@
 #include "core/db/search_criteria.h"
 #include "core/db/search_indexes.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -93,6 +94,11 @@ public:
     // query, and after a failure).
     Value findById(const QString &table, const QString &keyColumn, const Value &id);
     std::vector<Value> findByColumnValues(const QString &table, const ColumnSearch &search);
+    // The same rows by the same statements; a table of SearchIndexes::kLargeTable rows or more is
+    // read (and given its missing search indexes) on BackgroundReads' thread while the caller's
+    // event loop runs on. A small table is read at once. Throws what findByColumnValues throws, and
+    // DbError when the connection was closed (the file replaced or moved) before the rows came.
+    QCoro::Task<std::vector<Value>> findByColumnValuesAwaited(QString table, ColumnSearch search);
     std::vector<Value> findBySQL(const QString &sql, const SqlParams &params = {});
     // The rows findBySQL answers, handed to `visit` one by one as Statement::eachRow hands them.
     void eachRowOfSQL(const QString &sql, const SqlParams &params, const std::function<void(const Value &row)> &visit);
@@ -128,6 +134,14 @@ private:
     // connection's caches true when the text wrote or changed the schema.
     void runQuery(const QString &sql, const SqlParams &params, const std::function<void(Statement &)> &read);
     void schemaMayHaveChanged();
+    struct PlannedSearch;
+    // The statements of a search, checked and bound; its indexes made here or left to the caller.
+    PlannedSearch planSearch(const QString &table, const ColumnSearch &search, bool indexHere);
+    void keepPageEnd(const PlannedSearch &plan, const std::vector<Value> &rows);
+    // Counts of close() and of schemaMayHaveChanged() calls: a search that awaited its rows keeps
+    // what they taught only when neither moved meanwhile.
+    quint64 m_closings = 0;
+    quint64 m_schemaChanges = 0;
     // Refuses, on this connection, any write of a clear value into a secret column of
     // app_instance: raw SQL cannot bypass the protection insertObject and updateObject apply.
     void guardSecretColumns(Database &db);

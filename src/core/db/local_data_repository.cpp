@@ -3,6 +3,7 @@
 #include "core/foundation/string_extension.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 void LocalDataRepository::logFailure(const char *text, const std::exception &e)
 {
@@ -90,6 +91,30 @@ std::vector<Value> LocalDataRepository::newSearchRecords(const Value &values, co
     return guarded<std::vector<Value>>("searchRecords  ", {}, [&] {
         return repo.newSearchRecords(values, tableName, limit, offset, orderBy, std::move(criteria));
     });
+}
+
+QCoro::Task<std::vector<Value>> LocalDataRepository::newSearchRecordsAwaited(Value values, QString tableName,
+                                                                            std::optional<int> limit, std::optional<int> offset,
+                                                                            Value orderBy,
+                                                                            std::optional<std::vector<SearchCriteria>> criteria)
+{
+    ColumnSearch search{.values = std::move(values),
+                        .sort = std::move(orderBy),
+                        .limit = limit,
+                        .offset = offset,
+                        .criteria = std::move(criteria)};
+    std::vector<Value> rows;
+    std::optional<std::string> failure;
+    try {
+        auto reading = DbConnection::instance().findByColumnValuesAwaited(std::move(tableName), std::move(search));
+        rows = co_await std::move(reading);
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
+    // Logged outside the handler: a coroutine's catch block does no more than note the failure.
+    if (failure)
+        logFailure("searchRecords  ", std::runtime_error(*failure));
+    co_return rows;
 }
 
 std::vector<Value> LocalDataRepository::runSQL(const QString &sql, const SqlParams &params)

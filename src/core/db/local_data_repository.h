@@ -4,6 +4,7 @@
 #include "core/db/db_repository.h"
 #include "core/db/record_registry.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -93,6 +94,11 @@ public:
     static std::vector<Value> newSearchRecords(const Value &values, const QString &tableName, std::optional<int> limit,
                                                std::optional<int> offset, const Value &orderBy = Value::object(),
                                                std::optional<std::vector<SearchCriteria>> criteria = std::nullopt);
+    // As newSearchRecords, awaited: a large table is read off the window's thread
+    // (DbConnection::findByColumnValuesAwaited). A failure is logged and answers no rows, as there.
+    static QCoro::Task<std::vector<Value>> newSearchRecordsAwaited(Value values, QString tableName, std::optional<int> limit,
+                                                                   std::optional<int> offset, Value orderBy,
+                                                                   std::optional<std::vector<SearchCriteria>> criteria);
 
     template <RecordClass T>
     static std::vector<T> searchRecordsAsObjects(const Value &values, const QString &tableName,

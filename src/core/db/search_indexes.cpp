@@ -27,11 +27,39 @@ void SearchIndexes::indexConfigurationLookups(Database &db)
 
 void SearchIndexes::indexLargeTable(Database &db, SchemaInspector &schema, const QString &table, const QStringList &columns)
 {
+    for (const std::string &statement : largeTableIndexes(db, schema, table, columns)) {
+        try {
+            db.exec(statement);
+        } catch (const std::exception &e) {
+            qCWarning(lcDb) << "no index made:" << e.what();
+        }
+    }
+}
+
+namespace {
+
+bool largeByKey(Database &db, SchemaInspector &schema, const QString &table)
+{
+    Statement rows(db, (QStringLiteral("SELECT max(rowid) FROM ") + schema.quotedTable(db, table)).toStdString());
+    return rows.step() && rows.column(0).is_number_integer() && rows.column(0).get<qint64>() >= SearchIndexes::kLargeTable;
+}
+
+} // namespace
+
+bool SearchIndexes::isLarge(Database &db, SchemaInspector &schema, const QString &table)
+{
+    return schema.integerKey(db, table) && largeByKey(db, schema, table);
+}
+
+std::vector<std::string> SearchIndexes::largeTableIndexes(Database &db, SchemaInspector &schema, const QString &table,
+                                                          const QStringList &columns)
+{
     // Without an index, a page ordered by the column sorts the whole table, and an exact value is
     // looked for in every row.
+    std::vector<std::string> statements;
     const std::optional<QString> key = columns.isEmpty() ? std::nullopt : schema.integerKey(db, table);
     if (!key)
-        return;
+        return statements;
     std::optional<bool> large;
     for (const QString &column : columns) {
         const std::optional<QString> spelled = schema.spelledColumn(db, table, column);
@@ -41,19 +69,14 @@ void SearchIndexes::indexLargeTable(Database &db, SchemaInspector &schema, const
         if (m_lookedAt.contains(indexed))
             continue;
         m_lookedAt.insert(indexed);
-        if (!large) {
-            Statement rows(db, (QStringLiteral("SELECT max(rowid) FROM ") + schema.quotedTable(db, table)).toStdString());
-            large = rows.step() && rows.column(0).is_number_integer() && rows.column(0).get<qint64>() >= kLargeTable;
-        }
+        if (!large)
+            large = largeByKey(db, schema, table);
         if (!*large)
-            return;
+            return statements;
         const QString name = QStringLiteral("pontum_search_") + table.toLower() + QLatin1Char('_') + spelled->toLower();
-        try {
-            db.exec((QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" ON ")
-                     + schema.quotedTable(db, table) + QStringLiteral(" (") + quoteIdentifier(*spelled) + QLatin1Char(')'))
-                        .toStdString());
-        } catch (const std::exception &e) {
-            qCWarning(lcDb) << "no index on" << table << *spelled << ":" << e.what();
-        }
+        statements.push_back((QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(name) + QStringLiteral(" ON ")
+                              + schema.quotedTable(db, table) + QStringLiteral(" (") + quoteIdentifier(*spelled) + QLatin1Char(')'))
+                                 .toStdString());
     }
+    return statements;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 class Database;
 class SchemaInspector;
 
@@ -21,6 +24,13 @@ public:
     // with an integer row key and at least kLargeTable rows by that key, other than the key itself.
     // Each column is looked at once until forget().
     void indexLargeTable(Database &db, SchemaInspector &schema, const QString &table, const QStringList &columns);
+    // The statements indexLargeTable runs, for a caller that runs them elsewhere; the columns count
+    // as looked at all the same.
+    [[nodiscard]] std::vector<std::string> largeTableIndexes(Database &db, SchemaInspector &schema, const QString &table,
+                                                             const QStringList &columns);
+
+    // True for a table with an integer row key and at least kLargeTable rows by that key.
+    [[nodiscard]] static bool isLarge(Database &db, SchemaInspector &schema, const QString &table);
 
     // Looks at every column again: the schema may have changed.
     void forget() { m_lookedAt.clear(); }

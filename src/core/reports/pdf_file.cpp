@@ -161,32 +161,41 @@ struct Placed {
 
 class Printer {
 public:
+    // Reads all the print needs of the document: nothing after the constructor touches it, so the
+    // drawing may run on another thread while the document lives on (and changes) on its own.
     explicit Printer(const PdfFile::Input &input)
-        : m_document(input.document), m_printedOn(input.printedOn)
+        : m_printedOn(input.printedOn)
     {
-        if (!m_document)
+        const std::shared_ptr<FormHeader> &document = input.document;
+        if (!document)
             throw PrintError("There is no document to print");
-        m_template = PrintRules::chooseTemplate(input.templates, *m_document);
+        m_template = PrintRules::chooseTemplate(input.templates, *document);
         m_title = PrintRules::title(m_template.get(), input.documentName);
         m_baseText = PrintRules::textOn(kBaseColour);
         m_accentText = PrintRules::textOn(kAccentColour);
         // Every formula is worked out before anything is drawn: a failing one ends the print
         // without a half-made document.
         m_plan = PrintRules::headerPlan(m_template.get());
-        m_headerTexts = formulaValues(m_plan.texts, m_document);
+        m_headerTexts = formulaValues(m_plan.texts, document);
         const PrintTemplate *t = m_template.get();
         m_footerLeft = t ? t->pageFooterLeft : std::nullopt;
         m_footerRight = t ? t->pageFooterRight : std::nullopt;
         const std::optional<QString> &barcodeText = m_footerLeft ? m_footerLeft : m_footerRight;
-        for (const QString &value : formulaValues(barcodeText, m_document))
-            m_barcodes.push_back({value, Pdf417Symbol::encode(value)});
-        m_bottomLeft = formulaValues(t ? t->contentBottomLeft : std::nullopt, m_document);
-        m_bottomRight = formulaValues(t ? t->contentBottomRight : std::nullopt, m_document);
-        loadLogo();
+        m_barcodeTexts = formulaValues(barcodeText, document);
+        m_bottomLeft = formulaValues(t ? t->contentBottomLeft : std::nullopt, document);
+        m_bottomRight = formulaValues(t ? t->contentBottomRight : std::nullopt, document);
+        readContentHeader(*document);
+        m_lineTable = PrintRules::lineTable(*document, m_template.get());
     }
 
     QByteArray print()
     {
+        // The symbols and the logo are drawn by the barcode and drawing plugin, loaded on the
+        // first use of the process: a part of the work the caller need not wait for.
+        m_barcodes.clear();
+        for (const QString &value : m_barcodeTexts)
+            m_barcodes.push_back({value, Pdf417Symbol::encode(value)});
+        loadLogo();
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
@@ -382,32 +391,40 @@ private:
         m_parts.push_back({height, [](QPainter &, QPointF, double) {}, true});
     }
 
-    void buildContentHeader()
+    // The header fields as rows of label and value pairs, two pairs a row.
+    void readContentHeader(const FormHeader &document)
     {
-        const std::vector<std::shared_ptr<MenuFormField>> fields =
-            PrintRules::contentHeaderFields(*m_document, m_template.get());
-        if (fields.empty())
-            return;
-        addSpacer(12);
-        const double cellWidth = std::min(128.0, kBodyWidth / 4);
-        const QFont labelFont = helvetica(10, false, true);
-        const QFont valueFont = helvetica(12);
+        const std::vector<std::shared_ptr<MenuFormField>> fields = PrintRules::contentHeaderFields(document, m_template.get());
         const auto labelOf = [](const MenuFormField &field) {
             // A field without a label shows its name instead.
             return field.label.value_or(field.name.value_or(QString())).trimmed();
         };
-        const auto textOf = [this](const MenuFormField &field) {
-            return m_document->fieldTexts ? m_document->fieldTexts->text(field).trimmed() : QString();
+        const auto textOf = [&document](const MenuFormField &field) {
+            return document.fieldTexts ? document.fieldTexts->text(field).trimmed() : QString();
         };
         for (size_t i = 0; i < fields.size(); i += 2) {
             const MenuFormField &first = *fields[i];
             const MenuFormField *second = i + 1 < fields.size() ? fields[i + 1].get() : nullptr;
             const QString firstText = textOf(first);
             const QString secondText = second ? textOf(*second) : QString();
-            const double height = 14.0 * PrintRules::headerRowLines(first, firstText, second, secondText);
-            QStringList cells{labelOf(first), firstText};
+            HeaderRow row{{labelOf(first), firstText}, 14.0 * PrintRules::headerRowLines(first, firstText, second, secondText)};
             if (second)
-                cells << labelOf(*second) << secondText;
+                row.cells << labelOf(*second) << secondText;
+            m_headerRows.push_back(std::move(row));
+        }
+    }
+
+    void buildContentHeader()
+    {
+        if (m_headerRows.empty())
+            return;
+        addSpacer(12);
+        const double cellWidth = std::min(128.0, kBodyWidth / 4);
+        const QFont labelFont = helvetica(10, false, true);
+        const QFont valueFont = helvetica(12);
+        for (const HeaderRow &row : m_headerRows) {
+            const double height = row.height;
+            const QStringList &cells = row.cells;
             m_parts.push_back({height, [cells, cellWidth, labelFont, valueFont](QPainter &p, QPointF at, double shown) {
                                    for (qsizetype c = 0; c < cells.size(); ++c) {
                                        const bool label = c % 2 == 0;
@@ -422,7 +439,7 @@ private:
 
     void buildLinesTable()
     {
-        const PrintRules::LineTable table = PrintRules::lineTable(*m_document, m_template.get());
+        const PrintRules::LineTable &table = m_lineTable;
         const qsizetype columns = qsizetype(table.header.size());
         if (columns == 0)
             return;
@@ -602,7 +619,11 @@ private:
             throw std::runtime_error("The built-in logo cannot be drawn");
     }
 
-    std::shared_ptr<FormHeader> m_document;
+    struct HeaderRow {
+        QStringList cells; // label, value, and the second pair's when there is one
+        double height = 0;
+    };
+
     QDate m_printedOn;
     std::shared_ptr<PrintTemplate> m_template;
     QString m_title;
@@ -612,7 +633,10 @@ private:
     QStringList m_headerTexts;
     std::optional<QString> m_footerLeft;
     std::optional<QString> m_footerRight;
+    QStringList m_barcodeTexts;
     std::vector<Barcode> m_barcodes;
+    std::vector<HeaderRow> m_headerRows;
+    PrintRules::LineTable m_lineTable;
     QStringList m_bottomLeft;
     QStringList m_bottomRight;
     std::unique_ptr<SvgDrawing> m_logo; // drawn by Qt Svg in the barcode and drawing plugin
@@ -628,6 +652,12 @@ QByteArray PdfFile::print(const Input &input)
 {
     Printer printer(input);
     return printer.print();
+}
+
+std::function<QByteArray()> PdfFile::prepare(const Input &input)
+{
+    auto printer = std::make_shared<Printer>(input);
+    return [printer] { return printer->print(); };
 }
 
 QByteArray PdfFile::builtInLogo()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -37,6 +38,11 @@ public:
         QDate printedOn;
     };
     [[nodiscard]] static QByteArray print(const Input &input);
+    // The same print in two steps: the document is read now (every formula worked out, so a failing
+    // one throws PrintError here), and the answer draws the pages. The drawing touches nothing of
+    // the caller's, so it may run on another thread, where the fonts, the PDF writer and the
+    // plugin's first use no longer hold up the window. It throws what print() throws.
+    [[nodiscard]] static std::function<QByteArray()> prepare(const Input &input);
 
     // The drawing used when a template has no usable logo.
     [[nodiscard]] static QByteArray builtInLogo();

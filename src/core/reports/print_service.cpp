@@ -1,5 +1,6 @@
 #include "core/reports/print_service.h"
 
+#include "core/foundation/off_thread.h"
 #include "core/reports/export_csv.h"
 #include "core/reports/export_file.h"
 #include "core/reports/pdf_file.h"
@@ -44,7 +45,19 @@ QString PrintService::writeCsv(const std::shared_ptr<FormHeader> &document) cons
 
 QCoro::Task<QString> PrintService::pdf(std::shared_ptr<FormHeader> document)
 {
-    const QString path = writePdf(document);
+    if (!document)
+        throw PrintError("There is no document to print");
+    // What comes after the wait is read from copies: the service may be gone by then.
+    const Environment environment = m_environment;
+    const QString name = PrintRules::documentName(*document);
+    // The document is read here; the pages are drawn off the window's thread, where the first
+    // print's fonts, PDF writer and plugin no longer freeze the window.
+    std::function<QByteArray()> draw = PdfFile::prepare(
+        {.document = document, .documentName = name, .templates = PrintTemplates::all(), .printedOn = environment.today()});
+    auto drawing = task::offThread(std::move(draw));
+    const QByteArray bytes = co_await std::move(drawing);
+    const QString path =
+        ExportFile::write(environment.folder(), name, QStringLiteral("pdf"), environment.clockMs(), bytes).path.value_or(QString());
     co_return path;
 }
 

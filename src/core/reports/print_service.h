@@ -11,7 +11,8 @@
 // its menu path's print template, or its lines as CSV, written into the export folder. Answers
 // the written file's path, or the empty text when nothing was written (the reason is logged);
 // a print that cannot be made (a template formula without value) fails with PrintError.
-// UI thread only; the document is read, never changed.
+// UI thread only; the document is read, never changed. pdf() reads the document before it
+// first waits and draws the pages on another thread meanwhile (PdfFile::prepare).
 class PrintService final : public FormPrinting {
 public:
     struct Environment {

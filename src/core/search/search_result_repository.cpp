@@ -300,8 +300,11 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
         }
         break;
     }
-    std::vector<Value> rows =
-        LocalDataRepository::newSearchRecords(columnValues, table, pageSize, pageIndex, order, std::move(criteria));
+    // A large table is read off the window's thread: the page object is this search's own, so a
+    // late answer fills only the page that asked for it.
+    auto reading =
+        LocalDataRepository::newSearchRecordsAwaited(std::move(columnValues), table, pageSize, pageIndex, order, std::move(criteria));
+    std::vector<Value> rows = co_await std::move(reading);
     if (!rows.empty()) {
         page->items = std::move(rows);
         page->limit = pageSize;

@@ -104,8 +104,10 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::getLocalS
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     offset = qMax(offset, 0);
     std::optional<std::vector<SearchCriteria>> criteria = searchResult ? searchResult->searchCriteriaList : std::nullopt;
-    searchResult = co_await searchResultRepository->findLocalSearchResults(std::move(entityDefinition), queryLimit, offset,
-                                                                           Value::object(), std::move(criteria));
+    const std::shared_ptr<SearchResultRepository> repository = searchResultRepository;
+    auto finding = repository->findLocalSearchResults(std::move(entityDefinition), queryLimit, offset, Value::object(),
+                                                      std::move(criteria));
+    searchResult = co_await std::move(finding);
     co_return self;
 }
 

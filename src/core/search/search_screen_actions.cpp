@@ -51,8 +51,16 @@ QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAct
         co_return SearchMessages::enterRequired;
     if (!entityDefinition)
         throw std::runtime_error("The search form has no entity definition");
-    searchResultService = co_await searchOf(searchRequest());
-    const std::shared_ptr<SearchResultService> service = searchResultService;
+    const bool hadContext = !context.isNull();
+    const quint64 run = ++m_searchRuns;
+    auto searching = searchOf(searchRequest());
+    const std::shared_ptr<SearchResultService> service = co_await std::move(searching);
+    // The answer may come late (a large local table is read off the window's thread, a server
+    // answers when it does): once a newer search of this form started, or the form closed, it has
+    // no page left to land on.
+    if (run != m_searchRuns || (hadContext && !context))
+        co_return std::nullopt;
+    searchResultService = service;
     const std::shared_ptr<SearchResult> page = service ? service->searchResult : nullptr;
     if (page && page->hasRows()) {
         SearchOpeners::screens().openResultScreen(context, {.service = service,

@@ -37,7 +37,9 @@ public:
     // required fields and then click on Search", the back end's own text, a failure of the fetch,
     // "No Results Found. Change criteria and search again", or why this kind cannot be searched).
     // A missing session or definition ends the task with an error the caller shows. The caller
-    // closes its own progress notice when the task completes.
+    // closes its own progress notice when the task completes. A search overtaken by a newer one of
+    // the same form, or whose form (`context`) closed before the answer came, opens nothing and
+    // answers nothing.
     QCoro::Task<std::optional<QString>> completeSearchButtonAction(QObject *context);
 
     // The search the form asks for: its entity, instance and menu path's API root, the page size,
@@ -71,4 +73,6 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(net::SearchRequest request);
+    quint64 m_searchRuns = 0; // searches started: the latest is the one whose answer counts
+
 };

@@ -309,4 +309,39 @@ TEST_F(PrintServiceTest, TheFormServiceSlotAnswersThePathOfTheWrittenFile)
     EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
+// The form's print reads the document before it waits: the pages are drawn on another thread
+// meanwhile, from what the document held when the print was asked for.
+TEST_F(PrintServiceTest, TheAwaitedPrintShowsTheDocumentAsItWasAskedFor)
+{
+    storeTemplate(Value{{"template_name", "Order"}, {"template_code", "PO"}, {"page_footer_right", "{{OrderNumber}}"}});
+    auto doc = order(30);
+    doc->menuPath = menuPathWithTemplate(QStringLiteral("PO"));
+    const QString direct = service().writePdf(doc);
+    ASSERT_FALSE(direct.isEmpty());
+
+    PrintService printing = service();
+    StartedTask<QString> running(printing.pdf(doc));
+    // Edits made while the pages are drawn belong to the next print.
+    doc->name = QStringLiteral("Renamed");
+    doc->fieldTexts->setText(QStringLiteral("Supplier"), QStringLiteral("Changed Supplier"));
+    (*doc->formData)["OrderNumber"] = "PO-9999";
+    ASSERT_TRUE(running.wait(std::chrono::seconds(30)));
+    const QString awaited = running.result();
+    ASSERT_TRUE(QFileInfo::exists(awaited));
+    EXPECT_NE(awaited, direct) << "a file of its own";
+    EXPECT_EQ(pdfText(awaited), pdfText(direct));
+    EXPECT_EQ(symbolTexts(awaited, m_dir), QStringList{QStringLiteral("PO-1001")});
+}
+
+TEST_F(PrintServiceTest, TheAwaitedPrintFailsAsTheDirectOneAndWritesNothing)
+{
+    storeTemplate(Value{{"template_name", "Broken"}, {"template_code", "BAD"}, {"page_header_right", "{{OrderNumber}}|"}});
+    auto doc = order(1);
+    doc->menuPath = menuPathWithTemplate(QStringLiteral("BAD"));
+    PrintService printing = service();
+    EXPECT_THROW((void)awaitTask(printing.pdf(doc)), PrintError);
+    EXPECT_THROW((void)awaitTask(printing.pdf(nullptr)), PrintError);
+    EXPECT_TRUE(QDir(m_exports).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace

@@ -16,14 +16,19 @@
 #include "core/session/settings_state.h"
 #include "core/shell/global_states.h"
 
+#include "core/db/read_gate.h"
+#include "core/db/search_indexes.h"
 #include "search_fakes.h"
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -318,6 +323,106 @@ TEST_F(SearchActions, LocalPagesByPageIndex)
     awaitTask(service->getLocalSearchResult(definition, 3, 10000));
     EXPECT_EQ(service->searchResult->offset, 1);
     EXPECT_EQ(service->searchResult->items->front(), shown);
+}
+
+// A large local table is read off the window's thread, so its answer comes late: by then the
+// user may have searched again, or left the form.
+class LargeLocalSearch : public SearchActions {
+protected:
+    LargeLocalSearch()
+    {
+        DbConnection::instance().database().exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(SearchIndexes::kLargeTable + 1000)
+            + ") INSERT INTO rest_type (rest_type_name, rest_type_code, update_type) SELECT 'name ' || i, 'R' || i, 'PUT' FROM n");
+    }
+    ~LargeLocalSearch() override
+    {
+        while (BackgroundReads::pending() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    std::shared_ptr<SearchScreenActions> actionsOn(std::shared_ptr<FormHeader> form, QObject *context)
+    {
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("rest_type"), std::nullopt, EntityType::local);
+        return std::make_shared<SearchScreenActions>(false, definition, std::move(form),
+                                                     conditionWordsOf(Value{{"rest_type_name", "STARTS_WITH"}}), context,
+                                                     [] { return true; }, nullptr, nullptr);
+    }
+
+    static std::set<std::string> namesOf(const std::vector<Value> &rows)
+    {
+        std::set<std::string> names;
+        for (const Value &row : rows)
+            names.insert(row.value("rest_type_name", ""));
+        return names;
+    }
+};
+
+TEST_F(LargeLocalSearch, ALaterSearchOfTheFormSupersedesAnEarlierOneStillRunning)
+{
+    auto form = searchFormOf({{"rest_type_name", "name 11"}});
+    auto actions = actionsOn(form, &m_context);
+    ReadGate gate;
+    StartedTask<std::optional<QString>> first(actions->completeSearchButtonAction(&m_context));
+    ASSERT_TRUE(gate.reached());
+    form->fieldTexts->setText(*form->formFields->front(), QStringLiteral("name 22"));
+    StartedTask<std::optional<QString>> second(actions->completeSearchButtonAction(&m_context));
+    gate.release();
+    ASSERT_TRUE(first.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(second.wait(std::chrono::seconds(10)));
+    EXPECT_EQ(first.result(), std::nullopt);
+    EXPECT_EQ(second.result(), std::nullopt);
+
+    ASSERT_EQ(fakes.screens.results.size(), 1u) << "only the later search opens its page";
+    const auto &opened = fakes.screens.results.front().service;
+    ASSERT_TRUE(opened && opened->searchResult->items);
+    EXPECT_EQ(opened, actions->searchResultService);
+    const std::set<std::string> names = namesOf(*opened->searchResult->items);
+    ASSERT_FALSE(names.empty());
+    for (const std::string &name : names)
+        EXPECT_EQ(name.rfind("name 22", 0), 0u) << name << " is not a row of the later search";
+}
+
+TEST_F(LargeLocalSearch, AFormClosedWhileItsSearchRanOpensNothing)
+{
+    auto context = std::make_unique<QObject>();
+    auto actions = actionsOn(searchFormOf({{"rest_type_name", "name 3"}}), context.get());
+    ReadGate gate;
+    StartedTask<std::optional<QString>> running(actions->completeSearchButtonAction(context.get()));
+    ASSERT_TRUE(gate.reached());
+    context.reset();
+    gate.release();
+    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    EXPECT_EQ(running.result(), std::nullopt);
+    EXPECT_TRUE(fakes.screens.results.empty()) << "no result page pushed over whatever is shown now";
+}
+
+TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("rest_type"), std::nullopt, EntityType::local);
+    auto pageOf = [&](const char *prefix) {
+        auto service = SearchResultService::create(QString(), 50, 0);
+        service->searchResult->searchCriteriaList = std::vector<SearchCriteria>{
+            {QStringLiteral("rest_type_name"), QString::fromLatin1(prefix), QStringLiteral("STARTS_WITH")}};
+        return service;
+    };
+    auto earlier = pageOf("name 44");
+    auto later = pageOf("name 55");
+    ReadGate gate;
+    StartedTask<std::shared_ptr<SearchResultService>> first(earlier->getLocalSearchResult(definition, 50, 0));
+    ASSERT_TRUE(gate.reached());
+    StartedTask<std::shared_ptr<SearchResultService>> second(later->getLocalSearchResult(definition, 50, 0));
+    gate.release();
+    ASSERT_TRUE(first.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(second.wait(std::chrono::seconds(10)));
+    for (const auto &[service, prefix] : {std::pair{earlier, std::string("name 44")}, std::pair{later, std::string("name 55")}}) {
+        ASSERT_TRUE(service->searchResult->items) << prefix;
+        const std::set<std::string> names = namesOf(*service->searchResult->items);
+        ASSERT_FALSE(names.empty()) << prefix;
+        for (const std::string &name : names)
+            EXPECT_EQ(name.rfind(prefix, 0), 0u) << name << " landed on the page of " << prefix;
+    }
 }
 
 } // namespace

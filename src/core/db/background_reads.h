@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/db/database.h"
+#include "core/foundation/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads of the local database file that take long enough to freeze the window (a whole-table
+// search of a large table, the first index on one of its columns) run here, on one thread of the
+// process's own, through a connection of that thread's own; the caller's event loop keeps turning
+// meanwhile. Reads run one at a time in the order they were asked for.
+//
+// The reading connection is opened read-only: DbConnection stays the one writer of the app. Only
+// the indexes a read asks for are made, through a read-write connection opened for them and closed
+// at once. Statement texts come finished from the caller, whose connection checked and quoted every
+// name in them; values are always bound.
+namespace BackgroundReads {
+
+struct Read {
+    QString path;                           // the database file
+    std::vector<std::string> indexes;       // CREATE INDEX statements made before the read
+    std::string sql;
+    SqlParams params;
+    // Read after `sql` when it gave fewer than `limit` rows, with the value at `limitParam` set to
+    // the rows still missing; empty when there is no such second read.
+    std::string tailSql;
+    size_t limitParam = 0;
+    qint64 limit = 0;
+};
+
+struct [[gnu::abi_tag("cxx11")]] Answer {
+    std::vector<Value> rows;
+    // The failure of the read (an index that could not be made is logged, not reported here).
+    std::optional<QString> error;
+    // The read was stopped because the file was closed meanwhile (closeConnections()).
+    bool stopped = false;
+};
+
+// Queues the read and answers once it ran. Never throws; a failure is in the answer.
+QCoro::Task<Answer> run(Read read);
+
+// The file may be closed, replaced or moved: the connections the worker holds are dropped before
+// its next read, and a read running now is stopped (answered `stopped`).
+void closeConnections();
+
+// Reads asked for and not answered yet (tests wait for none to be left).
+[[nodiscard]] int pending();
+
+// Runs on the worker's thread before each read (empty: nothing). Tests hold reads back with it, to
+// act while one is under way.
+void setGate(std::function<void()> gate);
+
+// The rows of `read` on `db`: `first` (prepared from read.sql on `db`) with the read's values, then
+// the second read when there is room for it. `first` is reset on every path, so a kept statement
+// never holds its read open. Throws DbError. Both the worker and the caller's own connection read
+// a search through here.
+[[nodiscard]] std::vector<Value> readWith(Database &db, Statement &first, const Read &read);
+
+} // namespace BackgroundReads

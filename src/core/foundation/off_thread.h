@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Work that would freeze the window, run on a thread of Qt's global pool while the caller's event
+// loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. The work must touch
+// nothing the caller's thread may change meanwhile (hand it copies). Its answer, or the exception
+// it threw, comes back to the awaiting coroutine on the caller's thread.
+namespace task {
+
+namespace detail {
+
+// Shared by the caller and the pool thread: the thread fills `answer` or `error`, then finishes
+// the promise; the caller reads them only after that.
+template <typename T>
+struct OffThreadRun {
+    std::function<T()> work;
+    std::optional<T> answer;
+    std::exception_ptr error;
+    QPromise<void> finished;
+};
+
+} // namespace detail
+
+template <typename T>
+QCoro::Task<T> offThread(std::function<T()> work)
+{
+    auto run = std::make_shared<detail::OffThreadRun<T>>();
+    run->work = std::move(work);
+    QFuture<void> finished = run->finished.future();
+    run->finished.start();
+    QThreadPool::globalInstance()->start([run] {
+        try {
+            run->answer.emplace(run->work());
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        run->work = nullptr; // what the work holds goes on the thread that used it
+        run->finished.finish();
+    });
+    co_await finished;
+    if (run->error)
+        std::rethrow_exception(run->error);
+    T answer = std::move(*run->answer);
+    co_return answer;
+}
+
+} // namespace task
