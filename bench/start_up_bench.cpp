@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,32 @@ double reportedPeakKiB(const std::string &seen)
     return at == std::string::npos ? 0 : std::atof(seen.c_str() + at + std::strlen("first-screen"));
 }
 
+// The argument and environment arrays of a program started with this process's environment and
+// extra entries; they point into this object, which must outlive the start.
+class SpawnArguments {
+public:
+    SpawnArguments(const std::string &program, const std::vector<std::string> &extraEnv) : m_name(program)
+    {
+        for (char **e = environ; *e; ++e)
+            m_env.emplace_back(*e);
+        m_env.insert(m_env.end(), extraEnv.begin(), extraEnv.end());
+        for (std::string &e : m_env)
+            m_envp.push_back(e.data());
+        m_envp.push_back(nullptr);
+        m_argv = {m_name.data(), nullptr};
+    }
+    SpawnArguments(const SpawnArguments &) = delete;
+    SpawnArguments &operator=(const SpawnArguments &) = delete;
+    [[nodiscard]] char **argv() { return m_argv.data(); }
+    [[nodiscard]] char **envp() { return m_envp.data(); }
+
+private:
+    std::string m_name;
+    std::vector<std::string> m_env;
+    std::vector<char *> m_envp;
+    std::array<char *, 2> m_argv{};
+};
+
 // Starts the program with extra environment entries and waits for its "first-screen" line.
 Run startOnce(const std::string &program, const std::vector<std::string> &extraEnv)
 {
@@ -57,21 +84,10 @@ Run startOnce(const std::string &program, const std::vector<std::string> &extraE
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
 
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    for (const std::string &extra : extraEnv)
-        env.push_back(extra);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char *argv[] = {name.data(), nullptr};
-
+    SpawnArguments arguments(program, extraEnv);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -131,18 +147,9 @@ double median(std::vector<double> values)
 // Runs a program to its end with extra environment entries; answers whether it exited with 0.
 bool runToEnd(const std::string &program, const std::vector<std::string> &extraEnv)
 {
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char *argv[] = {name.data(), nullptr};
+    SpawnArguments arguments(program, extraEnv);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments.argv(), arguments.envp()) != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);

@@ -4,6 +4,7 @@
 // the way), and the first print of a document in the process. Each reports the counter
 // "longest_block_ms", the longest block over its runs; bench/ratios.sh holds it under 100 ms.
 #include "bench_support.h"
+#include "print_order.h"
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
@@ -173,35 +174,6 @@ void BM_UiBlockFirstExactSearchOfAMillionRows(benchmark::State &state)
 }
 BENCHMARK(BM_UiBlockFirstExactSearchOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-std::shared_ptr<FormHeader> orderOf(int lines)
-{
-    auto doc = FormHeader::withData(std::make_shared<Value>(Value{{"OrderNumber", "PO-1001"}}));
-    doc->name = QStringLiteral("Order A");
-    doc->formFields = std::make_shared<FormHeader::Fields>();
-    for (int f = 1; f <= 8; ++f) {
-        auto field = std::make_shared<MenuFormField>(QStringLiteral("h%1").arg(f));
-        field->label = QStringLiteral("Header %1").arg(f);
-        doc->formFields->push_back(field);
-        doc->fieldTexts->setText(*field->name, QStringLiteral("Header value %1").arg(f));
-    }
-    auto rows = std::make_shared<FormHeader::Lines>();
-    for (int i = 1; i <= lines; ++i) {
-        auto line = FormHeader::withData(std::make_shared<Value>(Value::object()));
-        line->formFields = std::make_shared<FormHeader::Fields>();
-        for (int f = 1; f <= 7; ++f) {
-            auto field = std::make_shared<MenuFormField>(QStringLiteral("f%1").arg(f));
-            field->label = QStringLiteral("Column %1").arg(f);
-            line->formFields->push_back(field);
-            line->fieldTexts->setText(*field->name, QStringLiteral("Line %1 cell %2").arg(i).arg(f));
-        }
-        rows->push_back(line);
-    }
-    auto child = FormHeader::path(QStringLiteral("lines"));
-    child->formLines = rows;
-    doc->childForms->insert(QStringLiteral("lines"), child);
-    return doc;
-}
-
 // The process's first print (fonts, the PDF writer, the barcode and drawing plugin all meet their
 // first use): run it in a process that printed nothing before, alone or first among the prints.
 void BM_UiBlockFirstPrint(benchmark::State &state)
@@ -216,7 +188,7 @@ void BM_UiBlockFirstPrint(benchmark::State &state)
                           .clockMs = [] { return qint64(1700000000000); },
                           .today = [] { return QDate(2026, 12, 15); },
                           .guardFormulas = [] { return true; }});
-    const std::shared_ptr<FormHeader> document = orderOf(40);
+    const std::shared_ptr<FormHeader> document = bench::printedOrder(40);
     double longest = 0;
     for (auto _ : state) {
         auto answer = std::make_shared<std::optional<QString>>();
