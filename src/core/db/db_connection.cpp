@@ -1,4 +1,5 @@
 #include "core/db/db_connection.h"
+#include "core/db/long_write.h"
 
 #include "core/db/db_error.h"
 #include "core/db/local_schema.h"
@@ -131,6 +132,8 @@ Database &DbConnection::databaseReportedByCaller()
 
 void DbConnection::close()
 {
+    // A long write's transaction ends with the handle: it must not go on writing into the next one.
+    LongWrite::connectionClosing();
     m_keysetPages.forget();
     m_searchIndexes.forget();
     forgetLastWrites();
