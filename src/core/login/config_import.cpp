@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
 #include "core/db/local_schema.h"
+#include "core/db/long_write.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/app_instance_secrets.h"
@@ -15,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,15 +139,47 @@ public:
             if (schema.tableName == QLatin1String(ref.table))
                 m_references.push_back({&ref, &m_ids[QString::fromLatin1(ref.target)]});
         }
-        rememberStoredRows();
     }
 
-    // Takes the rows over: each is changed on its way into the table.
-    void import(Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
+    // Remembers the next page of at most `limit` rows stored before this import (rowid order,
+    // after `afterRowId`, which moves on); false once none is left. Rows of the same file are
+    // not among them: a file may hold two equal rows on purpose, so every page is read before
+    // the first row of the file is written.
+    bool rememberStoredRows(Database &db, qint64 &afterRowId, int limit)
+    {
+        if (m_quotedTable.isEmpty())
+            m_quotedTable = DbConnection::instance().schema().quotedTable(db, m_schema.tableName);
+        Statement page(db, (QStringLiteral("SELECT rowid AS \"%1\", * FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT ?2")
+                                .arg(QLatin1String(kRowIdColumn), m_quotedTable))
+                               .toStdString());
+        page.bindInt64(1, afterRowId).bindInt64(2, limit);
+        int read = 0;
+        page.eachRow([&](const Value &row) {
+            ++read;
+            if (const Value *rowId = value::find(row, kRowIdColumn); rowId && rowId->is_number_integer())
+                afterRowId = rowId->get<qint64>();
+            remember(row);
+        });
+        return read == limit;
+    }
+
+    // Every stored row at once (nothing is written meanwhile).
+    void rememberAllStoredRows(Database &db)
+    {
+        qint64 after = std::numeric_limits<qint64>::min();
+        while (rememberStoredRows(db, after, 100000)) {
+        }
+    }
+
+    // Takes the rows from `begin` to `end` over: each is changed on its way into the table.
+    void import(Value &rows, size_t begin, size_t end, ConfigImportReport &report, int &danglingReferences,
+                int &unreadableSecrets)
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
-        ownIds.reserve(ownIds.size() + rows.size());
-        for (Value &source : rows) {
+        if (begin == 0)
+            ownIds.reserve(ownIds.size() + rows.size());
+        for (size_t at = begin; at < end; ++at) {
+            Value &source = rows[at];
             Value row = withColumnSpelling(std::move(source));
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
             row.erase("id");
@@ -268,22 +303,16 @@ private:
         return key;
     }
 
-    // Rows stored before this import, by their compared columns. Rows of the same file are not
-    // among them: a file may hold two equal rows on purpose.
-    void rememberStoredRows()
+    // A row stored before this import, by its compared columns.
+    void remember(const Value &row)
     {
-        const auto rows = DbConnection::instance().fetchAllRows(m_schema.tableName);
-        if (!rows)
-            return;
-        for (const Value &row : *rows) {
-            const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
-            if (id)
-                m_stored.emplace(fingerprint(row), *id);
-            if (m_schema.tableName == QLatin1String("menu_path")) {
-                const Value *code = value::find(row, "path_code");
-                if (code && !code->is_null() && !value::toQString(*code).isEmpty())
-                    m_storedCodes.insert(value::toQString(*code));
-            }
+        const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
+        if (id)
+            m_stored.emplace(fingerprint(row), *id);
+        if (m_schema.tableName == QLatin1String("menu_path")) {
+            const Value *code = value::find(row, "path_code");
+            if (code && !code->is_null() && !value::toQString(*code).isEmpty())
+                m_storedCodes.insert(value::toQString(*code));
         }
     }
 
@@ -332,7 +361,11 @@ private:
         return dropped;
     }
 
+    // The rowid of a stored row as its page reads it; no column has this name.
+    static constexpr const char *kRowIdColumn = "pontum_rowid";
+
     const TableSchema &m_schema;
+    QString m_quotedTable;
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
@@ -384,34 +417,12 @@ std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
     return entries;
 }
 
-// All rows in one transaction; a refused row throws and rolls every table back. Not a coroutine:
-// nothing here awaits, so no other write can slip into the transaction.
-void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &report, int &dangling,
-                       int &unreadableSecrets, const Progress &progress)
-{
-    std::map<QString, IdMap> ids;
-    DbConnection &connection = DbConnection::instance();
-    try {
-        Transaction transaction(connection.database());
-        int done = 0;
-        for (const Entry &entry : entries) {
-            connection.initTable(entry.schema->createSql);
-            TableImport table(*entry.schema, ids);
-            table.import(*entry.rows, report, dangling, unreadableSecrets);
-            if (table.added() > 0)
-                report.addedPerClass.emplace_back(entry.schema->className, table.added());
-            if (progress)
-                progress(entry.schema->className, ++done, int(entries.size()));
-        }
-        transaction.commit();
-        for (const Entry &entry : entries)
-            CacheState::tableChanged(entry.schema->tableName);
-    } catch (...) {
-        // The rollback also took back the tables this import made.
-        connection.schema().forget();
-        throw;
-    }
-}
+// Rows imported between two looks at the clock: a few milliseconds of work.
+constexpr size_t kRowsPerStep = 256;
+// Stored rows read per page before an import compares the file's rows with them.
+constexpr int kStoredRowsPerPage = 4096;
+
+const QString kImportWork = QStringLiteral("the configuration import");
 
 } // namespace
 
@@ -430,6 +441,7 @@ QStringList menuCodesAddedBeside(const Value &map)
         return codes;
     std::map<QString, IdMap> ids;
     TableImport table(*schema, ids);
+    table.rememberAllStoredRows(DbConnection::instance().database());
     for (const Value &row : *items) {
         if (!row.is_object())
             continue;
@@ -448,9 +460,48 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
     if (hasInstances)
         co_await AppInstanceSecrets::ensureKey();
 
+    // All rows in one transaction, written in slices that give the event loop a turn in between;
+    // the long write refuses writes from elsewhere meanwhile, so none joins the transaction. A
+    // refused row throws and rolls every table back.
     int dangling = 0;
     int unreadableSecrets = 0;
-    writeAllOrNothing(entries, report, dangling, unreadableSecrets, progress);
+    std::exception_ptr failed;
+    try {
+        LongWrite write(kImportWork);
+        DbConnection &connection = DbConnection::instance();
+        std::map<QString, IdMap> ids;
+        int done = 0;
+        for (const Entry &entry : entries) {
+            connection.initTable(entry.schema->createSql);
+            TableImport table(*entry.schema, ids);
+            qint64 afterRowId = std::numeric_limits<qint64>::min();
+            while (table.rememberStoredRows(write.database(), afterRowId, kStoredRowsPerPage)) {
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            Value &rows = *entry.rows;
+            for (size_t at = 0; at < rows.size(); at += kRowsPerStep) {
+                table.import(rows, at, std::min(rows.size(), at + kRowsPerStep), report, dangling, unreadableSecrets);
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            if (table.added() > 0)
+                report.addedPerClass.emplace_back(entry.schema->className, table.added());
+            if (progress)
+                progress(entry.schema->className, ++done, int(entries.size()));
+        }
+        write.commit();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // The rollback also took back the tables this import made. (Thrown after the handler:
+        // g++ 12 loses a coroutine's result when a catch block inside it rethrows.)
+        DbConnection::instance().schema().forget();
+        std::rethrow_exception(failed);
+    }
+    for (const Entry &entry : entries)
+        CacheState::tableChanged(entry.schema->tableName);
 
     if (!report.menuCodesInUse.isEmpty())
         report.warnings << QStringLiteral("Menu paths added beside a stored menu path of the same code, which now names two "
