@@ -82,30 +82,36 @@ int fillRound(const QString &table)
     return 2;
 }
 
-// The text a value is stored as, for comparing a row of the file with a stored row: the table's
-// column affinity turns "1" and 1 into the same stored value.
-std::string comparable(const Value &value)
+// Appends the text a value is stored as, for comparing a row of the file with a stored row: the
+// table's column affinity turns "1" and 1 into the same stored value.
+void appendComparable(std::string &key, const Value &value)
 {
     switch (value.type()) {
     case Value::value_t::null:
     case Value::value_t::discarded:
-        return std::string("\x1e", 1);
+        key += '\x1e';
+        return;
     case Value::value_t::string:
-        return value.get<std::string>();
+        key += value.get_ref<const std::string &>();
+        return;
     case Value::value_t::boolean:
-        return value.get<bool>() ? "1" : "0";
+        key += value.get<bool>() ? '1' : '0';
+        return;
     case Value::value_t::number_integer:
-        return std::to_string(value.get<qint64>());
+        key += std::to_string(value.get<qint64>());
+        return;
     case Value::value_t::number_unsigned:
-        return std::to_string(value.get<quint64>());
+        key += std::to_string(value.get<quint64>());
+        return;
     case Value::value_t::number_float:
-        return value::toQString(value).toStdString();
+        key += value::toQString(value).toStdString();
+        return;
     case Value::value_t::object:
     case Value::value_t::array:
     case Value::value_t::binary:
-        return value.dump();
+        key += value.dump();
+        return;
     }
-    return {};
 }
 
 std::string asciiLower(std::string text)
@@ -116,6 +122,9 @@ std::string asciiLower(std::string text)
     }
     return text;
 }
+
+// The members of a row in order, by index (an ordered map's operator[] takes a key).
+using Cells = Value::object_t::Container;
 
 // Ids from the exporting database to ids here, per table.
 using IdMap = std::unordered_map<qint64, qint64>;
@@ -133,6 +142,8 @@ public:
             m_columnNames.insert(name);
             if (name == "id" || kTrackingColumns.count(name) || isSecret(name))
                 continue;
+            if (name == "path_code")
+                m_pathCodeAt = m_compared.size();
             m_compared.push_back(name);
         }
         for (const Reference &ref : kReferences) {
@@ -147,18 +158,43 @@ public:
     // the first row of the file is written.
     bool rememberStoredRows(Database &db, qint64 &afterRowId, int limit)
     {
-        if (m_quotedTable.isEmpty())
-            m_quotedTable = DbConnection::instance().schema().quotedTable(db, m_schema.tableName);
-        Statement page(db, (QStringLiteral("SELECT rowid AS \"%1\", * FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT ?2")
-                                .arg(QLatin1String(kRowIdColumn), m_quotedTable))
-                               .toStdString());
+        // Only the columns a row is compared by, in their order, after the rowid and the id: the
+        // key is built cell by cell as the statement hands them, without looking a column up.
+        if (m_pageSql.empty()) {
+            QString columns = QStringLiteral("rowid AS pontum_rowid");
+            if (m_columnNames.count("id"))
+                columns += QStringLiteral(", \"id\"");
+            for (const std::string &column : m_compared)
+                columns += QStringLiteral(", ") + quoteIdentifier(QString::fromStdString(column));
+            m_pageSql = (QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ")
+                         + DbConnection::instance().schema().quotedTable(db, m_schema.tableName)
+                         + QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"))
+                            .toStdString();
+        }
+        Statement page(db, m_pageSql);
         page.bindInt64(1, afterRowId).bindInt64(2, limit);
+        const bool hasId = m_columnNames.count("id") > 0;
+        const bool paths = m_schema.tableName == QLatin1String("menu_path");
         int read = 0;
+        std::string key;
         page.eachRow([&](const Value &row) {
             ++read;
-            if (const Value *rowId = value::find(row, kRowIdColumn); rowId && rowId->is_number_integer())
-                afterRowId = rowId->get<qint64>();
-            remember(row);
+            const Cells &cells = row.get_ref<const Value::object_t &>();
+            size_t at = 0;
+            if (cells[at].second.is_number_integer())
+                afterRowId = cells[at].second.get<qint64>();
+            ++at;
+            const std::optional<qint64> id = hasId ? CommonUtils::getInt(cells[at++].second) : std::nullopt;
+            key.clear();
+            for (size_t i = 0; i < m_compared.size(); ++i, ++at) {
+                const Value &cell = cells[at].second;
+                appendComparable(key, cell);
+                key += '\x1f';
+                if (paths && i == m_pathCodeAt && !cell.is_null() && !value::toQString(cell).isEmpty())
+                    m_storedCodes.insert(value::toQString(cell));
+            }
+            if (id)
+                m_stored.emplace(key, *id);
         });
         return read == limit;
     }
@@ -292,29 +328,41 @@ private:
         return row;
     }
 
-    std::string fingerprint(const Value &row) const
+    // The row's compared cells as one text, valid until the next call. Rows of a file mostly
+    // share one list of keys: where each compared column stands in it is looked up once per
+    // list, not per row.
+    const std::string &fingerprint(const Value &row)
     {
-        std::string key;
-        for (const std::string &column : m_compared) {
-            const auto it = row.find(column);
-            key += it == row.end() ? std::string("\x1e", 1) : comparable(*it);
+        const Cells &cells = row.get_ref<const Value::object_t &>();
+        bool sameShape = cells.size() == m_shapeKeys.size();
+        for (size_t i = 0; sameShape && i < cells.size(); ++i)
+            sameShape = cells[i].first == m_shapeKeys[i];
+        if (!sameShape) {
+            m_shapeKeys.clear();
+            for (const auto &cell : cells)
+                m_shapeKeys.push_back(cell.first);
+            m_shapeAt.assign(m_compared.size(), -1);
+            for (size_t c = 0; c < m_compared.size(); ++c) {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    if (cells[i].first == m_compared[c]) {
+                        m_shapeAt[c] = static_cast<int>(i);
+                        break;
+                    }
+                }
+            }
+        }
+        std::string &key = m_key; // its storage serves every row
+        key.clear();
+        for (const int at : m_shapeAt) {
+            if (at < 0)
+                key += '\x1e';
+            else
+                appendComparable(key, cells[static_cast<size_t>(at)].second);
             key += '\x1f';
         }
         return key;
     }
 
-    // A row stored before this import, by its compared columns.
-    void remember(const Value &row)
-    {
-        const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
-        if (id)
-            m_stored.emplace(fingerprint(row), *id);
-        if (m_schema.tableName == QLatin1String("menu_path")) {
-            const Value *code = value::find(row, "path_code");
-            if (code && !code->is_null() && !value::toQString(*code).isEmpty())
-                m_storedCodes.insert(value::toQString(*code));
-        }
-    }
 
     // Points the row's references at the new ids of the rows they meant; answers false, leaving
     // the row half changed, when a reference names a row that is not in the file. Such an id is
@@ -361,11 +409,12 @@ private:
         return dropped;
     }
 
-    // The rowid of a stored row as its page reads it; no column has this name.
-    static constexpr const char *kRowIdColumn = "pontum_rowid";
-
     const TableSchema &m_schema;
-    QString m_quotedTable;
+    std::string m_pageSql;  // a page of stored rows: rowid, id, the compared columns
+    size_t m_pathCodeAt = std::numeric_limits<size_t>::max(); // path_code among m_compared
+    std::vector<std::string> m_shapeKeys;  // the keys of the last row fingerprinted
+    std::vector<int> m_shapeAt;            // where each compared column stands among them (-1: absent)
+    std::string m_key;                     // the last fingerprint
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
@@ -420,7 +469,7 @@ std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
 // Rows imported between two looks at the clock: a few milliseconds of work.
 constexpr size_t kRowsPerStep = 256;
 // Stored rows read per page before an import compares the file's rows with them.
-constexpr int kStoredRowsPerPage = 4096;
+constexpr int kStoredRowsPerPage = 1024;
 
 const QString kImportWork = QStringLiteral("the configuration import");
 
@@ -490,6 +539,9 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
             if (progress)
                 progress(entry.schema->className, ++done, int(entries.size()));
         }
+        // The commit writes the pages out: a slice of its own.
+        auto turn = write.pause();
+        co_await std::move(turn);
         write.commit();
     } catch (...) {
         failed = std::current_exception();
