@@ -273,6 +273,11 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, 
     }
     outcome.paths += outcome.rules.addedPaths;
     outcome.fields += outcome.rules.addedFields;
+    // The commit writes the pages out: a slice of its own.
+    {
+        auto turn = write.pause();
+        co_await std::move(turn);
+    }
     write.commit();
     co_return outcome;
 }

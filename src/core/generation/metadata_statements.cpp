@@ -438,7 +438,9 @@ struct MenuPathWrite::State {
     Written written;
     std::optional<PathBatches> pathBatches;
     std::optional<FieldBatches> fieldBatches;
-    enum class Stage { paths, ids, fields, done } stage = Stage::paths;
+    QHash<QString, qint64> idOf;  // code, address and application -> id of the last such row
+    qsizetype linked = 0;         // paths whose fields are linked so far
+    enum class Stage { paths, ids, link, fields, done } stage = Stage::paths;
 
     std::function<void(int)> tell(int offset)
     {
@@ -448,12 +450,11 @@ struct MenuPathWrite::State {
         };
     }
 
-    // Links each path's fields (copies) to the id its row was given: the last stored row of the
-    // same code, address and application.
-    void linkFields()
+    // The ids the rows were given: the last stored row of each code, address and application.
+    // Only the columns that tell them apart are read (not the paths' large definitions).
+    void readIds()
     {
-        QHash<QString, qint64> idOf;
-        for (const Value &row : MenuPathRepository::applicationPathRows(db, applicationCode)) {
+        for (const Value &row : MenuPathRepository::applicationPathKeys(db, applicationCode)) {
             auto textAt = [&](const char *key) {
                 const Value *v = value::find(row, key);
                 return v && v->is_string() ? value::toQString(*v) : QStringLiteral("\x1fnull");
@@ -464,7 +465,15 @@ struct MenuPathWrite::State {
             idOf.insert(textAt("path_code") + QChar(0x1e) + textAt("path_url") + QChar(0x1e) + textAt("application_code"),
                         id->get<qint64>());
         }
-        for (const auto &path : paths) {
+    }
+
+    // Links the fields (copies) of the next few paths to the id their path's row was given;
+    // false once every path is linked.
+    bool linkFields()
+    {
+        const qsizetype end = std::min<qsizetype>(paths.size(), linked + kPathsPerLink);
+        for (; linked < end; ++linked) {
+            const auto &path = paths.at(linked);
             const auto key = path->pathCode.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
                 + path->pathUrl.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
                 + path->applicationCode.value_or(QStringLiteral("\x1fnull"));
@@ -484,12 +493,15 @@ struct MenuPathWrite::State {
             }
             path->formFields = own;
         }
+        return linked < paths.size();
     }
+
+    static constexpr qsizetype kPathsPerLink = 32;
 };
 
 MenuPathWrite::MenuPathWrite(Database &db, const MenuPath::PathList &given, QString applicationCode,
                              std::function<void(int written, int total)> progress)
-    : m_state(std::make_unique<State>(State{db, std::move(applicationCode), std::move(progress), {}, {}, 0, {}, {}, {}}))
+    : m_state(std::make_unique<State>(State{db, std::move(applicationCode), std::move(progress), {}, {}, 0, {}, {}, {}, {}, 0}))
 {
     State &s = *m_state;
     for (const auto &path : given) {
@@ -518,7 +530,12 @@ bool MenuPathWrite::next()
         }
         return true;
     case State::Stage::ids:
-        s.linkFields();
+        s.readIds();
+        s.stage = State::Stage::link;
+        return true;
+    case State::Stage::link:
+        if (s.linkFields())
+            return true;
         s.written.fieldIdsBefore = maxFieldId(s.db);
         s.fieldBatches.emplace(s.db, "menu_form_field", formFieldColumns(), s.fields, &writeFieldRow<BoundParams>,
                                s.tell(s.written.paths));
