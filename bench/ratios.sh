@@ -60,6 +60,16 @@ GOALS = [
      "BM_GenerationFromDescriptors", "BM_GenerationPlainInsert"),
     ("configuration import, 10,000 paths and 100,000 fields / plain bound insert", 1.5, "ratio",
      "BM_ConfigImportRows", "BM_ConfigImportPlainInsert"),
+    ("configuration import again, into tables holding it / plain bound insert", 1.5, "counter",
+     "BM_ConfigImportAgain", "ratio"),
+    ("configuration import, 10,000 paths and 100,000 fields: longest block (ms)", 100.0, "counter",
+     "BM_WriteBlockConfigImport", "longest_block_ms"),
+    ("configuration export to one file, 10,000 menu paths: longest block (ms)", 100.0, "counter",
+     "BM_WriteBlockExportToOneFile", "longest_block_ms"),
+    ("standard configuration export, 10,000 menu paths: longest block (ms)", 100.0, "counter",
+     "BM_WriteBlockExportLocally", "longest_block_ms"),
+    ("metadata generation store step, 24,000 fields: longest block (ms)", 100.0, "counter",
+     "BM_WriteBlockGenerationStore", "longest_block_ms"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]
