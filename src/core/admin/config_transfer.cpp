@@ -224,7 +224,7 @@ namespace {
 
 // What a reading export holds the database as, and the rows it reads between two looks at the clock.
 const QString kExportHold = QStringLiteral("the configuration export");
-constexpr int kExportRowsPerPage = 500;
+constexpr int kExportRowsPerPage = 250;
 
 // Puts the lists stored as texts inside each row's entity definition back (pure data).
 void restoreDefinitions(std::vector<Value> &rows)

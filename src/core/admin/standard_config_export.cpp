@@ -135,7 +135,7 @@ QStringList writeEncoded(const std::vector<EncodedFile> &encoded, ConfigTransfer
 }
 
 // Rows read between two looks at the clock.
-constexpr int kStandardRowsPerPage = 500;
+constexpr int kStandardRowsPerPage = 250;
 
 // The rows the files are made of.
 struct StandardRows {
