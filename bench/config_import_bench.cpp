@@ -2,7 +2,10 @@
 // check, id remapping and the one transaction included), beside a plain bound insert of the same
 // rows in one transaction: the import should stay within 1.5 times the insert. Decoding the file
 // (Base64, gzip, JSON) is measured on its own, and so is the whole road from the file's text.
+// The same file imported a second time, into tables that already hold it, is timed in turns with
+// a plain bound insert of its rows: it too should stay within 1.5 times the insert.
 #include "bench_support.h"
+#include "config_export_sample.h"
 #include "core/db/db_connection.h"
 #include "core/login/config_export_file.h"
 #include "core/login/config_import.h"
@@ -13,43 +16,10 @@
 
 namespace {
 
-constexpr int kPaths = 10000;
-constexpr int kFieldsPerPath = 10;
-
-struct ExportFile {
-    Value map;
-    QByteArray text;
-};
-
-const ExportFile &exportFile()
-{
-    static const ExportFile file = [] {
-        Value paths = Value::array();
-        Value fields = Value::array();
-        qint64 fieldId = 1;
-        for (int p = 1; p <= kPaths; ++p) {
-            const std::string n = std::to_string(p);
-            paths.push_back({{"id", p}, {"path_url", "/api/entity" + n}, {"type", "sapHanaCloud"}, {"application_code", "BENCH"},
-                             {"path_code", "ENTITY_" + n}, {"module_name", "Module " + std::to_string(p % 17)},
-                             {"module_api", "module" + std::to_string(p % 17)}, {"label", "Entity " + n + " (All)"},
-                             {"description", "Menu path " + n + " for the benchmark"}, {"instance_name", "ERP"},
-                             {"allow_get", 1}, {"allow_post", 1}, {"allow_patch", 0}, {"allow_delete", 0}, {"sequence", p % 100},
-                             {"before_get", "if (data) {\n  data.x = 1;\n}"}, {"entity_definition", nullptr}});
-            for (int f = 0; f < kFieldsPerPath; ++f, ++fieldId) {
-                const std::string name = "field_" + std::to_string(f);
-                fields.push_back({{"id", fieldId}, {"menu_path_id", p}, {"name", name}, {"application_code", "BENCH"},
-                                  {"label", "Field " + std::to_string(f)}, {"input_type", "textField"}, {"is_hidden", 0},
-                                  {"is_readonly", f % 2}, {"is_required", 0}, {"sequence", std::to_string(f * 10)},
-                                  {"control_field", "{\"visible\":true}"}, {"db_column_name", name}});
-            }
-        }
-        ExportFile built;
-        built.map = {{"MenuPath", {{"items", std::move(paths)}}}, {"MenuFormField", {{"items", std::move(fields)}}}};
-        built.text = ConfigExportFile::encode(built.map);
-        return built;
-    }();
-    return file;
-}
+constexpr int kPaths = bench::kExportPaths;
+constexpr int kFieldsPerPath = bench::kExportFieldsPerPath;
+using bench::ExportFile;
+using bench::exportFile;
 
 struct BenchDb : bench::TempDatabase {
     void clear()
@@ -60,15 +30,16 @@ struct BenchDb : bench::TempDatabase {
     }
 };
 
-// One prepared statement per table naming the row's columns, bound value by value.
-void insertPlain(Database &db, const char *table, const Value &rows)
+// One prepared statement per table naming the row's columns, bound value by value; the file's
+// ids are left to the table unless `withIds`.
+void insertPlain(Database &db, const char *table, const Value &rows, bool withIds = false)
 {
     const Value &first = rows.front();
     std::string sql = std::string("INSERT INTO ") + table + " (";
     std::string marks;
     int n = 0;
     for (const auto &[column, cell] : first.items()) {
-        if (column == "id")
+        if (column == "id" && !withIds)
             continue;
         sql += (n ? "," : "") + column;
         marks += (n ? ",?" : "?") + std::to_string(n + 1);
@@ -79,7 +50,7 @@ void insertPlain(Database &db, const char *table, const Value &rows)
     for (const Value &row : rows) {
         int parameter = 1;
         for (const auto &[column, cell] : row.items()) {
-            if (column == "id")
+            if (column == "id" && !withIds)
                 continue;
             st.bind(parameter++, cell);
         }
@@ -106,17 +77,28 @@ void BM_ConfigImportPlainInsert(benchmark::State &state)
 }
 BENCHMARK(BM_ConfigImportPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-QCoro::Task<void> runImport(Value map, bool &done, QString &failure)
+QCoro::Task<void> runImport(Value map, bool &done, QString &failure, ConfigImportReport &report)
 {
     try {
         auto import = ConfigImport::importMap(std::move(map));
-        const ConfigImportReport report = co_await std::move(import);
-        if (report.added != kPaths * (1 + kFieldsPerPath))
-            failure = QStringLiteral("%1 rows added").arg(report.added);
+        report = co_await std::move(import);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
     done = true;
+}
+
+// The import to its end: it writes in slices, giving the event loop a turn in between, so the
+// loop turns here until it is done. Answers the failure's text, or what the import reported.
+QString importToEnd(Value map, ConfigImportReport &report)
+{
+    (void)bench::widgetsReady();
+    bool done = false;
+    QString failure;
+    (void)runImport(std::move(map), done, failure, report);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return failure;
 }
 
 // From the file's text (decode) or from its decoded rows.
@@ -129,12 +111,12 @@ void importBench(benchmark::State &state, bool fromText)
         bench.clear();
         Value rows = fromText ? Value() : file.map;
         state.ResumeTiming();
-        bool done = false;
-        QString failure;
-        // No instance rows: nothing awaits, so the import runs to its end right here.
-        (void)runImport(fromText ? ConfigExportFile::decode(file.text) : std::move(rows), done, failure);
-        if (!done || !failure.isEmpty()) {
-            state.SkipWithError(done ? failure.toStdString().c_str() : "the import did not finish");
+        ConfigImportReport report;
+        QString failure = importToEnd(fromText ? ConfigExportFile::decode(file.text) : std::move(rows), report);
+        if (failure.isEmpty() && report.added != kPaths * (1 + kFieldsPerPath))
+            failure = QStringLiteral("%1 rows added").arg(report.added);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toStdString().c_str());
             break;
         }
     }
@@ -152,6 +134,44 @@ void BM_ConfigImportFromText(benchmark::State &state)
     importBench(state, true);
 }
 BENCHMARK(BM_ConfigImportFromText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same file imported into tables that already hold it: every row is compared with the stored
+// ones and none is added. Beside the plain bound insert of the same rows into emptied tables,
+// timed in turns; either side leaves the tables holding the configuration (the plain insert keeps
+// the file's ids, so the stored fields name the stored paths), so the next round finds it.
+void BM_ConfigImportAgain(benchmark::State &state)
+{
+    const ExportFile &file = exportFile();
+    BenchDb bench;
+    ConfigImportReport first;
+    if (const QString failure = importToEnd(file.map, first); !failure.isEmpty()) {
+        state.SkipWithError(failure.toStdString().c_str());
+        return;
+    }
+    QString failure;
+    Value copy;
+    bench::Pair pair;
+    // The import takes its rows over: each round hands it a copy made untimed.
+    pair.beforeSubject = [&] { copy = file.map; };
+    pair.subject = [&] {
+        ConfigImportReport report;
+        failure = importToEnd(std::move(copy), report);
+        if (failure.isEmpty() && (report.added != 0 || report.duplicates != kPaths * (1 + kFieldsPerPath)))
+            failure = QStringLiteral("%1 rows added, %2 found present").arg(report.added).arg(report.duplicates);
+    };
+    pair.beforeYardstick = [&] { bench.clear(); };
+    pair.yardstick = [&] {
+        Database &db = DbConnection::instance().database();
+        Transaction tx(db);
+        insertPlain(db, "menu_path", file.map["MenuPath"]["items"], true);
+        insertPlain(db, "menu_form_field", file.map["MenuFormField"]["items"], true);
+        tx.commit();
+    };
+    bench::timePair(state, pair);
+    if (!failure.isEmpty())
+        state.SkipWithError(failure.toStdString().c_str());
+}
+BENCHMARK(BM_ConfigImportAgain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 } // namespace
 

@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoro/QCoroTask>
+
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -73,10 +76,33 @@ ZandoroApplication application()
     return app;
 }
 
+QCoro::Task<void> storeRun(CreateRestApi generator, MenuPath::PathList paths, std::optional<CreateRestApi::Outcome> &outcome,
+                           QString &failure, bool &done)
+{
+    try {
+        auto store = generator.store(std::move(paths));
+        outcome = co_await std::move(store);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    done = true;
+}
+
+// The store step writes in slices, giving the event loop a turn in between: the loop turns here
+// until it is done.
 CreateRestApi::Outcome generate()
 {
+    (void)bench::widgetsReady();
     const CreateRestApi generator(application(), {}, [](int) { return 0; });
-    return generator.storeAndComplete(generator.linkPaths(generator.buildMenuPaths(descriptors())));
+    std::optional<CreateRestApi::Outcome> outcome;
+    QString failure;
+    bool done = false;
+    (void)storeRun(generator, generator.linkPaths(generator.buildMenuPaths(descriptors())), outcome, failure, done);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!outcome)
+        throw std::runtime_error(failure.toStdString());
+    return *outcome;
 }
 
 void BM_GenerationFromDescriptors(benchmark::State &state)

@@ -67,11 +67,21 @@ GOALS = [
      "BM_GenerationFromDescriptors", "BM_GenerationPlainInsert"),
     ("configuration import, 10,000 paths and 100,000 fields / plain bound insert", 1.5, "ratio",
      "BM_ConfigImportRows", "BM_ConfigImportPlainInsert"),
+    ("configuration import again, into tables holding it / plain bound insert", 1.5, "counter",
+     "BM_ConfigImportAgain", "ratio"),
     ("window's longest block: contains search of 1,000,000 local rows (ms)", 100.0, "counter",
      "BM_UiBlockContainsSearchOfAMillionRows", "longest_block_ms"),
     ("window's longest block: first exact search of 1,000,000 local rows (ms)", 100.0, "counter",
      "BM_UiBlockFirstExactSearchOfAMillionRows", "longest_block_ms"),
     ("window's longest block: first print of a run (ms)", 100.0, "counter", "BM_UiBlockFirstPrint", "longest_block_ms"),
+    ("window's longest block: configuration import, 10,000 paths and 100,000 fields (ms)", 100.0, "counter",
+     "BM_WriteBlockConfigImport", "longest_block_ms"),
+    ("window's longest block: configuration export to one file, 10,000 menu paths (ms)", 100.0, "counter",
+     "BM_WriteBlockExportToOneFile", "longest_block_ms"),
+    ("window's longest block: standard configuration export, 10,000 menu paths (ms)", 100.0, "counter",
+     "BM_WriteBlockExportLocally", "longest_block_ms"),
+    ("window's longest block: metadata generation store step, 24,000 fields (ms)", 100.0, "counter",
+     "BM_WriteBlockGenerationStore", "longest_block_ms"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

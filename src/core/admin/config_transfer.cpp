@@ -5,8 +5,11 @@
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/db/long_write.h"
+#include "core/db/row_pages.h"
 #include "core/foundation/regular_file_read.h"
 #include "core/foundation/replacing_write.h"
+#include "core/foundation/off_thread.h"
 #include "core/login/config_export_file.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_path_repository.h"
@@ -102,7 +105,10 @@ QCoro::Task<Value> fetchExportFile(ImportAddress address)
         throw TransferError(QStringLiteral("%1 answered HTTP %2")
                                 .arg(address.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))
                                 .arg(reply.statusCode));
-    co_return ConfigExportFile::decode(reply.body);
+    // Base64, gzip and JSON of a whole configuration are pure data: a worker thread decodes them.
+    auto decoding = task::offThread([body = reply.body] { return ConfigExportFile::decode(body); });
+    Value map = co_await std::move(decoding);
+    co_return map;
 }
 
 Value readLocalExportFile(const QString &path)
@@ -214,14 +220,44 @@ QString restoredEntityDefinition(const QString &text)
     return value::dump(*definition);
 }
 
-std::vector<Value> menuPathRows(Database &db)
+namespace {
+
+// What a reading export holds the database as, and the rows it reads between two looks at the clock.
+const QString kExportHold = QStringLiteral("the configuration export");
+constexpr int kExportRowsPerPage = 250;
+
+// Puts the lists stored as texts inside each row's entity definition back (pure data).
+void restoreDefinitions(std::vector<Value> &rows)
 {
-    std::vector<Value> rows = MenuPathRepository::allRows(db);
     for (Value &row : rows) {
         const auto definition = row.find("entity_definition");
         if (definition != row.end() && definition->is_string())
             *definition = restoredEntityDefinition(QString::fromStdString(definition->get<std::string>())).toStdString();
     }
+}
+
+void restoreDefinitions(Value &rows)
+{
+    if (!rows.is_array())
+        return;
+    for (Value &row : rows) {
+        const auto definition = row.find("entity_definition");
+        if (definition != row.end() && definition->is_string())
+            *definition = restoredEntityDefinition(QString::fromStdString(definition->get<std::string>())).toStdString();
+    }
+}
+
+// The map of exportMap as the tables hold it: the menu paths' entity definitions not yet restored.
+Value storedExportMap(Database &db);
+// Adds every exported table to the map, in file order, menu_path as an empty list.
+void addExportedTables(Database &db, Value &map);
+
+} // namespace
+
+std::vector<Value> menuPathRows(Database &db)
+{
+    std::vector<Value> rows = MenuPathRepository::allRows(db);
+    restoreDefinitions(rows);
     return rows;
 }
 
@@ -245,11 +281,32 @@ const std::vector<std::pair<QString, QString>> &exportedClasses()
 
 Value exportMap(Database &db)
 {
+    Value map = storedExportMap(db);
+    restoreDefinitions(map["MenuPath"]["items"]);
+    return map;
+}
+
+namespace {
+
+Value storedExportMap(Database &db)
+{
     Value map = Value::object();
+    addExportedTables(db, map);
+    Value paths = Value::array();
+    for (Value &row : MenuPathRepository::allRows(db))
+        paths.push_back(std::move(row));
+    map["MenuPath"]["items"] = std::move(paths);
+    return map;
+}
+
+void addExportedTables(Database &db, Value &map)
+{
     for (const auto &[className, table] : exportedClasses()) {
         const std::string key = className.toStdString();
         if (table == QLatin1String("menu_path")) {
-            map[key] = Value{{"items", menuPathRows(db)}};
+            // Its place in file order, filled by the caller once the others are in: the ordered
+            // map copies every value it holds each time it grows.
+            map[key] = Value{{"items", Value::array()}};
             continue;
         }
         std::optional<std::vector<Value>> rows;
@@ -273,8 +330,9 @@ Value exportMap(Database &db)
         }
         map[key] = Value{{"items", std::move(*rows)}};
     }
-    return map;
 }
+
+} // namespace
 
 ImportAddress importAddress(const QString &source, const ServerAddress &server)
 {
@@ -443,11 +501,36 @@ QCoro::Task<QString> exportToOneFile(Options options, GenerationProgress::Sink p
     try {
         if (progress)
             progress({QStringLiteral("Reading the configuration tables"), 0, 0});
-        const Value map = exportMap(DbConnection::instance().database());
+        Value map = Value::object();
+        {
+            // Read a page at a time with turns of the event loop in between, while the export holds
+            // the database: nothing is written between two pages, so they agree with each other.
+            LongWrite hold(kExportHold);
+            Value paths = Value::array();
+            RowPages pages = MenuPathRepository::allRowPages();
+            while (pages.readNext(hold.database(), kExportRowsPerPage, [&paths](Value &&row) { paths.push_back(std::move(row)); })) {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            addExportedTables(hold.database(), map);
+            map["MenuPath"]["items"] = std::move(paths);
+            hold.commit();
+        }
         if (progress)
             progress({QStringLiteral("Writing the file"), 0, 0});
+        // Restoring the definitions and encoding are pure data: a worker thread does them while the
+        // window answers. The file is then written under a temporary name and renamed, whole or not at all.
+        auto encoding = task::offThread([map = std::move(map)]() mutable {
+            restoreDefinitions(map["MenuPath"]["items"]);
+            return ConfigExportFile::encode(map);
+        });
+        const QByteArray bytes = co_await std::move(encoding);
         ExportFiles files(options.exportFolder);
-        path = files.write(FilePurpose::ExportConfig, std::nullopt, ConfigExportFile::encode(map));
+        path = files.write(FilePurpose::ExportConfig, std::nullopt, bytes);
     } catch (const std::exception &e) {
         failure = transferReasonOf(e);
     }
@@ -470,7 +553,9 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
         if (progress)
             progress({QStringLiteral("Reading the configuration file"), 0, 0});
         if (fromLocalPath) {
-            map = readLocalExportFile(source);
+            // Reading and decoding the file touch no database: a worker thread does both.
+            auto reading = task::offThread([source] { return readLocalExportFile(source); });
+            map = co_await std::move(reading);
         } else {
             const ImportAddress address = importAddress(source, serverOf(options));
             if (!address.url.isValid() || address.url.host().isEmpty())

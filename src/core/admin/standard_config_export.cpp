@@ -3,6 +3,9 @@
 #include "core/admin/config_transfer.h"
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "core/db/long_write.h"
+#include "core/db/row_pages.h"
+#include "core/foundation/off_thread.h"
 #include "core/login/standard_config_file.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/search/result_export.h"
@@ -84,8 +87,14 @@ QString fileNameOf(Table table, const QString &applicationCode, int number)
            QStringLiteral(".txt");
 }
 
-void writeGroups(Table table, const std::vector<Group> &groups, int limit, ConfigTransfer::ExportFiles &files,
-                 QStringList &written, const GenerationProgress::Sink &progress)
+// One file to write: its name and its bytes.
+struct EncodedFile {
+    QString name;
+    QByteArray bytes;
+};
+
+// The files of the groups, in order (pure data).
+void encodeGroups(Table table, const std::vector<Group> &groups, int limit, std::vector<EncodedFile> &out)
 {
     for (const Group &group : groups) {
         size_t next = 0;
@@ -98,14 +107,41 @@ void writeGroups(Table table, const std::vector<Group> &groups, int limit, Confi
                 content.menuPaths = std::move(tuples);
             else
                 content.formFields = std::move(tuples);
-            const QString name = fileNameOf(table, group.applicationCode, ++number);
-            if (progress)
-                progress({QStringLiteral("Writing %1").arg(name), 0, 0});
-            // The loader reads these names: a second run replaces the first run's files.
-            written << files.replace(name, StandardConfigFile::encode(content));
+            out.push_back({fileNameOf(table, group.applicationCode, ++number), StandardConfigFile::encode(content)});
         }
     }
 }
+
+// Every file of the rows read, menu paths first (pure data).
+std::vector<EncodedFile> encodeAll(const std::vector<Value> &pathRows, const std::vector<Value> &fieldRows, Limits limits)
+{
+    std::vector<EncodedFile> files;
+    encodeGroups(Table::MenuPath, grouped(Table::MenuPath, pathRows), limits.paths, files);
+    encodeGroups(Table::MenuFormField, grouped(Table::MenuFormField, fieldRows), limits.fields, files);
+    return files;
+}
+
+QStringList writeEncoded(const std::vector<EncodedFile> &encoded, ConfigTransfer::ExportFiles &files,
+                         const GenerationProgress::Sink &progress)
+{
+    QStringList written;
+    for (const EncodedFile &file : encoded) {
+        if (progress)
+            progress({QStringLiteral("Writing %1").arg(file.name), 0, 0});
+        // The loader reads these names: a second run replaces the first run's files.
+        written << files.replace(file.name, file.bytes);
+    }
+    return written;
+}
+
+// Rows read between two looks at the clock.
+constexpr int kStandardRowsPerPage = 250;
+
+// The rows the files are made of.
+struct StandardRows {
+    std::vector<Value> paths;
+    std::vector<Value> fields;
+};
 
 } // namespace
 
@@ -137,10 +173,9 @@ std::vector<Group> fieldGroups(Database &db)
 
 QStringList writeAll(Database &db, ConfigTransfer::ExportFiles &files, Limits limits, const GenerationProgress::Sink &progress)
 {
-    QStringList written;
-    writeGroups(Table::MenuPath, pathGroups(db), limits.paths, files, written, progress);
-    writeGroups(Table::MenuFormField, fieldGroups(db), limits.fields, files, written, progress);
-    return written;
+    const std::vector<Value> paths = MenuPathRepository::standardPathRows(db);
+    const std::vector<Value> fields = MenuPathRepository::standardFieldRows(db);
+    return writeEncoded(encodeAll(paths, fields, limits), files, progress);
 }
 
 QCoro::Task<QString> exportAll(ConfigTransfer::Options options, GenerationProgress::Sink progress)
@@ -149,7 +184,36 @@ QCoro::Task<QString> exportAll(ConfigTransfer::Options options, GenerationProgre
     QStringList written;
     try {
         ConfigTransfer::ExportFiles files(options.exportFolder);
-        written = writeAll(DbConnection::instance().database(), files, {}, progress);
+        StandardRows rows;
+        {
+            // Read a page at a time with turns of the event loop in between, while the export holds
+            // the database: nothing is written between two pages, so they agree with each other.
+            LongWrite hold(QStringLiteral("the configuration export"));
+            RowPages pathPages = MenuPathRepository::standardPathPages();
+            while (pathPages.readNext(hold.database(), rows.paths, kStandardRowsPerPage)) {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            RowPages fieldPages = MenuPathRepository::standardFieldPages();
+            while (fieldPages.readNext(hold.database(), rows.fields, kStandardRowsPerPage)) {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            {
+                auto turn = hold.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            hold.commit();
+        }
+        // Turning the rows into tuples and files is pure data: a worker thread does it while the
+        // window answers. Each file is then written under a temporary name and renamed over the old one.
+        auto encoding = task::offThread([rows = std::move(rows)] { return encodeAll(rows.paths, rows.fields, Limits{}); });
+        const std::vector<EncodedFile> encoded = co_await std::move(encoding);
+        written = writeEncoded(encoded, files, progress);
     } catch (const ConfigTransfer::TransferError &e) {
         failure = e.text();
     } catch (const std::exception &e) {

@@ -8,15 +8,62 @@
 #include <QFile>
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
+
+// The refusal text of each handle whose writes are refused (Database::refuseWrites).
+std::unordered_map<sqlite3 *, QString> &refusals()
+{
+    static std::unordered_map<sqlite3 *, QString> texts;
+    return texts;
+}
 
 QString errorText(sqlite3 *db, int code)
 {
     if (db)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+// The error of a failed statement: SQLite's text and the statement's; a write refused while the
+// handle's writes are refused says only why, as the user reads it.
+DbError statementError(sqlite3 *db, int code, const QString &sql)
+{
+    if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_AUTH) {
+        if (const auto refused = refusals().find(db); refused != refusals().end())
+            return DbError(refused->second, code);
+    }
+    return DbError(QStringLiteral("%1 in: %2").arg(errorText(db, code), sql), code);
+}
+
+// Pragmas that only read, even with an argument (the table or index they describe).
+bool isReadingPragma(const char *name)
+{
+    static const std::unordered_set<std::string_view> reading = {
+        "table_info", "table_xinfo", "index_list", "index_info", "index_xinfo", "foreign_key_list",
+        "database_list", "collation_list", "function_list", "module_list", "pragma_list", "table_list",
+        "compile_options", "integrity_check", "quick_check", "foreign_key_check"};
+    return name && reading.count(name);
+}
+
+// Lets reads through and refuses everything else: changes of rows or schema, transaction and
+// savepoint statements (a write from elsewhere must not open, join or end the held transaction),
+// attaching, and pragmas that set something.
+int refuseWritesAuthorizer(void *, int action, const char *first, const char *second, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        return second == nullptr || isReadingPragma(first) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
 }
 
 bool isBlank(std::string_view text)
@@ -32,6 +79,7 @@ bool isBlank(std::string_view text)
 
 void Database::Closer::operator()(sqlite3 *db) const
 {
+    refusals().erase(db);
     sqlite3_close_v2(db);
 }
 
@@ -81,7 +129,7 @@ void Database::exec(std::string_view script)
         std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
         const std::string_view current = rest.substr(0, static_cast<size_t>(tail - rest.data()));
         if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, rc), QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed()), rc);
+            throw statementError(db, rc, QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed());
         rest.remove_prefix(current.size());
         if (!stmt)
             continue; // a comment or blank piece
@@ -89,7 +137,7 @@ void Database::exec(std::string_view script)
         while (step == SQLITE_ROW)
             step = sqlite3_step(stmt.get());
         if (step != SQLITE_DONE)
-            throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, step), QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed()), step);
+            throw statementError(db, step, QString::fromUtf8(current.data(), qsizetype(current.size())).trimmed());
     }
 }
 
@@ -110,6 +158,21 @@ void Database::backupTo(const QString &path) const
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE || finished != SQLITE_OK)
         throw DbError(QStringLiteral("cannot copy the database: %1").arg(QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished))));
+}
+
+void Database::refuseWrites(const QString &refusal)
+{
+    sqlite3 *db = handle();
+    if (refusal.isEmpty()) {
+        // Statements prepared while writes were refused hold no write; nothing needs preparing again.
+        refusals().erase(db);
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        return;
+    }
+    refusals()[db] = refusal;
+    // Setting an authorizer expires every prepared statement of the handle: a cached insert
+    // prepared before is prepared (and refused) again on its next run.
+    sqlite3_set_authorizer(db, &refuseWritesAuthorizer, nullptr);
 }
 
 qint64 Database::lastInsertRowId() const
@@ -152,7 +215,7 @@ Statement::Statement(sqlite3 *db, std::string_view sql)
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
     m_stmt.reset(raw);
     if (rc != SQLITE_OK)
-        throw DbError(QStringLiteral("%1 in: %2").arg(errorText(db, rc), QString::fromUtf8(sql.data(), qsizetype(sql.size()))), rc);
+        throw statementError(db, rc, QString::fromUtf8(sql.data(), qsizetype(sql.size())));
     if (!m_stmt)
         throw DbError(QStringLiteral("empty statement"));
     if (tail && !isBlank(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
@@ -441,7 +504,7 @@ bool Statement::isReadOnly() const
 
 void Statement::fail(int code) const
 {
-    throw DbError(QStringLiteral("%1 in: %2").arg(errorText(m_db, code), sql()), code);
+    throw statementError(m_db, code, sql());
 }
 
 Transaction::Transaction(Database &db)

@@ -50,6 +50,12 @@ public:
     [[nodiscard]] int userVersion();
     void setUserVersion(int version);
 
+    // While `refusal` is set, every statement that would change the database, its schema or its
+    // transaction fails with DbError(refusal); reads go on. Statements prepared before are checked
+    // again when they next run. An empty text lifts the refusal. (The long write of
+    // core/db/long_write.h sets it between its slices.)
+    void refuseWrites(const QString &refusal);
+
 private:
     [[nodiscard]] static Database openWith(const QString &path, int flags);
     struct Closer {

@@ -3,6 +3,7 @@
 #include "core/db/background_reads.h"
 #include "core/db/db_error.h"
 #include "core/db/local_schema.h"
+#include "core/db/long_write.h"
 #include "core/foundation/file_utils.h"
 #include "core/foundation/gzip_codec.h"
 #include "core/foundation/service_slot.h"
@@ -133,6 +134,8 @@ Database &DbConnection::databaseReportedByCaller()
 void DbConnection::close()
 {
     ++m_closings;
+    // A long write's transaction ends with the handle: it must not go on writing into the next one.
+    LongWrite::connectionClosing();
     m_keysetPages.forget();
     m_searchIndexes.forget();
     forgetLastWrites();

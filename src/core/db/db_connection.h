@@ -35,6 +35,9 @@ struct ColumnSearch {
 // UI thread only; every call runs to its end before it returns, so statements reach SQLite in
 // the order the callers issue them.
 //
+// A long write (core/db/long_write.h) holds the connection between its slices: writes made then
+// are refused with DbError, reads go on.
+//
 // Operations throw DbError unless they say otherwise. Table and column names are checked
 // against the database's catalogue and quoted; values are always bound.
 class DbConnection

@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 // Work that would freeze the window, run on a thread of Qt's global pool while the caller's event
-// loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. The work must touch
-// nothing the caller's thread may change meanwhile (hand it copies). Its answer, or the exception
-// it threw, comes back to the awaiting coroutine on the caller's thread.
+// loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. Only for pure data:
+// the work owns copies of what it reads (capture by value) and reaches no database, widget or
+// process-wide state. Its answer, or the exception it threw, comes back to the awaiting coroutine
+// on the caller's thread. Make the task in a local first and await that (see developer notes).
 namespace task {
 
 namespace detail {
@@ -31,9 +33,10 @@ struct OffThreadRun {
 
 } // namespace detail
 
-template <typename T>
-QCoro::Task<T> offThread(std::function<T()> work)
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
 {
+    using T = std::invoke_result_t<Work>;
     auto run = std::make_shared<detail::OffThreadRun<T>>();
     run->work = std::move(work);
     QFuture<void> finished = run->finished.future();

@@ -2,6 +2,7 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/db/long_write.h"
 #include "core/foundation/string_extension.h"
 #include "core/generation/connector_fetch.h"
 #include "core/generation/descriptor_reading.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int kDescriptorsPerSlice = 400;
 
 QCoro::Task<void> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+
+const QString kGenerationWork = QStringLiteral("the metadata generation");
 
 // Groups descriptors into one path per REST table, in the order the tables first appear.
 class PathBuilder {
@@ -224,29 +227,59 @@ MenuPath::PathList CreateRestApi::linkPaths(MenuPath::PathList paths) const
     return paths;
 }
 
-CreateRestApi::Outcome CreateRestApi::storeAndComplete(const MenuPath::PathList &paths,
-                                                       std::optional<std::vector<PostProgramPaths::Program>> programs) const
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::store(MenuPath::PathList paths,
+                                                         std::optional<std::vector<PostProgramPaths::Program>> programs) const
 {
-    const QString code = m_application->code.value_or(QString());
+    return runStore(*this, std::move(paths), std::move(programs));
+}
+
+QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, MenuPath::PathList paths,
+                                                            std::optional<std::vector<PostProgramPaths::Program>> programs)
+{
+    const QString code = self.m_application->code.value_or(QString());
     Outcome outcome;
-    Database &db = DbConnection::instance().database();
-    Transaction transaction(db);
-    const MetadataStatements::Written written = MetadataStatements::insertMenuPaths(
-        db, paths, code, [this](int done, int total) { tell(QStringLiteral("Writing menu paths and form fields"), done, total); });
+    // One transaction, written in slices: the window answers in between, and writes from
+    // elsewhere are refused until the run ends.
+    LongWrite write(kGenerationWork);
+    MetadataStatements::MenuPathWrite pathWrite(write.database(), paths, code, [&self](int done, int total) {
+        self.tell(QStringLiteral("Writing menu paths and form fields"), done, total);
+    });
+    while (pathWrite.next()) {
+        auto turn = write.pauseWhenDue();
+        co_await std::move(turn);
+    }
+    const MetadataStatements::Written written = pathWrite.take();
     outcome.paths = written.paths;
     outcome.fields = written.fields;
     // The local schema's run reviews every stored path of the application, not only generated ones.
-    PostGenerationRules rules(code, m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
+    PostGenerationRules rules(code, self.m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
     // The rules take the fields just written as they are instead of reading them back; stored
     // paths and the fields stored before this run are still read and reviewed.
     rules.takeWrittenFields(written);
-    if (m_localSchemaKind)
-        rules.setLocalSchema({*m_localSchemaKind == EntityType::local, m_localPasses.postPaths, std::move(programs)});
-    outcome.rules = rules.completePostMenuPathActions([this](const QString &step) { tell(step); });
+    if (self.m_localSchemaKind)
+        rules.setLocalSchema({*self.m_localSchemaKind == EntityType::local, self.m_localPasses.postPaths, std::move(programs)});
+    {
+        auto turn = write.pauseWhenDue();
+        co_await std::move(turn);
+    }
+    self.tell(QStringLiteral("Reading the stored paths"));
+    const MenuPath::PathList working = rules.readWorkingList();
+    const std::function<void(const QString &)> tellStep = [&self](const QString &step) { self.tell(step); };
+    const std::vector<PostGenerationRules::Step> steps = rules.steps(working, outcome.rules, tellStep);
+    for (const PostGenerationRules::Step &step : steps) {
+        step();
+        auto turn = write.pauseWhenDue();
+        co_await std::move(turn);
+    }
     outcome.paths += outcome.rules.addedPaths;
     outcome.fields += outcome.rules.addedFields;
-    transaction.commit();
-    return outcome;
+    // The commit writes the pages out: a slice of its own.
+    {
+        auto turn = write.pause();
+        co_await std::move(turn);
+    }
+    write.commit();
+    co_return outcome;
 }
 
 QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runCreate(CreateRestApi self, QString url)
@@ -318,7 +351,8 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, s
         auto reading = PostProgramPaths::readPrograms(self.m_application->basePath.value_or(QString()), programReader(self));
         programs = co_await std::move(reading);
     }
-    Outcome outcome = self.storeAndComplete(paths, std::move(programs));
+    auto store = runStore(self, paths, std::move(programs));
+    Outcome outcome = co_await std::move(store);
     outcome.descriptors = total;
     co_return outcome;
 }

@@ -28,8 +28,8 @@ struct LocalSchemaPasses {
 // Made per run and dropped. Its coroutines own a copy of it (no coroutine runs on `this`).
 // The writes of a run are one transaction: a refused batch or a failing rule leaves the tables
 // as they were. The descriptors are turned into paths in slices, yielding to the event loop in
-// between, so the window keeps answering; the writes themselves run without a break so that no
-// other write can slip into the run's transaction.
+// between, so the window keeps answering; the writes run in slices too, inside a long write that
+// refuses every other write until the run ends, so none can slip into the run's transaction.
 class CreateRestApi {
 public:
     // The prefix that selects the generated paths for the post-generation rules.
@@ -68,16 +68,20 @@ public:
     [[nodiscard]] MenuPath::PathList buildMenuPaths(const std::vector<Value> &descriptors) const;
     // The passes over built paths: view-object rules, shared-key children, defined children.
     [[nodiscard]] MenuPath::PathList linkPaths(MenuPath::PathList paths) const;
-    // Writes the paths and runs the rules, in one transaction. Throws on a refused write.
+    // Writes the paths and runs the rules, in one transaction written in slices (a long write,
+    // core/db/long_write.h): the event loop turns in between, and writes from elsewhere are
+    // refused until it ends. Throws on a refused write; nothing is kept then.
     // `programs`: what the program-path pass writes, read before (local schema only).
-    Outcome storeAndComplete(const MenuPath::PathList &paths,
-                             std::optional<std::vector<PostProgramPaths::Program>> programs = std::nullopt) const;
+    [[nodiscard]] QCoro::Task<Outcome> store(MenuPath::PathList paths,
+                                             std::optional<std::vector<PostProgramPaths::Program>> programs = std::nullopt) const;
 
     [[nodiscard]] const std::optional<ZandoroApplication> &application() const { return m_application; }
 
 private:
     static QCoro::Task<Outcome> runCreate(CreateRestApi self, QString url);
     static QCoro::Task<Outcome> runRows(CreateRestApi self, std::vector<Value> descriptors);
+    static QCoro::Task<Outcome> runStore(CreateRestApi self, MenuPath::PathList paths,
+                                         std::optional<std::vector<PostProgramPaths::Program>> programs);
     static QCoro::Task<std::vector<Value>> fetch(CreateRestApi self, QString url);
     void tell(const QString &step, int done = 0, int total = 0) const;
     [[nodiscard]] QString dbInfoUrl() const;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -254,37 +255,63 @@ QString insertText(const char *table, const QStringList &columns, qsizetype rows
     return sql;
 }
 
-// Writes items in statements of at most kBatchRows rows, binding each row straight from its record.
-// Every full batch has the same text, so its statement is prepared once and run again.
+// Writes items in statements of at most kBatchRows rows, binding each row straight from its record,
+// one statement per next(). Every full batch has the same text, so its statement is prepared once
+// and run again.
 template <typename List, typename Write>
-int inBatches(Database &db, const char *table, const QStringList &columns, const List &items, Write write,
-              const std::function<void(int)> &done)
+class Batches
 {
-    int statements = 0;
-    // Declared before the statements: the bound texts outlive every binding, even when a run throws.
-    std::vector<QByteArray> kept;
-    std::unique_ptr<Statement> full;
-    for (qsizetype start = 0; start < items.size(); start += MetadataStatements::kBatchRows) {
-        const qsizetype rows = std::min<qsizetype>(MetadataStatements::kBatchRows, items.size() - start);
+public:
+    Batches(Database &db, const char *table, const QStringList &columns, const List &items, Write write,
+            std::function<void(int)> done)
+        : m_db(db), m_table(table), m_columns(columns), m_items(items), m_write(write), m_done(std::move(done))
+    {
+    }
+
+    // Writes the next batch; false once every item is written.
+    bool next()
+    {
+        if (m_start >= m_items.size())
+            return false;
+        const qsizetype rows = std::min<qsizetype>(MetadataStatements::kBatchRows, m_items.size() - m_start);
         std::unique_ptr<Statement> partial;
-        if (rows == MetadataStatements::kBatchRows && !full)
-            full = std::make_unique<Statement>(db, insertText(table, columns, rows).toStdString());
+        if (rows == MetadataStatements::kBatchRows && !m_full)
+            m_full = std::make_unique<Statement>(m_db, insertText(m_table, m_columns, rows).toStdString());
         if (rows != MetadataStatements::kBatchRows)
-            partial = std::make_unique<Statement>(db, insertText(table, columns, rows).toStdString());
-        Statement &statement = partial ? *partial : *full;
-        kept.clear();
-        kept.reserve(static_cast<size_t>(rows * columns.size()));
-        BoundParams out{statement, kept};
-        for (qsizetype i = start; i < start + rows; ++i)
-            write(out, *items.at(i));
+            partial = std::make_unique<Statement>(m_db, insertText(m_table, m_columns, rows).toStdString());
+        Statement &statement = partial ? *partial : *m_full;
+        m_kept.clear();
+        m_kept.reserve(static_cast<size_t>(rows * m_columns.size()));
+        BoundParams out{statement, m_kept};
+        for (qsizetype i = m_start; i < m_start + rows; ++i)
+            m_write(out, *m_items.at(i));
         statement.run();
         statement.reset();
-        ++statements;
-        if (done)
-            done(static_cast<int>(start + rows));
+        ++m_statements;
+        m_start += rows;
+        if (m_done)
+            m_done(static_cast<int>(m_start));
+        return m_start < m_items.size();
     }
-    return statements;
-}
+
+    [[nodiscard]] int statements() const { return m_statements; }
+
+private:
+    Database &m_db;
+    const char *m_table;
+    const QStringList &m_columns;
+    const List &m_items;
+    Write m_write;
+    std::function<void(int)> m_done;
+    qsizetype m_start = 0;
+    int m_statements = 0;
+    // Declared before the statement: the bound texts outlive every binding, even when a run throws.
+    std::vector<QByteArray> m_kept;
+    std::unique_ptr<Statement> m_full;
+};
+
+using PathBatches = Batches<MenuPath::PathList, void (*)(BoundParams &, const MenuPath &)>;
+using FieldBatches = Batches<MenuPath::FieldList, void (*)(BoundParams &, const MenuFormField &)>;
 
 } // namespace
 
@@ -401,70 +428,147 @@ MenuFormField storedForm(const MenuFormField &written, qint64 id)
     return f;
 }
 
-Written insertMenuPaths(Database &db, const MenuPath::PathList &given, const QString &applicationCode,
-                        const std::function<void(int written, int total)> &progress)
-{
-    Written written;
+struct MenuPathWrite::State {
+    Database &db;
+    QString applicationCode;
+    std::function<void(int written, int total)> progress;
     MenuPath::PathList paths;
-    for (const auto &path : given) {
-        if (path)
-            paths.append(path);
-    }
-    int total = static_cast<int>(paths.size());
-    for (const auto &path : paths) {
-        if (path->entityDefinition && path->entityDefinition->formFields)
-            total += static_cast<int>(path->entityDefinition->formFields->size());
-    }
-    auto tell = [&](int offset) {
-        return [&, offset](int done) {
+    MenuPath::FieldList fields;
+    int total = 0;
+    Written written;
+    std::optional<PathBatches> pathBatches;
+    std::optional<FieldBatches> fieldBatches;
+    QHash<QString, qint64> idOf;  // code, address and application -> id of the last such row
+    qsizetype linked = 0;         // paths whose fields are linked so far
+    enum class Stage { paths, ids, link, fields, done } stage = Stage::paths;
+
+    std::function<void(int)> tell(int offset)
+    {
+        return [this, offset](int done) {
             if (progress)
                 progress(offset + done, total);
         };
-    };
-    written.pathStatements = inBatches(db, "menu_path", menuPathColumns(), paths, &writePathRow<BoundParams>, tell(0));
-    written.paths = static_cast<int>(paths.size());
+    }
 
     // The ids the rows were given: the last stored row of each code, address and application.
-    QHash<QString, qint64> idOf;
-    for (const Value &row : MenuPathRepository::applicationPathRows(db, applicationCode)) {
-        auto textAt = [&](const char *key) {
-            const Value *v = value::find(row, key);
-            return v && v->is_string() ? value::toQString(*v) : QStringLiteral("\x1fnull");
-        };
-        const Value *id = value::find(row, "id");
-        if (!id || !id->is_number_integer())
-            continue;
-        idOf.insert(textAt("path_code") + QChar(0x1e) + textAt("path_url") + QChar(0x1e) + textAt("application_code"),
-                    id->get<qint64>());
+    // Only the columns that tell them apart are read (not the paths' large definitions).
+    void readIds()
+    {
+        for (const Value &row : MenuPathRepository::applicationPathKeys(db, applicationCode)) {
+            auto textAt = [&](const char *key) {
+                const Value *v = value::find(row, key);
+                return v && v->is_string() ? value::toQString(*v) : QStringLiteral("\x1fnull");
+            };
+            const Value *id = value::find(row, "id");
+            if (!id || !id->is_number_integer())
+                continue;
+            idOf.insert(textAt("path_code") + QChar(0x1e) + textAt("path_url") + QChar(0x1e) + textAt("application_code"),
+                        id->get<qint64>());
+        }
     }
 
-    MenuPath::FieldList all;
-    for (const auto &path : paths) {
-        const auto key = path->pathCode.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
-            + path->pathUrl.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
-            + path->applicationCode.value_or(QStringLiteral("\x1fnull"));
-        const auto found = idOf.constFind(key);
-        if (found == idOf.constEnd() || *found < 1)
-            continue;
-        MenuPath::FieldList own;
-        if (path->entityDefinition && path->entityDefinition->formFields) {
-            for (const auto &field : *path->entityDefinition->formFields) {
-                if (!field)
-                    continue;
-                auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
-                copy->menuPathId = *found;
-                own.append(copy);
-                all.append(copy);
+    // Links the fields (copies) of the next few paths to the id their path's row was given;
+    // false once every path is linked.
+    bool linkFields()
+    {
+        const qsizetype end = std::min<qsizetype>(paths.size(), linked + kPathsPerLink);
+        for (; linked < end; ++linked) {
+            const auto &path = paths.at(linked);
+            const auto key = path->pathCode.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
+                + path->pathUrl.value_or(QStringLiteral("\x1fnull")) + QChar(0x1e)
+                + path->applicationCode.value_or(QStringLiteral("\x1fnull"));
+            const auto found = idOf.constFind(key);
+            if (found == idOf.constEnd() || *found < 1)
+                continue;
+            MenuPath::FieldList own;
+            if (path->entityDefinition && path->entityDefinition->formFields) {
+                for (const auto &field : *path->entityDefinition->formFields) {
+                    if (!field)
+                        continue;
+                    auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+                    copy->menuPathId = *found;
+                    own.append(copy);
+                    fields.append(copy);
+                }
             }
+            path->formFields = own;
         }
-        path->formFields = own;
+        return linked < paths.size();
     }
-    written.fieldIdsBefore = maxFieldId(db);
-    written.fieldStatements = inBatches(db, "menu_form_field", formFieldColumns(), all, &writeFieldRow<BoundParams>, tell(written.paths));
-    written.fields = static_cast<int>(all.size());
-    written.firstFieldId = firstOfRun(db, written.fieldIdsBefore, all.size());
-    written.writtenFields = std::move(all);
-    return written;
+
+    static constexpr qsizetype kPathsPerLink = 32;
+};
+
+MenuPathWrite::MenuPathWrite(Database &db, const MenuPath::PathList &given, QString applicationCode,
+                             std::function<void(int written, int total)> progress)
+    : m_state(std::make_unique<State>(State{db, std::move(applicationCode), std::move(progress), {}, {}, 0, {}, {}, {}, {}, 0}))
+{
+    State &s = *m_state;
+    for (const auto &path : given) {
+        if (path)
+            s.paths.append(path);
+    }
+    s.total = static_cast<int>(s.paths.size());
+    for (const auto &path : s.paths) {
+        if (path->entityDefinition && path->entityDefinition->formFields)
+            s.total += static_cast<int>(path->entityDefinition->formFields->size());
+    }
+    s.pathBatches.emplace(db, "menu_path", menuPathColumns(), s.paths, &writePathRow<BoundParams>, s.tell(0));
+}
+
+MenuPathWrite::~MenuPathWrite() = default;
+
+bool MenuPathWrite::next()
+{
+    State &s = *m_state;
+    switch (s.stage) {
+    case State::Stage::paths:
+        if (!s.pathBatches->next()) {
+            s.written.pathStatements = s.pathBatches->statements();
+            s.written.paths = static_cast<int>(s.paths.size());
+            s.stage = State::Stage::ids;
+        }
+        return true;
+    case State::Stage::ids:
+        s.readIds();
+        s.stage = State::Stage::link;
+        return true;
+    case State::Stage::link:
+        if (s.linkFields())
+            return true;
+        s.written.fieldIdsBefore = maxFieldId(s.db);
+        s.fieldBatches.emplace(s.db, "menu_form_field", formFieldColumns(), s.fields, &writeFieldRow<BoundParams>,
+                               s.tell(s.written.paths));
+        s.stage = State::Stage::fields;
+        return true;
+    case State::Stage::fields:
+        if (!s.fieldBatches->next()) {
+            s.written.fieldStatements = s.fieldBatches->statements();
+            s.written.fields = static_cast<int>(s.fields.size());
+            s.written.firstFieldId = firstOfRun(s.db, s.written.fieldIdsBefore, s.fields.size());
+            s.written.writtenFields = std::move(s.fields);
+            s.stage = State::Stage::done;
+            return false;
+        }
+        return true;
+    case State::Stage::done:
+        return false;
+    }
+    return false;
+}
+
+Written MenuPathWrite::take()
+{
+    return std::move(m_state->written);
+}
+
+Written insertMenuPaths(Database &db, const MenuPath::PathList &paths, const QString &applicationCode,
+                        const std::function<void(int written, int total)> &progress)
+{
+    MenuPathWrite write(db, paths, applicationCode, progress);
+    while (write.next()) {
+    }
+    return write.take();
 }
 
 } // namespace MetadataStatements

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Writes generated menu paths and their form fields as multi-row inserts of at most 500 rows,
@@ -62,5 +63,26 @@ struct Written {
 // when a batch is refused. `progress` is told the rows written so far.
 Written insertMenuPaths(Database &db, const MenuPath::PathList &paths, const QString &applicationCode,
                         const std::function<void(int written, int total)> &progress = {});
+
+// insertMenuPaths one statement at a time, for a run that gives the event loop a turn in between
+// (inside its transaction): next() writes one batch, or reads the paths' ids back, and answers
+// false once everything is written; take() then answers what insertMenuPaths answers. The
+// paths' field lists become their stored copies as insertMenuPaths makes them.
+class MenuPathWrite
+{
+public:
+    MenuPathWrite(Database &db, const MenuPath::PathList &paths, QString applicationCode,
+                  std::function<void(int written, int total)> progress = {});
+    ~MenuPathWrite();
+    MenuPathWrite(const MenuPathWrite &) = delete;
+    MenuPathWrite &operator=(const MenuPathWrite &) = delete;
+
+    bool next();
+    [[nodiscard]] Written take();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace MetadataStatements

@@ -143,35 +143,59 @@ MenuPath::PathList PostGenerationRules::readWorkingList() const
 PostGenerationRules::Outcome
 PostGenerationRules::completePostMenuPathActions(const std::function<void(const QString &step)> &progress)
 {
-    auto tell = [&](const char *step) {
-        if (progress)
-            progress(QString::fromLatin1(step));
-    };
+    if (progress)
+        progress(QStringLiteral("Reading the stored paths"));
     Outcome outcome;
-    tell("Reading the stored paths");
     const MenuPath::PathList paths = readWorkingList();
-    outcome.paths = static_cast<int>(paths.size());
+    for (const Step &step : steps(paths, outcome, progress))
+        step();
+    return outcome;
+}
+
+std::vector<PostGenerationRules::Step>
+PostGenerationRules::steps(const MenuPath::PathList &paths, Outcome &outcome,
+                           const std::function<void(const QString &step)> &progress) const
+{
+    std::vector<Step> out;
+    const auto tell = [&out, progress](const char *step) {
+        if (progress)
+            out.push_back([progress, step] { progress(QString::fromLatin1(step)); });
+    };
+    // A rule that looks at one path at a time runs over a few paths per step.
+    const auto perPaths = [&](void (PostGenerationRules::*rule)(const MenuPath::PathList &, Outcome &) const) {
+        for (qsizetype start = 0; start < paths.size(); start += kPathsPerStep) {
+            out.push_back([this, rule, &paths, &outcome, start] {
+                (this->*rule)(paths.mid(start, kPathsPerStep), outcome);
+            });
+        }
+    };
+    out.push_back([&paths, &outcome] { outcome.paths = static_cast<int>(paths.size()); });
     tell("Linking lists of values");
-    updateMenuPathsFromLovList(paths, outcome);
+    perPaths(&PostGenerationRules::updateMenuPathsFromLovList);
     tell("Linking select lists");
-    updateMenuPathsFromSelectList(paths, outcome);
+    perPaths(&PostGenerationRules::updateMenuPathsFromSelectList);
     if (m_localSchema && m_localSchema->postPaths) {
         tell("Adding post paths");
-        const PostProgramPaths::Outcome added = PostProgramPaths::createPostPaths(paths);
-        outcome.addedPaths += added.paths;
-        outcome.addedFields += added.fields;
+        out.push_back([&paths, &outcome] {
+            const PostProgramPaths::Outcome added = PostProgramPaths::createPostPaths(paths);
+            outcome.addedPaths += added.paths;
+            outcome.addedFields += added.fields;
+        });
     }
     tell("Detaching children of view objects");
-    deleteChildForViewObjects(paths, outcome);
+    // Looks for each view object's children among all paths: one step.
+    out.push_back([this, &paths, &outcome] { deleteChildForViewObjects(paths, outcome); });
     tell("Withdrawing posts");
-    updatePathsDoesNotAllowPost(paths, outcome);
+    perPaths(&PostGenerationRules::updatePathsDoesNotAllowPost);
     if (m_localSchema && m_localSchema->programs) {
         tell("Adding program paths");
-        const PostProgramPaths::Outcome added = PostProgramPaths::writeProgramPaths(*m_localSchema->programs);
-        outcome.addedPaths += added.paths;
-        outcome.addedFields += added.fields;
+        out.push_back([this, &outcome] {
+            const PostProgramPaths::Outcome added = PostProgramPaths::writeProgramPaths(*m_localSchema->programs);
+            outcome.addedPaths += added.paths;
+            outcome.addedFields += added.fields;
+        });
     }
-    return outcome;
+    return out;
 }
 
 void PostGenerationRules::updateMenuPathsFromLovList(const MenuPath::PathList &paths, Outcome &outcome) const

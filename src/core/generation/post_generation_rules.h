@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The rules run over an application's stored menu paths right after a generation run wrote them:
 // fields bound to lists of values and fixed select lists, child paths below view objects that do
@@ -52,6 +53,15 @@ public:
 
     // Reads the paths and their fields and runs the rules in order. `progress` hears the step.
     Outcome completePostMenuPathActions(const std::function<void(const QString &step)> &progress = {});
+
+    // The rules of completePostMenuPathActions over a working list, as steps to run in order, so
+    // that a run in slices can give the event loop a turn between two of them: a rule that looks
+    // at one path at a time takes kPathsPerStep paths per step. The steps refer to `paths`,
+    // `outcome`, this object and `progress`, which must outlive them.
+    using Step = std::function<void()>;
+    static constexpr qsizetype kPathsPerStep = 16;
+    [[nodiscard]] std::vector<Step> steps(const MenuPath::PathList &paths, Outcome &outcome,
+                                          const std::function<void(const QString &step)> &progress = {}) const;
 
     // The application's paths (address prefix applied), each with its stored fields in reading
     // order, the same list on the path and on its definition.

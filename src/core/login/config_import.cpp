@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
 #include "core/db/local_schema.h"
+#include "core/db/long_write.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/app_instance_secrets.h"
@@ -15,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,30 +82,36 @@ int fillRound(const QString &table)
     return 2;
 }
 
-// The text a value is stored as, for comparing a row of the file with a stored row: the table's
-// column affinity turns "1" and 1 into the same stored value.
-std::string comparable(const Value &value)
+// Appends the text a value is stored as, for comparing a row of the file with a stored row: the
+// table's column affinity turns "1" and 1 into the same stored value.
+void appendComparable(std::string &key, const Value &value)
 {
     switch (value.type()) {
     case Value::value_t::null:
     case Value::value_t::discarded:
-        return std::string("\x1e", 1);
+        key += '\x1e';
+        return;
     case Value::value_t::string:
-        return value.get<std::string>();
+        key += value.get_ref<const std::string &>();
+        return;
     case Value::value_t::boolean:
-        return value.get<bool>() ? "1" : "0";
+        key += value.get<bool>() ? '1' : '0';
+        return;
     case Value::value_t::number_integer:
-        return std::to_string(value.get<qint64>());
+        key += std::to_string(value.get<qint64>());
+        return;
     case Value::value_t::number_unsigned:
-        return std::to_string(value.get<quint64>());
+        key += std::to_string(value.get<quint64>());
+        return;
     case Value::value_t::number_float:
-        return value::toQString(value).toStdString();
+        key += value::toQString(value).toStdString();
+        return;
     case Value::value_t::object:
     case Value::value_t::array:
     case Value::value_t::binary:
-        return value.dump();
+        key += value.dump();
+        return;
     }
-    return {};
 }
 
 std::string asciiLower(std::string text)
@@ -113,6 +122,9 @@ std::string asciiLower(std::string text)
     }
     return text;
 }
+
+// The members of a row in order, by index (an ordered map's operator[] takes a key).
+using Cells = Value::object_t::Container;
 
 // Ids from the exporting database to ids here, per table.
 using IdMap = std::unordered_map<qint64, qint64>;
@@ -130,21 +142,80 @@ public:
             m_columnNames.insert(name);
             if (name == "id" || kTrackingColumns.count(name) || isSecret(name))
                 continue;
+            if (name == "path_code")
+                m_pathCodeAt = m_compared.size();
             m_compared.push_back(name);
         }
         for (const Reference &ref : kReferences) {
             if (schema.tableName == QLatin1String(ref.table))
                 m_references.push_back({&ref, &m_ids[QString::fromLatin1(ref.target)]});
         }
-        rememberStoredRows();
     }
 
-    // Takes the rows over: each is changed on its way into the table.
-    void import(Value &rows, ConfigImportReport &report, int &danglingReferences, int &unreadableSecrets)
+    // Remembers the next page of at most `limit` rows stored before this import (rowid order,
+    // after `afterRowId`, which moves on); false once none is left. Rows of the same file are
+    // not among them: a file may hold two equal rows on purpose, so every page is read before
+    // the first row of the file is written.
+    bool rememberStoredRows(Database &db, qint64 &afterRowId, int limit)
+    {
+        // Only the columns a row is compared by, in their order, after the rowid and the id: the
+        // key is built cell by cell as the statement hands them, without looking a column up.
+        if (m_pageSql.empty()) {
+            QString columns = QStringLiteral("rowid AS pontum_rowid");
+            if (m_columnNames.count("id"))
+                columns += QStringLiteral(", \"id\"");
+            for (const std::string &column : m_compared)
+                columns += QStringLiteral(", ") + quoteIdentifier(QString::fromStdString(column));
+            m_pageSql = (QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ")
+                         + DbConnection::instance().schema().quotedTable(db, m_schema.tableName)
+                         + QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"))
+                            .toStdString();
+        }
+        Statement page(db, m_pageSql);
+        page.bindInt64(1, afterRowId).bindInt64(2, limit);
+        const bool hasId = m_columnNames.count("id") > 0;
+        const bool paths = m_schema.tableName == QLatin1String("menu_path");
+        int read = 0;
+        std::string key;
+        page.eachRow([&](const Value &row) {
+            ++read;
+            const Cells &cells = row.get_ref<const Value::object_t &>();
+            size_t at = 0;
+            if (cells[at].second.is_number_integer())
+                afterRowId = cells[at].second.get<qint64>();
+            ++at;
+            const std::optional<qint64> id = hasId ? CommonUtils::getInt(cells[at++].second) : std::nullopt;
+            key.clear();
+            for (size_t i = 0; i < m_compared.size(); ++i, ++at) {
+                const Value &cell = cells[at].second;
+                appendComparable(key, cell);
+                key += '\x1f';
+                if (paths && i == m_pathCodeAt && !cell.is_null() && !value::toQString(cell).isEmpty())
+                    m_storedCodes.insert(value::toQString(cell));
+            }
+            if (id)
+                m_stored.emplace(key, *id);
+        });
+        return read == limit;
+    }
+
+    // Every stored row at once (nothing is written meanwhile).
+    void rememberAllStoredRows(Database &db)
+    {
+        qint64 after = std::numeric_limits<qint64>::min();
+        while (rememberStoredRows(db, after, 100000)) {
+        }
+    }
+
+    // Takes the rows from `begin` to `end` over: each is changed on its way into the table.
+    void import(Value &rows, size_t begin, size_t end, ConfigImportReport &report, int &danglingReferences,
+                int &unreadableSecrets)
     {
         IdMap &ownIds = m_ids[m_schema.tableName];
-        ownIds.reserve(ownIds.size() + rows.size());
-        for (Value &source : rows) {
+        if (begin == 0)
+            ownIds.reserve(ownIds.size() + rows.size());
+        for (size_t at = begin; at < end; ++at) {
+            Value &source = rows[at];
             Value row = withColumnSpelling(std::move(source));
             const std::optional<qint64> oldId = row.contains("id") ? CommonUtils::getInt(row["id"]) : std::nullopt;
             row.erase("id");
@@ -257,35 +328,41 @@ private:
         return row;
     }
 
-    std::string fingerprint(const Value &row) const
+    // The row's compared cells as one text, valid until the next call. Rows of a file mostly
+    // share one list of keys: where each compared column stands in it is looked up once per
+    // list, not per row.
+    const std::string &fingerprint(const Value &row)
     {
-        std::string key;
-        for (const std::string &column : m_compared) {
-            const auto it = row.find(column);
-            key += it == row.end() ? std::string("\x1e", 1) : comparable(*it);
+        const Cells &cells = row.get_ref<const Value::object_t &>();
+        bool sameShape = cells.size() == m_shapeKeys.size();
+        for (size_t i = 0; sameShape && i < cells.size(); ++i)
+            sameShape = cells[i].first == m_shapeKeys[i];
+        if (!sameShape) {
+            m_shapeKeys.clear();
+            for (const auto &cell : cells)
+                m_shapeKeys.push_back(cell.first);
+            m_shapeAt.assign(m_compared.size(), -1);
+            for (size_t c = 0; c < m_compared.size(); ++c) {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    if (cells[i].first == m_compared[c]) {
+                        m_shapeAt[c] = static_cast<int>(i);
+                        break;
+                    }
+                }
+            }
+        }
+        std::string &key = m_key; // its storage serves every row
+        key.clear();
+        for (const int at : m_shapeAt) {
+            if (at < 0)
+                key += '\x1e';
+            else
+                appendComparable(key, cells[static_cast<size_t>(at)].second);
             key += '\x1f';
         }
         return key;
     }
 
-    // Rows stored before this import, by their compared columns. Rows of the same file are not
-    // among them: a file may hold two equal rows on purpose.
-    void rememberStoredRows()
-    {
-        const auto rows = DbConnection::instance().fetchAllRows(m_schema.tableName);
-        if (!rows)
-            return;
-        for (const Value &row : *rows) {
-            const std::optional<qint64> id = CommonUtils::getInt(row.value("id", Value()));
-            if (id)
-                m_stored.emplace(fingerprint(row), *id);
-            if (m_schema.tableName == QLatin1String("menu_path")) {
-                const Value *code = value::find(row, "path_code");
-                if (code && !code->is_null() && !value::toQString(*code).isEmpty())
-                    m_storedCodes.insert(value::toQString(*code));
-            }
-        }
-    }
 
     // Points the row's references at the new ids of the rows they meant; answers false, leaving
     // the row half changed, when a reference names a row that is not in the file. Such an id is
@@ -333,6 +410,11 @@ private:
     }
 
     const TableSchema &m_schema;
+    std::string m_pageSql;  // a page of stored rows: rowid, id, the compared columns
+    size_t m_pathCodeAt = std::numeric_limits<size_t>::max(); // path_code among m_compared
+    std::vector<std::string> m_shapeKeys;  // the keys of the last row fingerprinted
+    std::vector<int> m_shapeAt;            // where each compared column stands among them (-1: absent)
+    std::string m_key;                     // the last fingerprint
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
@@ -384,34 +466,12 @@ std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
     return entries;
 }
 
-// All rows in one transaction; a refused row throws and rolls every table back. Not a coroutine:
-// nothing here awaits, so no other write can slip into the transaction.
-void writeAllOrNothing(const std::vector<Entry> &entries, ConfigImportReport &report, int &dangling,
-                       int &unreadableSecrets, const Progress &progress)
-{
-    std::map<QString, IdMap> ids;
-    DbConnection &connection = DbConnection::instance();
-    try {
-        Transaction transaction(connection.database());
-        int done = 0;
-        for (const Entry &entry : entries) {
-            connection.initTable(entry.schema->createSql);
-            TableImport table(*entry.schema, ids);
-            table.import(*entry.rows, report, dangling, unreadableSecrets);
-            if (table.added() > 0)
-                report.addedPerClass.emplace_back(entry.schema->className, table.added());
-            if (progress)
-                progress(entry.schema->className, ++done, int(entries.size()));
-        }
-        transaction.commit();
-        for (const Entry &entry : entries)
-            CacheState::tableChanged(entry.schema->tableName);
-    } catch (...) {
-        // The rollback also took back the tables this import made.
-        connection.schema().forget();
-        throw;
-    }
-}
+// Rows imported between two looks at the clock: a few milliseconds of work.
+constexpr size_t kRowsPerStep = 256;
+// Stored rows read per page before an import compares the file's rows with them.
+constexpr int kStoredRowsPerPage = 1024;
+
+const QString kImportWork = QStringLiteral("the configuration import");
 
 } // namespace
 
@@ -430,6 +490,7 @@ QStringList menuCodesAddedBeside(const Value &map)
         return codes;
     std::map<QString, IdMap> ids;
     TableImport table(*schema, ids);
+    table.rememberAllStoredRows(DbConnection::instance().database());
     for (const Value &row : *items) {
         if (!row.is_object())
             continue;
@@ -448,9 +509,51 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
     if (hasInstances)
         co_await AppInstanceSecrets::ensureKey();
 
+    // All rows in one transaction, written in slices that give the event loop a turn in between;
+    // the long write refuses writes from elsewhere meanwhile, so none joins the transaction. A
+    // refused row throws and rolls every table back.
     int dangling = 0;
     int unreadableSecrets = 0;
-    writeAllOrNothing(entries, report, dangling, unreadableSecrets, progress);
+    std::exception_ptr failed;
+    try {
+        LongWrite write(kImportWork);
+        DbConnection &connection = DbConnection::instance();
+        std::map<QString, IdMap> ids;
+        int done = 0;
+        for (const Entry &entry : entries) {
+            connection.initTable(entry.schema->createSql);
+            TableImport table(*entry.schema, ids);
+            qint64 afterRowId = std::numeric_limits<qint64>::min();
+            while (table.rememberStoredRows(write.database(), afterRowId, kStoredRowsPerPage)) {
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            Value &rows = *entry.rows;
+            for (size_t at = 0; at < rows.size(); at += kRowsPerStep) {
+                table.import(rows, at, std::min(rows.size(), at + kRowsPerStep), report, dangling, unreadableSecrets);
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+            if (table.added() > 0)
+                report.addedPerClass.emplace_back(entry.schema->className, table.added());
+            if (progress)
+                progress(entry.schema->className, ++done, int(entries.size()));
+        }
+        // The commit writes the pages out: a slice of its own.
+        auto turn = write.pause();
+        co_await std::move(turn);
+        write.commit();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // The rollback also took back the tables this import made. (Thrown after the handler:
+        // g++ 12 loses a coroutine's result when a catch block inside it rethrows.)
+        DbConnection::instance().schema().forget();
+        std::rethrow_exception(failed);
+    }
+    for (const Entry &entry : entries)
+        CacheState::tableChanged(entry.schema->tableName);
 
     if (!report.menuCodesInUse.isEmpty())
         report.warnings << QStringLiteral("Menu paths added beside a stored menu path of the same code, which now names two "

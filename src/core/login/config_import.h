@@ -46,14 +46,18 @@ public:
 //
 // The shape of the whole file is checked before anything is written; then all rows go in one
 // transaction, all or nothing: a row the database refuses rolls the whole import back and
-// throws ConfigImportError with the reason. UI thread only.
+// throws ConfigImportError with the reason. The rows are written in slices of a long write
+// (core/db/long_write.h) that give the event loop a turn in between, so the window keeps
+// answering; writes from elsewhere are refused meanwhile. DbError when another long write holds
+// the database, or the database was closed before the import ended (nothing of it is kept then).
+// UI thread only.
 namespace ConfigImport {
 
 // The record class names an import accepts (compared exactly, letter case included).
 [[nodiscard]] const QStringList &acceptedClassNames();
 
 // Called inside the import's transaction after each class's rows are written: the class name,
-// the classes written so far and their number.
+// the classes written so far and their number. The window repaints between the slices.
 using Progress = std::function<void(const QString &className, int done, int total)>;
 
 // Throws ConfigImportError when the map does not have the shape above or a row is refused.

@@ -247,6 +247,14 @@ int MenuPathRepository::deleteApplicationPaths(Database &db, EntityType kind, co
     return deleted;
 }
 
+std::vector<Value> MenuPathRepository::applicationPathKeys(Database &db, const QString &applicationCode)
+{
+    Statement statement(db, "SELECT id, path_code, path_url, application_code FROM menu_path WHERE application_code = ?1 "
+                            "ORDER BY id");
+    statement.bind(1, Value(applicationCode.toStdString()));
+    return statement.allRows();
+}
+
 std::vector<Value> MenuPathRepository::applicationPathRows(Database &db, const QString &applicationCode)
 {
     Statement statement(db, "SELECT * FROM menu_path WHERE application_code = ?1 ORDER BY id");
@@ -305,6 +313,23 @@ std::vector<Value> MenuPathRepository::standardFieldRows(Database &db)
     Statement statement(db, std::string("SELECT * FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE ") +
                                 kStandardPathCondition + ") ORDER BY id");
     return statement.allRows();
+}
+
+RowPages MenuPathRepository::allRowPages()
+{
+    return RowPages(QStringLiteral("*"), QStringLiteral("menu_path"), QString(), QStringLiteral("id"));
+}
+
+RowPages MenuPathRepository::standardPathPages()
+{
+    return RowPages(QStringLiteral("*"), QStringLiteral("menu_path"), QLatin1String(kStandardPathCondition), QStringLiteral("id"));
+}
+
+RowPages MenuPathRepository::standardFieldPages()
+{
+    return RowPages(QStringLiteral("*"), QStringLiteral("menu_form_field"),
+                    QStringLiteral("menu_path_id IN (SELECT id FROM menu_path WHERE %1)").arg(QLatin1String(kStandardPathCondition)),
+                    QStringLiteral("id"));
 }
 
 int MenuPathRepository::deleteAllPaths(Database &db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/row_pages.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_query.h"
@@ -50,6 +51,9 @@ public:
     // of its own). Throw DbError on failure.
     [[nodiscard]] static std::vector<Value> applicationPathRows(Database &db, const QString &applicationCode);
     [[nodiscard]] static std::vector<Value> applicationFieldRows(Database &db, const QString &applicationCode);
+    // The application's path rows with only id, path_code, path_url and application_code (not
+    // the large entity definitions), in id order.
+    [[nodiscard]] static std::vector<Value> applicationPathKeys(Database &db, const QString &applicationCode);
     // The same field rows handed to `visit` one by one, in one map filled anew for each row
     // (Statement::eachRow): for readers that turn each row into a record and keep no map. With
     // `upToId`, only the rows whose id is at most that.
@@ -62,6 +66,10 @@ public:
     // text form), and the form fields of those paths, each in id order. Throw DbError.
     [[nodiscard]] static std::vector<Value> standardPathRows(Database &db);
     [[nodiscard]] static std::vector<Value> standardFieldRows(Database &db);
+    // The same rows (and allRows'), page by page in id order.
+    [[nodiscard]] static RowPages allRowPages();
+    [[nodiscard]] static RowPages standardPathPages();
+    [[nodiscard]] static RowPages standardFieldPages();
     // Deletes every menu path on `db`, inside the caller's transaction when there is one, and
     // answers how many went. Their form fields stay, as long as the table never hands a deleted
     // path's id to a new path (its ids count up without reuse); in a table that would reuse ids

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #endif
@@ -288,6 +290,10 @@ TEST(LocalSchemaFieldsErrors, ALocalColumnNameThatIsNoTextFails)
                  GenerationError);
 }
 
+// A run over every local table takes seconds on a busy machine, and its writes give the event loop
+// turns in between: the wait must outlast the run, not one turn of the loop.
+constexpr std::chrono::seconds kLocalRunLimit{120};
+
 class LocalSchemaRun : public GenerationDbFixture {
 protected:
     void SetUp() override
@@ -331,7 +337,7 @@ TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfTheLocalConfigurationApplicati
     Statement five(database(), "SELECT code FROM zandoro_application WHERE id = 5");
     ASSERT_TRUE(five.step());
     ASSERT_NE(five.column(0), "Local") << "the shipped row 5 is another application";
-    const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+    const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName(), kLocalRunLimit);
     EXPECT_TRUE(summary.endsWith(QStringLiteral("created for Local Configuration"))) << summary.toStdString();
     Statement path(database(), "SELECT path_url, path_code, module_name, type, application_code FROM menu_path "
                                "WHERE path_url = 'two_keys'");
@@ -356,7 +362,7 @@ TEST_F(LocalSchemaRun, TheLocalTablesBecomePathsOfTheLocalConfigurationApplicati
 
 TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutTheLocalApplicationNothingChanges)
 {
-    const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+    const QString summary = awaitTask(LocalSchemaGeneration::createNewEntityFromTableName(), kLocalRunLimit);
     EXPECT_EQ(countOf(QStringLiteral("menu_path")), 0);
     EXPECT_TRUE(summary.startsWith(QStringLiteral("0 menu paths"))) << summary.toStdString();
 
@@ -366,7 +372,7 @@ TEST_F(LocalSchemaRun, WithoutTheJoinedTablesNothingIsGeneratedAndWithoutTheLoca
                                "DELETE FROM zandoro_application WHERE code = 'Local'"}) {
         database().exec(change);
         try {
-            (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+            (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName(), kLocalRunLimit);
             ADD_FAILURE() << "ran without the local application: " << change;
         } catch (const GenerationError &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("not installed"))) << e.what();
@@ -385,7 +391,7 @@ TEST_F(LocalSchemaRun, LocalTablesLinkAndTakeTheirListsByTheLocalRules)
     addJoinedTables();
     database().exec("CREATE TABLE po_header (id INTEGER PRIMARY KEY, name TEXT);"
                     "CREATE TABLE po_line (id INTEGER PRIMARY KEY, po_header_id INTEGER, inv_org_id INTEGER, module_name TEXT)");
-    (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName());
+    (void)awaitTask(LocalSchemaGeneration::createNewEntityFromTableName(), kLocalRunLimit);
     const auto pathOf = [&](const char *code) {
         Statement path(database(), "SELECT path_url, parent_path_code FROM menu_path WHERE path_code = ?1");
         path.bind(1, Value(code));

@@ -1,4 +1,6 @@
+#include "core/db/db_error.h"
 #include "core/db/db_fixture.h"
+#include "core/db/long_write.h"
 #include "core/login/home_screen_service.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/secret_box.h"
@@ -6,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -276,6 +282,145 @@ TEST_F(ConfigImportTest, ChartDefinitionsWithoutTypeGetTheDefaultChart)
     EXPECT_EQ(rows[0]["chart_code"], "SALES_BY_MONTH");
     EXPECT_EQ(rows[0]["chart_type"], "HorizontalBar");
     EXPECT_EQ(rows[1]["chart_type"], "Pie");
+}
+
+// -- the import in slices -------------------------------------------------------------------------
+
+// `paths` menu paths of `fields` fields each, and tab headers and lines referring to the paths:
+// more rows than one step of the import takes.
+Value largeFile(int paths, int fields)
+{
+    Value pathRows = Value::array();
+    Value fieldRows = Value::array();
+    for (int p = 1; p <= paths; ++p) {
+        const std::string n = std::to_string(p);
+        pathRows.push_back({{"id", p}, {"path_url", "/e" + n}, {"path_code", "E" + n}, {"module_name", "m"},
+                            {"module_api", "a"}, {"label", "Entity " + n}});
+        for (int f = 0; f < fields; ++f)
+            fieldRows.push_back({{"id", p * 1000 + f}, {"menu_path_id", p}, {"name", "f" + std::to_string(f)},
+                                 {"label", "Field " + std::to_string(f)}, {"sequence", std::to_string(f * 10)}});
+    }
+    // A row refers to a path not in the file, and one is given twice: the report names both.
+    fieldRows.push_back({{"menu_path_id", paths + 1}, {"name", "dangling"}});
+    fieldRows.push_back(fieldRows[0]);
+    return {{"MenuPath", {{"items", std::move(pathRows)}}}, {"MenuFormField", {{"items", std::move(fieldRows)}}}};
+}
+
+class ConfigImportSlices : public ConfigImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigImportTest::SetUp();
+        m_sliceLength = LongWrite::sliceLength();
+        // Every step ends a slice, whatever the machine's speed.
+        LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    }
+    void TearDown() override
+    {
+        LongWrite::setSliceLength(m_sliceLength);
+        ConfigImportTest::TearDown();
+    }
+
+    // Every stored row of a table without its id and tracking columns, which differ run by run.
+    std::vector<std::string> stored(const char *table)
+    {
+        std::vector<std::string> out;
+        std::map<qint64, std::string> codes;
+        for (const Value &row : rowsOf(QStringLiteral("menu_path")))
+            codes[row["id"].get<qint64>()] = row["path_code"].get<std::string>();
+        for (Value row : rowsOf(QString::fromLatin1(table))) {
+            for (const char *column : {"id", "created_by", "creation_date", "last_updated_by", "last_update_date"})
+                row.erase(column);
+            // A field names its path by code: ids are handed out anew on each run.
+            if (const auto owner = row.find("menu_path_id"); owner != row.end() && owner->is_number_integer())
+                *owner = codes[owner->get<qint64>()];
+            out.push_back(row.dump());
+        }
+        return out;
+    }
+
+    std::chrono::milliseconds m_sliceLength{};
+};
+
+// The import gives the event loop turns while it writes. Meanwhile a write from elsewhere is
+// refused, saying why, instead of joining the import's transaction; the import's report and rows
+// are the same as an import written in one piece gives.
+TEST_F(ConfigImportSlices, WritesFromElsewhereWaitForItsEndAndTheResultIsTheSameAsInOnePiece)
+{
+    const Value file = largeFile(12, 40);
+    const auto prepare = [&] {
+        database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path");
+        addPath("E3"); // a code in use: the report names it
+    };
+
+    prepare();
+    LongWrite::setSliceLength(std::chrono::hours(1));
+    const ConfigImportReport whole = import(file);
+    const std::vector<std::string> wholePaths = stored("menu_path");
+    const std::vector<std::string> wholeFields = stored("menu_form_field");
+
+    prepare();
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    StartedTask<ConfigImportReport> running(HomeScreenService().completeInitialDataLoadFromMap(file));
+    ASSERT_FALSE(running.wait(std::chrono::milliseconds(0))) << "the import ran without a break";
+    try {
+        addPath("OUTSIDE");
+        ADD_FAILURE() << "a write from elsewhere went into the import's transaction";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The database is busy with the configuration import; try again when it ends."));
+    }
+    ASSERT_TRUE(running.wait(std::chrono::seconds(30)));
+    const ConfigImportReport sliced = running.result();
+
+    EXPECT_EQ(sliced.added, whole.added);
+    EXPECT_EQ(sliced.added, 12 + 12 * 40 + 1);
+    EXPECT_EQ(sliced.duplicates, whole.duplicates);
+    EXPECT_EQ(sliced.addedPerClass, whole.addedPerClass);
+    EXPECT_EQ(sliced.menuCodesInUse, whole.menuCodesInUse);
+    EXPECT_EQ(sliced.menuCodesInUse, QStringList{QStringLiteral("E3")});
+    EXPECT_EQ(sliced.skippedKeys, whole.skippedKeys);
+    EXPECT_EQ(sliced.warnings, whole.warnings);
+    EXPECT_EQ(sliced.warnings.size(), 2);
+    EXPECT_EQ(stored("menu_path"), wholePaths);
+    EXPECT_EQ(stored("menu_form_field"), wholeFields);
+    EXPECT_EQ(pathIdOf("OUTSIDE"), -1);
+
+    // After its end the database takes writes as before.
+    EXPECT_GT(addPath("AFTER"), 0);
+
+    // The same file again, in slices: the stored rows are read page by page and every row is found.
+    const ConfigImportReport again = import(file);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.duplicates, 12 + 12 * 40 + 1);
+}
+
+// The app ends in the middle of an import (its database closes; the import's task is never
+// finished): the file holds none of the rows written so far, the task, resumed, writes nothing
+// more and fails with the reason.
+TEST_F(ConfigImportSlices, ClosingTheDatabaseMidWayLeavesNoPartialRows)
+{
+    addPath("KEPT");
+    auto classesDone = std::make_shared<int>(0);
+    StartedTask<ConfigImportReport> running(
+        ConfigImport::importMap(largeFile(12, 40), [classesDone](const QString &, int done, int) { *classesDone = done; }));
+    // The menu paths are in (inside the transaction) and the fields are being written.
+    for (int turn = 0; turn < 1000 && *classesDone < 1; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(*classesDone, 1);
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 13);
+
+    connection().close();
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 1);
+    EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0);
+
+    ASSERT_TRUE(running.wait(std::chrono::seconds(30)));
+    EXPECT_THROW(running.result(), DbError);
+    EXPECT_EQ(*classesDone, 1);
+    connection().close();
+    EXPECT_EQ(countOf(QStringLiteral("menu_path")), 1);
+    EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0);
+    EXPECT_EQ(pathIdOf("KEPT") > 0, true);
 }
 
 class MalformedExport : public ConfigImportTest, public testing::WithParamInterface<const char *> {};

@@ -4,7 +4,9 @@
 #include "core/admin/app_actions_service.h"
 #include "core/admin/config_actions.h"
 #include "core/db/db_connection.h"
+#include "core/db/long_write.h"
 #include "core/foundation/gzip_codec.h"
+#include "core/login/config_export_file.h"
 #include "core/login/standard_config_file.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+
+#include <chrono>
 
 namespace {
 
@@ -157,6 +161,54 @@ TEST_F(ConfigTransferJourney, AConfigurationExportedToOneFileIsImportedIntoAFres
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["label"], "Exported Orders (All)");
     EXPECT_EQ(stored[0]["before_get"], "if (data) {\n  data.note = 'it''s';\n}");
+}
+
+// A large file is imported in slices: while the import still holds the database, the App
+// Actions page already shows which table is done, and the window goes on answering until the
+// result comes.
+TEST_F(ConfigTransferJourney, ALargeImportShowsItsProgressWhileItWrites)
+{
+    ASSERT_TRUE(signIn());
+    Value paths = Value::array();
+    Value fields = Value::array();
+    for (int p = 1; p <= 300; ++p) {
+        const std::string n = std::to_string(p);
+        paths.push_back({{"id", p}, {"path_url", "large_" + n}, {"path_code", "LARGE_" + n}, {"module_name", "Sample"},
+                         {"module_api", "sample"}, {"type", "local"}, {"application_code", "Sample"}});
+        for (int f = 0; f < 10; ++f)
+            fields.push_back({{"menu_path_id", p}, {"name", "f" + std::to_string(f)}, {"label", "Field"}});
+    }
+    const Value map = {{"MenuPath", {{"items", std::move(paths)}}}, {"MenuFormField", {{"items", std::move(fields)}}}};
+    const QString file = m_folder.filePath(QStringLiteral("large.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ConfigExportFile::encode(map));
+    }
+    setSetting(QStringLiteral("ConfigImportLocal"), file);
+    // Every step of the import ends a slice, whatever this machine's speed.
+    const std::chrono::milliseconds slice = LongWrite::sliceLength();
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+
+    AppActionsService::navigateToAppActions(&window());
+    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::appActions; })) << topPageName().toStdString();
+    ASSERT_TRUE(pressEntry(ConfigActions::kImportFromLocalDevice));
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    ASSERT_FALSE(confirmationHolding(QStringLiteral("Import them into")).isEmpty()) << shownMessages().join(" / ").toStdString();
+    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    const bool progressWhileWriting = waitFor([&] {
+        return LongWrite::isHeld() && shownMessages().join('\n').contains(QStringLiteral("Importing MenuPath (1 of 2)"));
+    });
+    const bool done = waitFor([&] {
+        return shownMessages().join('\n').contains(QStringLiteral("Documents are successfully  imported from ") + file);
+    });
+    LongWrite::setSliceLength(slice);
+    EXPECT_TRUE(progressWhileWriting) << shownMessages().join(" / ").toStdString();
+    ASSERT_TRUE(done) << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(numberOf(QStringLiteral("SELECT COUNT(*) FROM menu_path WHERE path_code LIKE 'LARGE_%'")), 300);
+    EXPECT_EQ(numberOf(QStringLiteral("SELECT COUNT(*) FROM menu_form_field f JOIN menu_path p ON p.id = f.menu_path_id "
+                                      "WHERE p.path_code LIKE 'LARGE_%'")),
+              3000);
 }
 
 // An export imported back after one of its menu paths was edited here: the import adds the
