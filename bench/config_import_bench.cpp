@@ -3,7 +3,8 @@
 // rows in one transaction: the import should stay within 1.5 times the insert. Decoding the file
 // (Base64, gzip, JSON) is measured on its own, and so is the whole road from the file's text.
 // The same file imported a second time, into tables that already hold it, is timed in turns with
-// a plain bound insert of its rows: it too should stay within 1.5 times the insert.
+// a plain skip of the rows already there (stored rows read bare into a set of keys, the file's rows
+// looked up): it too should stay within 1.5 times that.
 #include "bench_support.h"
 #include "config_export_sample.h"
 #include "core/db/db_connection.h"
@@ -13,6 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
+
+#include <sqlite3.h>
+
+#include <unordered_set>
 
 namespace {
 
@@ -135,10 +140,58 @@ void BM_ConfigImportFromText(benchmark::State &state)
 }
 BENCHMARK(BM_ConfigImportFromText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What an import that skips the rows a table already holds does at least: the stored rows' columns
+// (all but the id and the who-and-when columns, as the import compares them) read bare into a set
+// of keys, then each of the file's rows looked up by the same columns, as the file has them (the
+// import first points a row's references at the rows they became here; this does not). Answers
+// how many were found.
+size_t plainSkipPresent(Database &db, const char *table, const Value &rows)
+{
+    std::vector<std::string> columns;
+    {
+        Statement info(db, std::string("SELECT name FROM pragma_table_info('") + table + "')");
+        while (info.step()) {
+            const std::string name = info.column(0).get<std::string>();
+            if (name != "id" && name != "created_by" && name != "creation_date" && name != "last_updated_by"
+                && name != "last_update_date")
+                columns.push_back(name);
+        }
+    }
+    std::string sql = "SELECT ";
+    for (size_t c = 0; c < columns.size(); ++c)
+        sql += (c ? ", \"" : "\"") + columns[c] + "\"";
+    sql += std::string(" FROM ") + table;
+    std::unordered_set<std::string> stored;
+    std::string key;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        key.clear();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (const unsigned char *text = sqlite3_column_text(st, c))
+                key.append(reinterpret_cast<const char *>(text), size_t(sqlite3_column_bytes(st, c)));
+            key += '\x1f';
+        }
+        stored.insert(key);
+    }
+    sqlite3_finalize(st);
+    size_t found = 0;
+    for (const Value &row : rows) {
+        key.clear();
+        for (const std::string &column : columns) {
+            const auto cell = row.find(column);
+            if (cell != row.end() && !cell->is_null())
+                key += cell->is_string() ? cell->get_ref<const std::string &>() : cell->dump();
+            key += '\x1f';
+        }
+        found += stored.count(key);
+    }
+    return found;
+}
+
 // The same file imported into tables that already hold it: every row is compared with the stored
-// ones and none is added. Beside the plain bound insert of the same rows into emptied tables,
-// timed in turns; either side leaves the tables holding the configuration (the plain insert keeps
-// the file's ids, so the stored fields name the stored paths), so the next round finds it.
+// ones and none is added. Timed in turns with the plain skip of present rows above, over the same
+// tables.
 void BM_ConfigImportAgain(benchmark::State &state)
 {
     const ExportFile &file = exportFile();
@@ -150,6 +203,7 @@ void BM_ConfigImportAgain(benchmark::State &state)
     }
     QString failure;
     Value copy;
+    size_t plainFound = 0;
     bench::Pair pair;
     // The import takes its rows over: each round hands it a copy made untimed.
     pair.beforeSubject = [&] { copy = file.map; };
@@ -159,15 +213,13 @@ void BM_ConfigImportAgain(benchmark::State &state)
         if (failure.isEmpty() && (report.added != 0 || report.duplicates != kPaths * (1 + kFieldsPerPath)))
             failure = QStringLiteral("%1 rows added, %2 found present").arg(report.added).arg(report.duplicates);
     };
-    pair.beforeYardstick = [&] { bench.clear(); };
     pair.yardstick = [&] {
         Database &db = DbConnection::instance().database();
-        Transaction tx(db);
-        insertPlain(db, "menu_path", file.map["MenuPath"]["items"], true);
-        insertPlain(db, "menu_form_field", file.map["MenuFormField"]["items"], true);
-        tx.commit();
+        plainFound = plainSkipPresent(db, "menu_path", file.map["MenuPath"]["items"])
+            + plainSkipPresent(db, "menu_form_field", file.map["MenuFormField"]["items"]);
     };
     bench::timePair(state, pair);
+    benchmark::DoNotOptimize(plainFound);
     if (!failure.isEmpty())
         state.SkipWithError(failure.toStdString().c_str());
 }

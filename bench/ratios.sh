@@ -67,7 +67,7 @@ GOALS = [
      "BM_GenerationFromDescriptors", "BM_GenerationPlainInsert"),
     ("configuration import, 10,000 paths and 100,000 fields / plain bound insert", 1.5, "ratio",
      "BM_ConfigImportRows", "BM_ConfigImportPlainInsert"),
-    ("configuration import again, into tables holding it / plain bound insert", 1.5, "counter",
+    ("configuration import again, into tables holding it / plain skip of present rows", 1.5, "counter",
      "BM_ConfigImportAgain", "ratio"),
     ("window's longest block: contains search of 1,000,000 local rows (ms)", 100.0, "counter",
      "BM_UiBlockContainsSearchOfAMillionRows", "longest_block_ms"),

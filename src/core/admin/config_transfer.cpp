@@ -411,14 +411,17 @@ QString ImportSummary::text() const
     return lines.join(QLatin1Char('\n'));
 }
 
-ImportSummary summarize(const Value &map, const QString &source, bool protectedSource)
+namespace {
+
+// Everything of the summary but the menu codes in use: the file's rows alone, no database. Every
+// text of every row is looked through for host names, so a large file is read on a worker thread.
+ImportSummary summarizeRows(const Value &map, const QString &source, bool protectedSource)
 {
     ImportSummary summary;
     summary.source = source;
     summary.isProtected = protectedSource;
     if (!map.is_object())
         return summary;
-    summary.menuCodesInUse = ConfigImport::menuCodesAddedBeside(map);
     for (const auto &entry : map.items()) {
         const QString className = QString::fromStdString(entry.key());
         if (!ConfigImport::acceptedClassNames().contains(className)) {
@@ -452,6 +455,16 @@ ImportSummary summarize(const Value &map, const QString &source, bool protectedS
             }
         }
     }
+    return summary;
+}
+
+} // namespace
+
+ImportSummary summarize(const Value &map, const QString &source, bool protectedSource)
+{
+    ImportSummary summary = summarizeRows(map, source, protectedSource);
+    if (map.is_object())
+        summary.menuCodesInUse = ConfigImport::menuCodesAddedBeside(map);
     return summary;
 }
 
@@ -575,7 +588,18 @@ QCoro::Task<QString> importFrom(QString source, bool fromLocalPath, Options opti
         throw transferFailure(*failure);
 
     if (options.confirm) {
-        auto ask = options.confirm(summarize(map, shownSource, protectedSource));
+        // The menu codes in use are read from the database here; the file's rows are looked
+        // through on a worker thread, which hands the file back with its summary.
+        QStringList codesInUse = map.is_object() ? ConfigImport::menuCodesAddedBeside(map) : QStringList();
+        auto scanning = task::offThread([file = std::move(map), shownSource, protectedSource]() mutable {
+            ImportSummary rows = summarizeRows(file, shownSource, protectedSource);
+            return std::make_pair(std::move(file), std::move(rows));
+        });
+        std::pair<Value, ImportSummary> scanned = co_await std::move(scanning);
+        map = std::move(scanned.first);
+        ImportSummary summary = std::move(scanned.second);
+        summary.menuCodesInUse = std::move(codesInUse);
+        auto ask = options.confirm(std::move(summary));
         const bool confirmed = co_await std::move(ask);
         if (!confirmed)
             throw TransferError(kImportCancelled);

@@ -253,8 +253,10 @@ public:
             }
             ++report.added;
             ++m_added;
-            if (const QString code = codeInUse(row); !code.isEmpty() && !report.menuCodesInUse.contains(code))
+            if (const QString code = codeInUse(row); !code.isEmpty() && !m_codesNamed.contains(code)) {
+                m_codesNamed.insert(code);
                 report.menuCodesInUse << code;
+            }
             if (oldId)
                 ownIds[*oldId] = newId;
         }
@@ -417,6 +419,7 @@ private:
     std::string m_key;                     // the last fingerprint
     std::map<QString, IdMap> &m_ids;
     std::vector<std::string> m_compared;
+    QSet<QString> m_codesNamed; // the codes in report.menuCodesInUse: a list's contains() is linear
     std::unordered_map<std::string, std::string> m_columnSpelling;  // lower-case name -> column name
     std::unordered_set<std::string> m_columnNames;
     std::vector<std::string> m_lastSpelledKeys; // the keys, in order, of the last row found spelled
@@ -491,11 +494,14 @@ QStringList menuCodesAddedBeside(const Value &map)
     std::map<QString, IdMap> ids;
     TableImport table(*schema, ids);
     table.rememberAllStoredRows(DbConnection::instance().database());
+    QSet<QString> named; // a list's contains() made a file of many changed paths quadratic
     for (const Value &row : *items) {
         if (!row.is_object())
             continue;
-        if (const QString code = table.codeAddedBeside(row); !code.isEmpty() && !codes.contains(code))
+        if (const QString code = table.codeAddedBeside(row); !code.isEmpty() && !named.contains(code)) {
+            named.insert(code);
             codes << code;
+        }
     }
     return codes;
 }
