@@ -1,6 +1,6 @@
 // A chart of 10,000 points: the totals worked out from the records, the view built and the chart
-// painted, beside painting 10,000 plain bars into the same image. bench/ratios.sh compares the
-// pair; the chart must stay a small multiple of the bare painting, so a big chart never freezes
+// painted, timed in turns with painting 10,000 plain bars into the same image. bench/ratios.sh
+// holds the ratio; the chart must stay a small multiple of the bare painting, so a big chart never freezes
 // the window.
 #include "bench_support.h"
 #include "core/reports/chart_records.h"
@@ -39,6 +39,19 @@ std::vector<ChartField> chartFields()
     return {label, amount};
 }
 
+// The yardstick: 10,000 filled bars, nothing worked out, no labels.
+void paintBareBars(QImage &image)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const double band = 386.0 / kPoints;
+    for (int i = 0; i < kPoints; ++i)
+        painter.fillRect(QRectF(40, i * band, (i * 7919) % 1000 * 0.4, band * 0.8), QColor(0x42, 0x85, 0xF4));
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// The chart of 10,000 points made and painted, timed in turns with the bare bars.
 void paintChart(benchmark::State &state, ChartViewKind kind)
 {
     if (!bench::widgetsReady()) {
@@ -47,42 +60,24 @@ void paintChart(benchmark::State &state, ChartViewKind kind)
     }
     const std::vector<ChartField> fields = chartFields();
     QImage image(450, 386, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        ChartView view(kind, ChartHeader{}, fields, chartRecords(), 450, 450);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        view.canvas()->paintOn(painter, QRectF(image.rect()));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    ChartView view(kind, ChartHeader{}, fields, chartRecords(), 450, 450);
+                                    image.fill(Qt::white);
+                                    QPainter painter(&image);
+                                    view.canvas()->paintOn(painter, QRectF(image.rect()));
+                                    painter.end();
+                                    benchmark::DoNotOptimize(image.constBits());
+                                },
+                            .yardstick = [&] { paintBareBars(image); }});
 }
 
 void BM_ChartOf10000PointsBars(benchmark::State &state) { paintChart(state, ChartViewKind::horizontalBar); }
 void BM_ChartOf10000PointsLine(benchmark::State &state) { paintChart(state, ChartViewKind::line); }
 void BM_ChartOf10000PointsPie(benchmark::State &state) { paintChart(state, ChartViewKind::pie); }
 
-// The yardstick: 10,000 filled bars, nothing worked out, no labels.
-void BM_ChartBarePaint10000(benchmark::State &state)
-{
-    if (!bench::widgetsReady()) {
-        state.SkipWithError("another application object is running");
-        return;
-    }
-    QImage image(450, 386, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        const double band = 386.0 / kPoints;
-        for (int i = 0; i < kPoints; ++i)
-            painter.fillRect(QRectF(40, i * band, (i * 7919) % 1000 * 0.4, band * 0.8), QColor(0x42, 0x85, 0xF4));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_ChartOf10000PointsBars)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartOf10000PointsLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartOf10000PointsPie)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChartBarePaint10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartOf10000PointsBars)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartOf10000PointsLine)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartOf10000PointsPie)->UseManualTime()->Unit(benchmark::kMillisecond);

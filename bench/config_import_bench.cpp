@@ -1,5 +1,5 @@
 // Importing a configuration export file of 10,000 menu paths and 100,000 form fields (the shape
-// check, id remapping and the one transaction included), beside a plain bound insert of the same
+// check, id remapping and the one transaction included), timed in turns with a plain bound insert of the same
 // rows in one transaction: the import should stay within 1.5 times the insert. Decoding the file
 // (Base64, gzip, JSON) is measured on its own, and so is the whole road from the file's text.
 // The same file imported a second time, into tables that already hold it, is timed in turns with
@@ -64,24 +64,6 @@ void insertPlain(Database &db, const char *table, const Value &rows, bool withId
     }
 }
 
-void BM_ConfigImportPlainInsert(benchmark::State &state)
-{
-    const ExportFile &file = exportFile();
-    BenchDb bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clear();
-        state.ResumeTiming();
-        Database &db = DbConnection::instance().database();
-        Transaction tx(db);
-        insertPlain(db, "menu_path", file.map["MenuPath"]["items"]);
-        insertPlain(db, "menu_form_field", file.map["MenuFormField"]["items"]);
-        tx.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * kPaths * (1 + kFieldsPerPath));
-}
-BENCHMARK(BM_ConfigImportPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 QCoro::Task<void> runImport(Value map, bool &done, QString &failure, ConfigImportReport &report)
 {
     try {
@@ -106,18 +88,17 @@ QString importToEnd(Value map, ConfigImportReport &report)
     return failure;
 }
 
-// From the file's text (decode) or from its decoded rows.
-void importBench(benchmark::State &state, bool fromText)
+// The whole road from the file's text: decoded, then imported.
+void BM_ConfigImportFromText(benchmark::State &state)
 {
     const ExportFile &file = exportFile();
     BenchDb bench;
     for (auto _ : state) {
         state.PauseTiming();
         bench.clear();
-        Value rows = fromText ? Value() : file.map;
         state.ResumeTiming();
         ConfigImportReport report;
-        QString failure = importToEnd(fromText ? ConfigExportFile::decode(file.text) : std::move(rows), report);
+        QString failure = importToEnd(ConfigExportFile::decode(file.text), report);
         if (failure.isEmpty() && report.added != kPaths * (1 + kFieldsPerPath))
             failure = QStringLiteral("%1 rows added").arg(report.added);
         if (!failure.isEmpty()) {
@@ -127,18 +108,43 @@ void importBench(benchmark::State &state, bool fromText)
     }
     state.SetItemsProcessed(state.iterations() * kPaths * (1 + kFieldsPerPath));
 }
+BENCHMARK(BM_ConfigImportFromText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The decoded rows imported into empty tables, timed in turns with the plain bound insert of the
+// same rows in one transaction.
 void BM_ConfigImportRows(benchmark::State &state)
 {
-    importBench(state, false);
+    const ExportFile &file = exportFile();
+    BenchDb bench;
+    QString failure;
+    Value copy;
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    ConfigImportReport report;
+                                    failure = importToEnd(std::move(copy), report);
+                                    if (failure.isEmpty() && report.added != kPaths * (1 + kFieldsPerPath))
+                                        failure = QStringLiteral("%1 rows added").arg(report.added);
+                                },
+                            .yardstick =
+                                [&] {
+                                    Database &db = DbConnection::instance().database();
+                                    Transaction tx(db);
+                                    insertPlain(db, "menu_path", file.map["MenuPath"]["items"]);
+                                    insertPlain(db, "menu_form_field", file.map["MenuFormField"]["items"]);
+                                    tx.commit();
+                                },
+                            // The import takes its rows over: each round hands it a copy made untimed.
+                            .beforeSubject =
+                                [&] {
+                                    bench.clear();
+                                    copy = file.map;
+                                },
+                            .beforeYardstick = [&] { bench.clear(); }});
+    if (!failure.isEmpty())
+        state.SkipWithError(failure.toStdString().c_str());
+    state.SetItemsProcessed(state.iterations() * kPaths * (1 + kFieldsPerPath));
 }
-BENCHMARK(BM_ConfigImportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ConfigImportFromText(benchmark::State &state)
-{
-    importBench(state, true);
-}
-BENCHMARK(BM_ConfigImportFromText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConfigImportRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // What an import that skips the rows a table already holds does at least: the stored rows' columns
 // (all but the id and the who-and-when columns, as the import compares them) read bare into a set

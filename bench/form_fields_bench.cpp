@@ -1,7 +1,8 @@
 // Form work that grows with the fields or rows of a document: saving the new fields of a document
 // beside a plain prepared insert of the same rows in one transaction, preparing line cards beside
 // copying the fields each card edits, and a CSV export of narrow and of wide rows (linear in the
-// cells: four times the columns cost about four times as much). bench/ratios.sh compares each pair.
+// cells: four times the columns cost about four times as much). Each pair is timed in turns
+// (bench::timePair); bench/ratios.sh holds their ratios.
 #include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -44,28 +45,22 @@ struct FieldsBenchDb : bench::TempDatabase {
 QString fieldName(int i) { return QStringLiteral("attribute%1Value").arg(i); }
 
 // The yardstick: the same new fields inserted with one prepared statement in one transaction.
-void BM_NewFieldsPlainInsert(benchmark::State &state)
+void insertPlainFields(qint64 pathId)
 {
-    FieldsBenchDb bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clear();
-        state.ResumeTiming();
-        Database &db = DbConnection::instance().database();
-        Transaction tx(db);
-        Statement st(db, "INSERT INTO menu_form_field (name, menu_path_id, application_code, label, description, "
-                         "sequence, input_type) VALUES (?1, ?2, ?3, ?4, ?4, ?5, 'textField')");
-        for (int i = 0; i < kNewFields; ++i) {
-            st.bindText(1, fieldName(i).toStdString());
-            st.bindInt64(2, *bench.path->id);
-            st.bindText(3, "Local");
-            st.bindText(4, ("Attribute " + std::to_string(i) + " Value"));
-            st.bindInt64(5, 10 * (i + 1));
-            st.run();
-            st.reset();
-        }
-        tx.commit();
+    Database &db = DbConnection::instance().database();
+    Transaction tx(db);
+    Statement st(db, "INSERT INTO menu_form_field (name, menu_path_id, application_code, label, description, "
+                     "sequence, input_type) VALUES (?1, ?2, ?3, ?4, ?4, ?5, 'textField')");
+    for (int i = 0; i < kNewFields; ++i) {
+        st.bindText(1, fieldName(i).toStdString());
+        st.bindInt64(2, pathId);
+        st.bindText(3, "Local");
+        st.bindText(4, ("Attribute " + std::to_string(i) + " Value"));
+        st.bindInt64(5, 10 * (i + 1));
+        st.run();
+        st.reset();
     }
+    tx.commit();
 }
 
 QCoro::Task<void> mergeFields(std::shared_ptr<FormHeader> form, bool &done)
@@ -74,7 +69,8 @@ QCoro::Task<void> mergeFields(std::shared_ptr<FormHeader> form, bool &done)
     done = true;
 }
 
-// A document's values merged into its menu path as new fields.
+// A document's values merged into its menu path as new fields, timed in turns with the plain
+// insert of the same fields; each side starts from a table without them.
 void BM_NewFieldsSave(benchmark::State &state)
 {
     FieldsBenchDb bench;
@@ -83,18 +79,24 @@ void BM_NewFieldsSave(benchmark::State &state)
     for (int i = 0; i < kNewFields; ++i)
         (*form->formData)[fieldName(i).toStdString()] = "x";
     form->menuPath = bench.path;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.clear();
-        state.ResumeTiming();
-        bool done = false;
-        (void)mergeFields(form, done); // nothing awaits a reply: it runs to its end here
-        if (!done) {
-            state.SkipWithError("the merge did not finish");
-            break;
-        }
+    bool merged = true;
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    bool done = false;
+                                    (void)mergeFields(form, done); // nothing awaits a reply: it runs to its end here
+                                    merged = merged && done;
+                                },
+                            .yardstick = [&] { insertPlainFields(*bench.path->id); },
+                            .beforeSubject = [&] { bench.clear(); },
+                            .beforeYardstick = [&] { bench.clear(); }});
+    if (!merged) {
+        state.SkipWithError("the merge did not finish");
+        return;
     }
-    // A merge that stored nothing would be timed as a fast one.
+    // A merge that stored nothing would be timed as a fast one: the last side may have been either.
+    bench.clear();
+    bool done = false;
+    (void)mergeFields(form, done);
     Statement count(DbConnection::instance().database(), "SELECT count(*) FROM menu_form_field");
     if (!count.step() || count.column(0) != Value(kNewFields))
         state.SkipWithError("the merge did not store the new fields");
@@ -113,31 +115,28 @@ std::shared_ptr<FormHeader> linesTab()
     return FormHeader::withEntity(QStringLiteral("lines"), definition);
 }
 
-// The yardstick of a card: the copies of the fields a line edits.
-void BM_LineCardFieldCopies(benchmark::State &state)
-{
-    const auto tab = linesTab();
-    for (auto _ : state) {
-        for (int line = 0; line < kLines; ++line) {
-            auto fields = std::make_shared<FormHeader::Fields>();
-            for (const auto &field : *tab->entityDefinition->formFields)
-                fields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
-            benchmark::DoNotOptimize(fields->data());
-        }
-    }
-}
-
-// Lines of a tab prepared for their cards.
+// Lines of a tab prepared for their cards, timed in turns with the least a card needs: copies of
+// the fields a line edits.
 void BM_LineCardPrepare(benchmark::State &state)
 {
     const auto tab = linesTab();
-    for (auto _ : state) {
-        for (int index = 0; index < kLines; ++index) {
-            auto line = FormHeader::noParams();
-            LinesTabLogic::prepareLineForCard(*line, *tab);
-            benchmark::DoNotOptimize(line->formFields->data());
-        }
-    }
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    for (int index = 0; index < kLines; ++index) {
+                                        auto line = FormHeader::noParams();
+                                        LinesTabLogic::prepareLineForCard(*line, *tab);
+                                        benchmark::DoNotOptimize(line->formFields->data());
+                                    }
+                                },
+                            .yardstick =
+                                [&] {
+                                    for (int line = 0; line < kLines; ++line) {
+                                        auto fields = std::make_shared<FormHeader::Fields>();
+                                        for (const auto &field : *tab->entityDefinition->formFields)
+                                            fields->push_back(std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
+                                        benchmark::DoNotOptimize(fields->data());
+                                    }
+                                }});
 }
 
 // A CSV export of 1,000 rows of range(0) columns.
@@ -154,10 +153,8 @@ void BM_CsvExport(benchmark::State &state)
         benchmark::DoNotOptimize(ExportCsv::csvText(ExportCsv::resultRows(rows), true).size());
 }
 
-BENCHMARK(BM_NewFieldsPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_NewFieldsSave)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LineCardFieldCopies)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineCardPrepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewFieldsSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_LineCardPrepare)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExport)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
 
 } // namespace

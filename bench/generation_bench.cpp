@@ -1,7 +1,7 @@
 // Generating the menu metadata of 200 tables of 40 columns from their column descriptors (paths,
-// fields, child paths, the multi-row inserts, the read-back and the post-generation rules) beside
-// a plain prepared insert of the rows the generation stored, one row per statement in one
-// transaction. The generation should stay within 2 times the insert.
+// fields, child paths, the multi-row inserts, the read-back and the post-generation rules), timed in
+// turns with a plain prepared insert of the rows the generation stored, one row per statement in
+// one transaction. The generation should stay within 2 times the insert.
 #include "bench_support.h"
 #include "core/db/db_connection.h"
 #include "core/generation/create_rest_api.h"
@@ -105,20 +105,6 @@ CreateRestApi::Outcome generate()
     return *outcome;
 }
 
-void BM_GenerationFromDescriptors(benchmark::State &state)
-{
-    GenerationDb db;
-    int fields = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        GenerationDb::clear();
-        state.ResumeTiming();
-        fields = generate().fields;
-    }
-    state.counters["fields"] = fields;
-}
-BENCHMARK(BM_GenerationFromDescriptors)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 // The rows one generation stores, inserted as they are.
 void insertRows(Database &db, const char *table, const std::vector<Value> &rows)
 {
@@ -146,24 +132,28 @@ void insertRows(Database &db, const char *table, const std::vector<Value> &rows)
     }
 }
 
-void BM_GenerationPlainInsert(benchmark::State &state)
+// A generation run from the descriptors, timed in turns with the plain insert of the rows one run
+// stores (read from a first run); each side starts from tables without them.
+void BM_GenerationFromDescriptors(benchmark::State &state)
 {
     GenerationDb db;
     generate();
     Database &database = DbConnection::instance().database();
-    std::vector<Value> paths = Statement(database, "SELECT * FROM menu_path ORDER BY id").allRows();
-    std::vector<Value> fields = Statement(database, "SELECT * FROM menu_form_field ORDER BY id").allRows();
-    for (auto _ : state) {
-        state.PauseTiming();
-        GenerationDb::clear();
-        state.ResumeTiming();
-        Transaction tx(database);
-        insertRows(database, "menu_path", paths);
-        insertRows(database, "menu_form_field", fields);
-        tx.commit();
-    }
-    state.counters["fields"] = static_cast<double>(fields.size());
+    const std::vector<Value> paths = Statement(database, "SELECT * FROM menu_path ORDER BY id").allRows();
+    const std::vector<Value> fields = Statement(database, "SELECT * FROM menu_form_field ORDER BY id").allRows();
+    int generated = 0;
+    bench::timePair(state, {.subject = [&] { generated = generate().fields; },
+                            .yardstick =
+                                [&] {
+                                    Transaction tx(database);
+                                    insertRows(database, "menu_path", paths);
+                                    insertRows(database, "menu_form_field", fields);
+                                    tx.commit();
+                                },
+                            .beforeSubject = [] { GenerationDb::clear(); },
+                            .beforeYardstick = [] { GenerationDb::clear(); }});
+    state.counters["fields"] = generated;
 }
-BENCHMARK(BM_GenerationPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GenerationFromDescriptors)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace

@@ -1,6 +1,6 @@
 // One keystroke of the quick search on a configuration of 10,000 top-level menu paths, 200 of
 // which match: the menu cards made from the query beside the bare query with every column read.
-// bench/ratios.sh compares the pair.
+// They are timed in turns (bench::timePair); bench/ratios.sh holds the ratio.
 #include "bench_support.h"
 #include "core/dashboard/menu_quick_search.h"
 #include "core/db/db_connection.h"
@@ -46,49 +46,40 @@ struct QuickSearchBenchDb : bench::TempDatabase {
 };
 
 // The yardstick: the quick search's query with its pattern bound, every value copied out.
-void BM_QuickSearchBareQuery(benchmark::State &state)
+void bareQuery(std::vector<std::string> &texts)
 {
-    QuickSearchBenchDb bench;
     sqlite3 *handle = DbConnection::instance().database().handle();
-    std::vector<std::string> texts;
-    for (auto _ : state) {
-        state.PauseTiming();
-        texts = {};
-        state.ResumeTiming();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(handle,
-                           "SELECT * FROM menu_path WHERE (path_url = parent_path_url OR parent_path_url IS NULL)"
-                           " AND (path_url LIKE ?1 OR module_name LIKE ?1 OR label LIKE ?1 OR description LIKE ?1"
-                           " OR post_url LIKE ?1) ORDER BY description ASC",
-                           -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, kPattern, -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0, count = sqlite3_column_count(st); c < count; ++c)
-                if (const auto *text = sqlite3_column_text(st, c))
-                    texts.emplace_back(reinterpret_cast<const char *>(text), size_t(sqlite3_column_bytes(st, c)));
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(texts.data());
-    }
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT * FROM menu_path WHERE (path_url = parent_path_url OR parent_path_url IS NULL)"
+                       " AND (path_url LIKE ?1 OR module_name LIKE ?1 OR label LIKE ?1 OR description LIKE ?1"
+                       " OR post_url LIKE ?1) ORDER BY description ASC",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, kPattern, -1, SQLITE_STATIC);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0, count = sqlite3_column_count(st); c < count; ++c)
+            if (const auto *text = sqlite3_column_text(st, c))
+                texts.emplace_back(reinterpret_cast<const char *>(text), size_t(sqlite3_column_bytes(st, c)));
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(texts.data());
 }
 
-// The same keystroke as the page runs it: the query, the rows as menu paths, their definitions
-// and the cards.
+// The same keystroke as the page runs it (the query, the rows as menu paths, their definitions and
+// the cards), timed in turns with the bare query.
 void BM_QuickSearchCards(benchmark::State &state)
 {
     QuickSearchBenchDb bench;
     std::vector<MenuSearchCard> cards;
-    for (auto _ : state) {
-        state.PauseTiming();
-        cards = {};
-        state.ResumeTiming();
-        cards = MenuQuickSearch::findCards(kTyped);
-        benchmark::DoNotOptimize(cards.data());
-    }
+    std::vector<std::string> texts;
+    bench::timePair(state, {.subject = [&] { cards = MenuQuickSearch::findCards(kTyped); },
+                            .yardstick = [&] { bareQuery(texts); },
+                            // What the round before kept is freed here, untimed.
+                            .beforeSubject = [&] { cards = {}; },
+                            .beforeYardstick = [&] { texts = {}; }});
     if (cards.size() != std::size_t(kMenuPaths / kMatchEvery))
         state.SkipWithError("the search found another number of menus than it should");
 }
 
-BENCHMARK(BM_QuickSearchBareQuery)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickSearchCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchCards)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
