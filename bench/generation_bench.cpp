@@ -3,6 +3,7 @@
 // turns with a plain prepared insert of the rows the generation stored, one row per statement in
 // one transaction. The generation should stay within 2 times the insert.
 #include "bench_support.h"
+#include "generation_sample.h"
 #include "core/db/db_connection.h"
 #include "core/generation/create_rest_api.h"
 #include "core/metadata/cache_state.h"
@@ -18,37 +19,6 @@
 
 namespace {
 
-constexpr int kTables = 200;
-constexpr int kColumns = 40;
-
-// Tables of an asset application: a key, a reference to the previous table, a few columns the
-// lists of values know, audit columns and plain data columns.
-const std::vector<Value> &descriptors()
-{
-    static const std::vector<Value> all = [] {
-        std::vector<Value> out;
-        const char *known[] = {"gl_calendar_header_id", "vv_coa_name", "org_id", "uom_code", "item_number",
-                               "creation_date", "created_by", "last_update_date", "last_updated_by", "doc_status"};
-        for (int t = 0; t < kTables; ++t) {
-            const std::string table = "am_table" + std::to_string(t) + (t % 5 == 4 ? "_v" : "");
-            const std::string key = "am_table" + std::to_string(t) + "_id";
-            out.push_back({{"restTableName", table}, {"columnName", key}, {"columnKey", "PRI"}, {"dataType", "int"}});
-            out.push_back({{"restTableName", table},
-                           {"columnName", "vv_am_table" + std::to_string(t > 0 ? t - 1 : 0) + "_id"},
-                           {"dataType", "int"}});
-            for (const char *name : known)
-                out.push_back({{"restTableName", table}, {"columnName", name}, {"dataType", "varchar"}});
-            for (int c = static_cast<int>(std::size(known)) + 2; c < kColumns; ++c)
-                out.push_back({{"restTableName", table},
-                               {"columnName", "attribute_" + std::to_string(c)},
-                               {"dataType", c % 3 ? "varchar" : "decimal"},
-                               {"isNullable", c % 2 ? "NO" : "YES"},
-                               {"characterMaximumLength", "240"}});
-        }
-        return out;
-    }();
-    return all;
-}
 
 struct GenerationDb : bench::TempDatabase {
     GenerationDb()
@@ -67,14 +37,6 @@ struct GenerationDb : bench::TempDatabase {
     }
 };
 
-ZandoroApplication application()
-{
-    ZandoroApplication app;
-    app.code = QStringLiteral("BENCH");
-    app.name = QStringLiteral("Bench Assets");
-    app.basePath = QStringLiteral("erp");
-    return app;
-}
 
 QCoro::Task<void> storeRun(CreateRestApi generator, MenuPath::PathList paths, std::optional<CreateRestApi::Outcome> &outcome,
                            QString &failure, bool &done)
@@ -93,11 +55,11 @@ QCoro::Task<void> storeRun(CreateRestApi generator, MenuPath::PathList paths, st
 CreateRestApi::Outcome generate()
 {
     (void)bench::widgetsReady();
-    const CreateRestApi generator(application(), {}, [](int) { return 0; });
+    const CreateRestApi generator(bench::generationApplication(), {}, [](int) { return 0; });
     std::optional<CreateRestApi::Outcome> outcome;
     QString failure;
     bool done = false;
-    (void)storeRun(generator, generator.linkPaths(generator.buildMenuPaths(descriptors())), outcome, failure, done);
+    (void)storeRun(generator, generator.linkPaths(generator.buildMenuPaths(bench::generationDescriptors())), outcome, failure, done);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (!outcome)

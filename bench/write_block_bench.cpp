@@ -5,6 +5,7 @@
 // (bench::longestBlock); the goal is at most 100 ms for each.
 #include "bench_support.h"
 #include "config_export_sample.h"
+#include "generation_sample.h"
 #include "core/admin/config_transfer.h"
 #include "core/admin/standard_config_export.h"
 #include "core/db/db_connection.h"
@@ -158,43 +159,6 @@ BENCHMARK(BM_WriteBlockExportLocally)->Unit(benchmark::kMillisecond)->Iterations
 
 // -- generation's store step --------------------------------------------------------------------
 
-constexpr int kTables = 200;
-constexpr int kColumns = 40;
-
-// As bench/generation_bench.cpp's tables: with the child paths that share keys, 24,000 form fields.
-std::vector<Value> descriptors()
-{
-    std::vector<Value> out;
-    const char *known[] = {"gl_calendar_header_id", "vv_coa_name", "org_id", "uom_code", "item_number",
-                           "creation_date", "created_by", "last_update_date", "last_updated_by", "doc_status"};
-    for (int t = 0; t < kTables; ++t) {
-        const std::string table = "am_table" + std::to_string(t) + (t % 5 == 4 ? "_v" : "");
-        const std::string key = "am_table" + std::to_string(t) + "_id";
-        out.push_back({{"restTableName", table}, {"columnName", key}, {"columnKey", "PRI"}, {"dataType", "int"}});
-        out.push_back({{"restTableName", table},
-                       {"columnName", "vv_am_table" + std::to_string(t > 0 ? t - 1 : 0) + "_id"},
-                       {"dataType", "int"}});
-        for (const char *name : known)
-            out.push_back({{"restTableName", table}, {"columnName", name}, {"dataType", "varchar"}});
-        for (int c = static_cast<int>(std::size(known)) + 2; c < kColumns; ++c)
-            out.push_back({{"restTableName", table},
-                           {"columnName", "attribute_" + std::to_string(c)},
-                           {"dataType", c % 3 ? "varchar" : "decimal"},
-                           {"isNullable", c % 2 ? "NO" : "YES"},
-                           {"characterMaximumLength", "240"}});
-    }
-    return out;
-}
-
-ZandoroApplication application()
-{
-    ZandoroApplication app;
-    app.code = QStringLiteral("BENCH");
-    app.name = QStringLiteral("Bench Assets");
-    app.basePath = QStringLiteral("erp");
-    return app;
-}
-
 QCoro::Task<void> storeRun(CreateRestApi generator, MenuPath::PathList paths, bool &done, QString &failure, int &fields)
 {
     try {
@@ -214,8 +178,8 @@ void BM_WriteBlockGenerationStore(benchmark::State &state)
     CacheState::reset();
     CacheState::instance().allNavGroups.append(std::make_shared<NavigationGroup>(
         NavigationGroup::Params{.groupName = QStringLiteral("Asset"), .groupCode = QStringLiteral("ASSETS")}));
-    const CreateRestApi generator(application(), {}, [](int) { return 0; });
-    const std::vector<Value> columns = descriptors();
+    const CreateRestApi generator(bench::generationApplication(), {}, [](int) { return 0; });
+    const std::vector<Value> &columns = bench::generationDescriptors();
     bool done = false;
     QString failure;
     int fields = 0;
