@@ -43,19 +43,15 @@ QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std
 {
     DeleteReport report;
     try {
-        auto line = FormHeader::withData(std::make_shared<Value>(row), definition);
-        line->entityPath = address;
-        auto service = std::make_shared<FormHeaderService>(
-            FormHeaderService::Params{.appInstance = instance, .entityDefinition = definition});
-        auto deleting = service->deleteForExternalEntities(line, address);
-        const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+        auto deleting = LineActions::deleteAtOwnAddress(instance, definition, row, address);
+        const QString body = co_await std::move(deleting);
         // A row the server deleted leaves the child, so the lines shown again no longer hold it.
         if (const std::shared_ptr<FormHeader> owner = child.lock())
             LineActions::forgetLine(*owner, row);
         report.heading = QStringLiteral("Delete request is complete.");
         // An empty answer (204) has no message to show.
-        if (const auto *body = std::get_if<QString>(&answer); body && !body->isEmpty())
-            report.serverMessage = *body;
+        if (!body.isEmpty())
+            report.serverMessage = body;
     } catch (const OutcomeUnknownError &) {
         report.heading = DeleteOutcomeTexts::kUnknownHeading;
         report.serverMessage = DeleteOutcomeTexts::kUnknownMessage;

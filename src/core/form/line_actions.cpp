@@ -382,6 +382,20 @@ bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
     return !definition->allowDelete || *definition->allowDelete != 0;
 }
 
+QCoro::Task<QString> deleteAtOwnAddress(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
+                                        Value lineMap, QString address)
+{
+    auto line = FormHeader::withData(std::make_shared<Value>(std::move(lineMap)), definition);
+    line->entityPath = address;
+    auto service = std::make_shared<FormHeaderService>(
+        FormHeaderService::Params{.appInstance = std::move(instance), .entityDefinition = std::move(definition)});
+    auto deleting = service->deleteForExternalEntities(line, address);
+    const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
+    const QString *body = std::get_if<QString>(&answer);
+    QString text = body ? *body : QString();
+    co_return text;
+}
+
 QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
 {
     DeleteOutcome outcome;
@@ -434,19 +448,11 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
         } else if (!instance) {
             outcome.message = QStringLiteral("Delete failed: the line's instance is not known.");
         } else {
-            // Through the form service, as a row's own delete goes: it sends the entity tag the
-            // line was read with, which a server that guards changes (SAP, Dynamics) asks for.
-            auto line = FormHeader::withData(std::make_shared<Value>(lineMap), request.lineHeader->entityDefinition);
-            line->entityPath = *address;
-            auto service = std::make_shared<FormHeaderService>(
-                FormHeaderService::Params{.appInstance = instance, .entityDefinition = request.lineHeader->entityDefinition});
-            auto deleting = service->deleteForExternalEntities(line, *address);
-            const FormHeaderService::DeleteAnswer answer = co_await std::move(deleting);
-            const QString *body = std::get_if<QString>(&answer);
+            auto deleting = deleteAtOwnAddress(instance, request.lineHeader->entityDefinition, lineMap, *address);
+            const QString body = co_await std::move(deleting);
             outcome.success = true;
-            outcome.message = !body || body->trimmed().isEmpty()
-                ? QStringLiteral("Action completed but no message received from server")
-                : QStringLiteral("Message from server : ") + *body;
+            outcome.message = body.trimmed().isEmpty() ? QStringLiteral("Action completed but no message received from server")
+                                                       : QStringLiteral("Message from server : ") + body;
         }
     } catch (const DeleteRefused &refused) {
         RestResponse response;

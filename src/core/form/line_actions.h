@@ -109,6 +109,12 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // of its "__metadata"; for the Dynamics kinds, the key path its document was given. A collection, a parent or any other relation is never one.
 [[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader);
 
+// Deletes a line's record on its back end at its own address, through the form service, which
+// sends the entity tag the line was read with (a server that guards changes asks for it). Answers
+// the server's text (empty when it sent none); throws what FormHeaderService's delete throws.
+QCoro::Task<QString> deleteAtOwnAddress(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
+                                        Value lineMap, QString address);
+
 // "Delete" is offered when a local (or undefined) line's menu path allows deleting, or when the
 // line's definition does not forbid it.
 [[nodiscard]] bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath);
