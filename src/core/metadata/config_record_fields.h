@@ -118,6 +118,28 @@ const KeySlots &keySlots(const std::vector<ConfigField<R>> &fields)
     });
 }
 
+// The fields a row key feeds: the first text field of the table that claims the key takes its text
+// (`onText(field)`), and every flag field that names it notes it (`onFlag(field, isColumn)`, as its
+// column or as its camelCase key). A key that names no field feeds nothing.
+template <typename R, typename OnText, typename OnFlag>
+void forFieldsOfKey(const std::vector<ConfigField<R>> &fields, const KeySlots &slots, std::string_view key,
+                    OnText onText, OnFlag onFlag)
+{
+    const auto found = slots.find(key);
+    if (found == slots.end())
+        return;
+    bool textTaken = false;
+    for (const KeySlot &slot : found->second) {
+        const ConfigField<R> &field = fields[slot.field];
+        if (field.text && !textTaken) {
+            onText(slot.field);
+            textTaken = true;
+        } else if (field.flag) {
+            onFlag(slot.field, slot.isColumn);
+        }
+    }
+}
+
 template <typename R>
 void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &fields)
 {
@@ -144,19 +166,9 @@ void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &
     QVarLengthArray<const Value *, 64> flagAtColumn(static_cast<qsizetype>(fields.size()), nullptr);
     QVarLengthArray<const Value *, 64> flagAtKey(static_cast<qsizetype>(fields.size()), nullptr);
     for (const auto &[key, entry] : map.items()) {
-        const auto found = slots.find(std::string_view(key));
-        if (found == slots.end())
-            continue;
-        bool textTaken = false;
-        for (const KeySlot &slot : found->second) {
-            const ConfigField<R> &field = fields[slot.field];
-            if (field.text && !textTaken) {
-                record.*field.text = record::textOrNull(entry, key);
-                textTaken = true;
-            } else if (field.flag) {
-                (slot.isColumn ? flagAtColumn : flagAtKey)[slot.field] = &entry;
-            }
-        }
+        forFieldsOfKey(
+            fields, slots, key, [&](quint32 field) { record.*fields[field].text = record::textOrNull(entry, key); },
+            [&](quint32 field, bool isColumn) { (isColumn ? flagAtColumn : flagAtKey)[field] = &entry; });
     }
     for (quint32 i = 0; i < fields.size(); ++i) {
         const ConfigField<R> &field = fields[i];
@@ -257,20 +269,13 @@ private:
         const KeySlots &slots = keySlots(fields);
         std::vector<PairAt> flags(fields.size(), PairAt{0});
         for (size_t p = 0; p < m_keys.size(); ++p) {
-            const auto found = slots.find(std::string_view(m_keys[p]));
-            if (found == slots.end())
-                continue;
-            bool textTaken = false;
-            for (const KeySlot &slot : found->second) {
-                const ConfigField<R> &field = fields[slot.field];
-                if (field.text && !textTaken) {
-                    m_texts.push_back({slot.field, static_cast<int>(p)});
-                    textTaken = true;
-                } else if (field.flag) {
-                    flags[slot.field].field = slot.field;
-                    (slot.isColumn ? flags[slot.field].column : flags[slot.field].key) = static_cast<int>(p);
-                }
-            }
+            const int position = static_cast<int>(p);
+            forFieldsOfKey(
+                fields, slots, m_keys[p], [&](quint32 field) { m_texts.push_back({field, position}); },
+                [&](quint32 field, bool isColumn) {
+                    flags[field].field = field;
+                    (isColumn ? flags[field].column : flags[field].key) = position;
+                });
         }
         for (const PairAt &flag : flags)
             if (flag.column >= 0 || flag.key >= 0)
