@@ -163,19 +163,23 @@ QStringList ChartHeaderIntegrator::drawnColumns(const ChartHeader &header)
     return columns;
 }
 
-Value ChartHeaderIntegrator::wholeLocalRows(const QString &table)
+namespace {
+
+// At most `limit` rows of a local table with the given select list; throws DbError when the table
+// cannot be read (a chart says why it could not be drawn, View Data that it shows less).
+Value localRows(const QString &table, const QString &selectList, int limit)
 {
+    DbConnection &connection = DbConnection::instance();
+    Database &db = connection.database();
     Value rows = Value::array();
-    for (Value &row : LocalDataRepository::searchRecords(Value::object(), table, std::nullopt, kMaxRecords))
-        rows.push_back(std::move(row));
+    connection.eachRowOfSQL(QStringLiteral("SELECT %1 FROM %2 LIMIT ?1").arg(selectList, connection.schema().quotedTable(db, table)),
+                            {Value(limit)}, [&rows](const Value &row) { rows.push_back(row); });
     return rows;
 }
 
-namespace {
-
-// The rows of a local table with those of `columns` the table has (as the table spells them, so
-// the rows carry the keys a whole read gives); absent when it has none of them.
-std::optional<Value> localRowsOf(const QString &table, const QStringList &columns)
+// Those of `columns` the table has, quoted as the table spells them (so the rows carry the keys a
+// whole read gives), as a select list; empty when it has none of them.
+QString drawnSelectList(const QString &table, const QStringList &columns)
 {
     DbConnection &connection = DbConnection::instance();
     Database &db = connection.database();
@@ -184,16 +188,15 @@ std::optional<Value> localRowsOf(const QString &table, const QStringList &column
         if (const std::optional<QString> spelled = connection.schema().spelledColumn(db, table, column))
             if (const QString quoted = quoteIdentifier(*spelled); !selected.contains(quoted))
                 selected << quoted;
-    if (selected.isEmpty())
-        return std::nullopt;
-    Value rows = Value::array();
-    connection.eachRowOfSQL(QStringLiteral("SELECT %1 FROM %2 LIMIT ?1")
-                                .arg(selected.join(QStringLiteral(", ")), connection.schema().quotedTable(db, table)),
-                            {Value(ChartHeaderIntegrator::kMaxRecords + 1)}, [&rows](const Value &row) { rows.push_back(row); });
-    return rows;
+    return selected.join(QStringLiteral(", "));
 }
 
 } // namespace
+
+Value ChartHeaderIntegrator::wholeLocalRows(const QString &table)
+{
+    return localRows(table, QStringLiteral("*"), kMaxRecords);
+}
 
 QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance,
                                                                 QStringList columns)
@@ -202,15 +205,11 @@ QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address,
         // A local instance's address is its table: the rows are read afresh at every load, as
         // local report sections are, and never cached (they change on this device). Only the
         // columns drawn are read: a wide table's other columns would cost a map entry per cell.
-        if (std::optional<Value> narrow = columns.isEmpty() ? std::nullopt : localRowsOf(address, columns)) {
-            ChartRecords records = capped(*narrow);
+        const QString drawn = columns.isEmpty() ? QString() : drawnSelectList(address, columns);
+        ChartRecords records = capped(localRows(address, drawn.isEmpty() ? QStringLiteral("*") : drawn, kMaxRecords + 1));
+        if (!drawn.isEmpty())
             records.narrowedTable = address;
-            co_return records;
-        }
-        Value rows = Value::array();
-        for (Value &row : LocalDataRepository::searchRecords(Value::object(), address, std::nullopt, kMaxRecords + 1))
-            rows.push_back(std::move(row));
-        co_return capped(rows);
+        co_return records;
     }
     auto &cache = CacheState::instance().genericDataCacheWithUrl;
     // The cache keeps the rows as read, one beyond the cap when the source held more.

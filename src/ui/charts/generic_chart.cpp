@@ -6,6 +6,7 @@
 #include "core/search/navigate_form_link.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
+#include "core/shell/shell_services.h"
 #include "ui/charts/chart_views.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/full_page_card.h"
@@ -102,7 +103,7 @@ void GenericChart::refresh()
     m_body->show();
 }
 
-Value GenericChart::recordsToView() const
+Value GenericChart::recordsToView()
 {
     // A chart drawn from a few columns of a local table shows the records whole.
     if (m_options.wholeRowsTable) {
@@ -110,6 +111,12 @@ Value GenericChart::recordsToView() const
             return ChartHeaderIntegrator::wholeLocalRows(*m_options.wholeRowsTable);
         } catch (const std::exception &e) {
             qCWarning(lcChartView) << "the chart's records could not be read whole; the drawn columns are shown:" << e.what();
+            // Said, so that the columns left out are not taken for all the records hold.
+            if (ShellNotices *notices = ShellServices::notices())
+                notices->showSnackBar(this,
+                                      QStringLiteral("The records could not be read whole (%1); only the chart's columns are shown.")
+                                          .arg(QString::fromUtf8(e.what())),
+                                      KitStyle::deepOrange, std::nullopt);
         }
     }
     return *m_options.data;

@@ -36,8 +36,9 @@ public:
         std::optional<QString> wholeRowsTable;
     };
     explicit GenericChart(Options options, QWidget *parent = nullptr);
-    // The records View Data opens: the drawn ones, or read whole when only their drawn columns were.
-    [[nodiscard]] Value recordsToView() const;
+    // The records View Data opens: the drawn ones, or read whole when only their drawn columns were
+    // (when that read fails, the drawn ones, and the user is told).
+    [[nodiscard]] Value recordsToView();
 
     // The box: the header's width and height when above 200, else 450.
     [[nodiscard]] static double boxSide(std::optional<qint64> given);

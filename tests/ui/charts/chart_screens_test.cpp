@@ -5,6 +5,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/reports/chart_pages.h"
 #include "core/session/session_state.h"
+#include "core/shell/shell_services.h"
 #include "core/dashboard/menu_tap.h"
 #include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
@@ -282,6 +283,22 @@ TEST_F(ChartScreenTest, ALocalChartReadsItsDrawnColumnsAndViewsTheRecordsWhole)
     ASSERT_EQ(records.size(), 4u);
     EXPECT_TRUE(records[0].contains("id")) << records[0].dump();
     EXPECT_EQ(records[3]["status"], "Held");
+
+    // The table gone meanwhile: the drawn records are shown, and the user is told they are not whole.
+    struct SnackRecorder : ShellNotices {
+        QStringList texts;
+        void showSheet(QObject *, const SheetRequest &request) override { texts << request.text; }
+        void showSnackBar(QObject *, const QString &text, const QColor &, std::optional<int>) override { texts << text; }
+    } snacks;
+    ShellNotices *previous = ShellServices::setNotices(&snacks);
+    exec("DROP TABLE chart_orders");
+    const Value drawn = chart->recordsToView();
+    ShellServices::setNotices(previous);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_FALSE(drawn[0].contains("id"));
+    ASSERT_EQ(snacks.texts.size(), 1);
+    EXPECT_TRUE(snacks.texts.front().startsWith(QStringLiteral("The records could not be read whole")))
+        << snacks.texts.front().toStdString();
 }
 
 // A load that fails says why, instead of claiming that no chart is defined; a source of more
