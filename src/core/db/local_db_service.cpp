@@ -86,13 +86,15 @@ LocalDbService::LocalDbService(AppAssets::Loader assets)
 {
 }
 
-Value LocalDbService::loadDefinition() const
+QByteArray LocalDbService::definitionText() const
 {
-    const std::optional<QByteArray> text = m_assets ? m_assets(AppAssets::kDatabaseDefinition) : std::nullopt;
+    std::optional<QByteArray> text = m_assets ? m_assets(AppAssets::kDatabaseDefinition) : std::nullopt;
     if (!text)
         throw DbError(QStringLiteral("the database definition %1 is missing").arg(AppAssets::kDatabaseDefinition));
-    return DbDefinitionFile::decode(*text);
+    return std::move(*text);
 }
+
+Value LocalDbService::loadDefinition() const { return DbDefinitionFile::decode(definitionText()); }
 
 QString LocalDbService::getCreateTableStmt(const Value &tables)
 {
@@ -178,10 +180,7 @@ QString LocalDbService::updateDataBase() const
 bool LocalDbService::isDbUpToDate() const
 {
     try {
-        const Value definition = loadDefinition();
-        const Value *version = value::find(definition, "version");
-        const std::optional<qint64> snapshot = version ? CommonUtils::getInt(version->value("version_number", Value(nullptr)))
-                                                       : std::nullopt;
+        const std::optional<qint64> snapshot = CommonUtils::getInt(DbDefinitionFile::versionNumber(definitionText()));
         const std::vector<Value> rows = DbConnection::instance().findBySQL(
             QStringLiteral("SELECT MAX(version_number) as version_number from sys_db_version"));
         if (rows.empty())

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] static QString getAlterColumnStmt(const Value &columns);
 
 private:
+    [[nodiscard]] QByteArray definitionText() const;
     [[nodiscard]] Value loadDefinition() const;
 
     AppAssets::Loader m_assets;

@@ -1,6 +1,7 @@
 #include "core/db/db_definition_file.h"
 #include "core/db/local_db_service.h"
 #include "core/db/local_schema.h"
+#include "core/foundation/gzip_codec.h"
 #include "db_fixture.h"
 #include "support/printers.h"
 
@@ -179,4 +180,34 @@ TEST_F(LocalDbServiceTest, AnUnreadableDefinitionChangesNothing)
     // Surrounding blanks and line breaks are no part of the text.
     m_text = "\n  " + DbDefinitionFile::encode(m_definition) + "\r\n";
     EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
+}
+
+// The start-up check reads the version number without building the tables: wherever the version
+// stands in the file, only the outer object's "version" counts.
+TEST_F(LocalDbServiceTest, TheVersionNumberIsReadWithoutTheTables)
+{
+    const Value version = {{"version_date", "d"}, {"version_number", LocalSchema::kDefinitionVersion}};
+    const Value tableNamedVersion = Value::array({{{"tableName", "version"}, {"version_number", 99}}});
+    struct Case {
+        const char *name;
+        Value definition;
+        Value expected;
+    };
+    const std::vector<Case> cases = {
+        {"version first", {{"version", version}, {"data", {{"version", tableNamedVersion}}}}, LocalSchema::kDefinitionVersion},
+        {"version last", {{"data", {{"version", tableNamedVersion}}}, {"version", version}}, LocalSchema::kDefinitionVersion},
+        {"only a table named version", {{"data", {{"version", tableNamedVersion}}}}, Value()},
+        {"a version without its number", {{"version", {{"version_date", "d"}, {"other", {{"version_number", 7}}}}}}, Value()},
+        {"a version that is no object", {{"version", 7}, {"data", Value::object()}}, Value()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DbDefinitionFile::versionNumber(DbDefinitionFile::encode(c.definition)), c.expected) << c.name;
+    for (const QByteArray &json : {QByteArray("[1]"), QByteArray("7"), QByteArray(R"({"version": {"version_date": )")}) {
+        const QByteArray text = gzip::compress(json).toBase64();
+        EXPECT_THROW((void)DbDefinitionFile::versionNumber(text), std::runtime_error) << json.constData();
+    }
+    EXPECT_THROW((void)DbDefinitionFile::versionNumber("aGVsbG8="), std::runtime_error);
+
+    useDefinition({{"data", m_definition["data"]}, {"version", m_definition["version"]}});
+    EXPECT_TRUE(service().isDbUpToDate());
 }
