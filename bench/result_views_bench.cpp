@@ -186,22 +186,32 @@ void BM_EditGridShownAndPainted(benchmark::State &state)
 }
 
 // Attribute rows (four per item) regrouped into one tile per item.
-void BM_TileRegroup(benchmark::State &state)
+std::vector<Value> attributeRows(int count)
 {
     const char *attributes[] = {"colour", "size", "weight", "finish"};
     std::vector<Value> rows;
-    for (int i = 0; i < state.range(0); ++i)
+    for (int i = 0; i < count; ++i)
         rows.push_back(Value{{"ITEM", "ITM-" + std::to_string(i / 4)}, {"ROW_NUMBER", i},
                              {"ATTR", attributes[i % 4]}, {"VAL", "value " + std::to_string(i)}});
-    for (auto _ : state) {
+    return rows;
+}
+
+// 4,000 attribute rows regrouped, in turns with 1,000: while the regrouping stays linear the
+// ratio is 4.
+void BM_TileRegroup4000Beside1000(benchmark::State &state)
+{
+    const std::vector<Value> many = attributeRows(4000);
+    const std::vector<Value> few = attributeRows(1000);
+    const auto regroup = [](const std::vector<Value> &rows) {
         std::vector<Value> tiles = ResultViews::regroupTiles(rows);
         benchmark::DoNotOptimize(tiles.data());
-    }
+    };
+    bench::timePair(state, {.subject = [&] { regroup(many); }, .yardstick = [&] { regroup(few); }});
 }
 
 BENCHMARK(BM_ResultPageShownAndPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditSessionStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditGridShownAndPainted)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileRegroup)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileRegroup4000Beside1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
