@@ -139,22 +139,33 @@ void BM_LineCardPrepare(benchmark::State &state)
                                 }});
 }
 
-// A CSV export of 1,000 rows of range(0) columns.
-void BM_CsvExport(benchmark::State &state)
+// 1,000 rows of the given number of columns.
+std::vector<Value> csvRows(int columns)
 {
     std::vector<Value> rows;
     for (int r = 0; r < 1000; ++r) {
         Value row = Value::object();
-        for (int c = 0; c < state.range(0); ++c)
+        for (int c = 0; c < columns; ++c)
             row["column_" + std::to_string(c)] = "r" + std::to_string(r) + "c" + std::to_string(c);
         rows.push_back(std::move(row));
     }
-    for (auto _ : state)
+    return rows;
+}
+
+// A CSV export of 1,000 rows of 80 columns, in turns with the same rows of 20 columns: while the
+// export stays linear in the columns the ratio is 4.
+void BM_CsvExport80Beside20Columns(benchmark::State &state)
+{
+    const std::vector<Value> wide = csvRows(80);
+    const std::vector<Value> narrow = csvRows(20);
+    const auto exportAll = [](const std::vector<Value> &rows) {
         benchmark::DoNotOptimize(ExportCsv::csvText(ExportCsv::resultRows(rows), true).size());
+    };
+    bench::timePair(state, {.subject = [&] { exportAll(wide); }, .yardstick = [&] { exportAll(narrow); }});
 }
 
 BENCHMARK(BM_NewFieldsSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_LineCardPrepare)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvExport)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExport80Beside20Columns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -49,7 +49,7 @@ GOALS = [
     ("100,000 rows: ordered deep page / first page", 2.0, "counter", "BM_LargeTableOrderedDeep", "ratio"),
     ("new form fields saved / plain insert in one transaction", 2.0, "counter", "BM_NewFieldsSave", "ratio"),
     ("line cards prepared / copies of their fields", 1.5, "counter", "BM_LineCardPrepare", "ratio"),
-    ("CSV export: 4x the columns / 1x (linear: 4)", 5.0, "ratio", "BM_CsvExport/80", "BM_CsvExport/20"),
+    ("CSV export: 4x the columns / 1x (linear: 4)", 5.0, "counter", "BM_CsvExport80Beside20Columns", "ratio"),
     ("tile view of 1,000 rows shown / list view", 2.0, "counter", "BM_TileViewShown", "ratio"),
     ("tile view: slowest scroll step (ms)", 16.0, "counter", "BM_TileViewScrollStep", "slowest_step_ms"),
     ("tile regrouping of 4,000 rows (ms)", 20.0, "ms", "BM_TileRegroup4000Beside1000", None),
