@@ -48,11 +48,16 @@ bool isReadingPragma(const char *name)
     return name && reading.count(name);
 }
 
+// Set by the thread preparing the one statement a refusal lets through (prepareDespiteRefusal).
+thread_local bool t_preparingDespiteRefusal = false;
+
 // Lets reads through and refuses everything else: changes of rows or schema, transaction and
 // savepoint statements (a write from elsewhere must not open, join or end the held transaction),
 // attaching, and pragmas that set something.
 int refuseWritesAuthorizer(void *, int action, const char *first, const char *second, const char *, const char *)
 {
+    if (t_preparingDespiteRefusal)
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -173,6 +178,20 @@ void Database::refuseWrites(const QString &refusal)
     // Setting an authorizer expires every prepared statement of the handle: a cached insert
     // prepared before is prepared (and refused) again on its next run.
     sqlite3_set_authorizer(db, &refuseWritesAuthorizer, nullptr);
+}
+
+sqlite3_stmt *Database::prepareDespiteRefusal(std::string_view sql)
+{
+    sqlite3 *db = handle();
+    sqlite3_stmt *statement = nullptr;
+    t_preparingDespiteRefusal = true;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    t_preparingDespiteRefusal = false;
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw statementError(db, rc, QString::fromUtf8(sql.data(), qsizetype(sql.size())));
+    }
+    return statement;
 }
 
 qint64 Database::lastInsertRowId() const

@@ -55,6 +55,9 @@ public:
     // again when they next run. An empty text lifts the refusal. (The long write of
     // core/db/long_write.h sets it between its slices.)
     void refuseWrites(const QString &refusal);
+    // Prepares `sql` so that a refusal in force lets it through: the long write's own commit,
+    // stepped while writes from elsewhere stay refused. The caller finalizes the statement.
+    [[nodiscard]] sqlite3_stmt *prepareDespiteRefusal(std::string_view sql);
 
 private:
     [[nodiscard]] static Database openWith(const QString &path, int flags);

@@ -4,6 +4,11 @@
 #include "core/db/db_error.h"
 #include "core/foundation/timer_wait.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
 #include <sqlite3.h>
 
 namespace {
@@ -11,6 +16,28 @@ namespace {
 // The long write holding the connection; one at a time.
 LongWrite *s_holder = nullptr;
 std::chrono::milliseconds s_sliceLength{30};
+// The commit running on a pool thread, if any: closing the connection waits for it.
+QFuture<void> s_commitRunning;
+
+struct Committed {
+    int code = SQLITE_OK;
+    QString error;
+};
+
+// Steps the prepared COMMIT and finalizes it, all under the connection's mutex, so that the
+// error read is this statement's and no statement of the window's thread runs in between.
+Committed stepCommit(sqlite3 *db, sqlite3_stmt *commit)
+{
+    sqlite3_mutex *mutex = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(mutex);
+    Committed outcome;
+    outcome.code = sqlite3_step(commit);
+    if (outcome.code != SQLITE_DONE)
+        outcome.error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(commit);
+    sqlite3_mutex_leave(mutex);
+    return outcome;
+}
 
 } // namespace
 
@@ -60,6 +87,7 @@ bool LongWrite::isHeld()
 
 void LongWrite::connectionClosing()
 {
+    s_commitRunning.waitForFinished();
     if (s_holder)
         s_holder->m_lost = true;
 }
@@ -76,7 +104,7 @@ std::chrono::milliseconds LongWrite::sliceLength()
 
 bool LongWrite::sliceIsOver() const
 {
-    return !m_nested && std::chrono::steady_clock::now() - m_sliceStart >= s_sliceLength;
+    return !m_nested && (m_beforeFirstTurn || std::chrono::steady_clock::now() - m_sliceStart >= s_sliceLength);
 }
 
 QCoro::Task<void> LongWrite::pause()
@@ -88,6 +116,7 @@ QCoro::Task<void> LongWrite::pause()
     co_await task::waitFor(std::chrono::milliseconds(0));
     checkConnection();
     refuse(false);
+    m_beforeFirstTurn = false;
     m_sliceStart = std::chrono::steady_clock::now();
 }
 
@@ -106,6 +135,42 @@ void LongWrite::commit()
     m_done = true;
     if (s_holder == this)
         s_holder = nullptr;
+}
+
+QCoro::Task<void> LongWrite::commitOffThread()
+{
+    checkConnection();
+    if (m_nested) {
+        commit();
+        co_return;
+    }
+    // The refusal stays: a write that waited for the connection is refused after the commit
+    // instead of running in a transaction left open by a failed one.
+    refuse(true);
+    sqlite3 *db = m_db->handle();
+    sqlite3_stmt *statement = m_db->prepareDespiteRefusal("COMMIT");
+    // The pool thread owns the statement from here: it finalizes it even when this coroutine is
+    // destroyed while waiting.
+    auto run = std::make_shared<QPromise<Committed>>();
+    QFuture<Committed> committed = run->future();
+    run->start();
+    s_commitRunning = QFuture<void>(committed);
+    QThreadPool::globalInstance()->start([run, db, statement] {
+        run->addResult(stepCommit(db, statement));
+        run->finish();
+    });
+    co_await committed;
+    const Committed outcome = committed.result();
+    s_commitRunning = {};
+    if (outcome.code != SQLITE_DONE) {
+        checkConnection();
+        throw DbError(QStringLiteral("%1 could not be saved: %2").arg(m_what, outcome.error), outcome.code);
+    }
+    m_done = true;
+    if (s_holder == this)
+        s_holder = nullptr;
+    if (!m_lost)
+        refuse(false);
 }
 
 void LongWrite::checkConnection() const

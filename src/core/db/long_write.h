@@ -40,7 +40,9 @@ public:
     [[nodiscard]] Database &database() const;
     [[nodiscard]] const QString &what() const { return m_what; }
 
-    // True once the current slice has run sliceLength() (never inside a caller's transaction).
+    // True once the current slice has run sliceLength() (never inside a caller's transaction). The
+    // first slice is over as soon as it begins: the work was started by an event the window is
+    // still handling (a click), and the window shows that it began before the work takes a slice.
     [[nodiscard]] bool sliceIsOver() const;
     // Gives the event loop one turn and starts a new slice; writes from elsewhere are refused
     // meanwhile. Throws DbError when the connection was closed in between. Inside a caller's
@@ -50,13 +52,20 @@ public:
     [[nodiscard]] QCoro::Task<void> pauseWhenDue();
     // Commits; throws DbError when the connection was closed meanwhile (nothing was kept).
     void commit();
+    // Commits on a pool thread while the event loop turns: a commit of many rows writes the pages
+    // out and waits for the disk, which on a busy machine takes longer than a turn of the loop
+    // may. Writes from elsewhere stay refused until it ends; a statement of the window's thread
+    // meanwhile waits for the connection (SQLite serializes the uses of one connection). Closing
+    // the connection waits for the commit, whose outcome stands. Throws DbError as commit() does.
+    [[nodiscard]] QCoro::Task<void> commitOffThread();
 
     // The refusal text for `what`.
     [[nodiscard]] static QString busyText(const QString &what);
     // Whether a long write holds the connection now.
     [[nodiscard]] static bool isHeld();
 
-    // Called by DbConnection right before it closes its handle: the transaction ends with it.
+    // Called by DbConnection right before it closes its handle: the transaction ends with it. A
+    // commit running on its pool thread is waited for first.
     static void connectionClosing();
 
 private:
@@ -68,5 +77,6 @@ private:
     bool m_nested = false;
     bool m_done = false;
     bool m_lost = false;
+    bool m_beforeFirstTurn = true;
     std::chrono::steady_clock::time_point m_sliceStart;
 };

@@ -273,12 +273,9 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, 
     }
     outcome.paths += outcome.rules.addedPaths;
     outcome.fields += outcome.rules.addedFields;
-    // The commit writes the pages out: a slice of its own.
-    {
-        auto turn = write.pause();
-        co_await std::move(turn);
-    }
-    write.commit();
+    // The commit writes the pages out and waits for the disk: off the window's thread.
+    auto committing = write.commitOffThread();
+    co_await std::move(committing);
     co_return outcome;
 }
 

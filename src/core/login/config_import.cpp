@@ -545,10 +545,9 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
             if (progress)
                 progress(entry.schema->className, ++done, int(entries.size()));
         }
-        // The commit writes the pages out: a slice of its own.
-        auto turn = write.pause();
-        co_await std::move(turn);
-        write.commit();
+        // The commit writes the pages out and waits for the disk: off the window's thread.
+        auto committing = write.commitOffThread();
+        co_await std::move(committing);
     } catch (...) {
         failed = std::current_exception();
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <utility>
 
@@ -31,6 +33,16 @@ QCoro::Task<void> twoSlices(bool commit)
     DbConnection::instance().insertObject(kTable, second);
     if (commit)
         write.commit();
+}
+
+// A long write of one slice committed off the window's thread.
+QCoro::Task<void> committedOffThread()
+{
+    LongWrite write(kWork);
+    Value row = groupRow("slice one");
+    DbConnection::instance().insertObject(kTable, row);
+    auto committing = write.commitOffThread();
+    co_await std::move(committing);
 }
 
 class LongWriteTest : public DbFixture
@@ -162,6 +174,68 @@ TEST_F(LongWriteTest, InsideACallersTransactionItRunsThroughAndFollowsThatTransa
         EXPECT_EQ(groupNames(), (std::vector<std::string>{"caller", "slice one", "slice two"}));
     }
     EXPECT_TRUE(groupNames().empty());
+}
+
+// While the commit runs on its pool thread, a write of the window's thread waits for it and is
+// then refused, not run in a transaction a failed commit could have left open; the commit keeps
+// the long write's rows and lifts the refusal.
+TEST_F(LongWriteTest, ACommitOffTheWindowsThreadKeepsTheRowsAndRefusesWritesMeanwhile)
+{
+    StartedTask<void> running(committedOffThread());
+    ASSERT_TRUE(LongWrite::isHeld());
+    try {
+        Value outside = groupRow("outside");
+        connection().insertObject(kTable, outside);
+        ADD_FAILURE() << "a write went through while the long write committed";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), LongWrite::busyText(kWork));
+    }
+    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    EXPECT_NO_THROW(running.result());
+    EXPECT_FALSE(LongWrite::isHeld());
+    EXPECT_EQ(groupNames(), std::vector<std::string>{"slice one"});
+    Value after = groupRow("after");
+    connection().insertObject(kTable, after);
+    EXPECT_EQ(groupNames(), (std::vector<std::string>{"slice one", "after"}));
+}
+
+// The app ends while the commit runs: closing the connection waits for it, and what it committed
+// stands; the long write reports it done.
+TEST_F(LongWriteTest, ClosingTheConnectionWaitsForTheCommitWhichStands)
+{
+    StartedTask<void> running(committedOffThread());
+    connection().close();
+    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    EXPECT_NO_THROW(running.result());
+    EXPECT_FALSE(LongWrite::isHeld());
+    EXPECT_EQ(groupNames(), std::vector<std::string>{"slice one"});
+}
+
+// A commit that fails (another reader holds the file) is reported with its reason, and nothing of
+// the long write is kept.
+TEST_F(LongWriteTest, ACommitThatFailsIsReportedAndKeepsNothing)
+{
+    Database reader = Database::openReadOnly(connection().dbPath());
+    reader.exec("BEGIN");
+    Statement reading(reader, "SELECT * FROM module_group");
+    (void)reading.step(); // the reader's lock stays until its transaction ends
+    sqlite3_busy_timeout(database().handle(), 0);
+
+    StartedTask<void> running(committedOffThread());
+    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    try {
+        running.result();
+        ADD_FAILURE() << "a commit that failed was reported as done";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("the probe import could not be saved: "))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(LongWrite::isHeld());
+    reading.reset();
+    reader.exec("COMMIT");
+    EXPECT_TRUE(groupNames().empty());
+    Value after = groupRow("after");
+    connection().insertObject(kTable, after);
+    EXPECT_EQ(groupNames(), std::vector<std::string>{"after"});
 }
 
 } // namespace
