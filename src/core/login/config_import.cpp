@@ -549,7 +549,8 @@ std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
 
 // Rows imported between two looks at the clock: a few milliseconds of work.
 constexpr size_t kRowsPerStep = 256;
-// Stored rows read per page before an import compares the file's rows with them.
+// Stored rows read per page before an import compares the file's rows with them: about 10 ms of
+// reading. Each page prepares its statement anew, so that none stays open while the window turns.
 constexpr int kStoredRowsPerPage = 4096;
 
 const QString kImportWork = QStringLiteral("the configuration import");
