@@ -626,6 +626,11 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
             if (progress)
                 progress(entry.schema->className, ++done, int(entries.size()));
         }
+        // The ids remembered for every row of the file take a while to free (tens of ms for
+        // 100,000 rows): a slice of their own, not the commit's.
+        auto beforeFree = write.pause();
+        co_await std::move(beforeFree);
+        ids.clear();
         // The commit writes the pages out: a slice of its own.
         auto turn = write.pause();
         co_await std::move(turn);
