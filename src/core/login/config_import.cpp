@@ -1,6 +1,7 @@
 #include "core/login/config_import.h"
 
 #include "core/db/db_connection.h"
+#include "core/db/db_error.h"
 #include "core/db/db_repository.h"
 #include "core/db/local_schema.h"
 #include "core/db/long_write.h"
@@ -15,10 +16,15 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -114,6 +120,58 @@ void appendComparable(std::string &key, const Value &value)
     }
 }
 
+// A stored cell appended as appendComparable() appends the value Statement::column() reads, without
+// making that value (a real, rare in these tables, still goes through it: its text is Value's).
+// The cell is taken once and read from there, as Statement::column() does: every call on the
+// statement itself locks the connection. Answers whether the cell is NULL.
+bool appendStoredCell(std::string &key, sqlite3_stmt *st, int column)
+{
+    sqlite3_value *cell = sqlite3_column_value(st, column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_NULL:
+        key += '\x1e';
+        return true;
+    case SQLITE_INTEGER: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<qint64>(sqlite3_value_int64(cell))).ptr;
+        key.append(digits, end);
+        return false;
+    }
+    case SQLITE_FLOAT:
+        appendComparable(key, Value(sqlite3_value_double(cell)));
+        return false;
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        key.append(text ? text : "", size_t(sqlite3_value_bytes(cell)));
+        return false;
+    }
+    }
+}
+
+// A stored row's id as CommonUtils::getInt() reads the cell.
+std::optional<qint64> storedId(sqlite3_stmt *st, int column)
+{
+    sqlite3_value *cell = sqlite3_column_value(st, column);
+    switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+        return static_cast<qint64>(sqlite3_value_int64(cell));
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_FLOAT:
+        return CommonUtils::getInt(Value(sqlite3_value_double(cell)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        return CommonUtils::getInt(Value(std::string(text ? text : "", size_t(sqlite3_value_bytes(cell)))));
+    }
+    }
+}
+
+DbError pageError(const Database &db, int code, const std::string &sql)
+{
+    return DbError(QStringLiteral("%1 in: %2").arg(QString::fromUtf8(sqlite3_errmsg(db.handle())), QString::fromStdString(sql)),
+                   code);
+}
+
 std::string asciiLower(std::string text)
 {
     for (char &c : text) {
@@ -162,8 +220,7 @@ public:
         // key is built cell by cell as the statement hands them, without looking a column up.
         if (m_pageSql.empty()) {
             QString columns = QStringLiteral("rowid AS pontum_rowid");
-            if (m_columnNames.count("id"))
-                columns += QStringLiteral(", \"id\"");
+            columns += m_columnNames.count("id") ? QStringLiteral(", \"id\"") : QStringLiteral(", NULL");
             for (const std::string &column : m_compared)
                 columns += QStringLiteral(", ") + quoteIdentifier(QString::fromStdString(column));
             m_pageSql = (QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ")
@@ -171,33 +228,43 @@ public:
                          + QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"))
                             .toStdString();
         }
-        Statement page(db, m_pageSql);
-        page.bindInt64(1, afterRowId).bindInt64(2, limit);
-        const bool hasId = m_columnNames.count("id") > 0;
+        // Read through SQLite's own calls: every stored row is read, and a row map of values made
+        // for each only to be turned into text again took most of a second import's time.
+        sqlite3_stmt *raw = nullptr;
+        const int prepared = sqlite3_prepare_v2(db.handle(), m_pageSql.c_str(), int(m_pageSql.size()), &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> page(raw, &sqlite3_finalize);
+        if (prepared != SQLITE_OK)
+            throw pageError(db, prepared, m_pageSql);
+        sqlite3_bind_int64(raw, 1, afterRowId);
+        sqlite3_bind_int64(raw, 2, limit);
         const bool paths = m_schema.tableName == QLatin1String("menu_path");
+        const int compared = int(m_compared.size());
         int read = 0;
         std::string key;
-        page.eachRow([&](const Value &row) {
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
             ++read;
-            const Cells &cells = row.get_ref<const Value::object_t &>();
-            size_t at = 0;
-            if (cells[at].second.is_number_integer())
-                afterRowId = cells[at].second.get<qint64>();
-            ++at;
-            const std::optional<qint64> id = hasId ? CommonUtils::getInt(cells[at++].second) : std::nullopt;
+            afterRowId = sqlite3_column_int64(raw, 0); // a rowid is an integer
             key.clear();
-            for (size_t i = 0; i < m_compared.size(); ++i, ++at) {
-                const Value &cell = cells[at].second;
-                appendComparable(key, cell);
+            for (int i = 0; i < compared; ++i) {
+                const size_t start = key.size();
+                const bool null = appendStoredCell(key, raw, i + 2);
+                if (paths && size_t(i) == m_pathCodeAt && !null && key.size() > start)
+                    m_storedCodes.insert(QString::fromUtf8(key.data() + start, qsizetype(key.size() - start)));
                 key += '\x1f';
-                if (paths && i == m_pathCodeAt && !cell.is_null() && !value::toQString(cell).isEmpty())
-                    m_storedCodes.insert(value::toQString(cell));
             }
-            if (id)
-                m_stored.emplace(key, *id);
-        });
+            // A stored id is an integer, or a text of one (the column's affinity keeps it so).
+            if (const std::optional<qint64> id = storedId(raw, 1))
+                m_stored.emplace(kept(key), *id);
+        }
+        if (step != SQLITE_DONE)
+            throw pageError(db, step, m_pageSql);
         return read == limit;
     }
+
+    // Room for the keys of about as many stored rows as the file holds (a second import of the
+    // same file finds that many), made once instead of growing the table row by row.
+    void expectStoredRows(size_t count) { m_stored.reserve(count); }
 
     // Every stored row at once (nothing is written meanwhile).
     void rememberAllStoredRows(Database &db)
@@ -276,6 +343,14 @@ public:
     }
 
 private:
+    // A copy of a stored row's key in the arena.
+    std::string_view kept(const std::string &key)
+    {
+        auto *copy = static_cast<char *>(m_storedMemory.allocate(key.size(), 1));
+        std::memcpy(copy, key.data(), key.size());
+        return {copy, key.size()};
+    }
+
     // The row's menu path code when a menu path stored before this import holds it.
     QString codeInUse(const Value &row) const
     {
@@ -426,7 +501,10 @@ private:
     // The references of this table, each with the id map of the table it names (std::map keeps
     // its entries in place).
     std::vector<std::pair<const Reference *, IdMap *>> m_references;
-    std::unordered_map<std::string, qint64> m_stored;
+    // The stored rows' keys and the table of them live in one arena, freed at once: 100,000 keys
+    // each in a block of its own took as long to free as to read.
+    std::pmr::monotonic_buffer_resource m_storedMemory;
+    std::pmr::unordered_map<std::string_view, qint64> m_stored{&m_storedMemory}; // key -> id of the first such row
     QSet<QString> m_storedCodes;  // menu path codes stored before this import (menu_path only)
     int m_added = 0;
 };
@@ -471,8 +549,9 @@ std::vector<Entry> checkedEntries(Value &map, ConfigImportReport &report)
 
 // Rows imported between two looks at the clock: a few milliseconds of work.
 constexpr size_t kRowsPerStep = 256;
-// Stored rows read per page before an import compares the file's rows with them.
-constexpr int kStoredRowsPerPage = 1024;
+// Stored rows read per page before an import compares the file's rows with them: about 10 ms of
+// reading. Each page prepares its statement anew, so that none stays open while the window turns.
+constexpr int kStoredRowsPerPage = 4096;
 
 const QString kImportWork = QStringLiteral("the configuration import");
 
@@ -493,6 +572,7 @@ QStringList menuCodesAddedBeside(const Value &map)
         return codes;
     std::map<QString, IdMap> ids;
     TableImport table(*schema, ids);
+    table.expectStoredRows(items->size());
     table.rememberAllStoredRows(DbConnection::instance().database());
     QSet<QString> named; // a list's contains() made a file of many changed paths quadratic
     for (const Value &row : *items) {
@@ -529,6 +609,7 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
         for (const Entry &entry : entries) {
             connection.initTable(entry.schema->createSql);
             TableImport table(*entry.schema, ids);
+            table.expectStoredRows(entry.rows->size());
             qint64 afterRowId = std::numeric_limits<qint64>::min();
             while (table.rememberStoredRows(write.database(), afterRowId, kStoredRowsPerPage)) {
                 auto turn = write.pauseWhenDue();
@@ -545,6 +626,11 @@ QCoro::Task<ConfigImportReport> importMap(Value map, Progress progress)
             if (progress)
                 progress(entry.schema->className, ++done, int(entries.size()));
         }
+        // The ids remembered for every row of the file take a while to free (tens of ms for
+        // 100,000 rows): a slice of their own.
+        auto beforeFree = write.pause();
+        co_await std::move(beforeFree);
+        ids.clear();
         // The commit writes the pages out and waits for the disk: off the window's thread.
         auto committing = write.commitOffThread();
         co_await std::move(committing);

@@ -149,6 +149,63 @@ TEST_F(ConfigImportTest, AMenuPathAddedBesideOneOfTheSameCodeIsNamed)
     EXPECT_TRUE(ConfigImport::menuCodesAddedBeside(file).isEmpty()) << "every row of the file is here now";
 }
 
+// A row of the file is present when every column it is compared by stores the same as in a stored
+// row: a value the column's type turns into the stored one (a number given as text, true as 1)
+// is the same, a column the file leaves out is NULL, and NULL is not the empty text. A row found
+// present is not added; a differing one is added, and its menu path code, already in use, is
+// named.
+TEST_F(ConfigImportTest, ARowIsPresentOnlyWhenEachComparedColumnStoresTheSame)
+{
+    const Value absent = Value::value_t::discarded; // the file leaves the column out
+    struct Case {
+        const char *column;
+        Value stored;
+        Value file;
+        bool present;
+    };
+    const Case cases[] = {
+        {"label", "Orders", "Orders", true},
+        {"label", "Orders", "Orders ", false},
+        {"label", nullptr, "", false},
+        {"label", "", nullptr, false},
+        {"label", "", absent, false},
+        {"label", nullptr, absent, true},
+        {"sequence", 10, "10", true},
+        {"sequence", 10, 11, false},
+        {"sequence", 2.5, 2.5, true},
+        {"sequence", 2.5, "2.5", true},
+        {"sequence", 2.5, 2.25, false},
+        {"sequence", 1e20, 1e20, true}, // a real the column cannot hold as an integer, written as the file's
+        {"allow_get", true, 1, true},
+        {"allow_get", 1, 0, false},
+        {"path_code", 7, "7", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + ": stored " + c.stored.dump() + ", file " + c.file.dump());
+        database().exec("DELETE FROM menu_path");
+        const auto fileOf = [&](const Value &cell) {
+            Value row = {{"id", 3}, {"path_url", "orders"}, {"path_code", "P"}, {"module_name", "m"}, {"module_api", "a"}};
+            if (cell.is_discarded())
+                row.erase(c.column);
+            else
+                row[c.column] = cell;
+            return Value{{"MenuPath", {{"items", Value::array({row})}}}};
+        };
+        ASSERT_EQ(import(fileOf(c.stored)).added, 1);
+        const Value file = fileOf(c.file);
+
+        const QStringList named = ConfigImport::menuCodesAddedBeside(file);
+        const ConfigImportReport again = import(file);
+
+        EXPECT_EQ(again.duplicates, c.present ? 1 : 0);
+        EXPECT_EQ(again.added, c.present ? 0 : 1);
+        EXPECT_EQ(countOf(QStringLiteral("menu_path")), c.present ? 1 : 2);
+        const QStringList inUse = c.present ? QStringList() : QStringList{QStringLiteral("P")};
+        EXPECT_EQ(again.menuCodesInUse, inUse);
+        EXPECT_EQ(named, inUse);
+    }
+}
+
 TEST_F(ConfigImportTest, ColumnsSpelledInAnotherLetterCaseAreTheSameColumns)
 {
     // SQLite stores "Menu_Path_Id" in menu_path_id: the reference follows the path's new id, and
