@@ -472,14 +472,28 @@ std::vector<Value> Statement::allRows()
 
 void Statement::refillCell(Value &cell, int column) const
 {
+    // The value read once, as column() reads it: reading it again for every cell that is no
+    // text cost a lock of the connection per cell.
     sqlite3_value *value = sqlite3_column_value(m_stmt.get(), column);
-    const int type = sqlite3_value_type(value);
-    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && cell.is_string()) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        cell = static_cast<qint64>(sqlite3_value_int64(value));
+        break;
+    case SQLITE_FLOAT:
+        cell = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
         const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        const int size = sqlite3_value_bytes(value);
-        cell.get_ref<std::string &>().assign(data ? data : "", static_cast<size_t>(size));
-    } else {
-        cell = this->column(column);
+        const auto size = static_cast<size_t>(sqlite3_value_bytes(value));
+        if (cell.is_string())
+            cell.get_ref<std::string &>().assign(data ? data : "", size);
+        else
+            cell = std::string(data ? data : "", size);
+        break;
+    }
+    default:
+        cell = nullptr;
     }
 }
 

@@ -179,14 +179,38 @@ std::optional<QString> LocalDataRepository::massInsert(const std::vector<BulkCol
             + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         Transaction tx(db);
         Statement st(db, sql.toStdString());
-        const Value empty("");
+        // The records of one reply share their keys in one order: where each column's value lies
+        // is found once and every row with those keys is read by position, not searched per
+        // column. A row with other keys is searched anew.
+        std::vector<std::string_view> plannedKeys;
+        std::vector<int> positions(keys.size(), -1);
         for (const Value &row : rows) {
             if (!row.is_object())
                 continue;
+            const auto &entries = row.get_ref<const Value::object_t &>();
+            const bool planFits = entries.size() == plannedKeys.size()
+                && std::equal(entries.begin(), entries.end(), plannedKeys.begin(),
+                              [](const auto &entry, std::string_view key) { return entry.first == key; });
+            if (!planFits) {
+                plannedKeys.clear();
+                for (const auto &entry : entries)
+                    plannedKeys.push_back(entry.first);
+                for (size_t k = 0; k < keys.size(); ++k) {
+                    const auto found = std::find(plannedKeys.begin(), plannedKeys.end(), keys[k]);
+                    positions[k] = found == plannedKeys.end() ? -1 : static_cast<int>(found - plannedKeys.begin());
+                }
+            }
+            // Texts are bound where they lie in the rows (alive until the reset drops the
+            // bindings): a copy of every text of every row cost as much as writing it.
             int index = 1;
-            for (const std::string &key : keys) {
-                const auto it = row.find(key);
-                st.bind(index++, it == row.end() || it->is_null() ? empty : *it);
+            for (const int position : positions) {
+                const Value *value = position < 0 ? nullptr : &(entries.begin() + position)->second;
+                if (!value || value->is_null())
+                    st.bindKeptText(index++, std::string_view(""));
+                else if (value->is_string())
+                    st.bindKeptText(index++, value->get_ref<const std::string &>());
+                else
+                    st.bind(index++, *value);
             }
             st.run();
             st.reset();

@@ -7,6 +7,7 @@
 #include "core/foundation/common_utils_values.h"
 #include "core/metadata/record_reads.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace record_reads;
@@ -19,6 +20,11 @@ std::optional<int> intOf(const Value &v)
     const auto n = numericInt(&v);
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
+
+// The columns fromMap reads besides the plain fields, by their place in kOtherColumns.
+enum OtherColumn : size_t { kSequence, kType, kPostPathCodes, kDefaultDisplay, kAllowGet, kAllowPost, kAllowPatch, kAllowDelete };
+constexpr std::array<const char *, 8> kOtherColumns{"sequence",        "type",      "post_path_codes", "default_display",
+                                                    "allow_get",       "allow_post", "allow_patch",     "allow_delete"};
 
 // Reads the columns of one row. Rows of the table hold their columns in about the order they
 // are read here, so each is found by the cursor at its first or second try.
@@ -37,7 +43,11 @@ public:
         return m_other;
     }
 
-    value::MemberCursor &cursor() { return m_cursor; }
+    // The text value of the plain field at `field` of MenuPath::fields().
+    const Value &text(size_t field) { return (*this)(MenuPath::fields()[field].column); }
+    // The integer of the plain field at `field`: its camelCase key first, then its column.
+    std::optional<qint64> integer(size_t field) { return record::readInteger(m_cursor, MenuPath::fields()[field].column); }
+    const Value &other(OtherColumn column) { return (*this)(kOtherColumns[column]); }
 
 private:
     const Value &m_map;
@@ -121,25 +131,31 @@ const QStringList &MenuPath::entityColumnNames()
     return names;
 }
 
-MenuPath MenuPath::fromMap(const Value &map)
+namespace {
+
+// A menu path from the columns `column` finds (ColumnReader for one map, the planned reader of
+// MenuPath::RowReader for the rows of a query): both read by these same steps.
+template <class Columns>
+MenuPath readPath(Columns &column)
 {
     MenuPath path;
-    ColumnReader column(map);
-    for (const ConfigField<MenuPath> &field : fields()) {
+    const std::vector<ConfigField<MenuPath>> &fields = MenuPath::fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ConfigField<MenuPath> &field = fields[i];
         if (field.text)
-            path.*field.text = record::textOrNull(column(field.column), field.column);
+            path.*field.text = record::textOrNull(column.text(i), field.column);
         else
-            path.*field.integer = record::readInteger(column.cursor(), field.column);
+            path.*field.integer = column.integer(i);
     }
-    path.sequence = intOf(column("sequence")).value_or(9999);
+    path.sequence = intOf(column.other(kSequence)).value_or(9999);
 
     {
-        const auto text = textOrNull(column("type"), "type");
+        const auto text = textOrNull(column.other(kType), "type");
         path.type = EntityDefinition::getEntityTypeFromString(text);
         if (!path.type && text && isMenuEntryKind(*text))
             path.storedMenuKind = text;
     }
-    if (const Value &codes = column("post_path_codes"); !codes.is_null()) {
+    if (const Value &codes = column.other(kPostPathCodes); !codes.is_null()) {
         if (codes.is_object())
             path.postPathCodes = codes;
         else if (codes.is_string()) {
@@ -148,7 +164,7 @@ MenuPath MenuPath::fromMap(const Value &map)
                 path.postPathCodes = *decoded;
         }
     }
-    const Value &display = column("default_display");
+    const Value &display = column.other(kDefaultDisplay);
     path.defaultDisplay =
         StrToEnum::getFormDisplayType(display.is_string() ? std::optional(value::toQString(display)) : std::nullopt);
 
@@ -177,10 +193,10 @@ MenuPath MenuPath::fromMap(const Value &map)
     params.menuPathCode = path.pathCode;
     params.elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
     auto definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
-    definition->allowGet = intOf(column("allow_get"));
-    definition->allowPost = intOf(column("allow_post"));
-    definition->allowPatch = intOf(column("allow_patch"));
-    definition->allowDelete = intOf(column("allow_delete"));
+    definition->allowGet = intOf(column.other(kAllowGet));
+    definition->allowPost = intOf(column.other(kAllowPost));
+    definition->allowPatch = intOf(column.other(kAllowPatch));
+    definition->allowDelete = intOf(column.other(kAllowDelete));
     path.entityDefinition = std::move(definition);
 
     if (!path.label || *path.label == QLatin1String("null"))
@@ -188,6 +204,102 @@ MenuPath MenuPath::fromMap(const Value &map)
     if (!path.description || *path.description == QLatin1String("null"))
         path.description = foundation::getCapitalWords(path.pathUrl);
     return path;
+}
+
+} // namespace
+
+MenuPath MenuPath::fromMap(const Value &map)
+{
+    ColumnReader column(map);
+    return readPath(column);
+}
+
+// Where each column ColumnReader would find lies in rows with the planned keys: a column under its
+// exact name by its position; one the rows do not name exactly (-1) is looked up as ColumnReader
+// does, in any spelling, row by row.
+class MenuPath::RowReader::Planned {
+public:
+    Planned(const RowReader &plan, const Value &row, const Value::object_t &entries)
+        : m_plan(plan), m_row(row), m_entries(entries)
+    {
+    }
+
+    const Value &text(size_t field) { return at(m_plan.m_texts[field], MenuPath::fields()[field].column); }
+    std::optional<qint64> integer(size_t field)
+    {
+        // As record::readInteger: a number under the camelCase key, else under the column.
+        const auto [camel, column] = m_plan.m_integers[field];
+        if (const std::optional<qint64> n = record_reads::numericInt(valueAt(camel)))
+            return n;
+        return camel == column ? std::nullopt : record_reads::numericInt(valueAt(column));
+    }
+    const Value &other(OtherColumn column) { return at(m_plan.m_others[column], kOtherColumns[column]); }
+
+private:
+    const Value *valueAt(int position) const
+    {
+        return position < 0 ? nullptr : &(m_entries.begin() + position)->second;
+    }
+    const Value &at(int position, const char *column)
+    {
+        if (position >= 0)
+            return (m_entries.begin() + position)->second;
+        m_other = CommonUtils::getCaseInsensitiveKeyValue(m_row, QString::fromLatin1(column));
+        return m_other;
+    }
+
+    const RowReader &m_plan;
+    const Value &m_row;
+    const Value::object_t &m_entries;
+    Value m_other;
+};
+
+MenuPath MenuPath::RowReader::read(const Value &row)
+{
+    if (!row.is_object())
+        return fromMap(row);
+    const auto &entries = row.get_ref<const Value::object_t &>();
+    if (!planFits(entries))
+        plan(entries);
+    Planned columns(*this, row, entries);
+    return readPath(columns);
+}
+
+bool MenuPath::RowReader::planFits(const Value::object_t &entries) const
+{
+    if (!m_planned || entries.size() != m_keys.size())
+        return false;
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if ((entries.begin() + static_cast<std::ptrdiff_t>(i))->first != m_keys[i])
+            return false;
+    return true;
+}
+
+void MenuPath::RowReader::plan(const Value::object_t &entries)
+{
+    static_assert(std::tuple_size_v<decltype(m_others)> == kOtherColumns.size());
+    m_keys.clear();
+    for (const auto &entry : entries)
+        m_keys.push_back(entry.first);
+    const auto positionOf = [this](std::string_view key) {
+        const auto found = std::find(m_keys.begin(), m_keys.end(), key);
+        return found == m_keys.end() ? -1 : static_cast<int>(found - m_keys.begin());
+    };
+    const std::vector<ConfigField<MenuPath>> &list = fields();
+    m_texts.assign(list.size(), -1);
+    m_integers.assign(list.size(), {-1, -1});
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].text) {
+            m_texts[i] = positionOf(list[i].column);
+        } else {
+            // The same spelling record::readInteger asks for first.
+            const std::string camel = record::camelName(list[i].column);
+            m_integers[i] = {positionOf(camel), positionOf(list[i].column)};
+        }
+    }
+    for (size_t c = 0; c < kOtherColumns.size(); ++c)
+        m_others[c] = positionOf(kOtherColumns[c]);
+    m_planned = true;
 }
 
 MenuPath MenuPath::withCopy(const MenuPath &other)

@@ -32,14 +32,15 @@ bool isWebPage(const RestResponse &reply)
     return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
 }
 
-// Why a record of the source is no product the counter can sell; empty for a product.
-QString whyNoProduct(const Value &record)
+// Why a record of the source is no product the counter can sell; empty for a product. One reader
+// serves every record of a reply: its records share their keys, so each is read by position.
+QString whyNoProduct(const Value &record, config_record::RowReader<PosProduct> &reader)
 {
     if (!record.is_object())
         return QStringLiteral("it is not a record");
     PosProduct product;
     try {
-        product = PosProduct::fromMap(record);
+        product = reader.read(record);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }
@@ -219,8 +220,9 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
     // A source of other records (orders, items without an item number) is no catalogue: replacing
     // the products with it would leave the counter nothing to sell.
+    config_record::RowReader<PosProduct> reader;
     for (std::size_t i = 0; i < records->size(); ++i) {
-        const QString why = whyNoProduct((*records)[i]);
+        const QString why = whyNoProduct((*records)[i], reader);
         if (!why.isEmpty())
             throw PosCatalogueError(QStringLiteral("The source's records are not products (record %1: %2); the products "
                                                    "kept on this device are unchanged")

@@ -218,6 +218,50 @@ TEST_F(LocalDataRepositoryTest, MassInsertWritesEveryRowInOneGoStoringValuesAsGi
     EXPECT_THROW((void)LocalDataRepository::massInsert(std::vector<Col>{{"null"}}, rows), DbError);
 }
 
+// Every row's own values reach its row, whichever keys and key order the rows have: rows that
+// share their keys, then keys in another order, the same count of keys under other names, fewer
+// keys and more keys.
+TEST_F(LocalDataRepositoryTest, MassInsertReadsEachRowUnderItsOwnKeys)
+{
+    using Col = LocalDataRepository::BulkColumn;
+    const std::vector<Col> columns = {{"item_number"}, {"item_description"}, {"mdm_category_id"}, {"created_by"},
+                                      {"creation_date"}, {"last_updated_by"}, {"last_update_date"}};
+    const Value rows = Value::parse(R"js([
+        {"itemNumber": "A1", "itemDescription": "first", "mdmCategoryId": 1, "createdBy": "u1"},
+        {"itemNumber": "A2", "itemDescription": "second", "mdmCategoryId": 2, "createdBy": "u2"},
+        {"mdmCategoryId": 3, "createdBy": "u3", "itemNumber": "A3", "itemDescription": "third"},
+        {"mdmCategoryId": 4, "createdBy": "u4", "item_number": "snake", "uomCode": "Ea"},
+        {"itemNumber": "A5", "mdmCategoryId": null},
+        {"itemNumber": "A6", "itemDescription": "sixth", "mdmCategoryId": 6, "createdBy": "u6", "lastUpdatedBy": "v6",
+         "creationDate": "2024-01-06", "lastUpdateDate": "2024-02-06"}
+    ])js");
+    ASSERT_EQ(LocalDataRepository::massInsert(columns, rows), std::nullopt);
+
+    struct Expected {
+        Value itemNumber, itemDescription, mdmCategoryId, createdBy, creationDate, lastUpdatedBy;
+    };
+    const std::vector<Expected> expected = {
+        {"A1", "first", 1, "u1", "", ""},
+        {"A2", "second", 2, "u2", "", ""},
+        {"A3", "third", 3, "u3", "", ""},
+        {"", "", 4, "u4", "", ""}, // a snake_case key is no camelCase key: the column gets the empty text
+        {"A5", "", "", "", "", ""},
+        {"A6", "sixth", 6, "u6", "2024-01-06", "v6"},
+    };
+    const auto stored = rowsOf(QStringLiteral("pos_product"));
+    ASSERT_EQ(stored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        EXPECT_EQ(stored[i]["item_number"], expected[i].itemNumber);
+        EXPECT_EQ(stored[i]["item_description"], expected[i].itemDescription);
+        EXPECT_EQ(stored[i]["mdm_category_id"], expected[i].mdmCategoryId);
+        EXPECT_EQ(stored[i]["created_by"], expected[i].createdBy);
+        EXPECT_EQ(stored[i]["creation_date"], expected[i].creationDate);
+        EXPECT_EQ(stored[i]["last_updated_by"], expected[i].lastUpdatedBy);
+    }
+    EXPECT_EQ(stored[5]["last_update_date"], Value("2024-02-06"));
+}
+
 TEST_F(LocalDataRepositoryTest, MassInsertWritesAllRowsOrNone)
 {
     database().exec("CREATE TRIGGER refuse BEFORE INSERT ON pos_product WHEN NEW.item_description = 'boom' "

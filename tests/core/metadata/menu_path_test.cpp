@@ -140,3 +140,54 @@ TEST(MenuPathCopy, SharesDefinitionDropsIdAndFields)
     EXPECT_EQ(copy.childMenus, original.childMenus);
     EXPECT_EQ(copy.pathCode, QStringLiteral("PO"));
 }
+
+// The reader of a query's rows reads every row as fromMap does, whether a row has the planned
+// columns (by position) or others: camelCase keys, capitals, keys in another order, fewer keys,
+// values of another kind under the same keys.
+TEST(MenuPathRowReader, ReadsEveryRowAsFromMap)
+{
+    Value other = storedRow();
+    other["path_url"] = "receipts";
+    other["label"] = nullptr;
+    other["allow_get"] = "x";
+    other["sequence"] = "7";
+    other["type"] = "scan";
+    other["post_path_codes"] = nullptr;
+    Value reordered = Value::object();
+    const Value full = storedRow();
+    for (auto it = full.items().begin(); it != full.items().end(); ++it)
+        if (it.key() != "path_url")
+            reordered[it.key()] = it.value();
+    reordered["path_url"] = "last";
+    const std::vector<Value> rows{
+        storedRow(),
+        other,
+        storedRow(),
+        reordered,
+        parsed(R"J({"allowGet":0,"allow_get":1,"path_url":"a","pathUrl":"b"})J"),
+        parsed(R"J({"allowGet":"x","allow_get":"1","pathUrl":"itemNumber","sequence":"abc"})J"),
+        parsed(R"J({"PATH_URL":"x","Label":"Mine","sequence":"12.5","usePathFromDataToPost":3})J"),
+        parsed(R"J({"PATH_URL":"y","Label":"Yours","sequence":"2","usePathFromDataToPost":"4"})J"),
+        parsed(R"J({"postPathCodes":{"a":"B"},"defaultDisplay":"FormDisplayType.table","default_display":"list"})J"),
+        storedRow(),
+    };
+    MenuPath::RowReader reader;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const MenuPath expected = MenuPath::fromMap(rows[i]);
+        const MenuPath read = reader.read(rows[i]);
+        EXPECT_EQ(read.toMapFromEntity(), expected.toMapFromEntity());
+        EXPECT_EQ(read.sequence, expected.sequence);
+        EXPECT_EQ(read.storedMenuKind, expected.storedMenuKind);
+        EXPECT_EQ(read.postPathCodes, expected.postPathCodes);
+        ASSERT_TRUE(read.entityDefinition && expected.entityDefinition);
+        EXPECT_EQ(read.entityDefinition->toMapForDb(), expected.entityDefinition->toMapForDb());
+        EXPECT_EQ(read.entityDefinition->allowGet, expected.entityDefinition->allowGet);
+        EXPECT_EQ(read.entityDefinition->allowDelete, expected.entityDefinition->allowDelete);
+    }
+    // A text column holding another kind fails alike, after rows read by the plan.
+    Value wrong = storedRow();
+    wrong["module_name"] = 3;
+    EXPECT_THROW((void)reader.read(wrong), RecordTypeError);
+    EXPECT_EQ(reader.read(storedRow()).toMapFromEntity(), MenuPath::fromMap(storedRow()).toMapFromEntity());
+}
