@@ -188,6 +188,44 @@ R build(const Value &map)
     return record;
 }
 
+// The keys, in order, of the rows a positional reader planned for. The rows of one query share
+// them, so a reader plans once and only checks each row against them.
+class PlannedKeys
+{
+public:
+    // Whether a plan was made and `entries` has exactly its keys, in its order.
+    [[nodiscard]] bool fit(const Value::object_t &entries) const
+    {
+        if (!m_planned || entries.size() != m_keys.size())
+            return false;
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if ((entries.begin() + static_cast<std::ptrdiff_t>(i))->first != m_keys[i])
+                return false;
+        return true;
+    }
+    // Plans for the keys of `entries`.
+    void take(const Value::object_t &entries)
+    {
+        m_keys.clear();
+        for (const auto &entry : entries)
+            m_keys.push_back(entry.first);
+        m_planned = true;
+    }
+    // Where `key` stands in the planned rows; -1 when they lack it.
+    [[nodiscard]] int positionOf(std::string_view key) const
+    {
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] == key)
+                return static_cast<int>(i);
+        return -1;
+    }
+    [[nodiscard]] const std::vector<std::string> &keys() const { return m_keys; }
+
+private:
+    std::vector<std::string> m_keys;
+    bool m_planned = false;
+};
+
 // Reads the rows of one query into records, by the same rules as readFields. The rows of a query
 // share their keys in one order, so where each field's values lie is worked out once, from the
 // first row, and every row is read by position: no look-up per field and row. A row whose keys
@@ -204,7 +242,7 @@ public:
             return record;
         }
         const auto &entries = row.template get_ref<const Value::object_t &>();
-        if (!planFits(entries))
+        if (!m_keys.fit(entries))
             plan(entries);
         apply(record, entries);
         return record;
@@ -226,28 +264,11 @@ private:
         int position;
     };
 
-    bool planFits(const Value::object_t &entries) const
-    {
-        if (!m_planned || entries.size() != m_keys.size())
-            return false;
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if ((entries.begin() + static_cast<std::ptrdiff_t>(i))->first != m_keys[i])
-                return false;
-        return true;
-    }
-
     void plan(const Value::object_t &entries)
     {
         const std::vector<ConfigField<R>> &fields = R::fields();
-        m_keys.clear();
-        for (const auto &entry : entries)
-            m_keys.push_back(entry.first);
-        const auto positionOf = [this](std::string_view key) {
-            for (size_t i = 0; i < m_keys.size(); ++i)
-                if (m_keys[i] == key)
-                    return static_cast<int>(i);
-            return -1;
-        };
+        m_keys.take(entries);
+        const auto positionOf = [this](std::string_view key) { return m_keys.positionOf(key); };
         m_integers.clear();
         m_enums.clear();
         m_texts.clear();
@@ -268,10 +289,11 @@ private:
         }
         const KeySlots &slots = keySlots(fields);
         std::vector<PairAt> flags(fields.size(), PairAt{0});
-        for (size_t p = 0; p < m_keys.size(); ++p) {
+        const std::vector<std::string> &keys = m_keys.keys();
+        for (size_t p = 0; p < keys.size(); ++p) {
             const int position = static_cast<int>(p);
             forFieldsOfKey(
-                fields, slots, m_keys[p], [&](quint32 field) { m_texts.push_back({field, position}); },
+                fields, slots, keys[p], [&](quint32 field) { m_texts.push_back({field, position}); },
                 [&](quint32 field, bool isColumn) {
                     flags[field].field = field;
                     (isColumn ? flags[field].column : flags[field].key) = position;
@@ -280,7 +302,6 @@ private:
         for (const PairAt &flag : flags)
             if (flag.column >= 0 || flag.key >= 0)
                 m_flags.push_back(flag);
-        m_planned = true;
     }
 
     void apply(R &record, const Value::object_t &entries) const
@@ -300,7 +321,7 @@ private:
                 field.readEnum(record, record::textOrNull(*at(enumeration.key), field.key));
         }
         for (const TextAt &text : m_texts)
-            record.*fields[text.field].text = record::textOrNull(*at(text.position), m_keys[size_t(text.position)]);
+            record.*fields[text.field].text = record::textOrNull(*at(text.position), m_keys.keys()[size_t(text.position)]);
         for (const PairAt &flag : m_flags) {
             const Value *column = at(flag.column);
             const Value *key = at(flag.key);
@@ -308,12 +329,11 @@ private:
         }
     }
 
-    std::vector<std::string> m_keys;
+    PlannedKeys m_keys;
     std::vector<IntegerAt> m_integers;
     std::vector<PairAt> m_enums;
     std::vector<TextAt> m_texts;
     std::vector<PairAt> m_flags;
-    bool m_planned = false;
 };
 
 // The metadata of a record kept in its own table (R::kTableName) under the key "id": its columns

@@ -259,32 +259,17 @@ MenuPath MenuPath::RowReader::read(const Value &row)
     if (!row.is_object())
         return fromMap(row);
     const auto &entries = row.get_ref<const Value::object_t &>();
-    if (!planFits(entries))
+    if (!m_keys.fit(entries))
         plan(entries);
     Planned columns(*this, row, entries);
     return readPath(columns);
 }
 
-bool MenuPath::RowReader::planFits(const Value::object_t &entries) const
-{
-    if (!m_planned || entries.size() != m_keys.size())
-        return false;
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        if ((entries.begin() + static_cast<std::ptrdiff_t>(i))->first != m_keys[i])
-            return false;
-    return true;
-}
-
 void MenuPath::RowReader::plan(const Value::object_t &entries)
 {
     static_assert(std::tuple_size_v<decltype(m_others)> == kOtherColumns.size());
-    m_keys.clear();
-    for (const auto &entry : entries)
-        m_keys.push_back(entry.first);
-    const auto positionOf = [this](std::string_view key) {
-        const auto found = std::find(m_keys.begin(), m_keys.end(), key);
-        return found == m_keys.end() ? -1 : static_cast<int>(found - m_keys.begin());
-    };
+    m_keys.take(entries);
+    const auto positionOf = [this](std::string_view key) { return m_keys.positionOf(key); };
     const std::vector<ConfigField<MenuPath>> &list = fields();
     m_texts.assign(list.size(), -1);
     m_integers.assign(list.size(), {-1, -1});
@@ -299,7 +284,6 @@ void MenuPath::RowReader::plan(const Value::object_t &entries)
     }
     for (size_t c = 0; c < kOtherColumns.size(); ++c)
         m_others[c] = positionOf(kOtherColumns[c]);
-    m_planned = true;
 }
 
 MenuPath MenuPath::withCopy(const MenuPath &other)

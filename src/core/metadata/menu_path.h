@@ -47,14 +47,12 @@ public:
 
     private:
         class Planned;
-        [[nodiscard]] bool planFits(const Value::object_t &entries) const;
         void plan(const Value::object_t &entries);
 
-        std::vector<std::string> m_keys;
+        config_record::PlannedKeys m_keys;
         std::vector<int> m_texts;                    // per field of fields(): its column's position
         std::vector<std::pair<int, int>> m_integers; // per field: its camelCase key's and its column's
         std::array<int, 8> m_others{};               // the kind, sequence, ... (see menu_path.cpp)
-        bool m_planned = false;
     };
     // Every stored field except the id; the entity definition and child menus are shared, form
     // fields start empty.
