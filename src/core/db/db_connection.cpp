@@ -759,6 +759,9 @@ void DbConnection::execute(const QString &sql, const SqlParams &params)
 
 void DbConnection::reInitializeDb()
 {
+    // Between two slices of a long write the reset would end that write's transaction under it:
+    // refused like any other write then, with the file left as it is.
+    LongWrite::refuseWhileHeld();
     // Closing first lets SQLite fold its side files back into the old file, so it is whole
     // should the new one fail to come.
     close();
