@@ -19,7 +19,9 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCreateRestApi, "pontum.generation.restapi")
 
@@ -29,6 +31,9 @@ namespace {
 // them said nothing of the time, since a descriptor of the local schema takes far longer than
 // one of a business system.
 constexpr std::chrono::milliseconds kBuildingSlice{30};
+
+// Form fields a store step frees between two checks of its slice's time.
+constexpr qsizetype kFieldsFreedAtOnce = 8192;
 
 QCoro::Task<void> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
@@ -244,14 +249,14 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, 
     // elsewhere are refused until the run ends.
     LongWrite write(kGenerationWork);
     {
-        MetadataStatements::MenuPathWrite pathWrite(write.database(), paths, code, [&self](int done, int total) {
-            self.tell(QStringLiteral("Writing menu paths and form fields"), done, total);
-        });
-        while (pathWrite.next()) {
+        auto pathWrite = std::make_unique<MetadataStatements::MenuPathWrite>(
+            write.database(), paths, code,
+            [&self](int done, int total) { self.tell(QStringLiteral("Writing menu paths and form fields"), done, total); });
+        while (pathWrite->next()) {
             auto turn = write.pauseWhenDue();
             co_await std::move(turn);
         }
-        const MetadataStatements::Written written = pathWrite.take();
+        MetadataStatements::Written written = pathWrite->take();
         outcome.paths = written.paths;
         outcome.fields = written.fields;
         // The local schema's run reviews every stored path of the application, not only generated ones.
@@ -266,28 +271,45 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, 
         // The rules take the fields just written as they are instead of reading them back; stored
         // paths and the fields stored before this run are still read and reviewed. In pieces: with
         // 100,000 fields, or icon lists among the stored ones, one read froze the window.
-        PostGenerationRules::Reading reading(rules, &written);
-        while (reading.next()) {
+        auto reading = std::make_unique<PostGenerationRules::Reading>(rules, &written);
+        while (reading->next()) {
             auto turn = write.pauseWhenDue();
             co_await std::move(turn);
         }
-        const MenuPath::PathList working = reading.take();
-        const std::function<void(const QString &)> tellStep = [&self](const QString &step) { self.tell(step); };
-        const std::vector<PostGenerationRules::Step> steps = rules.steps(working, outcome.rules, tellStep);
-        for (const PostGenerationRules::Step &step : steps) {
-            step();
-            auto turn = write.pauseWhenDue();
-            co_await std::move(turn);
+        MenuPath::PathList working = reading->take();
+        {
+            const std::function<void(const QString &)> tellStep = [&self](const QString &step) { self.tell(step); };
+            const std::vector<PostGenerationRules::Step> steps = rules.steps(working, outcome.rules, tellStep);
+            for (const PostGenerationRules::Step &step : steps) {
+                step();
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
         }
         outcome.paths += outcome.rules.addedPaths;
         outcome.fields += outcome.rules.addedFields;
-        // What the run held (the paths, their fields, the working list) goes in a slice of its
-        // own, before the commit's: freeing 100,000 fields took about as long as the commit.
+
+        // What the run held goes in slices of its own before the commit's: freed at once, 100,000
+        // fields took about as long as the commit. Every holder of the fields but one goes first,
+        // then the fields a share at a time.
         {
             auto turn = write.pause();
             co_await std::move(turn);
         }
+        working.clear();
+        reading.reset();
+        {
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
+        pathWrite.reset();
         paths.clear();
+        while (!written.writtenFields.isEmpty()) {
+            const qsizetype kept = std::max<qsizetype>(0, written.writtenFields.size() - kFieldsFreedAtOnce);
+            written.writtenFields.resize(kept);
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
     }
     // The commit writes the pages out and waits for the disk: off the window's thread.
     auto committing = write.commitOffThread();

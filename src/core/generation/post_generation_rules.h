@@ -62,11 +62,12 @@ public:
 
     // The rules of completePostMenuPathActions over a working list, as steps to run in order, so
     // that a run in slices can give the event loop a turn between two of them: a rule that looks
-    // at one path at a time takes kPathsPerStep paths per step, the select lists (whose icon lists
-    // are long to save) one path per step. The steps refer to `paths`, `outcome`, this object and
-    // `progress`, which must outlive them.
+    // at one path at a time takes kPathsPerStep paths per step (a path of the local schema may
+    // save many linked fields), the select lists (whose icon lists are long to save) one path per
+    // step. The steps refer to `paths`, `outcome`, this object and `progress`, which must outlive
+    // them.
     using Step = std::function<void()>;
-    static constexpr qsizetype kPathsPerStep = 16;
+    static constexpr qsizetype kPathsPerStep = 4;
     [[nodiscard]] std::vector<Step> steps(const MenuPath::PathList &paths, Outcome &outcome,
                                           const std::function<void(const QString &step)> &progress = {}) const;
 
