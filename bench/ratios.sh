@@ -81,6 +81,10 @@ GOALS = [
      "BM_WriteBlockExportLocally", "longest_block_ms"),
     ("window's longest block: metadata generation store step, 24,000 fields (ms)", 100.0, "counter",
      "BM_WriteBlockGenerationStore", "longest_block_ms"),
+    ("window's longest block: metadata generation store step, 96,000 fields (ms)", 100.0, "counter",
+     "BM_WriteBlockGenerationStore96k", "longest_block_ms"),
+    ("window's longest block: local-schema generation with its rules (ms)", 100.0, "counter",
+     "BM_WriteBlockLocalSchemaGeneration", "longest_block_ms"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

@@ -1,8 +1,9 @@
 // The longest time the window goes without answering while a long write runs: the configuration
 // import of 10,000 menu paths and 100,000 form fields, the export of 10,000 menu paths (to one
-// configuration file, and as the standard configuration files), and the store step of a metadata
-// generation of 24,000 form fields. Each reports the counter "longest_block_ms"
-// (bench::longestBlock); the goal is at most 100 ms for each.
+// configuration file, and as the standard configuration files), the store step of a metadata
+// generation of 24,000 and of 96,000 form fields, and the local-schema generation with its rules.
+// Each reports the counter "longest_block_ms" (bench::longestBlock); the goal is at most 100 ms
+// for each.
 #include "bench_support.h"
 #include "config_export_sample.h"
 #include "generation_sample.h"
@@ -10,8 +11,10 @@
 #include "core/admin/standard_config_export.h"
 #include "core/db/db_connection.h"
 #include "core/generation/create_rest_api.h"
+#include "core/generation/local_schema_generation.h"
 #include "core/login/config_import.h"
 #include "core/metadata/cache_state.h"
+#include "core/metadata/initial_database.h"
 #include "core/metadata/navigation_group.h"
 #include "core/metadata/record_classes.h"
 
@@ -171,7 +174,8 @@ QCoro::Task<void> storeRun(CreateRestApi generator, MenuPath::PathList paths, bo
     done = true;
 }
 
-void BM_WriteBlockGenerationStore(benchmark::State &state)
+// The store step of a generation over `columns`; the counter "fields" is what it stored.
+void storeBlocks(benchmark::State &state, const std::vector<Value> &columns)
 {
     BlockDb db;
     registerRecordClasses();
@@ -179,7 +183,6 @@ void BM_WriteBlockGenerationStore(benchmark::State &state)
     CacheState::instance().allNavGroups.append(std::make_shared<NavigationGroup>(
         NavigationGroup::Params{.groupName = QStringLiteral("Asset"), .groupCode = QStringLiteral("ASSETS")}));
     const CreateRestApi generator(bench::generationApplication(), {}, [](int) { return 0; });
-    const std::vector<Value> &columns = bench::generationDescriptors();
     bool done = false;
     QString failure;
     int fields = 0;
@@ -197,6 +200,74 @@ void BM_WriteBlockGenerationStore(benchmark::State &state)
     state.counters["fields"] = fields;
     CacheState::reset();
 }
+
+void BM_WriteBlockGenerationStore(benchmark::State &state)
+{
+    storeBlocks(state, bench::generationDescriptors());
+}
 BENCHMARK(BM_WriteBlockGenerationStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WriteBlockGenerationStore96k(benchmark::State &state)
+{
+    static const std::vector<Value> columns = bench::generationDescriptorsOf(bench::kLargeGenerationTables);
+    storeBlocks(state, columns);
+}
+BENCHMARK(BM_WriteBlockGenerationStore96k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// -- local-schema generation --------------------------------------------------------------------
+
+QCoro::Task<void> localSchemaRun(bool &done, QString &failure)
+{
+    try {
+        auto run = LocalSchemaGeneration::createNewEntityFromTableName();
+        (void)co_await std::move(run);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    done = true;
+}
+
+// The local tables turned into menu paths of the local configuration application, as the admin
+// action runs it on a new installation: every local table and column, then the rules over all of
+// that application's paths (the shipped local menus among them): lists of values, the icon select
+// lists, children of view objects.
+void BM_WriteBlockLocalSchemaGeneration(benchmark::State &state)
+{
+    BlockDb db;
+    registerRecordClasses();
+    CacheState::reset();
+    Database &database = DbConnection::instance().database();
+    InitialDatabase::writeApplications(database);
+    // The catalogue joins these; without them it describes nothing.
+    database.exec("CREATE TABLE IF NOT EXISTS sys_table_info (base_table_name TEXT, nav_group TEXT);"
+                  "CREATE TABLE IF NOT EXISTS sys_column_info (table_name TEXT, column_name TEXT, select_list TEXT, "
+                  "field_group TEXT, input_type TEXT)");
+    const auto maxId = [&](const char *table) {
+        Statement max(database, std::string("SELECT coalesce(max(id), 0) FROM ") + table);
+        return max.step() ? max.column(0).get<qint64>() : 0;
+    };
+    const std::string shippedPaths = std::to_string(maxId("menu_path"));
+    const std::string shippedFields = std::to_string(maxId("menu_form_field"));
+    bool done = false;
+    QString failure;
+    qint64 fields = 0;
+    measureBlocks(
+        state,
+        [&] {
+            // Each round starts from the shipped local menus: what an earlier round added goes.
+            // The shipped fields keep the icon lists the first round gave them, as they would
+            // for a second run in the app, and are read back with them.
+            database.exec("DELETE FROM menu_form_field WHERE id > " + shippedFields);
+            database.exec("DELETE FROM menu_path WHERE id > " + shippedPaths);
+            done = false;
+        },
+        [&] { (void)localSchemaRun(done, failure); }, [&] { return done; }, [&] { return failure; });
+    Statement count(database, "SELECT count(*) FROM menu_form_field");
+    if (count.step())
+        fields = count.column(0).get<qint64>();
+    state.counters["fields"] = double(fields);
+    CacheState::reset();
+}
+BENCHMARK(BM_WriteBlockLocalSchemaGeneration)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

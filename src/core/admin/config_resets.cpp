@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/db/long_write.h"
 #include "core/foundation/gzip_codec.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -247,6 +248,9 @@ QByteArray databaseSnapshot(Database &db)
     if (!folder.isValid())
         throw DbError(QStringLiteral("cannot make a temporary folder for the database copy"));
     const QString path = folder.filePath(QStringLiteral("snapshot.db"));
+    // The backup reads through the app's own connection, so between two slices of a long write
+    // it would copy that write's unfinished transaction: half an import, as if it were whole.
+    LongWrite::refuseWhileHeld();
     // SQLite copies a consistent state of the live database, whatever the app writes meanwhile.
     db.backupTo(path);
     {

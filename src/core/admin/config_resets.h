@@ -53,7 +53,8 @@ using Reload = std::function<QCoro::Task<std::optional<QString>>(ZandoroApplicat
 // A copy of the database made through SQLite (consistent while the app writes), with every
 // credential column cleared, the values of the business tests' credential headers and parameters
 // blanked and the freed pages wiped, gzip-compressed: the seed form of the
-// initial database. Answers the gzip bytes. Throws DbError or std::runtime_error.
+// initial database. Answers the gzip bytes. Throws DbError or std::runtime_error; while a long
+// write holds the connection, DbError with its busy text and nothing is copied.
 [[nodiscard]] QByteArray databaseSnapshot(Database &db);
 // Writes the snapshot as "zandoro_erp.txt" into the export folder; answers the success text.
 [[nodiscard]] QString exportDatabase(Database &db, ConfigTransfer::ExportFiles &files);

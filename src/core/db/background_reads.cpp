@@ -19,6 +19,43 @@
 
 namespace {
 
+// SQLite virtual-machine steps between two looks at a read's cancel flag: a few microseconds of
+// reading, so a cancelled read stops at once for a user and the check costs nothing measurable.
+constexpr int kStepsPerCancelCheck = 1000;
+
+int stopWhenCancelled(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// While it lives, statements of `db` stop (SQLITE_INTERRUPT) once the read's own flag is set. The
+// check is installed for one read and removed after it, so a cancel never reaches another read of
+// the same connection, before or after.
+class CancelCheck
+{
+public:
+    CancelCheck(sqlite3 *db, const std::optional<ReadCancel> &cancel) : m_db(cancel ? db : nullptr)
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, kStepsPerCancelCheck, &stopWhenCancelled, const_cast<std::atomic<bool> *>(cancel->flag()));
+    }
+    ~CancelCheck()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    CancelCheck(const CancelCheck &) = delete;
+    CancelCheck &operator=(const CancelCheck &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
+bool isCancelled(const BackgroundReads::Read &read)
+{
+    return read.cancel && read.cancel->isCancelled();
+}
+
 // One read, shared by the caller that awaits it and the worker that answers it. The worker fills
 // `answer` and then finishes the promise; the caller reads the answer only after that.
 struct ReadJob {
@@ -84,6 +121,7 @@ public:
     }
 
     [[nodiscard]] int pending() const { return m_pending.load(); }
+    [[nodiscard]] quint64 cancelledReads() const { return m_cancelledReads.load(); }
 
     void setGate(std::function<void()> gate)
     {
@@ -159,18 +197,27 @@ private:
             job.answer.stopped = true;
             return;
         }
+        // Made even for a cancelled read: its caller counts these columns as indexed from now on.
         makeIndexes(job);
         std::vector<Value> rows;
         std::optional<QString> error;
         bool interrupted = false;
-        try {
-            rows = read(job);
-        } catch (const std::exception &e) {
-            const auto *dbError = dynamic_cast<const DbError *>(&e);
-            interrupted = dbError && (dbError->code() & 0xff) == SQLITE_INTERRUPT;
-            error = QString::fromUtf8(e.what());
+        if (!isCancelled(job.read)) {
+            try {
+                rows = read(job);
+            } catch (const std::exception &e) {
+                const auto *dbError = dynamic_cast<const DbError *>(&e);
+                interrupted = dbError && (dbError->code() & 0xff) == SQLITE_INTERRUPT;
+                error = QString::fromUtf8(e.what());
+            }
         }
-        if (!endUse(job) || interrupted)
+        if (!endUse(job))
+            job.answer.stopped = true;
+        else if (isCancelled(job.read))
+            job.answer.cancelled = true;
+        if (job.answer.cancelled)
+            ++m_cancelledReads;
+        else if (interrupted)
             job.answer.stopped = true;
         else if (error)
             job.answer.error = std::move(error);
@@ -190,6 +237,7 @@ private:
         Statement first(m_reading, read.sql);
         if (!runOn(job, m_reading.handle()))
             return {};
+        const CancelCheck cancelCheck(m_reading.handle(), read.cancel);
         std::vector<Value> rows = BackgroundReads::readWith(m_reading, first, read);
         (void)runOn(job, nullptr);
         return rows;
@@ -232,6 +280,7 @@ private:
     bool m_stopping = false;
     sqlite3 *m_running = nullptr; // the connection stepping a statement of the worker now
     std::atomic<int> m_pending{0};
+    std::atomic<quint64> m_cancelledReads{0};
     std::function<void()> m_gate;
     std::thread m_thread;
 
@@ -263,6 +312,11 @@ void closeConnections()
 int pending()
 {
     return ReadWorker::instance().pending();
+}
+
+quint64 cancelledReads()
+{
+    return ReadWorker::instance().cancelledReads();
 }
 
 void setGate(std::function<void()> gate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/db/read_cancel.h"
 #include "core/foundation/value.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,8 @@
 // Reads of the local database file that take long enough to freeze the window (a whole-table
 // search of a large table, the first index on one of its columns) run here, on one thread of the
 // process's own, through a connection of that thread's own; the caller's event loop keeps turning
-// meanwhile. Reads run one at a time in the order they were asked for.
+// meanwhile. Reads run one at a time in the order they were asked for, so a read nobody waits for
+// any more is cancelled by its owner (Read::cancel) rather than left to hold up the ones behind it.
 //
 // The reading connection is opened read-only: DbConnection stays the one writer of the app. Only
 // the indexes a read asks for are made, through a read-write connection opened for them and closed
@@ -32,6 +34,10 @@ struct Read {
     std::string tailSql;
     size_t limitParam = 0;
     qint64 limit = 0;
+    // The owner's hold on this read; absent: it runs to its end. A cancelled read still makes its
+    // `indexes` (the caller counts them as made, and the next search needs them), then is dropped
+    // before it starts or stopped at its next step.
+    std::optional<ReadCancel> cancel;
 };
 
 struct [[gnu::abi_tag("cxx11")]] Answer {
@@ -40,6 +46,9 @@ struct [[gnu::abi_tag("cxx11")]] Answer {
     std::optional<QString> error;
     // The read was stopped because the file was closed meanwhile (closeConnections()).
     bool stopped = false;
+    // The owner cancelled the read (Read::cancel): no rows, whether it was dropped before it ran
+    // or stopped in it.
+    bool cancelled = false;
 };
 
 // Queues the read and answers once it ran. Never throws; a failure is in the answer.
@@ -51,6 +60,8 @@ void closeConnections();
 
 // Reads asked for and not answered yet (tests wait for none to be left).
 [[nodiscard]] int pending();
+// Reads answered `cancelled` since the process started (tests see a read of theirs go unread).
+[[nodiscard]] quint64 cancelledReads();
 
 // Runs on the worker's thread before each read (empty: nothing). Tests hold reads back with it, to
 // act while one is under way.

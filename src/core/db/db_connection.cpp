@@ -673,11 +673,14 @@ QCoro::Task<std::vector<Value>> DbConnection::findByColumnValuesAwaited(QString 
     const quint64 schemaChanges = m_schemaChanges;
     BackgroundReads::Read read = plan.read;
     read.path = m_dbPath;
+    read.cancel = search.cancel;
     auto reading = BackgroundReads::run(std::move(read));
     BackgroundReads::Answer answer = co_await std::move(reading);
     // Rows of a file closed, replaced or moved meanwhile belong to no page the user can see now.
     if (answer.stopped || closings != m_closings)
         throw DbError(QStringLiteral("the database was closed while the search of %1 ran").arg(table));
+    if (answer.cancelled)
+        throw DbError(QStringLiteral("the search of %1 was cancelled").arg(table));
     if (answer.error)
         throw DbError(*answer.error);
     // Page ends are kept only while the schema they were read under holds.
@@ -759,6 +762,9 @@ void DbConnection::execute(const QString &sql, const SqlParams &params)
 
 void DbConnection::reInitializeDb()
 {
+    // Between two slices of a long write the reset would end that write's transaction under it:
+    // refused like any other write then, with the file left as it is.
+    LongWrite::refuseWhileHeld();
     // Closing first lets SQLite fold its side files back into the old file, so it is whole
     // should the new one fail to come.
     close();

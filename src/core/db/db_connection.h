@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/db_logging.h"
 #include "core/db/keyset_pages.h"
+#include "core/db/read_cancel.h"
 #include "core/db/schema_inspector.h"
 #include "core/db/search_criteria.h"
 #include "core/db/search_indexes.h"
@@ -27,6 +28,7 @@ struct ColumnSearch {
     std::optional<int> limit;
     std::optional<int> offset;                  // a page index: skips limit * offset rows
     std::optional<std::vector<SearchCriteria>> criteria; // replaces `values` when given
+    std::optional<ReadCancel> cancel;           // stops a read on the worker (findByColumnValuesAwaited)
 };
 
 // The one connection of the process to the local database file
@@ -100,7 +102,8 @@ public:
     // The same rows by the same statements; a table of SearchIndexes::kLargeTable rows or more is
     // read (and given its missing search indexes) on BackgroundReads' thread while the caller's
     // event loop runs on. A small table is read at once. Throws what findByColumnValues throws, and
-    // DbError when the connection was closed (the file replaced or moved) before the rows came.
+    // DbError when the connection was closed (the file replaced or moved) before the rows came,
+    // or when `search.cancel` was cancelled before the worker's rows came.
     QCoro::Task<std::vector<Value>> findByColumnValuesAwaited(QString table, ColumnSearch search);
     std::vector<Value> findBySQL(const QString &sql, const SqlParams &params = {});
     // The rows findBySQL answers, handed to `visit` one by one as Statement::eachRow hands them.
@@ -115,7 +118,8 @@ public:
 
     // Factory reset: closes the file and puts the initial database in its place. The new file is
     // written under a temporary name and renamed over the old one, nothing is dropped in place:
-    // a failure (thrown) leaves the old database whole. The next use opens the new file.
+    // a failure (thrown) leaves the old database whole. The next use opens the new file. While a
+    // long write holds the connection it throws the long write's busy text and changes nothing.
     void reInitializeDb();
 
     // Set when the last opening found an empty or table-less database file, moved it aside and

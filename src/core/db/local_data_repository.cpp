@@ -96,13 +96,15 @@ std::vector<Value> LocalDataRepository::newSearchRecords(const Value &values, co
 QCoro::Task<std::vector<Value>> LocalDataRepository::newSearchRecordsAwaited(Value values, QString tableName,
                                                                             std::optional<int> limit, std::optional<int> offset,
                                                                             Value orderBy,
-                                                                            std::optional<std::vector<SearchCriteria>> criteria)
+                                                                            std::optional<std::vector<SearchCriteria>> criteria,
+                                                                            std::optional<ReadCancel> cancel)
 {
     ColumnSearch search{.values = std::move(values),
                         .sort = std::move(orderBy),
                         .limit = limit,
                         .offset = offset,
-                        .criteria = std::move(criteria)};
+                        .criteria = std::move(criteria),
+                        .cancel = cancel};
     std::vector<Value> rows;
     std::optional<std::string> failure;
     try {
@@ -112,7 +114,8 @@ QCoro::Task<std::vector<Value>> LocalDataRepository::newSearchRecordsAwaited(Val
         failure = e.what();
     }
     // Logged outside the handler: a coroutine's catch block does no more than note the failure.
-    if (failure)
+    // A search its owner cancelled failed nobody.
+    if (failure && !(cancel && cancel->isCancelled()))
         logFailure("searchRecords  ", std::runtime_error(*failure));
     co_return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_connection.h"
+#include "core/db/read_cancel.h"
 #include "core/db/db_repository.h"
 #include "core/db/record_registry.h"
 
@@ -96,9 +97,11 @@ public:
                                                std::optional<std::vector<SearchCriteria>> criteria = std::nullopt);
     // As newSearchRecords, awaited: a large table is read off the window's thread
     // (DbConnection::findByColumnValuesAwaited). A failure is logged and answers no rows, as there.
+    // `cancel` stops that read once its owner no longer waits for it (no rows then, nothing logged).
     static QCoro::Task<std::vector<Value>> newSearchRecordsAwaited(Value values, QString tableName, std::optional<int> limit,
                                                                    std::optional<int> offset, Value orderBy,
-                                                                   std::optional<std::vector<SearchCriteria>> criteria);
+                                                                   std::optional<std::vector<SearchCriteria>> criteria,
+                                                                   std::optional<ReadCancel> cancel = std::nullopt);
 
     template <RecordClass T>
     static std::vector<T> searchRecordsAsObjects(const Value &values, const QString &tableName,

@@ -85,6 +85,12 @@ bool LongWrite::isHeld()
     return s_holder != nullptr;
 }
 
+void LongWrite::refuseWhileHeld()
+{
+    if (s_holder)
+        throw DbError(busyText(s_holder->m_what));
+}
+
 void LongWrite::connectionClosing()
 {
     s_commitRunning.waitForFinished();

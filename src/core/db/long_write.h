@@ -63,6 +63,10 @@ public:
     [[nodiscard]] static QString busyText(const QString &what);
     // Whether a long write holds the connection now.
     [[nodiscard]] static bool isHeld();
+    // Throws DbError(busyText) while a long write holds the connection. For work on the database
+    // file as a whole (a copy of it, a factory reset), which between two slices would copy the
+    // unfinished transaction or end it: such work waits for no slice, it is refused.
+    static void refuseWhileHeld();
 
     // Called by DbConnection right before it closes its handle: the transaction ends with it. A
     // commit running on its pool thread is waited for first.

@@ -19,14 +19,21 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCreateRestApi, "pontum.generation.restapi")
 
 namespace {
 
-// Descriptors turned into paths between two visits of the event loop.
-constexpr int kDescriptorsPerSlice = 400;
+// How long descriptors are turned into paths between two visits of the event loop: a count of
+// them said nothing of the time, since a descriptor of the local schema takes far longer than
+// one of a business system.
+constexpr std::chrono::milliseconds kBuildingSlice{30};
+
+// Form fields a store step frees between two checks of its slice's time.
+constexpr qsizetype kFieldsFreedAtOnce = 8192;
 
 QCoro::Task<void> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
@@ -241,38 +248,69 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runStore(CreateRestApi self, 
     // One transaction, written in slices: the window answers in between, and writes from
     // elsewhere are refused until the run ends.
     LongWrite write(kGenerationWork);
-    MetadataStatements::MenuPathWrite pathWrite(write.database(), paths, code, [&self](int done, int total) {
-        self.tell(QStringLiteral("Writing menu paths and form fields"), done, total);
-    });
-    while (pathWrite.next()) {
-        auto turn = write.pauseWhenDue();
-        co_await std::move(turn);
-    }
-    const MetadataStatements::Written written = pathWrite.take();
-    outcome.paths = written.paths;
-    outcome.fields = written.fields;
-    // The local schema's run reviews every stored path of the application, not only generated ones.
-    PostGenerationRules rules(code, self.m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
-    // The rules take the fields just written as they are instead of reading them back; stored
-    // paths and the fields stored before this run are still read and reviewed.
-    rules.takeWrittenFields(written);
-    if (self.m_localSchemaKind)
-        rules.setLocalSchema({*self.m_localSchemaKind == EntityType::local, self.m_localPasses.postPaths, std::move(programs)});
     {
-        auto turn = write.pauseWhenDue();
-        co_await std::move(turn);
+        auto pathWrite = std::make_unique<MetadataStatements::MenuPathWrite>(
+            write.database(), paths, code,
+            [&self](int done, int total) { self.tell(QStringLiteral("Writing menu paths and form fields"), done, total); });
+        while (pathWrite->next()) {
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
+        MetadataStatements::Written written = pathWrite->take();
+        outcome.paths = written.paths;
+        outcome.fields = written.fields;
+        // The local schema's run reviews every stored path of the application, not only generated ones.
+        PostGenerationRules rules(code, self.m_localSchemaKind ? std::nullopt : std::optional<QString>(kPathPrefix));
+        if (self.m_localSchemaKind)
+            rules.setLocalSchema({*self.m_localSchemaKind == EntityType::local, self.m_localPasses.postPaths, std::move(programs)});
+        {
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
+        self.tell(QStringLiteral("Reading the stored paths"));
+        // The rules take the fields just written as they are instead of reading them back; stored
+        // paths and the fields stored before this run are still read and reviewed. In pieces: with
+        // 100,000 fields, or icon lists among the stored ones, one read froze the window.
+        auto reading = std::make_unique<PostGenerationRules::Reading>(rules, &written);
+        while (reading->next()) {
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
+        MenuPath::PathList working = reading->take();
+        {
+            const std::function<void(const QString &)> tellStep = [&self](const QString &step) { self.tell(step); };
+            const std::vector<PostGenerationRules::Step> steps = rules.steps(working, outcome.rules, tellStep);
+            for (const PostGenerationRules::Step &step : steps) {
+                step();
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+        }
+        outcome.paths += outcome.rules.addedPaths;
+        outcome.fields += outcome.rules.addedFields;
+
+        // What the run held goes in slices of its own before the commit's: freed at once, 100,000
+        // fields took about as long as the commit. Every holder of the fields but one goes first,
+        // then the fields a share at a time.
+        {
+            auto turn = write.pause();
+            co_await std::move(turn);
+        }
+        working.clear();
+        reading.reset();
+        {
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
+        pathWrite.reset();
+        paths.clear();
+        while (!written.writtenFields.isEmpty()) {
+            const qsizetype kept = std::max<qsizetype>(0, written.writtenFields.size() - kFieldsFreedAtOnce);
+            written.writtenFields.resize(kept);
+            auto turn = write.pauseWhenDue();
+            co_await std::move(turn);
+        }
     }
-    self.tell(QStringLiteral("Reading the stored paths"));
-    const MenuPath::PathList working = rules.readWorkingList();
-    const std::function<void(const QString &)> tellStep = [&self](const QString &step) { self.tell(step); };
-    const std::vector<PostGenerationRules::Step> steps = rules.steps(working, outcome.rules, tellStep);
-    for (const PostGenerationRules::Step &step : steps) {
-        step();
-        auto turn = write.pauseWhenDue();
-        co_await std::move(turn);
-    }
-    outcome.paths += outcome.rules.addedPaths;
-    outcome.fields += outcome.rules.addedFields;
     // The commit writes the pages out and waits for the disk: off the window's thread.
     auto committing = write.commitOffThread();
     co_await std::move(committing);
@@ -325,19 +363,28 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, s
 {
     if (!self.m_application)
         throw GenerationError(QStringLiteral("No application is given to generate menus for"));
-    PathBuilder builder(contextOf(*self.m_application, self.m_randomIndex, self.m_localSchemaKind));
     const int total = static_cast<int>(descriptors.size());
-    for (int i = 0; i < total; ++i) {
-        builder.add(descriptors[static_cast<size_t>(i)]);
-        if ((i + 1) % kDescriptorsPerSlice == 0 && i + 1 < total) {
-            self.tell(QStringLiteral("Building menu paths"), i + 1, total);
-            co_await yieldToEventLoop();
+    MenuPath::PathList built;
+    {
+        PathBuilder builder(contextOf(*self.m_application, self.m_randomIndex, self.m_localSchemaKind));
+        auto sliceStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < total; ++i) {
+            builder.add(descriptors[static_cast<size_t>(i)]);
+            if (i + 1 < total && std::chrono::steady_clock::now() - sliceStart >= kBuildingSlice) {
+                self.tell(QStringLiteral("Building menu paths"), i + 1, total);
+                co_await yieldToEventLoop();
+                sliceStart = std::chrono::steady_clock::now();
+            }
         }
+        built = builder.paths();
     }
+    // The descriptors are not needed any more: let go here rather than with the rest of the run,
+    // right after its commit.
+    std::vector<Value>().swap(descriptors);
     self.tell(QStringLiteral("Building menu paths"), total, total);
     self.tell(QStringLiteral("Linking parent and child paths"));
     co_await yieldToEventLoop();
-    const MenuPath::PathList paths = self.linkPaths(builder.paths());
+    MenuPath::PathList paths = self.linkPaths(std::move(built));
     co_await yieldToEventLoop();
 
     // The programs are read from the business system before the run's transaction: its writes
@@ -348,7 +395,8 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::runRows(CreateRestApi self, s
         auto reading = PostProgramPaths::readPrograms(self.m_application->basePath.value_or(QString()), programReader(self));
         programs = co_await std::move(reading);
     }
-    auto store = runStore(self, paths, std::move(programs));
+    // Handed over: the store step lets the paths go before its commit.
+    auto store = runStore(self, std::move(paths), std::move(programs));
     Outcome outcome = co_await std::move(store);
     outcome.descriptors = total;
     co_return outcome;

@@ -2,6 +2,7 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/db/row_pages.h"
 #include "core/generation/generation_tables.h"
 #include "core/metadata/menu_path_query.h"
 #include "core/metadata/menu_path_repository.h"
@@ -69,6 +70,37 @@ bool containsAny(const QString &text, const QStringList &words)
     return std::any_of(words.cbegin(), words.cend(), [&](const QString &w) { return text.contains(w); });
 }
 
+// The select list an entry gives, made once per entry. The icon lists hold every icon name: made
+// by naming each key (which looks for it among the ones before it) one took tens of
+// milliseconds, and it was made anew for every field. Here each key is looked up in a hash; a
+// repeated key keeps its first place and takes the later text, as naming it again would. The
+// entries are tables that live as long as the process.
+const Value &selectListOf(const generation_tables::SelectEntry &entry)
+{
+    static std::unordered_map<const generation_tables::SelectEntry *, Value> made;
+    const auto [at, fresh] = made.try_emplace(&entry);
+    if (fresh) {
+        Value map = Value::object();
+        auto &members = map.get_ref<Value::object_t &>();
+        std::unordered_map<QString, size_t> placeOf;
+        for (const auto &[key, shown] : entry.values) {
+            const auto [place, added] = placeOf.try_emplace(key, members.size());
+            if (added)
+                members.emplace_back(key.toStdString(), Value(shown.toStdString()));
+            else
+                (members.begin() + static_cast<std::ptrdiff_t>(place->second))->second = shown.toStdString();
+        }
+        at->second = std::move(map);
+    }
+    return at->second;
+}
+
+// How long a piece of the working list's reading runs before it lets its caller pause: well below
+// a slice, since one stored field with an icon list alone takes several milliseconds to read.
+constexpr std::chrono::milliseconds kReadingPiece{5};
+// Stored field rows read from the database at a time (the rows, not yet made fields).
+constexpr int kRowsPerPage = 256;
+
 } // namespace
 
 PostGenerationRules::PostGenerationRules(QString applicationCode, std::optional<QString> pathPrefix)
@@ -92,44 +124,127 @@ void PostGenerationRules::takeWrittenFields(const MetadataStatements::Written &w
 
 MenuPath::PathList PostGenerationRules::readWorkingList() const
 {
-    using Column = MenuPathQuery::Column;
-    using Condition = MenuPathQuery::Condition;
-    MenuPathQuery query{Condition::equals(Column::applicationCode, value::fromQString(m_applicationCode))};
-    if (m_pathPrefix)
-        query.where(Condition::likeEscaped(Column::pathUrl, value::fromQString(likePrefix(*m_pathPrefix))));
-    query.orderBy(Column::id);
-    MenuPath::PathList paths;
-    for (MenuPath &path : MenuPathRepository::find(query))
-        paths.append(std::make_shared<MenuPath>(std::move(path)));
+    Reading reading(*this);
+    while (reading.next()) {
+    }
+    return reading.take();
+}
 
-    // In id order: the fields stored before a run's own, then (when handed in) the run's own,
-    // whose ids all lie above those.
-    std::unordered_map<qint64, MenuPath::FieldList> fieldsOf;
-    bool readWell = true;
+PostGenerationRules::Reading::Reading(const PostGenerationRules &rules, const MetadataStatements::Written *written)
+    : m_rules(rules)
+{
+    if (written) {
+        if (written->firstFieldId) {
+            m_written = written->writtenFields;
+            m_firstWrittenId = *written->firstFieldId;
+            m_storedBefore = written->fieldIdsBefore;
+            m_convert = true;
+        }
+    } else if (rules.m_written) {
+        m_written = rules.m_written;
+        m_storedBefore = rules.m_storedBefore;
+    }
+}
+
+PostGenerationRules::Reading::~Reading() = default;
+
+bool PostGenerationRules::Reading::pieceIsOver() const
+{
+    return std::chrono::steady_clock::now() - m_pieceStart >= kReadingPiece;
+}
+
+bool PostGenerationRules::Reading::next()
+{
+    m_pieceStart = std::chrono::steady_clock::now();
+    switch (m_stage) {
+    case Stage::paths: {
+        using Column = MenuPathQuery::Column;
+        using Condition = MenuPathQuery::Condition;
+        MenuPathQuery query{Condition::equals(Column::applicationCode, value::fromQString(m_rules.m_applicationCode))};
+        if (m_rules.m_pathPrefix)
+            query.where(Condition::likeEscaped(Column::pathUrl, value::fromQString(likePrefix(*m_rules.m_pathPrefix))));
+        query.orderBy(Column::id);
+        for (MenuPath &path : MenuPathRepository::find(query))
+            m_paths.append(std::make_shared<MenuPath>(std::move(path)));
+        m_stage = Stage::written;
+        return true;
+    }
+    case Stage::written:
+        // In place: the copies are the run's own, and a new object per field cost more than its reading.
+        while (m_convert && m_converted < m_written->size() && !pieceIsOver()) {
+            auto &field = (*m_written)[m_converted];
+            *field = MetadataStatements::storedForm(*field, m_firstWrittenId + m_converted);
+            ++m_converted;
+        }
+        if (m_convert && m_converted < m_written->size())
+            return true;
+        m_stage = Stage::stored;
+        return true;
+    case Stage::stored:
+        readStored();
+        if (!(m_pagesDone && m_rows.empty()))
+            return true;
+        m_stage = Stage::together;
+        return true;
+    case Stage::together:
+        putTogether();
+        m_stage = Stage::done;
+        return false;
+    case Stage::done:
+        return false;
+    }
+    return false;
+}
+
+// In id order: the fields stored before a run's own, then (when handed in) the run's own, whose
+// ids all lie above those. A page is read when the rows read before are all made fields.
+void PostGenerationRules::Reading::readStored()
+{
     try {
-        MenuPathRepository::eachApplicationFieldRow(
-            DbConnection::instance().database(), m_applicationCode,
-            [&fieldsOf](const Value &row) {
-                auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(row));
-                if (field->menuPathId)
-                    fieldsOf[*field->menuPathId].append(std::move(field));
-            },
-            m_written ? std::optional<qint64>(m_storedBefore) : std::nullopt);
+        if (m_rows.empty() && !m_pagesDone) {
+            if (!m_pages) {
+                QString where = QStringLiteral("p.application_code = ?1");
+                SqlParams params{value::fromQString(m_rules.m_applicationCode)};
+                if (m_written) {
+                    where += QStringLiteral(" AND f.id <= ?2");
+                    params.push_back(Value(m_storedBefore));
+                }
+                m_pages = std::make_unique<RowPages>(QStringLiteral("f.*"),
+                                                     QStringLiteral("menu_form_field AS f JOIN menu_path AS p ON p.id = f.menu_path_id"),
+                                                     where, QStringLiteral("f.id"), std::move(params));
+            }
+            m_pagesDone = !m_pages->readNext(DbConnection::instance().database(), kRowsPerPage,
+                                             [this](Value &&row) { m_rows.push_back(std::move(row)); });
+        }
     } catch (const std::exception &e) {
         qCWarning(lcPostRules) << "the stored fields could not be read:" << e.what();
-        readWell = false;
+        // A read that broke off leaves out every row after the one it failed on, the run's own
+        // included; the rows before it are kept.
+        m_readWell = false;
+        m_pagesDone = true;
     }
-    // A read that broke off leaves out every row after the one it failed on, the run's own included.
-    if (m_written && readWell) {
+    do {
+        if (m_rows.empty())
+            return;
+        auto field = std::make_shared<MenuFormField>(MenuFormField::fromMap(m_rows.front()));
+        m_rows.pop_front();
+        if (field->menuPathId)
+            m_fieldsOf[*field->menuPathId].append(std::move(field));
+    } while (!pieceIsOver());
+}
+
+void PostGenerationRules::Reading::putTogether()
+{
+    if (m_written && m_readWell) {
         for (const auto &field : *m_written) {
             if (field->menuPathId)
-                fieldsOf[*field->menuPathId].append(field);
+                m_fieldsOf[*field->menuPathId].append(field);
         }
     }
-    for (const auto &path : paths) {
+    for (const auto &path : m_paths) {
         MenuPath::FieldList fields;
         if (path->id) {
-            if (auto it = fieldsOf.find(*path->id); it != fieldsOf.end())
+            if (auto it = m_fieldsOf.find(*path->id); it != m_fieldsOf.end())
                 fields = it->second;
         }
         path->formFields = fields;
@@ -137,7 +252,11 @@ MenuPath::PathList PostGenerationRules::readWorkingList() const
             path->entityDefinition = std::make_shared<EntityDefinition>();
         path->entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(fields);
     }
-    return paths;
+}
+
+MenuPath::PathList PostGenerationRules::Reading::take()
+{
+    return std::move(m_paths);
 }
 
 PostGenerationRules::Outcome
@@ -162,10 +281,11 @@ PostGenerationRules::steps(const MenuPath::PathList &paths, Outcome &outcome,
             out.push_back([progress, step] { progress(QString::fromLatin1(step)); });
     };
     // A rule that looks at one path at a time runs over a few paths per step.
-    const auto perPaths = [&](void (PostGenerationRules::*rule)(const MenuPath::PathList &, Outcome &) const) {
-        for (qsizetype start = 0; start < paths.size(); start += kPathsPerStep) {
-            out.push_back([this, rule, &paths, &outcome, start] {
-                (this->*rule)(paths.mid(start, kPathsPerStep), outcome);
+    const auto perPaths = [&](void (PostGenerationRules::*rule)(const MenuPath::PathList &, Outcome &) const,
+                              qsizetype perStep = kPathsPerStep) {
+        for (qsizetype start = 0; start < paths.size(); start += perStep) {
+            out.push_back([this, rule, &paths, &outcome, start, perStep] {
+                (this->*rule)(paths.mid(start, perStep), outcome);
             });
         }
     };
@@ -173,7 +293,7 @@ PostGenerationRules::steps(const MenuPath::PathList &paths, Outcome &outcome,
     tell("Linking lists of values");
     perPaths(&PostGenerationRules::updateMenuPathsFromLovList);
     tell("Linking select lists");
-    perPaths(&PostGenerationRules::updateMenuPathsFromSelectList);
+    perPaths(&PostGenerationRules::updateMenuPathsFromSelectList, 1);
     if (m_localSchema && m_localSchema->postPaths) {
         tell("Adding post paths");
         out.push_back([&paths, &outcome] {
@@ -240,10 +360,7 @@ void PostGenerationRules::updateMenuPathsFromSelectList(const MenuPath::PathList
             for (const auto &entry : entries) {
                 if (entry.pathUrl != path->pathUrl)
                     continue;
-                auto map = std::make_shared<Value>(Value::object());
-                for (const auto &[key, shown] : entry.values)
-                    (*map)[key.toStdString()] = shown.toStdString();
-                field->selectList = map;
+                field->selectList = std::make_shared<Value>(selectListOf(entry));
                 if (m_localSchema) {
                     field->originalSelectList.reset();
                     field->inputType = InputType::select;

@@ -7,9 +7,15 @@
 
 #include <QString>
 
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+class RowPages;
 
 // The rules run over an application's stored menu paths right after a generation run wrote them:
 // fields bound to lists of values and fixed select lists, child paths below view objects that do
@@ -56,16 +62,58 @@ public:
 
     // The rules of completePostMenuPathActions over a working list, as steps to run in order, so
     // that a run in slices can give the event loop a turn between two of them: a rule that looks
-    // at one path at a time takes kPathsPerStep paths per step. The steps refer to `paths`,
-    // `outcome`, this object and `progress`, which must outlive them.
+    // at one path at a time takes kPathsPerStep paths per step (a path of the local schema may
+    // save many linked fields), the select lists (whose icon lists are long to save) one path per
+    // step. The steps refer to `paths`, `outcome`, this object and `progress`, which must outlive
+    // them.
     using Step = std::function<void()>;
-    static constexpr qsizetype kPathsPerStep = 16;
+    static constexpr qsizetype kPathsPerStep = 4;
     [[nodiscard]] std::vector<Step> steps(const MenuPath::PathList &paths, Outcome &outcome,
                                           const std::function<void(const QString &step)> &progress = {}) const;
 
     // The application's paths (address prefix applied), each with its stored fields in reading
     // order, the same list on the path and on its definition.
     [[nodiscard]] MenuPath::PathList readWorkingList() const;
+
+    // readWorkingList in pieces of a few milliseconds, for a run that gives the event loop a turn
+    // between two of them: the paths, then the stored fields a page at a time, then the list put
+    // together. Given the fields a run has just written (as takeWrittenFields takes them, which
+    // need not be called then), it also turns them into their stored forms in pieces. The same
+    // list in the end as readWorkingList. `rules` and `written` must outlive it.
+    class Reading {
+    public:
+        explicit Reading(const PostGenerationRules &rules, const MetadataStatements::Written *written = nullptr);
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+        // Does the next piece; false once the list is whole.
+        bool next();
+        // The list, once next() answered false.
+        [[nodiscard]] MenuPath::PathList take();
+
+    private:
+        enum class Stage { paths, written, stored, together, done };
+        [[nodiscard]] bool pieceIsOver() const;
+        void readStored();
+        void putTogether();
+
+        const PostGenerationRules &m_rules;
+        Stage m_stage = Stage::paths;
+        std::chrono::steady_clock::time_point m_pieceStart;
+        MenuPath::PathList m_paths;
+        // The run's own fields, in id order, and how many are in their stored form yet.
+        std::optional<MenuPath::FieldList> m_written;
+        qint64 m_firstWrittenId = 0;
+        qsizetype m_converted = 0;
+        bool m_convert = false;
+        qint64 m_storedBefore = 0;
+        std::unique_ptr<RowPages> m_pages;
+        std::deque<Value> m_rows; // stored rows read, not made fields yet
+        bool m_pagesDone = false;
+        bool m_readWell = true;
+        std::unordered_map<qint64, MenuPath::FieldList> m_fieldsOf;
+    };
 
     // The rules one by one, on a working list.
     void updateMenuPathsFromLovList(const MenuPath::PathList &paths, Outcome &outcome) const;

@@ -275,7 +275,7 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSearchResults(
     std::shared_ptr<EntityDefinition> entityDefinition, int pageSize, int pageIndex, Value columnValues,
-    std::optional<std::vector<SearchCriteria>> criteria)
+    std::optional<std::vector<SearchCriteria>> criteria, std::optional<ReadCancel> cancel)
 {
     const std::shared_ptr<SearchResult> page = searchResult;
     page->entityDefinition = entityDefinition;
@@ -303,7 +303,8 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
     // A large table is read off the window's thread: the page object is this search's own, so a
     // late answer fills only the page that asked for it.
     auto reading =
-        LocalDataRepository::newSearchRecordsAwaited(std::move(columnValues), table, pageSize, pageIndex, order, std::move(criteria));
+        LocalDataRepository::newSearchRecordsAwaited(std::move(columnValues), table, pageSize, pageIndex, order, std::move(criteria),
+                                                     std::move(cancel));
     std::vector<Value> rows = co_await std::move(reading);
     if (!rows.empty()) {
         page->items = std::move(rows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/read_cancel.h"
 #include "core/db/search_criteria.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
@@ -48,9 +49,11 @@ public:
     // One page of a local table: rows meeting the criteria, ordered by the page's order map (its
     // first entry; the column must be one of the table's and the direction asc or desc), at most
     // pageSize rows from row pageSize x pageIndex. An empty answer keeps the page's earlier rows.
+    // `cancel` stops the read of a large table once nobody waits for the page.
     QCoro::Task<std::shared_ptr<SearchResult>> findLocalSearchResults(std::shared_ptr<EntityDefinition> entityDefinition,
                                                                       int pageSize, int pageIndex, Value columnValues,
-                                                                      std::optional<std::vector<SearchCriteria>> criteria);
+                                                                      std::optional<std::vector<SearchCriteria>> criteria,
+                                                                      std::optional<ReadCancel> cancel = std::nullopt);
 
     // The instance a finder asks: the one handed over, else the active session whose instance code is
     // the entity's application code (or its instance code), else the active session of the entity's

@@ -10,6 +10,8 @@
 #include "core/search/search_result_repository.h"
 #include "core/session/session_state.h"
 
+#include <QObject>
+
 #include <stdexcept>
 
 std::shared_ptr<SearchResultService> SearchResultService::create(std::optional<QString> searchUrl, std::optional<int> limit,
@@ -99,16 +101,24 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startClou
 }
 
 QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::getLocalSearchResult(
-    std::shared_ptr<EntityDefinition> entityDefinition, int queryLimit, int offset)
+    std::shared_ptr<EntityDefinition> entityDefinition, int queryLimit, int offset, std::optional<ReadCancel> cancel)
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     offset = qMax(offset, 0);
     std::optional<std::vector<SearchCriteria>> criteria = searchResult ? searchResult->searchCriteriaList : std::nullopt;
     const std::shared_ptr<SearchResultRepository> repository = searchResultRepository;
     auto finding = repository->findLocalSearchResults(std::move(entityDefinition), queryLimit, offset, Value::object(),
-                                                      std::move(criteria));
+                                                      std::move(criteria), std::move(cancel));
     searchResult = co_await std::move(finding);
     co_return self;
+}
+
+ReadCancel SearchResultService::cancelledWhenGone(QObject *owner)
+{
+    const ReadCancel cancel;
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, [cancel] { cancel.cancel(); });
+    return cancel;
 }
 
 QString SearchResultService::toString() const

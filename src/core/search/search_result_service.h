@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/read_cancel.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -8,6 +10,7 @@
 
 class AppInstance;
 class EntityDefinition;
+class QObject;
 class MenuPath;
 class SearchResult;
 class SearchResultRepository;
@@ -41,9 +44,13 @@ public:
     QCoro::Task<std::shared_ptr<SearchResultService>> startCloudSearchResults(int limit, int offset);
 
     // The local page at page index `offset` (below 0 counts as 0); this service, whose page now
-    // holds it.
+    // holds it. `cancel` stops the read of a large table once nobody waits for the page.
     QCoro::Task<std::shared_ptr<SearchResultService>> getLocalSearchResult(std::shared_ptr<EntityDefinition> entityDefinition,
-                                                                           int queryLimit, int offset = 0);
+                                                                           int queryLimit, int offset = 0,
+                                                                           std::optional<ReadCancel> cancel = std::nullopt);
+    // A hold for getLocalSearchResult that is cancelled once `owner` (the screen waiting for the
+    // page) is destroyed; a null owner never cancels it.
+    [[nodiscard]] static ReadCancel cancelledWhenGone(QObject *owner);
 
     [[nodiscard]] QString toString() const;
 

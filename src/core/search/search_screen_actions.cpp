@@ -53,8 +53,18 @@ QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAct
         throw std::runtime_error("The search form has no entity definition");
     const bool hadContext = !context.isNull();
     const quint64 run = ++m_searchRuns;
-    auto searching = searchOf(searchRequest());
+    // A read of a large local table runs on one worker, one read after the other: the earlier
+    // search's read, whose answer would land nowhere now, must not keep this one waiting.
+    m_latestSearch.cancel();
+    m_latestSearch = ReadCancel();
+    const ReadCancel cancel = m_latestSearch;
+    // Nor must the read of a form that closed.
+    QMetaObject::Connection formGone;
+    if (context)
+        formGone = QObject::connect(context.data(), &QObject::destroyed, [cancel] { cancel.cancel(); });
+    auto searching = searchOf(searchRequest(), cancel);
     const std::shared_ptr<SearchResultService> service = co_await std::move(searching);
+    QObject::disconnect(formGone);
     // The answer may come late (a large local table is read off the window's thread, a server
     // answers when it does): once a newer search of this form started, or the form closed, it has
     // no page left to land on.
@@ -119,7 +129,7 @@ net::SearchRequest SearchScreenActions::searchRequest() const
     return request;
 }
 
-QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(net::SearchRequest request)
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(net::SearchRequest request, ReadCancel cancel)
 {
     QString base;
     try {
@@ -133,8 +143,10 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
     page.searchCriteriaList = request.criteria;
     page.orderBy = request.orderBy;
     page.entityDefinition = request.definition;
-    if (local)
-        co_return co_await service->getLocalSearchResult(request.definition, request.pageSize, request.page);
+    if (local) {
+        auto reading = service->getLocalSearchResult(request.definition, request.pageSize, request.page, std::move(cancel));
+        co_return co_await std::move(reading);
+    }
     // OData services write "contains" by their version: ask the service itself.
     const backend::Profile &profile = backend::profile(request.definition->entityType);
     if (profile.search == backend::SearchDialect::odata && profile.family == backend::Family::sap) {

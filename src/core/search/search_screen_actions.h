@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/read_cancel.h"
 #include "core/foundation/value.h"
 #include "core/net/search_address.h"
 
@@ -39,7 +40,8 @@ public:
     // A missing session or definition ends the task with an error the caller shows. The caller
     // closes its own progress notice when the task completes. A search overtaken by a newer one of
     // the same form, or whose form (`context`) closed before the answer came, opens nothing and
-    // answers nothing.
+    // answers nothing; its read of a large local table is cancelled then, so that it holds up no
+    // search behind it.
     QCoro::Task<std::optional<QString>> completeSearchButtonAction(QObject *context);
 
     // The search the form asks for: its entity, instance and menu path's API root, the page size,
@@ -72,7 +74,8 @@ public:
     int pageSize = SearchPaging::defaultLimit;
 
 private:
-    QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(net::SearchRequest request);
+    QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(net::SearchRequest request, ReadCancel cancel);
     quint64 m_searchRuns = 0; // searches started: the latest is the one whose answer counts
+    ReadCancel m_latestSearch; // the hold on the latest search's read
 
 };

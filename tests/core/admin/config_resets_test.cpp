@@ -3,8 +3,11 @@
 #include "core/admin/config_actions.h"
 #include "core/admin/config_resets.h"
 #include "core/admin/config_transfer.h"
+#include "core/db/db_error.h"
 #include "core/db/db_fixture.h"
+#include "core/db/long_write.h"
 #include "core/foundation/gzip_codec.h"
+#include "core/search/result_export.h"
 #include "core/metadata/app_instance_secrets.h"
 #include "core/metadata/secret_box.h"
 #include "core/metadata/zandoro_application.h"
@@ -12,6 +15,7 @@
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -252,6 +256,102 @@ TEST_F(ConfigResetsTest, AnExportedDatabaseHoldsNoCredential)
     Statement live(database(), "SELECT password FROM app_instance WHERE instance_code = 'PROD'");
     ASSERT_TRUE(live.step());
     EXPECT_EQ(live.column(0).get<std::string>(), protectedPassword);
+}
+
+// A long write of many slices, as an import of a large file runs: a row, then turns of the event
+// loop (writes from elsewhere refused meanwhile) until `release` is set, then a last row and the
+// commit.
+const QString kLongImport = QStringLiteral("the configuration import");
+
+QCoro::Task<void> importHeldUntil(std::shared_ptr<const bool> release)
+{
+    LongWrite write(kLongImport);
+    Value first = {{"group_name", "first slice"}, {"group_code", "F"}};
+    DbConnection::instance().insertObject(QStringLiteral("navigation_group"), first);
+    while (!*release) {
+        auto turn = write.pause();
+        co_await std::move(turn);
+    }
+    Value last = {{"group_name", "last slice"}, {"group_code", "L"}};
+    DbConnection::instance().insertObject(QStringLiteral("navigation_group"), last);
+    write.commit();
+}
+
+// The names of navigation_group in a database exported as the seed file at `path`.
+std::vector<std::string> exportedGroups(const QString &path, const QString &scratch)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QFile copy(scratch);
+    if (!copy.open(QIODevice::WriteOnly))
+        return {};
+    copy.write(gzip::decompress(file.readAll(), qsizetype(1) << 30));
+    copy.close();
+    Database exported = Database::open(scratch);
+    Statement names(exported, "SELECT group_name FROM navigation_group ORDER BY id");
+    std::vector<std::string> out;
+    while (names.step())
+        out.push_back(names.column(0).get<std::string>());
+    return out;
+}
+
+// A copy of the whole file taken between two slices of a long write would hold its unfinished
+// transaction (half an import, reported as exported); a factory reset then would end that
+// transaction under it. Both are refused with the busy text and leave everything as it was; once
+// the long write ends they work, and the copy holds all of it.
+TEST_F(ConfigResetsTest, WorkOnTheWholeFileIsRefusedWhileALongWriteHoldsIt)
+{
+    ConfigActions::install();
+    const QString exports = m_dir.subdir(QStringLiteral("exports"));
+    SettingsState::instance().prefs = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsState::instance().prefs->setValue(ResultExport::exportFolderKey, exports);
+    QObject page;
+    auto *cubit = new AppActionsCubit(nullptr, &page);
+    std::vector<AppActionsState> states;
+    QObject::connect(cubit, &AppActionsCubit::stateChanged, [&](const AppActionsState &s) { states.push_back(s); });
+    const auto exportedFiles = [&] { return QDir(exports).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+
+    auto release = std::make_shared<bool>(false);
+    StartedTask<void> importing(importHeldUntil(release));
+    ASSERT_TRUE(LongWrite::isHeld());
+
+    awaitTask(ActionWorkers::find(ConfigActions::kExportDatabase)(&page, {}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().kind, AppActionsState::Kind::UpdateError) << states.back().message.toStdString();
+    EXPECT_TRUE(states.back().message.contains(LongWrite::busyText(kLongImport))) << states.back().message.toStdString();
+    EXPECT_TRUE(exportedFiles().isEmpty()) << "no copy of the unfinished transaction";
+    EXPECT_THROW((void)ConfigResets::databaseSnapshot(database()), DbError);
+
+    try {
+        connection().reInitializeDb();
+        ADD_FAILURE() << "the factory reset ran under the long write";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), LongWrite::busyText(kLongImport));
+    }
+    EXPECT_TRUE(connection().isOpen());
+    EXPECT_TRUE(LongWrite::isHeld()) << "the long write goes on";
+
+    *release = true;
+    ASSERT_TRUE(importing.wait(std::chrono::seconds(10)));
+    EXPECT_NO_THROW(importing.result());
+    ASSERT_FALSE(LongWrite::isHeld());
+
+    states.clear();
+    awaitTask(ActionWorkers::find(ConfigActions::kExportDatabase)(&page, {}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().kind, AppActionsState::Kind::Updated) << states.back().message.toStdString();
+    const QStringList files = exportedFiles();
+    ASSERT_EQ(files, QStringList{QStringLiteral("zandoro_erp.txt")});
+    const std::vector<std::string> groups =
+        exportedGroups(QDir(exports).filePath(files.front()), m_dir.filePath(QStringLiteral("exported.db")));
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(groups.end() - 2, groups.end()), (std::vector<std::string>{"first slice", "last slice"}))
+        << "the whole import is in the copy";
+
+    EXPECT_NO_THROW(connection().reInitializeDb());
+    EXPECT_TRUE(connection().findBySQL(QStringLiteral("SELECT id FROM navigation_group WHERE group_name = 'last slice'")).empty())
+        << "the reset put the initial database in place";
 }
 
 // The catalogue finds each entry's worker by its label; a worker reports through the page's

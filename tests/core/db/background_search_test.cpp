@@ -244,3 +244,84 @@ TEST_F(BackgroundSearch, AClosedConnectionLeavesNoHandleOnTheFile)
     EXPECT_EQ(handlesOnFile(), 0);
 }
 
+
+// Reads run on the worker one after the other, so a read nobody waits for any more is cancelled
+// by its owner: an endless read stops, the reads queued behind it (of other owners, and one
+// without a cancel) answer their rows, and a cancel of a read that already ended reaches no later
+// read of the same connection.
+TEST_F(BackgroundSearch, ACancelledReadStopsAndOnlyIt)
+{
+    fillLarge();
+    const auto readOf = [&](std::string sql, std::optional<ReadCancel> cancel) {
+        return BackgroundReads::Read{.path = connection().dbPath(), .sql = std::move(sql), .cancel = std::move(cancel)};
+    };
+    // Counts for ever: only a stop ends it.
+    const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
+    const std::string names = "SELECT rest_type_name FROM rest_type WHERE rest_type_code LIKE 'R12%' ORDER BY id";
+    const std::vector<Value> expectedNames = connection().findBySQL(QString::fromStdString(names));
+    ASSERT_FALSE(expectedNames.empty());
+
+    const ReadCancel endlessOwner;
+    const ReadCancel otherOwner;
+    const quint64 cancelledBefore = BackgroundReads::cancelledReads();
+    std::optional<StartedTask<BackgroundReads::Answer>> old;
+    {
+        ReadGate gate;
+        old.emplace(BackgroundReads::run(readOf(endless, endlessOwner)));
+        ASSERT_TRUE(gate.reached());
+    }
+    StartedTask<BackgroundReads::Answer> ofOtherOwner(BackgroundReads::run(readOf(names, otherOwner)));
+    StartedTask<BackgroundReads::Answer> withoutCancel(BackgroundReads::run(readOf(names, std::nullopt)));
+    // The endless read never ends by itself, whatever the machine's speed; meanwhile it most
+    // likely began to step, so the stop reaches it there (one before its first step ends it alike).
+    EXPECT_FALSE(old->wait(50ms)) << "the endless read runs until it is cancelled";
+    endlessOwner.cancel();
+
+    ASSERT_TRUE(old->wait(10s)) << "the cancelled read stopped";
+    const BackgroundReads::Answer stopped = old->result();
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_FALSE(stopped.stopped);
+    EXPECT_TRUE(stopped.rows.empty());
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
+    for (StartedTask<BackgroundReads::Answer> *later : {&ofOtherOwner, &withoutCancel}) {
+        ASSERT_TRUE(later->wait(10s));
+        const BackgroundReads::Answer answer = later->result();
+        EXPECT_FALSE(answer.cancelled);
+        EXPECT_FALSE(answer.stopped);
+        EXPECT_EQ(answer.error, std::nullopt);
+        EXPECT_EQ(answer.rows, expectedNames);
+    }
+
+    // A cancel after its read answered touches no read after it.
+    otherOwner.cancel();
+    endlessOwner.cancel();
+    const BackgroundReads::Answer next = awaitTask(BackgroundReads::run(readOf(names, std::nullopt)));
+    EXPECT_FALSE(next.cancelled);
+    EXPECT_EQ(next.rows, expectedNames);
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
+}
+
+// A search cancelled while it waits for the worker fails as cancelled; the index it asked for is
+// made all the same, since the connection counts that column as indexed from now on.
+TEST_F(BackgroundSearch, ACancelledSearchFailsAsCancelledAndStillMakesItsIndex)
+{
+    fillLarge();
+    const ReadCancel owner;
+    const ColumnSearch exact{.values = {{"rest_type_code", "R77"}}, .exactMatch = true, .limit = 10, .cancel = owner};
+    ReadGate gate;
+    StartedTask<std::vector<Value>> running(connection().findByColumnValuesAwaited(QStringLiteral("rest_type"), exact));
+    ASSERT_TRUE(gate.reached());
+    owner.cancel();
+    gate.release();
+    ASSERT_TRUE(running.wait(10s));
+    try {
+        (void)running.result();
+        ADD_FAILURE() << "rows of a cancelled search";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("the search of rest_type was cancelled"));
+    }
+    EXPECT_TRUE(hasIndex(QStringLiteral("pontum_search_rest_type_rest_type_code")));
+    // The same search without a cancel is answered.
+    const ColumnSearch again{.values = {{"rest_type_code", "R77"}}, .exactMatch = true, .limit = 10};
+    ASSERT_EQ(awaited(again).size(), 1u);
+}

@@ -175,4 +175,76 @@ TEST_F(PostRulesTest, HandedInFieldsGiveWhatReadingThemBackGives)
     }
 }
 
+// The store step reads the working list in pieces (the run's own fields turned into their stored
+// forms a few at a time, the stored ones a page at a time): path for path and field for field it
+// is the list one read gives, over more stored fields than a page holds and with a stored select
+// list among them.
+TEST_F(PostRulesTest, TheWorkingListReadInPiecesIsTheListOfOneRead)
+{
+    const auto pathsOf = [](const char *stem, int count, int fieldsEach) {
+        MenuPath::PathList out;
+        for (int i = 0; i < count; ++i) {
+            const QString url = QStringLiteral("Am%1%2").arg(QString::fromLatin1(stem)).arg(i);
+            auto p = path(url, url.toLower(), {{"amKeyId", true}});
+            for (int f = 0; f < fieldsEach; ++f)
+                p->entityDefinition->formFields->append(field({f % 7 == 0 ? "glCalendarHeaderId" : "attribute"}));
+            out.append(p);
+        }
+        return out;
+    };
+    // Each line: a path's code, then its fields' ids, names and select lists.
+    const auto listed = [](const MenuPath::PathList &paths) {
+        QStringList lines;
+        for (const auto &p : paths) {
+            QString line = p->pathCode.value_or(QString());
+            for (const auto &f : p->formFields)
+                line += QStringLiteral(" %1:%2:%3").arg(f->id.value_or(0)).arg(f->name.value_or(QString()),
+                                                        f->selectList ? value::dump(*f->selectList) : QStringLiteral("-"));
+            EXPECT_EQ(p->entityDefinition->formFields->size(), p->formFields.size()) << line.toStdString();
+            lines << line;
+        }
+        return lines;
+    };
+    QStringList lists[2];
+    for (const bool inPieces : {true, false}) {
+        // The same ids on both roads.
+        database().exec("DELETE FROM menu_form_field; DELETE FROM menu_path; "
+                        "DELETE FROM sqlite_sequence WHERE name IN ('menu_path', 'menu_form_field')");
+        MetadataStatements::insertMenuPaths(database(), pathsOf("Old", 30, 20), QStringLiteral("APP"));
+        database().exec("UPDATE menu_form_field SET select_list = '{\"a\":\"Ay\",\"b\":\"Bee\"}' WHERE id = 300");
+        const auto written = MetadataStatements::insertMenuPaths(database(), pathsOf("New", 12, 25), QStringLiteral("APP"));
+        ASSERT_TRUE(written.firstFieldId);
+        PostGenerationRules rules(QStringLiteral("APP"), QStringLiteral("Am"));
+        MenuPath::PathList list;
+        if (inPieces) {
+            PostGenerationRules::Reading reading(rules, &written);
+            int pieces = 0;
+            while (reading.next())
+                ++pieces;
+            EXPECT_GT(pieces, 3) << "paths, the written fields, pages of stored fields, the list put together";
+            list = reading.take();
+        } else {
+            rules.takeWrittenFields(written);
+            list = rules.readWorkingList();
+        }
+        lists[inPieces] = listed(list);
+        // Every path holds exactly its stored fields, in id order.
+        for (const auto &p : list) {
+            Statement ids(database(), "SELECT id FROM menu_form_field WHERE menu_path_id = ?1 ORDER BY id");
+            ids.bind(1, Value(*p->id));
+            std::vector<qint64> stored;
+            while (ids.step())
+                stored.push_back(ids.column(0).get<qint64>());
+            std::vector<qint64> held;
+            for (const auto &f : p->formFields)
+                held.push_back(f->id.value_or(0));
+            EXPECT_EQ(held, stored) << p->pathCode.value_or(QString()).toStdString();
+        }
+    }
+    ASSERT_EQ(lists[true].size(), 42);
+    EXPECT_EQ(lists[true], lists[false]);
+    EXPECT_TRUE(lists[true].join(QLatin1Char('\n')).contains(QStringLiteral(" 300:"))) << "a stored field read";
+    EXPECT_TRUE(lists[true].join(QLatin1Char('\n')).contains(QStringLiteral("{\"a\":\"Ay\",\"b\":\"Bee\"}"))) << "its select list";
+}
+
 } // namespace

@@ -363,6 +363,7 @@ TEST_F(LargeLocalSearch, ALaterSearchOfTheFormSupersedesAnEarlierOneStillRunning
 {
     auto form = searchFormOf({{"rest_type_name", "name 11"}});
     auto actions = actionsOn(form, &m_context);
+    const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     ReadGate gate;
     StartedTask<std::optional<QString>> first(actions->completeSearchButtonAction(&m_context));
     ASSERT_TRUE(gate.reached());
@@ -382,12 +383,15 @@ TEST_F(LargeLocalSearch, ALaterSearchOfTheFormSupersedesAnEarlierOneStillRunning
     ASSERT_FALSE(names.empty());
     for (const std::string &name : names)
         EXPECT_EQ(name.rfind("name 22", 0), 0u) << name << " is not a row of the later search";
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1)
+        << "the earlier search's read was cancelled instead of holding up the later one";
 }
 
 TEST_F(LargeLocalSearch, AFormClosedWhileItsSearchRanOpensNothing)
 {
     auto context = std::make_unique<QObject>();
     auto actions = actionsOn(searchFormOf({{"rest_type_name", "name 3"}}), context.get());
+    const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     ReadGate gate;
     StartedTask<std::optional<QString>> running(actions->completeSearchButtonAction(context.get()));
     ASSERT_TRUE(gate.reached());
@@ -396,6 +400,13 @@ TEST_F(LargeLocalSearch, AFormClosedWhileItsSearchRanOpensNothing)
     ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
     EXPECT_EQ(running.result(), std::nullopt);
     EXPECT_TRUE(fakes.screens.results.empty()) << "no result page pushed over whatever is shown now";
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1) << "the closed form's read was cancelled";
+
+    // The next form's search is read whole.
+    auto next = actionsOn(searchFormOf({{"rest_type_name", "name 3"}}), &m_context);
+    EXPECT_EQ(awaitTask(next->completeSearchButtonAction(&m_context)), std::nullopt);
+    ASSERT_EQ(fakes.screens.results.size(), 1u);
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
 }
 
 TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
@@ -409,6 +420,7 @@ TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
     };
     auto earlier = pageOf("name 44");
     auto later = pageOf("name 55");
+    const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     ReadGate gate;
     StartedTask<std::shared_ptr<SearchResultService>> first(earlier->getLocalSearchResult(definition, 50, 0));
     ASSERT_TRUE(gate.reached());
@@ -423,6 +435,40 @@ TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
         for (const std::string &name : names)
             EXPECT_EQ(name.rfind(prefix, 0), 0u) << name << " landed on the page of " << prefix;
     }
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore) << "pages of their own cancel nothing of each other";
+}
+
+} // namespace
+
+namespace {
+
+// A result screen turning to another page of a large table: closed while the page is read, its
+// read is cancelled and nothing lands on the page.
+TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("rest_type"), std::nullopt, EntityType::local);
+    auto service = SearchResultService::create(QString(), 50, 0);
+    service->searchResult->searchCriteriaList =
+        std::vector<SearchCriteria>{{QStringLiteral("rest_type_name"), QStringLiteral("name 7"), QStringLiteral("STARTS_WITH")}};
+    auto screen = std::make_unique<QObject>();
+    const quint64 cancelledBefore = BackgroundReads::cancelledReads();
+    {
+        ReadGate gate;
+        StartedTask<std::shared_ptr<SearchResultService>> turning(
+            service->getLocalSearchResult(definition, 50, 1, SearchResultService::cancelledWhenGone(screen.get())));
+        ASSERT_TRUE(gate.reached());
+        screen.reset();
+        gate.release();
+        ASSERT_TRUE(turning.wait(std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
+    EXPECT_FALSE(service->searchResult->hasRows());
+
+    // With its screen still there, the same page is read.
+    QObject shown;
+    awaitTask(service->getLocalSearchResult(definition, 50, 1, SearchResultService::cancelledWhenGone(&shown)));
+    EXPECT_TRUE(service->searchResult->hasRows());
+    EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
 }
 
 } // namespace
