@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace value {
 
@@ -89,16 +93,115 @@ bool nestsTooDeep(const QByteArray &bytes)
     return false;
 }
 
+// Builds a Value from the parser's events as the library's own builder does (a repeated key keeps
+// its first place and takes the later value), but finds a key among a large object's members
+// through a hash: the library's ordered object looks for each new key among all the ones before
+// it, which made an object of a few thousand keys (an icon list) take tens of milliseconds.
+class ValueBuilder : public nlohmann::json_sax<Value>
+{
+public:
+    Value root;
+
+    bool null() override { return add(Value()); }
+    bool boolean(bool v) override { return add(Value(v)); }
+    bool number_integer(number_integer_t v) override { return add(Value(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return add(Value(v)); }
+    bool number_float(number_float_t v, const string_t &) override { return add(Value(v)); }
+    bool string(string_t &v) override { return add(Value(std::move(v))); }
+    bool binary(binary_t &v) override { return add(Value::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(Value::object()); }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t &name) override
+    {
+        m_key = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    // Objects up to this size are searched member by member: cheaper than a hash.
+    static constexpr size_t kSearchedMembers = 32;
+
+    struct Open {
+        Value *container;
+        std::unique_ptr<std::unordered_map<std::string, size_t>> placeOf; // a large object's keys
+    };
+
+    // Places `v` in the container being built (or as the whole value) and answers where it went.
+    Value *place(Value &&v)
+    {
+        if (m_open.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Open &top = m_open.back();
+        if (top.container->is_array()) {
+            auto &items = top.container->get_ref<Value::array_t &>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        auto &members = top.container->get_ref<Value::object_t &>();
+        if (const std::optional<size_t> at = memberAt(top, members)) {
+            Value &member = (members.begin() + static_cast<std::ptrdiff_t>(*at))->second;
+            member = std::move(v);
+            return &member;
+        }
+        if (top.placeOf)
+            top.placeOf->emplace(m_key, members.size());
+        members.emplace_back(std::move(m_key), std::move(v));
+        if (!top.placeOf && members.size() > kSearchedMembers) {
+            top.placeOf = std::make_unique<std::unordered_map<std::string, size_t>>();
+            for (size_t i = 0; i < members.size(); ++i)
+                top.placeOf->emplace((members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+        }
+        return &members.back().second;
+    }
+
+    std::optional<size_t> memberAt(const Open &top, const Value::object_t &members) const
+    {
+        if (top.placeOf) {
+            const auto found = top.placeOf->find(m_key);
+            return found == top.placeOf->end() ? std::nullopt : std::optional<size_t>(found->second);
+        }
+        for (size_t i = 0; i < members.size(); ++i)
+            if ((members.begin() + static_cast<std::ptrdiff_t>(i))->first == m_key)
+                return i;
+        return std::nullopt;
+    }
+
+    bool add(Value &&v)
+    {
+        (void)place(std::move(v));
+        return true;
+    }
+    // Only the innermost open container grows, so the pointers to the ones around it stay good.
+    bool open(Value &&container)
+    {
+        m_open.push_back({place(std::move(container)), nullptr});
+        return true;
+    }
+    bool close()
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    std::vector<Open> m_open;
+    string_t m_key;
+};
+
 } // namespace
 
 std::optional<Value> parse(const QByteArray &bytes)
 {
     if (nestsTooDeep(bytes))
         return std::nullopt;
-    Value parsed = Value::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (parsed.is_discarded())
+    ValueBuilder builder;
+    if (!Value::sax_parse(bytes.cbegin(), bytes.cend(), &builder))
         return std::nullopt;
-    return parsed;
+    return std::move(builder.root);
 }
 
 std::optional<Value> parse(const QString &text) { return parse(text.toUtf8()); }

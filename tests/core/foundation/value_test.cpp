@@ -43,6 +43,35 @@ TEST(ValueTest, ParseRejectsNonJsonAndRoundTripsUnicode)
     EXPECT_EQ(value::find(Value::array(), "x"), nullptr);
 }
 
+// The parser builds what the library's own parser builds, member order and repeated keys (the
+// first place, the later value) included, in small objects and in large ones, whose keys it finds
+// through a hash.
+TEST(ValueTest, ParseBuildsWhatTheLibrarysParserBuilds)
+{
+    QByteArray large = "{";
+    for (int i = 0; i < 2000; ++i)
+        large += "\"k" + QByteArray::number(i % 1500) + "\":" + QByteArray::number(i) + ",";
+    large += R"("nested":{"k1":{"a":[1,{"b":null}]},"k1":2},"k0":"last"})";
+    const std::vector<QByteArray> texts = {
+        R"({"z":1,"a":5.0,"m":"x","u":18446744073709551615,"n":-3,"f":-0.5e-3,"t":true,"o":false,"x":null})",
+        R"({"a":1,"b":2,"a":3})",
+        R"([1,[2,[3,{}]],{"s":"\u00fc\n\"q\""},[]])",
+        R"("text")", "42", "null",
+        large,
+    };
+    for (const QByteArray &text : texts) {
+        const std::optional<Value> parsed = value::parse(text);
+        ASSERT_TRUE(parsed) << text.left(80).constData();
+        const Value expected = Value::parse(text.cbegin(), text.cend());
+        EXPECT_EQ(*parsed, expected) << text.left(80).constData();
+        EXPECT_EQ(parsed->dump(), expected.dump()) << text.left(80).constData();
+    }
+    EXPECT_EQ(value::parse(large)->size(), 1501u);
+    for (const QByteArray &bad : {QByteArray("{\"a\":1,}"), QByteArray("[1 2]"), QByteArray("{} {}"), QByteArray(""),
+                                  QByteArray("{\"a\":\"\xff\"}")})
+        EXPECT_FALSE(value::parse(bad)) << bad.constData();
+}
+
 TEST(ValueTest, ParseRefusesNestingDeeperThan256Levels)
 {
     const auto nested = [](int levels, char open, char close) {
