@@ -156,14 +156,16 @@ bool runToEnd(const std::string &program, const std::vector<std::string> &extraE
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Ten starts of each program per iteration, alternating; the counters are the medians and their
-// ratios. `home` gives the home of each start (the same one, or a new one for a first-ever start).
+// Twenty starts of each program per iteration, alternating. The ratios are the medians of each
+// adjacent pair's ratio (as bench::timePair reports a pair): a busy moment of a shared machine
+// weighs on both starts of a pair alike. `home` gives the home of each start (the same one, or a
+// new one for a first-ever start).
 void startInTurns(benchmark::State &state, const std::function<const Sandbox &()> &home)
 {
-    std::vector<double> appMs, bareMs, appPeak, barePeak;
+    std::vector<double> appMs, bareMs, appPeak, barePeak, timeRatios, peakRatios;
     bool appFirst = false;
     for (auto _ : state) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 20; ++i) {
             appFirst = !appFirst;
             const auto startApp = [&] { return startOnce(PONTUM_APP_PATH, home().env()); };
             const auto startBare = [&] { return startOnce(PONTUM_BARE_WINDOW_PATH, home().env()); };
@@ -175,14 +177,16 @@ void startInTurns(benchmark::State &state, const std::function<const Sandbox &()
             bareMs.push_back(bare.seconds * 1000);
             appPeak.push_back(app.peakKiB);
             barePeak.push_back(bare.peakKiB);
+            timeRatios.push_back(app.seconds / bare.seconds);
+            peakRatios.push_back(app.peakKiB / bare.peakKiB);
         }
     }
     state.counters["app_ms"] = median(appMs);
     state.counters["bare_ms"] = median(bareMs);
     state.counters["app_peak_KiB"] = median(appPeak);
     state.counters["bare_peak_KiB"] = median(barePeak);
-    state.counters["time_ratio"] = median(appMs) / median(bareMs);
-    state.counters["peak_ratio"] = median(appPeak) / median(barePeak);
+    state.counters["time_ratio"] = median(timeRatios);
+    state.counters["peak_ratio"] = median(peakRatios);
 }
 
 // A start with nothing installed yet, on a database made before: the Applications screen.
