@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up of Pontum against a bare Qt program showing one QMainWindow: ten starts of each,
+# Start-up of Pontum against a bare Qt program showing one QMainWindow: twenty starts of each,
 # alternating, time from process start to the first screen painted and each program's own peak
-# memory until then; prints the medians and their ratios (also among the goals of bench/ratios.sh).
+# memory until then; prints the medians of the adjacent pairs' ratios (also among the goals of
+# bench/ratios.sh).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
