@@ -394,11 +394,13 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_stmt.get(), column));
 }
 
-Value Statement::column(int column) const
+namespace {
+
+// A column's value as a Value, read from the one value SQLite hands out for it: one call that
+// locks the connection per column instead of three, on the thread that steps the statement (a
+// connection is used by one thread at a time).
+Value valueOf(sqlite3_value *cell)
 {
-    // One call that locks the connection per column instead of three: the value is read at once,
-    // on the thread that steps the statement (a connection is used by one thread at a time).
-    sqlite3_value *cell = sqlite3_column_value(m_stmt.get(), column);
     switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
         return Value(static_cast<qint64>(sqlite3_value_int64(cell)));
@@ -413,6 +415,18 @@ Value Statement::column(int column) const
     default:
         return Value(nullptr);
     }
+}
+
+} // namespace
+
+Value Statement::column(int column) const
+{
+    return valueOf(cell(column));
+}
+
+sqlite3_value *Statement::cell(int column) const
+{
+    return sqlite3_column_value(m_stmt.get(), column);
 }
 
 namespace {
@@ -472,28 +486,16 @@ std::vector<Value> Statement::allRows()
 
 void Statement::refillCell(Value &cell, int column) const
 {
-    // The value read once, as column() reads it: reading it again for every cell that is no
-    // text cost a lock of the connection per cell.
-    sqlite3_value *value = sqlite3_column_value(m_stmt.get(), column);
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        cell = static_cast<qint64>(sqlite3_value_int64(value));
-        break;
-    case SQLITE_FLOAT:
-        cell = sqlite3_value_double(value);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
+    // The value is taken once: reading it again for a cell that is no text cost a lock of the
+    // connection per cell.
+    sqlite3_value *value = this->cell(column);
+    const int type = sqlite3_value_type(value);
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && cell.is_string()) {
         const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        const auto size = static_cast<size_t>(sqlite3_value_bytes(value));
-        if (cell.is_string())
-            cell.get_ref<std::string &>().assign(data ? data : "", size);
-        else
-            cell = std::string(data ? data : "", size);
-        break;
-    }
-    default:
-        cell = nullptr;
+        const int size = sqlite3_value_bytes(value);
+        cell.get_ref<std::string &>().assign(data ? data : "", static_cast<size_t>(size));
+    } else {
+        cell = valueOf(value);
     }
 }
 

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // Values bound to the placeholders of one statement, in order (?1, ?2, ...).
 using SqlParams = std::vector<Value>;
@@ -104,6 +105,9 @@ public:
     [[nodiscard]] int columnCount() const;
     [[nodiscard]] QString columnName(int column) const;
     [[nodiscard]] Value column(int column) const;
+    // The column's value as SQLite holds it, for a reader that turns it into something other than
+    // a Value (an import's comparison keys); valid until the next step.
+    [[nodiscard]] sqlite3_value *cell(int column) const;
     // The current row as an object keyed by column name, in column order.
     [[nodiscard]] Value row() const;
     [[nodiscard]] std::vector<Value> allRows();
