@@ -1,7 +1,6 @@
 #include "core/login/config_import.h"
 
 #include "core/db/db_connection.h"
-#include "core/db/db_error.h"
 #include "core/db/db_repository.h"
 #include "core/db/local_schema.h"
 #include "core/db/long_write.h"
@@ -122,11 +121,9 @@ void appendComparable(std::string &key, const Value &value)
 
 // A stored cell appended as appendComparable() appends the value Statement::column() reads, without
 // making that value (a real, rare in these tables, still goes through it: its text is Value's).
-// The cell is taken once and read from there, as Statement::column() does: every call on the
-// statement itself locks the connection. Answers whether the cell is NULL.
-bool appendStoredCell(std::string &key, sqlite3_stmt *st, int column)
+// Answers whether the cell is NULL.
+bool appendStoredCell(std::string &key, sqlite3_value *cell)
 {
-    sqlite3_value *cell = sqlite3_column_value(st, column);
     switch (sqlite3_value_type(cell)) {
     case SQLITE_NULL:
         key += '\x1e';
@@ -146,30 +143,6 @@ bool appendStoredCell(std::string &key, sqlite3_stmt *st, int column)
         return false;
     }
     }
-}
-
-// A stored row's id as CommonUtils::getInt() reads the cell.
-std::optional<qint64> storedId(sqlite3_stmt *st, int column)
-{
-    sqlite3_value *cell = sqlite3_column_value(st, column);
-    switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-        return static_cast<qint64>(sqlite3_value_int64(cell));
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_FLOAT:
-        return CommonUtils::getInt(Value(sqlite3_value_double(cell)));
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
-        return CommonUtils::getInt(Value(std::string(text ? text : "", size_t(sqlite3_value_bytes(cell)))));
-    }
-    }
-}
-
-DbError pageError(const Database &db, int code, const std::string &sql)
-{
-    return DbError(QStringLiteral("%1 in: %2").arg(QString::fromUtf8(sqlite3_errmsg(db.handle())), QString::fromStdString(sql)),
-                   code);
 }
 
 std::string asciiLower(std::string text)
@@ -228,37 +201,29 @@ public:
                          + QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ?2"))
                             .toStdString();
         }
-        // Read through SQLite's own calls: every stored row is read, and a row map of values made
-        // for each only to be turned into text again took most of a second import's time.
-        sqlite3_stmt *raw = nullptr;
-        const int prepared = sqlite3_prepare_v2(db.handle(), m_pageSql.c_str(), int(m_pageSql.size()), &raw, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> page(raw, &sqlite3_finalize);
-        if (prepared != SQLITE_OK)
-            throw pageError(db, prepared, m_pageSql);
-        sqlite3_bind_int64(raw, 1, afterRowId);
-        sqlite3_bind_int64(raw, 2, limit);
+        // Every stored row is read: its cells go straight into its key, since a row map of values
+        // made for each only to be turned into text again took most of a second import's time.
+        Statement page(db, m_pageSql);
+        page.bindInt64(1, afterRowId).bindInt64(2, limit);
         const bool paths = m_schema.tableName == QLatin1String("menu_path");
         const int compared = int(m_compared.size());
         int read = 0;
         std::string key;
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        while (page.step()) {
             ++read;
-            afterRowId = sqlite3_column_int64(raw, 0); // a rowid is an integer
+            afterRowId = page.column(0).get<qint64>(); // a rowid is an integer
             key.clear();
             for (int i = 0; i < compared; ++i) {
                 const size_t start = key.size();
-                const bool null = appendStoredCell(key, raw, i + 2);
+                const bool null = appendStoredCell(key, page.cell(i + 2));
                 if (paths && size_t(i) == m_pathCodeAt && !null && key.size() > start)
                     m_storedCodes.insert(QString::fromUtf8(key.data() + start, qsizetype(key.size() - start)));
                 key += '\x1f';
             }
             // A stored id is an integer, or a text of one (the column's affinity keeps it so).
-            if (const std::optional<qint64> id = storedId(raw, 1))
+            if (const std::optional<qint64> id = CommonUtils::getInt(page.column(1)))
                 m_stored.emplace(kept(key), *id);
         }
-        if (step != SQLITE_DONE)
-            throw pageError(db, step, m_pageSql);
         return read == limit;
     }
 
