@@ -1,5 +1,6 @@
 #include "core/db/local_data_repository.h"
 
+#include "core/foundation/planned_keys.h"
 #include "core/foundation/string_extension.h"
 
 #include <algorithm>
@@ -185,23 +186,16 @@ std::optional<QString> LocalDataRepository::massInsert(const std::vector<BulkCol
         // The records of one reply share their keys in one order: where each column's value lies
         // is found once and every row with those keys is read by position, not searched per
         // column. A row with other keys is searched anew.
-        std::vector<std::string_view> plannedKeys;
+        PlannedKeys plan;
         std::vector<int> positions(keys.size(), -1);
         for (const Value &row : rows) {
             if (!row.is_object())
                 continue;
             const auto &entries = row.get_ref<const Value::object_t &>();
-            const bool planFits = entries.size() == plannedKeys.size()
-                && std::equal(entries.begin(), entries.end(), plannedKeys.begin(),
-                              [](const auto &entry, std::string_view key) { return entry.first == key; });
-            if (!planFits) {
-                plannedKeys.clear();
-                for (const auto &entry : entries)
-                    plannedKeys.push_back(entry.first);
-                for (size_t k = 0; k < keys.size(); ++k) {
-                    const auto found = std::find(plannedKeys.begin(), plannedKeys.end(), keys[k]);
-                    positions[k] = found == plannedKeys.end() ? -1 : static_cast<int>(found - plannedKeys.begin());
-                }
+            if (!plan.fit(entries)) {
+                plan.take(entries);
+                for (size_t k = 0; k < keys.size(); ++k)
+                    positions[k] = plan.positionOf(keys[k]);
             }
             // Texts are bound where they lie in the rows (alive until the reset drops the
             // bindings): a copy of every text of every row cost as much as writing it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/generic_entity.h"
+#include "core/foundation/planned_keys.h"
 #include "core/foundation/value.h"
 
 #include <QString>
@@ -187,44 +188,6 @@ R build(const Value &map)
     readFields(record, map, R::fields());
     return record;
 }
-
-// The keys, in order, of the rows a positional reader planned for. The rows of one query share
-// them, so a reader plans once and only checks each row against them.
-class PlannedKeys
-{
-public:
-    // Whether a plan was made and `entries` has exactly its keys, in its order.
-    [[nodiscard]] bool fit(const Value::object_t &entries) const
-    {
-        if (!m_planned || entries.size() != m_keys.size())
-            return false;
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if ((entries.begin() + static_cast<std::ptrdiff_t>(i))->first != m_keys[i])
-                return false;
-        return true;
-    }
-    // Plans for the keys of `entries`.
-    void take(const Value::object_t &entries)
-    {
-        m_keys.clear();
-        for (const auto &entry : entries)
-            m_keys.push_back(entry.first);
-        m_planned = true;
-    }
-    // Where `key` stands in the planned rows; -1 when they lack it.
-    [[nodiscard]] int positionOf(std::string_view key) const
-    {
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i] == key)
-                return static_cast<int>(i);
-        return -1;
-    }
-    [[nodiscard]] const std::vector<std::string> &keys() const { return m_keys; }
-
-private:
-    std::vector<std::string> m_keys;
-    bool m_planned = false;
-};
 
 // Reads the rows of one query into records, by the same rules as readFields. The rows of a query
 // share their keys in one order, so where each field's values lie is worked out once, from the

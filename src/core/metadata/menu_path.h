@@ -49,7 +49,7 @@ public:
         class Planned;
         void plan(const Value::object_t &entries);
 
-        config_record::PlannedKeys m_keys;
+        PlannedKeys m_keys;
         std::vector<int> m_texts;                    // per field of fields(): its column's position
         std::vector<std::pair<int, int>> m_integers; // per field: its camelCase key's and its column's
         std::array<int, 8> m_others{};               // the kind, sequence, ... (see menu_path.cpp)
