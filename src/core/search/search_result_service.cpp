@@ -10,8 +10,6 @@
 #include "core/search/search_result_repository.h"
 #include "core/session/session_state.h"
 
-#include <QObject>
-
 #include <stdexcept>
 
 std::shared_ptr<SearchResultService> SearchResultService::create(std::optional<QString> searchUrl, std::optional<int> limit,
@@ -113,12 +111,16 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::getLocalS
     co_return self;
 }
 
-ReadCancel SearchResultService::cancelledWhenGone(QObject *owner)
+CancelWhenGone::CancelWhenGone(QObject *owner, ReadCancel cancel)
+    : m_cancel(std::move(cancel))
 {
-    const ReadCancel cancel;
     if (owner)
-        QObject::connect(owner, &QObject::destroyed, [cancel] { cancel.cancel(); });
-    return cancel;
+        m_ownerGone = QObject::connect(owner, &QObject::destroyed, [hold = m_cancel] { hold.cancel(); });
+}
+
+CancelWhenGone::~CancelWhenGone()
+{
+    QObject::disconnect(m_ownerGone);
 }
 
 QString SearchResultService::toString() const

@@ -3,6 +3,7 @@
 #include "core/db/read_cancel.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -10,10 +11,27 @@
 
 class AppInstance;
 class EntityDefinition;
-class QObject;
 class MenuPath;
 class SearchResult;
 class SearchResultRepository;
+
+// A read's hold (ReadCancel) that is cancelled when `owner` (the screen or form waiting for the
+// read) is destroyed while this object lives; its end lets go of the owner, so that a form
+// searching again and again gathers nothing on it. A null owner never cancels it.
+class CancelWhenGone
+{
+public:
+    explicit CancelWhenGone(QObject *owner, ReadCancel cancel = ReadCancel());
+    ~CancelWhenGone();
+    CancelWhenGone(const CancelWhenGone &) = delete;
+    CancelWhenGone &operator=(const CancelWhenGone &) = delete;
+
+    [[nodiscard]] const ReadCancel &cancel() const { return m_cancel; }
+
+private:
+    ReadCancel m_cancel;
+    QMetaObject::Connection m_ownerGone;
+};
 
 // The owner of one result page. It answers a page from the process-wide result cache (keyed by the
 // full address) or has the finder of the entity's back-end kind fetch it; paging answers a new
@@ -48,9 +66,6 @@ public:
     QCoro::Task<std::shared_ptr<SearchResultService>> getLocalSearchResult(std::shared_ptr<EntityDefinition> entityDefinition,
                                                                            int queryLimit, int offset = 0,
                                                                            std::optional<ReadCancel> cancel = std::nullopt);
-    // A hold for getLocalSearchResult that is cancelled once `owner` (the screen waiting for the
-    // page) is destroyed; a null owner never cancels it.
-    [[nodiscard]] static ReadCancel cancelledWhenGone(QObject *owner);
 
     [[nodiscard]] QString toString() const;
 

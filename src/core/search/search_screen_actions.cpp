@@ -57,14 +57,10 @@ QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAct
     // search's read, whose answer would land nowhere now, must not keep this one waiting.
     m_latestSearch.cancel();
     m_latestSearch = ReadCancel();
-    const ReadCancel cancel = m_latestSearch;
     // Nor must the read of a form that closed.
-    QMetaObject::Connection formGone;
-    if (context)
-        formGone = QObject::connect(context.data(), &QObject::destroyed, [cancel] { cancel.cancel(); });
-    auto searching = searchOf(searchRequest(), cancel);
+    const CancelWhenGone formGone(context.data(), m_latestSearch);
+    auto searching = searchOf(searchRequest(), formGone.cancel());
     const std::shared_ptr<SearchResultService> service = co_await std::move(searching);
-    QObject::disconnect(formGone);
     // The answer may come late (a large local table is read off the window's thread, a server
     // answers when it does): once a newer search of this form started, or the form closed, it has
     // no page left to land on.

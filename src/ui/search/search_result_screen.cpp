@@ -294,8 +294,9 @@ QCoro::Task<> SearchResultScreen::turnPage(bool forward)
             fresh->searchResult->searchCriteriaList = page->searchCriteriaList;
             const int target = std::max(0, page->offset + (forward ? 1 : -1));
             // A page of a large table is read on the worker: closing the screen cancels that read.
+            const CancelWhenGone screenGone(this);
             auto loading = fresh->getLocalSearchResult(page->entityDefinition, page->limit.value_or(SearchPaging::defaultLimit), target,
-                                                       SearchResultService::cancelledWhenGone(this));
+                                                       screenGone.cancel());
             turned = co_await std::move(loading);
         } else {
             auto loading = current->startSearchResultsForCloud(!forward);

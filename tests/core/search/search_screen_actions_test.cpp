@@ -454,8 +454,9 @@ TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
     const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     {
         ReadGate gate;
+        const CancelWhenGone screenGone(screen.get());
         StartedTask<std::shared_ptr<SearchResultService>> turning(
-            service->getLocalSearchResult(definition, 50, 1, SearchResultService::cancelledWhenGone(screen.get())));
+            service->getLocalSearchResult(definition, 50, 1, screenGone.cancel()));
         ASSERT_TRUE(gate.reached());
         screen.reset();
         gate.release();
@@ -466,7 +467,8 @@ TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
 
     // With its screen still there, the same page is read.
     QObject shown;
-    awaitTask(service->getLocalSearchResult(definition, 50, 1, SearchResultService::cancelledWhenGone(&shown)));
+    const CancelWhenGone shownGone(&shown);
+    awaitTask(service->getLocalSearchResult(definition, 50, 1, shownGone.cancel()));
     EXPECT_TRUE(service->searchResult->hasRows());
     EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
 }
