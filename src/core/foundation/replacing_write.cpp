@@ -1,6 +1,7 @@
 #include "core/foundation/replacing_write.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -9,6 +10,21 @@
 #include <system_error>
 
 namespace ReplacingWrite {
+namespace {
+
+// The path as the file system names it. On POSIX that is Qt's file-name encoding of the text: a
+// wide string would be narrowed through the C library's locale, which fails for every non-ASCII
+// name under the C locale a service or a bare shell runs in.
+std::filesystem::path nativePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+} // namespace
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -25,8 +41,7 @@ void write(const QString &path, const QByteArray &bytes)
     // rename(2) (MoveFileEx with replacing on Windows) swaps the entry itself: a link at the path
     // is replaced, its target left alone.
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdWString()),
-                            std::filesystem::path(path.toStdWString()), error);
+    std::filesystem::rename(nativePath(temporary.fileName()), nativePath(path), error);
     if (error)
         throw std::runtime_error(QStringLiteral("%1 cannot be replaced: %2")
                                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message()))
