@@ -1,12 +1,15 @@
 #include "core/foundation/plugin_loader.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
 
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,20 +37,47 @@ QString fileNameOf(const QString &name)
 #endif
 }
 
-// Why a plugin file or its folder cannot be trusted; empty when it can.
-QString untrusted(const QFileInfo &entry)
+// Why a plugin file or a folder above it cannot be trusted; empty when it can. A folder others
+// may write into is trusted only with its sticky bit (as /tmp): others can add entries there but
+// cannot rename or replace ours.
+QString untrusted(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    const QString path = QDir::toNativeSeparators(entry.filePath());
-    if (entry.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
-        return QStringLiteral("%1 can be written by other users").arg(path);
-    const uint owner = entry.ownerId();
-    if (owner != uint(::getuid()) && owner != 0)
-        return QStringLiteral("%1 belongs to another user").arg(path);
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("%1 cannot be examined").arg(QDir::toNativeSeparators(path));
+    const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX);
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+        return QStringLiteral("%1 can be written by other users").arg(QDir::toNativeSeparators(path));
+    if (status.st_uid != ::getuid() && status.st_uid != 0)
+        return QStringLiteral("%1 belongs to another user").arg(QDir::toNativeSeparators(path));
 #else
-    Q_UNUSED(entry);
+    Q_UNUSED(path);
 #endif
     return {};
+}
+
+bool isSameOrInside(const QString &folder, const QString &outer)
+{
+    return folder == outer || folder.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+}
+
+// The plugin file and every folder above it up to the one that also holds the program: whoever may
+// rename any of them could put another library where the plugin is looked for between the check and
+// the load. Above the program's folder the program itself could be swapped, so nothing is gained.
+QString whyUntrusted(const QString &file)
+{
+    if (const QString why = untrusted(file); !why.isEmpty())
+        return why;
+    const QString program = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    QDir folder = QFileInfo(file).absoluteDir();
+    for (;;) {
+        const QString path = folder.absolutePath();
+        if (const QString why = untrusted(path); !why.isEmpty())
+            return why;
+        if ((!program.isEmpty() && isSameOrInside(program, path)) || folder.isRoot() || !folder.cdUp())
+            return {};
+    }
 }
 
 [[noreturn]] void fail(const QString &what, const QString &why)
@@ -78,10 +108,9 @@ QObject &load(const QString &name, const QString &what)
     const QFileInfo file(QFileInfo(QDir(from).filePath(fileNameOf(name))).canonicalFilePath());
     if (file.filePath().isEmpty() || !file.isFile())
         fail(what, QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(QDir(from).filePath(fileNameOf(name)))));
-    for (const QFileInfo &entry : {QFileInfo(file.absolutePath()), file}) {
-        if (const QString why = untrusted(entry); !why.isEmpty())
-            fail(what, why);
-    }
+    // The path judged is the one loaded: every link on the way is already resolved.
+    if (const QString why = whyUntrusted(file.filePath()); !why.isEmpty())
+        fail(what, why);
     // The loader is never unloaded: the plugin's root object lives until the process ends.
     QPluginLoader loader(file.filePath());
     QObject *root = loader.instance();

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 // An interface no plugin of the app offers.
 class UnofferedInterface {
 public:
@@ -120,6 +122,31 @@ TEST_F(PluginLoaderTest, ALinkIsJudgedByTheFileItLeadsTo)
     ASSERT_TRUE(QFile::link(QDir(unsafe).filePath(kFileName), QDir(safe).filePath(kFileName)));
     Plugins::setFolder(safe);
     EXPECT_NE(loadError().find("can be written by other users"), std::string::npos);
+}
+
+// Whoever may rename a folder above the plugin's can swap the plugin's whole folder between the
+// check and the load; a sticky folder (as /tmp) lets others add entries, never move ours.
+TEST_F(PluginLoaderTest, EveryFolderAboveThePluginIsJudged)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions anyoneWrites = ownerOnly | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString outer = m_temp.subdir(QStringLiteral("outer"));
+    const QString inner = m_temp.subdir(QStringLiteral("outer/inner"));
+    QFile::setPermissions(inner, ownerOnly);
+    const QString folder = m_temp.subdir(QStringLiteral("outer/inner/plugins"));
+    QFile::setPermissions(folder, ownerOnly);
+    ASSERT_TRUE(QFile::copy(QDir(m_buildFolder).filePath(kFileName), QDir(folder).filePath(kFileName)));
+    QFile::setPermissions(QDir(folder).filePath(kFileName), ownerOnly);
+    Plugins::setFolder(folder);
+
+    QFile::setPermissions(outer, anyoneWrites);
+    const std::string refused = loadError();
+    EXPECT_NE(refused.find("can be written by other users"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("outer"), std::string::npos) << refused;
+
+    ASSERT_EQ(::chmod(QFile::encodeName(outer).constData(), 01777), 0);
+    EXPECT_EQ(loadError(), "");
+    QFile::setPermissions(outer, ownerOnly);
 }
 
 TEST_F(PluginLoaderTest, NoFolderAndAnotherKindAreSaid)
