@@ -4,7 +4,7 @@
 // this server answers what OData servers do. It serves the same orders on three ports: plain, behind
 // an SAP-style CSRF session, and behind one whose first token of each session has always expired.
 #include "core/connectors/http_error.h"
-#include "core/connectors/odata_paging.h"
+#include "core/connectors/server_paging.h"
 #include "core/connectors/rest_service.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/metadata/app_instance.h"

@@ -1,58 +1,194 @@
-#include "core/connectors/odata_paging.h"
+#include "core/connectors/server_paging.h"
 
-#include "core/connectors/http_error.h"
 #include "core/net/odata_reply.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
-namespace ODataPaging {
+namespace ServerPaging {
+namespace {
+
+// One paging style: where a page keeps its rows, where the next page is, and how the merged
+// answer stops saying that more follows.
+struct Style {
+    Value *(*rows)(Value &page);
+    std::optional<QUrl> (*next)(const Value &page, const RestResponse &reply, const QUrl &current);
+    void (*markWhole)(Value &merged, RestResponse &answer);
+};
+
+Value *arrayAt(Value &page, const char *key)
+{
+    if (!page.is_object())
+        return nullptr;
+    const auto found = page.find(key);
+    return found != page.end() && found->is_array() ? &*found : nullptr;
+}
+
+std::optional<QString> textAt(const Value &page, const char *key)
+{
+    const Value *found = value::find(page, key);
+    return found && found->is_string() ? std::optional<QString>(value::toQString(*found)) : std::nullopt;
+}
+
+bool isTrue(const Value &page, const char *key)
+{
+    const Value *found = value::find(page, key);
+    return found && found->is_boolean() && found->get<bool>();
+}
+
+const Style odata{
+    [](Value &page) { return const_cast<Value *>(ODataReply::rowsOf(page)); },
+    [](const Value &page, const RestResponse &, const QUrl &current) { return ODataReply::nextLink(page, current); },
+    [](Value &merged, RestResponse &) {
+        merged.erase("@odata.nextLink");
+        if (merged.contains("d") && merged["d"].is_object())
+            merged["d"].erase("__next");
+    },
+};
+
+const Style salesForce{
+    [](Value &page) { return page.is_object() && page.contains("done") ? arrayAt(page, "records") : nullptr; },
+    [](const Value &page, const RestResponse &, const QUrl &current) -> std::optional<QUrl> {
+        const std::optional<QString> link = textAt(page, "nextRecordsUrl");
+        if (isTrue(page, "done") || !link || link->trimmed().isEmpty())
+            return std::nullopt;
+        return current.resolved(QUrl(link->trimmed()));
+    },
+    [](Value &merged, RestResponse &) {
+        merged["done"] = true;
+        merged.erase("nextRecordsUrl");
+    },
+};
+
+const Style linkHeader{
+    [](Value &page) { return arrayAt(page, "result"); },
+    [](const Value &, const RestResponse &reply, const QUrl &current) -> std::optional<QUrl> {
+        static const QRegularExpression nextEntry(QStringLiteral(R"(<([^>]*)>[^,<]*;\s*rel\s*=\s*"?next"?)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = nextEntry.match(reply.headers.value(QStringLiteral("link")));
+        if (!match.hasMatch() || match.captured(1).trimmed().isEmpty())
+            return std::nullopt;
+        return current.resolved(QUrl(match.captured(1).trimmed()));
+    },
+    [](Value &, RestResponse &answer) { answer.headers.remove(QStringLiteral("link")); },
+};
+
+// The query of `address` with its "offset" item set to `offset`, every other item kept byte for
+// byte (a filter's encoding is the server's business, not ours to normalise).
+QUrl withOffset(const QUrl &address, qint64 offset)
+{
+    QStringList items = address.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    const QString item = QStringLiteral("offset=") + QString::number(offset);
+    bool replaced = false;
+    for (QString &existing : items) {
+        if (existing.startsWith(QLatin1String("offset="))) {
+            existing = item;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        items.append(item);
+    QUrl next = address;
+    next.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    return next;
+}
+
+const Style offsetPages{
+    [](Value &page) { return page.is_object() && page.contains("hasMore") ? arrayAt(page, "items") : nullptr; },
+    [](const Value &page, const RestResponse &, const QUrl &current) -> std::optional<QUrl> {
+        if (!isTrue(page, "hasMore"))
+            return std::nullopt;
+        const Value *offset = value::find(page, "offset");
+        const qint64 from = offset && offset->is_number_integer() ? offset->get<qint64>() : 0;
+        const qint64 read = static_cast<qint64>(page["items"].size());
+        // A page that says "more" but brings nothing would be asked for again and again.
+        if (read == 0)
+            return std::nullopt;
+        return withOffset(current, from + read);
+    },
+    [](Value &merged, RestResponse &) {
+        merged["hasMore"] = false;
+        merged["count"] = merged["items"].size();
+    },
+};
+
+// The style of a first reply; null when it is no collection page of any.
+const Style *styleOf(Value &page)
+{
+    for (const Style *style : {&salesForce, &odata, &offsetPages, &linkHeader})
+        if (style->rows(page))
+            return style;
+    return nullptr;
+}
+
+QString mebibytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+} // namespace
 
 QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
-                                                     std::optional<int> rowLimit)
+                                                     std::optional<int> rowLimit, Budget budget)
 {
     std::optional<RestResponse> first = co_await connector->get(RestAddress(address));
     if (!first || !first->isSuccess())
         co_return first;
     std::optional<Value> merged = value::parse(first->body);
-    if (!merged || !ODataReply::rowsOf(*merged))
+    const Style *style = merged ? styleOf(*merged) : nullptr;
+    if (!style)
         co_return first;
 
     const QUrl origin = RestAddress(address).toUrl();
     QUrl current = origin;
+    RestResponse lastReply = *first;
     Value page = *merged;
     QSet<QString> seen;
     int pages = 1;
-    const auto enough = [&merged, rowLimit] {
-        return rowLimit && static_cast<qsizetype>(ODataReply::rowsOf(*merged)->size()) >= *rowLimit;
-    };
-    while (!enough()) {
-        const std::optional<QUrl> link = ODataReply::nextLink(page, current);
+    qint64 bytes = first->body.size();
+    const auto rowCount = [&merged, style] { return static_cast<qint64>(style->rows(*merged)->size()); };
+    while (!rowLimit || rowCount() < *rowLimit) {
+        const std::optional<QUrl> link = style->next(page, lastReply, current);
         if (!link)
             break;
         const std::optional<QUrl> next = ODataReply::followable(*link, origin);
         if (!next)
-            throw ConnectorError(QStringLiteral("The server linked the next page to another host: %1")
-                                     .arg(link->host()));
+            throw ConnectorError(QStringLiteral("The server linked the next page to another host: %1").arg(link->host()));
         const QString text = next->toString(QUrl::FullyEncoded);
         if (seen.contains(text) || ++pages > kMaxPages)
             throw ConnectorError(QStringLiteral("The server keeps linking more pages of %1").arg(origin.path()));
         seen.insert(text);
-        const std::optional<RestResponse> reply = co_await connector->get(RestAddress(*next));
+        std::optional<RestResponse> reply = co_await connector->get(RestAddress(*next));
         if (!reply)
             throw ConnectorError(QStringLiteral("A later page of %1 could not be read").arg(origin.path()));
         ensureSuccess(*reply, next->host());
+        bytes += reply->body.size();
+        if (bytes > budget.maxBytes)
+            throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): only its first %2 "
+                                               "pages were read")
+                                    .arg(mebibytes(budget.maxBytes))
+                                    .arg(pages - 1));
         std::optional<Value> decoded = value::parse(reply->body);
-        if (!decoded || !ODataReply::appendPage(*merged, *decoded))
+        Value *more = decoded ? style->rows(*decoded) : nullptr;
+        if (!more)
             throw HttpError(reply->statusCode, QStringLiteral("A later page holds no rows"), next->host());
+        Value &rows = *style->rows(*merged);
+        for (Value &row : *more)
+            rows.push_back(std::move(row));
+        if (rowCount() > budget.maxRecords)
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
         // A later page without a context of its own resolves its links as the first page did.
         if (!decoded->contains("@odata.context") && merged->contains("@odata.context"))
             (*decoded)["@odata.context"] = (*merged)["@odata.context"];
         page = std::move(*decoded);
+        lastReply = std::move(*reply);
         current = *next;
     }
+    // Nothing followed: the first reply stands as the server wrote it (a page cut by the row limit
+    // still says where it continues).
+    if (pages == 1)
+        co_return first;
     RestResponse answer = *first;
+    style->markWhole(*merged, answer);
     answer.body = value::dump(*merged);
     co_return answer;
 }
 
-} // namespace ODataPaging
+} // namespace ServerPaging

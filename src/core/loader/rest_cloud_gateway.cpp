@@ -1,6 +1,6 @@
 #include "core/loader/rest_cloud_gateway.h"
 
-#include "core/connectors/odata_paging.h"
+#include "core/connectors/server_paging.h"
 #include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
@@ -94,8 +94,16 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     if (address && backend::profile(instance->type).followsServerPaging)
-        co_return co_await ODataPaging::getAllPages(connector, *address, rowLimit);
+        co_return co_await ServerPaging::getAllPages(connector, *address, rowLimit);
     co_return co_await connector->get(RestAddress(address));
+}
+
+QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
+                                                     std::optional<int> rowLimit)
+{
+    if (!instance)
+        throw std::invalid_argument("no instance to read the records from");
+    co_return co_await ServerPaging::getAllPages(RestService::init(instance), address, rowLimit);
 }
 
 Value runLocalQuery(const QString &link)

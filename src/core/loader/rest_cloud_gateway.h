@@ -39,6 +39,14 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
                                                        std::optional<QString> address,
                                                        std::optional<int> rowLimit = std::nullopt);
 
+// A GET of a whole set through the connector of the instance, for reads that replace or sum a set
+// (the point-of-sale catalogue, a chart's records): every page the server links is read, in
+// whichever paging style the reply shows (OData, Salesforce, ServiceNow, offset), within one
+// read's budget (ServerPaging::BudgetReached past it). With a row limit no further page is read
+// once that many rows are in.
+QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
+                                                     std::optional<int> rowLimit = std::nullopt);
+
 // A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
 // only to the host of that session.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);

@@ -217,9 +217,9 @@ QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address,
         co_return capped(*hit);
     if (!instance)
         throw std::runtime_error("A chart needs an instance to fetch its records");
-    // Read as the tab and list-of-values roads read a collection: the server's next pages are
-    // followed (one row past the cap tells that there is more).
-    auto request = RestCloudGateway::getCollection(instance, address, kMaxRecords + 1);
+    // A chart sums the whole set: the server's pages are followed in whichever style it pages
+    // (one row past the cap tells that there is more).
+    auto request = RestCloudGateway::getWholeSet(instance, address, kMaxRecords + 1);
     const std::optional<RestResponse> reply = co_await std::move(request);
     const std::shared_ptr<const Value> records = recordsOf(reply, instance->type, RestAddress(address).toUrl().host());
     CacheState::instance().genericDataCacheWithUrl[address] = records ? *records : Value(nullptr);

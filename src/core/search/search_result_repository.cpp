@@ -1,6 +1,6 @@
 #include "core/search/search_result_repository.h"
 
-#include "core/connectors/odata_paging.h"
+#include "core/connectors/server_paging.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -229,7 +229,7 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std
             // An OData server caps the rows of one reply below a large page size and links the
             // rest: the page follows those links until it holds the rows it asked for.
             const int wanted = page->limit.value_or(SearchPaging::defaultLimit);
-            reply = co_await ODataPaging::getAllPages(connector, address, wanted);
+            reply = co_await ServerPaging::getAllPages(connector, address, wanted);
         } else {
             reply = co_await connector->get(RestAddress(address));
         }

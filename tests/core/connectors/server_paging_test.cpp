@@ -1,7 +1,7 @@
 #include "connector_fakes.h"
 
 #include "core/connectors/http_error.h"
-#include "core/connectors/odata_paging.h"
+#include "core/connectors/server_paging.h"
 #include "core/net/odata_reply.h"
 
 #include "support/await_task.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-class ODataPagingTest : public ConnectorTest {
+class ServerPagingTest : public ConnectorTest {
 protected:
     std::shared_ptr<RestService> dynamics() { return RestService::init(instance(EntityType::msDynamics, 21)); }
     std::shared_ptr<RestService> sap() { return RestService::init(instance(EntityType::sapHanaCloud, 22)); }
@@ -28,7 +28,7 @@ protected:
 
 } // namespace
 
-TEST_F(ODataPagingTest, FollowsRelativeV4LinksUntilTheLastPage)
+TEST_F(ServerPagingTest, FollowsRelativeV4LinksUntilTheLastPage)
 {
     server.route("GET", "/data/Orders(2)/Lines",
                  FakeResponse::json(R"({"@odata.context":"../$metadata#Lines","value":[{"ID":1},{"ID":2}],)"
@@ -37,7 +37,7 @@ TEST_F(ODataPagingTest, FollowsRelativeV4LinksUntilTheLastPage)
                  FakeResponse::json(R"({"value":[{"ID":3},{"ID":4}],"@odata.nextLink":"Orders(2)/Lines?$skiptoken=4"})"));
     server.route("GET", "/data/Orders(2)/Lines?$skiptoken=4", FakeResponse::json(R"({"value":[{"ID":5}]})"));
 
-    const auto reply = awaitTask(ODataPaging::getAllPages(dynamics(), url(QStringLiteral("/data/Orders(2)/Lines"))));
+    const auto reply = awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/Orders(2)/Lines"))));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(ids(*reply), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_FALSE(reply->body.contains(QStringLiteral("nextLink")));
@@ -46,33 +46,33 @@ TEST_F(ODataPagingTest, FollowsRelativeV4LinksUntilTheLastPage)
         EXPECT_EQ(seen.header("authorization"), "Bearer INSTANCE-AUTH");
 }
 
-TEST_F(ODataPagingTest, V2LinkNamingTheGatewaysOwnHostNameIsReadFromTheInstanceHost)
+TEST_F(ServerPagingTest, V2LinkNamingTheGatewaysOwnHostNameIsReadFromTheInstanceHost)
 {
     server.route("GET", "/sap/API_SO/A_Order('1')/to_Item",
                  FakeResponse::json(R"({"d":{"results":[{"ID":1}],)"
                                     R"("__next":"https://gateway.internal:44300/sap/API_SO/A_Order('1')/to_Item?$skiptoken=1"}})"));
     server.route("GET", "/sap/API_SO/A_Order('1')/to_Item?$skiptoken=1", FakeResponse::json(R"({"d":{"results":[{"ID":2}]}})"));
 
-    const auto reply = awaitTask(ODataPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item"))));
+    const auto reply = awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item"))));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(ids(*reply), (QList<int>{1, 2}));
     EXPECT_EQ(server.requests().back().header("authorization"), "Basic SAP-LOGIN");
 }
 
-TEST_F(ODataPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFollowing)
+TEST_F(ServerPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFollowing)
 {
     server.route("GET", "/data/A", FakeResponse::json(R"({"value":[{"ID":1}],"@odata.nextLink":"https://elsewhere.example/collect"})"));
     server.route("GET", "/data/B", FakeResponse::json(R"({"value":[{"ID":1}],"@odata.nextLink":"B?$skiptoken=1"})"));
     server.route("GET", "/data/B?$skiptoken=1", FakeResponse::json(R"({"value":[{"ID":2}],"@odata.nextLink":"B?$skiptoken=1"})"));
     const auto connector = dynamics();
 
-    EXPECT_THROW((void)awaitTask(ODataPaging::getAllPages(connector, url(QStringLiteral("/data/A")))), ConnectorError);
+    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/A")))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_THROW((void)awaitTask(ODataPaging::getAllPages(connector, url(QStringLiteral("/data/B")))), ConnectorError);
+    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/B")))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
-TEST_F(ODataPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered)
+TEST_F(ServerPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered)
 {
     server.route("GET", "/data/C", FakeResponse::json(R"({"value":[{"ID":1}],"@odata.nextLink":"C?$skiptoken=1"})"));
     server.route("GET", "/data/C?$skiptoken=1", FakeResponse::json(R"({"error":{"message":"busy"}})", 503));
@@ -80,11 +80,113 @@ TEST_F(ODataPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered
     server.route("GET", "/data/E", FakeResponse::json(R"({"ID":7,"@odata.etag":"W/\"1\""})"));
     const auto connector = dynamics();
 
-    EXPECT_THROW((void)awaitTask(ODataPaging::getAllPages(connector, url(QStringLiteral("/data/C")))), HttpError);
-    const auto denied = awaitTask(ODataPaging::getAllPages(connector, url(QStringLiteral("/data/D"))));
+    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/C")))), HttpError);
+    const auto denied = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/D"))));
     ASSERT_TRUE(denied.has_value());
     EXPECT_EQ(denied->statusCode, 403);
-    const auto single = awaitTask(ODataPaging::getAllPages(connector, url(QStringLiteral("/data/E"))));
+    const auto single = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/E"))));
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->body, QStringLiteral(R"({"ID":7,"@odata.etag":"W/\"1\""})"));
+}
+
+namespace {
+
+// The item numbers of a whole-set answer, whichever key holds its rows.
+QStringList itemsOf(const RestResponse &reply, const char *rowsKey)
+{
+    QStringList out;
+    const Value decoded = Value::parse(reply.body.toStdString());
+    for (const Value &row : decoded[rowsKey])
+        out << QString::fromStdString(row["item"].get<std::string>());
+    return out;
+}
+
+} // namespace
+
+// Each paging style a server may use is followed to its end, and the answer no longer says that
+// more follows: a reader of the answer takes it for the whole set, which it now is.
+TEST_F(ServerPagingTest, EveryPagingStyleIsFollowedToTheLastPage)
+{
+    const QByteArray nextOfLink = "<" + url(QStringLiteral("/now/table/item?sysparm_offset=2")).toUtf8() + ">;rel=\"next\"";
+    server.route("GET", "/sf/query", FakeResponse::json(R"({"totalSize":3,"done":false,"nextRecordsUrl":"/sf/query/01g-2",)"
+                                                        R"("records":[{"item":"S-1"},{"item":"S-2"}]})"));
+    server.route("GET", "/sf/query/01g-2", FakeResponse::json(R"({"totalSize":3,"done":true,"records":[{"item":"S-3"}]})"));
+    server.route("GET", "/now/table/item",
+                 FakeResponse::json(R"({"result":[{"item":"N-1"},{"item":"N-2"}]})")
+                     .withHeader("Link", nextOfLink + ",<" + url(QStringLiteral("/now/table/item?sysparm_offset=0")).toUtf8()
+                                             + ">;rel=\"first\""));
+    server.route("GET", "/now/table/item?sysparm_offset=2", FakeResponse::json(R"({"result":[{"item":"N-3"}]})"));
+    server.route("GET", "/ords/items?q=name%3D'a%20b'&limit=2",
+                 FakeResponse::json(R"({"items":[{"item":"O-1"},{"item":"O-2"}],"hasMore":true,"limit":2,"offset":0,"count":2})"));
+    server.route("GET", "/ords/items?q=name%3D'a%20b'&limit=2&offset=2",
+                 FakeResponse::json(R"({"items":[{"item":"O-3"}],"hasMore":false,"limit":2,"offset":2,"count":1})"));
+
+    struct Case {
+        const char *name;
+        EntityType kind;
+        const char *address;
+        const char *rowsKey;
+        QStringList items;
+        const char *leftOver; // what must no longer be in the answer
+    };
+    const Case cases[] = {
+        {"Salesforce", EntityType::salesForce, "/sf/query", "records", {"S-1", "S-2", "S-3"}, "nextRecordsUrl"},
+        {"ServiceNow", EntityType::serviceNow, "/now/table/item", "result", {"N-1", "N-2", "N-3"}, nullptr},
+        {"offset paging", EntityType::oracleEBS, "/ords/items?q=name%3D'a%20b'&limit=2", "items", {"O-1", "O-2", "O-3"},
+         "\"hasMore\":true"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requests().size();
+        const auto reply = awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)),
+                                                               url(QString::fromLatin1(c.address))));
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(itemsOf(*reply, c.rowsKey), c.items);
+        if (c.leftOver)
+            EXPECT_FALSE(reply->body.contains(QString::fromLatin1(c.leftOver))) << reply->body.toStdString();
+        EXPECT_FALSE(reply->headers.contains(QStringLiteral("link")));
+        EXPECT_EQ(server.requests().size() - before, 2u);
+    }
+    EXPECT_TRUE(awaitTask(ServerPaging::getAllPages(RestService::init(instance(EntityType::salesForce, 30)),
+                                                    url(QStringLiteral("/sf/query"))))
+                    ->body.contains(QStringLiteral("\"done\":true")));
+}
+
+// One read takes at most its budget of records and bytes, whatever the server keeps linking; past
+// it the read fails and says so instead of answering part of the set as all of it.
+TEST_F(ServerPagingTest, AReadStopsAtItsBudgetAndSaysSo)
+{
+    server.route("GET", "/data/Big", [](const RecordedRequest &request) {
+        const QString target = QString::fromUtf8(request.target);
+        const int page = target.contains(QStringLiteral("skiptoken=")) ? target.section(QLatin1Char('='), -1).toInt() : 0;
+        return FakeResponse::json(QStringLiteral(R"({"value":[{"ID":%1},{"ID":%2}],"@odata.nextLink":"Big?$skiptoken=%3"})")
+                                      .arg(page * 2)
+                                      .arg(page * 2 + 1)
+                                      .arg(page + 1)
+                                      .toUtf8());
+    });
+    const auto connector = dynamics();
+    struct Case {
+        const char *name;
+        ServerPaging::Budget budget;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"records", {.maxRecords = 7, .maxBytes = 1 << 20}, "more than the 7 records"},
+        {"bytes", {.maxRecords = 1000, .maxBytes = 300}, "more than one read takes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/Big")), std::nullopt, c.budget));
+            ADD_FAILURE() << "a read past its budget answered";
+        } catch (const ServerPaging::BudgetReached &e) {
+            EXPECT_NE(std::string(e.what()).find(c.told), std::string::npos) << e.what();
+        }
+    }
+    // A row limit within the budget ends the read quietly.
+    const auto limited = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/Big")), 6,
+                                                             ServerPaging::Budget{.maxRecords = 7, .maxBytes = 1 << 20}));
+    ASSERT_TRUE(limited.has_value());
+    EXPECT_EQ(ids(*limited), (QList<int>{0, 1, 2, 3, 4, 5}));
 }
