@@ -1,6 +1,6 @@
 // The point-of-sale refresh against the real OData server (tests/odata_server): its products are
-// more than one page holds (5 rows a reply), its orders are records of another kind, and a wrong
-// password is refused. The instance keeps the port apart from the host name, as its form stores it.
+// more than one page holds (5 rows a reply), also published with decimal prices and under the
+// table's column names, its orders are records of another kind, and a wrong password is refused. The instance keeps the port apart from the host name, as its form stores it.
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -78,6 +78,17 @@ protected:
         return items;
     }
 
+    static QString storedPriceOf(const char *item)
+    {
+        Statement st(DbConnection::instance().database(), "SELECT list_price, category_name FROM pos_product WHERE item_number = ?1");
+        st.bind(1, Value(item));
+        if (!st.step())
+            return {};
+        const Value row = st.row();
+        // A product stored blank would keep its item number only.
+        return value::toQString(row["category_name"]).isEmpty() ? QString() : value::toQString(row["list_price"]);
+    }
+
     TempDir m_dir;
     std::shared_ptr<AppInstance> m_instance;
 };
@@ -101,6 +112,8 @@ TEST_P(PosCatalogueRoads, ARefreshTakesEveryPageAndKeepsTheProductsWhenRefusedOr
         {"orders are no products", "Orders", "clerk-secret", "not products", kept},
         {"a wrong password is refused", "Products", "not-the-password", "refused", kept},
         {"every page of the products, on the port kept apart", "Products", "clerk-secret", "", everyProduct},
+        {"prices as decimals (V4 writes them as numbers)", "PricedProducts", "clerk-secret", "", everyProduct},
+        {"products under the table's column names", "ProductRows", "clerk-secret", "", everyProduct},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +133,8 @@ TEST_P(PosCatalogueRoads, ARefreshTakesEveryPageAndKeepsTheProductsWhenRefusedOr
             EXPECT_EQ(told, CategoryProvider::kSubmitted);
         }
         EXPECT_EQ(storedItems(), c.stored);
+        if (c.stored == everyProduct)
+            EXPECT_EQ(storedPriceOf("P-03"), QStringLiteral("3.25"));
     }
 }
 

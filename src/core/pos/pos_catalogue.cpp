@@ -32,34 +32,72 @@ bool isWebPage(const RestResponse &reply)
     return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
 }
 
-// Why a record of the source is no product the counter can sell; empty for a product. One reader
-// serves every record of a reply: its records share their keys, so each is read by position.
-QString whyNoProduct(const Value &record, config_record::RowReader<PosProduct> &reader)
+// A product record of a source: read as PosProduct reads a map (either key of each field), except
+// that a price may come as a JSON number (OData V4 and most JSON services write amounts so); it is
+// kept as the text of that number, the text a price sent as text keeps.
+PosProduct productOfSource(Value &record)
 {
-    if (!record.is_object())
-        return QStringLiteral("it is not a record");
-    PosProduct product;
-    try {
-        product = reader.read(record);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+    for (const char *key : {"listPrice", "list_price"}) {
+        const auto price = record.find(key);
+        if (price != record.end() && price->is_number())
+            *price = price->dump();
     }
-    if (!product.itemNumber || product.itemNumber->trimmed().isEmpty())
-        return QStringLiteral("it has no item number");
-    if (!product.mdmCategoryId)
-        return QStringLiteral("the product %1 has no category").arg(*product.itemNumber);
-    return {};
+    return PosProduct::fromMap(record);
 }
 
-std::vector<PosProduct> posProductsOfRecords(const Value &records)
+// The products of a source's records, each read once; why a record is no product the counter can
+// sell throws PosCatalogueError naming the record. What a refresh stores is what was checked here.
+std::vector<PosProduct> checkedProducts(Value &records)
+{
+    std::vector<PosProduct> products;
+    products.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Value &record = records[i];
+        QString why;
+        if (!record.is_object()) {
+            why = QStringLiteral("it is not a record");
+        } else {
+            try {
+                products.push_back(productOfSource(record));
+            } catch (const std::exception &e) {
+                why = QString::fromUtf8(e.what());
+            }
+        }
+        if (why.isEmpty()) {
+            const PosProduct &product = products.back();
+            if (!product.itemNumber || product.itemNumber->trimmed().isEmpty())
+                why = QStringLiteral("it has no item number");
+            else if (!product.mdmCategoryId)
+                why = QStringLiteral("the product %1 has no category").arg(*product.itemNumber);
+        }
+        if (!why.isEmpty())
+            throw PosCatalogueError(QStringLiteral("The source's records are not products (record %1: %2); the products "
+                                                   "kept on this device are unchanged")
+                                        .arg(i + 1)
+                                        .arg(why)
+                                        .toStdString());
+    }
+    return products;
+}
+
+std::vector<PosProduct> posProductsOfRecords(Value &records)
 {
     std::vector<PosProduct> products;
     if (!records.is_array())
         return products;
     products.reserve(records.size());
-    for (const Value &record : records)
-        products.push_back(PosProduct::fromMap(record));
+    for (Value &record : records)
+        products.push_back(productOfSource(record));
     return products;
+}
+
+// A product as the bulk insert reads a record: each column under its camelCase key.
+Value bulkRowOf(const PosProduct &product)
+{
+    Value row = Value::object();
+    for (const config_record::ConfigField<PosProduct> &field : PosProduct::fields())
+        row[field.key] = config_record::rowValue(product, field);
+    return row;
 }
 
 } // namespace
@@ -141,15 +179,17 @@ QCoro::Task<CategoryData> CategoryProvider::load(CategoryProvider self)
         self.appInstance = catalogueInstance();
     if (!self.appInstance)
         co_return group(localProducts());
-    const std::optional<Value> records = co_await fetchRecords(self);
+    std::optional<Value> records = co_await fetchRecords(self);
     co_return group(records ? posProductsOfRecords(*records) : std::vector<PosProduct>{});
 }
 
 QCoro::Task<RestRows> CategoryProvider::readRecords(QString address, std::shared_ptr<AppInstance> instance)
 {
     const std::optional<EntityType> kind = instance ? instance->type : std::nullopt;
-    // Every page the server links: a server's page cap never passes for the whole catalogue.
-    const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(std::move(instance), address);
+    // Every page the server links, in whichever style it pages: a server's page cap never passes
+    // for the whole catalogue.
+    auto read = RestCloudGateway::getWholeSet(std::move(instance), address);
+    const std::optional<RestResponse> reply = co_await std::move(read);
     if (!reply)
         co_return RestRows{std::nullopt, QStringLiteral("the server gave no answer")};
     if (!reply->isSuccess()) {
@@ -165,8 +205,12 @@ QCoro::Task<RestRows> CategoryProvider::readRecords(QString address, std::shared
     const std::optional<Value> decoded = value::parse(reply->body);
     if (!decoded)
         co_return RestRows{std::nullopt, QStringLiteral("the server's answer could not be read (it is not JSON)")};
-    // A server that pages by offset says so; its first page is not the catalogue.
-    if (const Value *more = value::find(*decoded, "hasMore"); more && more->is_boolean() && more->get<bool>())
+    // A reply that still says more follows (in a shape no paging style reads) is not the catalogue.
+    const auto says = [&decoded](const char *key, bool flag) {
+        const Value *found = value::find(*decoded, key);
+        return found && found->is_boolean() && found->get<bool>() == flag;
+    };
+    if (says("hasMore", true) || says("done", false))
         co_return RestRows{std::nullopt, QStringLiteral("the server holds more products than its answer carries; "
                                                         "ask for them in one answer (a larger limit)")};
     Value rows = net::getDataFromRestResult(*decoded, kind)["items"];
@@ -220,24 +264,16 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
     // A source of other records (orders, items without an item number) is no catalogue: replacing
     // the products with it would leave the counter nothing to sell.
-    config_record::RowReader<PosProduct> reader;
-    for (std::size_t i = 0; i < records->size(); ++i) {
-        const QString why = whyNoProduct((*records)[i], reader);
-        if (!why.isEmpty())
-            throw PosCatalogueError(QStringLiteral("The source's records are not products (record %1: %2); the products "
-                                                   "kept on this device are unchanged")
-                                        .arg(i + 1)
-                                        .arg(why)
-                                        .toStdString());
-    }
+    const std::vector<PosProduct> products = checkedProducts(*records);
+    records.reset();
 
     auto lookUp = metadata::getMenuPathFromEntityPath(kPosProductTable);
     const std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
-    replaceLocalProducts(*records, menuPath);
+    replaceLocalProducts(products, menuPath);
     co_return kSubmitted;
 }
 
-void CategoryProvider::replaceLocalProducts(const Value &records, const std::shared_ptr<MenuPath> &menuPath)
+void CategoryProvider::replaceLocalProducts(const std::vector<PosProduct> &products, const std::shared_ptr<MenuPath> &menuPath)
 {
     DbConnection &connection = DbConnection::instance();
     Database &db = connection.database();
@@ -256,12 +292,15 @@ void CategoryProvider::replaceLocalProducts(const Value &records, const std::sha
                         continue;
                     columns.push_back({*field->name, field->isNotPosted.value_or(false)});
                 }
-                if (const std::optional<QString> bulkFailure = LocalDataRepository::massInsert(columns, records))
+                Value rows = Value::array();
+                for (const PosProduct &product : products)
+                    rows.push_back(bulkRowOf(product));
+                if (const std::optional<QString> bulkFailure = LocalDataRepository::massInsert(columns, rows))
                     failure = bulkFailure->toStdString();
             } else {
                 DbRepository repository;
-                for (const Value &record : records) {
-                    Value row = PosProduct::fromMap(record).toMapFromEntity();
+                for (const PosProduct &product : products) {
+                    Value row = product.toMapFromEntity();
                     const Value result = repository.newSaveEntity(row, true, kPosProductTable);
                     if (result.contains("error")) {
                         failure = result["error"].is_string() ? result["error"].get<std::string>() : result["error"].dump();

@@ -96,6 +96,6 @@ private:
     static QCoro::Task<QString> refresh(CategoryProvider self);
     // The raw record list of the source; absent when the reply holds none.
     static QCoro::Task<std::optional<Value>> fetchRecords(CategoryProvider self);
-    // Writes the records into the emptied table; throws on the first failure.
-    static void replaceLocalProducts(const Value &records, const std::shared_ptr<MenuPath> &menuPath);
+    // Writes the products into the emptied table; throws on the first failure.
+    static void replaceLocalProducts(const std::vector<PosProduct> &products, const std::shared_ptr<MenuPath> &menuPath);
 };

@@ -6,6 +6,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 #include "support/await_task.h"
+#include "support/fake_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -243,16 +244,59 @@ TEST_F(PosCatalogueDbTest, WithoutTheProductMenuEachRecordIsWrittenWholeAndABadR
     database().exec("DELETE FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE path_code = 'pos_product')");
     database().exec("DELETE FROM menu_path WHERE path_code = 'pos_product'");
     m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"},
-                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": 4}])");
+                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": ["4"]}])");
     EXPECT_THROW((void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
                  PosCatalogueError)
-        << "a price sent as a number is no product";
+        << "a price sent as a list is no product";
     EXPECT_EQ(storedItems(), QStringList{QStringLiteral("OLD-1")});
 
-    m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"}])");
+    m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"},
+                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": 4.5}])");
     EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
               CategoryProvider::kSubmitted);
-    EXPECT_EQ(storedItems(), QStringList{QStringLiteral("R-1")});
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("R-1"), QStringLiteral("R-2")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("pos_product"))[1]["list_price"], Value("4.5"));
+}
+
+// The refresh checks each record and stores that same reading of it: a product sent under the
+// table's column names or with its price as a JSON number is stored whole, never as a blank row.
+TEST_F(PosCatalogueDbTest, WhatARefreshStoresIsWhatItChecked)
+{
+    struct Case {
+        const char *name;
+        const char *records;
+    };
+    const Case cases[] = {
+        {"camelCase keys, price as text",
+         R"([{"mdmCategoryId": 4, "categoryName": "Fruit", "itemNumber": "N-1", "uomCode": "Kg", "listPrice": "2.50",
+              "createdBy": "erp", "creationDate": "c", "lastUpdatedBy": "erp", "lastUpdateDate": "u"}])"},
+        {"camelCase keys, price as a number",
+         R"([{"mdmCategoryId": 4, "categoryName": "Fruit", "itemNumber": "N-1", "uomCode": "Kg", "listPrice": 2.5,
+              "createdBy": "erp", "creationDate": "c", "lastUpdatedBy": "erp", "lastUpdateDate": "u"}])"},
+        {"column names, price as a number",
+         R"([{"mdm_category_id": 4, "category_name": "Fruit", "item_number": "N-1", "uom_code": "Kg", "list_price": 2.5,
+              "created_by": "erp", "creation_date": "c", "last_updated_by": "erp", "last_update_date": "u"}])"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keepProducts({QStringLiteral("OLD-1")});
+        m_erp->answer = RestRows{posJson(c.records), std::nullopt};
+        EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
+                  CategoryProvider::kSubmitted);
+        const Value rows = rowsOf(QStringLiteral("pos_product"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["item_number"], Value("N-1"));
+        EXPECT_EQ(rows[0]["mdm_category_id"], Value(4));
+        EXPECT_EQ(rows[0]["category_name"], Value("Fruit"));
+        EXPECT_EQ(rows[0]["uom_code"], Value("Kg"));
+        EXPECT_TRUE(rows[0]["list_price"] == Value("2.50") || rows[0]["list_price"] == Value("2.5")) << rows[0].dump();
+        EXPECT_EQ(rows[0]["created_by"], Value("erp"));
+        // The catalogue the counter then shows reads the same products.
+        const CategoryData shown = CategoryProvider::group(CategoryProvider::localProducts());
+        ASSERT_EQ(shown.allProducts.size(), 1u);
+        EXPECT_EQ(shown.categories, (std::vector<Category>{{4, QStringLiteral("Fruit")}}));
+        database().exec("DELETE FROM pos_product");
+    }
 }
 
 // A source whose records are not all products never replaces the catalogue: the counter would be
@@ -272,7 +316,7 @@ TEST_F(PosCatalogueDbTest, ASourceOfOtherRecordsIsRefusedAndTheProductsKept)
         {"a product without category", R"([{"itemNumber": "N-1"}])", "N-1 has no category"},
         {"one good product among others", R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}, {"ID": 2}])", "record 2"},
         {"a list of texts", R"(["N-1", "N-2"])", "not a record"},
-        {"a price sent as a number", R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "listPrice": 2.5}])", "listPrice"},
+        {"a price sent as a list", R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "listPrice": [2.5]}])", "listPrice"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,4 +342,62 @@ TEST_F(PosCatalogueDbTest, TheSourceIsReadOnThePortTheInstanceKeepsApart)
     m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}])");
     EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(instance, QStringLiteral("products"))), CategoryProvider::kSubmitted);
     EXPECT_EQ(m_erp->addresses, QStringList{QStringLiteral("https://erp.example:8443/products")});
+}
+
+// The refresh reads the source as the app does (its connectors over HTTP): a source that pages in
+// Salesforce's, ServiceNow's or the offset style is read to its last page before anything is
+// replaced, and a source that cannot be read whole leaves the products as they were.
+TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
+{
+    FakeHttpServer server;
+    const auto product = [](const char *item) {
+        return QStringLiteral(R"({"mdmCategoryId":4,"itemNumber":"%1","listPrice":1.5})").arg(QString::fromLatin1(item));
+    };
+    server.route("GET", "/sf",
+                 FakeResponse::json(QStringLiteral(R"({"done":false,"nextRecordsUrl":"/sf/next","records":[%1,%2]})")
+                                        .arg(product("S-1"), product("S-2"))
+                                        .toUtf8()));
+    server.route("GET", "/sf/next",
+                 FakeResponse::json(QStringLiteral(R"({"done":true,"records":[%1]})").arg(product("S-3")).toUtf8()));
+    server.route("GET", "/now",
+                 FakeResponse::json(QStringLiteral(R"({"result":[%1,%2]})").arg(product("N-1"), product("N-2")).toUtf8())
+                     .withHeader("Link", "<" + server.url(QStringLiteral("/now?sysparm_offset=2")).toString().toUtf8()
+                                             + ">;rel=\"next\""));
+    server.route("GET", "/now?sysparm_offset=2",
+                 FakeResponse::json(QStringLiteral(R"({"result":[%1]})").arg(product("N-3")).toUtf8()));
+    server.route("GET", "/away",
+                 FakeResponse::json(QStringLiteral(R"({"done":false,"nextRecordsUrl":"https://elsewhere.example/sf/next",)"
+                                                   R"("records":[%1]})")
+                                        .arg(product("A-1"))
+                                        .toUtf8()));
+    struct Case {
+        const char *name;
+        EntityType kind;
+        const char *source;
+        QStringList stored; // empty: refused, the kept products stay
+    };
+    const Case cases[] = {
+        {"Salesforce", EntityType::salesForce, "sf", {"S-1", "S-2", "S-3"}},
+        {"ServiceNow", EntityType::serviceNow, "now", {"N-1", "N-2", "N-3"}},
+        {"a next page on another host", EntityType::salesForce, "away", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        keepProducts({QStringLiteral("OLD-1")});
+        auto instance = erpInstance("ERP", "");
+        instance->hostName = server.url().toString(QUrl::StripTrailingSlash);
+        instance->type = c.kind;
+        instance->authorizationType = AuthorizationType::noAuth;
+        CategoryProvider provider; // the app's own reader of the source
+        try {
+            EXPECT_EQ(awaitTask(provider.updateCategoryAndProducts(instance, QString::fromLatin1(c.source))),
+                      CategoryProvider::kSubmitted);
+            EXPECT_FALSE(c.stored.isEmpty()) << "the refresh answered success";
+        } catch (const PosCatalogueError &e) {
+            EXPECT_TRUE(c.stored.isEmpty()) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("unchanged"))) << e.what();
+        }
+        EXPECT_EQ(storedItems(), c.stored.isEmpty() ? QStringList{QStringLiteral("OLD-1")} : c.stored);
+        database().exec("DELETE FROM pos_product");
+    }
 }
