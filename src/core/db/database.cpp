@@ -100,8 +100,13 @@ Database Database::openReadOnly(const QString &path)
 
 Database Database::openWith(const QString &path, int flags)
 {
+    // A long write commits on a pool thread over the window's own connection, and background reads
+    // hand their connection between threads: every connection is serialized by SQLite itself. A
+    // library built without any thread safety ignores that flag, so it is refused here instead.
+    if (sqlite3_threadsafe() == 0)
+        throw DbError(QStringLiteral("cannot open %1: the SQLite library was built without thread safety").arg(path));
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     Database db;
     db.m_handle.reset(raw);
     if (rc != SQLITE_OK)

@@ -54,8 +54,9 @@ public:
     void commit();
     // Commits on a pool thread while the event loop turns: a commit of many rows writes the pages
     // out and waits for the disk, which on a busy machine takes longer than a turn of the loop
-    // may. Writes from elsewhere stay refused until it ends; a statement of the window's thread
-    // meanwhile waits for the connection (SQLite serializes the uses of one connection). Closing
+    // may (an import's commit blocked the window 117-250 ms there). Writes from elsewhere stay
+    // refused until it ends; a statement of the window's thread meanwhile waits for the connection
+    // (every connection is opened serialized, SQLITE_OPEN_FULLMUTEX, see Database). Closing
     // the connection waits for the commit, whose outcome stands. Throws DbError as commit() does.
     [[nodiscard]] QCoro::Task<void> commitOffThread();
 
