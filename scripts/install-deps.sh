@@ -5,6 +5,8 @@
 # Idempotent: on a ready machine it only asks dpkg and checks one checksum.
 #   --fuzz  also clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh); CI's build and
 #           tests do not need them.
+#   --app   only what building and starting the app needs (./run.sh): not the test servers,
+#           which need Node.js 20 or later.
 set -euo pipefail
 
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +15,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
-  libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev libfontconfig-dev
+  libsodium-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-multimedia-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
@@ -21,9 +23,11 @@ packages=(
   curl ca-certificates xz-utils
   dbus-daemon gnome-keyring libsecret-1-0
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+app_only=false
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --app) app_only=true ;;
+esac
 
 sudo_cmd=()
 [[ "$(id -u)" -eq 0 ]] || sudo_cmd=(sudo)
@@ -64,6 +68,10 @@ if [[ ! -f "$qjs_dir/.ok-$qjs_version" ]]; then
   rm -rf "$qjs_dir"
   mv "$tmp/src" "$qjs_dir"
   touch "$qjs_dir/.ok-$qjs_version"
+fi
+
+if [[ "$app_only" == true ]]; then
+  exit 0
 fi
 
 # The OData server's packages come from the npm registry (npm comes with the machine's Node.js;
