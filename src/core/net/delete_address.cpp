@@ -78,12 +78,15 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
                     + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id,
                 true};
     }
-    case backend::FormRoad::sap:
-    case backend::FormRoad::salesForceOrQuickBooks:
+    case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
+        const QString own = entityPath.isEmpty() && document.fullEntityPath ? *document.fullEntityPath : entityPath;
+        return {onInstanceOrRefused(instance, definition, own)};
+    }
+    case backend::FormRoad::salesForceOrQuickBooks:
         if (entityPath.isEmpty() && document.fullEntityPath)
-            return {onInstanceOrRefused(instance, definition, *document.fullEntityPath)};
-        return {onInstanceOrRefused(instance, definition, entityPath)};
+            return {*document.fullEntityPath};
+        return {entityPath};
     case backend::FormRoad::local:
     case backend::FormRoad::other:
         break;
