@@ -14,6 +14,8 @@
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
+#include "core/form/line_actions.h"
+#include "core/form/line_headers.h"
 #include "core/record/rest_cloud.h"
 #include "core/reports/chart_loading.h"
 #include "core/lov/lov_cloud.h"
@@ -26,6 +28,7 @@
 #include "core/metadata/rest_type.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/search/result_row_menu.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
 #include "core/search/search_screen_actions.h"
@@ -171,6 +174,61 @@ protected:
     {
         if (const std::optional<QString> tag = serverTag(id))
             (void)awaitTask(connector()->delete_(address(QStringLiteral("Orders(%1)").arg(id)), tag), kCallTimeout);
+    }
+
+    // What reached the server since the last look, as the server recorded it.
+    struct Sent {
+        QString method;
+        QString host;
+        QString path;  // percent-decoded, without the query
+        QString ifMatch;
+        int status = 0;
+    };
+    QList<Sent> wire() const
+    {
+        const QString at = QStringLiteral("http://127.0.0.1:%1/_wire").arg(ODataServer::ports[road().port]);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(at)), kCallTimeout);
+        QList<Sent> sent;
+        if (!reply)
+            return sent;
+        for (const Value &entry : value::parse(reply->body).value_or(Value::array())) {
+            const QString url = value::toQString(entry["url"]);
+            sent.append({value::toQString(entry["method"]), value::toQString(entry["host"]),
+                         QUrl::fromPercentEncoding(url.section(QLatin1Char('?'), 0, 0).toUtf8()),
+                         value::toQString(entry["ifMatch"]), entry.value("status", 0)});
+        }
+        return sent;
+    }
+    // The requests of one method that reached a path.
+    static QList<Sent> to(const QList<Sent> &sent, const QString &method, const QString &path)
+    {
+        QList<Sent> found;
+        for (const Sent &one : sent)
+            if (one.method == method && one.path == path)
+                found.append(one);
+        return found;
+    }
+    QString instanceHost() const { return QStringLiteral("127.0.0.1:%1").arg(ODataServer::ports[road().port]); }
+    // The path a record's address has on this road's service ("/odata/v2/orders/Orders(5)").
+    QString pathOf(const QString &entityPath) const { return QUrl(address(entityPath)).path(); }
+
+    // The lines of an order as an entity of their own, keyed by the order and the line number.
+    std::shared_ptr<EntityDefinition> lineDefinition() const
+    {
+        auto lines = std::make_shared<EntityDefinition>(QStringLiteral("OrderLines"), QStringLiteral("orders"), road().kind);
+        if (sap())
+            lines->pathPreFix = QString::fromLatin1(road().service) + QLatin1Char('/');
+        lines->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+            orderField("order_ID", InputType::number, true), orderField("lineNo", InputType::number, true),
+            orderField("item", InputType::textField)});
+        return lines;
+    }
+    void createLine(int order, int lineNo) const
+    {
+        const RestResponse created = awaitTask(
+            connector()->post(address(QStringLiteral("OrderLines")), Value{{"order_ID", order}, {"lineNo", lineNo}, {"item", "L"}}),
+            kCallTimeout);
+        ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
 
     static ChildForms &childFormsOfTest(FormHeader &document)
@@ -461,6 +519,141 @@ TEST_P(ODataRoads, AnSapRecordOpensWithARefusedListShowsItsValuesAndLoadsItsLine
     EXPECT_ANY_THROW((void)awaitTask(RestCloud(document, refused, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(),
                                      kCallTimeout));
     EXPECT_EQ(refused->status, FormHeaderStatus::loadingFailed);
+}
+
+// Every road that acts on one row of a result, a lines tab or a child form: the server sees one
+// request, on the instance's own host (a V2 service names itself "localhost" in its links), at the
+// row's own address (a V4 row in minimal metadata carries none: its keys make it), carrying the
+// tag the row was read with. A delete sent to a collection is refused before anything is sent.
+TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
+{
+    const bool dynamics = road().kind == EntityType::msDynamics;
+    const int id = road().firstOrderId + 60;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Rows %1").arg(QString::fromLatin1(road().name)));
+    for (int lineNo = 1; lineNo <= 3; ++lineNo)
+        createLine(id, lineNo);
+    const QString orderPath = pathOf(dynamics ? QStringLiteral("Orders(ID=%1)").arg(id) : QStringLiteral("Orders(%1)").arg(id));
+    const auto linePath = [&](int lineNo) { return pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=%2)").arg(id).arg(lineNo)); };
+
+    // The order as a search finds it.
+    InstalledSearchFakes fakes;
+    QObject context;
+    auto form = FormHeader::noParams();
+    auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
+    key->inputType = InputType::number;
+    key->isValueChanged = true;
+    form->formFields->push_back(key);
+    form->fieldTexts->setText(*key, QString::number(id));
+    auto words = FormHeader::noParams();
+    auto menu = std::make_shared<MenuPath>();
+    const std::shared_ptr<EntityDefinition> orders = definition();
+    SearchScreenActions actions(true, orders, form, words, &context, [] { return true; }, menu, m_instance);
+    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
+    ASSERT_FALSE(told.has_value()) << told->toStdString();
+    ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
+    const Value row = actions.searchResultService->searchResult->items->front();
+    const QString link = ResultRowMenu::rowLink(orders.get(), row, m_instance.get());
+    ASSERT_FALSE(link.isEmpty()) << "the row names its record: " << value::dump(row).toStdString();
+
+    // View and Fetch & View read the record at the row's address.
+    (void)wire();
+    for (const bool fetch : {false, true}) {
+        SCOPED_TRACE(fetch ? "Fetch & View" : "View");
+        CacheState::instance().formHeaderMap.clear();
+        auto service = serviceFor(link);
+        const FormHeaderEvent event = fetch ? FormHeaderEvent(FetchFormHeaderEvent{}) : FormHeaderEvent(GetFormHeaderEvent{});
+        const std::shared_ptr<FormHeader> viewed = awaitTask(service->getFormHeaderData(service->newDocument(), event), kCallTimeout);
+        EXPECT_EQ(viewed->status, FormHeaderStatus::loaded) << viewed->statusMessage.value_or(QString()).toStdString();
+        const QList<Sent> reads = to(wire(), QStringLiteral("GET"), orderPath);
+        ASSERT_EQ(reads.size(), 1);
+        EXPECT_EQ(reads.front().host, instanceHost());
+    }
+
+    // The lines as the record's lines tab reads them, each line a document of its own.
+    auto tab = FormHeader::withEntity(address(QStringLiteral("Orders(%1)/Lines").arg(id)), lineDefinition());
+    auto order = open(id);
+    const Value read = awaitTask(RestCloud(order, tab, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(), kCallTimeout);
+    const Value items = read.value("items", Value::array());
+    ASSERT_EQ(items.size(), 3u) << value::dump(read).toStdString();
+    LineHeaders::buildFormsForMultipleLines(m_instance, *tab, items, order);
+    ASSERT_EQ(tab->formLines->size(), 3u);
+    const auto lineOf = [&](int lineNo) -> std::pair<Value, std::shared_ptr<FormHeader>> {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (value::toQString(items[i]["lineNo"]).toInt() == lineNo)
+                return {items[i], (*tab->formLines)[i]};
+        return {Value(), nullptr};
+    };
+
+    // A delete naming the lines' collection is refused, and nothing is sent.
+    (void)wire();
+    auto collection = FormHeader::withData(std::make_shared<Value>(items[0]), lineDefinition());
+    EXPECT_ANY_THROW((void)awaitTask(serviceFor(tab->entityPath)->deleteForExternalEntities(collection, *tab->entityPath), kCallTimeout));
+    EXPECT_EQ(to(wire(), QStringLiteral("DELETE"), QUrl(*tab->entityPath).path()).size(), 0);
+
+    struct Delete {
+        const char *road;
+        int lineNo;  // 0: the searched order itself
+        std::function<void()> send;
+    };
+    const std::vector<Delete> deletes{
+        {"lines-tab delete", 1,
+         [&] {
+             const auto [item, line] = lineOf(1);
+             const std::optional<QString> at = LineActions::deleteAddressOf(item, *line, m_instance.get());
+             ASSERT_TRUE(at.has_value());
+             (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, item, *at), kCallTimeout);
+         }},
+        {"line form delete", 2,
+         [&] {
+             const auto [item, line] = lineOf(2);
+             line->formData = std::make_shared<Value>(item);
+             auto service = std::make_shared<FormHeaderService>(FormHeaderService::Params{m_instance, line->entityDefinition, line->entityPath, true});
+             (void)awaitTask(service->deleteFormHeaderData(line), kCallTimeout);
+         }},
+        {"child-row delete", 3,
+         [&] {
+             // A child form's own path is the navigation collection of the record.
+             const auto [item, line] = lineOf(3);
+             const std::optional<QString> at = LineActions::deleteAddressOf(item, *tab, m_instance.get());
+             ASSERT_TRUE(at.has_value());
+             (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, tab->entityDefinition, item, *at), kCallTimeout);
+         }},
+        {"search-row delete", 0,
+         [&] {
+             auto service = serviceFor(link);
+             auto document = service->newDocument();
+             document->formData = std::make_shared<Value>(row);
+             document->entityDefinition = orders;
+             (void)awaitTask(service->deleteFromSearchResultScreen(document), kCallTimeout);
+         }},
+    };
+    for (const Delete &d : deletes) {
+        SCOPED_TRACE(d.road);
+        // Only a Dynamics line's document holds its own address (an SAP line's is its link).
+        if (d.lineNo == 2 && !dynamics)
+            continue;
+        const Value deleted = d.lineNo ? lineOf(d.lineNo).first : row;
+        const std::optional<QString> tag = ODataReply::entityTagOfRecord(deleted);
+        ASSERT_TRUE(tag.has_value()) << value::dump(deleted).toStdString();
+        (void)wire();
+        d.send();
+        // A CSRF session whose token expired refuses the first change (403) and takes it again.
+        QList<Sent> deletesSent;
+        for (const Sent &one : wire()) {
+            if (one.method != QLatin1String("DELETE"))
+                continue;
+            EXPECT_EQ(one.host, instanceHost());
+            if (one.status != 403 || road().port != ODataServer::expiringCsrf)
+                deletesSent.append(one);
+        }
+        ASSERT_EQ(deletesSent.size(), 1);
+        EXPECT_EQ(deletesSent.front().status, 204);
+        EXPECT_EQ(deletesSent.front().host, instanceHost());
+        EXPECT_EQ(deletesSent.front().path, d.lineNo ? linePath(d.lineNo) : orderPath);
+        EXPECT_EQ(deletesSent.front().ifMatch, *tag) << "the tag the row was read with, never *";
+    }
+    EXPECT_TRUE(serverRecord(id).is_null()) << "the order is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,7 @@
 // lines, OData V4 under /odata/v4/orders (and /data/, where Finance and Operations keeps its
 // entities) and V2 under /odata/v2/orders. V2 changes answer 204 without a tag, as SAP gateways
 // do; V4 changes carrying bookkeeping members are refused (400); a list the clerk may not read
-// ("Restricted") is refused (403); a V4 change sending a number as text, or a V4 filter comparing
+// ("Restricted") is refused (403); orders and their lines carry entity tags; a V4 change sending a number as text, or a V4 filter comparing
 // a number with a text, is refused (400). Products
 // are what a point-of-sale catalogue reads, more of them than one page holds.
 // It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
@@ -112,7 +112,24 @@ function v4NumbersComparedWithNumbers(req, res, next) {
   next()
 }
 
+// What reached the server from its clients (not the V2 adapter's own requests), for the tests to
+// read from "/_wire" (which hands the list out and empties it): method, the Host header, the path
+// as sent, the If-Match header and the status answered.
+const wire = []
+function recordWire(req, res, next) {
+  if (req.url === '/_wire') {
+    res.json(wire.splice(0))
+    return
+  }
+  if (req.headers['x-cds-odata-version'] === 'v2') return next()
+  const entry = { method: req.method, host: req.headers.host || '', url: req.url, ifMatch: req.headers['if-match'] || '', status: 0 }
+  wire.push(entry)
+  res.on('finish', () => { entry.status = res.statusCode })
+  next()
+}
+
 cds.on('bootstrap', (app) => {
+  app.use(recordWire)
   app.use(financeRoot)
   app.use(v4NumbersComparedWithNumbers)
   app.use(csrfSession)
@@ -122,8 +139,8 @@ cds.on('bootstrap', (app) => {
 
 cds.on('serving', (srv) => {
   if (srv.name !== 'OrdersService') return
-  srv.before(['UPDATE', 'DELETE'], 'Orders', (req) => {
-    if (!req.headers['if-match']) req.reject(428, 'An If-Match header is required to change an order')
+  srv.before(['UPDATE', 'DELETE'], ['Orders', 'OrderLines'], (req) => {
+    if (!req.headers['if-match']) req.reject(428, 'An If-Match header is required to change an order or a line')
   })
   // A strict server: what a client read as bookkeeping ("@odata.*", "__metadata", links that were
   // not expanded) is no value of the record. (V2 bodies reach here converted by the adapter.)
@@ -148,7 +165,7 @@ cds.on('serving', (srv) => {
         return req.reject(400, `"${key}" is a number; "${body[key]}" is text`)
     }
   })
-  srv.before(['CREATE', 'UPDATE'], 'Orders', (req) => {
+  srv.before(['CREATE', 'UPDATE'], ['Orders', 'OrderLines'], (req) => {
     req.data.revision = cds.utils.uuid()
   })
 })

@@ -241,14 +241,14 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
             LineActions::noticeDone(request.context, deleted, QStringLiteral("Delete failed: the field was not removed."));
             break;
         }
-        const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child);
+        std::shared_ptr<AppInstance> instance = request.appInstance;
+        if (!instance && child->entityDefinition)
+            instance = SessionState::getAppInstance(child->entityDefinition->entityType);
+        const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child, instance.get());
         if (!address) {
             LineActions::notice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), LineActions::kNoticeRed);
             break;
         }
-        std::shared_ptr<AppInstance> instance = request.appInstance;
-        if (!instance && child->entityDefinition)
-            instance = SessionState::getAppInstance(child->entityDefinition->entityType);
         ConfirmedDelete deletion;
         if (instance)
             deletion = [instance, definition = child->entityDefinition, row = request.lineData, link = *address,

@@ -1,5 +1,6 @@
 #include "core/form/form_header_service.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/form/document_instance.h"
@@ -10,6 +11,7 @@
 #include "core/form/form_service_kinds.h"
 #include "core/form/form_service_outputs.h"
 #include "core/form/form_validation.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
@@ -19,6 +21,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/delete_address.h"
+#include "core/net/row_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"
 
@@ -171,6 +174,14 @@ QString answerText(const std::optional<FormHeaderService::DeleteAnswer> &answer)
     if (const bool *done = std::get_if<bool>(&*answer))
         return *done ? QStringLiteral("true") : QStringLiteral("false");
     return std::get<QString>(*answer);
+}
+
+// Whether the document's back end addresses records the OData way ("Set(key)").
+bool namesODataEntities(const FormHeader &document)
+{
+    const std::optional<EntityType> kind = document.entityDefinition ? document.entityDefinition->entityType : std::nullopt;
+    const backend::Family family = backend::profile(kind).family;
+    return family == backend::Family::sap || family == backend::Family::dynamics;
 }
 
 QString fileMessage(const QString &path)
@@ -472,14 +483,39 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
             document->fullEntityPath = target.address;
         address = target.address;
     }
+    // A delete names one record: an OData collection address (a navigation such as
+    // ".../Orders(7)/Lines") would remove every line of it on a service that takes collection deletes.
+    if (namesODataEntities(*document) && !RowAddress::namesOneEntity(address))
+        throw serviceFailure(QStringLiteral("The delete was not sent: %1 names no single record").arg(address));
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
-    const RestResponse response = co_await connector->delete_(address, entityTag);
+    std::optional<RestResponse> response;
+    std::optional<OutcomeUnknownError> cutOff;
+    try {
+        response = co_await connector->delete_(address, entityTag);
+    } catch (const OutcomeUnknownError &error) {
+        cutOff = error;
+    }
+    if (cutOff) {
+        // The record may be gone or not: no copy read before may be saved or shown as it is.
+        markOutcomeUnknown(*document, address);
+        throw *cutOff;
+    }
     // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.
-    if (!response.isSuccess())
-        throw DeleteRefused(response.statusCode, response.body);
-    DeleteAnswer answer = response.body;
+    if (!response->isSuccess())
+        throw DeleteRefused(response->statusCode, response->body);
+    DeleteAnswer answer = response->body;
     co_return answer;
+}
+
+void FormHeaderService::markOutcomeUnknown(FormHeader &document, const QString &address) const
+{
+    document.lastChangeOutcomeUnknown = true;
+    // The open form of the record holds the copy kept for later opens (or the document itself):
+    // marked, it refuses to save, and the next open reads the record again.
+    for (const QString &key : {cacheKeyOf(document), cacheKey(cacheInstanceCode(document), FormServiceKinds::kindOf(document), address)})
+        if (const std::shared_ptr<FormHeader> stored = CacheState::instance().formHeaderMap.value(key))
+            stored->lastChangeOutcomeUnknown = true;
 }
 
 QCoro::Task<QString> FormHeaderService::deleteFromSearchResultScreen(std::shared_ptr<FormHeader> document)

@@ -108,6 +108,9 @@ private:
     QCoro::Task<std::shared_ptr<FormHeader>> loadFromBackEndOrCache(Road road, std::shared_ptr<FormHeader> document,
                                                                     FormHeaderEvent event);
     void rememberLoaded(const std::shared_ptr<FormHeader> &document) const;
+    // After a delete whose answer was cut off: the document and the copy kept for later opens of
+    // the record (by its own path and by the address the delete went to) are marked uncertain.
+    void markOutcomeUnknown(FormHeader &document, const QString &address) const;
     QCoro::Task<std::shared_ptr<FormHeader>> prepareNewRecord(Road road, std::shared_ptr<FormHeader> document);
 
     Params m_params;

@@ -16,6 +16,8 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
+#include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/rules/formula_field.h"
 #include "core/rules/js_service.h"
 #include "core/session/session_state.h"
@@ -346,7 +348,7 @@ bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader)
         && FormHeaderRepositoryLocal::tableNameOf(tabHeader->entityDefinition->entityPath) == kName;
 }
 
-std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader)
+std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader, const AppInstance *instance)
 {
     std::optional<QString> address;
     if (const Value *links = value::find(lineMap, "links"); links && links->is_array())
@@ -358,20 +360,31 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
         }
     if (address)
         return address;
-    const EntityDefinition *definition = lineHeader.entityDefinition.get();
-    // An SAP record names its own address in its metadata.
-    if (definition && backend::profile(definition->entityType).family == backend::Family::sap) {
-        const Value *metadata = value::find(lineMap, "__metadata");
-        const Value *uri = metadata && metadata->is_object() ? value::find(*metadata, "uri") : nullptr;
-        if (uri && lineValueIsSet(*uri))
-            return value::toQString(*uri);
+    const std::shared_ptr<EntityDefinition> definition = lineHeader.entityDefinition;
+    if (!definition)
+        return std::nullopt;
+    const backend::Family family = backend::profile(definition->entityType).family;
+    if (family != backend::Family::sap && family != backend::Family::dynamics)
+        return std::nullopt;
+    // The link the server wrote into the row, on the instance's own origin.
+    if (RowAddress::serverLink(lineMap)) {
+        EntityDefinition base = EntityDefinition::withCopy(*definition);
+        return RowAddress::of(lineMap, base, instance);
     }
-    const bool dynamics = definition
-        && (definition->entityType == EntityType::msDynamics || definition->entityType == EntityType::msDynamicsBusiness);
-    if (dynamics && lineHeader.entityPath && StringExtension::isNotNull(*lineHeader.entityPath)
-        && lineHeader.entityPath->contains(QLatin1Char('(')))
-        return lineHeader.entityPath;
-    return std::nullopt;
+    // A Dynamics line's document was given its key path; a tab's or child form's own path is a
+    // collection (".../Orders(7)/Lines"), never a line's address.
+    const QString own = lineHeader.entityPath.value_or(QString());
+    if (family == backend::Family::dynamics && RowAddress::namesOneEntity(own)) {
+        if (!RowAddress::isWhole(own))
+            return net::getFullEntityUrl(instance, definition.get(), {.entityPath = own});
+        const std::optional<QString> entity = RowAddress::entityAddress(*definition, instance);
+        return entity ? RowAddress::onInstance(own, *entity) : std::nullopt;
+    }
+    // Otherwise the row's keys on its entity.
+    EntityDefinition keyed = EntityDefinition::withCopy(*definition);
+    if (RowAddress::namesOneEntity(keyed.entityPath.value_or(QString())))
+        return std::nullopt;
+    return RowAddress::of(lineMap, keyed, instance);
 }
 
 bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
@@ -425,15 +438,16 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     }
     const EntityDefinition *definition = request.lineHeader->entityDefinition.get();
     const bool local = definition && definition->entityType == EntityType::local;
-    const std::optional<QString> address = local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader);
+    std::shared_ptr<AppInstance> instance = request.instance;
+    if (!instance && local)
+        instance = SessionState::defaultLocalInstance();
+    const std::optional<QString> address =
+        local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader, instance.get());
     if (!local && !address) {
         outcome.message = QStringLiteral("Delete refused: the line has no address of its own.");
         LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);
         co_return outcome;
     }
-    std::shared_ptr<AppInstance> instance = request.instance;
-    if (!instance && local)
-        instance = SessionState::defaultLocalInstance();
     std::unique_ptr<ProgressHandle> progress =
         dialogs.showProgressPopUp(request.context, QStringLiteral("Action in progress"));
     try {

@@ -1,9 +1,11 @@
 #include "core/lov/lov_picker_query.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/db/schema_inspector.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
@@ -14,12 +16,15 @@
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
 #include "core/net/path_params.h"
+#include "core/net/query_dialects.h"
 #include "core/net/rest_result.h"
 #include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
+
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcLovPicker, "pontum.lov.picker")
 
@@ -56,68 +61,6 @@ QString joiner(const QString &address)
     if (address.endsWith(QLatin1Char('?')) || address.endsWith(QLatin1Char('&')))
         return {};
     return QStringLiteral("&");
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString word(const SearchCriteria &c)
-{
-    const QString w = c.condition.trimmed();
-    return w.isEmpty() ? QStringLiteral("=") : w;
-}
-
-QString serviceNowCondition(const SearchCriteria &c)
-{
-    static const QHash<QString, QString> ops{{QStringLiteral("="), QStringLiteral("=")},
-                                             {QStringLiteral("!="), QStringLiteral("!=")},
-                                             {QStringLiteral(">"), QStringLiteral(">")},
-                                             {QStringLiteral(">="), QStringLiteral(">=")},
-                                             {QStringLiteral("<"), QStringLiteral("<")},
-                                             {QStringLiteral("<="), QStringLiteral("<=")},
-                                             {QStringLiteral("STARTS_WITH"), QStringLiteral("STARTSWITH")},
-                                             {QStringLiteral("ENDS_WITH"), QStringLiteral("ENDSWITH")},
-                                             {QStringLiteral("CONTAINS"), QStringLiteral("LIKE")},
-                                             {QStringLiteral("%"), QStringLiteral("LIKE")}};
-    const QString value = c.fieldValue.value_or(QString());
-    // "^" would end the condition and start another (even doubled: "^^NQ" still opens a new query).
-    net::refuseInServiceNowQuery(c.fieldName, value);
-    return c.fieldName + ops.value(word(c), QStringLiteral("=")) + value;
-}
-
-QString odataCondition(const SearchCriteria &c)
-{
-    QString v = c.fieldValue.value_or(QString());
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString quoted = QLatin1Char('\'') + v + QLatin1Char('\'');
-    static const QHash<QString, QString> ops{{QStringLiteral("="), QStringLiteral("eq")},
-                                             {QStringLiteral("!="), QStringLiteral("ne")},
-                                             {QStringLiteral(">"), QStringLiteral("gt")},
-                                             {QStringLiteral(">="), QStringLiteral("ge")},
-                                             {QStringLiteral("<"), QStringLiteral("lt")},
-                                             {QStringLiteral("<="), QStringLiteral("le")}};
-    const QString w = word(c);
-    if (w == QLatin1String("STARTS_WITH"))
-        return QStringLiteral("startswith(%1,%2)").arg(c.fieldName, quoted);
-    if (w == QLatin1String("ENDS_WITH"))
-        return QStringLiteral("endswith(%1,%2)").arg(c.fieldName, quoted);
-    if (w == QLatin1String("CONTAINS") || w == QLatin1String("%"))
-        return QStringLiteral("contains(%1,%2)").arg(c.fieldName, quoted);
-    return c.fieldName + QLatin1Char(' ') + ops.value(w, QStringLiteral("eq")) + QLatin1Char(' ') + quoted;
-}
-
-QString oracleCondition(const SearchCriteria &c)
-{
-    static const QStringList plain{QStringLiteral("="), QStringLiteral("!="), QStringLiteral(">"),
-                                   QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
-    const QString w = word(c);
-    const QString value = c.fieldValue.value_or(QString());
-    // The value stands quoted, as the search form writes it; the query has no escape inside the
-    // quotes, so what would end the literal or the condition is refused.
-    net::refuseInOracleQuery(c.fieldName, value);
-    return c.fieldName + (plain.contains(w) ? w : QStringLiteral("=")) + QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
 std::optional<QString> joinedSpec(const Value &row, const QString &spec)
@@ -165,28 +108,44 @@ QString withPaging(std::optional<EntityType> kind, QString address, int pageInde
 }
 
 QString withConditions(std::optional<EntityType> kind, const QString &address,
-                       const std::vector<SearchCriteria> &conditions)
+                       const std::vector<SearchCriteria> &conditions, std::optional<int> odataVersion)
 {
-    if (conditions.empty() || kind == EntityType::salesForce || kind == EntityType::quickBooks)
+    if (conditions.empty())
         return {};
-    QStringList parts;
-    const auto start = [&](const QString &key) {
-        return (address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + key;
-    };
-    if (kind == EntityType::serviceNow) {
-        for (const auto &c : conditions)
-            parts << serviceNowCondition(c);
-        return start(QStringLiteral("sysparm_query=")) + encoded(parts.join(QLatin1Char('^')));
+    const backend::Profile &profile = backend::profile(kind);
+    const QString start = address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
+    if (profile.search == backend::SearchDialect::serviceNow)
+        return start + QStringLiteral("sysparm_query=") +
+               SearchDialects::findQueryStringSearchCriteriaListForServiceNow(conditions);
+    if (profile.family == backend::Family::sap || profile.family == backend::Family::dynamics)
+        return start + QStringLiteral("$filter=") +
+               SearchDialects::findQueryStringSearchCriteriaListForODATA(conditions, kind, odataVersion);
+    if (profile.search == backend::SearchDialect::soql || profile.search == backend::SearchDialect::quickBooksQuery) {
+        // The conditions belong to the query text, before its page-size part.
+        const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
+                              address.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
+        return (hasWhere ? QStringLiteral("+AND") : QStringLiteral("+WHERE")) +
+               SearchDialects::findQueryStringSearchCriteriaList(conditions);
     }
-    if (isOData(kind)) {
-        for (const auto &c : conditions)
-            parts << odataCondition(c);
-        return start(QStringLiteral("$filter=")) + encoded(parts.join(QStringLiteral(" and ")));
+    const QString text = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, kind);
+    if (kind == EntityType::oracleCloud && address.contains(QLatin1String("?q=")))
+        return QLatin1Char(';') + text;
+    return (address.contains(QLatin1String("?q=")) ? QStringLiteral("&") : QStringLiteral("?q=")) + text;
+}
+
+void typeConditions(Conditions &conditions, const EntityDefinition *definition)
+{
+    if (!definition || !definition->formFields)
+        return;
+    for (SearchCriteria &condition : conditions) {
+        if (condition.valueKind != SearchCriteria::ValueKind::unknown)
+            continue;
+        for (const auto &field : std::as_const(*definition->formFields))
+            if (field && field->name == condition.fieldName) {
+                condition.valueKind = SearchDialects::valueKindOf(field->inputType);
+                break;
+            }
     }
-    for (const auto &c : conditions)
-        parts << oracleCondition(c);
-    const QString rendered = encoded(parts.join(QLatin1Char(';')));
-    return address.contains(QStringLiteral("?q=")) ? QStringLiteral("&") + rendered : QStringLiteral("?q=") + rendered;
 }
 
 std::optional<std::pair<QString, QString>> fieldValueAndText(const Value &row, const QString &labelSpec,
@@ -268,8 +227,10 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     const QString url = withPaging(kind, address + conditionText, pageIndex);
     const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
     std::vector<Value> rows;
-    if (!reply || reply->statusCode != 200)
-        co_return rows;
+    if (!reply)
+        throw std::runtime_error("The list of values could not be read: the server did not answer");
+    // A refusal says why, rather than showing an empty list.
+    ensureSuccess(*reply, QUrl(url).host());
     const auto decoded = value::parse(reply->body);
     if (!decoded)
         co_return rows;
@@ -323,6 +284,7 @@ QCoro::Task<CompletedSearchData> LovPageSearch::completeSearch(LovSearchRequest 
         QString address = request.lovPath;
         if (!address.startsWith(QLatin1String("http")))
             address = net::getEntitySearchUrl(instance.get(), data.entityDefinition.get()).value_or(QString());
+        LovPickerQuery::typeConditions(request.conditions, data.entityDefinition.get());
         data.rows = co_await LovPickerQuery::externalPage(instance, request.kind, address, request.conditions,
                                                           request.pageIndex);
     }

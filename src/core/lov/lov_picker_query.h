@@ -40,13 +40,20 @@ using Conditions = std::vector<SearchCriteria>;
 // address loses one trailing ";" first. Answers the whole address.
 [[nodiscard]] QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex);
 
-// The conditions in the query dialect of the kind, with the text that introduces them, ready to be
-// appended to the list address ("?sysparm_query=...", "?$filter=...", "?q=..." or "&..."); empty
-// without conditions and for kinds that take none (Salesforce, QuickBooks). Values are
-// percent-encoded; Oracle-style values stand quoted. A value the dialect cannot escape ("^" for
-// ServiceNow; ; , ' " \ in an Oracle-style query) throws net::UnsafeQueryValue naming the field.
+// The conditions in the query dialect of the kind, as a search writes them (SearchDialects), with
+// the text that introduces them, ready to be appended to the list address: "?sysparm_query=..."
+// (ServiceNow), "?$filter=..." (SAP and Dynamics; the contains form by `odataVersion` when given),
+// "+WHERE..." or "+AND..." in a Salesforce or QuickBooks query, ";..." after Oracle Cloud's own
+// "?q=", else "?q=..." or "&...". A comparison writes a number or a flag bare where the condition's
+// valueKind says the field holds one (typeConditions). Empty without conditions. A value the
+// dialect cannot escape throws net::UnsafeQueryValue naming the field.
 [[nodiscard]] QString withConditions(std::optional<EntityType> kind, const QString &address,
-                                     const std::vector<SearchCriteria> &conditions);
+                                     const std::vector<SearchCriteria> &conditions,
+                                     std::optional<int> odataVersion = std::nullopt);
+
+// Gives each condition whose kind of value is unknown the kind its field's input type says, by the
+// definition's fields (a number field's value is then written bare).
+void typeConditions(Conditions &conditions, const EntityDefinition *definition);
 
 // The value and display text of a row for a label spec and a value spec: a spec holding one of
 // "|", ".", "-", "_", "&" names several keys whose values are joined by it. Absent when the value
@@ -65,8 +72,9 @@ using Conditions = std::vector<SearchCriteria>;
                                            int pageIndex);
 
 // One page of a back end's list. Without an instance, the single row {"error": "Login to the
-// instance"}; for a refused value, the single row {"error": why}, and nothing is sent; a reply
-// other than a 200 or a map holding "items" gives no rows.
+// instance"}; for a refused value, the single row {"error": why}, and nothing is sent. A refused
+// read throws HttpError (its text says why), no answer a std::runtime_error; a reply without
+// "items" gives no rows.
 QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
                                              QString address, std::vector<SearchCriteria> conditions, int pageIndex);
 

@@ -5,6 +5,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/session/host_address.h"
 
 #include <stdexcept>
@@ -29,6 +30,20 @@ QString deleteHostOf(const AppInstance &instance)
     return host;
 }
 
+// A whole address the server wrote (an SAP record's own link) goes to the instance's own origin:
+// a gateway may name itself by a host the instance's credentials never go to. A link into another
+// service is refused. Other addresses stay as they are.
+QString onInstanceOrRefused(const AppInstance &instance, const EntityDefinition &definition, const QString &address)
+{
+    if (!RowAddress::isWhole(address))
+        return address;
+    const std::optional<QString> entity = RowAddress::entityAddress(definition, &instance);
+    const std::optional<QString> moved = entity ? RowAddress::onInstance(address, *entity) : std::nullopt;
+    if (!moved)
+        throw refusal(QStringLiteral("The record's address %1 is not on the instance's service").arg(address));
+    return *moved;
+}
+
 } // namespace
 
 DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document)
@@ -49,6 +64,9 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
         return {*address};
     }
     case backend::FormRoad::dynamics:
+        // A line's document holds its whole address already: it is never put behind the host again.
+        if (RowAddress::isWhole(entityPath))
+            return {onInstanceOrRefused(instance, definition, entityPath), true};
         return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance) + entityPath, true};
     case backend::FormRoad::serviceNow: {
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
@@ -60,9 +78,12 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
                     + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id,
                 true};
     }
-    case backend::FormRoad::sap:
-    case backend::FormRoad::salesForceOrQuickBooks:
+    case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
+        const QString own = entityPath.isEmpty() && document.fullEntityPath ? *document.fullEntityPath : entityPath;
+        return {onInstanceOrRefused(instance, definition, own)};
+    }
+    case backend::FormRoad::salesForceOrQuickBooks:
         if (entityPath.isEmpty() && document.fullEntityPath)
             return {*document.fullEntityPath};
         return {entityPath};

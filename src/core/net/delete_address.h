@@ -17,8 +17,10 @@ struct DeleteAddress {
 // The delete address of `document` on `instance`, in the dialect of the document's kind: an
 // Oracle record's full path or its entity address; host, prefix and path for Dynamics; host,
 // prefix, table and sys_id for ServiceNow; the record's own (else its full) path for SAP,
-// Salesforce and QuickBooks. Throws std::runtime_error with the reason when the instance has no
-// host, the record has no address or key, or its kind is not deleted on a back end.
+// Salesforce and QuickBooks. A whole address already given (a Dynamics line's) is never prefixed
+// again; an SAP link naming another host for the same service goes to the instance's own host.
+// Throws std::runtime_error with the reason when the instance has no host, the record has no
+// address or key, an SAP link leads into another service, or its kind is not deleted on a back end.
 [[nodiscard]] DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document);
 
 } // namespace net

@@ -222,6 +222,33 @@ std::optional<QString> getLovSearchUrl(const AppInstance *appInstance, const Ent
            UrlEncoding::encodeComponent(entityName);
 }
 
+QString keyLiteral(const MenuFormField &field, const Value &value)
+{
+    const QString text = value::toQString(value);
+    if (field.inputType == InputType::number && isNumber(value))
+        return UrlEncoding::encodeComponent(text);
+    return QLatin1Char('\'') + UrlEncoding::encodeComponent(UrlEncoding::odataLiteralBody(text)) + QLatin1Char('\'');
+}
+
+std::optional<QString> keyPredicate(EntityDefinition &definition, const Value &record)
+{
+    QStringList pairs;
+    QString single;
+    for (const auto &field : keyFieldsOf(definition)) {
+        if (!field || !field->name)
+            continue;
+        const Value *v = value::find(record, toStd(*field->name));
+        // A predicate missing a key would name another record, or none.
+        if (!v || v->is_null() || v->is_object() || v->is_array() || value::toQString(*v).isEmpty())
+            return std::nullopt;
+        single = keyLiteral(*field, *v);
+        pairs.append(*field->name + QLatin1Char('=') + single);
+    }
+    if (pairs.isEmpty())
+        return std::nullopt;
+    return QLatin1Char('(') + (pairs.size() == 1 ? single : pairs.join(QLatin1Char(','))) + QLatin1Char(')');
+}
+
 std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record)
 {
     std::optional<QString> key;
@@ -249,12 +276,7 @@ std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Va
             const Value *v = value::find(record, toStd(*field->name));
             if (!v)
                 continue;
-            const QString text = value::toQString(*v);
-            if (field->inputType == InputType::number && isNumber(*v))
-                pairs.append(*field->name + QLatin1Char('=') + UrlEncoding::encodeComponent(text));
-            else
-                pairs.append(*field->name + QStringLiteral("='") +
-                             UrlEncoding::encodeComponent(UrlEncoding::odataLiteralBody(text)) + QLatin1Char('\''));
+            pairs.append(*field->name + QLatin1Char('=') + keyLiteral(*field, *v));
         }
         if (pairs.isEmpty())
             return std::nullopt;

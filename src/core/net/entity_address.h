@@ -9,6 +9,7 @@
 
 class AppInstance;
 class EntityDefinition;
+class MenuFormField;
 
 // Addresses of entities and records in the dialect of each back-end kind.
 namespace net {
@@ -46,6 +47,15 @@ struct FullEntityUrlOptions {
 // The key of a ServiceNow record as a path segment (percent-encoded): the value of its last
 // primary-key field that the record holds. Fills the definition's key fields when needed.
 [[nodiscard]] std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record);
+
+// A key value as it stands in an OData key predicate: bare for a number field holding a plain
+// decimal, else a quoted literal with its quotes doubled; percent-encoded.
+[[nodiscard]] QString keyLiteral(const MenuFormField &field, const Value &value);
+
+// The key predicate of a record by the definition's key fields (filled from its primary-key fields
+// when needed): "(5)" or "('A-1')" for one key, "(order_ID=2,lineNo=1)" for several. Absent when the
+// definition names no key or the record lacks a key's value.
+[[nodiscard]] std::optional<QString> keyPredicate(EntityDefinition &definition, const Value &record);
 
 // The key path of a Dynamics record. Finance and Operations: entity path and the key predicate,
 // "SalesLines(dataAreaId='usmf',LineNumber=3)"; a number field whose value is not a number is

@@ -6,7 +6,9 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/session/host_address.h"
+#include "core/session/session_state.h"
 
 namespace ResultRowMenu {
 namespace {
@@ -142,8 +144,9 @@ QString rowLink(EntityDefinition *definition, const Value &row, const AppInstanc
     case EntityType::sapHana:
     case EntityType::sapHanaCloud:
     case EntityType::sapHanaCloudSimilar: {
-        const Value *meta = value::find(row, "__metadata");
-        return meta ? rowMenuText(value::find(*meta, "uri")) : QString();
+        // The row's own link (V2), its V4 id, else its keys: always on the instance's own host.
+        const std::shared_ptr<AppInstance> signedIn = instance ? nullptr : SessionState::getAppInstance(definition->entityType);
+        return RowAddress::of(row, *definition, instance ? instance : signedIn.get()).value_or(QString());
     }
     case EntityType::salesForce: {
         const Value *attributes = value::find(row, "attributes");

@@ -52,7 +52,9 @@ struct Rights {
 [[nodiscard]] bool opensThroughFormRoad(const EntityDefinition *definition);
 
 // The address of the row's record, resolved by the definition's kind; empty when the kind keeps
-// none in its rows (local tables, QuickBooks) or the row holds none.
+// none in its rows (local tables, QuickBooks) or the row holds none. An SAP row's address is its
+// own whole address on the instance (without an instance, on the kind's signed-in one):
+// RowAddress::of.
 [[nodiscard]] QString rowLink(EntityDefinition *definition, const Value &row, const AppInstance *instance);
 
 // The Salesforce record address: the attribute "url" already starts with the REST root

@@ -1,5 +1,6 @@
 #include "core/search/search_for_field.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/local_data_repository.h"
@@ -16,20 +17,11 @@
 #include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
 
+#include <QUrl>
+
 #include <stdexcept>
 
 namespace {
-
-bool isODataLookupKind(std::optional<EntityType> kind)
-{
-    const backend::Family family = backend::profile(kind).family;
-    return family == backend::Family::sap || family == backend::Family::dynamics;
-}
-
-QString lookupJoiner(const QString &address)
-{
-    return address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
-}
 
 // The values of the keys a spec names, joined by its separator; the last separator goes.
 QString joinedLookupSpec(const Value &row, const QString &spec, const QString &separator)
@@ -44,6 +36,22 @@ QString joinedLookupSpec(const Value &row, const QString &spec, const QString &s
     if (out.size() > 1 && out.contains(separator))
         out.chop(1);
     return out;
+}
+
+// The source's definition with its stored fields, so its conditions know each field's type (a
+// number is compared with a number); a copy, the menu path's own definition stays as it is.
+std::shared_ptr<EntityDefinition> withFieldsOf(const MenuPath &source)
+{
+    const std::shared_ptr<EntityDefinition> &definition = source.entityDefinition;
+    if (definition->formFields && !definition->formFields->isEmpty())
+        return definition;
+    auto typed = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*definition));
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    if (auto stored = MenuPathRepository::getMenuFields(source.id))
+        for (MenuFormField &field : *stored)
+            fields->append(std::make_shared<MenuFormField>(std::move(field)));
+    typed->formFields = fields;
+    return typed;
 }
 
 } // namespace
@@ -88,13 +96,7 @@ void SearchForField::findTargetMenuPath()
     const std::vector<MenuPath> rows = MenuPathRepository::find(query);
     if (rows.empty() || !rows.front().entityDefinition)
         return;
-    entityDefinition = rows.front().entityDefinition;
-    auto fields = std::make_shared<EntityDefinition::FieldList>();
-    if (auto stored = MenuPathRepository::getMenuFields(rows.front().id)) {
-        for (MenuFormField &field : *stored)
-            fields->append(std::make_shared<MenuFormField>(std::move(field)));
-    }
-    entityDefinition->formFields = fields;
+    entityDefinition = withFieldsOf(rows.front());
 }
 
 std::optional<InputType> SearchForField::inputTypeOf(const QString &fieldName) const
@@ -142,27 +144,7 @@ QString SearchForField::restAddress(std::optional<EntityType> kind, QString addr
                                     const std::vector<SearchCriteria> &criteria, int pageIndex,
                                     std::optional<int> odataVersion)
 {
-    if (!criteria.empty()) {
-        const backend::SearchDialect dialect = backend::profile(kind).search;
-        if (dialect == backend::SearchDialect::serviceNow) {
-            address += lookupJoiner(address) + QStringLiteral("sysparm_query=") +
-                       SearchDialects::findQueryStringSearchCriteriaListForServiceNow(criteria);
-        } else if (isODataLookupKind(kind)) {
-            address += lookupJoiner(address) + QStringLiteral("$filter=") +
-                       SearchDialects::findQueryStringSearchCriteriaListForODATA(criteria, kind, odataVersion);
-        } else if (dialect == backend::SearchDialect::soql || dialect == backend::SearchDialect::quickBooksQuery) {
-            // The conditions belong to the query text, before its page-size part.
-            const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
-                                  address.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
-            address += (hasWhere ? QStringLiteral("+AND") : QStringLiteral("+WHERE")) +
-                       SearchDialects::findQueryStringSearchCriteriaList(criteria);
-        } else if (kind == EntityType::oracleCloud && address.contains(QLatin1String("?q="))) {
-            address += QLatin1Char(';') + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(criteria, kind);
-        } else {
-            const QString text = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(criteria, kind);
-            address += (address.contains(QLatin1String("?q=")) ? QStringLiteral("&") : QStringLiteral("?q=")) + text;
-        }
-    }
+    address += LovPickerQuery::withConditions(kind, address, criteria, odataVersion);
     return LovPickerQuery::withPaging(kind, address, pageIndex);
 }
 
@@ -198,8 +180,10 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     const QString url = restAddress(entityType, address, list, pageIndex, version);
     const std::optional<RestResponse> reply = co_await connector->get(RestAddress(url));
     std::vector<Value> rows;
-    if (!reply || reply->statusCode != 200)
-        co_return rows;
+    if (!reply)
+        throw std::runtime_error("The list of values could not be read: the server did not answer");
+    // A refusal says why, rather than showing an empty list.
+    ensureSuccess(*reply, QUrl(url).host());
     const std::optional<Value> decoded = value::parse(reply->body);
     if (!decoded)
         throw std::runtime_error("The list's answer could not be read");
@@ -282,7 +266,7 @@ QCoro::Task<CompletedSearchData> SearchForFieldLookup::completeSearch(LovSearchR
     SearchForField lookup(request.instance, request.field, request.kind, request.lovPath, std::move(boxes),
                           request.pageIndex);
     if (request.lovMenuPath && request.lovMenuPath->entityDefinition)
-        lookup.entityDefinition = request.lovMenuPath->entityDefinition;
+        lookup.entityDefinition = withFieldsOf(*request.lovMenuPath);
     CompletedSearchData data = co_await lookup.completeSearch();
     if (!data.entityDefinition)
         data.entityDefinition = std::make_shared<EntityDefinition>(request.lovPath, std::nullopt, request.kind);

@@ -1,6 +1,7 @@
 #include "form_service_fixture.h"
 
 #include "core/connectors/connector_fakes.h"
+#include "core/connectors/http_error.h"
 #include "core/session/session_state.h"
 #include "support/printers.h"
 
@@ -149,6 +150,40 @@ TEST_F(FormServiceDelete, ADynamicsDeleteSendsTheLoadedEntityTagAndKeepsItsAddre
     EXPECT_EQ(sent.front().header("If-Match"), QByteArray("W/\"42\"")) << "the version the user loaded";
     EXPECT_EQ(server.requests().size(), 1u) << "no read for a tag that is known";
     EXPECT_EQ(s->formHeader()->fullEntityPath, url(QStringLiteral("/data/SalesOrders(1)")));
+}
+
+// A delete whose answer is cut off may or may not have removed the record: the form open on it
+// refuses to save on the version read before, and the next open reads the record again instead
+// of showing the copy kept from before.
+TEST_F(FormServiceDelete, ACutDeleteLeavesTheRecordToBeReadAgainBeforeItIsSavedOrShown)
+{
+    FakeResponse cut;
+    cut.dropConnection = true;
+    server.route("DELETE", "/data/SalesOrders(1)", cut);
+    repo.entityTag = QStringLiteral("W/\"42\"");
+    const auto instance = served(EntityType::msDynamics, QStringLiteral("D365"));
+    auto open = deletable(EntityType::msDynamics, QStringLiteral("SalesOrders(1)"), instance);
+    (void)awaitTask(open->getFormHeaderData(GetFormHeaderEvent{}));
+    ASSERT_EQ(repo.fetches, 1);
+
+    // The same record deleted from its row in the search results.
+    auto row = deletable(EntityType::msDynamics, QStringLiteral("SalesOrders(1)"), instance);
+    EXPECT_THROW((void)awaitTask(row->deleteFromSearchResultScreen()), OutcomeUnknownError);
+    EXPECT_EQ(server.requestsTo("/data/SalesOrders(1)").size(), 1u) << "sent once";
+
+    (*open->formHeader()->changedData)["status"] = "EDITED";
+    try {
+        (void)awaitTask(open->saveFormHeaderData());
+        ADD_FAILURE() << "the open form saved on the version read before the delete";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("Reopen the record"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(repo.calls.contains(QStringLiteral("save cloud")));
+
+    auto reopened = deletable(EntityType::msDynamics, QStringLiteral("SalesOrders(1)"), instance);
+    (void)awaitTask(reopened->getFormHeaderData(GetFormHeaderEvent{}));
+    EXPECT_EQ(repo.fetches, 2) << "read from the server, not the copy kept before the delete";
+    EXPECT_FALSE(reopened->formHeader()->lastChangeOutcomeUnknown);
 }
 
 // The instance form keeps the port apart from the host name; the delete goes to that port as the

@@ -7,6 +7,7 @@
 #include "core/form/form_screen_save.h"
 #include "core/form/line_actions.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/shell/dialog_service.h"
@@ -276,9 +277,9 @@ TEST_F(LineActionsTest, ALinesDeleteCarriesTheVersionItWasReadIn)
     auto tab = orderLines(EntityType::msDynamics);
     Value lineMap = (*tab->formData)["items"][0];
     lineMap["@odata.etag"] = "W/\"7\"";
-    lineMap["links"] = Value::array({Value{{"rel", "self"}, {"href", toStd(url(QStringLiteral("/lines/1")))}}});
+    lineMap["links"] = Value::array({Value{{"rel", "self"}, {"href", toStd(url(QStringLiteral("/data/Lines(1)")))}}});
     (*tab->formData)["items"][0] = lineMap;
-    server.route("DELETE", "/lines/1", FakeResponse::text("", 204));
+    server.route("DELETE", "/data/Lines(1)", FakeResponse::text("", 204));
     dialogs.confirmAnswers = {UserAction::Yes};
     LineActionRequest request = deleteRequest(tab, 0, lineMap);
     request.instance = instanceOf(EntityType::msDynamics);
@@ -289,27 +290,59 @@ TEST_F(LineActionsTest, ALinesDeleteCarriesTheVersionItWasReadIn)
     EXPECT_EQ(tab->formLines->size(), 1u);
 }
 
-// An SAP line carries its own address in its metadata; another kind's metadata is no address.
+// A line's delete address is its own, on the instance's host: an SAP line's link (whatever host
+// the gateway names itself by), a V4 line's keys, a Dynamics line's key path, never the collection
+// its tab or child form reads, and never another kind's metadata.
 TEST(LineDeleteAddress, ComesFromTheShapeOfTheLinesBackEnd)
 {
     struct Case {
         const char *what;
         EntityType kind;
+        const char *documentPath; // the line's (or the child form's) own path
         Value line;
         std::optional<QString> expected;
     };
     const std::string item = "https://h/API_SALES_ORDER_SRV/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')";
+    const QString onInstance = QStringLiteral("https://h/API_SALES_ORDER_SRV/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')");
+    const std::string internal = "http://gw-internal:8000/API_SALES_ORDER_SRV/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')";
     const std::vector<Case> cases{
-        {"SAP metadata", EntityType::sapHanaCloud, Value{{"__metadata", Value{{"uri", item}, {"etag", "W/\"2\""}}}},
-         QString::fromStdString(item)},
-        {"SAP without metadata", EntityType::sapHanaCloud, Value{{"Material", "M-20"}}, std::nullopt},
-        {"SAP metadata without an address", EntityType::sapHana, Value{{"__metadata", Value{{"uri", ""}}}}, std::nullopt},
-        {"metadata of another kind", EntityType::oracleCloud, Value{{"__metadata", Value{{"uri", item}}}}, std::nullopt},
+        {"SAP metadata", EntityType::sapHanaCloud, nullptr, Value{{"__metadata", Value{{"uri", item}, {"etag", "W/\"2\""}}}},
+         onInstance},
+        {"SAP link naming the gateway's internal host", EntityType::sapHanaCloud, nullptr,
+         Value{{"__metadata", Value{{"uri", internal}}}}, onInstance},
+        {"SAP V4 line by its keys", EntityType::sapHanaCloud, nullptr, Value{{"SalesOrder", "1"}, {"SalesOrderItem", "20"}},
+         onInstance},
+        {"SAP without keys or metadata", EntityType::sapHanaCloud, nullptr, Value{{"Material", "M-20"}}, std::nullopt},
+        {"SAP metadata without an address", EntityType::sapHana, nullptr, Value{{"__metadata", Value{{"uri", ""}}}}, std::nullopt},
+        {"metadata of another kind", EntityType::oracleCloud, nullptr, Value{{"__metadata", Value{{"uri", item}}}}, std::nullopt},
+        {"Dynamics line document's whole key path", EntityType::msDynamics, "https://h/data/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')",
+         Value{{"SalesOrder", "1"}, {"SalesOrderItem", "20"}},
+         QStringLiteral("https://h/data/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')")},
+        {"Dynamics child row: its keys, not the record's navigation", EntityType::msDynamics, "https://h/data/SalesOrders(1)/Lines",
+         Value{{"SalesOrder", "1"}, {"SalesOrderItem", "20"}},
+         QStringLiteral("https://h/data/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')")},
+        {"Dynamics child row without keys", EntityType::msDynamics, "https://h/data/SalesOrders(1)/Lines",
+         Value{{"Material", "M-20"}}, std::nullopt},
     };
+    AppInstance instance;
+    instance.hostName = QStringLiteral("https://h");
     for (const Case &c : cases) {
+        instance.type = c.kind;
         auto definition = std::make_shared<EntityDefinition>(QStringLiteral("A_SalesOrderItem"), std::nullopt, c.kind);
+        if (c.kind == EntityType::sapHanaCloud || c.kind == EntityType::sapHana)
+            definition->pathPreFix = QStringLiteral("API_SALES_ORDER_SRV/");
+        auto keyField = [](const char *name) {
+            auto f = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+            f->inputType = InputType::textField;
+            f->isPrimaryKey = true;
+            return f;
+        };
+        definition->formFields =
+            std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{keyField("SalesOrder"), keyField("SalesOrderItem")});
         const auto line = FormHeader::withData(std::make_shared<Value>(c.line), definition);
-        EXPECT_EQ(LineActions::deleteAddressOf(c.line, *line), c.expected) << c.what;
+        if (c.documentPath)
+            line->entityPath = QString::fromLatin1(c.documentPath);
+        EXPECT_EQ(LineActions::deleteAddressOf(c.line, *line, &instance), c.expected) << c.what;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "core/db/db_fixture.h"
+#include "core/connectors/http_error.h"
 #include "core/lov/lov_picker_query.h"
+#include "core/metadata/entity_definition.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/path_params.h"
+#include "core/net/query_dialects.h"
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -60,23 +63,61 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{EntityType::quickBooks, "http://h/query?query=select * from Item", 1,
                    "http://h/query?query=select * from Item+MAXRESULTS+20+STARTPOSITION+20"}));
 
-TEST(LovConditions, RenderedInTheKindsDialectAndEncoded)
+// The picker writes its conditions as a search does, in the kind's dialect: a number field's value
+// stands bare where the source's fields say so ("ID eq 5.0", which a V4 service refuses quoted).
+TEST(LovConditions, AreWrittenByTheSearchDialects)
 {
+    using Kind = SearchCriteria::ValueKind;
     const std::vector<SearchCriteria> conditions{{QStringLiteral("Item"), QStringLiteral("A&B"), QStringLiteral("=")},
                                                  {QStringLiteral("Org"), QStringLiteral("M1"), QStringLiteral("!=")}};
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::serviceNow, QStringLiteral("http://h/t"), conditions),
-              "?sysparm_query=Item%3DA%26B%5EOrg%21%3DM1");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::sapHanaCloud, QStringLiteral("http://h/t?x=1"), conditions),
-              "&$filter=Item%20eq%20%27A%26B%27%20and%20Org%20ne%20%27M1%27");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), conditions),
-              "?q=Item%3D%27A%26B%27%3BOrg%21%3D%27M1%27");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t?q=a=1"), conditions),
-              "&Item%3D%27A%26B%27%3BOrg%21%3D%27M1%27");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleEBS, QStringLiteral("http://h/t"),
-                                             {{QStringLiteral("LookupType"), QStringLiteral("a or b"), QStringLiteral("=")}}),
-              "?q=LookupType%3D%27a%20or%20b%27");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::salesForce, QStringLiteral("http://h/t"), conditions), "");
-    EXPECT_EQ(LovPickerQuery::withConditions(EntityType::oracleCloud, QStringLiteral("http://h/t"), {}), "");
+    SearchCriteria id{QStringLiteral("ID"), QStringLiteral("5.0"), QStringLiteral("=")};
+    id.valueKind = Kind::number;
+    const std::vector<SearchCriteria> typed{id};
+    struct Case {
+        EntityType kind;
+        const char *address;
+        std::vector<SearchCriteria> conditions;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {EntityType::serviceNow, "http://h/t", conditions,
+         QStringLiteral("?sysparm_query=") + SearchDialects::findQueryStringSearchCriteriaListForServiceNow(conditions)},
+        {EntityType::sapHanaCloud, "http://h/t?x=1", conditions,
+         QStringLiteral("&$filter=") + SearchDialects::findQueryStringSearchCriteriaListForODATA(conditions, EntityType::sapHanaCloud)},
+        {EntityType::msDynamics, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
+        {EntityType::sapHanaCloud, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
+        {EntityType::oracleCloud, "http://h/t", conditions,
+         QStringLiteral("?q=") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
+        {EntityType::oracleCloud, "http://h/t?q=a=1", conditions,
+         QStringLiteral(";") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
+        {EntityType::oracleCloud, "http://h/t", {}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(LovPickerQuery::withConditions(c.kind, QString::fromLatin1(c.address), c.conditions), c.expected);
+    }
+    // The field's type comes from the source's definition.
+    EntityDefinition source(QStringLiteral("Orders"), std::nullopt, EntityType::msDynamics);
+    auto number = std::make_shared<MenuFormField>(QStringLiteral("ID"));
+    number->inputType = InputType::number;
+    source.formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{number});
+    LovPickerQuery::Conditions boxes{{QStringLiteral("ID"), QStringLiteral("5.0"), QStringLiteral("=")},
+                                     {QStringLiteral("Name"), QStringLiteral("5"), QStringLiteral("=")}};
+    LovPickerQuery::typeConditions(boxes, &source);
+    EXPECT_EQ(boxes[0].valueKind, Kind::number);
+    EXPECT_EQ(boxes[1].valueKind, Kind::unknown) << "a field the source does not type stays text";
+}
+
+// A refused read says why instead of showing an empty list.
+TEST(LovConditions, ARefusedReadSaysWhy)
+{
+    FakeHttpServer server;
+    server.route("GET", "/lookups", FakeResponse::json(R"({"error":{"message":"ID is a number"}})", 400));
+    auto instance = std::make_shared<AppInstance>();
+    instance->type = EntityType::msDynamics;
+    EXPECT_THROW((void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
+                                                              server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
+                 HttpError);
 }
 
 // Typed text never adds a condition: what the dialect cannot hold inside its literal is refused,
@@ -88,9 +129,9 @@ TEST(LovConditions, TextThatWouldAddAConditionIsRefused)
         const char *typed;
     };
     const std::vector<Case> cases{
-        {EntityType::oracleEBS, "a' or '1'='1"}, {EntityType::oracleCloud, "a;LookupCode=X"},
+        {EntityType::oracleEBS, "a';LookupCode='X"}, {EntityType::oracleCloud, "a;LookupCode=X"},
         {EntityType::oracleCloud, "a,b"},          {EntityType::oracleCloud, "a\"b"},
-        {EntityType::oracleCloudSimilar, "a\\"}, {EntityType::serviceNow, "x^NQactive=true"},
+        {EntityType::oracleCloudSimilar, "a;LookupCode=X"}, {EntityType::serviceNow, "x^NQactive=true"},
         {EntityType::serviceNow, "x^^ORactive=true"},
     };
     FakeHttpServer server;

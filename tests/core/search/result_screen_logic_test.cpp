@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RowLinks,
     testing::Values(
         LinkCase{"oracleLinksWhenLinkIsNull", EntityType::oracleCloud, R"j({"link":null,"links":[{"href":"https://o/1"}]})j", "", "https://o/1"},
-        LinkCase{"sapMetadata", EntityType::sapHanaCloud, R"j({"__metadata":{"uri":"https://s/A('1')"}})j", "", "https://s/A('1')"},
+        LinkCase{"sapMetadata", EntityType::sapHanaCloud, R"j({"__metadata":{"uri":"https://s/A('1')"}})j", "https://s", "https://s/A('1')"},
         LinkCase{"salesForceRestRoot", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/sobjects/Account/1"}})j",
                  "https://sf.my.salesforce.com/services/data", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/Account/1"},
         LinkCase{"salesForceShortHostKeptWhole", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/x"}})j",

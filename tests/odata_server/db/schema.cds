@@ -15,6 +15,7 @@ entity OrderLines {
   key lineNo   : Integer;
       item     : String(40);
       quantity : Decimal(13, 3);
+      revision : String(36) @odata.etag;
 }
 
 // What a point-of-sale catalogue publishes: one row per product, in the shape of the device's

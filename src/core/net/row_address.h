@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/foundation/value.h"
+
+#include <QString>
+
+#include <optional>
+
+class AppInstance;
+class EntityDefinition;
+
+// The address one row of an OData result (a search row, a line of a tab, a row of a child form)
+// names for itself, as it is read, changed or deleted on the instance. Every road that acts on
+// one row asks here, so a row is never sent anywhere else.
+namespace RowAddress {
+
+// The link the server wrote into the row: V2's "__metadata"."uri", else V4's "@odata.editLink",
+// else "@odata.id". Absent when the row carries none (V4 minimal metadata, Dynamics).
+[[nodiscard]] std::optional<QString> serverLink(const Value &row);
+
+// A link the server wrote, sent to the instance: a relative link is resolved against the root of
+// the service `entityAddress` belongs to; a link on another host name for that same service (a
+// gateway behind a dispatcher or proxy names itself by its internal host) is moved onto the
+// entity address's scheme, host and port, path and query kept. Absent for a link into anything
+// else, which is never sent the instance's credentials.
+[[nodiscard]] std::optional<QString> onInstance(const QString &link, const QString &entityAddress);
+
+// Whether an address is whole (scheme and host), not a path to be put behind the instance's host.
+[[nodiscard]] bool isWhole(const QString &address);
+
+// The entity's own address on the instance (its collection, or the navigation a tab reads). A whole
+// address the definition holds (a tab's link, written by the server) is taken to the instance's
+// scheme, host and port: it is only the base a row's link is checked against and its key put on.
+[[nodiscard]] std::optional<QString> entityAddress(const EntityDefinition &definition, const AppInstance *instance);
+
+// The row's key path on its entity: "Orders(5)", "Orders('A-1')" for one key field, and
+// "OrderLines(order_ID=2,lineNo=1)" for several, each value written as its field's type says (a
+// number bare, anything else a quoted literal with quotes doubled), percent-encoded. The Dynamics
+// kinds take their own form (net::getLinkForDynamics). Absent when the definition names no key
+// field or the row lacks a key's value.
+[[nodiscard]] std::optional<QString> keyPath(EntityDefinition &definition, const Value &row);
+
+// The row's own whole address on `instance`: the server's link moved onto the instance, else the
+// key path on the entity's address. Absent when the row has neither, or its link leads elsewhere.
+[[nodiscard]] std::optional<QString> of(const Value &row, EntityDefinition &definition, const AppInstance *instance);
+
+// Whether an OData address names one entity: its last path segment holds a key ("Orders(5)",
+// "Lines(order_ID=2,lineNo=1)"). "Orders(5)/Lines", "Orders" and "Orders/$count" name collections
+// or more.
+[[nodiscard]] bool namesOneEntity(const QString &address);
+
+} // namespace RowAddress
