@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -118,5 +119,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<RunningApp> running = RunningApp::start(
         {.dataFolder = dataFolder,
          .pluginFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"))});
+    if (const std::optional<QString> refusal = running->refusal())
+        return cannotStart(*refusal);
     return QApplication::exec();
 }

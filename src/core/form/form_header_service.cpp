@@ -6,6 +6,7 @@
 #include "core/form/document_instance.h"
 #include "core/form/form_document_copy.h"
 #include "core/form/form_new_record.h"
+#include "core/record/form_record_decoding.h"
 #include "core/form/form_screen_save.h"
 #include "core/form/form_script_hooks.h"
 #include "core/form/form_service_kinds.h"
@@ -314,15 +315,21 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData(st
 QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::loadLocal(std::shared_ptr<FormHeader> document,
                                                                       FormHeaderEvent event)
 {
+    std::optional<QString> recordMissing;
     try {
         auto fetching = m_repository->fetchEntityDetails(Road::local, document, std::move(event));
         std::shared_ptr<FormHeader> loaded = co_await std::move(fetching);
         if (loaded)
             document = std::move(loaded);
+    } catch (const RecordLoadError &e) {
+        recordMissing = QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         // The form opens with the values it has; the reason goes to the console.
         qCWarning(lcFormService).noquote() << "Loading the local document failed:" << e.what();
     }
+    // Thrown after the catch block: a rethrow inside it loses the coroutine's result (g++ 12).
+    if (recordMissing)
+        throw RecordLoadError(*recordMissing);
     co_return document;
 }
 

@@ -35,6 +35,9 @@ void removeSession(const QString &instanceCode)
     if (!ended || !ended->instance)
         return;
     const std::shared_ptr<AppInstance> instance = ended->instance;
+    // The instance is no longer signed in: once the last one goes, the screens that work for a
+    // session close (SessionPages).
+    session.activeSessions.removeIf([&instance](const std::shared_ptr<AppInstance> &active) { return active == instance; });
     AppInstanceView view(instance);
     ConnectorSessions::loggedOut(view);
     // Whatever the kind's map was built from, it is built again from the session that remains.

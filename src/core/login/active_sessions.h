@@ -27,8 +27,8 @@ inline const QString kRemoveSession = QStringLiteral("Remove session");
 // One row per user session, in the order the sessions began.
 [[nodiscard]] QList<SessionRow> rows();
 
-// Ends the session of an instance code: its row goes, and with it everything a later request
-// could carry of it: the instance's token and OAuth client, the OAuth client registered for it,
+// Ends the session of an instance code: its row goes, the instance leaves the active sessions,
+// and with it goes everything a later request could carry of it: the instance's token and OAuth client, the OAuth client registered for it,
 // its stored JWT, its cached connector, and its kind's login header map (rebuilt from the session
 // of the kind that remains, if any). The instance may then log in again.
 void removeSession(const QString &instanceCode);

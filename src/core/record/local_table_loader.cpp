@@ -5,6 +5,7 @@
 #include "core/document/form_header.h"
 #include "core/document/form_tab_title.h"
 #include "core/document/form_session.h"
+#include "core/record/form_record_decoding.h"
 #include "core/record/local_table_store.h"
 #include "core/record/local_table_updates.h"
 #include "core/foundation/capital_words.h"
@@ -254,6 +255,12 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(FormSessio
             } catch (const std::exception &e) {
                 qCDebug(lcLocalTableLoader).noquote() << e.what();
             }
+            if ((!found.is_object() || found.empty()) && loadKind == RecordLoadKind::read
+                && FormHeaderRepositoryLocal::namesStoredRecord(document)) {
+                document->status = FormHeaderStatus::loadingFailed;
+                document->statusMessage = kRecordGone;
+                throw RecordLoadError(kRecordGone);
+            }
             if (found.is_object() && !found.empty()) {
                 for (const auto &[key, v] : found.items())
                     (*values)[key] = v;
@@ -298,6 +305,8 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(FormSessio
             session.docTitle = foundation::getCapitalWords(*document->name);
         setCloudFormTabTitlesForLocal(session, document);
         ScreenState::instance().module = std::nullopt;
+    } catch (const RecordLoadError &) {
+        throw; // the record is not there: the form says so instead of showing a blank one
     } catch (const std::exception &e) {
         qCWarning(lcLocalTableLoader).noquote() << "Error " << e.what();
         document->status = FormHeaderStatus::loadingFailed;

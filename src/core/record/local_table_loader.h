@@ -25,8 +25,14 @@ class LocalTableLoader {
 public:
     LocalTableLoader() = delete;
 
+    // The reason a read of a record fails whose row is no longer in its table.
+    static inline const QString kRecordGone =
+        QStringLiteral("This record no longer exists: it may have been deleted. Search again to see the records there are.");
+
     // Answers the same document: values, mode, status (loaded, or loadingFailed when a step
-    // failed), name and child forms set. Create, copy and copy-to-new put it in create mode; a
+    // failed), name and child forms set. A read of a record whose row is gone (deleted since the
+    // row was shown) throws RecordLoadError (kRecordGone): it is never shown as a blank form,
+    // whose save would make a new record. Create, copy and copy-to-new put it in create mode; a
     // copy sets -1 on its id fields (the name "id", a name ending in "_id", "Id" or "ID") and on
     // fields flagged not-copied; a copy to new empties every value.
     static std::shared_ptr<FormHeader> fetchLocalEntityDetails(FormSession &session,

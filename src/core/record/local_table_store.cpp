@@ -540,6 +540,14 @@ Value FormHeaderRepositoryLocal::findLocalEntity(const std::shared_ptr<FormHeade
     return answer;
 }
 
+bool FormHeaderRepositoryLocal::namesStoredRecord(const std::shared_ptr<FormHeader> &document)
+{
+    if (!document || !document->entityDefinition || !document->formData)
+        return false;
+    return isUsableId(value::find(*document->formData, "id"))
+        && tableExists(tableNameOf(document->entityDefinition->entityPath));
+}
+
 std::optional<bool> FormHeaderRepositoryLocal::deleteLocalEntity(const std::shared_ptr<FormHeader> &document)
 {
     if (!document || !document->entityDefinition)

@@ -40,6 +40,9 @@ public:
     // The record named by the "id" of formData; an empty map when there is none, when the table
     // is not in the schema or the read fails.
     [[nodiscard]] static Value findLocalEntity(const std::shared_ptr<FormHeader> &document);
+    // Whether formData names a stored record of a table in the schema: an "id" above 0, the
+    // record findLocalEntity reads.
+    [[nodiscard]] static bool namesStoredRecord(const std::shared_ptr<FormHeader> &document);
     // Deletes the record named by the "id" of formData (numeric and above 0): true when a row was
     // deleted, false when none was, absent when the database failed or the table is unknown.
     // Only that row goes: child-tab records are left in place.

@@ -8,6 +8,8 @@
 #include "core/metadata/menu_path.h"
 #include "core/search/search_result.h"
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<MenuFormField> editFieldFor(const MenuPath *menuPath, const QString &name)
@@ -147,6 +149,25 @@ void ResultEditSession::recordEdit(int index, const QString &key, const QString 
 {
     if (const auto target = line(index))
         FormFieldUpdate::writeCellEdit(*target, key, text);
+}
+
+std::optional<size_t> ResultEditSession::removeRow(const Value &row)
+{
+    if (!m_page)
+        return std::nullopt;
+    if (!m_open)
+        return m_page->removeRow(row);
+    const std::vector<Value> shown = editedRows();
+    const auto found = std::find(shown.begin(), shown.end(), row);
+    if (found == shown.end())
+        return std::nullopt;
+    const auto index = static_cast<size_t>(found - shown.begin());
+    auto &lines = *m_document->formLines;
+    if (index < lines.size())
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!m_page->removeRowAt(index))
+        return std::nullopt;
+    return index;
 }
 
 bool ResultEditSession::hasChanges() const

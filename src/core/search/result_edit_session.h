@@ -56,6 +56,10 @@ public:
     // Records a user's edit of a cell: the line's value and its changes.
     void recordEdit(int index, const QString &key, const QString &text);
     [[nodiscard]] bool hasChanges() const;
+    // Takes a deleted record's row out of the session: the first row that equals it as the grid
+    // shows it (edits included), with its line and the page's row at the same place, so that the
+    // lines after it keep their rows. Answers where it stood, none when no row equals it.
+    std::optional<size_t> removeRow(const Value &row);
 
     // Sends every changed line; the session must stay alive meanwhile (the task holds it).
     [[nodiscard]] static QCoro::Task<Report> save(std::shared_ptr<ResultEditSession> session,

@@ -152,6 +152,14 @@ void RowSelection::unselect(int index)
     std::erase(m_rows, index);
 }
 
+void RowSelection::rowRemoved(int index)
+{
+    std::erase(m_rows, index);
+    for (int &row : m_rows)
+        if (row > index)
+            --row;
+}
+
 void RowSelection::selectAll(int count)
 {
     m_rows.clear();

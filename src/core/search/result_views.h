@@ -49,6 +49,8 @@ public:
     void clear() { m_rows.clear(); }
     [[nodiscard]] bool contains(int index) const;
     [[nodiscard]] const std::vector<int> &rows() const { return m_rows; }
+    // The row at that index left the page: it is no longer chosen, the rows after it move up.
+    void rowRemoved(int index);
     // The view now shows another page (another page object or another offset).
     void pageShown(const void *page, int offset);
 

@@ -40,14 +40,23 @@ QString SearchResult::toString() const
            QStringLiteral(", _entityLink: null}");
 }
 
-bool SearchResult::removeRow(const Value &row)
+std::optional<size_t> SearchResult::removeRow(const Value &row)
 {
     if (!items)
-        return false;
+        return std::nullopt;
     const auto found = std::find(items->begin(), items->end(), row);
     if (found == items->end())
+        return std::nullopt;
+    const auto index = static_cast<size_t>(found - items->begin());
+    removeRowAt(index);
+    return index;
+}
+
+bool SearchResult::removeRowAt(size_t index)
+{
+    if (!items || index >= items->size())
         return false;
-    items->erase(found);
+    items->erase(items->begin() + static_cast<std::ptrdiff_t>(index));
     if (count && *count > 0)
         --*count;
     return true;

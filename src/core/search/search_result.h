@@ -28,9 +28,11 @@ public:
     // True when the page holds at least one row.
     [[nodiscard]] bool hasRows() const { return items && !items->empty(); }
     // Takes a deleted record's row off the page (the first row equal to it) and out of the count;
-    // false when the page does not hold it. The cache holds this very page, so the row does not
-    // come back with it.
-    bool removeRow(const Value &row);
+    // answers where it stood, none when the page does not hold it. The cache holds this very
+    // page, so the row does not come back with it.
+    std::optional<size_t> removeRow(const Value &row);
+    // Takes the row at that index off the page and out of the count; false for no such row.
+    bool removeRowAt(size_t index);
 
     std::optional<QString> searchUrl;     // the address as the search was started
     std::optional<QString> fullSearchUrl; // the address fetched; the cache key

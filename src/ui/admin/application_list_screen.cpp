@@ -50,6 +50,21 @@ bool hasLoadedInstances()
     return loaded && !loaded->isEmpty();
 }
 
+// Whether the screen is the first one of its window (the start screen shows it while no
+// application is installed): nothing lies below it to go back to.
+bool isFirstScreen(QWidget *screen)
+{
+    const Navigator *navigator = Navigator::of(screen);
+    return !navigator || navigator->depth() <= 1;
+}
+
+// The start screen afresh, in place of every page: it lists the instances installed since.
+void replaceByHomePage(QObject *context)
+{
+    if (ShellNavigation *navigation = ShellServices::navigation())
+        navigation->replaceAll(context, {.page = PageNames::homePage});
+}
+
 // What a row's button does, after the screen may be gone: the installer works on its own copy.
 QCoro::Task<void> pressRow(QPointer<ApplicationListScreen> screen, ZandoroApplicationService service, QString button,
                            ZandoroApplication application)
@@ -61,8 +76,12 @@ QCoro::Task<void> pressRow(QPointer<ApplicationListScreen> screen, ZandoroApplic
     if (!screen || outcome.answer != UserAction::Yes)
         co_return;
     if (outcome.button == ZandoroApplicationService::kInstall && outcome.succeeded) {
-        // The home page signs in to the new instances; the notice goes on it.
-        GlobalStates::navigateToHomePage(screen.data());
+        // The home page signs in to the new instances; the notice goes on it. As the first screen,
+        // the Applications screen gives way to it: Back from there has nowhere to go.
+        if (isFirstScreen(screen.data()))
+            replaceByHomePage(screen.data());
+        else
+            GlobalStates::navigateToHomePage(screen.data());
         ZandoroApplicationService::showOutcome(Navigator::of(screen.data()), outcome);
         screen->rebuild();
         co_return;
@@ -160,8 +179,14 @@ ApplicationListScreen::ApplicationListScreen(QWidget *parent) : QWidget(parent)
 
 void ApplicationListScreen::goBack()
 {
+    // Back goes back: to the page the screen was opened from, never a new start screen on top
+    // (which led back here again, without end).
+    if (!isFirstScreen(this)) {
+        Navigator::of(this)->pop();
+        return;
+    }
     if (hasLoadedInstances()) {
-        GlobalStates::navigateToHomePage(this);
+        replaceByHomePage(this);
         return;
     }
     task::detach(DialogServices::dialogs().showDialogMessage(this, kNoInstalledMessage, kNoInstalledTitle));

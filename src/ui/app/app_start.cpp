@@ -24,6 +24,9 @@ void showRecoveryNotice(const QString &notice, QWidget *window)
 std::unique_ptr<RunningApp> RunningApp::start(const StartOptions &options)
 {
     std::unique_ptr<RunningApp> app(new RunningApp);
+    app->m_folderLock = std::make_unique<DataFolderLock>(options.dataFolder);
+    if (!app->m_folderLock->isHeld())
+        return app;
     Plugins::setFolder(options.pluginFolder);
     AppComposition::install(options.dataFolder, options.credentialStore);
     session::setAppInstanceSource(&app->m_instances);
@@ -44,6 +47,8 @@ std::unique_ptr<RunningApp> RunningApp::start(const StartOptions &options)
 
 RunningApp::~RunningApp()
 {
+    if (!m_folderLock || !m_folderLock->isHeld())
+        return; // nothing of the app was started
     m_window.reset();
     // Pages the window left for later deletion may still ask for instances as they go.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -109,7 +109,9 @@ EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScr
 
     auto *progress = new ShowCircularProgressIndicator();
     m_progress = statusPage(progress, QStringLiteral("formProgress"));
-    m_error = statusPage(new ShowErrorStatus(), QStringLiteral("formError"));
+    m_errorText = new ShowErrorStatus();
+    m_errorText->setObjectName(QStringLiteral("formErrorText"));
+    m_error = statusPage(m_errorText, QStringLiteral("formError"));
     m_accessDenied = statusPage(new ShowAccessDeniedStatus(), QStringLiteral("formAccessDenied"));
     m_unknown = statusPage(new ShowUnKnownStatus(), QStringLiteral("formUnknown"));
     for (QWidget *status : {m_progress, m_error, m_accessDenied, m_unknown})
@@ -180,9 +182,13 @@ void EntityFormScreen::render(const FormHeaderState &state)
         buildLoadedForm(state);
         m_body->setCurrentWidget(m_loadedForm);
         break;
-    case Body::error:
+    case Body::error: {
+        // The reason, where the load gave one (a record that no longer exists says so).
+        const auto *failed = std::get_if<FormHeaderError>(&state);
+        m_errorText->setText(failed && !failed->message.isEmpty() ? failed->message : ShowErrorStatus::defaultMessage());
         m_body->setCurrentWidget(m_error);
         break;
+    }
     case Body::accessDenied:
         m_body->setCurrentWidget(m_accessDenied);
         break;

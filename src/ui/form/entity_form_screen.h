@@ -13,6 +13,7 @@ class AppBar;
 class FormTabView;
 class Page;
 class QHBoxLayout;
+class QLabel;
 class QStackedWidget;
 class QTabBar;
 
@@ -56,6 +57,7 @@ private:
     QWidget *m_progress = nullptr;
     QWidget *m_loadedForm = nullptr;
     QWidget *m_error = nullptr;
+    QLabel *m_errorText = nullptr;
     QWidget *m_accessDenied = nullptr;
     QWidget *m_unknown = nullptr;
     QWidget *m_tabBand = nullptr;

@@ -200,14 +200,28 @@ ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> inst
     }
 }
 
-QCoro::Task<bool> ScreenTitle::mayDiscard(bool onlyThisPage)
+namespace {
+
+QCoro::Task<bool> mayDiscardOn(QObject *context, bool onlyThisPage)
 {
-    if (!titleActions().hasUnsavedChanges || !titleActions().hasUnsavedChanges(this, onlyThisPage))
+    if (!titleActions().hasUnsavedChanges || !titleActions().hasUnsavedChanges(context, onlyThisPage))
         co_return true;
     const UserAction answer = co_await DialogServices::dialogs().confirmAction(
-        this, QStringLiteral("Confirm Action"),
+        context, QStringLiteral("Confirm Action"),
         QStringLiteral("Do you really want to leave this form? Its unsaved changes will be lost."));
     co_return answer == UserAction::Yes;
+}
+
+} // namespace
+
+QCoro::Task<bool> ScreenTitle::mayDiscard(bool onlyThisPage)
+{
+    return mayDiscardOn(this, onlyThisPage);
+}
+
+QCoro::Task<bool> ScreenTitle::mayDiscardAll(QObject *context)
+{
+    return mayDiscardOn(context, false);
 }
 
 QCoro::Task<> ScreenTitle::goBack()

@@ -100,6 +100,10 @@ public:
     QCoro::Task<> restart();
     void allDashboards();
 
+    // Whether the user lets every open form's unsaved changes go (closing the window): true
+    // at once when there are none, else the answer to the question Back asks.
+    static QCoro::Task<bool> mayDiscardAll(QObject *context);
+
 private:
     QCoro::Task<bool> mayDiscard(bool onlyThisPage);
 

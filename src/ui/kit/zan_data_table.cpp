@@ -433,6 +433,7 @@ QCoro::Task<> ZanDataTable::chooseRowAction(int shownRow, FormAction action)
     request.context = this;
     request.entityDefinition = m_options.entityDefinition;
     request.menuPath = m_options.menuPath;
+    request.rowDeleted = m_options.rowDeleted;
     co_await RowActions::run(std::move(request));
 }
 

@@ -40,6 +40,8 @@ struct RowActionRequest {
     QWidget *context = nullptr;
     std::shared_ptr<EntityDefinition> entityDefinition;
     std::shared_ptr<MenuPath> menuPath; // its rights decide again what the action may do
+    // Told the row of a record the action deleted, so that the page that shows it drops it.
+    std::function<void(const Value &row)> rowDeleted;
 };
 
 // Carries out the action chosen in a result row's menu. The search screens install the real
@@ -65,6 +67,8 @@ struct ZanDataTableOptions {
     std::shared_ptr<FormHeader> formHeader;
     std::shared_ptr<FormTabTitle> formTabTitle; // accepted for the callers' sake; nothing is drawn from it
     std::shared_ptr<MenuPath> menuPath;
+    // Told the row of a record deleted from its row menu (the result page drops it).
+    std::function<void(const Value &row)> rowDeleted;
 };
 
 // The editors of a `form` grid's cells. The kit edits a cell in a plain text box; the field

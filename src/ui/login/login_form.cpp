@@ -11,6 +11,7 @@
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
+#include "ui/kit/default_button.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/login/db_status.h"
@@ -214,6 +215,7 @@ void LoginForm::buildCard()
                                &m_model->password());
     column->addSpacing(16);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
+    DefaultButton::set(card, m_button);
     m_dbStatus = new DbStatus;
     column->addWidget(m_dbStatus);
 

@@ -22,6 +22,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/screen_state.h"
 #include "ui/fields/generic_form_field.h"
+#include "ui/kit/default_button.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"
@@ -422,6 +423,7 @@ QWidget *EntitySearchScreen::makeSearchBar()
     auto *searchButton = searchBarHalf(QStringLiteral("searchButton"), QStringLiteral("Search"), QStringLiteral("search"));
     auto *viewButton = searchBarHalf(QStringLiteral("viewButton"), QStringLiteral("View"), QStringLiteral("search_off"));
     connect(searchButton, &QPushButton::clicked, this, [this] { task::detach(search()); });
+    DefaultButton::set(this, searchButton);
     connect(viewButton, &QPushButton::clicked, this, [this] { task::detach(view()); });
     row->addWidget(searchButton, 1);
     row->addWidget(viewButton, 1);

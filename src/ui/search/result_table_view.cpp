@@ -24,6 +24,7 @@ ResultTableView::ResultTableView(std::shared_ptr<SearchResult> page, ResultRowSe
     // search screens install carries the choice out (ResultRowActions), so these only mark it.
     options.cloudCompleteButtonAction = [](QObject *, const QString &, FormAction, int, const Value &) {};
     options.completeButtonAction = [](const QString &) {};
+    options.rowDeleted = settings.rowDeleted;
     // Out of edit mode the grid reads the page's rows where the page keeps them; edit mode shows
     // the lines' own copies.
     if (editing)

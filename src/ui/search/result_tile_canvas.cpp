@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,6 +50,9 @@ QFont sized(const QFont &base, int pixels, QFont::Weight weight)
 
 // The live form of a tile: its box painted as the canvas paints it, its texts as labels placed
 // where the canvas paints them.
+// The live tile ends the way of a mouse press: a press its labels do not take (a title, an empty
+// value, a right button) stops here. Passed on, it would reach the canvas again, which hands the
+// presses on a tile to the label under them: the two would hand it back and forth without end.
 class LiveTile : public QWidget {
 public:
     LiveTile(std::function<void(QPainter &)> paintBox, QWidget *parent) : QWidget(parent), m_paintBox(std::move(paintBox)) {}
@@ -58,6 +62,14 @@ protected:
     {
         QPainter painter(this);
         m_paintBox(painter);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // A move without a button goes on to the canvas, which follows the pointer across tiles.
+        event->setAccepted(event->buttons() != Qt::NoButton);
     }
 
 private:
@@ -559,6 +571,8 @@ void ResultTileCanvas::showLive(int index)
         value->setObjectName(QStringLiteral("resultTileFieldValue"));
         for (QLabel *label : {name, value}) {
             label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            // The field's menu is the canvas's own ("Copy", "Select All"), not the label's.
+            label->setContextMenuPolicy(Qt::NoContextMenu);
             label->installEventFilter(this);
         }
     }
@@ -686,8 +700,10 @@ void ResultTileCanvas::contextMenuEvent(QContextMenuEvent *event)
 
 bool ResultTileCanvas::forwardToLive(QMouseEvent *event)
 {
-    if (!m_pressTarget)
+    // An event handed to the label that comes back here is not handed on a second time.
+    if (!m_pressTarget || m_forwarding)
         return false;
+    const QScopedValueRollback<bool> forwarding(m_forwarding, true);
     const QPointF local = m_pressTarget->mapFrom(viewport(), event->position());
     QMouseEvent forwarded(event->type(), local, event->globalPosition(), event->button(), event->buttons(),
                           event->modifiers(), event->pointingDevice());

@@ -135,5 +135,6 @@ private:
     QPointer<QWidget> m_live;
     // The label a press on a painted tile went to: the drag that follows selects its text.
     QPointer<QWidget> m_pressTarget;
+    bool m_forwarding = false;
     QHash<int, QAccessible::Id> m_accessibleTiles;
 };

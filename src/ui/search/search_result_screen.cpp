@@ -115,9 +115,22 @@ ResultRowSettings SearchResultScreen::rowSettings() const
             .displayType = m_displayType,
             // A deleted record leaves the rows shown at once.
             .rowDeleted = [self](const Value &row) {
-                if (self && self->m_service && self->m_service->searchResult && self->m_service->searchResult->removeRow(row))
-                    self->rebuildView();
+                if (self)
+                    self->dropDeletedRow(row);
             }};
+}
+
+void SearchResultScreen::dropDeletedRow(const Value &row)
+{
+    const std::shared_ptr<SearchResult> page = m_service ? m_service->searchResult : nullptr;
+    if (!page)
+        return;
+    // While the grid edits, its rows are the edit lines' copies: the row goes with its line.
+    const std::optional<size_t> dropped = m_editing && m_editSession ? m_editSession->removeRow(row) : page->removeRow(row);
+    if (!dropped)
+        return;
+    m_selection.rowRemoved(static_cast<int>(*dropped));
+    rebuildView();
 }
 
 void SearchResultScreen::rebuildActions()

@@ -69,6 +69,8 @@ private:
     void rebuildView();
     void rebuildActions();
     [[nodiscard]] ResultRowSettings rowSettings() const;
+    // Drops a deleted record's row from the page (and the grid's edit lines) and shows the rest.
+    void dropDeletedRow(const Value &row);
 
     std::shared_ptr<SearchResultService> m_service;
     SearchResultScreenSetup m_setup;

@@ -130,7 +130,8 @@ QCoro::Task<> runGridRowAction(RowActionRequest request)
                                .menuPath = request.menuPath,
                                .definition = request.entityDefinition,
                                .isCloud = !local,
-                               .displayType = SearchResultDisplayType::TABLE};
+                               .displayType = SearchResultDisplayType::TABLE,
+                               .rowDeleted = request.rowDeleted};
     auto choosing = ResultRowActions::choose(std::move(settings), request.context, request.action, std::move(request.row),
                                              request.position, true);
     co_await std::move(choosing);

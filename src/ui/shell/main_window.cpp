@@ -1,8 +1,13 @@
 #include "ui/shell/main_window.h"
 
+#include "core/foundation/task.h"
+#include "core/form/form_screen_controller.h"
+#include "ui/kit/small_widgets.h"
 #include "ui/shell/root_widget.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -44,6 +49,34 @@ void MainWindow::showEvent(QShowEvent *event)
         if (size() == m_startSize)
             fitTheAvailableScreen();
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_mayClose || !FormScreenController::anyUnsavedEdits()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The question is a dialog of the window's own: the close waits for it.
+    event->ignore();
+    if (!m_asking)
+        task::detach(closeIfAllowed());
+}
+
+QCoro::Task<> MainWindow::closeIfAllowed()
+{
+    QPointer<MainWindow> self(this);
+    m_asking = true;
+    auto asking = ScreenTitle::mayDiscardAll(this);
+    const bool leave = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!leave)
+        co_return;
+    m_mayClose = true;
+    // Closed from the event loop: a close asked inside a close event is not carried out.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 // Once shown, the real frame is known: a window whose frame runs past the available area (under

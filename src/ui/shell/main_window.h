@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 #include <QMargins>
 #include <QSize>
@@ -20,11 +21,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing with a form's unsaved changes asks first, as Back does; the window stays on No.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void fitTheAvailableScreen();
+    QCoro::Task<> closeIfAllowed();
 
     ZanDoroMainApp *m_root;
     QSize m_startSize;
     bool m_fitted = false;
+    bool m_asking = false;       // the question is open: a second close waits for its answer
+    bool m_mayClose = false;     // the user let the changes go
+
 };

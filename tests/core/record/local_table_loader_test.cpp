@@ -1,6 +1,7 @@
 #include "core/db/db_fixture.h"
 #include "core/document/form_header.h"
 #include "core/document/form_session.h"
+#include "core/record/form_record_decoding.h"
 #include "core/record/local_table_loader.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -71,10 +72,20 @@ TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
     EXPECT_EQ(found->name, QStringLiteral("navigation_group"));
     EXPECT_EQ(session.docTitle, QStringLiteral("Navigation Group"));
 
-    const auto missing = load(QStringLiteral("navigation_group"), Value{{"id", 99999}}, RecordLoadKind::read,
+    // A record whose row is gone (deleted since it was shown) is never a blank form: its save
+    // would insert a new record. The read fails and says why.
+    try {
+        (void)load(QStringLiteral("navigation_group"), Value{{"id", 99999}}, RecordLoadKind::read,
+                   {QStringLiteral("group_name"), QStringLiteral("group_code")});
+        ADD_FAILURE() << "a gone record was read";
+    } catch (const RecordLoadError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), LocalTableLoader::kRecordGone);
+    }
+    // A document that names no stored row (no id) still opens with every element empty.
+    const auto unnamed = load(QStringLiteral("navigation_group"), Value{{"group_code", "NEW"}}, RecordLoadKind::read,
                               {QStringLiteral("group_name"), QStringLiteral("group_code")});
-    EXPECT_EQ(missing->status, FormHeaderStatus::loaded);
-    EXPECT_EQ(*missing->formData, (Value{{"group_name", nullptr}, {"group_code", nullptr}}));
+    EXPECT_EQ(unnamed->status, FormHeaderStatus::loaded);
+    EXPECT_EQ(*unnamed->formData, (Value{{"group_name", nullptr}, {"group_code", nullptr}}));
 
     // A new form keeps the values it was given and is in create mode.
     const auto created = load(QStringLiteral("navigation_group"), Value{{"group_name", "Draft"}}, RecordLoadKind::create, {},

@@ -406,7 +406,10 @@ bool Journey::chooseRowEntry(SearchResultScreen *result, int shownRow, const QSt
         const QList<QWidget *> cards = resultCards(result);
         view = shownRow < cards.size() ? cards[shownRow] : nullptr;
     }
-    auto *button = view ? view->findChild<QToolButton *>() : nullptr;
+    // A grid's row view is the menu button itself; a card holds one.
+    auto *button = qobject_cast<QToolButton *>(view);
+    if (!button && view)
+        button = view->findChild<QToolButton *>();
     QMenu *menu = button ? button->menu() : nullptr;
     if (!menu) {
         ADD_FAILURE() << "row " << shownRow << " has no menu";

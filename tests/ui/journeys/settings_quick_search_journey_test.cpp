@@ -25,7 +25,8 @@ TEST_F(SettingsAndQuickSearch, ASavedSettingIsThereAfterARestart)
         SCOPED_TRACE(size.width());
         quitApp();
         startApp(size);
-        ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("instanceLov"))) << topPageName().toStdString();
+        // The settings work for a signed-in session.
+        ASSERT_TRUE(signIn());
         ASSERT_TRUE(click(QStringLiteral("openDrawer")));
         auto *tile = waitForVisible<QWidget>(QStringLiteral("navigationListTile_app_config"));
         ASSERT_TRUE(tile);
@@ -68,7 +69,7 @@ TEST_F(SettingsAndQuickSearch, ANumberSettingRefusesLetters)
     setSetting(QStringLiteral("SearchResultLimit"), 25);
     quitApp();
     startApp();
-    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("instanceLov"))) << topPageName().toStdString();
+    ASSERT_TRUE(signIn());
     ASSERT_TRUE(click(QStringLiteral("openDrawer")));
     auto *tile = waitForVisible<QWidget>(QStringLiteral("navigationListTile_app_config"));
     ASSERT_TRUE(tile);

@@ -1,6 +1,9 @@
 #include "core/db/db_connection.h"
 #include "core/pos/pos_bloc_cubit.h"
+#include "core/metadata/app_instance.h"
 #include "core/pos/pos_order.h"
+#include "core/session/session_state.h"
+#include "core/session/user_session.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/global_states.h"
@@ -261,6 +264,19 @@ TEST_F(PosScreenTest, TheOrderButtonsSaveCancelAndNeverClaimAnActionTheyDoNotHav
     newPrice->selectAll();
     QTest::keyClicks(newPrice, QStringLiteral("4"));
 
+    // Nobody is signed in: nothing is saved, the order stays.
+    QTest::mouseClick(panel->button(QStringLiteral("Save")), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(screen.order()->lineCount(), 3);
+    {
+        Statement none(DbConnection::instance().database(), "SELECT COUNT(*) FROM pos_order_header");
+        ASSERT_TRUE(none.step());
+        EXPECT_EQ(none.column(0), Value(0));
+    }
+    // Signed in, as the login road leaves the session: the order is saved.
+    auto signedIn = std::make_shared<AppInstance>();
+    signedIn->instanceCode = QStringLiteral("Sample");
+    SessionState::instance().userSessionMap.insert(QStringLiteral("Sample"), std::make_shared<UserSession>(UserSession{signedIn}));
     QTest::mouseClick(panel->button(QStringLiteral("Save")), Qt::LeftButton);
     waitUntil([&] { return screen.order()->lineCount() == 0; });
     EXPECT_EQ(screen.order()->lineCount(), 0);
