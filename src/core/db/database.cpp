@@ -1,7 +1,6 @@
 #include "core/db/database.h"
 
 #include "core/db/db_error.h"
-#include "core/foundation/key_capitals.h"
 
 #include <sqlite3.h>
 
@@ -517,14 +516,9 @@ void Statement::eachRow(const std::function<void(const Value &row)> &visit)
         return;
     }
     Value row = rowWithKeys(keys);
-    // Every row has the same keys: readers learn once whether one holds a capital.
-    const bool anyCapital = value::MemberCursor(row).anyKeyHasCapital();
     auto &members = row.get_ref<Value::object_t &>();
     for (;;) {
-        {
-            const value::KnownKeyCapitals known(row, anyCapital);
-            visit(row);
-        }
+        visit(row);
         if (!step())
             return;
         for (int i = 0; i < int(members.size()); ++i)

@@ -133,22 +133,7 @@ std::vector<T> DbRepository::getRecordsFromSQL(const QString &sql, const SqlPara
         if (reader && RecordRegistry::readsRowsAs<T>(*reader)) {
             // Each row becomes its record as it is stepped: no map per row is made or freed.
             std::vector<T> records;
-            if constexpr (requires(typename T::RowReader reader, const Value &row) {
-                              { reader.read(row) } -> std::same_as<T>;
-                          }) {
-                // A class with a reader of its own reads the rows of one query by one plan.
-                struct FromPlannedRow {
-                    typename T::RowReader &reader;
-                    const Value &row;
-                    operator T() const { return reader.read(row); }
-                };
-                typename T::RowReader rowReader;
-                eachRowOfSQL(sql, params, [&records, &rowReader](const Value &row) {
-                    records.emplace_back(FromPlannedRow{rowReader, row});
-                });
-            } else {
-                eachRowOfSQL(sql, params, [&records](const Value &row) { records.emplace_back(FromRow{row}); });
-            }
+            eachRowOfSQL(sql, params, [&records](const Value &row) { records.emplace_back(FromRow{row}); });
             return records;
         }
     }

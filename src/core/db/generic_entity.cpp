@@ -89,25 +89,15 @@ std::string_view camelKey(std::string_view snakeName, char (&buffer)[64], std::s
 
 std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
 {
-    value::MemberCursor row(map);
-    return readInteger(row, snakeName);
-}
-
-std::optional<qint64> readInteger(value::MemberCursor &row, std::string_view snakeName)
-{
-    const auto numberAt = [&row](std::string_view key) -> std::optional<qint64> {
-        const Value *v = row.find(key);
+    const auto numberAt = [&map](std::string_view key) -> std::optional<qint64> {
+        const Value *v = value::find(map, key);
         return v && CommonUtils::isNumeric(*v) ? CommonUtils::getInt(*v) : std::nullopt;
     };
     char buffer[64];
     std::string spelled;
     const std::string_view camel = camelKey(snakeName, buffer, spelled);
-    // A camelCase spelling with a capital is no key of a row whose keys have none.
-    const bool camelHasCapital = std::any_of(camel.begin(), camel.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    if (!camelHasCapital || row.anyKeyHasCapital()) {
-        if (std::optional<qint64> n = numberAt(camel))
-            return n;
-    }
+    if (std::optional<qint64> n = numberAt(camel))
+        return n;
     return camel == snakeName ? std::nullopt : numberAt(snakeName);
 }
 

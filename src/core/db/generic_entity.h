@@ -88,8 +88,6 @@ namespace record {
 // An integer field: the camelCase key first, then the snake_case key; the first value that is
 // numeric wins (a text "12.7" gives 12); a value that is not numeric counts as missing.
 [[nodiscard]] std::optional<qint64> readInteger(const Value &map, std::string_view snakeName);
-// The same, searching the row through a cursor (columns read in table order).
-[[nodiscard]] std::optional<qint64> readInteger(value::MemberCursor &row, std::string_view snakeName);
 // The id, read under "id" only.
 [[nodiscard]] std::optional<qint64> readId(const Value &map);
 // A flag kept as a boolean, read under the one key given.

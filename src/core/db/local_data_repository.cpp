@@ -1,6 +1,5 @@
 #include "core/db/local_data_repository.h"
 
-#include "core/foundation/planned_keys.h"
 #include "core/foundation/string_extension.h"
 
 #include <algorithm>
@@ -183,25 +182,14 @@ std::optional<QString> LocalDataRepository::massInsert(const std::vector<BulkCol
             + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         Transaction tx(db);
         Statement st(db, sql.toStdString());
-        // The records of one reply share their keys in one order: where each column's value lies
-        // is found once and every row with those keys is read by position, not searched per
-        // column. A row with other keys is searched anew.
-        PlannedKeys plan;
-        std::vector<int> positions(keys.size(), -1);
         for (const Value &row : rows) {
             if (!row.is_object())
                 continue;
-            const auto &entries = row.get_ref<const Value::object_t &>();
-            if (!plan.fit(entries)) {
-                plan.take(entries);
-                for (size_t k = 0; k < keys.size(); ++k)
-                    positions[k] = plan.positionOf(keys[k]);
-            }
             // Texts are bound where they lie in the rows (alive until the reset drops the
             // bindings): a copy of every text of every row cost as much as writing it.
             int index = 1;
-            for (const int position : positions) {
-                const Value *value = position < 0 ? nullptr : &(entries.begin() + position)->second;
+            for (const std::string &key : keys) {
+                const Value *value = value::find(row, key);
                 if (!value || value->is_null())
                     st.bindKeptText(index++, std::string_view(""));
                 else if (value->is_string())

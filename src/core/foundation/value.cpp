@@ -1,11 +1,9 @@
 #include "core/foundation/value.h"
 
-#include "core/foundation/key_capitals.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -226,98 +224,6 @@ bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys)
             return false;
     }
     return true;
-}
-
-MemberCursor::MemberCursor(const Value &object)
-    : m_members(object.is_object() ? &object.get_ref<const Value::object_t &>() : nullptr)
-{
-}
-
-const Value *MemberCursor::find(std::string_view key)
-{
-    if (!m_members)
-        return nullptr;
-    // From the member after the last one found to the end, then from the start up to it.
-    const auto *members = m_members->data();
-    const size_t count = m_members->size();
-    for (size_t at = m_next; at < count; ++at) {
-        if (members[at].first == key) {
-            m_next = at + 1;
-            return &members[at].second;
-        }
-    }
-    for (size_t at = 0; at < m_next && at < count; ++at) {
-        if (members[at].first == key) {
-            m_next = at + 1;
-            return &members[at].second;
-        }
-    }
-    return nullptr;
-}
-
-namespace {
-
-// Whether the text holds an ASCII capital, eight bytes at a time: a row's keys are read once per
-// row, and a byte-by-byte test of every key cost as much as reading a few columns.
-bool holdsCapital(const std::string &text)
-{
-    constexpr quint64 ones = ~quint64(0) / 255;
-    const char *at = text.data();
-    size_t left = text.size();
-    for (; left >= 8; left -= 8, at += 8) {
-        quint64 word;
-        std::memcpy(&word, at, 8);
-        // Marks each byte below 0x80 that lies above '@' and below '['.
-        const quint64 low = word & ones * 127;
-        if ((ones * (127 + '[') - low) & ~word & (low + ones * (127 - '@')) & ones * 128)
-            return true;
-    }
-    for (; left > 0; --left, ++at) {
-        if (*at >= 'A' && *at <= 'Z')
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool MemberCursor::anyKeyHasCapital()
-{
-    if (!m_anyKeyHasCapital)
-        m_anyKeyHasCapital = KnownKeyCapitals::of(m_members);
-    if (!m_anyKeyHasCapital) {
-        m_anyKeyHasCapital = m_members
-            && std::any_of(m_members->begin(), m_members->end(), [](const auto &member) { return holdsCapital(member.first); });
-    }
-    return *m_anyKeyHasCapital;
-}
-
-namespace {
-
-thread_local const KnownKeyCapitals *innermostKnownKeyCapitals = nullptr;
-
-} // namespace
-
-KnownKeyCapitals::KnownKeyCapitals(const Value &object, bool anyCapital)
-    : m_members(object.is_object() ? &object.get_ref<const Value::object_t &>() : nullptr)
-    , m_anyCapital(anyCapital)
-    , m_outer(innermostKnownKeyCapitals)
-{
-    innermostKnownKeyCapitals = this;
-}
-
-KnownKeyCapitals::~KnownKeyCapitals()
-{
-    innermostKnownKeyCapitals = m_outer;
-}
-
-std::optional<bool> KnownKeyCapitals::of(const Value::object_t *members)
-{
-    for (const KnownKeyCapitals *scope = innermostKnownKeyCapitals; scope && members; scope = scope->m_outer) {
-        if (scope->m_members == members)
-            return scope->m_anyCapital;
-    }
-    return std::nullopt;
 }
 
 } // namespace value

@@ -39,24 +39,6 @@ namespace value {
 // of the shape it saw last without looking each key up.
 [[nodiscard]] bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys);
 
-// Finds members of one object in about the order they are stored: each search starts after the
-// member found last. A reader that asks for a row's columns in table order then compares one
-// key per column instead of searching the whole row for each (quadratic in the column count).
-// Answers what find() answers; the object must outlive the cursor and stay unchanged.
-class MemberCursor {
-public:
-    explicit MemberCursor(const Value &object);
-    [[nodiscard]] const Value *find(std::string_view key);
-    // Whether some key holds an ASCII capital: a row of snake_case columns never holds a
-    // camelCase key, so a reader may skip looking for one (a miss costs a search of every key).
-    [[nodiscard]] bool anyKeyHasCapital();
-
-private:
-    const Value::object_t *m_members = nullptr;
-    size_t m_next = 0;
-    std::optional<bool> m_anyKeyHasCapital;
-};
-
 } // namespace value
 
 inline std::string toStd(const QString &s) { return s.toStdString(); }

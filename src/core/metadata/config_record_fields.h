@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/db/generic_entity.h"
-#include "core/foundation/planned_keys.h"
 #include "core/foundation/value.h"
 
 #include <QString>
@@ -188,116 +187,6 @@ R build(const Value &map)
     readFields(record, map, R::fields());
     return record;
 }
-
-// Reads the rows of one query into records, by the same rules as readFields. The rows of a query
-// share their keys in one order, so where each field's values lie is worked out once, from the
-// first row, and every row is read by position: no look-up per field and row. A row whose keys
-// differ from the plan's makes a new plan.
-template <typename R>
-class RowReader
-{
-public:
-    R read(const Value &row)
-    {
-        R record;
-        if (!row.is_object()) {
-            readFields(record, row, R::fields());
-            return record;
-        }
-        const auto &entries = row.template get_ref<const Value::object_t &>();
-        if (!m_keys.fit(entries))
-            plan(entries);
-        apply(record, entries);
-        return record;
-    }
-
-private:
-    struct IntegerAt {
-        quint32 field;
-        int first = -1;  // the position asked first (camelCase key, or the column when columnKeyFirst)
-        int second = -1; // then this one
-    };
-    struct PairAt {
-        quint32 field;
-        int column = -1;
-        int key = -1;
-    };
-    struct TextAt {
-        quint32 field;
-        int position;
-    };
-
-    void plan(const Value::object_t &entries)
-    {
-        const std::vector<ConfigField<R>> &fields = R::fields();
-        m_keys.take(entries);
-        const auto positionOf = [this](std::string_view key) { return m_keys.positionOf(key); };
-        m_integers.clear();
-        m_enums.clear();
-        m_texts.clear();
-        m_flags.clear();
-        for (quint32 i = 0; i < fields.size(); ++i) {
-            const ConfigField<R> &field = fields[i];
-            if (field.integer) {
-                if (field.columnKeyFirst) {
-                    m_integers.push_back({i, positionOf(field.column), positionOf(field.key)});
-                } else {
-                    // As record::readInteger: the camelCase spelling of the column, then the column.
-                    const std::string camel = record::camelName(field.column);
-                    m_integers.push_back({i, positionOf(camel), camel == field.column ? -1 : positionOf(field.column)});
-                }
-            } else if (field.readEnum) {
-                m_enums.push_back({i, positionOf(field.column), positionOf(field.key)});
-            }
-        }
-        const KeySlots &slots = keySlots(fields);
-        std::vector<PairAt> flags(fields.size(), PairAt{0});
-        const std::vector<std::string> &keys = m_keys.keys();
-        for (size_t p = 0; p < keys.size(); ++p) {
-            const int position = static_cast<int>(p);
-            forFieldsOfKey(
-                fields, slots, keys[p], [&](quint32 field) { m_texts.push_back({field, position}); },
-                [&](quint32 field, bool isColumn) {
-                    flags[field].field = field;
-                    (isColumn ? flags[field].column : flags[field].key) = position;
-                });
-        }
-        for (const PairAt &flag : flags)
-            if (flag.column >= 0 || flag.key >= 0)
-                m_flags.push_back(flag);
-    }
-
-    void apply(R &record, const Value::object_t &entries) const
-    {
-        const std::vector<ConfigField<R>> &fields = R::fields();
-        // The map is an ordered vector of entries: a position is an offset from its start.
-        const auto at = [&entries](int position) { return position < 0 ? nullptr : &(entries.begin() + position)->second; };
-        for (const IntegerAt &integer : m_integers) {
-            const std::optional<qint64> number = integerOf(at(integer.first));
-            record.*fields[integer.field].integer = number ? number : integerOf(at(integer.second));
-        }
-        for (const PairAt &enumeration : m_enums) {
-            const ConfigField<R> &field = fields[enumeration.field];
-            if (enumeration.column >= 0)
-                field.readEnum(record, record::textOrNull(*at(enumeration.column), field.column));
-            else if (enumeration.key >= 0)
-                field.readEnum(record, record::textOrNull(*at(enumeration.key), field.key));
-        }
-        for (const TextAt &text : m_texts)
-            record.*fields[text.field].text = record::textOrNull(*at(text.position), m_keys.keys()[size_t(text.position)]);
-        for (const PairAt &flag : m_flags) {
-            const Value *column = at(flag.column);
-            const Value *key = at(flag.key);
-            record.*fields[flag.field].flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
-        }
-    }
-
-    PlannedKeys m_keys;
-    std::vector<IntegerAt> m_integers;
-    std::vector<PairAt> m_enums;
-    std::vector<TextAt> m_texts;
-    std::vector<PairAt> m_flags;
-};
 
 // The metadata of a record kept in its own table (R::kTableName) under the key "id": its columns
 // in field-table order, the columns a save requires, and those shown as check boxes or read only.

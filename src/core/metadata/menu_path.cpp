@@ -26,18 +26,17 @@ enum OtherColumn : size_t { kSequence, kType, kPostPathCodes, kDefaultDisplay, k
 constexpr std::array<const char *, 8> kOtherColumns{"sequence",        "type",      "post_path_codes", "default_display",
                                                     "allow_get",       "allow_post", "allow_patch",     "allow_delete"};
 
-// Reads the columns of one row. Rows of the table hold their columns in about the order they
-// are read here, so each is found by the cursor at its first or second try.
+// Reads the columns of one row.
 class ColumnReader {
 public:
-    explicit ColumnReader(const Value &map) : m_map(map), m_cursor(map) {}
+    explicit ColumnReader(const Value &map) : m_map(map) {}
 
     // The value of the first spelling of column the map holds; null when none. Rows of the
     // table name their columns as written here: found without making other spellings. The
     // answer stays valid until the next call.
     const Value &operator()(const char *column)
     {
-        if (const Value *found = m_cursor.find(column))
+        if (const Value *found = value::find(m_map, column))
             return *found;
         m_other = CommonUtils::getCaseInsensitiveKeyValue(m_map, QString::fromLatin1(column));
         return m_other;
@@ -46,12 +45,11 @@ public:
     // The text value of the plain field at `field` of MenuPath::fields().
     const Value &text(size_t field) { return (*this)(MenuPath::fields()[field].column); }
     // The integer of the plain field at `field`: its camelCase key first, then its column.
-    std::optional<qint64> integer(size_t field) { return record::readInteger(m_cursor, MenuPath::fields()[field].column); }
+    std::optional<qint64> integer(size_t field) { return record::readInteger(m_map, MenuPath::fields()[field].column); }
     const Value &other(OtherColumn column) { return (*this)(kOtherColumns[column]); }
 
 private:
     const Value &m_map;
-    value::MemberCursor m_cursor;
     Value m_other;
 };
 
@@ -133,10 +131,8 @@ const QStringList &MenuPath::entityColumnNames()
 
 namespace {
 
-// A menu path from the columns `column` finds (ColumnReader for one map, the planned reader of
-// MenuPath::RowReader for the rows of a query): both read by these same steps.
-template <class Columns>
-MenuPath readPath(Columns &column)
+// A menu path from the columns of one row or map.
+MenuPath readPath(ColumnReader &column)
 {
     MenuPath path;
     const std::vector<ConfigField<MenuPath>> &fields = MenuPath::fields();
@@ -212,78 +208,6 @@ MenuPath MenuPath::fromMap(const Value &map)
 {
     ColumnReader column(map);
     return readPath(column);
-}
-
-// Where each column ColumnReader would find lies in rows with the planned keys: a column under its
-// exact name by its position; one the rows do not name exactly (-1) is looked up as ColumnReader
-// does, in any spelling, row by row.
-class MenuPath::RowReader::Planned {
-public:
-    Planned(const RowReader &plan, const Value &row, const Value::object_t &entries)
-        : m_plan(plan), m_row(row), m_entries(entries)
-    {
-    }
-
-    const Value &text(size_t field) { return at(m_plan.m_texts[field], MenuPath::fields()[field].column); }
-    std::optional<qint64> integer(size_t field)
-    {
-        // As record::readInteger: a number under the camelCase key, else under the column.
-        const auto [camel, column] = m_plan.m_integers[field];
-        if (const std::optional<qint64> n = record_reads::numericInt(valueAt(camel)))
-            return n;
-        return camel == column ? std::nullopt : record_reads::numericInt(valueAt(column));
-    }
-    const Value &other(OtherColumn column) { return at(m_plan.m_others[column], kOtherColumns[column]); }
-
-private:
-    const Value *valueAt(int position) const
-    {
-        return position < 0 ? nullptr : &(m_entries.begin() + position)->second;
-    }
-    const Value &at(int position, const char *column)
-    {
-        if (position >= 0)
-            return (m_entries.begin() + position)->second;
-        m_other = CommonUtils::getCaseInsensitiveKeyValue(m_row, QString::fromLatin1(column));
-        return m_other;
-    }
-
-    const RowReader &m_plan;
-    const Value &m_row;
-    const Value::object_t &m_entries;
-    Value m_other;
-};
-
-MenuPath MenuPath::RowReader::read(const Value &row)
-{
-    if (!row.is_object())
-        return fromMap(row);
-    const auto &entries = row.get_ref<const Value::object_t &>();
-    if (!m_keys.fit(entries))
-        plan(entries);
-    Planned columns(*this, row, entries);
-    return readPath(columns);
-}
-
-void MenuPath::RowReader::plan(const Value::object_t &entries)
-{
-    static_assert(std::tuple_size_v<decltype(m_others)> == kOtherColumns.size());
-    m_keys.take(entries);
-    const auto positionOf = [this](std::string_view key) { return m_keys.positionOf(key); };
-    const std::vector<ConfigField<MenuPath>> &list = fields();
-    m_texts.assign(list.size(), -1);
-    m_integers.assign(list.size(), {-1, -1});
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].text) {
-            m_texts[i] = positionOf(list[i].column);
-        } else {
-            // The same spelling record::readInteger asks for first.
-            const std::string camel = record::camelName(list[i].column);
-            m_integers[i] = {positionOf(camel), positionOf(list[i].column)};
-        }
-    }
-    for (size_t c = 0; c < kOtherColumns.size(); ++c)
-        m_others[c] = positionOf(kOtherColumns[c]);
 }
 
 MenuPath MenuPath::withCopy(const MenuPath &other)

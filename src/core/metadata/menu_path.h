@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,23 +36,6 @@ public:
     // RecordTypeError when a text column holds another kind of value.
     [[nodiscard]] static MenuPath fromMap(const Value &map);
 
-    // Reads the rows of one query into menu paths exactly as fromMap reads each. The rows of a
-    // query share their columns in one order: where each column lies is found once, from the
-    // first row, and every row with those columns is read by position instead of by a search per
-    // column. A row with other columns makes a new plan.
-    class RowReader {
-    public:
-        [[nodiscard]] MenuPath read(const Value &row);
-
-    private:
-        class Planned;
-        void plan(const Value::object_t &entries);
-
-        PlannedKeys m_keys;
-        std::vector<int> m_texts;                    // per field of fields(): its column's position
-        std::vector<std::pair<int, int>> m_integers; // per field: its camelCase key's and its column's
-        std::array<int, 8> m_others{};               // the kind, sequence, ... (see menu_path.cpp)
-    };
     // Every stored field except the id; the entity definition and child menus are shared, form
     // fields start empty.
     [[nodiscard]] static MenuPath withCopy(const MenuPath &other);

@@ -148,9 +148,8 @@ std::vector<PosProduct> CategoryProvider::localProducts()
     }
     Statement st(db.database(), "SELECT * FROM pos_product ORDER BY rowid");
     // One row map refilled for every row: a map (and its column names) made per row cost more than
-    // reading the products themselves; each product is read by column position.
-    config_record::RowReader<PosProduct> reader;
-    st.eachRow([&products, &reader](const Value &row) { products.push_back(reader.read(row)); });
+    // reading the products themselves.
+    st.eachRow([&products](const Value &row) { products.push_back(PosProduct::fromMap(row)); });
     return products;
 }
 

@@ -182,9 +182,8 @@ TEST_F(LocalDbServiceTest, AnUnreadableDefinitionChangesNothing)
     EXPECT_EQ(service().updateDataBase(), QString::number(LocalSchema::kDefinitionVersion));
 }
 
-// The start-up check reads the version number without building the tables: wherever the version
-// stands in the file, only the outer object's "version" counts.
-TEST_F(LocalDbServiceTest, TheVersionNumberIsReadWithoutTheTables)
+// Wherever the version stands in the file, only the outer object's "version" counts.
+TEST_F(LocalDbServiceTest, TheVersionNumberIsTheOuterVersionsOwn)
 {
     const Value version = {{"version_date", "d"}, {"version_number", LocalSchema::kDefinitionVersion}};
     const Value tableNamedVersion = Value::array({{{"tableName", "version"}, {"version_number", 99}}});

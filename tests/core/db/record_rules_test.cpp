@@ -28,12 +28,6 @@ TEST(RecordRulesTest, IntegerFieldsReadCamelCaseFirstAndSkipNonNumbers)
         const std::string_view key = c.map.contains("sequence") ? "sequence" : "menu_path_id";
         EXPECT_EQ(record::readInteger(c.map, key), c.expected) << c.name;
     }
-    // Several fields read through one cursor, in and out of the row's order, answer alike.
-    const Value row = Value::parse(R"({"id":1,"menu_path_id":"5","sequence":3,"parentId":8,"parent_id":2})");
-    value::MemberCursor cursor(row);
-    for (const std::string_view key : {"sequence", "menu_path_id", "parent_id", "id", "missing", "sequence"})
-        EXPECT_EQ(record::readInteger(cursor, key), record::readInteger(row, key)) << key;
-    EXPECT_EQ(record::readInteger(cursor, "parent_id"), 8);
     EXPECT_EQ(record::readId({{"ID", 4}}), std::nullopt);
     EXPECT_EQ(record::readId({{"id", "4"}}), 4);
 }

@@ -1,5 +1,4 @@
 #include "core/foundation/value.h"
-#include "core/foundation/key_capitals.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -86,70 +85,6 @@ TEST(ValueTest, ParseRefusesNestingDeeperThan256Levels)
     const QByteArray inString = "{\"a\":\"" + QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{') + "\"}";
     ASSERT_TRUE(value::parse(inString).has_value());
     EXPECT_EQ(value::parse(inString)->at("a").get<std::string>().size(), 2001u);
-}
-
-TEST(ValueTest, MemberCursorFindsWhatFindFinds)
-{
-    const Value row = Value::parse(R"({"a":1,"b":"two","c":null,"d":[4],"Camel":5})");
-    value::MemberCursor cursor(row);
-    // In the row's order, backwards, repeated, and keys the row lacks.
-    for (const std::string_view key : {"a", "b", "c", "d", "Camel", "d", "a", "x", "c", "", "camel", "b"}) {
-        const Value *found = cursor.find(key);
-        EXPECT_EQ(found, value::find(row, key)) << key;
-    }
-    EXPECT_TRUE(cursor.anyKeyHasCapital());
-    const Value snake = Value::parse(R"({"menu_path":1,"label":"x"})");
-    EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
-    const Value list = Value::array({1, 2});
-    value::MemberCursor notAnObject(list);
-    EXPECT_EQ(notAnObject.find("a"), nullptr);
-    EXPECT_FALSE(notAnObject.anyKeyHasCapital());
-    const Value emptyRow = Value::object();
-    value::MemberCursor empty(emptyRow);
-    EXPECT_EQ(empty.find("a"), nullptr);
-}
-
-// A known answer holds only for the object it names and only while its scope lives; an inner
-// scope for the same object outranks an outer one.
-TEST(ValueTest, KnownKeyCapitalsAnswerForTheirObjectWhileTheyLive)
-{
-    const Value snake = {{"menu_path", 1}};
-    const Value camel = {{"menuPath", 1}};
-    {
-        const value::KnownKeyCapitals outer(snake, true);
-        EXPECT_TRUE(value::MemberCursor(snake).anyKeyHasCapital());
-        EXPECT_TRUE(value::MemberCursor(camel).anyKeyHasCapital()) << "another object is still tested";
-        {
-            const value::KnownKeyCapitals inner(snake, false);
-            EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
-        }
-        EXPECT_TRUE(value::MemberCursor(snake).anyKeyHasCapital());
-    }
-    EXPECT_FALSE(value::MemberCursor(snake).anyKeyHasCapital());
-}
-
-// Keys are tested eight bytes at a time: a capital anywhere in a long key counts, the bytes next
-// to 'A' and 'Z' do not, nor do bytes of other letters whose low seven bits spell a capital.
-TEST(ValueTest, AnyKeyHasCapitalSeesOnlyAsciiCapitalsAnywhereInAKey)
-{
-    const std::string base = "abcdefghijklmnopq_0123456789";
-    for (size_t at = 0; at < base.size(); ++at) {
-        for (const char capital : {'A', 'M', 'Z'}) {
-            std::string key = base;
-            key[at] = capital;
-            const Value row = {{"id", 1}, {key, 2}};
-            EXPECT_TRUE(value::MemberCursor(row).anyKeyHasCapital()) << key;
-        }
-        for (const char other : {'@', '[', '`', '{', '_', '0', '\x7f'}) {
-            std::string key = base;
-            key[at] = other;
-            const Value row = {{"id", 1}, {key, 2}};
-            EXPECT_FALSE(value::MemberCursor(row).anyKeyHasCapital()) << key;
-        }
-    }
-    // UTF-8 bytes 0xC1 and 0xDA carry 'A' and 'Z' in their low seven bits.
-    const Value accented = {{"caf\u00e9_\u00c1\u00da_\xc1\xda_long_key", 1}};
-    EXPECT_FALSE(value::MemberCursor(accented).anyKeyHasCapital());
 }
 
 TEST(ValueTest, HasKeysInOrderOnlyForTheSameKeysInTheSameOrder)

@@ -358,46 +358,6 @@ TEST(IntegerReading, ColumnKeyFirstWhenTheFieldSaysSo)
     EXPECT_EQ(sampleOf(R"({"portNumber":443,"port_number":"x"})").port, 443);
 }
 
-// The rows of one query are read by position once the first row has shown where each field lies:
-// every row must read as build reads it, whether the next row has the same keys or others.
-TEST(RowReading, ByPositionAsBuildReads)
-{
-    const char *sampleRows[] = {
-        R"({"name":"a","is_shown":1,"authorization_type":"basic","port_number":8,"password":"p"})",
-        R"({"name":"b","is_shown":0,"authorization_type":null,"port_number":"x","password":null})",
-        R"({"name":null,"is_shown":"true","authorization_type":"OAuth2","port_number":9,"password":"q"})",
-        R"({"isShown":"true","portNumber":443,"port_number":8443,"name":"c","name":"d"})",
-        R"({"is_shown":0,"isShown":true,"authorizationType":"basic","authorization_type":"JWT","portNumber":1})",
-        R"({})",
-        R"({"name":"e","is_shown":1,"authorization_type":"basic","port_number":8,"password":"p"})",
-    };
-    config_record::RowReader<Sample> samples;
-    for (const char *json : sampleRows) {
-        const Sample expected = sampleOf(json);
-        const Sample read = samples.read(*value::parse(QByteArray(json)));
-        EXPECT_EQ(read.name, expected.name) << json;
-        EXPECT_EQ(read.isShown, expected.isShown) << json;
-        EXPECT_EQ(read.authorization, expected.authorization) << json;
-        EXPECT_EQ(read.port, expected.port) << json;
-        EXPECT_EQ(read.password, expected.password) << json;
-    }
-    // A number where a text belongs fails as build fails, naming the key.
-    EXPECT_THROW(samples.read(*value::parse(QByteArray(R"({"name":5})"))), RecordTypeError);
-
-    // Integers of a table record: the camelCase key first, then the column; texts of numbers count.
-    const char *productRows[] = {
-        R"({"id":1,"mdm_category_id":4,"item_number":"A","list_price":"2.50","pos_enabled":1})",
-        R"({"id":2,"mdm_category_id":"7","item_number":"B","list_price":null,"pos_enabled":0})",
-        R"({"id":3,"mdmCategoryId":5,"mdm_category_id":6,"itemNumber":"C","item_number":"D"})",
-        R"({"id":4,"mdmCategoryId":"x","mdm_category_id":6,"itemNumber":"E"})",
-    };
-    config_record::RowReader<PosProduct> products;
-    for (const char *json : productRows) {
-        const Value row = *value::parse(QByteArray(json));
-        EXPECT_TRUE(products.read(row) == PosProduct::fromMap(row)) << json;
-    }
-}
-
 TEST(SecretFields, AreTheSecretColumnsOfTheTable)
 {
     EXPECT_EQ(config_record::secretColumnNames(Sample::fields()), QStringList{QStringLiteral("password")});
