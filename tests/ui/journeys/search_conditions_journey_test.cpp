@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -51,8 +52,10 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
         {"Starts", "dashboard_", [](const QString &p) { return p.startsWith(QLatin1String("dashboard_")); }},
         {"Ends", "board_tab", [](const QString &p) { return p.endsWith(QLatin1String("board_tab")); }},
-        // "%" is a contains test; a "%" typed in the value is a character like any other.
+        // "%" is a contains test.
         {"%", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
+        // A "%" typed in the value stands for any text, as in every LIKE pattern.
+        {"Contains", "dash%tab", [](const QString &p) { return p.contains(QRegularExpression(QStringLiteral("dash.*tab"))); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -76,7 +79,7 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
                 cells << cell.section(QStringLiteral(" : "), 1).trimmed();
             EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), c.matches)) << row.toStdString();
         }
-        grab(QStringLiteral("condition_") + QString::fromLatin1(c.label));
+        grab(QStringLiteral("condition_%1_%2").arg(&c - cases).arg(QString::fromLatin1(c.label)));
     }
 }
 
