@@ -143,6 +143,28 @@ TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
     EXPECT_EQ(button->button()->text(), QStringLiteral("Lots"));
 }
 
+// A lines page that cannot be built from what the back end sent (a gantt chart of lines without
+// dates) says so in place of the lines; the flow menu stays, and another format shows them.
+TEST_F(LinesViewsTest, APageThatCannotBeBuiltSaysSoAndTheFlowMenuStays)
+{
+    open();
+    ASSERT_TRUE(controller());
+    controller()->onTapFunc(QStringLiteral("gantt"));
+    settle();
+    ASSERT_TRUE(controller());
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::gantt);
+    EXPECT_FALSE(find(QStringLiteral("linesGantt")));
+    bool told = false;
+    for (QLabel *label : controller()->findChildren<QLabel *>())
+        told = told || (label->isVisible() && label->text() == QStringLiteral("The lines cannot be shown."));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(find(QStringLiteral("linesFlowStrip")));
+
+    controller()->onTapFunc(QStringLiteral("list"));
+    settle();
+    EXPECT_EQ(cards(), 3);
+}
+
 // A one-record tab opens in the detailed form; its table's row menu turns the record into lines,
 // and the redrawn tab still shows the table, now with both rows.
 TEST_F(LinesViewsTest, ASingleRecordTabSwitchesToTheTableAndAddsALine)

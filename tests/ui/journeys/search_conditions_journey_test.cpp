@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -81,6 +82,36 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         }
         grab(QStringLiteral("condition_%1_%2").arg(&c - cases).arg(QString::fromLatin1(c.label)));
     }
+}
+
+// A page size typed on one search form holds for the searches after it: the next search form,
+// of another table, starts from it and pages by it.
+TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
+{
+    addNavigationGroups({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
+                         QStringLiteral("A5")});
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *paths = searchLocalTable(QStringLiteral("menu_path"), {}, QStringLiteral("3"));
+    ASSERT_TRUE(paths) << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(rows(paths).size(), 3);
+
+    ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
+    ASSERT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
+        << topPageName().toStdString();
+    EntitySearchScreen *groups = openLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(groups);
+    auto *size = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->text(), QStringLiteral("3"));
+    QTest::qWait(300);
+    grab(QStringLiteral("page_size_kept_1280"));
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("page_size_kept_390"));
+    window().resize(1280, 800);
+    SearchResultScreen *found = search(groups);
+    ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(rows(found).size(), 3) << rows(found).join('\n').toStdString();
 }
 
 } // namespace
