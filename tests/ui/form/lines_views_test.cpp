@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 std::shared_ptr<MenuFormField> linesViewField(const QString &name, bool required = false)
@@ -143,17 +145,21 @@ TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
     EXPECT_EQ(button->button()->text(), QStringLiteral("Lots"));
 }
 
-// A lines page that cannot be built from what the back end sent (a gantt chart of lines without
-// dates) says so in place of the lines; the flow menu stays, and another format shows them.
+// A lines page whose build fails (here the grid's cell editors, as when memory runs out) says so
+// in place of the lines instead of ending the app; the flow menu stays, and another format shows
+// the lines.
 TEST_F(LinesViewsTest, APageThatCannotBeBuiltSaysSoAndTheFlowMenuStays)
 {
     open();
     ASSERT_TRUE(controller());
-    controller()->onTapFunc(QStringLiteral("gantt"));
+    const GridCellEditors::Maker installed = GridCellEditors::setMaker(
+        [](const ZanDataTableOptions &, QTableView *) -> QAbstractItemDelegate * { throw std::bad_alloc(); });
+    controller()->onTapFunc(QStringLiteral("table"));
     settle();
+    GridCellEditors::setMaker(installed);
     ASSERT_TRUE(controller());
-    EXPECT_EQ(controller()->displayType(), FormDisplayType::gantt);
-    EXPECT_FALSE(find(QStringLiteral("linesGantt")));
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::table);
+    EXPECT_FALSE(find(QStringLiteral("linesTable")));
     bool told = false;
     for (QLabel *label : controller()->findChildren<QLabel *>())
         told = told || (label->isVisible() && label->text() == QStringLiteral("The lines cannot be shown."));
