@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -85,7 +86,7 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
 }
 
 // A page size typed on one search form holds for the searches after it: the next search form,
-// of another table, starts from it and pages by it.
+// of another table, starts from it and pages by it, at either window size.
 TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
 {
     addNavigationGroups({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
@@ -95,23 +96,31 @@ TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
     ASSERT_TRUE(paths) << shownMessages().join(" / ").toStdString();
     EXPECT_EQ(rows(paths).size(), 3);
 
+    const auto searchGroups = [&](const QString &size) {
+        EntitySearchScreen *groups = openLocalTable(QStringLiteral("navigation_group"));
+        ASSERT_TRUE(groups);
+        auto *perPage = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+        ASSERT_TRUE(perPage);
+        EXPECT_EQ(perPage->text(), QStringLiteral("3"));
+        for (QScrollArea *area : groups->findChildren<QScrollArea *>())
+            if (area->widget() && area->widget()->isAncestorOf(perPage))
+                area->ensureWidgetVisible(perPage);
+        grab(QStringLiteral("page_size_kept_") + size);
+        SearchResultScreen *found = search(groups);
+        ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+        EXPECT_EQ(rows(found).size(), 3) << rows(found).join('\n').toStdString();
+    };
     ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
     ASSERT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
         << topPageName().toStdString();
-    EntitySearchScreen *groups = openLocalTable(QStringLiteral("navigation_group"));
-    ASSERT_TRUE(groups);
-    auto *size = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->text(), QStringLiteral("3"));
-    QTest::qWait(300);
-    grab(QStringLiteral("page_size_kept_1280"));
+    searchGroups(QStringLiteral("1280"));
+
+    ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
+    ASSERT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
+        << topPageName().toStdString();
     window().resize(390, 844);
     QTest::qWait(300);
-    grab(QStringLiteral("page_size_kept_390"));
-    window().resize(1280, 800);
-    SearchResultScreen *found = search(groups);
-    ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
-    EXPECT_EQ(rows(found).size(), 3) << rows(found).join('\n').toStdString();
+    searchGroups(QStringLiteral("390"));
 }
 
 } // namespace
