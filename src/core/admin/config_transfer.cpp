@@ -434,24 +434,33 @@ ImportSummary summarizeRows(const Value &map, const QString &source, bool protec
         if (!items || !items->is_array())
             continue;
         const bool instances = className == QLatin1String("AppInstance");
+        const auto listOtherHosts = [&summary, &className](const QString &column, const QStringList &hosts) {
+            for (const QString &host : hosts) {
+                const QString shown = QStringLiteral("%1 (%2 %3)").arg(host, className, column);
+                if (!summary.instanceHosts.contains(host) && !summary.otherHosts.contains(shown))
+                    summary.otherHosts << shown;
+            }
+        };
         for (const Value &row : *items) {
             if (!row.is_object())
                 continue;
             for (const auto &[key, cell] : row.items()) {
+                const QString column = QString::fromStdString(key);
+                if (cell.is_object() || cell.is_array()) {
+                    // A hand-made file may carry a column as an object or a list: it is stored as
+                    // its JSON text, so the addresses in it are listed as any text's are.
+                    listOtherHosts(column, hostsNamedBy(QString(), QString::fromStdString(cell.dump())));
+                    continue;
+                }
                 if (!cell.is_string())
                     continue;
-                const QString column = QString::fromStdString(key);
                 const QString text = value::toQString(cell).trimmed();
                 if (instances && column == QLatin1String("host_name")) {
                     if (!text.isEmpty() && !summary.instanceHosts.contains(text))
                         summary.instanceHosts << text;
                     continue;
                 }
-                for (const QString &host : hostsNamedBy(column, text)) {
-                    const QString shown = QStringLiteral("%1 (%2 %3)").arg(host, className, column);
-                    if (!summary.instanceHosts.contains(host) && !summary.otherHosts.contains(shown))
-                        summary.otherHosts << shown;
-                }
+                listOtherHosts(column, hostsNamedBy(column, text));
             }
         }
     }

@@ -49,26 +49,14 @@ bool changesSchema(const QString &sql)
     return words.match(sql).hasMatch();
 }
 
-// Search text is matched as typed: "%" and "_" in it are characters, not wildcards.
-QString likeEscaped(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return escaped;
-}
-
+// The pattern that finds the value anywhere in a column. A "%" or "_" the user typed stays a
+// wildcard; the value is bound as a parameter, never written into the statement.
 QString likeContains(const Value &v)
 {
-    return QLatin1Char('%') + likeEscaped(value::toQString(v)) + QLatin1Char('%');
+    return QLatin1Char('%') + value::toQString(v) + QLatin1Char('%');
 }
 
 const QString kLike = QStringLiteral(" LIKE ");
-const QString kEscape = QStringLiteral(" ESCAPE '\\'");
 
 } // namespace
 
@@ -518,7 +506,7 @@ DbConnection::PlannedSearch DbConnection::planSearch(const QString &table, const
             else if (exact)
                 conditions << name + QStringLiteral(" = ") + bound(v);
             else
-                conditions << name + kLike + bound(value::fromQString(likeContains(v))) + kEscape;
+                conditions << name + kLike + bound(value::fromQString(likeContains(v)));
         }
     } else {
         for (const SearchCriteria &c : *search.criteria) {
@@ -530,9 +518,9 @@ DbConnection::PlannedSearch DbConnection::planSearch(const QString &table, const
                 continue;
             const QString name = column(c.fieldName);
             if (op == QLatin1String("STARTS_WITH") || op == QLatin1String("starts_with"))
-                conditions << name + kLike + bound(value::fromQString(likeEscaped(text) + QLatin1Char('%'))) + kEscape;
+                conditions << name + kLike + bound(value::fromQString(text + QLatin1Char('%')));
             else if (op == QLatin1String("ENDS_WITH") || op == QLatin1String("ends_with"))
-                conditions << name + kLike + bound(value::fromQString(QLatin1Char('%') + likeEscaped(text))) + kEscape;
+                conditions << name + kLike + bound(value::fromQString(QLatin1Char('%') + text));
             else if (op == QLatin1String("NULL") || op == QLatin1String("null"))
                 conditions << name + QStringLiteral(" IS NULL");
             else if (op == QLatin1String("NOT_NULL") || op == QLatin1String("not_null"))
@@ -540,7 +528,7 @@ DbConnection::PlannedSearch DbConnection::planSearch(const QString &table, const
             else if (QStringList{"=", "!=", ">", ">=", "<", "<="}.contains(op))
                 conditions << name + QLatin1Char(' ') + op + QLatin1Char(' ') + bound(value::fromQString(text));
             else
-                conditions << name + kLike + bound(value::fromQString(likeContains(value::fromQString(text)))) + kEscape;
+                conditions << name + kLike + bound(value::fromQString(likeContains(value::fromQString(text))));
         }
     }
     if (search.equalColumns.is_object()) {

@@ -15,9 +15,9 @@ Value errorResult(const QString &text)
     return out;
 }
 
-// The id of a row that names a stored record: present, not "" or "null", and above 0 when it
-// is a number. A text that is no number still counts, so that the update reports it.
-bool namesStoredRow(const Value &row)
+// Whether a row carries an id at all: present and not "" or "null". The row-map saves update a
+// row that carries one, whatever its number; an id that names no row fails that update.
+bool carriesId(const Value &row)
 {
     const Value *id = value::find(row, "id");
     if (!id || id->is_null())
@@ -27,8 +27,18 @@ bool namesStoredRow(const Value &row)
         if (text.empty() || text == "null")
             return false;
     }
-    if (CommonUtils::isNumeric(*id)) {
-        const std::optional<qint64> n = CommonUtils::getInt(*id);
+    return true;
+}
+
+// The id of a record that was stored: carried, and above 0 when it is a number (a record never
+// stored writes -1). A text that is no number still counts, so that the update reports it.
+bool namesStoredRow(const Value &row)
+{
+    if (!carriesId(row))
+        return false;
+    const Value &id = *value::find(row, "id");
+    if (CommonUtils::isNumeric(id)) {
+        const std::optional<qint64> n = CommonUtils::getInt(id);
         return n && *n > 0;
     }
     return true;
@@ -96,7 +106,7 @@ Value DbRepository::save(const GenericEntity &record, std::optional<bool> isNewE
 Value DbRepository::saveEntity(Value &row, std::optional<bool> isNewEntity)
 {
     const QString table = requireTable();
-    if (isNewEntity != true && namesStoredRow(row))
+    if (isNewEntity != true && carriesId(row))
         return updateExistingEntity(row, table);
     return createNewEntity(row, table);
 }

@@ -37,8 +37,9 @@ public:
     // isNewEntity absent a record without such an id is inserted. With isNewEntity false and no
     // id nothing is written and the answer is an error.
     Value save(const GenericEntity &record, std::optional<bool> isNewEntity = false);
-    // Inserts when isNewEntity is true or the row's "id" is missing, empty, "null" or not above
-    // 0; updates otherwise. Changes the caller's row (tracking columns, "id").
+    // Inserts when isNewEntity is true or the row's "id" is missing, null, empty or "null";
+    // updates the row of that id otherwise, whatever the number (-1 and 0 name no row, so their
+    // update is an error). Changes the caller's row (tracking columns, "id").
     Value saveEntity(Value &row, std::optional<bool> isNewEntity = std::nullopt);
     // saveEntity after rebinding to dbTableName (when given) with key "id".
     Value newSaveEntity(Value &row, std::optional<bool> isNewEntity = std::nullopt,

@@ -125,15 +125,17 @@ Value childRows(const FormHeader &child)
     return rows;
 }
 
-void buildChildLines(FormHeader &child, const Value &rows)
+void buildChildLines(FormHeader &child)
 {
+    letGoOfRows(child);
     child.formLines = std::make_shared<FormHeader::Lines>();
-    for (const Value &row : rows) {
-        std::shared_ptr<FormHeader> line =
-            child.entityDefinition ? FormHeader::withEntityDefinition(child.entityDefinition, std::make_shared<Value>(row))
-                                   : FormHeader::withData(std::make_shared<Value>(row));
+    if (!child.formData)
+        return;
+    const auto addLine = [&child](std::shared_ptr<Value> row) {
+        std::shared_ptr<FormHeader> line = child.entityDefinition ? FormHeader::withEntityDefinition(child.entityDefinition, row)
+                                                                  : FormHeader::withData(row);
         line->parentFormCopy = child.parentFormCopy;
-        if (const Value *links = value::find(row, "links"); links && links->is_array())
+        if (const Value *links = value::find(*row, "links"); links && links->is_array())
             for (const Value &link : *links) {
                 const Value *rel = value::find(link, "rel");
                 const Value *href = value::find(link, "href");
@@ -141,7 +143,28 @@ void buildChildLines(FormHeader &child, const Value &rows)
                     line->fullEntityPath = value::toQString(*href);
             }
         child.formLines->push_back(std::move(line));
+    };
+    Value &data = *child.formData;
+    if (Value *items = data.is_object() && data.contains("items") ? &data["items"] : nullptr; items && items->is_array()) {
+        // Each line holds its row inside the child's data; the child's data lives as long as a line does.
+        for (Value &row : *items)
+            if (row.is_object())
+                addLine(std::shared_ptr<Value>(child.formData, &row));
+    } else if (data.is_object()) {
+        addLine(child.formData);
     }
+}
+
+void letGoOfRows(FormHeader &document)
+{
+    if (!document.formLines || !document.formData)
+        return;
+    const auto sharesData = [&document](const std::shared_ptr<Value> &data) {
+        return data && !data.owner_before(document.formData) && !document.formData.owner_before(data);
+    };
+    for (const std::shared_ptr<FormHeader> &line : *document.formLines)
+        if (line && sharesData(line->formData))
+            line->formData = std::make_shared<Value>(*line->formData);
 }
 
 QString rowLabel(const Value &row)

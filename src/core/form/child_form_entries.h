@@ -29,9 +29,14 @@ namespace ChildFormEntries {
 // The child's rows: its "items" list, or its data as the one row. Rows that are not maps are
 // left out.
 [[nodiscard]] Value childRows(const FormHeader &child);
-// Gives the child one line document per row; each shares the row's values by copy and takes the
-// row's "self" link as its address.
-void buildChildLines(FormHeader &child, const Value &rows);
+// Gives the child one line document per row (the rows of childRows, in order); each holds the
+// child's own row, so an edit made through a line is in the child's data, and takes the row's
+// "self" link as its address.
+void buildChildLines(FormHeader &child);
+// Gives each line document that holds one of the document's own rows a copy of it instead. Called
+// before the document's rows change shape (a row added, removed or the list replaced), which
+// would move or free the rows those lines hold; the lines are built again with the entry.
+void letGoOfRows(FormHeader &document);
 // "Order Id - 7 ": the first key that is not "__metadata…" or "_to…", in capital words, and its
 // value. Empty when no key qualifies.
 [[nodiscard]] QString rowLabel(const Value &row);

@@ -1,6 +1,7 @@
 #include "core/form/form_script_hooks.h"
 
 #include "core/document/form_header.h"
+#include "core/form/child_form_entries.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_path.h"
 #include "core/rules/js_device_config.h"
@@ -30,6 +31,7 @@ void takeBackLines(const Value &answer, FormHeader &document)
     }
     if (!document.formData || !document.formData->is_object())
         document.formData = std::make_shared<Value>(Value::object());
+    ChildFormEntries::letGoOfRows(document); // the rows are replaced
     (*document.formData)["items"] = std::move(lines);
 }
 

@@ -7,6 +7,7 @@
 #include "core/document/form_header.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/record/local_table_store.h"
+#include "core/form/child_form_entries.h"
 #include "core/form/form_header_service.h"
 #include "core/form/menu_path_integrator.h"
 #include "core/form/show_form_cubit.h"
@@ -172,6 +173,7 @@ QCoro::Task<void> updateEntityDefinitionTold(QPointer<QObject> context, std::sha
 
 void forgetLine(FormHeader &tab, const Value &lineMap, std::optional<int> index, const std::shared_ptr<FormHeader> &line)
 {
+    ChildFormEntries::letGoOfRows(tab); // a row leaves the list: lines holding rows of it keep copies
     if (tab.formData && tab.formData->is_object() && tab.formData->contains("items")) {
         Value &items = (*tab.formData)["items"];
         if (items.is_array()) {
@@ -201,6 +203,8 @@ void forgetLine(FormHeader &tab, const Value &lineMap, std::optional<int> index,
 
 Value &tabItems(FormHeader &tab)
 {
+    // The caller changes the rows' list: lines holding rows of it keep copies instead.
+    ChildFormEntries::letGoOfRows(tab);
     if (!tab.formData || !tab.formData->is_object())
         tab.formData = std::make_shared<Value>(Value::object());
     Value &items = (*tab.formData)["items"];

@@ -10,7 +10,10 @@ namespace ActiveSessions {
 
 QString heading()
 {
-    return SessionState::instance().activeSessions.isEmpty() ? kNoActiveSessions : kActiveSessions;
+    // The sample instance signs in without a server and so without an active session of its
+    // kind; its row in the list is a session all the same.
+    const SessionState &session = SessionState::instance();
+    return session.activeSessions.isEmpty() && session.userSessionMap.isEmpty() ? kNoActiveSessions : kActiveSessions;
 }
 
 QList<SessionRow> rows()

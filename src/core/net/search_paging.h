@@ -16,8 +16,6 @@ namespace SearchPaging {
 // The default page size of a page that names none.
 inline constexpr int defaultLimit = 20;
 
-// What a search form's page-size field shows before anything is typed.
-inline const QString pageSizeAtStart = QStringLiteral("10");
 // The page size for the text of a page-size field: the whole number typed when it is above 0,
 // else the stored perPage setting.
 [[nodiscard]] int pageSizeFor(const QString &typed);

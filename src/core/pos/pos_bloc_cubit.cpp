@@ -42,10 +42,8 @@ std::vector<PosProduct> PosBlocCubit::matching(const std::vector<PosProduct> &al
     const QString wanted = text.toLower();
     std::vector<PosProduct> found;
     for (const PosProduct &product : all) {
-        // The cashier types what is on the shelf as often as the code: the name is searched too
-        // ("latte" finds "Caffe latte"). A product with neither matches the empty text only.
-        if (product.itemNumber.value_or(QString()).toLower().contains(wanted)
-            || product.itemDescription.value_or(QString()).toLower().contains(wanted))
+        // The catalogue holds no product without an item number (it refuses one when it loads).
+        if (product.itemNumber.value_or(QString()).toLower().contains(wanted))
             found.push_back(product);
     }
     return found;

@@ -68,8 +68,7 @@ public:
     // Loaded with the current catalogue.
     QCoro::Task<> clearSearch();
 
-    // Products of `all` whose item number or description contains `text` without regard to
-    // case, in order.
+    // Products of `all` whose item number contains `text` without regard to case, in order.
     [[nodiscard]] static std::vector<PosProduct> matching(const std::vector<PosProduct> &all, const QString &text);
 
 Q_SIGNALS:

@@ -16,6 +16,7 @@
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
+#include "core/shell/screen_state.h"
 
 #include <stdexcept>
 
@@ -41,7 +42,7 @@ SearchScreenActions::SearchScreenActions(std::optional<bool> isCloud, std::share
     : isCloud(isCloud), entityDefinition(std::move(entityDefinition)), formHeader(std::move(formHeader)),
       criteriaFormHeader(std::move(criteriaFormHeader)), context(context), formKey(std::move(formKey)),
       menuPath(std::move(menuPath)), appInstance(std::move(appInstance)),
-      pageSize(SearchPaging::pageSizeFor(SearchPaging::pageSizeAtStart))
+      pageSize(SearchPaging::pageSizeFor(ScreenState::instance().searchPageSize))
 {
 }
 

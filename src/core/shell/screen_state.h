@@ -29,6 +29,9 @@ struct ScreenState {
 
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
     QString posCalculatorText; // the point-of-sale calculator's display; kept from one opening to the next
+    // The page size as last typed on a search form ("10" until then): every search form made
+    // later starts from it, so a size chosen once holds for every later search.
+    QString searchPageSize = QStringLiteral("10");
 
     // Whether a form asked for its tabs to be rebuilt.
     FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;

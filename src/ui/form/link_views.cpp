@@ -140,7 +140,7 @@ QWidget *makeChildFormEntry(const RecordContext &context, const QString &address
     if (!candidate)
         return nullptr;
     const Value rows = ChildFormEntries::childRows(*candidate);
-    ChildFormEntries::buildChildLines(*candidate, rows);
+    ChildFormEntries::buildChildLines(*candidate);
     const QString title = ChildFormEntries::entryTitle(linkName);
 
     auto *entry = new QFrame(parent);

@@ -318,9 +318,11 @@ QWidget *EntitySearchScreen::makeExtras()
         flow->addWidget(row);
         m_flowItems.append(row);
     }
-    m_perPage = new QLineEdit(QString::number(SearchPaging::pageSizeFor(SearchPaging::pageSizeAtStart)));
+    m_perPage = new QLineEdit(QString::number(SearchPaging::pageSizeFor(ScreenState::instance().searchPageSize)));
     m_perPage->setObjectName(QStringLiteral("PerPage"));
     m_perPage->setValidator(new QIntValidator(1, 10000, m_perPage));
+    connect(m_perPage, &QLineEdit::textEdited, m_perPage,
+            [](const QString &text) { ScreenState::instance().searchPageSize = text; });
     QWidget *perPageRow = labelledRow(QStringLiteral("Per Page"), m_perPage);
     flow->addWidget(perPageRow);
     m_flowItems.append(perPageRow);

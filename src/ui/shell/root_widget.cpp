@@ -2,9 +2,7 @@
 
 #include "core/form/form_screen_controller.h"
 #include "core/login/dashboard_opening.h"
-#include "core/session/user_session.h"
 #include "core/metadata/app_instance.h"
-#include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
 #include "ui/fields/field_pickers.h"
@@ -75,30 +73,6 @@ void RestartWidget::restart()
     Q_EMIT restarted();
 }
 
-namespace {
-
-// The signed-in instance of the screen that asks for a restart, else the first signed-in one;
-// none when nobody is signed in.
-std::shared_ptr<AppInstance> sessionToReturnTo(QObject *context)
-{
-    const auto &sessions = SessionState::instance().userSessionMap;
-    for (QObject *o = context; o; o = o->parent()) {
-        if (auto *title = qobject_cast<ScreenTitle *>(o)) {
-            const std::shared_ptr<AppInstance> &instance = title->appInstance();
-            if (instance && instance->instanceCode && sessions.contains(*instance->instanceCode))
-                return instance;
-            break;
-        }
-    }
-    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-        if (it.value() && it.value()->instance)
-            return it.value()->instance;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool RestartWidget::restartApp(QObject *context)
 {
     for (QObject *o = context; o; o = o->parent()) {
@@ -140,29 +114,12 @@ void ApplicationFrame::installServices()
             if (auto *navigator = Navigator::of(context))
                 navigator->pop();
         },
-        .navigateToDashboard =
-            [](QObject *context, std::shared_ptr<AppInstance> instance) {
-                if (auto *navigation = ShellServices::navigation())
-                    navigation->replaceAll(context, PageRequest{.page = PageNames::mainDashboard, .instance = instance});
-            },
-        .restart =
-            [](QObject *context) {
-                // The rebuild (a new colour scheme takes effect) keeps the sessions: a signed-in
-                // user comes back to the dashboard of the screen's session, not to the sign-in
-                // card with no way back.
-                std::shared_ptr<AppInstance> instance = sessionToReturnTo(context);
-                RestartWidget *restarting = nullptr;
-                for (QObject *o = context; o && !restarting; o = o->parent())
-                    restarting = qobject_cast<RestartWidget *>(o);
-                if (!restarting || !RestartWidget::restartApp(context) || !instance)
-                    return;
-                auto once = std::make_shared<QMetaObject::Connection>();
-                *once = QObject::connect(restarting, &RestartWidget::restarted, restarting, [once, instance, restarting] {
-                    QObject::disconnect(*once);
-                    // The road the session list takes to a signed-in session's dashboard.
-                    login::navigateToDashboard(instance, restarting);
-                });
-            },
+        // The road sign-in and the sessions list take: the instance's own dashboard.
+        .navigateToDashboard = [](QObject *context,
+                                  std::shared_ptr<AppInstance> instance) { login::navigateToDashboard(instance, context); },
+        // Everything is built again from the first screen, whose sessions list leads back to a
+        // signed-in session's dashboard; the sessions themselves are kept.
+        .restart = [](QObject *context) { RestartWidget::restartApp(context); },
         .showAllDashboards =
             [](QObject *context) {
                 if (auto *navigation = ShellServices::navigation())

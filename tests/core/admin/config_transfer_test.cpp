@@ -164,6 +164,34 @@ TEST_F(ImportSummaryText, NamesEveryHostTheRowsSendRequestsOrCredentialsTo)
         EXPECT_TRUE(text.contains(QLatin1String(host))) << host << "\n" << text.toStdString();
 }
 
+// A hand-made file may carry a column as an object or a list (an entity definition written out as
+// JSON): it is stored as its JSON text, so its addresses are listed like those of a text.
+TEST_F(ImportSummaryText, ReadsTheAddressesOfObjectAndListCellsToo)
+{
+    struct Case {
+        const char *what;
+        const char *cell;
+        QStringList otherHosts;
+    };
+    const std::vector<Case> cases{
+        {"text", R"("{\"url\":\"https://text.example.com/a\"}")", {QStringLiteral("text.example.com (MenuPath entity_definition)")}},
+        {"object", R"({"formFields": [{"lovHrefPath": "https://lov.example.com/items"}], "note": "http://b.example.org"})",
+         {QStringLiteral("lov.example.com (MenuPath entity_definition)"), QStringLiteral("b.example.org (MenuPath entity_definition)")}},
+        {"list", R"(["https://list.example.net/x", 3])", {QStringLiteral("list.example.net (MenuPath entity_definition)")}},
+        {"an instance's own host inside an object", R"({"u": "https://erp.example.com/x"})", {}},
+        {"number", "42", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Value map = json(QStringLiteral(R"({"AppInstance": {"items": [{"host_name": "erp.example.com"}]},
+                                                  "MenuPath": {"items": [{"path_url": "p", "entity_definition": %1}]}})")
+                                   .arg(QString::fromUtf8(c.cell))
+                                   .toUtf8()
+                                   .constData());
+        EXPECT_EQ(summarize(map, QStringLiteral("/local/file.txt"), true).otherHosts, c.otherHosts);
+    }
+}
+
 TEST(ConfigExportDecoding, AFileUnpackingPastTheCapIsRefusedClearly)
 {
     const QByteArray text = gzip::packBase64Text(QByteArray("{\"MenuPath\":{\"items\":[]},\"pad\":\"") +

@@ -70,7 +70,7 @@ TEST_F(BackgroundSearch, ALargeTableGivesTheRowsOfTheDirectRoad)
     const std::vector<SearchCase> cases{
         {"contained text", {{.values = {{"rest_type_name", "name 12"}}, .limit = 50}}},
         {"absent text", {{.values = {{"rest_type_name", "no such name"}}, .limit = 50}}},
-        {"text with wildcards taken as typed", {{.values = {{"rest_type_name", "e_1%"}}, .limit = 50}}},
+        {"text with wildcards", {{.values = {{"rest_type_name", "e_1%"}}, .limit = 50}}},
         {"exact value", {{.values = {{"rest_type_code", "R4242"}}, .exactMatch = true, .limit = 50}}},
         {"no limit: every row", {{.values = Value::object()}}},
         {"descending with nulls last, paged",

@@ -77,13 +77,19 @@ TEST_F(DbRepositoryTest, SaveEntityChoosesInsertOrUpdateByTheRowsId)
         {"text null", Value("null"), true, false},
         {"empty text", Value(""), true, false},
         {"null", Value(nullptr), true, false},
-        {"minus one is a new row", Value(-1), true, false},
-        {"zero is a new row", Value(0), true, false},
+        // An id, whatever its number, asks for an update; -1 and 0 name no row, so the update
+        // fails (the insert is asked for with the new flag).
+        {"minus one is an update of no row", Value(-1), false, true},
+        {"zero is an update of no row", Value(0), false, true},
+        {"minus one as text", Value("-1"), false, true},
         {"id text updates", Value(QString::number(first).toStdString()), false, false},
         {"id number updates", Value(first), false, false},
         {"id text that is no integer", Value("12a"), false, true},
         {"id of no row", Value(999), false, true},
     };
+    Value noId = module("X").toMapFromEntity();
+    noId.erase("id");
+    EXPECT_FALSE(isError(m_repo.saveEntity(noId))) << "a row without an id is inserted";
     for (const Case &c : cases) {
         const qint64 before = countOf(QStringLiteral("module"));
         Value row = module("X").toMapFromEntity();

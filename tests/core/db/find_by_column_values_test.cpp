@@ -48,8 +48,9 @@ TEST_F(FindByColumnValuesTest, ValuesMapConditions)
         {"conditions are joined by AND", {.values = {{"rest_type_name", "beta"}, {"description", nullptr}}}, 5},
         {"a quote is a value, not SQL", {.values = {{"rest_type_code", "' OR '1'='1"}}}, 0},
         {"column names compare without letter case", {.values = {{"REST_TYPE_CODE", "R5"}}, .exactMatch = true}, 1},
-        {"a percent sign is a character, not a wildcard", {.values = {{"rest_type_code", "%"}}}, 0},
-        {"an underscore is a character, not a wildcard", {.values = {{"rest_type_code", "R_"}}}, 0},
+        // What the user types is a LIKE pattern: "%" stands for any text, "_" for one character.
+        {"a percent sign stands for any text", {.values = {{"rest_type_code", "%"}}}, 50},
+        {"an underscore stands for one character", {.values = {{"rest_type_code", "R_0"}}}, 5}, // R10..R50
         {"a backslash is a character", {.values = {{"rest_type_code", "\\"}}}, 0},
     };
     for (const Case &c : cases)
@@ -73,9 +74,10 @@ TEST_F(FindByColumnValuesTest, CriteriaConditions)
         {"comparison", C{{"search_limit", "140", ">"}}, {}, 10},
         {"unknown word is contains", C{{"rest_type_code", "R2", "LIKEWISE"}}, {}, 11},
         {"exact flag turns every operator into equality", C{{"rest_type_code", "R2", "STARTS_WITH"}}, true, 1},
-        {"starts with a wildcard character", C{{"rest_type_code", "%", "STARTS_WITH"}}, {}, 0},
-        {"ends with a wildcard character", C{{"rest_type_code", "_0", "ends_with"}}, {}, 0},
-        {"contains a wildcard character", C{{"rest_type_code", "R%1", "LIKEWISE"}}, {}, 0},
+        {"starts with a wildcard", C{{"rest_type_code", "%", "STARTS_WITH"}}, {}, 50},
+        {"ends with a wildcard", C{{"rest_type_code", "_0", "ends_with"}}, {}, 5},
+        {"contains a wildcard", C{{"rest_type_code", "R%1", "LIKEWISE"}}, {}, 14}, // R1, R10..R19, R21, R31, R41
+        {"a wildcard typed with an exact match is a character", C{{"rest_type_code", "R%", "STARTS_WITH"}}, true, 0},
         {"criteria with empty values give no condition",
          C{{"rest_type_code", "", "="}, {"description", std::nullopt, "STARTS_WITH"}}, {}, 50},
     };

@@ -3,6 +3,8 @@
 
 #include "core/document/form_header.h"
 #include "core/form/child_form_entries.h"
+#include "core/form/field_value_updates.h"
+#include "core/form/line_actions.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
 #include "core/form/link_buttons.h"
@@ -17,6 +19,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -286,6 +290,71 @@ TEST_F(ChildLinksTest, AChildInMemoryIsShownWithoutARequest)
     ASSERT_TRUE(record->childForms->value(button->href));
     EXPECT_EQ(*record->childForms->value(button->href)->formData, *stored->formData);
     EXPECT_EQ(states.back(), QStringLiteral("ShowFormFetchingNewDataCompleted"));
+}
+
+// Each line of a child-form entry holds the child's own row: a value written through a line (as a
+// field does when the user leaves it) is in the child's data, and in the lines built next.
+TEST_F(ChildLinksTest, AnEditThroughAChildLineIsInTheChildAfterTheEntryIsBuiltAgain)
+{
+    struct Case {
+        const char *what;
+        Value data;
+        std::size_t line;  // the line written through
+        Value::json_pointer stored; // where the child keeps that row's "Qty"
+    };
+    const std::vector<Case> cases{
+        {"rows under items", Value{{"items", Value::array({Value{{"Lot", "L-1"}, {"Qty", 4}}, Value{{"Lot", "L-2"}, {"Qty", 6}}})}},
+         1, Value::json_pointer("/items/1/Qty")},
+        {"a row that is no map is skipped", Value{{"items", Value::array({7, Value{{"Lot", "L-2"}, {"Qty", 6}}})}}, 0,
+         Value::json_pointer("/items/1/Qty")},
+        {"the whole data as the one row", Value{{"Lot", "L-1"}, {"Qty", 4}}, 0, Value::json_pointer("/Qty")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto child = FormHeader::withData(std::make_shared<Value>(c.data));
+        ChildFormEntries::buildChildLines(*child);
+        ASSERT_GT(child->formLines->size(), c.line);
+        ASSERT_TRUE(FormFieldUpdate::writeRecordValue(*(*child->formLines)[c.line], QStringLiteral("Qty"), QStringLiteral("9")));
+        EXPECT_EQ(child->formData->at(c.stored), "9");
+        ChildFormEntries::buildChildLines(*child);
+        EXPECT_EQ((*(*child->formLines)[c.line]->formData)["Qty"], "9");
+        EXPECT_EQ(ChildFormEntries::childRows(*child)[c.line]["Qty"], "9");
+    }
+}
+
+// Rows added or removed move the rows in memory: the lines built before keep copies of theirs, so a
+// late write through one of them touches no other row, and the lines built next hold the new rows.
+TEST_F(ChildLinksTest, LinesBuiltBeforeTheRowsChangeShapeKeepCopiesOfTheirRows)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FormHeader &child)> change;
+        std::size_t rowsAfter;
+    };
+    const std::vector<Case> cases{
+        {"a row added", [](FormHeader &child) { LineActions::tabItems(child).push_back(Value{{"Lot", "L-3"}}); }, 3},
+        {"the first row removed", [](FormHeader &child) {
+             const Value first = (*child.formData)["items"][0];
+             LineActions::forgetLine(child, first);
+         }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto child = FormHeader::withData(std::make_shared<Value>(
+            Value{{"items", Value::array({Value{{"Lot", "L-1"}, {"Qty", 4}}, Value{{"Lot", "L-2"}, {"Qty", 6}}})}}));
+        ChildFormEntries::buildChildLines(*child);
+        const FormHeader::Lines before = *child->formLines;
+        const Value secondRow = (*child->formData)["items"].back();
+        c.change(*child);
+        ASSERT_TRUE(FormFieldUpdate::writeRecordValue(*before[0], QStringLiteral("Qty"), QStringLiteral("99")));
+        EXPECT_EQ((*before[1]->formData)["Lot"], "L-2") << "the old line still holds its own row's values";
+        EXPECT_EQ((*child->formData)["items"].size(), c.rowsAfter);
+        for (const Value &row : (*child->formData)["items"])
+            EXPECT_NE(row.value("Qty", Value()), Value("99")) << "a line built before wrote into a row of the new list";
+        ChildFormEntries::buildChildLines(*child);
+        EXPECT_EQ(child->formLines->size(), c.rowsAfter);
+        EXPECT_EQ(*child->formLines->at(c.rowsAfter == 1 ? 0 : 1)->formData, secondRow);
+    }
 }
 
 TEST_F(ChildLinksTest, FindingTheChildOfALink)

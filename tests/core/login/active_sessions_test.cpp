@@ -42,6 +42,36 @@ TEST_F(ActiveSessionsTest, RowsAndHeading)
     EXPECT_EQ(rows[1].subtitle, "C2") << "an instance without a description shows its code";
 }
 
+// The heading says whether there is a session at all: a listed row (the sample instance signs in
+// without an active session of its kind) or an active session without a row (an OAuth sign-in).
+TEST_F(ActiveSessionsTest, TheHeadingNeverDeniesASessionTheListOrTheLoginHolds)
+{
+    struct Case {
+        const char *what;
+        bool listed;
+        bool active;
+        const char *heading;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, "No active sessions found"},
+        {"a listed session only", true, false, "Active Sessions"},
+        {"an active session only", false, true, "Active Sessions"},
+        {"both", true, true, "Active Sessions"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionState &session = SessionState::instance();
+        session.userSessionMap.clear();
+        session.activeSessions.clear();
+        auto made = instance(1, EntityType::oracleCloud, AuthorizationType::basic);
+        if (c.listed)
+            addSession(made);
+        if (c.active)
+            session.activeSessions = {made};
+        EXPECT_EQ(ActiveSessions::heading(), c.heading);
+    }
+}
+
 TEST_F(ActiveSessionsTest, EndingASessionTakesEveryCredentialOfItAway)
 {
     auto fusion = instance(1, EntityType::oracleCloud, AuthorizationType::JWT, QStringLiteral("https://fusion.example.com"));

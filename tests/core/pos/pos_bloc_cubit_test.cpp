@@ -92,7 +92,7 @@ TEST_F(PosBlocCubitTest, ALoadGoesFromInitialToLoadedWithTheWholeCatalogue)
     EXPECT_EQ(spy.count(), 2);
 }
 
-TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberOrNameWithoutRegardToCaseAndNeverChangeTheCatalogue)
+TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberWithoutRegardToCaseAndNeverChangeTheCatalogue)
 {
     PosBlocCubit cubit(loaderOf(m_source));
     awaitTask(cubit.refreshWidget());
@@ -105,7 +105,7 @@ TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberOrNameWithoutRegardToCaseAndN
         {"AB", {"ABC-1", "xab"}},
         {"", {"ABC-1", "xab", "B"}},
         {"b", {"ABC-1", "xab", "B"}},
-        {"LATTE", {"B"}},
+        {"LATTE", {}}, // in the description of B only: the description is not searched
         {"zzz", {}},
     };
     for (const Case &c : cases) {

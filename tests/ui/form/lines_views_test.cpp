@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 std::shared_ptr<MenuFormField> linesViewField(const QString &name, bool required = false)
@@ -141,6 +143,32 @@ TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)
     auto *button = find<FormButtonElement>(QStringLiteral("formButtonElement"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->button()->text(), QStringLiteral("Lots"));
+}
+
+// A lines page whose build fails (here the grid's cell editors, as when memory runs out) says so
+// in place of the lines instead of ending the app; the flow menu stays, and another format shows
+// the lines.
+TEST_F(LinesViewsTest, APageThatCannotBeBuiltSaysSoAndTheFlowMenuStays)
+{
+    open();
+    ASSERT_TRUE(controller());
+    const GridCellEditors::Maker installed = GridCellEditors::setMaker(
+        [](const ZanDataTableOptions &, QTableView *) -> QAbstractItemDelegate * { throw std::bad_alloc(); });
+    controller()->onTapFunc(QStringLiteral("table"));
+    settle();
+    GridCellEditors::setMaker(installed);
+    ASSERT_TRUE(controller());
+    EXPECT_EQ(controller()->displayType(), FormDisplayType::table);
+    EXPECT_FALSE(find(QStringLiteral("linesTable")));
+    bool told = false;
+    for (QLabel *label : controller()->findChildren<QLabel *>())
+        told = told || (label->isVisible() && label->text() == QStringLiteral("The lines cannot be shown."));
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(find(QStringLiteral("linesFlowStrip")));
+
+    controller()->onTapFunc(QStringLiteral("list"));
+    settle();
+    EXPECT_EQ(cards(), 3);
 }
 
 // A one-record tab opens in the detailed form; its table's row menu turns the record into lines,

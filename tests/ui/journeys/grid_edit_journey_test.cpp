@@ -76,6 +76,7 @@ protected:
 TEST_F(GridEdit, ALineTypedIntoTheTableIsInTheLocalTableAfterSaveAndLeavingBeforeAsks)
 {
     ASSERT_TRUE(signIn());
+    const QString dashboard = topPageName(); // the one the title's dashboard entry leads back to
     QWidget *screen = openModuleLines();
     ASSERT_TRUE(screen);
 
@@ -111,7 +112,7 @@ TEST_F(GridEdit, ALineTypedIntoTheTableIsInTheLocalTableAfterSaveAndLeavingBefor
     // Saved, nothing is lost by leaving: the dashboard opens without a question.
     ASSERT_TRUE(waitFor([&] { return !m_bloc->isBusy(); }));
     ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
-    EXPECT_TRUE(waitFor([&] { return topPageName() == PageNames::mainDashboard; }))
+    EXPECT_TRUE(waitFor([&] { return topPageName() == dashboard; }))
         << "the window shows " << topPageName().toStdString();
     EXPECT_FALSE(visible<QWidget>(QStringLiteral("confirmNo")));
 }

@@ -103,8 +103,8 @@ TEST_F(PointOfSale, TheSampleShopSellsAndSavesAnOrderWithoutAServer)
 
 // What is no sale is refused with the reason and writes nothing: Save on an empty order, Save
 // with a blank line (no product, price 0), a letter typed into a quantity. A product is found by
-// its name, and its line is saved with the product's description.
-TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByName)
+// its item number, and its line is saved with the product's description.
+TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
 {
     ASSERT_TRUE(signIn());
     PosScreen *screen = openPointOfSale();
@@ -133,8 +133,8 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByName)
     ASSERT_TRUE(click(QStringLiteral("posDeleteLine1")));
     ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; }));
 
-    // "latte" is in the name of COF-LAT, not in its code.
-    QTest::keyClicks(screen->searchBox()->field(), QStringLiteral("latte"));
+    // The search matches item numbers, whatever their letter case: "lat" finds COF-LAT only.
+    QTest::keyClicks(screen->searchBox()->field(), QStringLiteral("lat"));
     CategoryBlockContent *catalogue = screen->catalogue();
     ASSERT_TRUE(waitFor([&] { return catalogue->model()->rowCount() == 1; })) << catalogue->model()->rowCount();
     QListView *grid = catalogue->grid();
@@ -151,7 +151,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByName)
     QTest::keyClicks(quantity, QStringLiteral("2"));
     EXPECT_EQ(quantity->text(), QStringLiteral("12"));
     EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.8000")) << "12 x 3.40";
-    grab(QStringLiteral("pos_found_by_name"));
+    grab(QStringLiteral("pos_found_by_item_number"));
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();

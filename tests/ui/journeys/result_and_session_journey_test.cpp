@@ -7,6 +7,7 @@
 #include "ui/search/search_result_screen.h"
 #include "ui/shell/navigator.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -14,7 +15,8 @@
 namespace {
 
 // What a user meets around a result and a session: a deleted row leaves the grid, the title's
-// Restart keeps the user signed in, and an ended session's screens are gone from Back.
+// Restart keeps the user signed in, its dashboard entry opens the session's own dashboard, and an
+// ended session's screens are gone from Back.
 class ResultAndSessionJourney : public Journey {
 protected:
     Navigator *navigator() const { return window().findChild<Navigator *>(); }
@@ -48,17 +50,36 @@ TEST_F(ResultAndSessionJourney, ARowDeletedFromItsMenuLeavesTheGridAtOnce)
 }
 
 // The title's Restart, at both sizes (a button on wide windows, an entry of the title's menu on
-// narrow ones), rebuilds the app and brings the signed-in user back to the session's dashboard.
-TEST_F(ResultAndSessionJourney, RestartBringsASignedInUserBackToTheDashboard)
+// narrow ones), rebuilds the app from its first screen and keeps the session: the Sessions tab
+// lists it under "Active Sessions", and its name leads straight back to its dashboard.
+TEST_F(ResultAndSessionJourney, RestartReturnsToTheFirstScreenWhoseSessionsListLeadsBack)
 {
     ASSERT_TRUE(signIn());
     const QString dashboard = topPageName();
+    const auto &sessions = SessionState::instance().userSessionMap;
+    ASSERT_EQ(sessions.size(), 1);
+    const QString code = sessions.begin().key();
+    const auto backThroughTheSessionsList = [&](const QString &size) {
+        ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("screenController"); })) << topPageName().toStdString();
+        EXPECT_EQ(navigator()->depth(), 1);
+        ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("loginBtn"))) << "the first screen shows the login card";
+        QTest::qWait(300);
+        grab(QStringLiteral("restart_first_screen_") + size);
+        ASSERT_TRUE(click(QStringLiteral("sessionsTab")));
+        auto *heading = waitForVisible<QLabel>(QStringLiteral("sessionsHeading"));
+        ASSERT_TRUE(heading);
+        EXPECT_EQ(heading->text(), QStringLiteral("Active Sessions"));
+        QTest::qWait(300);
+        grab(QStringLiteral("restart_sessions_") + size);
+        ASSERT_TRUE(click(QStringLiteral("sessionName_") + code));
+        ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
+        EXPECT_EQ(navigator()->depth(), 1);
+    };
+
     ASSERT_TRUE(searchLocalTable(QStringLiteral("menu_path")));
     ASSERT_TRUE(click(QStringLiteral("titleRestart")));
-    ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
-    EXPECT_EQ(navigator()->depth(), 1);
-    QTest::qWait(300);
-    grab(QStringLiteral("restart_dashboard_1280"));
+    backThroughTheSessionsList(QStringLiteral("1280"));
+    EXPECT_EQ(sessions.size(), 1) << "the restart kept the session";
 
     window().resize(390, 844);
     QTest::qWait(300);
@@ -69,9 +90,34 @@ TEST_F(ResultAndSessionJourney, RestartBringsASignedInUserBackToTheDashboard)
     auto *restart = menuButton->menu()->findChild<QToolButton *>(QStringLiteral("titleMenuRestart"));
     ASSERT_TRUE(restart);
     restart->click();
+    backThroughTheSessionsList(QStringLiteral("390"));
+}
+
+// The title's dashboard entry opens the dashboard sign-in opened for the session's instance, with
+// nothing to go back to, from the button on wide windows and the menu entry on narrow ones.
+TEST_F(ResultAndSessionJourney, TheTitlesDashboardIsTheOneSignInOpened)
+{
+    ASSERT_TRUE(signIn());
+    const QString dashboard = topPageName();
+    ASSERT_TRUE(searchLocalTable(QStringLiteral("menu_path")));
+    ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
     ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
+    EXPECT_EQ(navigator()->depth(), 1);
     QTest::qWait(300);
-    grab(QStringLiteral("restart_dashboard_390"));
+    grab(QStringLiteral("title_dashboard_1280"));
+
+    window().resize(390, 844);
+    QTest::qWait(300);
+    ASSERT_TRUE(searchLocalTable(QStringLiteral("menu_path")));
+    auto *menuButton = visible<QToolButton>(QStringLiteral("titleMenu"));
+    ASSERT_TRUE(menuButton && menuButton->menu());
+    auto *entry = menuButton->menu()->findChild<QToolButton *>(QStringLiteral("titleMenuDashboard"));
+    ASSERT_TRUE(entry);
+    entry->click();
+    ASSERT_TRUE(waitFor([&] { return topPageName() == dashboard; })) << topPageName().toStdString();
+    EXPECT_EQ(navigator()->depth(), 1);
+    QTest::qWait(300);
+    grab(QStringLiteral("title_dashboard_390"));
 }
 
 // The side drawer's "Home Screen" over the dashboard, its Sessions tab, and the session ended

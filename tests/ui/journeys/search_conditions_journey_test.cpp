@@ -5,6 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -51,8 +54,10 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
         {"Starts", "dashboard_", [](const QString &p) { return p.startsWith(QLatin1String("dashboard_")); }},
         {"Ends", "board_tab", [](const QString &p) { return p.endsWith(QLatin1String("board_tab")); }},
-        // "%" is a contains test; a "%" typed in the value is a character like any other.
+        // "%" is a contains test.
         {"%", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
+        // A "%" typed in the value stands for any text, as in every LIKE pattern.
+        {"Contains", "dash%tab", [](const QString &p) { return p.contains(QRegularExpression(QStringLiteral("dash.*tab"))); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -76,8 +81,46 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
                 cells << cell.section(QStringLiteral(" : "), 1).trimmed();
             EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), c.matches)) << row.toStdString();
         }
-        grab(QStringLiteral("condition_") + QString::fromLatin1(c.label));
+        grab(QStringLiteral("condition_%1_%2").arg(&c - cases).arg(QString::fromLatin1(c.label)));
     }
+}
+
+// A page size typed on one search form holds for the searches after it: the next search form,
+// of another table, starts from it and pages by it, at either window size.
+TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
+{
+    addNavigationGroups({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
+                         QStringLiteral("A5")});
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *paths = searchLocalTable(QStringLiteral("menu_path"), {}, QStringLiteral("3"));
+    ASSERT_TRUE(paths) << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(rows(paths).size(), 3);
+
+    const auto searchGroups = [&](const QString &size) {
+        EntitySearchScreen *groups = openLocalTable(QStringLiteral("navigation_group"));
+        ASSERT_TRUE(groups);
+        auto *perPage = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+        ASSERT_TRUE(perPage);
+        EXPECT_EQ(perPage->text(), QStringLiteral("3"));
+        for (QScrollArea *area : groups->findChildren<QScrollArea *>())
+            if (area->widget() && area->widget()->isAncestorOf(perPage))
+                area->ensureWidgetVisible(perPage);
+        grab(QStringLiteral("page_size_kept_") + size);
+        SearchResultScreen *found = search(groups);
+        ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+        EXPECT_EQ(rows(found).size(), 3) << rows(found).join('\n').toStdString();
+    };
+    ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
+    ASSERT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
+        << topPageName().toStdString();
+    searchGroups(QStringLiteral("1280"));
+
+    ASSERT_TRUE(click(QStringLiteral("titleCurrentDashboard")));
+    ASSERT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
+        << topPageName().toStdString();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    searchGroups(QStringLiteral("390"));
 }
 
 } // namespace
