@@ -3,7 +3,9 @@
 #include "core/admin/app_action_forms.h"
 #include "core/admin/bulk_field_attributes.h"
 #include "core/foundation/common_utils_values.h"
+#include "core/foundation/user_text.h"
 #include "core/login/database_status.h"
+#include "core/session/app_instance_source.h"
 #include "core/session/settings_state.h"
 
 #include <QCoro/QCoroTimer>
@@ -113,7 +115,13 @@ void AppActionsCubit::emitState(AppActionsState::Kind kind, QString message)
 
 QCoro::Task<void> AppActionsCubit::getAllData()
 {
+    QPointer<AppActionsCubit> self(this);
     emitState(AppActionsState::Kind::Initial);
+    // The catalogue offers generation entries for the applications as their records stand now: a
+    // database type set since the start counts the next time the screen opens.
+    co_await session::reloadApplications();
+    if (!self)
+        co_return;
     bool failed = false;
     try {
         m_panels = m_service->getFormWidgets(m_actionName);
@@ -125,7 +133,6 @@ QCoro::Task<void> AppActionsCubit::getAllData()
         emitState(AppActionsState::Kind::Error, kFormDataError);
     else
         emitState(AppActionsState::Kind::Loaded);
-    co_return;
 }
 
 QCoro::Task<void> AppActionsCubit::checkDbStatus()
@@ -200,6 +207,7 @@ QCoro::Task<void> AppActionsCubit::runReported(QString updatingMessage, QString 
     QString result;
     QString failure;
     bool failed = false;
+    bool writtenForUser = false;
     try {
         if (!work)
             throw std::runtime_error("no work was given to the action");
@@ -208,13 +216,17 @@ QCoro::Task<void> AppActionsCubit::runReported(QString updatingMessage, QString 
     } catch (const std::exception &e) {
         failed = true;
         failure = QString::fromUtf8(e.what());
+        writtenForUser = dynamic_cast<const UserFacingError *>(&e) != nullptr;
     }
     if (!self)
         co_return;
     if (failed) {
         qCWarning(lcAppActions) << "an action failed:" << failure;
+        if (UserText::isEmptyDetail(failure))
+            failure = QStringLiteral("The action failed");
+        // A reason written for the user stands alone: a technical lead in front of it says nothing.
         emitState(AppActionsState::Kind::UpdateError,
-                  failurePrefix + (failure.isEmpty() ? QStringLiteral("The action failed") : failure));
+                  writtenForUser ? failure : UserText::withDetail(failurePrefix, failure));
     } else {
         emitState(AppActionsState::Kind::Updated, result);
     }

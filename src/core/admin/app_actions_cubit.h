@@ -42,7 +42,8 @@ public:
     [[nodiscard]] const Value &values() const { return m_values; }
     [[nodiscard]] AppActionsService &service() const { return *m_service; }
 
-    // Initial, then Loaded with the panels of the field list, or Error "Error in getting form data".
+    // Initial, then (the application records read again) Loaded with the panels of the field list,
+    // or Error "Error in getting form data".
     QCoro::Task<void> getAllData();
     // Loading, then Loaded once the answer of the schema check is stored in the settings state;
     // a check that cannot be made ends in UpdateError and leaves the stored answer as it was.

@@ -1,5 +1,6 @@
 #include "core/admin/app_actions_notices.h"
 
+#include "core/foundation/user_text.h"
 #include "core/shell/navigation_helpers.h"
 
 namespace AppActionsNotices {
@@ -12,7 +13,7 @@ QString textOf(const AppActionsState &state)
     case AppActionsState::Kind::Updated:
         return kCompletedPrefix + state.message;
     case AppActionsState::Kind::UpdateError:
-        return kErrorPrefix + state.message;
+        return UserText::withDetail(kErrorPrefix, state.message);
     default:
         return {};
     }

@@ -222,7 +222,7 @@ void ZandoroApplicationService::showOutcome(QObject *context, const InstallOutco
     if (outcome.succeeded)
         GlobalStates::showBottomSheet(context, QStringLiteral("Action is complete "), QColor(0x4C, 0xAF, 0x50));
     else
-        GlobalStates::showBottomSheet(context, AppActionsNotices::kErrorPrefix + QLatin1Char('\n') + outcome.message,
+        GlobalStates::showBottomSheet(context, AppActionsNotices::kErrorPrefix.trimmed() + QLatin1Char('\n') + outcome.message,
                                       QColor(0xFF, 0x52, 0x52));
 }
 

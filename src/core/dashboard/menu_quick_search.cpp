@@ -2,6 +2,7 @@
 
 #include "core/dashboard/module_menus.h"
 #include "core/foundation/capital_words.h"
+#include "core/foundation/user_text.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -49,6 +50,17 @@ std::shared_ptr<AppInstance> cardInstance(const MenuPath &row)
     }
 }
 
+// The card's title: the menu's label, address, group, module and id that it has, one " - " between
+// them; an absent value is left out rather than shown as "null".
+QString cardTitle(const QStringList &pieces)
+{
+    QStringList present;
+    for (const QString &piece : pieces)
+        if (!UserText::isEmptyDetail(piece))
+            present << piece.trimmed();
+    return present.join(QStringLiteral(" - "));
+}
+
 MenuSearchCard cardOf(MenuPath row)
 {
     if (!row.entityDefinition)
@@ -60,9 +72,8 @@ MenuSearchCard cardOf(MenuPath row)
     std::shared_ptr<AppInstance> instance = cardInstance(row);
     if (instance)
         label += QStringLiteral(" - ") + textOrNull(instance->applicationCode) + QStringLiteral("  ");
-    const QString title = label + QStringLiteral(" - ") + textOrNull(row.pathUrl) + QStringLiteral(" - ")
-        + textOrNull(row.navigationGroup) + QStringLiteral("- ") + textOrNull(row.moduleName) + QStringLiteral("- ")
-        + (row.id ? QString::number(*row.id) : QStringLiteral("null")) + QLatin1Char(' ');
+    const QString title = cardTitle({label, row.pathUrl.value_or(QString()), row.navigationGroup.value_or(QString()),
+                                     row.moduleName.value_or(QString()), row.id ? QString::number(*row.id) : QString()});
     return MenuSearchCard{std::make_shared<MenuPath>(std::move(row)), label, title, std::move(instance)};
 }
 

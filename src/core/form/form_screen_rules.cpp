@@ -4,6 +4,7 @@
 #include "core/document/form_session.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
+#include "core/foundation/user_text.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 
@@ -137,7 +138,8 @@ QString saveStatusText(const FormHeader *document, const QDateTime &now)
         return QStringLiteral("Action is successfully completed");
     const std::optional<QString> &message = document->statusMessage;
     const bool hasMessage = message && StringExtension::isNotNull(*message);
-    const QString suffix = hasMessage ? QStringLiteral(" : ") + *message : QString();
+    // The fixed lead and the back end's message meet as one join; without a message the lead stands alone.
+    const QString detail = hasMessage ? *message : QString();
     const FormHeaderStatus status = *document->status;
     if (status == FormHeaderStatus::loaded) {
         if (hasMessage)
@@ -146,11 +148,11 @@ QString saveStatusText(const FormHeader *document, const QDateTime &now)
             + now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");
     }
     if (status == FormHeaderStatus::updated)
-        return hasMessage ? QStringLiteral("Update action is completed. ") + suffix
+        return hasMessage ? UserText::withDetail(QStringLiteral("Update action is completed. "), detail)
                           : QStringLiteral("Action is successfully completed");
     if (isFailedStatus(status))
-        return QStringLiteral("Error in completing the last action. ") + suffix;
-    return QStringLiteral("Status of last action is unknown :  ") + toFullText(status) + QStringLiteral(" ") + suffix;
+        return UserText::withDetail(QStringLiteral("Error in completing the last action. "), detail);
+    return UserText::withDetail(QStringLiteral("Status of last action is unknown :  ") + toFullText(status), detail);
 }
 
 } // namespace FormScreenRules

@@ -1,12 +1,28 @@
 #include "core/generation/metadata_generation_service.h"
 
-#include "core/foundation/enum_text.h"
 #include "core/generation/create_rest_api.h"
 #include "core/generation/descriptor_reading.h"
 #include "core/generation/developer_tool_settings.h"
 #include "core/generation/local_schema_generation.h"
 #include "core/generation/shared_key_children.h"
+#include "core/foundation/user_text.h"
 #include "core/metadata/menu_path_resequencing.h"
+
+namespace {
+
+// What the user is told when an application has no menu paths yet to hang child paths under, and
+// what to do first.
+QString noPathsToLink(const QString &applicationCode)
+{
+    if (applicationCode == MetadataGenerationService::kDefaultApplicationCode)
+        return QStringLiteral("There are no Oracle EBS menu paths to link child paths to. Install the Oracle EBS "
+                              "application first, then run this action again.");
+    return QStringLiteral("%1 has no menu paths yet to link child paths to. Run \"Create REST APIs For\" for it "
+                          "first, then run this action again.")
+        .arg(applicationCode);
+}
+
+} // namespace
 
 QCoro::Task<QString> MetadataGenerationService::createRestApis(ZandoroApplication application,
                                                                GenerationProgress::Sink progress)
@@ -33,8 +49,7 @@ QCoro::Task<QString> MetadataGenerationService::createMenuPathsWithParentPathFor
     const EbsImport::Outcome outcome = co_await std::move(run);
     // Nothing to derive from is no success: the application has no generated paths yet.
     if (outcome.topLevelPaths == 0)
-        throw GenerationError(QStringLiteral("%1 has no menu paths of kind %2 to derive child paths from")
-                                  .arg(code, toValue(entityType)));
+        throw UserFacingError(noPathsToLink(code));
     const QString summary = QStringLiteral("%1 child paths created for %2").arg(outcome.created).arg(code);
     co_return summary;
 }

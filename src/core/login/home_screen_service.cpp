@@ -30,9 +30,14 @@ const QString kExternalApplication = QStringLiteral("External");
 
 // One file, fetched and decoded, ready to be inserted.
 struct FetchedFile {
-    QString name;  // asset path or address, for messages
+    QString name;  // asset path or address, for the log
     Content content;
+    QString shown; // how the user's messages name it: the address, or the standard configuration
 };
+
+// A shipped file's path means nothing to the user: the messages name what it holds.
+const QString kShippedConfiguration = QStringLiteral("The standard configuration of this application");
+
 
 // Files gathered for one load, and what went wrong on the way.
 struct Gathered {
@@ -63,17 +68,24 @@ void checkContent(const Content &content)
 void gatherAsset(const ConfigFileSources &sources, const QString &path, Gathered &gathered)
 {
     const std::optional<QByteArray> text = sources.assets ? sources.assets(path) : std::nullopt;
+    QString problem;
     if (!text) {
-        gathered.problems << QStringLiteral("%1: the file is not part of this installation").arg(path);
+        problem = kShippedConfiguration + QStringLiteral(" is not part of this installation");
+    } else {
+        try {
+            Content content = StandardConfigFile::decode(*text);
+            checkContent(content);
+            gathered.files.push_back({path, std::move(content), kShippedConfiguration});
+        } catch (const StandardConfigFile::FileError &e) {
+            problem = kShippedConfiguration + QStringLiteral(" cannot be read: ") + e.text();
+        }
+    }
+    if (problem.isEmpty())
         return;
-    }
-    try {
-        Content content = StandardConfigFile::decode(*text);
-        checkContent(content);
-        gathered.files.push_back({path, std::move(content)});
-    } catch (const StandardConfigFile::FileError &e) {
-        gathered.problems << QStringLiteral("%1: %2").arg(path, e.text());
-    }
+    qCWarning(lcConfigLoad) << "shipped configuration file" << path << "not loaded:" << problem;
+    // Several shipped files may fail alike: the user is told once.
+    if (!gathered.problems.contains(problem))
+        gathered.problems << problem;
 }
 
 QCoro::Task<void> gatherAddress(QString address, Gathered &gathered)
@@ -92,7 +104,7 @@ QCoro::Task<void> gatherAddress(QString address, Gathered &gathered)
             throw StandardConfigFile::FileError(QStringLiteral("%1 answered HTTP %2").arg(name, QString::number(reply.statusCode)));
         Content content = StandardConfigFile::decode(reply.body);
         checkContent(content);
-        gathered.files.push_back({name, std::move(content)});
+        gathered.files.push_back({name, std::move(content), name});
         co_return;
     } catch (const StandardConfigFile::FileError &e) {
         why = e.text();
@@ -139,7 +151,7 @@ public:
     // Inserts every tuple of the list, counting batches of kBatchSize tuples. A tuple that does
     // not read, holds the wrong number of values or is refused by the database rejects its batch:
     // the rest of that batch is passed over, and the caller rolls the whole load back.
-    void insertAll(const std::vector<std::string> &tuples, const QString &fileName, QStringList &problems)
+    void insertAll(const std::vector<std::string> &tuples, const FetchedFile &file, QStringList &problems)
     {
         size_t batches = 0;
         size_t rejected = 0;
@@ -155,10 +167,10 @@ public:
         }
         if (rejected > 0)
             problems << QStringLiteral("%1: %2 of %3 batches of \"%4\" were rejected (%5)")
-                            .arg(fileName, QString::number(rejected), QString::number(batches),
+                            .arg(file.shown, QString::number(rejected), QString::number(batches),
                                  QString::fromLatin1(StandardConfigFile::keyOf(m_table)), firstReason);
         if (m_withoutPath > 0)
-            qCInfo(lcConfigLoad) << fileName << ":" << m_withoutPath << "form fields name a menu path this load does not hold; left out";
+            qCInfo(lcConfigLoad) << file.name << ":" << m_withoutPath << "form fields name a menu path this load does not hold; left out";
         m_withoutPath = 0;
     }
 
@@ -294,7 +306,7 @@ QStringList applyFiles(const std::vector<FetchedFile> &files, std::optional<Repl
             if (file.content.menuPaths) {
                 if (!menuPaths)
                     menuPaths.emplace(db, Table::MenuPath, pathIds);
-                menuPaths->insertAll(*file.content.menuPaths, file.name, problems);
+                menuPaths->insertAll(*file.content.menuPaths, file, problems);
             }
             if (!file.content.otherKeys.isEmpty())
                 qCInfo(lcConfigLoad) << file.name << "holds keys that name no table, left out:" << file.content.otherKeys;
@@ -303,7 +315,7 @@ QStringList applyFiles(const std::vector<FetchedFile> &files, std::optional<Repl
             if (file.content.formFields) {
                 if (!formFields)
                     formFields.emplace(db, Table::MenuFormField, pathIds);
-                formFields->insertAll(*file.content.formFields, file.name, problems);
+                formFields->insertAll(*file.content.formFields, file, problems);
             }
         }
         if (problems.isEmpty())
@@ -320,7 +332,7 @@ std::optional<QString> failureMessage(const QStringList &problems)
         return std::nullopt;
     for (const QString &problem : problems)
         qCWarning(lcConfigLoad) << "configuration load:" << problem;
-    return problems.join(QStringLiteral(" \n ")) + QStringLiteral(" \n Nothing was changed; the previous configuration is kept.");
+    return problems.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was changed; the previous configuration is kept.");
 }
 
 // Fetches the addresses of a configFilePath: addresses separated by "|", and for a standard

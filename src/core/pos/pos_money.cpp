@@ -133,3 +133,13 @@ QString Money::toText(int decimals) const
         text += QLatin1Char('.') + QStringLiteral("%1").arg(part, decimals, 10, QLatin1Char('0'));
     return text;
 }
+
+QString Money::plainText() const
+{
+    QString text = toText(4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}

@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringList>
 
 Q_LOGGING_CATEGORY(lcPosOrder, "pontum.pos.order")
 
@@ -44,6 +45,29 @@ Value posHeaderRow(int terminalId, const QString &time)
     row["last_updated_by"] = "unKnown";
     row["last_update_date"] = toStd(time);
     return row;
+}
+
+// A number typed so far that is not one yet: a sign before its digits, a point before its decimals.
+bool isNumberInProgress(const QString &text)
+{
+    static const QStringList starts{QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("."), QStringLiteral("-."),
+                                    QStringLiteral("+.")};
+    return starts.contains(text.trimmed());
+}
+
+// An amount of money as the receipt shows it; a text that is no number stays as it came.
+QString shownMoney(const QString &text)
+{
+    const std::optional<Money> amount = Money::parse(text);
+    return amount ? amount->shownText() : text;
+}
+
+// A number as a number column keeps it: whole numbers as integers, others as decimals.
+Value numberValue(Money number)
+{
+    if (number.units() % Money::kScale == 0)
+        return Value(number.units() / Money::kScale);
+    return Value(static_cast<double>(number.units()) / static_cast<double>(Money::kScale));
 }
 
 std::string posErrorOf(const Value &result)
@@ -82,6 +106,13 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
 {
     if (column != Column::quantity && column != Column::price)
         return;
+    // Putting "0" in place of a number still being typed would turn "-3" into "03": it stays as
+    // typed and counts 0 until it is complete.
+    if (isNumberInProgress(text)) {
+        amount = Money().shownText();
+        amountController.setText(amount);
+        return;
+    }
     if (CommonUtils::isNumeric(text)) {
         const std::optional<Money> n = Money::parse(text);
         if (!n)
@@ -90,7 +121,7 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
         const std::optional<Money> other = Money::parse(otherText);
         if (!other)
             return;
-        amount = (*n * *other).toText(3);
+        amount = (*n * *other).shownText();
         amountController.setText(amount);
         return;
     }
@@ -98,10 +129,24 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
         quantity = QStringLiteral("0");
         quantityController.setText(quantity);
     } else {
-        price = QStringLiteral("0");
+        price = Money().shownText();
         priceController.setText(price);
     }
-    amount = QStringLiteral("0");
+    amount = Money().shownText();
+    amountController.setText(amount);
+}
+
+void OrderLine::finishEditing(Column column)
+{
+    if (column == Column::quantity) {
+        const std::optional<Money> typed = Money::parse(quantityController.text());
+        quantityController.setText(typed ? typed->plainText() : QStringLiteral("0"));
+    } else if (column == Column::price) {
+        priceController.setText(Money::parseOrZero(priceController.text()).shownText());
+    } else {
+        return;
+    }
+    amount = lineTotal().shownText();
     amountController.setText(amount);
 }
 
@@ -121,11 +166,11 @@ Value OrderLine::toPosOrderLine(qint64 headerId, const QString &user, const QStr
     // The product's own description, while the line still holds that product.
     row["product_description"] = !description.isEmpty() && productController.text() == product ? Value(toStd(description)) : Value();
     row["uom_code"] = toStd(uomController.text());
-    row["unit_price"] = toStd(priceController.text());
+    row["unit_price"] = numberValue(Money::parseOrZero(priceController.text()));
     row["discount"] = posTextOrNull(discountController.text());
     // Kept in fixed point, so the stored lines add up to the order's total exactly.
     row["line_price"] = toStd(lineTotal().toText(4));
-    row["quantity"] = toStd(quantityController.text());
+    row["quantity"] = numberValue(Money::parseOrZero(quantityController.text()));
     row["comment"] = nullptr;
     row["created_by"] = toStd(user);
     row["creation_date"] = toStd(time);
@@ -148,8 +193,9 @@ void PosOrder::addNewItemToOrderLine(const PosProduct &product)
     if (!product.itemNumber || !product.uomCode || !product.listPrice)
         throw PosOrderError("The product " + product.itemNumber.value_or(QString()).toStdString()
                             + " cannot be sold: it has no item number, unit of measure or list price");
-    auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, *product.listPrice, QString(),
-                                            *product.listPrice, QStringLiteral("1"));
+    const QString price = shownMoney(*product.listPrice);
+    auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, price, QString(), price,
+                                            QStringLiteral("1"));
     line->description = product.itemDescription.value_or(QString());
     append(std::move(line));
 }
@@ -176,7 +222,7 @@ Money PosOrder::totalAmount() const
     return total;
 }
 
-void PosOrder::refreshTotal() { m_total.setText(totalAmount().toText(4)); }
+void PosOrder::refreshTotal() { m_total.setText(totalAmount().shownText()); }
 
 QString PosOrder::posResetToANewOrder()
 {

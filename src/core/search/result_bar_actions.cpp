@@ -91,7 +91,8 @@ Stored storeSavedQuery(const SavedSearchResult &query)
 
 QString savedQueryNotice(const QString &name)
 {
-    return QStringLiteral("A new saved query named \" ") + name + QStringLiteral("\" is created");
+    // The name stands between the quotes as stored: a blank inside them reads as part of the name.
+    return QStringLiteral("A new saved query named \"") + name.trimmed() + QStringLiteral("\" is created");
 }
 
 std::vector<Value> chartsFor(const QString &entityPath)

@@ -33,6 +33,19 @@ AppInstanceSource *appInstanceSource()
     return g_source.get();
 }
 
+QCoro::Task<void> reloadApplications()
+{
+    AppInstanceSource *source = g_source.get();
+    if (!source)
+        co_return;
+    try {
+        QList<std::shared_ptr<ZandoroApplication>> applications = co_await source->allApplications();
+        SessionState::instance().allAplications = std::move(applications);
+    } catch (const std::exception &e) {
+        qCWarning(lcStartup) << "reading the applications failed:" << e.what();
+    }
+}
+
 QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstances(std::optional<bool> reload)
 {
     SessionState &s = SessionState::instance();
@@ -43,13 +56,8 @@ QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstanc
         co_return loadedList();
 
     const QList<std::shared_ptr<AppInstance>> instances = co_await source->findExistingAppInstanceRecords();
-    try {
-        QList<std::shared_ptr<ZandoroApplication>> applications = co_await source->allApplications();
-        SessionState::instance().allAplications = std::move(applications);
-    } catch (const std::exception &e) {
-        // The applications keep their previous value; the instances read above still count.
-        qCWarning(lcStartup) << "reading the applications failed:" << e.what();
-    }
+    // A failed read keeps the applications' previous value; the instances read above still count.
+    co_await reloadApplications();
 
     SessionState &after = SessionState::instance(); // taken again: the wait may have let other tasks run
     if (!after.allAplications || after.allAplications->isEmpty()) {

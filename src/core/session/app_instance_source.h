@@ -33,6 +33,11 @@ AppInstanceSource *setAppInstanceSource(AppInstanceSource *source);
 // source nothing is read.
 QCoro::Task<std::optional<QList<std::shared_ptr<AppInstance>>>> setAppAndInstances(std::optional<bool> reload);
 
+// Reads the application records again into allAplications, leaving the instances alone: a record
+// edited since the start (its database type set) counts from then on. Without a source, or when
+// the read fails, the list stays as it was.
+QCoro::Task<void> reloadApplications();
+
 // The start-up tasks of the main screen: copies the stored settings, loads instances and
 // applications; answers whether any instance is configured.
 QCoro::Task<bool> futureTasks();

@@ -9,10 +9,17 @@
 #include <QAction>
 #include <QMenu>
 
+QString literalMenuText(const QString &label)
+{
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QAction *PopUpMenuItemData::addTo(QMenu *menu) const
 {
     const int size = qRound(DeviceDetails::defaultFontSize());
-    auto *entry = menu->addAction(MaterialIcon::icon(icon, size, SettingsState::instance().primaryColor), label);
+    auto *entry = menu->addAction(MaterialIcon::icon(icon, size, SettingsState::instance().primaryColor),
+                                  literalMenuText(label));
     entry->setData(static_cast<int>(action));
     entry->setEnabled(enabled);
     entry->setObjectName(QStringLiteral("menuEntry_") + toValue(action));

@@ -12,6 +12,10 @@ class MenuPath;
 class QMenu;
 class QAction;
 
+// A label as a menu or button shows it: a menu reads "&" as the mark of a shortcut letter (and
+// "Fetch & View" would show an underlined blank), so each one is doubled to stand for itself.
+[[nodiscard]] QString literalMenuText(const QString &label);
+
 // One popup-menu entry: the action it stands for, its text, a Material icon name, and whether it
 // can be chosen (a disabled entry is shown but cannot be chosen).
 struct PopUpMenuItemData {

@@ -97,13 +97,15 @@ QLineEdit *PosOrderLineRow::addField(TextController &controller, int column, int
             guard->setText(text);
     });
     if (!heading && (column == 2 || column == 3)) {
-        // A quantity or a price takes a number only: a letter is refused where it is typed, and
-        // the cashier is told, instead of the field silently becoming 0.
+        // A quantity or a price takes a number only, a negative one too (a returned item): any
+        // other character is refused where it is typed, and the cashier is told, instead of the
+        // field silently becoming 0.
         static const QRegularExpression number(QStringLiteral(R"(-?\d*(\.\d*)?)"));
         field->setValidator(new QRegularExpressionValidator(number, field));
         const QString what = QString::fromLatin1(names[column]);
         connect(field, &QLineEdit::inputRejected, this, [this, what] {
-            GlobalStates::customSnackBar(this, what + QStringLiteral(" takes a number only; the letter was not taken."),
+            GlobalStates::customSnackBar(this, what + QStringLiteral(" takes a number only (a minus sign in front and one decimal "
+                                                                     "point are allowed); that character was not taken."),
                                          KitStyle::blueGrey);
         });
     }
@@ -117,6 +119,13 @@ QLineEdit *PosOrderLineRow::addField(TextController &controller, int column, int
                     m_order->refreshTotal();
             }
         });
+        if (column == 2 || column == 3) {
+            connect(field, &QLineEdit::editingFinished, this, [this, column] {
+                m_line->finishEditing(static_cast<OrderLine::Column>(column));
+                if (m_order)
+                    m_order->refreshTotal();
+            });
+        }
     }
     return field;
 }

@@ -1,6 +1,7 @@
 #include "ui/search/result_row_menu_button.h"
 
 #include "ui/kit/material_icon.h"
+#include "ui/kit/menu_entries.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,7 +26,7 @@ QToolButton *make(const EntityDefinition *definition, const MenuPath *menuPath, 
             menu->addSeparator();
             continue;
         }
-        QAction *item = menu->addAction(MaterialIcon::icon(entry.icon, 18, iconColor), entry.label);
+        QAction *item = menu->addAction(MaterialIcon::icon(entry.icon, 18, iconColor), literalMenuText(entry.label));
         item->setEnabled(entry.enabled);
         item->setObjectName(QStringLiteral("rowEntry_") + entry.label);
         const Choice choice = entry.kind == ResultRowMenu::EntryKind::selectRow     ? Choice::selectRow

@@ -113,8 +113,9 @@ TEST_F(Installer, ALoadThatFailsLeavesTheMenusAsTheyWereAndTheApplicationNotInst
     const auto message = awaitTask(service().installApplication(m_b, ZandoroApplicationService::kInstall));
 
     ASSERT_TRUE(message);
-    EXPECT_TRUE(message->contains(QStringLiteral("pontum_SapHanaCloud_mff_1.txt: the file is not part of this installation")))
-        << message->toStdString();
+    // The user is told what is missing, never where the app keeps its shipped files.
+    EXPECT_EQ(*message, QStringLiteral("The standard configuration of this application is not part of this installation\n"
+                                       "Nothing was changed; the previous configuration is kept."));
     EXPECT_EQ(fieldsByPath(), before);
     EXPECT_EQ(installedFlag(m_b), 0);
 }

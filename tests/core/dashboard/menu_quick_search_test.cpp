@@ -95,7 +95,9 @@ TEST_F(MenuQuickSearchTest, FindsTopLevelMenusByTheirWordsInDescriptionOrder)
     EXPECT_FALSE(cards[0].contains("instanceCode")) << "no loaded instance of its application";
     EXPECT_EQ(cards[1]["label"], "Stock Moves - INV  ");
     EXPECT_EQ(cards[1]["instanceCode"], "LATER") << "the later instance of the application";
-    EXPECT_TRUE(value::toQString(cards[1]["title"]).startsWith(QStringLiteral("Stock Moves - INV   - stockMoves - null- Inventory- ")))
+    // A menu without navigation group shows none, never "null".
+    EXPECT_EQ(value::toQString(cards[1]["title"]),
+              QStringLiteral("Stock Moves - INV - stockMoves - Inventory - ") + QString::number(cards[1]["menuPathId"].get<qint64>()))
         << cards[1].dump();
 
     EXPECT_EQ(search("inventory").size(), 3u) << "the module name is searched too";

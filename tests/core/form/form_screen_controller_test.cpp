@@ -43,14 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Form action is successfully submitted @ 2024-03-07 09:05:01.042000"},
         StatusCase{"updated", FormHeaderStatus::updated, std::nullopt, "Action is successfully completed"},
         StatusCase{"updatedWithMessage", FormHeaderStatus::updated, QStringLiteral("ok"),
-                   "Update action is completed.  : ok"},
+                   "Update action is completed. ok"},
         StatusCase{"updateFailed", FormHeaderStatus::updateFailed, QStringLiteral("boom"),
-                   "Error in completing the last action.  : boom"},
-        StatusCase{"accessDenied", FormHeaderStatus::accessDenied, std::nullopt, "Error in completing the last action. "},
+                   "Error in completing the last action. boom"},
+        StatusCase{"accessDenied", FormHeaderStatus::accessDenied, std::nullopt, "Error in completing the last action."},
         StatusCase{"loadingFailed", FormHeaderStatus::loadingFailed, QStringLiteral("{}"),
-                   "Error in completing the last action. "},
+                   "Error in completing the last action."},
         StatusCase{"refreshed", FormHeaderStatus::refreshed, QStringLiteral("x"),
-                   "Status of last action is unknown :  FormHeaderStatus.refreshed  : x"}),
+                   "Status of last action is unknown :  FormHeaderStatus.refreshed : x"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SaveStatusTextWithoutDocument, ReportsSuccess)
@@ -73,7 +73,7 @@ TEST_F(FormScreenSaving, AFailedSaveAfterALoggedSuccessShowsItsOwnError)
     };
     EXPECT_EQ(awaitTask(s.saveForm()), FormScreenController::SaveOutcome::handedOver);
     settle();
-    EXPECT_EQ(formMessage(), QStringLiteral("Error in completing the last action.  : quantity must be positive"));
+    EXPECT_EQ(formMessage(), QStringLiteral("Error in completing the last action. quantity must be positive"));
     EXPECT_EQ(lastLogLine(), formMessage());
 }
 

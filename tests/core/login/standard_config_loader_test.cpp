@@ -327,7 +327,7 @@ TEST_F(StandardConfigLoader, EveryFailedPartOfAConfigFilePathIsReported)
     const auto answer = load(service(), std::nullopt, EntityType::sapHanaCloud, storeApplication(QStringLiteral("SAP"), paths));
 
     ASSERT_TRUE(answer);
-    const QStringList lines = answer->split(QStringLiteral(" \n "));
+    const QStringList lines = answer->split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(HomeScreenService::kServerFailurePrefix) && lines[0].contains(QStringLiteral("/one.txt")));
     EXPECT_TRUE(lines[1].startsWith(HomeScreenService::kServerFailurePrefix) && lines[1].contains(QStringLiteral("/two.txt")));

@@ -280,7 +280,7 @@ TEST(SavedQueries, NamesCodesAndDescriptionsOfAPage)
     saved = ResultBarActions::savedQueryFor(&unlabelled, page, when);
     EXPECT_EQ(saved.savedResultCode, QStringLiteral("SALES_ORDERS_1714572187123")) << "an unlabelled query's code is its path and the time";
     EXPECT_EQ(saved.description, QStringLiteral("Orders of Orders saved on ") + ResultBarActions::savedOnText(when));
-    EXPECT_EQ(ResultBarActions::savedQueryNotice(QStringLiteral("N")), QStringLiteral("A new saved query named \" N\" is created"));
+    EXPECT_EQ(ResultBarActions::savedQueryNotice(QStringLiteral(" N")), QStringLiteral("A new saved query named \"N\" is created"));
 }
 
 class SavedQueryStore : public BackendFixture {};

@@ -6,6 +6,7 @@
 #include "core/metadata/initial_database.h"
 #include "core/session/settings_state.h"
 #include "core/shell/shell_services.h"
+#include "ui/search/search_result_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QComboBox>
@@ -100,11 +101,14 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     // No Oracle EBS paths are installed: deriving their children has nothing to work on.
     ASSERT_TRUE(press(business->findChild<QWidget *>(QStringLiteral("action_CreateAllPathsForOracleEBS"))));
     ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+    // The user reads what is missing and what to do, with no technical lead in between.
     ASSERT_TRUE(waitFor([&] {
-        return shownMessages().join(QLatin1Char(' ')).contains(
-            QStringLiteral("Error in completing last action : Error in getting form data : OracleEBS has no menu paths"));
+        return shownMessages().contains(QStringLiteral(
+            "Error in completing last action : There are no Oracle EBS menu paths to link child paths to. Install the "
+            "Oracle EBS application first, then run this action again."));
     })) << shownMessages().join(" / ").toStdString();
     EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("successfully")));
+    EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("Error in getting form data")));
 
     QWidget *other = panelOf(catalogue, QStringLiteral("SubListContainerName.OtherActions"));
     ASSERT_TRUE(other);
@@ -166,6 +170,57 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("action_Field Name ")));
     EXPECT_EQ(fieldTextIn(topPage(), QStringLiteral("action_Field Name ")), QStringLiteral("orgId"));
     grab(QStringLiteral("app_actions_make_read_only_390"));
+}
+
+// The administrator gives the sample application a database type on its record and saves it;
+// the next time App Actions opens, it offers the generation entries for that application, with
+// no restart in between.
+TEST_F(AppActionsJourney, ADbTypeSavedOnAnApplicationBringsItsEntriesTheNextTimeAppActionsOpens)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        SCOPED_TRACE(size.width());
+        if (size.width() != 1280) {
+            quitApp();
+            startApp(size);
+            DbConnection::instance().runSQL(QStringLiteral("UPDATE zandoro_application SET db_type = NULL"));
+        }
+        ASSERT_TRUE(signIn());
+        const Value sample = DbConnection::instance()
+                                 .findBySQL(QStringLiteral("SELECT name FROM zandoro_application WHERE code = '%1'")
+                                                .arg(QString::fromLatin1(InitialDatabase::kSampleApplicationCode)))
+                                 .front();
+        const QString entry = QStringLiteral("action_Create REST APIs For ") + value::toQString(sample["name"]);
+        const QString paths = QStringLiteral("action_Create All Paths For ") + value::toQString(sample["name"]);
+        const auto openAppActions = [&] {
+            ShellServices::navigation()->push(topPage(), {.page = PageNames::appActions});
+            return waitFor([&] { return topPageName() == PageNames::appActions; })
+                && waitForVisible<QWidget>(QStringLiteral("actionPanel")) != nullptr;
+        };
+        ASSERT_TRUE(openAppActions());
+        EXPECT_FALSE(topPage()->findChild<QWidget *>(entry)) << "no database type yet";
+        ASSERT_TRUE(window().findChild<Navigator *>()->pop());
+
+        SearchResultScreen *result = searchLocalTable(QStringLiteral("zandoro_application"),
+                                                      {{QStringLiteral("code"), QString::fromLatin1(InitialDatabase::kSampleApplicationCode)}});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(rows(result).size(), 1) << rows(result).join('\n').toStdString();
+        ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+        QWidget *dbType = waitForVisible<QWidget>(QStringLiteral("field_db_type"));
+        ASSERT_TRUE(dbType);
+        ASSERT_TRUE(type(dbType, QStringLiteral("sqlite")));
+        ASSERT_TRUE(click(QStringLiteral("saveButton")));
+        ASSERT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Action is successfully completed")); }))
+            << shownMessages().join(" / ").toStdString();
+
+        ASSERT_TRUE(openAppActions());
+        QWidget *catalogue = topPage();
+        ASSERT_TRUE(waitFor([&] { return catalogue->findChild<QWidget *>(entry) != nullptr; }))
+            << "the catalogue offers no " << entry.toStdString();
+        EXPECT_TRUE(catalogue->findChild<QWidget *>(paths));
+        QTest::qWait(300);
+        grab(QStringLiteral("app_actions_after_db_type_") + QString::number(size.width()));
+        EXPECT_TRUE(outside(catalogue, size.width()).isEmpty()) << outside(catalogue, size.width()).join(", ").toStdString();
+    }
 }
 
 } // namespace

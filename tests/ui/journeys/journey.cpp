@@ -357,7 +357,8 @@ bool triggerEntry(QMenu *menu, const QString &entry, const QString &where)
 {
     QStringList offered;
     for (QAction *action : menu->actions()) {
-        if (action->text().trimmed() == entry) {
+        // A menu shows "&&" as one "&".
+        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")).trimmed() == entry) {
             action->trigger();
             return true;
         }

@@ -47,8 +47,9 @@ TEST_F(LocalAdminJourney, AQuerySavedFromALocalTableIsListedAndOpensItsRows)
                 notice = m;
         return !notice.isEmpty();
     })) << shownMessages().join(" / ").toStdString();
-    const QString name = notice.section(QLatin1Char('"'), 1, 1).mid(1);  // the notice puts a blank before it
+    const QString name = notice.section(QLatin1Char('"'), 1, 1);
     EXPECT_TRUE(name.startsWith(QLatin1String("Navigation Group saved on "))) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(QLatin1String("A new saved query named \"Navigation Group saved on "))) << notice.toStdString();
 
     // Back to the module of the local tables, its Queries tab.
     for (int i = 0; i < 3 && topPageName() != QLatin1String("moduleDashboard"); ++i) {

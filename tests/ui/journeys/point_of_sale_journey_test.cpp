@@ -54,6 +54,7 @@ protected:
             (void)waitFor([&] { return !screen->isShowingProgress() && screen->catalogue()->model()->rowCount() > 0; });
         return screen;
     }
+    void sellsANegativeQuantity(const QString &size);
     static int count(const char *table)
     {
         Statement st(DbConnection::instance().database(), std::string("SELECT COUNT(*) FROM ") + table);
@@ -82,7 +83,7 @@ TEST_F(PointOfSale, TheSampleShopSellsAndSavesAnOrderWithoutAServer)
     QLineEdit *quantity = screen->receipt()->rows().at(0)->field(2);
     quantity->selectAll();
     QTest::keyClicks(quantity, QStringLiteral("2"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("8.0000")) << "2 x 3.10 + 1.80";
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("8.00")) << "2 x 3.10 + 1.80";
 
     screen->searchBox()->field()->setText(QStringLiteral("fru"));
     EXPECT_TRUE(waitFor([&] { return catalogue->model()->rowCount() == 2; })) << "the fruit, whatever category is chosen";
@@ -150,7 +151,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     EXPECT_TRUE(told(QStringLiteral("Quantity takes a number only"))) << shownMessages().join('\n').toStdString();
     QTest::keyClicks(quantity, QStringLiteral("2"));
     EXPECT_EQ(quantity->text(), QStringLiteral("12"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.8000")) << "12 x 3.40";
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.80")) << "12 x 3.40";
     grab(QStringLiteral("pos_found_by_item_number"));
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
@@ -185,6 +186,64 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     grab(QStringLiteral("pos_order_form_390"));
 }
 
+// A returned item: the cashier types "-3" into the quantity of a line. The field shows what was
+// typed, every amount on the screen is in the one money format, a "+" is refused and said, and
+// the saved line holds the number -3.
+void PointOfSale::sellsANegativeQuantity(const QString &size)
+{
+    ASSERT_TRUE(signIn());
+    PosScreen *screen = openPointOfSale();
+    ASSERT_TRUE(screen);
+    QListView *grid = screen->catalogue()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    PosOrderLineRow *row = screen->receipt()->rows().at(0);
+    EXPECT_EQ(row->field(3)->text(), QStringLiteral("3.10"));
+    EXPECT_EQ(row->field(5)->text(), QStringLiteral("3.10"));
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("3.10"));
+
+    QLineEdit *quantity = row->field(2);
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("-"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("-")) << "the sign stays while the digits follow";
+    QTest::keyClicks(quantity, QStringLiteral("3"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("-3"));
+    EXPECT_EQ(row->field(5)->text(), QStringLiteral("-9.30"));
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("-9.30"));
+
+    quantity->end(false);
+    QTest::keyClicks(quantity, QStringLiteral("+"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("-3"));
+    EXPECT_TRUE(waitFor([&] {
+        return shownMessages().join(QLatin1Char(' ')).contains(QStringLiteral("Quantity takes a number only (a minus sign"));
+    })) << shownMessages().join('\n').toStdString();
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(quantity->text(), QStringLiteral("-3"));
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_negative_quantity_") + size);
+
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();
+    const std::vector<Value> saved =
+        DbConnection::instance().findBySQL(QStringLiteral("SELECT quantity, unit_price FROM pos_order_line"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("-3"));
+    EXPECT_EQ(value::toQString(saved[0]["unit_price"]).toDouble(), 3.1) << value::dump(saved[0]).toStdString();
+}
+
+TEST_F(PointOfSale, ANegativeQuantityIsShownAsTypedAndSavedAsANumber)
+{
+    sellsANegativeQuantity(QStringLiteral("1280"));
+}
+
+TEST_F(PointOfSale, ANegativeQuantityOnAPhone)
+{
+    quitApp();
+    startApp(QSize(390, 844));
+    sellsANegativeQuantity(QStringLiteral("390"));
+}
+
 TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
 {
     quitApp();
@@ -207,7 +266,7 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     QTest::qWait(100);
     QLabel *total = screen->buttonsTotal();
     ASSERT_TRUE(total->isVisible());
-    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.2000"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.20"));
     const QRect shown(total->mapTo(body->viewport(), QPoint(0, 0)), total->size());
     EXPECT_TRUE(body->viewport()->rect().contains(shown)) << "the total is out of view beside Save";
     grab(QStringLiteral("pos_390_total_by_save"));

@@ -145,7 +145,7 @@ TEST_F(PosScreenTest, TheCatalogueShowsTheChosenCategoryAndATapAddsOneUnit)
     ASSERT_EQ(screen.order()->lineCount(), 3) << "three lines of one unit, not one line of three";
     EXPECT_EQ(screen.order()->orderLines()[2]->quantityController.text(), QStringLiteral("1"));
     EXPECT_EQ(screen.receipt()->rows().size(), 3);
-    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("7.5000"));
+    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("7.50"));
     grab(QStringLiteral("pos_1280"));
 }
 
@@ -191,8 +191,8 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     QLineEdit *quantity = rows[0]->field(2);
     quantity->selectAll();
     QTest::keyClicks(quantity, QStringLiteral("3"));
-    EXPECT_EQ(rows[0]->field(5)->text(), QStringLiteral("7.500"));
-    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("9.9900"));
+    EXPECT_EQ(rows[0]->field(5)->text(), QStringLiteral("7.50"));
+    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("9.99"));
     QLineEdit *price = rows[1]->field(3);
     price->selectAll();
     QTest::keyClicks(price, QStringLiteral("x"));
@@ -201,7 +201,7 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     EXPECT_EQ(rows[1]->field(2)->text(), QStringLiteral("1"));
     price->selectAll();
     QTest::keyClicks(price, QStringLiteral("2"));
-    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("2.000"));
+    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("2.00"));
 
     QTest::mouseClick(rows[1]->deleteButton(), Qt::LeftButton);
     QTest::qWait(20);
@@ -209,7 +209,7 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]->objectName(), QStringLiteral("posLine2"));
     EXPECT_EQ(rows[1]->field(1)->text(), QStringLiteral("abc-1"));
-    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("8.5000"));
+    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("8.50"));
 }
 
 TEST_F(PosScreenTest, AScanMatchesAWholeItemNumberOrSaysNothingWasFound)
