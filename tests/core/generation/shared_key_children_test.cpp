@@ -104,7 +104,8 @@ TEST_F(SharedKeyChildrenTest, TheServiceFallsBackToTheEbsPaths)
         awaitTask(service.createMenuPathsWithParentPathForAll(QStringLiteral("APP"), EntityType::oracleCloudSimilar, {}));
         ADD_FAILURE() << "deriving from no paths ended well";
     } catch (const std::exception &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("APP has no menu paths of kind oracleCloudSimilar to derive child paths from"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("APP has no menu paths yet to link child paths to. Run \"Create "
+                                                              "REST APIs For\" for it first, then run this action again."));
     }
 }
 
