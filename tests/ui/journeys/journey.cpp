@@ -18,6 +18,7 @@
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/login/instance_list.h"
+#include "ui/navigation/navigation_list_tile.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
 #include "ui/shell/error_handler.h"
@@ -111,6 +112,25 @@ QString Journey::topPageName() const
 bool Journey::waitFor(const std::function<bool()> &condition, int ms)
 {
     return runEventsUntil(condition, ms);
+}
+
+bool Journey::openFromDrawer(const QString &caption)
+{
+    if (!click(QStringLiteral("openDrawer")))
+        return false;
+    NavigationListTile *tile = nullptr;
+    (void)waitFor([&] {
+        for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
+            if (t->isVisible() && t->caption() == caption)
+                tile = t;
+        return tile != nullptr;
+    });
+    if (!tile) {
+        ADD_FAILURE() << "no " << caption.toStdString() << " entry in the drawer";
+        return false;
+    }
+    QTest::mouseClick(tile, Qt::LeftButton);
+    return true;
 }
 
 bool Journey::click(const QString &buttonName)

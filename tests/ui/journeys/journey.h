@@ -62,6 +62,9 @@ protected:
     }
     // Clicks the visible button of that name; false (and a failure) when there is none.
     bool click(const QString &buttonName);
+    // Opens the side drawer of the page on top and taps its entry of that caption; false (and a
+    // failure) when the drawer has none.
+    bool openFromDrawer(const QString &caption);
     // Types into the line edit of a form or search field (its control "field_<name>" or
     // "searchControl_<name>"), replacing its text, and leaves the field as a user does.
     bool type(QWidget *control, const QString &text);

@@ -8,7 +8,6 @@
 #include "ui/lists/local_list_screen.h"
 #include "ui/lists/report_screen.h"
 #include "ui/lists/session_log_screen.h"
-#include "ui/navigation/navigation_list_tile.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -16,28 +15,7 @@
 
 namespace {
 
-class LocalListsJourney : public Journey {
-protected:
-    // From the page on top: the side drawer's entry of that caption.
-    bool openFromDrawer(const QString &caption)
-    {
-        if (!click(QStringLiteral("openDrawer")))
-            return false;
-        NavigationListTile *tile = nullptr;
-        (void)waitFor([&] {
-            for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
-                if (t->isVisible() && t->caption() == caption)
-                    tile = t;
-            return tile != nullptr;
-        });
-        if (!tile) {
-            ADD_FAILURE() << "no " << caption.toStdString() << " entry in the drawer";
-            return false;
-        }
-        QTest::mouseClick(tile, Qt::LeftButton);
-        return true;
-    }
-};
+using LocalListsJourney = Journey;
 
 // The user signs in to the sample instance, walks the drawer's lists, runs a report from the
 // report list, and reads the session log from the configuration screen.

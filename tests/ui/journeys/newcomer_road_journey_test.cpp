@@ -8,7 +8,6 @@
 #include "core/shell/session_pages.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/zan_data_table.h"
-#include "ui/navigation/navigation_list_tile.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/result_list_views.h"
 #include "ui/search/result_tile_canvas.h"
@@ -45,26 +44,6 @@ protected:
     {
         while (navigator()->pop())
             QTest::qWait(50);
-    }
-
-    // The side drawer of the page on top, and its entry of that caption tapped.
-    bool openFromDrawer(const QString &caption)
-    {
-        if (!click(QStringLiteral("openDrawer")))
-            return false;
-        NavigationListTile *tile = nullptr;
-        (void)waitFor([&] {
-            for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
-                if (t->isVisible() && t->caption() == caption)
-                    tile = t;
-            return tile != nullptr;
-        });
-        if (!tile) {
-            ADD_FAILURE() << "no " << caption.toStdString() << " entry in the drawer";
-            return false;
-        }
-        QTest::mouseClick(tile, Qt::LeftButton);
-        return true;
     }
 
     // Input through the window, as the platform delivers it: the widget under the point takes it.

@@ -3,7 +3,6 @@
 #include "core/db/db_connection.h"
 #include "core/shell/shell_services.h"
 #include "core/session/session_state.h"
-#include "ui/navigation/navigation_list_tile.h"
 #include "ui/search/search_result_screen.h"
 #include "ui/shell/navigator.h"
 
@@ -125,15 +124,7 @@ TEST_F(ResultAndSessionJourney, TheTitlesDashboardIsTheOneSignInOpened)
 TEST_F(ResultAndSessionJourney, AnEndedSessionsScreensAreGoneFromBack)
 {
     ASSERT_TRUE(signIn());
-    ASSERT_TRUE(click(QStringLiteral("openDrawer")));
-    NavigationListTile *home = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (NavigationListTile *t : window().findChildren<NavigationListTile *>())
-            if (t->isVisible() && t->caption() == QLatin1String("Home Screen"))
-                home = t;
-        return home != nullptr;
-    }));
-    QTest::mouseClick(home, Qt::LeftButton);
+    ASSERT_TRUE(openFromDrawer(QStringLiteral("Home Screen")));
     ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::homePage; })) << topPageName().toStdString();
     ASSERT_GT(navigator()->depth(), 1);
     ASSERT_TRUE(click(QStringLiteral("sessionsTab")));
