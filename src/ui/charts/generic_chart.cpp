@@ -241,6 +241,9 @@ bool GenericChart::popupMenuOnSelect(Action action)
             link.menuPath = m_options.dataMenuPath;
             link.context = this;
             link.data = std::make_shared<Value>(Value{{"items", recordsToView()}});
+            // The records are the chart's own: a local form would otherwise read its table for a
+            // record by the id of this list, find none, and show a blank page.
+            link.loadFromLocalDb = false;
             link.navigate();
         }
         break;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -112,6 +113,39 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value("show_in_dashboard", -1), 0) << "the hidden chart stays hidden";
     grab(QStringLiteral("charts_dashboard_hidden"));
+}
+
+// "View Data" on the sample's chart opens the records the chart was drawn from, one line per
+// product: it opened a blank page, because the page read its local table for one record by the id
+// of a list, found none and dropped the list. The dashboard shows its chart panel on a wide window
+// only, so the page is opened there and then seen at a phone's width too.
+TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
+{
+    ASSERT_TRUE(signIn());
+    ChartForModule *panel = samplePanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->charts().size(), 1);
+    const qsizetype products = qsizetype(DbConnection::instance().findBySQL(QStringLiteral("SELECT id FROM pos_product")).size());
+    ASSERT_GT(products, 0) << "the sample ships its products";
+    QWidget *dashboard = topPage();
+
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    QStringList titles;
+    const auto shownTitles = [&] {
+        titles.clear();
+        for (QLabel *title : topPage()->findChildren<QLabel *>(QStringLiteral("lineCardTitle")))
+            titles << title->text();
+        return titles.size() == products;
+    };
+    ASSERT_TRUE(waitFor(shownTitles)) << titles.join(" / ").toStdString();
+    EXPECT_TRUE(titles.join(QLatin1Char(' ')).contains(QStringLiteral("Coffee"))) << titles.join(" / ").toStdString();
+    grab(QStringLiteral("charts_view_data_1280"));
+
+    window().resize(390, 844);
+    EXPECT_TRUE(waitFor(shownTitles)) << titles.join(" / ").toStdString();
+    grab(QStringLiteral("charts_view_data_390"));
 }
 
 // A chart of a hundred and fifty categories: their names cannot all stand under the bars. The
