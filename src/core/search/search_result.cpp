@@ -1,13 +1,10 @@
 #include "core/search/search_result.h"
 
+#include "core/metadata/entity_definition.h"
+
 #include <algorithm>
 
 namespace {
-
-QString textOrNullForPage(const std::optional<QString> &text)
-{
-    return text.value_or(QStringLiteral("null"));
-}
 
 template <class N>
 QString numberOrNullForPage(const std::optional<N> &number)
@@ -17,9 +14,11 @@ QString numberOrNullForPage(const std::optional<N> &number)
 
 } // namespace
 
-SearchResult::SearchResult(int offset, std::optional<QString> searchUrl, std::optional<int> limit)
-    : searchUrl(searchUrl), fullSearchUrl(std::move(searchUrl)), limit(limit), offset(offset)
+SearchResult::SearchResult(net::SearchRequest asked, QString address)
+    : request(std::move(asked)), fullSearchUrl(std::move(address)), limit(request.pageSize)
 {
+    const bool local = request.definition && request.definition->entityType == EntityType::local;
+    offset = std::max(local ? request.page : request.firstRow, 0);
 }
 
 QString SearchResult::toString() const
@@ -31,13 +30,12 @@ QString SearchResult::toString() const
             list.push_back(row);
         rows = value::dump(list);
     }
-    return QStringLiteral("SearchResult{ fullSearchUrl : ") + textOrNullForPage(fullSearchUrl) +
-           QStringLiteral(", searchUrl: ") + textOrNullForPage(searchUrl) + QStringLiteral(", items: ") + rows +
+    return QStringLiteral("SearchResult{ fullSearchUrl : ") + fullSearchUrl + QStringLiteral(", items: ") + rows +
            QStringLiteral(", count: ") + numberOrNullForPage(count) + QStringLiteral(", hasMore: ") +
            (hasMore ? (*hasMore ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null")) +
            QStringLiteral(", limit: ") + numberOrNullForPage(limit) + QStringLiteral(", offset: ") +
            QString::number(offset) + QStringLiteral(", links: ") + (links ? value::dump(*links) : QStringLiteral("null")) +
-           QStringLiteral(", _entityLink: null}");
+           QLatin1Char('}');
 }
 
 std::optional<size_t> SearchResult::removeRow(const Value &row)
