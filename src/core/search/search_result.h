@@ -19,9 +19,6 @@ class SearchResult {
 public:
     explicit SearchResult(net::SearchRequest request = {}, QString address = {});
 
-    // "SearchResult{ fullSearchUrl : ..., items: ..., count: ..., hasMore: ..., limit: ...,
-    // offset: ..., links: ...}"; absent values print as "null".
-    [[nodiscard]] QString toString() const;
     // True when the page holds at least one row.
     [[nodiscard]] bool hasRows() const { return items && !items->empty(); }
     // The entity searched (the request's).

@@ -124,9 +124,3 @@ CancelWhenGone::~CancelWhenGone()
 {
     QObject::disconnect(m_ownerGone);
 }
-
-QString SearchResultService::toString() const
-{
-    return QStringLiteral("SearchResultService{searchResult: ") +
-           (searchResult ? searchResult->toString() : QStringLiteral("null")) + QLatin1Char('}');
-}

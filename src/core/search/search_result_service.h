@@ -67,8 +67,6 @@ public:
     // module or path, and when the fetch gives no rows list.
     QCoro::Task<std::shared_ptr<SearchResultService>> startCloudSearchResults(int limit, int offset);
 
-    [[nodiscard]] QString toString() const;
-
     std::shared_ptr<SearchResult> searchResult;
     std::shared_ptr<AppInstance> appInstance;
 
