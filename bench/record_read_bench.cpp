@@ -97,9 +97,7 @@ void BM_LocalPageRead(benchmark::State &state)
     std::vector<qint64> numbers;
     bool full = true;
     bench::timePair(state, {.subject = [&] {
-                                SearchResultRepository finder(std::make_shared<SearchResult>(0, QString(), kPageRows));
-                                page = awaitTask(finder.findLocalSearchResults(definition, kPageRows, 0, Value::object(),
-                                                                               std::vector<SearchCriteria>{}));
+                                page = awaitTask(SearchResultRepository::find({.definition = definition, .pageSize = kPageRows}));
                                 full = full && page && page->items && page->items->size() == size_t(kPageRows);
                             },
                             .yardstick = [&] { readBarePage(texts, numbers); },

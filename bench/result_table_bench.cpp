@@ -44,7 +44,7 @@ void BM_ResultTableDecodeAndShow(benchmark::State &state)
     settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
                                                              EntityType::oracleCloud);
     for (auto _ : state) {
-        auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10000);
+        auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = 10000}, QStringLiteral("https://h/items"));
         const auto problem = SearchResultRepository::readReply(EntityType::oracleCloud, text, *page);
         benchmark::DoNotOptimize(problem);
         ResultTableView view(page, settings, nullptr);

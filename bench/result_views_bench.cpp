@@ -40,7 +40,7 @@ size_t heapBytes() { return mallinfo2().uordblks; }
 
 std::shared_ptr<SearchResult> decodedPage()
 {
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), kPageRows);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = kPageRows}, QStringLiteral("https://h/items"));
     (void)SearchResultRepository::readReply(EntityType::oracleCloud, pageReply(), *page);
     return page;
 }

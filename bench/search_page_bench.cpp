@@ -32,7 +32,7 @@ void BM_SearchReplyIntoPage(benchmark::State &state)
 {
     const QString &text = searchReplyText();
     for (auto _ : state) {
-        SearchResult page(0, QStringLiteral("https://h/items"), 10000);
+        SearchResult page({.pageSize = 10000}, QStringLiteral("https://h/items"));
         const auto problem = SearchResultRepository::readReply(EntityType::oracleCloud, text, page);
         benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(page.items->size());
@@ -59,7 +59,7 @@ void BM_SearchReplyPageToParseRatio(benchmark::State &state)
 
         timer.start();
         {
-            SearchResult page(0, QStringLiteral("https://h/items"), 10000);
+            SearchResult page({.pageSize = 10000}, QStringLiteral("https://h/items"));
             const auto problem =
                 SearchResultRepository::readReply(EntityType::oracleCloud, text, page);
             benchmark::DoNotOptimize(problem);

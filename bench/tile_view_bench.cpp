@@ -25,7 +25,7 @@ constexpr int kPageRows = 1000;
 std::shared_ptr<SearchResult> itemsPage()
 {
     static const QString reply = bench::itemsReply(kPageRows, true);
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), kPageRows);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = kPageRows}, QStringLiteral("https://h/items"));
     (void)SearchResultRepository::readReply(EntityType::oracleCloud, reply, *page);
     return page;
 }

@@ -93,17 +93,15 @@ QCoro::Task<void> flagWhenDone(QCoro::Task<T> task, std::shared_ptr<std::optiona
 std::optional<std::vector<Value>> searchOnce(const std::vector<SearchCriteria> &criteria, double &longest)
 {
     auto definition = std::make_shared<EntityDefinition>(kTable, std::nullopt, EntityType::local);
-    auto service = SearchResultService::create(QString(), 50, 0);
-    service->searchResult->entityDefinition = definition;
-    service->searchResult->searchCriteriaList = criteria;
-    auto answer = std::make_shared<std::optional<std::shared_ptr<SearchResultService>>>();
+    auto service = SearchResultService::create({.definition = definition, .criteria = criteria, .pageSize = 50});
+    auto answer = std::make_shared<std::optional<std::shared_ptr<SearchResult>>>();
     auto done = std::make_shared<bool>(false);
     const double block = bench::longestBlock(
-        [&] { (void)flagWhenDone(service->getLocalSearchResult(definition, 50, 0), answer, done); }, [&] { return *done; });
+        [&] { (void)flagWhenDone(service->getSearchResult(), answer, done); }, [&] { return *done; });
     longest = std::max(longest, block);
     if (!*answer || !**answer)
         return std::nullopt;
-    const std::shared_ptr<SearchResult> page = (**answer)->searchResult;
+    const std::shared_ptr<SearchResult> page = **answer;
     return page && page->items ? *page->items : std::vector<Value>{};
 }
 

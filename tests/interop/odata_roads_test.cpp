@@ -359,7 +359,7 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     for (int turns = 0; page && page->searchResult->hasRows() && turns < 5; ++turns) {
         for (const Value &row : *page->searchResult->items)
             seen.append(value::toQString(row["ID"]).toLongLong());
-        page = awaitTask(page->startSearchResultsForCloud(false), kCallTimeout);
+        page = awaitTask(page->turnPage(false), kCallTimeout);
     }
     QList<qint64> expected;
     for (int id = first + 11; id >= first; --id)

@@ -11,7 +11,6 @@
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
 #include "core/shell/shell_services.h"
 
 #include <QLoggingCategory>
@@ -38,13 +37,6 @@ bool definitionHasMoreThanOne(const std::shared_ptr<EntityDefinition> &definitio
 bool definitionHasFields(const std::shared_ptr<EntityDefinition> &definition)
 {
     return definition && definition->formFields && !definition->formFields->isEmpty();
-}
-
-void stopMenuProgress()
-{
-    ScreenState &screen = ScreenState::instance();
-    screen.showProgress = false;
-    screen.showProgressIndex = 99999;
 }
 
 // Reads the menu path's fields into every definition the tap carries, so a second tap finds them.
@@ -94,7 +86,6 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
 {
     const QString uriPath = request.uriPath.value_or(QString());
     if (request.entityType == EntityType::chart) {
-        stopMenuProgress();
         if (auto *navigation = ShellServices::navigation())
             navigation->push(request.context, {.page = DashboardPages::sampleChart,
                                                .title = sampleChartTitle(uriPath),
@@ -102,7 +93,6 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
         co_return MenuTapOutcome::chart;
     }
     if (request.entityType == EntityType::scan) {
-        stopMenuProgress();
         if (BarcodeScanner *scanner = DialogServices::scanner()) {
             auto scan = scanner->scan(request.context);
             (void)co_await std::move(scan); // the scanned text opens nothing here
@@ -137,7 +127,6 @@ QCoro::Task<MenuTapOutcome> MenuTapDispatcher::dispatch(MenuTapRequest request)
     }
     // The same advisory check every form opening makes; the back end still decides.
     if (const std::optional<QString> refusal = NavigateFormLink::accessRefusal(*definition)) {
-        stopMenuProgress();
         GlobalStates::showBottomSheet(request.context, *refusal);
         co_return MenuTapOutcome::refused;
     }

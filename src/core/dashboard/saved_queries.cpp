@@ -6,6 +6,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
 #include "core/session/settings_state.h"
@@ -74,17 +75,16 @@ QCoro::Task<std::shared_ptr<SearchResultService>> getAllSearchResults(std::optio
     if (!query.entityDefinition)
         throw std::runtime_error("the saved query has no entity definition");
     const int limit = int(query.queryLimit.value_or(SettingsState::instance().perPage));
-    std::shared_ptr<SearchResultService> service = SearchResultService::create(query.searchUrl, limit, 0);
-    if (query.entityDefinition->entityType == EntityType::local) {
-        // A local entity pages its own table; the stored address plays no part.
-        service = SearchResultService::create(QString(), limit, 0);
-        auto local = service->getLocalSearchResult(query.entityDefinition, limit, 0);
-        service = co_await std::move(local);
-        co_return service;
-    }
-    service->searchResult->fullSearchUrl = query.searchUrl;
-    service->searchResult->entityDefinition = query.entityDefinition;
-    auto fetch = service->getSearchResult(true, query.menuPath);
+    const std::optional<EntityType> kind = query.entityDefinition->entityType;
+    // A local entity pages its own table; the stored address plays no part.
+    const bool local = kind == EntityType::local;
+    const QString stored = local ? QString() : query.searchUrl.value_or(QString());
+    std::shared_ptr<SearchResultService> service =
+        SearchResultService::create({.definition = query.entityDefinition,
+                                     .pageSize = limit,
+                                     .firstRow = SearchPaging::offsetInAddress(kind, stored).value_or(0),
+                                     .address = local ? std::nullopt : std::optional<QString>(stored)});
+    auto fetch = service->getSearchResult(!local, query.menuPath);
     (void)co_await std::move(fetch);
     co_return service;
 }
@@ -105,9 +105,10 @@ QCoro::Task<std::shared_ptr<SearchResultService>> page(std::shared_ptr<SearchRes
 {
     const int perPage = SettingsState::instance().perPage;
     if (definition && definition->entityType == EntityType::local) {
-        auto local = current->getLocalSearchResult(definition, perPage, std::max(0, offset));
-        auto next = co_await std::move(local);
-        co_return next;
+        auto service = SearchResultService::create({.definition = definition, .pageSize = perPage, .page = std::max(0, offset)});
+        auto local = service->getSearchResult();
+        co_await std::move(local);
+        co_return service;
     }
     auto cloud = current->startCloudSearchResults(perPage, std::max(0, offset));
     auto next = co_await std::move(cloud);

@@ -3,7 +3,6 @@
 #include "core/document/form_header.h"
 #include "core/form/form_header_service_interface.h"
 #include "core/foundation/task.h"
-#include "core/shell/screen_state.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -211,7 +210,6 @@ QCoro::Task<FormHeaderBloc::Outcome> FormHeaderBloc::saveStep(std::shared_ptr<Fo
         co_return Outcome{deniedSave(*document), document};
 
     std::shared_ptr<FormHeader> saved = co_await service->saveFormHeaderData(document, std::move(event));
-    ScreenState::instance().showProgress = false;
     saved = required(std::move(saved), kNoAnswer);
     if (isDenied(*saved))
         co_return Outcome{deniedSave(*saved), saved};

@@ -148,5 +148,5 @@ QCoro::Task<void> FormHeaderRepository::getChildFormsAndSetFormTabTitles(std::sh
 
 QString FormHeaderRepository::toString() const
 {
-    return QStringLiteral("FormHeaderRepository{action: ") + action.value_or(QStringLiteral("null")) + QLatin1Char('}');
+    return QStringLiteral("FormHeaderRepository{}");
 }

@@ -42,9 +42,6 @@ public:
     // The tabs and child forms of a document (also of a new record).
     QCoro::Task<void> getChildFormsAndSetFormTabTitles(std::shared_ptr<FormHeader> formHeader) override;
 
-    // Shown in the text form only.
-    std::optional<QString> action;
-
     // The tag the last read answered, with the document it was read into.
     struct ReadTag {
         std::weak_ptr<const FormHeader> document;

@@ -259,6 +259,15 @@ QString searchAddress(const SearchRequest &request)
     return searchAddress(request.definition ? request.definition->entityType : std::nullopt, searchBase(request), request);
 }
 
+QString pageAddress(const SearchRequest &request)
+{
+    const std::optional<EntityType> kind = request.definition ? request.definition->entityType : std::nullopt;
+    const QString written = request.address ? *request.address : searchAddress(request);
+    if (request.firstRow == SearchPaging::offsetInAddress(kind, written).value_or(0))
+        return written;
+    return SearchPaging::pageAddress(kind, written, request.pageSize, request.firstRow);
+}
+
 QString elementConditions(const EntityDefinition &definition)
 {
     QString text;

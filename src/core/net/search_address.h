@@ -18,8 +18,9 @@ class EntityDefinition;
 namespace net {
 
 // One search as its form asks for it: which entity on which instance, the conditions and the
-// order, and which page of what size. The search form builds it; the address, the first page and
-// the local finder all read it, so nothing of a search travels through shared state.
+// order, and which page of what size. The search form builds it; the address, the finders and the
+// result page (which keeps a copy of the request it answers) all read it, so nothing of a search
+// travels through shared state. The next page is the same request at another position.
 struct SearchRequest {
     std::shared_ptr<EntityDefinition> definition;
     // The instance searched; absent: the active session of the entity's kind.
@@ -30,8 +31,14 @@ struct SearchRequest {
     // The chosen order: {"asc": field} or {"desc": field}; ascending wins when both are there.
     Value orderBy = Value::object();
     int pageSize = SearchPaging::defaultLimit;
-    // The page asked for: a page index on local tables; back-end searches start at the first row.
+    // The page asked for on a local table: a page index (0 = first page).
     int page = 0;
+    // The first row asked for on a back end (0 = first row). Back ends page by rows: a server may
+    // answer fewer rows than asked without the collection having ended.
+    int firstRow = 0;
+    // The address of the search as already written (a saved query's, a report's, the first page's):
+    // later pages move it to their first row instead of writing the conditions again.
+    std::optional<QString> address;
     // The OData version of the service (it decides the contains form).
     int odataVersion = 4;
 };
@@ -57,6 +64,11 @@ public:
 
 // The query of `request` in the dialect of `kind`, after `base`.
 [[nodiscard]] QString searchAddress(std::optional<EntityType> kind, const QString &base, const SearchRequest &request);
+
+// The address of the page the request asks for: its written address (else the first page's,
+// searchAddress) at its first row; an address that already stands at that row is kept as it is.
+// Throws as searchBase when it has to write the address.
+[[nodiscard]] QString pageAddress(const SearchRequest &request);
 
 // "name=ANEQvalue&" for each element of the definition that holds a value (values encoded): the
 // conditions of the own REST server and the Oracle-style ones.

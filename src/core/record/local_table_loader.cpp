@@ -18,7 +18,6 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/metadata/tab_content.h"
-#include "core/shell/screen_state.h"
 
 #include <QLoggingCategory>
 
@@ -304,7 +303,6 @@ std::shared_ptr<FormHeader> LocalTableLoader::fetchLocalEntityDetails(FormSessio
         if (document->name)
             session.docTitle = foundation::getCapitalWords(*document->name);
         setCloudFormTabTitlesForLocal(session, document);
-        ScreenState::instance().module = std::nullopt;
     } catch (const RecordLoadError &) {
         throw; // the record is not there: the form says so instead of showing a blank one
     } catch (const std::exception &e) {

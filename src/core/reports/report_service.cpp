@@ -93,19 +93,20 @@ std::vector<std::pair<QString, std::vector<Value>>> groupsOf(const std::vector<V
 QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(std::shared_ptr<MenuPath> menuPath)
 {
     std::shared_ptr<EntityDefinition> definition = menuPath->entityDefinition;
-    auto service = SearchResultService::create(menuPath->pathUrl, 1000, 0);
     const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
-    const std::optional<QString> entityAddress =
-        definition ? session::getEntityFullURL(definition->entityModule, definition->entityPath.value_or(QString()), kind)
-                   : std::nullopt;
-    service->searchResult->fullSearchUrl =
-        ReportService::reportSearchAddress(entityAddress, kind, SettingsState::instance().maximumSearchResult);
     if (kind == EntityType::local) {
-        auto local = service->getLocalSearchResult(definition, ReportService::kLocalRows, 0);
+        auto service = SearchResultService::create({.definition = definition, .pageSize = ReportService::kLocalRows});
+        auto local = service->getSearchResult();
         co_await std::move(local);
         co_return service;
     }
-    service->searchResult->entityDefinition = definition;
+    const std::optional<QString> entityAddress =
+        definition ? session::getEntityFullURL(definition->entityModule, definition->entityPath.value_or(QString()), kind)
+                   : std::nullopt;
+    auto service = SearchResultService::create(
+        {.definition = definition,
+         .pageSize = 1000,
+         .address = ReportService::reportSearchAddress(entityAddress, kind, SettingsState::instance().maximumSearchResult)});
     auto page = service->getSearchResult();
     co_await std::move(page);
     if (service->searchResult->fetchFailed)
@@ -140,11 +141,9 @@ std::vector<MenuAndSearchResult> splitByGroups(const MenuAndSearchResult &sectio
         MenuAndSearchResult part{.type = section.type, .menuPath = section.menuPath, .reportTitle = titles};
         if (section.type == MenuAndSearchResultType::MENU) {
             const std::shared_ptr<SearchResult> &first = section.searchResultService->searchResult;
-            auto service = SearchResultService::create(first->searchUrl, first->limit, 0);
-            service->searchResult->fullSearchUrl = first->fullSearchUrl;
+            auto service = SearchResultService::create(first->request);
             service->searchResult->items = groupRows;
             service->searchResult->count = qint64(groupRows.size());
-            service->searchResult->entityDefinition = first->entityDefinition;
             part.searchResultService = service;
         } else {
             auto query = std::make_shared<SavedSearchResult>(*section.savedSearchResult);

@@ -3,7 +3,6 @@
 #include "core/metadata/entity_definition.h"
 #include "core/search/result_bar_actions.h"
 #include "core/search/search_screen_actions.h"
-#include "core/session/settings_state.h"
 
 namespace EntitySearchRun {
 
@@ -14,8 +13,7 @@ QCoro::Task<std::optional<QString>> run(std::shared_ptr<SearchScreenActions> act
         co_return std::nullopt;
     if (press == Press::search && actions->entityDefinition && actions->entityDefinition->entityPath)
         ResultBarActions::clearCachedPagesOf(*actions->entityDefinition->entityPath);
-    if (displayType)
-        SettingsState::instance().searchResultDisplayType = *displayType;
+    actions->displayType = displayType;
     auto searching = actions->completeSearchButtonAction(context);
     const std::optional<QString> answer = co_await std::move(searching);
     co_return answer;

@@ -71,8 +71,8 @@ void ResultEditSession::begin()
     m_document->changedData = std::make_shared<Value>(Value::object());
     if (!m_page || !m_page->items)
         return;
-    if (m_page->entityDefinition && !m_document->entityDefinition)
-        m_document->entityDefinition = m_page->entityDefinition;
+    if (m_page->definition() && !m_document->entityDefinition)
+        m_document->entityDefinition = m_page->definition();
     // A line is built when it is first asked for (an edit, a save): a page of thousands of rows
     // opens without a document and a field per cell of each. Until then a line is the page's row
     // as it was, since only a saved line changes the page. The first line is built at once: the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/enums.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -27,6 +29,8 @@ struct ResultScreenRequest {
     std::shared_ptr<AppInstance> instance;
     std::shared_ptr<MenuPath> menuPath;
     std::shared_ptr<FormHeader> formHeader;
+    // The view it opens in; absent: the process-wide choice.
+    std::optional<SearchResultDisplayType> displayType;
 };
 
 // An entity form screen over a ready form controller (its create or fetch event is already added).

@@ -1,43 +1,14 @@
 #include "core/search/search_result.h"
 
+#include "core/metadata/entity_definition.h"
+
 #include <algorithm>
 
-namespace {
-
-QString textOrNullForPage(const std::optional<QString> &text)
+SearchResult::SearchResult(net::SearchRequest asked, QString address)
+    : request(std::move(asked)), fullSearchUrl(std::move(address)), limit(request.pageSize)
 {
-    return text.value_or(QStringLiteral("null"));
-}
-
-template <class N>
-QString numberOrNullForPage(const std::optional<N> &number)
-{
-    return number ? QString::number(*number) : QStringLiteral("null");
-}
-
-} // namespace
-
-SearchResult::SearchResult(int offset, std::optional<QString> searchUrl, std::optional<int> limit)
-    : searchUrl(searchUrl), fullSearchUrl(std::move(searchUrl)), limit(limit), offset(offset)
-{
-}
-
-QString SearchResult::toString() const
-{
-    QString rows = QStringLiteral("null");
-    if (items) {
-        Value list = Value::array();
-        for (const Value &row : *items)
-            list.push_back(row);
-        rows = value::dump(list);
-    }
-    return QStringLiteral("SearchResult{ fullSearchUrl : ") + textOrNullForPage(fullSearchUrl) +
-           QStringLiteral(", searchUrl: ") + textOrNullForPage(searchUrl) + QStringLiteral(", items: ") + rows +
-           QStringLiteral(", count: ") + numberOrNullForPage(count) + QStringLiteral(", hasMore: ") +
-           (hasMore ? (*hasMore ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null")) +
-           QStringLiteral(", limit: ") + numberOrNullForPage(limit) + QStringLiteral(", offset: ") +
-           QString::number(offset) + QStringLiteral(", links: ") + (links ? value::dump(*links) : QStringLiteral("null")) +
-           QStringLiteral(", _entityLink: null}");
+    const bool local = request.definition && request.definition->entityType == EntityType::local;
+    offset = std::max(local ? request.page : request.firstRow, 0);
 }
 
 std::optional<size_t> SearchResult::removeRow(const Value &row)

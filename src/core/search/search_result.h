@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/db/search_criteria.h"
-#include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/search_address.h"
 
 #include <QString>
 
@@ -10,23 +9,20 @@
 #include <optional>
 #include <vector>
 
-class EntityDefinition;
-
-// One page of search results: the address it was asked for and fetched from, its rows and what
-// the back end said about them. Pages of back-end searches are positioned by a row offset, pages of
-// local tables by a page index (0 = first page).
+// One page of search results: the request it answers (a copy nobody changes) and the address it
+// was fetched from, then its rows and what the back end said about them. Pages of back-end searches
+// are positioned by a row offset, pages of local tables by a page index (0 = first page).
 //
-// A page is shared: the result cache keeps the very object a screen shows, so what a finder writes
-// into it (rows, offset, message) is what a later cache read answers.
+// A page is shared: the result cache keeps the very object a screen shows, so a row taken off it
+// (a deleted record) stays off when a later cache read answers it.
 class SearchResult {
 public:
-    SearchResult(int offset, std::optional<QString> searchUrl, std::optional<int> limit = std::nullopt);
+    explicit SearchResult(net::SearchRequest request = {}, QString address = {});
 
-    // "SearchResult{ fullSearchUrl : ..., searchUrl: ..., items: ..., count: ..., hasMore: ...,
-    // limit: ..., offset: ..., links: ..., _entityLink: ...}"; absent values print as "null".
-    [[nodiscard]] QString toString() const;
     // True when the page holds at least one row.
     [[nodiscard]] bool hasRows() const { return items && !items->empty(); }
+    // The entity searched (the request's).
+    [[nodiscard]] const std::shared_ptr<EntityDefinition> &definition() const { return request.definition; }
     // Takes a deleted record's row off the page (the first row equal to it) and out of the count;
     // answers where it stood, none when the page does not hold it. The cache holds this very
     // page, so the row does not come back with it.
@@ -34,8 +30,11 @@ public:
     // Takes the row at that index off the page and out of the count; false for no such row.
     bool removeRowAt(size_t index);
 
-    std::optional<QString> searchUrl;     // the address as the search was started
-    std::optional<QString> fullSearchUrl; // the address fetched; the cache key
+    // The question.
+    const net::SearchRequest request;
+    const QString fullSearchUrl; // the address fetched (empty for a local table); the cache key
+
+    // The answer.
     std::optional<std::vector<Value>> items;
     std::optional<qint64> count;
     std::optional<bool> hasMore;
@@ -48,8 +47,4 @@ public:
     // refused or failed status, a reply that is no data). Such a page is shown with its message
     // and never kept in the result cache.
     bool fetchFailed = false;
-    std::shared_ptr<EntityDefinition> entityDefinition;
-    Value orderBy = Value::object(); // {"asc": field} and/or {"desc": field}
-    std::optional<std::vector<SearchCriteria>> searchCriteriaList;
-    SearchResultDisplayType searchResultDisplayType = SearchResultDisplayType::LIST;
 };

@@ -71,7 +71,7 @@ QString searchHeaderOf(const RestResponse &reply, const char *name)
 } // namespace
 
 std::optional<QString> SearchResultRepository::readReply(std::optional<EntityType> kind, const QString &text,
-                                                        SearchResult &page, const QString &resultKey)
+                                                         SearchResult &page, const QString &resultKey)
 {
     std::optional<Value> decoded = value::parse(text);
     if (!decoded)
@@ -138,11 +138,6 @@ std::optional<QString> SearchResultRepository::readReply(std::optional<EntityTyp
     return std::nullopt;
 }
 
-SearchResultRepository::SearchResultRepository(std::shared_ptr<SearchResult> searchResult)
-    : searchResult(std::move(searchResult))
-{
-}
-
 std::shared_ptr<AppInstance> SearchResultRepository::instanceFor(const std::shared_ptr<AppInstance> &handedOver,
                                                                  const EntityDefinition &definition)
 {
@@ -156,57 +151,15 @@ std::shared_ptr<AppInstance> SearchResultRepository::instanceFor(const std::shar
     return SessionState::getAppInstance(definition.entityType);
 }
 
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findCloudSearchResults()
-{
-    co_return co_await fetchPage(EntityType::oracleCloud, appInstance);
-}
+namespace {
 
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSAPCloudSearchResults()
+// A back end's page: one GET of its address (an OData page follows the server's links), read in
+// the reply shape of the kind's search dialect.
+QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResult> page, std::shared_ptr<AppInstance> handedOver)
 {
-    co_return co_await fetchPage(EntityType::sapHanaCloud, appInstance);
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findNonCloudSearchResultsSimilarToOracle()
-{
-    co_return co_await fetchPage(EntityType::oracleCloudSimilar, appInstance);
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findD365SearchResults(std::shared_ptr<AppInstance> instance)
-{
-    co_return co_await fetchPage(EntityType::msDynamics, std::move(instance));
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findServiceNowSearchResults(std::shared_ptr<AppInstance> instance)
-{
-    co_return co_await fetchPage(EntityType::serviceNow, std::move(instance));
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSalesForceSearchResults(std::shared_ptr<AppInstance> instance)
-{
-    co_return co_await fetchPage(EntityType::salesForce, std::move(instance));
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findSearchResults(std::shared_ptr<AppInstance> instance)
-{
-    co_return co_await fetchPage(EntityType::quickBooks, std::move(instance));
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findPageOfKind(std::optional<EntityType> kind,
-                                                                                  std::shared_ptr<AppInstance> instance)
-{
-    std::shared_ptr<AppInstance> asked = instance ? std::move(instance) : appInstance;
-    co_return co_await fetchPage(kind, std::move(asked));
-}
-
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std::optional<EntityType> kind,
-                                                                             std::shared_ptr<AppInstance> handedOver)
-{
+    const std::shared_ptr<EntityDefinition> definition = page->definition();
+    const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
     const backend::SearchDialect dialect = backend::profile(kind).search;
-    // The page and definition are held by this frame: the repository may go while the GET runs.
-    const std::shared_ptr<SearchResult> page = searchResult;
-    const std::shared_ptr<EntityDefinition> definition = page->entityDefinition;
-    page->fetchFailed = false;
-    page->message.reset();
     const auto fail = [&page](const QString &text) {
         page->fetchFailed = true;
         page->message = text;
@@ -216,19 +169,19 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std
         fail(QStringLiteral("The entity of the search is not known"));
         co_return page;
     }
-    const std::shared_ptr<AppInstance> instance = instanceFor(handedOver, *definition);
+    const std::shared_ptr<AppInstance> instance = SearchResultRepository::instanceFor(handedOver, *definition);
     if (!instance) {
         fail(QStringLiteral("Login to the instance"));
         co_return page;
     }
     std::optional<RestResponse> reply;
     try {
-        const QString address = page->fullSearchUrl.value_or(QString()).trimmed();
+        const QString address = page->fullSearchUrl.trimmed();
         const std::shared_ptr<RestService> connector = RestService::init(instance);
         if (dialect == backend::SearchDialect::odata) {
             // An OData server caps the rows of one reply below a large page size and links the
             // rest: the page follows those links until it holds the rows it asked for.
-            const int wanted = page->limit.value_or(SearchPaging::defaultLimit);
+            const int wanted = page->request.pageSize;
             reply = co_await ServerPaging::getAllPages(connector, address, wanted);
         } else {
             reply = co_await connector->get(RestAddress(address));
@@ -268,24 +221,24 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::fetchPage(std
     if (dialect == backend::SearchDialect::serviceNow && instance->application && instance->application->searchResultKey &&
         StringExtension::isNotNull(*instance->application->searchResultKey))
         key = *instance->application->searchResultKey;
-    if (const std::optional<QString> problem = readReply(kind, reply->body, *page, key))
+    if (const std::optional<QString> problem = SearchResultRepository::readReply(kind, reply->body, *page, key))
         fail(*problem);
     co_return page;
 }
 
-QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSearchResults(
-    std::shared_ptr<EntityDefinition> entityDefinition, int pageSize, int pageIndex, Value columnValues,
-    std::optional<std::vector<SearchCriteria>> criteria, std::optional<ReadCancel> cancel)
+// A local table's page: its rows meeting the criteria, in the order asked for.
+QCoro::Task<std::shared_ptr<SearchResult>> readLocalPage(std::shared_ptr<SearchResult> page, std::optional<ReadCancel> cancel)
 {
-    const std::shared_ptr<SearchResult> page = searchResult;
-    page->entityDefinition = entityDefinition;
-    if (!entityDefinition || !entityDefinition->entityPath)
+    const net::SearchRequest &request = page->request;
+    if (!request.definition || !request.definition->entityPath)
         co_return page;
-    const QString table = *entityDefinition->entityPath;
+    const QString table = *request.definition->entityPath;
+    const int pageSize = request.pageSize;
+    const int pageIndex = std::max(request.page, 0);
     // The order comes from the search form: only a column the table has, and only asc or desc.
     Value order = Value::object();
     for (const char *direction : {"asc", "desc"}) {
-        const Value *field = value::find(page->orderBy, direction);
+        const Value *field = value::find(request.orderBy, direction);
         if (!field || !field->is_string() || field->get<std::string>().empty())
             continue;
         try {
@@ -303,13 +256,42 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultRepository::findLocalSear
     // A large table is read off the window's thread: the page object is this search's own, so a
     // late answer fills only the page that asked for it.
     auto reading =
-        LocalDataRepository::newSearchRecordsAwaited(std::move(columnValues), table, pageSize, pageIndex, order, std::move(criteria),
+        LocalDataRepository::newSearchRecordsAwaited(Value::object(), table, pageSize, pageIndex, order, request.criteria,
                                                      std::move(cancel));
     std::vector<Value> rows = co_await std::move(reading);
-    if (!rows.empty()) {
+    if (!rows.empty())
         page->items = std::move(rows);
-        page->limit = pageSize;
-        page->offset = pageIndex;
-    }
     co_return page;
 }
+
+} // namespace
+
+namespace SearchResultRepository {
+
+QCoro::Task<std::shared_ptr<SearchResult>> find(net::SearchRequest request, std::shared_ptr<AppInstance> instance,
+                                                std::optional<ReadCancel> cancel)
+{
+    const bool local = request.definition && request.definition->entityType == EntityType::local;
+    QString address;
+    std::optional<QString> unwritten;
+    try {
+        if (!local)
+            address = net::pageAddress(request);
+    } catch (const std::exception &e) {
+        unwritten = QString::fromUtf8(e.what());
+    }
+    auto page = std::make_shared<SearchResult>(std::move(request), std::move(address));
+    if (unwritten) {
+        page->fetchFailed = true;
+        page->message = unwritten;
+        co_return page;
+    }
+    if (local) {
+        auto reading = readLocalPage(page, std::move(cancel));
+        co_return co_await std::move(reading);
+    }
+    auto fetching = fetchPage(page, std::move(instance));
+    co_return co_await std::move(fetching);
+}
+
+} // namespace SearchResultRepository

@@ -12,22 +12,37 @@
 
 #include <stdexcept>
 
-std::shared_ptr<SearchResultService> SearchResultService::create(std::optional<QString> searchUrl, std::optional<int> limit,
-                                                                  int offset, std::shared_ptr<AppInstance> appInstance)
+std::shared_ptr<SearchResultService> SearchResultService::create(net::SearchRequest request)
+{
+    const bool local = request.definition && request.definition->entityType == EntityType::local;
+    if (!local && !request.address)
+        request.address = net::searchAddress(request);
+    std::shared_ptr<SearchResultService> service(new SearchResultService());
+    service->m_self = service;
+    service->appInstance = request.instance;
+    const QString address = local ? QString() : net::pageAddress(request);
+    service->searchResult = std::make_shared<SearchResult>(std::move(request), address);
+    return service;
+}
+
+std::shared_ptr<SearchResultService> SearchResultService::refused(net::SearchRequest request, const QString &why)
 {
     std::shared_ptr<SearchResultService> service(new SearchResultService());
     service->m_self = service;
-    service->searchResult = std::make_shared<SearchResult>(offset, std::move(searchUrl), limit);
-    service->searchResultRepository = std::make_shared<SearchResultRepository>(service->searchResult);
-    service->appInstance = std::move(appInstance);
+    service->appInstance = request.instance;
+    service->searchResult = std::make_shared<SearchResult>(std::move(request));
+    service->searchResult->fetchFailed = true;
+    service->searchResult->message = why;
     return service;
 }
 
 QCoro::Task<std::shared_ptr<SearchResult>> SearchResultService::getSearchResult(std::optional<bool> fetchFromServer,
-                                                                                std::shared_ptr<MenuPath> menuPath)
+                                                                                std::shared_ptr<MenuPath> menuPath,
+                                                                                std::optional<ReadCancel> cancel)
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
-    if (!searchResult || !searchResult->entityDefinition)
+    const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->definition() : nullptr;
+    if (!definition)
         throw std::logic_error("a search page needs the definition of its entity");
     if (!appInstance && menuPath) {
         for (const auto &instance : SessionState::instance().activeSessions) {
@@ -35,48 +50,46 @@ QCoro::Task<std::shared_ptr<SearchResult>> SearchResultService::getSearchResult(
                 appInstance = instance;
         }
     }
-    searchResultRepository->appInstance = appInstance;
-    const QString key = searchResult->fullSearchUrl.value_or(QString());
+    const bool local = definition->entityType == EntityType::local;
+    const QString key = searchResult->fullSearchUrl;
     auto &cache = CacheState::instance().searchResultMap;
-    if (!fetchFromServer.value_or(false)) {
+    if (!local && !fetchFromServer.value_or(false)) {
         if (const auto cached = cache.constFind(key); cached != cache.constEnd() && *cached) {
             searchResult = *cached;
-            searchResultRepository->searchResult = searchResult;
             const std::shared_ptr<SearchResult> page = searchResult;
             co_return page;
         }
     }
-    const std::optional<EntityType> kind = searchResult->entityDefinition->entityType;
-    const std::shared_ptr<SearchResultRepository> repository = searchResultRepository;
-    const std::shared_ptr<SearchResult> page = co_await repository->findPageOfKind(kind, appInstance);
+    auto finding = SearchResultRepository::find(searchResult->request, appInstance, std::move(cancel));
+    const std::shared_ptr<SearchResult> page = co_await std::move(finding);
     searchResult = page;
     // A page the back end did not give is shown once with its message, never kept.
-    if (page && !page->fetchFailed)
-        CacheState::instance().searchResultMap.insert(page->fullSearchUrl.value_or(QString()), page);
+    if (page && !local && !page->fetchFailed)
+        CacheState::instance().searchResultMap.insert(page->fullSearchUrl, page);
     co_return page;
 }
 
-QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startSearchResultsForCloud(bool isPrevious)
+QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::turnPage(bool isPrevious, std::optional<ReadCancel> cancel)
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
-    if (!searchResult || !searchResult->fullSearchUrl)
-        throw std::logic_error("a search page without its address cannot be paged");
-    const QString address = *searchResult->fullSearchUrl;
-    const int limit = searchResult->limit.value_or(SearchPaging::defaultLimit);
-    const std::optional<EntityType> kind =
-        searchResult->entityDefinition ? searchResult->entityDefinition->entityType : std::nullopt;
-    int offset = searchResult->offset;
-    if (offset == 0)
-        offset = SearchPaging::offsetInAddress(kind, address).value_or(0);
-    if (isPrevious && offset <= 0)
+    if (!searchResult)
+        throw std::logic_error("there is no search page to turn");
+    const SearchResult &page = *searchResult;
+    net::SearchRequest next = page.request;
+    if (isPrevious && page.offset <= 0)
         co_return self;
-    // The next page starts after the rows really received: a server may answer fewer rows than
-    // asked for (its own page cap) without the collection having ended.
-    const int received = searchResult->hasRows() ? static_cast<int>(searchResult->items->size()) : limit;
-    const int next = isPrevious ? qMax(offset - limit, 0) : offset + received;
-    auto service = create(SearchPaging::pageAddress(kind, address, limit, next), limit, next, appInstance);
-    service->searchResult->entityDefinition = searchResult->entityDefinition;
-    co_await service->getSearchResult();
+    if (page.definition() && page.definition()->entityType == EntityType::local) {
+        next.page = std::max(page.offset + (isPrevious ? -1 : 1), 0);
+    } else {
+        // The next page starts after the rows really received: a server may answer fewer rows than
+        // asked for (its own page cap) without the collection having ended.
+        const int received = page.hasRows() ? static_cast<int>(page.items->size()) : next.pageSize;
+        next.firstRow = isPrevious ? std::max(page.offset - next.pageSize, 0) : page.offset + received;
+    }
+    auto service = create(std::move(next));
+    service->appInstance = appInstance;
+    auto fetching = service->getSearchResult(std::nullopt, {}, std::move(cancel));
+    co_await std::move(fetching);
     co_return service;
 }
 
@@ -84,31 +97,20 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::startClou
 {
     const std::shared_ptr<SearchResultService> self = m_self.lock();
     offset = qMax(offset, 0);
-    const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->entityDefinition : nullptr;
-    const QString address = net::savedQueryAddress(definition.get(), limit, offset);
+    const std::shared_ptr<EntityDefinition> definition = searchResult ? searchResult->definition() : nullptr;
     auto session = SessionState::instance().activeSessionsMap.find(EntityType::oracleCloud);
     std::shared_ptr<AppInstance> instance =
         session != SessionState::instance().activeSessionsMap.end() ? session->second.instance : nullptr;
-    auto service = create(address, limit, offset, instance);
-    service->searchResult->entityDefinition = definition;
+    auto service = create({.definition = definition,
+                           .instance = instance,
+                           .pageSize = limit,
+                           .firstRow = offset,
+                           .address = net::savedQueryAddress(definition.get(), limit, offset)});
     const std::shared_ptr<SearchResult> page = co_await service->getSearchResult();
     if (!page || !page->items)
         throw std::runtime_error(
             (page && page->message ? *page->message : QStringLiteral("The saved query gave no rows")).toStdString());
     co_return service;
-}
-
-QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::getLocalSearchResult(
-    std::shared_ptr<EntityDefinition> entityDefinition, int queryLimit, int offset, std::optional<ReadCancel> cancel)
-{
-    const std::shared_ptr<SearchResultService> self = m_self.lock();
-    offset = qMax(offset, 0);
-    std::optional<std::vector<SearchCriteria>> criteria = searchResult ? searchResult->searchCriteriaList : std::nullopt;
-    const std::shared_ptr<SearchResultRepository> repository = searchResultRepository;
-    auto finding = repository->findLocalSearchResults(std::move(entityDefinition), queryLimit, offset, Value::object(),
-                                                      std::move(criteria), std::move(cancel));
-    searchResult = co_await std::move(finding);
-    co_return self;
 }
 
 CancelWhenGone::CancelWhenGone(QObject *owner, ReadCancel cancel)
@@ -121,11 +123,4 @@ CancelWhenGone::CancelWhenGone(QObject *owner, ReadCancel cancel)
 CancelWhenGone::~CancelWhenGone()
 {
     QObject::disconnect(m_ownerGone);
-}
-
-QString SearchResultService::toString() const
-{
-    return QStringLiteral("SearchResultService{searchResult: ") +
-           (searchResult ? searchResult->toString() : QStringLiteral("null")) +
-           QStringLiteral(", searchResultRepository: SearchResultRepository}");
 }

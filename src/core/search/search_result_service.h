@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/read_cancel.h"
+#include "core/net/search_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -13,7 +14,6 @@ class AppInstance;
 class EntityDefinition;
 class MenuPath;
 class SearchResult;
-class SearchResultRepository;
 
 // A read's hold (ReadCancel) that is cancelled when `owner` (the screen or form waiting for the
 // read) is destroyed while this object lives; its end lets go of the owner, so that a form
@@ -34,26 +34,32 @@ private:
 };
 
 // The owner of one result page. It answers a page from the process-wide result cache (keyed by the
-// full address) or has the finder of the entity's back-end kind fetch it; paging answers a new
-// service for the new page and leaves this one as it was. Local pages are read from the local
-// database and never cached.
+// full address) or has the finder fetch it; paging answers a new service for the same request at
+// another position and leaves this one as it was. Local pages are read from the local database and
+// never cached.
 class SearchResultService {
 public:
-    [[nodiscard]] static std::shared_ptr<SearchResultService> create(std::optional<QString> searchUrl,
-                                                                     std::optional<int> limit, int offset,
-                                                                     std::shared_ptr<AppInstance> appInstance = {});
+    // The service of the page the request asks for (nothing is asked yet). The address is written
+    // here once, so that later pages only move it: throws as net::searchBase when it cannot be.
+    [[nodiscard]] static std::shared_ptr<SearchResultService> create(net::SearchRequest request);
+    // A service whose page answers the request with a failure and its reason (a search that
+    // cannot be sent as asked); nothing is ever fetched for it.
+    [[nodiscard]] static std::shared_ptr<SearchResultService> refused(net::SearchRequest request, const QString &why);
 
     // The page: from the cache unless fetchFromServer is true (no request then), else fetched and,
-    // when the back end gave it, stored under its fullSearchUrl. A page that failed is answered with
-    // its message and not stored, so the next call asks the server again. Throws std::logic_error
-    // when the page has no entity definition (nothing is fetched then).
+    // when the back end gave it, stored under its fullSearchUrl; a local page is read. A page that
+    // failed is answered with its message and not stored, so the next call asks the server again.
+    // Without an instance of its own the service asks the later session of the menu path's
+    // application. `cancel` stops the read of a large local table once nobody waits for the page.
+    // Throws std::logic_error when the request has no entity definition (nothing is fetched then).
     QCoro::Task<std::shared_ptr<SearchResult>> getSearchResult(std::optional<bool> fetchFromServer = std::nullopt,
-                                                               std::shared_ptr<MenuPath> menuPath = {});
+                                                               std::shared_ptr<MenuPath> menuPath = {},
+                                                               std::optional<ReadCancel> cancel = std::nullopt);
 
-    // The next page, or the previous one (a first page has no previous one: this service is answered
-    // as it is, nothing is fetched). Positions are row offsets written with the kind's own paging
-    // parameter. Throws std::logic_error when the page has no fullSearchUrl.
-    QCoro::Task<std::shared_ptr<SearchResultService>> startSearchResultsForCloud(bool isPrevious);
+    // The next page, or the previous one: the same request at another position, fetched (a first
+    // page has no previous one: this service is answered as it is, nothing is asked). A back end's
+    // next page starts after the rows really received; a local table's is the next page index.
+    QCoro::Task<std::shared_ptr<SearchResultService>> turnPage(bool isPrevious, std::optional<ReadCancel> cancel = std::nullopt);
 
     // The page of a saved Oracle Cloud query at the given position: the entity's address on the
     // Oracle Cloud session with its element values as the q= filter, and the limit and offset as
@@ -61,16 +67,7 @@ public:
     // module or path, and when the fetch gives no rows list.
     QCoro::Task<std::shared_ptr<SearchResultService>> startCloudSearchResults(int limit, int offset);
 
-    // The local page at page index `offset` (below 0 counts as 0); this service, whose page now
-    // holds it. `cancel` stops the read of a large table once nobody waits for the page.
-    QCoro::Task<std::shared_ptr<SearchResultService>> getLocalSearchResult(std::shared_ptr<EntityDefinition> entityDefinition,
-                                                                           int queryLimit, int offset = 0,
-                                                                           std::optional<ReadCancel> cancel = std::nullopt);
-
-    [[nodiscard]] QString toString() const;
-
     std::shared_ptr<SearchResult> searchResult;
-    std::shared_ptr<SearchResultRepository> searchResultRepository;
     std::shared_ptr<AppInstance> appInstance;
 
 private:

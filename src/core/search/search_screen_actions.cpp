@@ -20,20 +20,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-// A page that cannot be asked for, answered with the reason.
-std::shared_ptr<SearchResultService> refusedSearch(const net::SearchRequest &request, const QString &why)
-{
-    auto service = SearchResultService::create(QString(), request.pageSize, 0);
-    service->searchResult->entityDefinition = request.definition;
-    service->searchResult->fetchFailed = true;
-    service->searchResult->message = why;
-    return service;
-}
-
-} // namespace
-
 SearchScreenActions::SearchScreenActions(std::optional<bool> isCloud, std::shared_ptr<EntityDefinition> entityDefinition,
                                          std::shared_ptr<FormHeader> formHeader,
                                          std::shared_ptr<FormHeader> criteriaFormHeader, QObject *context,
@@ -74,7 +60,8 @@ QCoro::Task<std::optional<QString>> SearchScreenActions::completeSearchButtonAct
                                                             .isCloud = isCloud.value_or(false),
                                                             .instance = appInstance,
                                                             .menuPath = menuPath,
-                                                            .formHeader = FormHeader::noParams()});
+                                                            .formHeader = FormHeader::noParams(),
+                                                            .displayType = displayType});
         co_return std::nullopt;
     }
     if (page && page->message && !page->message->isEmpty())
@@ -132,17 +119,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
     try {
         base = net::searchBase(request);
     } catch (const net::SearchRefused &refused) {
-        co_return refusedSearch(request, QString::fromUtf8(refused.what()));
-    }
-    const bool local = backend::profile(request.definition->entityType).search == backend::SearchDialect::localTable;
-    auto service = SearchResultService::create(base, request.pageSize, local ? request.page : 0, local ? nullptr : appInstance);
-    SearchResult &page = *service->searchResult;
-    page.searchCriteriaList = request.criteria;
-    page.orderBy = request.orderBy;
-    page.entityDefinition = request.definition;
-    if (local) {
-        auto reading = service->getLocalSearchResult(request.definition, request.pageSize, request.page, std::move(cancel));
-        co_return co_await std::move(reading);
+        co_return SearchResultService::refused(std::move(request), QString::fromUtf8(refused.what()));
     }
     // OData services write "contains" by their version: ask the service itself.
     const backend::Profile &profile = backend::profile(request.definition->entityType);
@@ -156,7 +133,12 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
             request.odataVersion = 2;
         }
     }
-    service->searchResult->fullSearchUrl = net::searchAddress(request.definition->entityType, base, request);
-    co_await service->getSearchResult();
+    if (profile.search == backend::SearchDialect::localTable)
+        request.instance = nullptr;
+    else
+        request.address = net::searchAddress(request.definition->entityType, base, request);
+    const std::shared_ptr<SearchResultService> service = SearchResultService::create(std::move(request));
+    auto fetching = service->getSearchResult(std::nullopt, {}, std::move(cancel));
+    co_await std::move(fetching);
     co_return service;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/read_cancel.h"
+#include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/net/search_address.h"
 
@@ -70,6 +71,8 @@ public:
     std::shared_ptr<SearchResultService> searchResultService;
     std::shared_ptr<MenuPath> menuPath;
     std::shared_ptr<AppInstance> appInstance;
+    // The view the result screen opens in: the form's choice; absent, the process-wide one.
+    std::optional<SearchResultDisplayType> displayType;
     // Rows a page: the search form's page-size field.
     int pageSize = SearchPaging::defaultLimit;
 

@@ -17,8 +17,8 @@
 
 class ChangeNotifiers;
 
-// What the screens share while they are shown: progress and list flags,
-// pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
+// What the screens share while they are shown: the page size and calculator text carried from one
+// screen to the next, a form's refresh request and opened line, pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
 // held as QPointer<QObject>: the core never sees widget types, and a destroyed page leaves a null
 // pointer instead of a dangling one. Used on the UI thread only.
 struct ScreenState {
@@ -35,10 +35,6 @@ struct ScreenState {
 
     // Whether a form asked for its tabs to be rebuilt.
     FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;
-    bool showProgress = false;
-    int showProgressIndex = 99999; // matches no navigation element
-    bool showSearchList = false;
-    bool showGoToButton = false;
     // The line of a form's lines view shown opened; kept while the form is rebuilt.
     std::optional<int> expandedLineIndex;
 
@@ -49,7 +45,6 @@ struct ScreenState {
     OrderedMap<QString, GlobalStates::PinnedForm> pinnedForms;
     int pinSequence = 0; // last number a dock key was given; only ever grows
     QList<std::pair<QString, QPointer<QObject>>> mainTabs;  // tab name -> page, in tab order
-    std::optional<QString> module;
     Value sessionLog = Value::object(); // key text -> message, insertion order kept
 
     // The four change notifiers that screens listen to.

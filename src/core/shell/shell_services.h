@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AppInstance;
+class QWidget;
 class FormHeader;
 class EntityDefinition;
 class MenuPath;
@@ -32,6 +34,10 @@ struct PageRequest {
     Value data = Value::object();
     // The open document a page works on (the business test screen's case).
     std::shared_ptr<FormHeader> formHeader;
+    // Makes the page itself, over objects a name cannot carry (a search's result page, a prepared
+    // form controller); the name then only labels the request. Absent: the page registered under
+    // the name.
+    std::function<QWidget *()> make;
 };
 
 class ShellNavigation {

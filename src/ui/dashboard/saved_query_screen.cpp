@@ -125,7 +125,7 @@ QCoro::Task<> SavedSearchResultScreen::turn(QPointer<SavedSearchResultScreen> se
     try {
         auto fetch = SavedSearchResultIntegrator::page(self->m_service, self->m_query.entityDefinition
                                                                             ? self->m_query.entityDefinition
-                                                                            : self->m_service->searchResult->entityDefinition,
+                                                                            : self->m_service->searchResult->definition(),
                                                        offset);
         next = co_await std::move(fetch);
     } catch (const std::exception &) {

@@ -1,7 +1,6 @@
 #include "ui/kit/gantt_chart.h"
 
 #include "core/shell/device_details.h"
-#include "core/shell/screen_state.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
 
@@ -253,7 +252,7 @@ GanttChart::GanttChart(std::vector<Value> rows, ZanDataTableOptions options, QWi
         return;
     }
 
-    const auto shares = GanttCalendar::widths(width, ScreenState::instance().showSearchList);
+    const auto shares = GanttCalendar::widths(width, false);
     m_data->setFixedWidth(qRound(shares.data));
     layout->addWidget(m_data, 0, Qt::AlignTop);
 

@@ -86,7 +86,6 @@ QWidget *labelledRow(const QString &label, QWidget *input)
 EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("EntitySearchScreen"));
-    ScreenState::instance().showProgress = false;
     const auto &definition = m_setup.entityDefinition;
     m_formHeader = FormHeader::noParams();
     m_criteria = FormHeader::noParams();
@@ -625,7 +624,6 @@ QCoro::Task<> EntitySearchScreen::runMenuEntry(FormAction action)
                                           kSearchBlueGrey);
             break;
         }
-        case FormAction::navigate: ScreenState::instance().showGoToButton = true; break;
         default: break;
         }
     } catch (const std::exception &error) {

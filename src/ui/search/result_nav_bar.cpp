@@ -121,7 +121,7 @@ void SearchResultNavBar::switchView()
 void SearchResultNavBar::showCharts()
 {
     const std::shared_ptr<SearchResult> page = m_page ? m_page() : nullptr;
-    const auto definition = page ? page->entityDefinition : nullptr;
+    const auto definition = page ? page->definition() : nullptr;
     if (!chartsAvailableFor(definition)) {
         GlobalStates::showBottomSheet(this, QStringLiteral("Action is not available for local entities"));
         return;
@@ -175,7 +175,7 @@ void SearchResultNavBar::download()
     if (!page)
         return;
     const QString path = m_menuPath && m_menuPath->pathUrl ? *m_menuPath->pathUrl
-                         : page->entityDefinition ? page->entityDefinition->entityPath.value_or(QString())
+                         : page->definition() ? page->definition()->entityPath.value_or(QString())
                                                   : QString();
     // A page without rows is exported too: its file says "No data found".
     const ExportCsv::Written written =

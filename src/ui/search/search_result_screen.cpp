@@ -59,7 +59,7 @@ SearchResultScreen::SearchResultScreen(SearchResultScreenSetup setup, QWidget *p
     m_isCloud = m_setup.isCloud.value_or(true);
     if (!m_setup.formHeader)
         m_setup.formHeader = FormHeader::noParams();
-    const auto definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr;
+    const auto definition = m_service && m_service->searchResult ? m_service->searchResult->definition() : nullptr;
     const QString title = definition ? searchTitleOf(*definition) : QString();
 
     if (!m_setup.hideAppBar) {
@@ -110,7 +110,7 @@ ResultRowSettings SearchResultScreen::rowSettings() const
     QPointer<SearchResultScreen> self(const_cast<SearchResultScreen *>(this));
     return {.instance = m_setup.appInstance,
             .menuPath = m_setup.menuPath,
-            .definition = m_service && m_service->searchResult ? m_service->searchResult->entityDefinition : nullptr,
+            .definition = m_service && m_service->searchResult ? m_service->searchResult->definition() : nullptr,
             .isCloud = m_isCloud,
             .displayType = m_displayType,
             // A deleted record leaves the rows shown at once.
@@ -210,8 +210,6 @@ void SearchResultScreen::rebuildView()
         m_view->deleteLater();
     }
     const std::shared_ptr<SearchResult> page = m_service ? m_service->searchResult : nullptr;
-    if (page)
-        page->searchResultDisplayType = m_displayType;
     m_selection.pageShown(page.get(), page ? page->offset : 0);
     ResultViewHooks hooks;
     QPointer<SearchResultScreen> self(this);
@@ -293,28 +291,15 @@ QCoro::Task<> SearchResultScreen::turnPage(bool forward)
     m_busy = true;
     QPointer<SearchResultScreen> self(this);
     const std::shared_ptr<SearchResultService> current = m_service;
-    const std::shared_ptr<SearchResult> page = current->searchResult;
     auto progress = DialogServices::dialogs().showProgressPopUp(
         this, forward ? QStringLiteral("Fetching next set of data...") : QStringLiteral("Fetching previous set of data..."));
     std::shared_ptr<SearchResultService> turned;
     QString failure;
     try {
-        const std::optional<EntityType> kind = page->entityDefinition ? page->entityDefinition->entityType : std::nullopt;
-        if (kind == EntityType::local) {
-            auto fresh = SearchResultService::create(page->searchUrl, page->limit, 0, current->appInstance);
-            fresh->searchResult->entityDefinition = page->entityDefinition;
-            fresh->searchResult->orderBy = page->orderBy;
-            fresh->searchResult->searchCriteriaList = page->searchCriteriaList;
-            const int target = std::max(0, page->offset + (forward ? 1 : -1));
-            // A page of a large table is read on the worker: closing the screen cancels that read.
-            const CancelWhenGone screenGone(this);
-            auto loading = fresh->getLocalSearchResult(page->entityDefinition, page->limit.value_or(SearchPaging::defaultLimit), target,
-                                                       screenGone.cancel());
-            turned = co_await std::move(loading);
-        } else {
-            auto loading = current->startSearchResultsForCloud(!forward);
-            turned = co_await std::move(loading);
-        }
+        // A page of a large table is read on the worker: closing the screen cancels that read.
+        const CancelWhenGone screenGone(this);
+        auto loading = current->turnPage(!forward, screenGone.cancel());
+        turned = co_await std::move(loading);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -392,7 +377,7 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
 QCoro::Task<> SearchResultScreen::postSelected(QString postPath, QString postCode)
 {
     const std::shared_ptr<SearchResult> page = m_service ? m_service->searchResult : nullptr;
-    if (!page || !page->items || !page->entityDefinition)
+    if (!page || !page->items || !page->definition())
         co_return;
     Value rows = Value::array();
     for (int index : m_selection.rows()) {
@@ -403,7 +388,7 @@ QCoro::Task<> SearchResultScreen::postSelected(QString postPath, QString postCod
         co_return;
     ResultRowSettings settings = rowSettings();
     // The chosen target is this post's own: the result's definition stays as it was.
-    settings.definition = std::make_shared<EntityDefinition>(*page->entityDefinition);
+    settings.definition = std::make_shared<EntityDefinition>(*page->definition());
     settings.definition->postUrl = postPath;
     settings.definition->postPathCode = postCode;
     settings.definition->selectedAction = toStd(postCode);

@@ -9,13 +9,10 @@
 #include "core/search/search_openers.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
-#include "core/session/color_schemes.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
-#include "ui/kit/app_bar.h"
 #include "ui/kit/embedded_dialogs.h"
-#include "ui/kit/full_page_card.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
@@ -27,61 +24,6 @@ namespace {
 const QString kResultPage = QStringLiteral("SearchResultScreen");
 const QString kFormPage = QStringLiteral("EntityFormScreen");
 
-QWidget *searchMissingPage(const QString &name, const QString &title, const QString &icon, const QString &message)
-{
-    auto *bar = new AppBar(title, SettingsState::schemeColor(ColorSchemes::headerBg),
-                           SettingsState::schemeColor(ColorSchemes::headerText, Qt::white));
-    auto *card = new FullPageCard({.message = message,
-                                   .icon = icon,
-                                   .color = SettingsState::schemeColor(ColorSchemes::icon),
-                                   .withoutBackground = true});
-    auto *page = new Page(bar, card);
-    page->setObjectName(name);
-    return page;
-}
-
-// A page request carries no controller or result page: the factories take them from here while
-// the push that asked for them runs.
-std::optional<FormScreenRequest> &pendingFormRequest()
-{
-    static std::optional<FormScreenRequest> request;
-    return request;
-}
-
-std::optional<ResultScreenRequest> &pendingResultRequest()
-{
-    static std::optional<ResultScreenRequest> request;
-    return request;
-}
-
-QWidget *formPage(const PageRequest &page)
-{
-    std::optional<FormScreenRequest> &request = pendingFormRequest();
-    if (!request || !request->bloc)
-        return searchMissingPage(kFormPage, page.title.value_or(QStringLiteral("Form")), QStringLiteral("description"),
-                                 QStringLiteral("There is no record to show."));
-    auto *screen = FormScreens::make(request->bloc, FormScreenSetup{.isCloud = request->isCloud,
-                                                                       .menuPath = request->menuPath,
-                                                                       .appInstance = request->instance});
-    request.reset();
-    return screen;
-}
-
-QWidget *resultPage(const PageRequest &page)
-{
-    std::optional<ResultScreenRequest> &request = pendingResultRequest();
-    if (!request || !request->service || !request->service->searchResult)
-        return searchMissingPage(kResultPage, page.title.value_or(QStringLiteral("Search Results")), QStringLiteral("search"),
-                                 QStringLiteral("There are no results to show."));
-    auto *screen = new SearchResultScreen({.service = request->service,
-                                           .isCloud = request->isCloud,
-                                           .appInstance = request->instance,
-                                           .menuPath = request->menuPath,
-                                           .formHeader = request->formHeader});
-    request.reset();
-    return screen;
-}
-
 QWidget *searchPage(const PageRequest &page)
 {
     const Value *isCloud = value::find(page.data, "isCloud");
@@ -91,29 +33,44 @@ QWidget *searchPage(const PageRequest &page)
                                    .appInstance = page.instance});
 }
 
+// The result and form screens are made over the objects of their request (a result page's
+// service, a prepared form controller), which the page request hands to the navigator with it.
 class WindowSearchScreens : public SearchScreenOpener {
 public:
     void openResultScreen(QObject *context, ResultScreenRequest request) override
     {
+        if (!request.service || !request.service->searchResult)
+            return;
         PageRequest page{.page = kResultPage};
         const auto &result = request.service ? request.service->searchResult : nullptr;
-        if (result && result->entityDefinition)
-            page.title = result->entityDefinition->entityName;
-        pendingResultRequest() = std::move(request);
+        if (result && result->definition())
+            page.title = result->definition()->entityName;
+        page.make = [request] {
+            return new SearchResultScreen({.service = request.service,
+                                           .isCloud = request.isCloud,
+                                           .appInstance = request.instance,
+                                           .menuPath = request.menuPath,
+                                           .displayType = request.displayType,
+                                           .formHeader = request.formHeader});
+        };
         if (ShellNavigation *navigation = ShellServices::navigation())
             navigation->push(context, page);
-        pendingResultRequest().reset();
     }
     void openFormScreen(QObject *context, FormScreenRequest request) override
     {
+        if (!request.bloc)
+            return;
         PageRequest page{.page = kFormPage};
         const auto header = request.bloc ? request.bloc->document() : nullptr;
         if (header)
             page.title = header->name;
-        pendingFormRequest() = std::move(request);
+        page.make = [request] {
+            return FormScreens::make(request.bloc, FormScreenSetup{.isCloud = request.isCloud,
+                                                                   .menuPath = request.menuPath,
+                                                                   .appInstance = request.instance});
+        };
         if (ShellNavigation *navigation = ShellServices::navigation())
             navigation->push(context, page);
-        pendingFormRequest().reset();
     }
     std::unique_ptr<ProgressHandle> showProgressSheet(QObject *context, QString text) override
     {
@@ -143,8 +100,6 @@ namespace SearchScreens {
 
 void install()
 {
-    PageRegistry::add(kResultPage, &resultPage);
-    PageRegistry::add(kFormPage, &formPage);
     PageRegistry::add(PageNames::entitySearch, &searchPage);
     EmbeddedScreens::setSearchScreen([](const SearchDialogRequest &request) -> QWidget * {
         return new EntitySearchScreen({.isCloud = false,

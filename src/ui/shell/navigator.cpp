@@ -191,7 +191,7 @@ void NavigatorService::push(QObject *context, const PageRequest &request)
     if (!nav)
         nav = m_fallback;
     if (nav)
-        nav->push([request] { return PageRegistry::create(request); });
+        nav->push([request] { return request.make ? request.make() : PageRegistry::create(request); });
 }
 
 void NavigatorService::replaceAll(QObject *context, const PageRequest &request)
@@ -202,5 +202,5 @@ void NavigatorService::replaceAll(QObject *context, const PageRequest &request)
     if (!nav)
         nav = m_fallback;
     if (nav)
-        nav->replaceAll([request] { return PageRegistry::create(request); });
+        nav->replaceAll([request] { return request.make ? request.make() : PageRegistry::create(request); });
 }

@@ -3,7 +3,6 @@
 #include "core/session/color_schemes.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/shell/screen_state.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/eliding_label.h"
@@ -41,15 +40,6 @@ QWidget *showProgressIndicator(bool flag)
         return empty;
     }
     return new CircularProgress(SettingsState::schemeColor(ColorSchemes::headerBg), 15, Qt::white);
-}
-
-QWidget *showProgressIcon(const QColor &color)
-{
-    if (ScreenState::instance().showProgress)
-        return new CircularProgress(color);
-    QLabel *icon = MaterialIcon::label(QStringLiteral("navigate_next"), 32, color);
-    icon->setObjectName(QStringLiteral("navigateNextIcon"));
-    return icon;
 }
 
 QWidget *showNoneStatus()

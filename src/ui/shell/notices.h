@@ -9,8 +9,6 @@
 namespace uishell {
 // An empty box unless flag holds; else a spinner (stroke 15, the scheme's header colour on white).
 [[nodiscard]] QWidget *showProgressIndicator(bool flag);
-// A spinner in color while a long action runs (showProgress), else the navigate-next icon at 32.
-[[nodiscard]] QWidget *showProgressIcon(const QColor &color);
 // The view of a wait that has not started.
 [[nodiscard]] QWidget *showNoneStatus();
 } // namespace uishell

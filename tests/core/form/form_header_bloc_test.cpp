@@ -196,12 +196,10 @@ TEST_F(FormHeaderBlocTest, SaveRunsBothHooksOfTheModeBeforeTheSave)
         states.clear();
         service->calls.clear();
         service->document->formViewMode = c.mode;
-        ScreenState::instance().showProgress = true;
         run({UpdateFormHeaderEvent{}});
         EXPECT_EQ(service->calls, c.calls);
         EXPECT_EQ(names(), (QStringList{"FormHeaderLoading", "FormHeaderUpdated"}));
         EXPECT_EQ(last<FormHeaderUpdated>().formHeader->status, FormHeaderStatus::updated);
-        EXPECT_FALSE(ScreenState::instance().showProgress);
     }
 }
 

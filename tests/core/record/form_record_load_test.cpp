@@ -609,7 +609,7 @@ TEST_F(RecordLoadTest, RepositoryDelegatesAndDescribesItself)
     FormHeaderRepositoryFactory factory = &FormHeaderRepository::make;
     EXPECT_NE(factory, nullptr);
     EXPECT_FALSE(made->loadedEntityTag(*document));
-    EXPECT_EQ(made->toString(), QStringLiteral("FormHeaderRepository{action: null}"));
+    EXPECT_EQ(made->toString(), QStringLiteral("FormHeaderRepository{}"));
 }
 
 // The tag a read answered belongs to the document it was read into: a copy or another document

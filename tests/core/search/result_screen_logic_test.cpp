@@ -251,7 +251,7 @@ TEST(ResultCache, ClearingAnEntityDropsEveryPageOfItsPathOnly)
     for (const char *address : {"https://h/api/orders?limit=10&offset=0", "https://h/api/orders?limit=10&offset=10",
                                 "https://h/api/orders/5/lines?x=1", "https://h/api/purchaseOrders?limit=10",
                                 "https://h/query?q=SELECT+FIELDS(ALL)+from+orders+LIMIT+10", "https://h/api/x?q=orders"})
-        cache.insert(QString::fromLatin1(address), std::make_shared<SearchResult>(0, QString()));
+        cache.insert(QString::fromLatin1(address), std::make_shared<SearchResult>(net::SearchRequest{}, QString()));
     EXPECT_EQ(ResultBarActions::clearCachedPagesOf(QStringLiteral("orders")), 4);
     EXPECT_EQ(cache.keys(), (QStringList{"https://h/api/purchaseOrders?limit=10", "https://h/api/x?q=orders"}));
     GlobalStates::reset();
@@ -259,8 +259,7 @@ TEST(ResultCache, ClearingAnEntityDropsEveryPageOfItsPathOnly)
 
 TEST(SavedQueries, NamesCodesAndDescriptionsOfAPage)
 {
-    SearchResult page(20, QStringLiteral("https://h/orders"), 10);
-    page.fullSearchUrl = QStringLiteral("https://h/orders?offset=20");
+    SearchResult page({.pageSize = 10, .firstRow = 20}, QStringLiteral("https://h/orders?offset=20"));
     page.items = std::vector<Value>{Value{{"a", 1}}};
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1714572187123);
     MenuPath menu;
@@ -287,8 +286,7 @@ class SavedQueryStore : public BackendFixture {};
 
 TEST_F(SavedQueryStore, AStoredQueryIsReadBackByItsCode)
 {
-    SearchResult page(0, QStringLiteral("https://h/orders"), 10);
-    page.fullSearchUrl = QStringLiteral("https://h/orders?offset=0");
+    SearchResult page({.pageSize = 10}, QStringLiteral("https://h/orders?offset=0"));
     page.items = std::vector<Value>{Value{{"a", 1}}};
     MenuPath menu;
     menu.label = QStringLiteral("Open orders");
@@ -306,7 +304,7 @@ TEST_F(SavedQueryStore, AStoredQueryIsReadBackByItsCode)
 
 std::shared_ptr<SearchResult> editablePage()
 {
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/orders"));
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{}, QStringLiteral("https://h/orders"));
     page->items = std::vector<Value>{
         Value{{"OrderNumber", "A1"}, {"Qty", 1}, {"links", Value::array({{{"rel", "self"}, {"href", "https://h/orders/1"}}})}},
         Value{{"OrderNumber", "A2"}, {"Qty", nullptr}}};
@@ -622,7 +620,7 @@ TEST_F(SearchPresses, SearchAsksTheServerEachTimeAndViewShowsTheCachedPage)
     EXPECT_EQ(press(EntitySearchRun::Press::view, SearchResultDisplayType::TILE), std::nullopt);
     EXPECT_EQ(server.requests().size(), 2u) << "View after Search sends nothing";
     EXPECT_EQ(fakes.screens.results.size(), 3u);
-    EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::TILE);
+    EXPECT_EQ(fakes.screens.results.back().displayType, SearchResultDisplayType::TILE) << "the result screen opens in the view chosen";
 }
 
 } // namespace

@@ -28,14 +28,14 @@ protected:
     }
 
     std::shared_ptr<SearchResultService> pageOf(EntityType kind, const QString &pathAndQuery,
-                                                std::shared_ptr<AppInstance> instance = {})
+                                                std::shared_ptr<AppInstance> instance = {}, int pageSize = 10)
     {
         auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"), kind);
         definition->entityName = QStringLiteral("Items");
-        const QString address = server.url(pathAndQuery).toString();
-        auto service = SearchResultService::create(address, 10, 0, std::move(instance));
-        service->searchResult->entityDefinition = definition;
-        return service;
+        return SearchResultService::create({.definition = definition,
+                                            .instance = std::move(instance),
+                                            .pageSize = pageSize,
+                                            .address = server.url(pathAndQuery).toString()});
     }
 
     std::shared_ptr<SearchResult> fetch(const std::shared_ptr<SearchResultService> &service,
@@ -157,7 +157,7 @@ TEST_F(SearchPages, RequiredAttributesOfARefusedSearchJoinTheDefinitionOnce)
     server.route("GET", "/rows",
                  FakeResponse::text("At least one of the following attributes ItemNumber, OrganizationCode is required", 400));
     const auto service = pageOf(EntityType::oracleCloud, QStringLiteral("/rows"), instance);
-    const auto definition = service->searchResult->entityDefinition;
+    const auto definition = service->searchResult->definition();
     fetch(service);
     fetch(service);
     ASSERT_TRUE(definition->elementNames);
@@ -169,7 +169,7 @@ TEST_F(SearchPages, RequiredAttributesOfARefusedSearchJoinTheDefinitionOnce)
     server.route("GET", "/short", FakeResponse::text("At least one of the following attributes", 400));
     const auto shortService = pageOf(EntityType::oracleCloud, QStringLiteral("/short"), instance);
     fetch(shortService);
-    EXPECT_FALSE(shortService->searchResult->entityDefinition->elementNames) << "a text without a list adds nothing";
+    EXPECT_FALSE(shortService->searchResult->definition()->elementNames) << "a text without a list adds nothing";
 }
 
 TEST_F(SearchPages, AFinderAsksTheEntitysOwnInstance)
@@ -184,8 +184,8 @@ TEST_F(SearchPages, AFinderAsksTheEntitysOwnInstance)
 
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::msDynamics);
     definition->applicationCode = QStringLiteral("D365B");
-    auto service = SearchResultService::create(other.url(QStringLiteral("/rows")).toString(), 10, 0);
-    service->searchResult->entityDefinition = definition;
+    auto service = SearchResultService::create(
+        {.definition = definition, .pageSize = 10, .address = other.url(QStringLiteral("/rows")).toString()});
     const auto page = fetch(service);
     ASSERT_TRUE(page->hasRows());
     EXPECT_EQ(other.requests().size(), 1u);
@@ -203,8 +203,9 @@ TEST_F(SearchPages, TheLaterSessionOfTheMenuPathsApplicationIsAsked)
     later.route("GET", "/rows", FakeResponse::json(R"({"result":[{"id":"x"}]})"));
     auto menu = std::make_shared<MenuPath>();
     menu->applicationCode = QStringLiteral("APP");
-    auto service = pageOf(EntityType::serviceNow, QStringLiteral("/rows"));
-    service->searchResult->fullSearchUrl = later.url(QStringLiteral("/rows")).toString();
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::serviceNow);
+    auto service = SearchResultService::create(
+        {.definition = definition, .pageSize = 10, .address = later.url(QStringLiteral("/rows")).toString()});
     awaitTask(service->getSearchResult(std::nullopt, menu));
     EXPECT_EQ(service->appInstance, second);
     EXPECT_EQ(later.requests().size(), 1u);
@@ -221,7 +222,7 @@ TEST_F(SearchPages, WithoutASessionNothingIsSentAndTheUserIsTold)
 
 TEST_F(SearchPages, APageWithoutDefinitionIsNotFetched)
 {
-    auto service = SearchResultService::create(server.url(QStringLiteral("/rows")).toString(), 10, 0);
+    auto service = SearchResultService::create({.pageSize = 10, .address = server.url(QStringLiteral("/rows")).toString()});
     EXPECT_THROW(awaitTask(service->getSearchResult()), std::logic_error);
     EXPECT_TRUE(server.requests().empty());
 }
@@ -274,16 +275,16 @@ TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
     EXPECT_EQ(first->searchResult->offset, 0);
 
     // "Previous" on a first page does nothing.
-    const auto same = awaitTask(first->startSearchResultsForCloud(true));
+    const auto same = awaitTask(first->turnPage(true));
     EXPECT_EQ(same, first);
     EXPECT_EQ(server.requests().size(), 1u);
 
-    const auto second = awaitTask(first->startSearchResultsForCloud(false));
+    const auto second = awaitTask(first->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=10"));
     EXPECT_EQ(second->searchResult->offset, 10);
-    const auto third = awaitTask(second->startSearchResultsForCloud(false));
+    const auto third = awaitTask(second->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=20"));
-    const auto back = awaitTask(third->startSearchResultsForCloud(true));
+    const auto back = awaitTask(third->turnPage(true));
     EXPECT_EQ(back->searchResult->offset, 10);
     EXPECT_EQ(server.requests().size(), 3u) << "the page at skip 10 is answered from the cache";
     EXPECT_EQ(first->searchResult->offset, 0) << "paging leaves the old page as it was";
@@ -298,25 +299,23 @@ TEST_F(SearchPages, ACappedPageFollowsTheServersLinksAndTheNextStartsAfterItsRow
                          {FakeResponse::json(R"({"value":[{"id":1},{"id":2}],"@odata.nextLink":"A?$skiptoken=2"})"),
                           FakeResponse::json(R"({"value":[{"id":3}],"@odata.nextLink":"A?$skiptoken=3"})"),
                           FakeResponse::json(R"({"value":[{"id":4}]})")});
-    auto first = pageOf(EntityType::msDynamics, QStringLiteral("/A?$top=3"), instance);
-    first->searchResult->limit = 3;
+    auto first = pageOf(EntityType::msDynamics, QStringLiteral("/A?$top=3"), instance, 3);
     const auto page = fetch(first);
     ASSERT_TRUE(page->hasRows()) << page->message.value_or(QString()).toStdString();
     EXPECT_EQ(page->items->size(), 3u) << "a short reply with a next link is not the end of the page";
     ASSERT_EQ(server.requests().size(), 2u) << "no more than the page size is read";
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$skiptoken=2"));
 
-    const auto second = awaitTask(first->startSearchResultsForCloud(false));
+    const auto second = awaitTask(first->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=3&$skip=3"));
     EXPECT_EQ(second->searchResult->offset, 3);
 
     // A back end that answers fewer rows than asked, without links: the next page starts after them.
     server.route("GET", "/rows", FakeResponse::json(R"({"items":[{"id":"a"},{"id":"b"}]})"));
     const auto oracle = signIn(EntityType::oracleCloud, 4);
-    auto capped = pageOf(EntityType::oracleCloud, QStringLiteral("/rows?limit=5"), oracle);
-    capped->searchResult->limit = 5;
+    auto capped = pageOf(EntityType::oracleCloud, QStringLiteral("/rows?limit=5"), oracle, 5);
     fetch(capped);
-    awaitTask(capped->startSearchResultsForCloud(false));
+    awaitTask(capped->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/rows?limit=5&offset=2"));
 }
 
@@ -324,10 +323,11 @@ TEST_F(SearchPages, APageWithoutLimitPagesByTwenty)
 {
     const auto instance = signIn(EntityType::oracleCloud);
     server.route("GET", "/rows", FakeResponse::json(R"({"items":[{"id":"a"}]})"));
-    auto service = SearchResultService::create(server.url(QStringLiteral("/rows?q=x")).toString(), std::nullopt, 0, instance);
-    service->searchResult->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("rows"), std::nullopt,
-                                                                                 EntityType::oracleCloud);
-    awaitTask(service->startSearchResultsForCloud(false));
+    auto service = SearchResultService::create(
+        {.definition = std::make_shared<EntityDefinition>(QStringLiteral("rows"), std::nullopt, EntityType::oracleCloud),
+         .instance = instance,
+         .address = server.url(QStringLiteral("/rows?q=x")).toString()});
+    awaitTask(service->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/rows?q=x&offset=20"));
 }
 
@@ -336,7 +336,7 @@ TEST_F(SearchPages, TheRebuiltSavedQueryAddressCarriesLimitAndOffset)
     auto instance = signIn(EntityType::oracleCloud);
     server.route("GET", "/fscmRestApi/resources/11.13.18.05/items", FakeResponse::json(R"({"items":[{"id":"a"}]})"));
     auto service = pageOf(EntityType::oracleCloud, QStringLiteral("/unused"), instance);
-    auto &definition = *service->searchResult->entityDefinition;
+    auto &definition = *service->searchResult->definition();
     definition.elementNames = std::make_shared<EntityDefinition::OptionalTexts>(
         EntityDefinition::OptionalTexts{QStringLiteral("ItemNumber"), QStringLiteral("Org"), QStringLiteral("Empty")});
     definition.elementValues = std::make_shared<EntityDefinition::OptionalTexts>(

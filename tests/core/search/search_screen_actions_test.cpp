@@ -133,7 +133,7 @@ TEST_P(SearchAddresses, OneQueryInTheDialectOfTheKind)
     auto actions = actionsFor(c.kind, searchFormOf(c.typed), conditionWordsOf(c.words));
     search(*actions);
     ASSERT_TRUE(actions->searchResultService);
-    EXPECT_EQ(actions->searchResultService->searchResult->fullSearchUrl.value_or(QString()),
+    EXPECT_EQ(actions->searchResultService->searchResult->fullSearchUrl,
               host() + QString::fromUtf8(c.expected));
     EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -310,17 +310,22 @@ TEST_F(SearchActions, ALocalOrderOnlyOnAColumnOfTheTable)
 TEST_F(SearchActions, LocalPagesByPageIndex)
 {
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local);
-    auto service = SearchResultService::create(QString(), 3, 0);
-    awaitTask(service->getLocalSearchResult(definition, 3, -1));
+    const auto pageAt = [&](int index) {
+        auto service = SearchResultService::create({.definition = definition, .pageSize = 3, .page = index});
+        awaitTask(service->getSearchResult());
+        return service;
+    };
+    auto service = pageAt(-1);
     ASSERT_TRUE(service->searchResult->items);
     const Value firstRow = service->searchResult->items->front();
     EXPECT_EQ(service->searchResult->offset, 0);
-    awaitTask(service->getLocalSearchResult(definition, 3, 1));
+    service = awaitTask(service->turnPage(false));
     EXPECT_EQ(service->searchResult->offset, 1);
     EXPECT_NE(service->searchResult->items->front(), firstRow);
-    // Past the last row the page keeps what it showed.
+    // Past the last row the page shown keeps what it showed; the page asked for has no rows.
     const Value shown = service->searchResult->items->front();
-    awaitTask(service->getLocalSearchResult(definition, 3, 10000));
+    const auto past = pageAt(10000);
+    EXPECT_FALSE(past->searchResult->hasRows());
     EXPECT_EQ(service->searchResult->offset, 1);
     EXPECT_EQ(service->searchResult->items->front(), shown);
 }
@@ -413,18 +418,18 @@ TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
 {
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("rest_type"), std::nullopt, EntityType::local);
     auto pageOf = [&](const char *prefix) {
-        auto service = SearchResultService::create(QString(), 50, 0);
-        service->searchResult->searchCriteriaList = std::vector<SearchCriteria>{
-            {QStringLiteral("rest_type_name"), QString::fromLatin1(prefix), QStringLiteral("STARTS_WITH")}};
-        return service;
+        return SearchResultService::create(
+            {.definition = definition,
+             .criteria = {{QStringLiteral("rest_type_name"), QString::fromLatin1(prefix), QStringLiteral("STARTS_WITH")}},
+             .pageSize = 50});
     };
     auto earlier = pageOf("name 44");
     auto later = pageOf("name 55");
     const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     ReadGate gate;
-    StartedTask<std::shared_ptr<SearchResultService>> first(earlier->getLocalSearchResult(definition, 50, 0));
+    StartedTask<std::shared_ptr<SearchResult>> first(earlier->getSearchResult());
     ASSERT_TRUE(gate.reached());
-    StartedTask<std::shared_ptr<SearchResultService>> second(later->getLocalSearchResult(definition, 50, 0));
+    StartedTask<std::shared_ptr<SearchResult>> second(later->getSearchResult());
     gate.release();
     ASSERT_TRUE(first.wait(std::chrono::seconds(10)));
     ASSERT_TRUE(second.wait(std::chrono::seconds(10)));
@@ -447,16 +452,17 @@ namespace {
 TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
 {
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("rest_type"), std::nullopt, EntityType::local);
-    auto service = SearchResultService::create(QString(), 50, 0);
-    service->searchResult->searchCriteriaList =
-        std::vector<SearchCriteria>{{QStringLiteral("rest_type_name"), QStringLiteral("name 7"), QStringLiteral("STARTS_WITH")}};
+    auto service = SearchResultService::create(
+        {.definition = definition,
+         .criteria = {{QStringLiteral("rest_type_name"), QStringLiteral("name 7"), QStringLiteral("STARTS_WITH")}},
+         .pageSize = 50,
+         .page = 1});
     auto screen = std::make_unique<QObject>();
     const quint64 cancelledBefore = BackgroundReads::cancelledReads();
     {
         ReadGate gate;
         const CancelWhenGone screenGone(screen.get());
-        StartedTask<std::shared_ptr<SearchResultService>> turning(
-            service->getLocalSearchResult(definition, 50, 1, screenGone.cancel()));
+        StartedTask<std::shared_ptr<SearchResult>> turning(service->getSearchResult(std::nullopt, {}, screenGone.cancel()));
         ASSERT_TRUE(gate.reached());
         screen.reset();
         gate.release();
@@ -468,7 +474,7 @@ TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
     // With its screen still there, the same page is read.
     QObject shown;
     const CancelWhenGone shownGone(&shown);
-    awaitTask(service->getLocalSearchResult(definition, 50, 1, shownGone.cancel()));
+    awaitTask(service->getSearchResult(std::nullopt, {}, shownGone.cancel()));
     EXPECT_TRUE(service->searchResult->hasRows());
     EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
 }

@@ -174,7 +174,7 @@ TEST_F(AppCompositionTest, ThePagesTheCoreOpensByNameAreRegistered)
 {
     for (const QString &name : {PageNames::homePage, PageNames::applicationList, PageNames::applicationTab,
                                 PageNames::entitySearch, PageNames::mainDashboard, PageNames::userDashboard,
-                                PageNames::bizTestScreen, PageNames::posScreen, PageNames::appActions, QStringLiteral("EntityFormScreen")})
+                                PageNames::bizTestScreen, PageNames::posScreen, PageNames::appActions})
         EXPECT_TRUE(PageRegistry::contains(name)) << name.toStdString();
     // The Applications and App Actions screens are the real ones, not stand-ins.
     std::unique_ptr<QWidget> applications(PageRegistry::create({.page = PageNames::applicationList}));

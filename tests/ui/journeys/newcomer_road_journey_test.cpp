@@ -192,7 +192,7 @@ TEST_F(NewcomerRoad, ADeletedRowLeavesEveryViewAndOpensAsGone)
             RowActionRequest view;
             view.action = FormAction::view;
             view.row = deletedRow;
-            view.entityDefinition = result->currentPage()->searchResult->entityDefinition;
+            view.entityDefinition = result->currentPage()->searchResult->definition();
             view.instance = result->currentPage()->appInstance;
             view.context = result;
             QWidget *resultPage = topPage();

@@ -73,8 +73,8 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     // Search: a stored group is found in its local table.
     DbConnection::instance().database().exec(
         "INSERT INTO navigation_group (group_name, group_code, sequence) VALUES ('Setup', 'SETUP', 10)");
-    auto service = SearchResultService::create(QString(), 10, 0);
-    service = awaitTask(service->getLocalSearchResult(definition, 10, 0));
+    auto service = SearchResultService::create({.definition = definition, .pageSize = 10});
+    awaitTask(service->getSearchResult());
     ASSERT_TRUE(service->searchResult->items && !service->searchResult->items->empty());
     const Value row = service->searchResult->items->front();
     EXPECT_EQ(row.value("group_code", ""), "SETUP");

@@ -123,8 +123,7 @@ TEST_F(ReportScreenTest, TitlesAreCutTo20AndCountsComeFromThePageOrTheStoredRows
         EXPECT_EQ(ReportScreen::tabTitle(c.title, 1), c.head);
 
     MenuAndSearchResult menu;
-    menu.searchResultService = SearchResultService::create(QStringLiteral("orders"), 10, 0);
-    menu.searchResultService->searchResult = std::make_shared<SearchResult>(0, QStringLiteral("orders"));
+    menu.searchResultService = SearchResultService::create({.pageSize = 10, .address = QStringLiteral("orders")});
     menu.searchResultService->searchResult->items = std::vector<Value>{Value{{"a", 1}}, Value{{"a", 2}}};
     EXPECT_EQ(ReportScreen::countOf(menu), 2);
     EXPECT_EQ(ReportScreen::countOf(savedSection(4)), 4);

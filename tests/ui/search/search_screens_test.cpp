@@ -270,9 +270,10 @@ TEST_F(SearchScreensTest, TheSearchMenuOffersCreateNewByTheRights)
 // from them, and the cached row changes only once a save succeeded.
 TEST_F(SearchScreensTest, AnEditSurvivesRedrawsAndLeavesTheCachedRowAlone)
 {
-    auto service = SearchResultService::create(QStringLiteral("https://h/orders"), 10, 0);
-    service->searchResult->entityDefinition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("m"),
-                                                                                 EntityType::oracleCloud);
+    auto service = SearchResultService::create(
+        {.definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("m"), EntityType::oracleCloud),
+         .pageSize = 10,
+         .address = QStringLiteral("https://h/orders")});
     service->searchResult->items = std::vector<Value>{Value{{"OrderNumber", "A1"}, {"Qty", 1}}, Value{{"OrderNumber", "A2"}, {"Qty", 2}}};
     SearchResultScreen screen({.service = service, .displayType = SearchResultDisplayType::TABLE});
     show(&screen, QSize(1280, 800));
@@ -320,7 +321,7 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
 {
     RecordingNotices notices;
     ShellNotices *previous = ShellServices::setNotices(&notices);
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/orders"));
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{}, QStringLiteral("https://h/orders"));
     page->items = std::vector<Value>{Value{{"a", "=1+1"}}};
     auto menu = std::make_shared<MenuPath>();
     menu->pathUrl = QStringLiteral("../../orders");
@@ -349,7 +350,7 @@ TEST_F(SearchScreensTest, ADownloadSaysWhereTheFileIsOrWhyThereIsNone)
 // and as the selectable labels of the tile under the pointer.
 TEST(ResultTiles, ShowEveryFieldAsPlainText)
 {
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = 10}, QStringLiteral("https://h/items"));
     page->items = std::vector<Value>{Value{{"ItemNumber", "ITM-1"}, {"Note", "<b>bold</b> & <i>more</i>"}, {"Uom", "Each"}}};
     ResultRowSettings settings;
     settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), std::nullopt, EntityType::oracleCloud);
@@ -386,7 +387,7 @@ std::shared_ptr<SearchResult> itemsPage(int rows, const std::function<Value(int)
             item.update(extra(i));
         items.push_back(std::move(item));
     }
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), rows);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = rows}, QStringLiteral("https://h/items"));
     const Value reply{{"items", items}, {"count", rows}, {"hasMore", false}, {"limit", rows}, {"offset", 0}};
     (void)SearchResultRepository::readReply(EntityType::oracleCloud, QString::fromStdString(reply.dump()), *page);
     return page;
@@ -525,7 +526,7 @@ TEST(ResultTiles, ALiveTileLooksLikeItsPaintedSelf)
 // Without items the view says so, and paints no tiles.
 TEST(ResultTiles, SayNoItemsFoundWithoutItems)
 {
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), 10);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = 10}, QStringLiteral("https://h/items"));
     ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
     settle(&view, QSize(390, 844));
     auto *label = view.findChild<QLabel *>(QStringLiteral("noItemsFound"));

@@ -235,12 +235,6 @@ TEST_F(Navigation, ProgressHelpersFollowTheirFlags)
     EXPECT_EQ(spinner->strokeWidth(), 15);
     EXPECT_EQ(spinner->trackColor(), QColor(Qt::white));
 
-    std::unique_ptr<QWidget> idle(uishell::showProgressIcon(Qt::red));
-    EXPECT_EQ(idle->objectName(), "navigateNextIcon");
-    ScreenState::instance().showProgress = true;
-    std::unique_ptr<QWidget> busy(uishell::showProgressIcon(Qt::red));
-    ASSERT_TRUE(qobject_cast<CircularProgress *>(busy.get()));
-    EXPECT_EQ(qobject_cast<CircularProgress *>(busy.get())->color(), QColor(Qt::red));
 }
 
 TEST_F(Navigation, SnackBarsCarryTextColourAndDuration)
