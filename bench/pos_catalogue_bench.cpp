@@ -1,13 +1,24 @@
-// The point of sale's 10,000 products: a refresh (the reply decoded, the table emptied and refilled
-// in one transaction, the catalogue loaded again) in turns with a plain one (decoded, each record's
-// own values bound in order, read back bare), and the catalogue load in turns with a bare read.
+// The point of sale's 10,000 products on the user's road. A refresh from the screen's menu through
+// to the catalogue shown: the server's reply decoded as the app decodes it, every record checked
+// and written in one transaction, the catalogue loaded again by the screen's controller and
+// shown in the screen's catalogue widget; in turns with a plain one (the reply parsed, each
+// record's own values bound in order, the rows read back bare and their item numbers shown in a
+// bare list view). The catalogue load: the controller's load shown in the catalogue widget, in
+// turns with the bare read shown bare. Each also reports the window's longest block
+// (bench::longestBlock).
 #include "bench_support.h"
+#include "core/connectors/rest_response.h"
 #include "core/db/db_connection.h"
 #include "core/loader/rest_provider.h"
 #include "core/metadata/app_instance.h"
+#include "core/pos/pos_bloc_cubit.h"
 #include "core/pos/pos_catalogue.h"
+#include "core/pos/pos_order.h"
+#include "ui/pos/pos_catalogue_view.h"
 
 #include <QCoro/QCoroTask>
+#include <QListView>
+#include <QStringListModel>
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +36,7 @@ const Value &records()
         Value rows = Value::array();
         for (int i = 0; i < kProducts; ++i) {
             const std::string n = std::to_string(i);
-            rows.push_back({{"mdmCategoryId", i % 40}, {"categoryName", "Category " + std::to_string(i % 40)},
+            rows.push_back({{"mdmCategoryId", i % 40 + 1}, {"categoryName", "Category " + std::to_string(i % 40 + 1)},
                             {"itemNumber", "ITEM-" + n}, {"itemDescription", "Product " + n + " (boxed)"}, {"uomCode", "Ea"},
                             {"listPrice", std::to_string(i % 997) + ".95"}, {"createdBy", "bench"},
                             {"creationDate", "2024-01-01 00:00:00.000"}, {"lastUpdatedBy", "bench"},
@@ -44,21 +55,89 @@ const QString &replyText()
 }
 
 // The least a reader that keeps the catalogue does: every row of pos_product stepped through and
-// each value copied out of SQLite.
-size_t readBareCatalogue()
+// each value copied out of SQLite. Answers the item numbers of the first category, the products
+// the screen shows first.
+QStringList readBareCatalogue()
 {
     sqlite3 *handle = DbConnection::instance().database().handle();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(handle, "SELECT * FROM pos_product ORDER BY rowid", -1, &st, nullptr);
     std::vector<std::string> texts;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    int category = -1;
+    int itemColumn = -1;
+    for (int c = 0, count = sqlite3_column_count(st); c < count; ++c) {
+        const std::string name = sqlite3_column_name(st, c);
+        category = name == "mdm_category_id" ? c : category;
+        itemColumn = name == "item_number" ? c : itemColumn;
+    }
+    QStringList firstCategory;
+    std::optional<qint64> first;
+    while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0, count = sqlite3_column_count(st); c < count; ++c)
             texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c) ? sqlite3_column_text(st, c)
                                                                                            : reinterpret_cast<const unsigned char *>("")),
                                size_t(sqlite3_column_bytes(st, c)));
+        const qint64 id = sqlite3_column_int64(st, category);
+        if (!first)
+            first = id;
+        if (id == *first)
+            firstCategory << QString::fromStdString(texts[texts.size() - size_t(sqlite3_column_count(st)) + size_t(itemColumn)]);
+    }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(texts.data());
-    return texts.size();
+    return firstCategory;
+}
+
+// The bare read shown: the first category's item numbers as tiles of the screen's size in a bare
+// list view, painted.
+void showBareCatalogue()
+{
+    QStringListModel model(readBareCatalogue());
+    QListView view;
+    view.setViewMode(QListView::IconMode);
+    view.setUniformItemSizes(true);
+    view.setGridSize(QSize(PosTileDelegate::kTile + PosTileDelegate::kMargin, PosTileDelegate::kTile + PosTileDelegate::kMargin));
+    view.setModel(&model);
+    view.resize(1280, 700);
+    benchmark::DoNotOptimize(view.grab().width());
+}
+
+// The screen's catalogue: its controller's load (the products kept on this device, grouped)
+// rendered in the screen's catalogue widget and painted.
+struct ShownCatalogue {
+    PosOrder order;
+    PosBlocCubit cubit;
+    CategoryBlockContent content{&order};
+    bool loaded = false;
+
+    ShownCatalogue()
+    {
+        QObject::connect(&cubit, &PosBlocCubit::stateChanged, &content, [this](const PosBlocState &state) {
+            content.render(state);
+            loaded = loaded || state.kind == PosBlocState::Kind::Loaded || state.kind == PosBlocState::Kind::Error;
+        });
+        content.resize(1280, 700);
+    }
+    void load() { QCoro::waitFor(cubit.refreshWidget()); }
+    [[nodiscard]] int paint() { return content.grab().width(); }
+    [[nodiscard]] int shownProducts() const { return content.model()->rowCount(); }
+};
+
+void showCatalogue()
+{
+    ShownCatalogue shown;
+    shown.load();
+    benchmark::DoNotOptimize(shown.paint());
+}
+
+// The fetch of the app: the server's reply decoded as CategoryProvider::readRecords decodes it.
+QCoro::Task<RestRows> fetchReply(QString, std::shared_ptr<AppInstance> instance)
+{
+    RestResponse reply;
+    reply.statusCode = 200;
+    reply.body = replyText();
+    auto decoding = CategoryProvider::recordsOfReply(std::move(reply), instance ? instance->type : std::nullopt);
+    co_return co_await std::move(decoding);
 }
 
 // The yardstick of a refresh: the reply decoded, the table emptied and each record's own values
@@ -91,45 +170,75 @@ void plainRefresh()
         st.reset();
     }
     tx.commit();
-    (void)readBareCatalogue();
+    showBareCatalogue();
 }
 
-// A refresh of 10,000 products as the point of sale makes it (the reply decoded, every record
-// checked and written through the product's columns in one transaction) and the catalogue loaded
-// again, timed in turns with the plain refresh above.
+// A refresh of 10,000 products from the screen's menu through to the catalogue shown, timed in
+// turns with the plain refresh above; then its longest block of the window once on its own.
 void BM_PosCatalogueRefresh10k(benchmark::State &state)
 {
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another application object is running");
+        return;
+    }
     bench::TempDatabase bench;
     CategoryProvider provider;
-    provider.fetch = [](QString, std::shared_ptr<AppInstance>) -> QCoro::Task<RestRows> {
-        std::optional<Value> decoded = value::parse(replyText());
-        co_return RestRows{std::move((*decoded)["items"]), std::nullopt};
-    };
+    provider.fetch = &fetchReply;
     auto instance = std::make_shared<AppInstance>();
     instance->hostName = QStringLiteral("https://erp.example");
+    instance->type = EntityType::oracleEBS; // its rows under "items", as the reply holds them
     (void)replyText();
     bool refreshed = true;
-    bench::timePair(state, {.subject = [&] {
-                                const QString answer =
-                                    QCoro::waitFor(provider.updateCategoryAndProducts(instance, QStringLiteral("products")));
-                                refreshed = refreshed && answer == CategoryProvider::kSubmitted;
-                                benchmark::DoNotOptimize(CategoryProvider::localProducts().size());
-                            },
+    const auto refresh = [&] {
+        const QString answer = QCoro::waitFor(provider.updateCategoryAndProducts(instance, QStringLiteral("products")));
+        refreshed = refreshed && answer == CategoryProvider::kSubmitted;
+    };
+    bench::timePair(state, {.subject =
+                                [&] {
+                                    refresh();
+                                    showCatalogue();
+                                },
                             .yardstick = [] { plainRefresh(); }});
-    if (!refreshed)
+    // The window's longest block over the same road, run as the screen runs it.
+    bool done = false;
+    QString answer;
+    auto road = [&]() -> QCoro::Task<> {
+        auto refreshing = provider.updateCategoryAndProducts(instance, QStringLiteral("products"));
+        answer = co_await std::move(refreshing);
+        ShownCatalogue shown;
+        co_await shown.cubit.refreshWidget();
+        benchmark::DoNotOptimize(shown.paint());
+        refreshed = refreshed && shown.shownProducts() > 0;
+        done = true;
+    };
+    QCoro::Task<> running;
+    state.counters["longest_block_ms"] = bench::longestBlock([&] { running = road(); }, [&] { return done; });
+    if (!refreshed || answer != CategoryProvider::kSubmitted)
         state.SkipWithError("the refresh failed");
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
 BENCHMARK(BM_PosCatalogueRefresh10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// The catalogue of 10,000 products loaded as the point of sale loads it (rows into product
-// records), in turns with the bare read of the same rows.
+// The catalogue of 10,000 products loaded as the point of sale loads it and shown in its
+// catalogue widget, in turns with the bare read shown bare; then its longest block of the window.
 void BM_PosCatalogueLoad10k(benchmark::State &state)
 {
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another application object is running");
+        return;
+    }
     bench::TempDatabase bench;
     plainRefresh();
-    bench::timePair(state, {.subject = [] { benchmark::DoNotOptimize(CategoryProvider::localProducts().size()); },
-                            .yardstick = [] { (void)readBareCatalogue(); }});
+    bench::timePair(state, {.subject = [] { showCatalogue(); }, .yardstick = [] { showBareCatalogue(); }});
+    bool done = false;
+    auto road = [&]() -> QCoro::Task<> {
+        ShownCatalogue shown;
+        co_await shown.cubit.refreshWidget();
+        benchmark::DoNotOptimize(shown.paint());
+        done = true;
+    };
+    QCoro::Task<> running;
+    state.counters["longest_block_ms"] = bench::longestBlock([&] { running = road(); }, [&] { return done; });
 }
 BENCHMARK(BM_PosCatalogueLoad10k)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -13,9 +13,11 @@
 // `timeout` is a private signal, and QCoro 0.8 hands its hidden `QPrivateSignal` argument to its
 // slot through a null pointer (undefined behaviour, reported by UBSan). Nor does the wait resume
 // from inside a `QTimer` that its own frame owns: the resumed coroutine may end and destroy that
-// timer while the timer is still delivering its event. Here a single-shot timer of Qt's own
-// (which deletes itself) calls back into a context object of the waiting frame; a frame that goes
-// takes the context with it, and the call is dropped.
+// timer while the timer is still delivering its event. Here a single-shot timer that deletes
+// itself once it fired calls back into a context object of the waiting frame; a frame that goes
+// takes the context with it, and the call is dropped. A timer even for no delay:
+// `QTimer::singleShot(0)` is a queued call, run with the posted events before any timer of the
+// window is due, so a long write's pause between two slices let no timer fire in between.
 namespace task {
 
 class TimerWait {
@@ -31,7 +33,13 @@ public:
         [[nodiscard]] bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiting) const
         {
-            QTimer::singleShot(wait->m_delay, &wait->m_context, [waiting] { waiting.resume(); });
+            auto *timer = new QTimer;
+            timer->setSingleShot(true);
+            // As QTimer::singleShot chooses: a coarse timer may fire a few percent early.
+            timer->setTimerType(wait->m_delay >= std::chrono::seconds(2) ? Qt::CoarseTimer : Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+            QObject::connect(timer, &QTimer::timeout, &wait->m_context, [waiting] { waiting.resume(); });
+            timer->start(wait->m_delay);
         }
         void await_resume() const noexcept {}
     };

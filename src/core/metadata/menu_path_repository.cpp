@@ -327,8 +327,11 @@ RowPages MenuPathRepository::standardPathPages()
 
 RowPages MenuPathRepository::standardFieldPages()
 {
+    // Each page is a query of its own: "IN (SELECT ...)" would gather every standard path's id
+    // anew for every page; the path of each row read is looked up by its key instead.
     return RowPages(QStringLiteral("*"), QStringLiteral("menu_form_field"),
-                    QStringLiteral("menu_path_id IN (SELECT id FROM menu_path WHERE %1)").arg(QLatin1String(kStandardPathCondition)),
+                    QStringLiteral("EXISTS (SELECT 1 FROM menu_path WHERE menu_path.id = menu_form_field.menu_path_id AND %1)")
+                        .arg(QLatin1String(kStandardPathCondition)),
                     QStringLiteral("id"));
 }
 

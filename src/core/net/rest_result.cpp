@@ -6,10 +6,17 @@ namespace net {
 
 namespace {
 
-Value quickBooksRows(const Value &queryResponse, const std::optional<QString> &entity)
+const Value &noRows()
+{
+    static const Value none;
+    return none;
+}
+
+// Each finder answers where the rows lie inside the reply (or the reply itself), never a copy.
+const Value &quickBooksRows(const Value &queryResponse, const std::optional<QString> &entity)
 {
     if (!queryResponse.is_object())
-        return Value();
+        return noRows();
     if (entity) {
         if (const Value *rows = value::find(queryResponse, toStd(*entity)))
             return *rows;
@@ -18,10 +25,10 @@ Value quickBooksRows(const Value &queryResponse, const std::optional<QString> &e
         if (rows.is_array())
             return rows;
     }
-    return Value();
+    return noRows();
 }
 
-Value sapRows(const Value &reply)
+const Value &sapRows(const Value &reply)
 {
     const Value *d = value::find(reply, "d");
     if (d && d->is_object()) {
@@ -30,20 +37,21 @@ Value sapRows(const Value &reply)
         // A read of one entity answers it directly under "d".
         return *d;
     }
-    if (reply.contains("value"))
-        return reply["value"];
-    if (reply.contains("items"))
-        return reply["items"];
+    if (const Value *rows = value::find(reply, "value"))
+        return *rows;
+    if (const Value *rows = value::find(reply, "items"))
+        return *rows;
     return reply;
 }
 
 // The member under key when the reply has it, else the reply itself.
-Value memberOrReply(const Value &reply, const char *key)
+const Value &memberOrReply(const Value &reply, const char *key)
 {
-    return reply.contains(key) ? reply[key] : reply;
+    const Value *member = value::find(reply, key);
+    return member ? *member : reply;
 }
 
-Value rowsOf(const Value &reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
+const Value &rowsOf(const Value &reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
 {
     if (!reply.is_object())
         return reply;
@@ -60,10 +68,21 @@ Value rowsOf(const Value &reply, std::optional<EntityType> type, const std::opti
         return memberOrReply(reply, "records");
     case backend::RowsAt::value:
         return memberOrReply(reply, "value");
-    case backend::RowsAt::queryResponse:
-        return reply.contains("QueryResponse") ? quickBooksRows(reply["QueryResponse"], quickBooksEntity) : reply;
+    case backend::RowsAt::queryResponse: {
+        const Value *response = value::find(reply, "QueryResponse");
+        return response ? quickBooksRows(*response, quickBooksEntity) : reply;
+    }
     }
     return reply;
+}
+
+Value asItems(Value rows)
+{
+    if (rows.is_object())
+        rows = Value::array({std::move(rows)});
+    Value result = Value::object();
+    result["items"] = std::move(rows);
+    return result;
 }
 
 } // namespace
@@ -71,12 +90,16 @@ Value rowsOf(const Value &reply, std::optional<EntityType> type, const std::opti
 Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
                             const std::optional<QString> &quickBooksEntity)
 {
-    Value rows = rowsOf(reply, type, quickBooksEntity);
-    if (rows.is_object())
-        rows = Value::array({std::move(rows)});
-    Value result = Value::object();
-    result["items"] = std::move(rows);
-    return result;
+    return asItems(rowsOf(reply, type, quickBooksEntity));
+}
+
+Value getDataFromRestResult(Value &&reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
+{
+    const Value &rows = rowsOf(reply, type, quickBooksEntity);
+    if (&rows == &noRows())
+        return asItems(Value());
+    // The rows lie inside the reply this call owns: moved out, not copied.
+    return asItems(std::move(const_cast<Value &>(rows)));
 }
 
 } // namespace net

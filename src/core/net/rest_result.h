@@ -16,5 +16,8 @@ namespace net {
 // or when the reply lacks it, the first list inside "QueryResponse" holds the rows.
 [[nodiscard]] Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
                                           const std::optional<QString> &quickBooksEntity = std::nullopt);
+// The same, taking the rows out of a reply the caller no longer needs instead of copying them.
+[[nodiscard]] Value getDataFromRestResult(Value &&reply, std::optional<EntityType> type,
+                                          const std::optional<QString> &quickBooksEntity = std::nullopt);
 
 } // namespace net

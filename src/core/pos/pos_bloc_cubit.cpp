@@ -4,11 +4,12 @@
 
 namespace {
 
+// A search's result: the catalogue's categories and the products found. It holds no products per
+// category: the catalogue's point into the catalogue's own list.
 std::shared_ptr<const CategoryData> posWithProducts(const CategoryData &catalogue, std::vector<PosProduct> products)
 {
     auto data = std::make_shared<CategoryData>();
     data->categories = catalogue.categories;
-    data->categoryProducts = catalogue.categoryProducts; // shared, copied only if changed
     data->allProducts = std::move(products);
     return data;
 }
@@ -61,7 +62,7 @@ QCoro::Task<std::shared_ptr<const CategoryData>> PosBlocCubit::loadCatalogue()
     std::shared_ptr<const CategoryData> catalogue = co_await std::move(run);
     if (self && self->m_categoryData != catalogue) {
         self->m_categoryData = catalogue;
-        self->m_searchResultData = posWithProducts(*catalogue, catalogue->allProducts);
+        self->m_searchResultData = std::make_shared<const CategoryData>(*catalogue); // finds everything
     }
     co_return catalogue;
 }

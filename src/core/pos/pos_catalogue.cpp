@@ -2,6 +2,8 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/db_repository.h"
+#include "core/db/long_write.h"
+#include "core/foundation/off_thread.h"
 #include "core/db/local_data_repository.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/loader/rest_provider.h"
@@ -9,6 +11,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
+#include "core/connectors/rest_response.h"
 #include "core/net/rest_result.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
@@ -22,6 +25,7 @@ Q_LOGGING_CATEGORY(lcPosCatalogue, "pontum.pos.catalogue")
 namespace {
 
 const QString kPosProductTable = QStringLiteral("pos_product");
+const QString kRefreshWork = QStringLiteral("the refresh of the products");
 
 bool isWebPage(const RestResponse &reply)
 {
@@ -91,13 +95,80 @@ std::vector<PosProduct> posProductsOfRecords(Value &records)
     return products;
 }
 
-// A product as the bulk insert reads a record: each column under its camelCase key.
-Value bulkRowOf(const PosProduct &product)
+// Writes products into pos_product through the given columns (those of the product menu's fields
+// that the table has, the id and fields not posted left out), binding each product's own members:
+// no row is built per product. An absent value is written as an empty text, as the generic bulk
+// insert writes it. Throws on a failure.
+class ProductInsert {
+public:
+    explicit ProductInsert(const QStringList &columns)
+    {
+        DbConnection &connection = DbConnection::instance();
+        Database &db = connection.database();
+        QStringList quoted;
+        QStringList marks;
+        for (const QString &column : columns) {
+            m_fields.push_back(config_record::fieldOf(PosProduct::fields(), column.toStdString()));
+            quoted << connection.schema().quotedColumn(db, kPosProductTable, column);
+            marks << QStringLiteral("?") + QString::number(marks.size() + 1);
+        }
+        if (m_fields.empty())
+            return;
+        const QString sql = QStringLiteral("INSERT INTO ") + connection.schema().quotedTable(db, kPosProductTable)
+            + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+            + QLatin1Char(')');
+        m_statement.emplace(db, sql.toStdString());
+        m_texts.resize(m_fields.size());
+    }
+
+    void write(const PosProduct &product)
+    {
+        if (!m_statement)
+            return;
+        Statement &st = *m_statement;
+        for (std::size_t k = 0; k < m_fields.size(); ++k) {
+            const int index = static_cast<int>(k) + 1;
+            const Field *field = m_fields[k];
+            if (field && field->text && product.*field->text) {
+                // In UTF-8, alive until the row has been written.
+                m_texts[k] = (product.*field->text)->toUtf8();
+                st.bindKeptText(index, std::string_view(m_texts[k].constData(), static_cast<std::size_t>(m_texts[k].size())));
+            } else if (field && field->integer && product.*field->integer) {
+                st.bindInt64(index, *(product.*field->integer));
+            } else {
+                st.bindKeptText(index, std::string_view(""));
+            }
+        }
+        st.run();
+        st.reset();
+    }
+
+private:
+    using Field = config_record::ConfigField<PosProduct>;
+    std::vector<const Field *> m_fields;
+    std::vector<QByteArray> m_texts;
+    std::optional<Statement> m_statement;
+};
+
+// The records of a product source's reply, moved out of the decoded reply (never copied).
+RestRows decodedRecords(const RestResponse &reply, std::optional<EntityType> kind)
 {
-    Value row = Value::object();
-    for (const config_record::ConfigField<PosProduct> &field : PosProduct::fields())
-        row[field.key] = config_record::rowValue(product, field);
-    return row;
+    if (isWebPage(reply))
+        return RestRows{std::nullopt, QStringLiteral("the server answered with a web page (often a sign-in page) "
+                                                     "instead of the product list")};
+    std::optional<Value> decoded = value::parse(reply.body);
+    if (!decoded)
+        return RestRows{std::nullopt, QStringLiteral("the server's answer could not be read (it is not JSON)")};
+    // A reply that still says more follows (in a shape no paging style reads) is not the catalogue.
+    const auto says = [&decoded](const char *key, bool flag) {
+        const Value *found = value::find(*decoded, key);
+        return found && found->is_boolean() && found->get<bool>() == flag;
+    };
+    if (says("hasMore", true) || says("done", false))
+        return RestRows{std::nullopt, QStringLiteral("the server holds more products than its answer carries; "
+                                                     "ask for them in one answer (a larger limit)")};
+    Value rows = std::move(net::getDataFromRestResult(std::move(*decoded), kind)["items"]);
+    return RestRows{rows.is_null() ? std::nullopt : std::optional<Value>(std::move(rows)), std::nullopt};
 }
 
 } // namespace
@@ -110,17 +181,18 @@ const Category *CategoryData::category(qint64 id) const
     return nullptr;
 }
 
-const std::vector<PosProduct> &CategoryData::productsOf(qint64 id) const
+PosProductPicks CategoryData::productsOf(qint64 id) const
 {
-    static const std::vector<PosProduct> none;
+    static const std::vector<std::size_t> none;
     const auto it = categoryProducts.constFind(id);
-    return it == categoryProducts.constEnd() ? none : *it;
+    return PosProductPicks(allProducts, it == categoryProducts.constEnd() ? &none : &*it);
 }
 
 CategoryData CategoryProvider::group(std::vector<PosProduct> products)
 {
     CategoryData data;
-    for (const PosProduct &product : products) {
+    for (std::size_t at = 0; at < products.size(); ++at) {
+        const PosProduct &product = products[at];
         if (!product.mdmCategoryId)
             throw PosCatalogueError("the product " + product.itemNumber.value_or(QStringLiteral("(no item number)")).toStdString()
                                     + " has no category");
@@ -130,7 +202,7 @@ CategoryData CategoryProvider::group(std::vector<PosProduct> products)
             it = data.categoryProducts.insert(id, {});
             data.categories.push_back({id, product.categoryName.value_or(QString())});
         }
-        it->push_back(product);
+        it->push_back(at);
     }
     data.allProducts = std::move(products);
     return data;
@@ -198,22 +270,16 @@ QCoro::Task<RestRows> CategoryProvider::readRecords(QString address, std::shared
                                                        .arg(reply->statusCode)
                                                  : QStringLiteral("the server answered HTTP %1").arg(reply->statusCode)};
     }
-    if (isWebPage(*reply))
-        co_return RestRows{std::nullopt, QStringLiteral("the server answered with a web page (often a sign-in page) "
-                                                        "instead of the product list")};
-    const std::optional<Value> decoded = value::parse(reply->body);
-    if (!decoded)
-        co_return RestRows{std::nullopt, QStringLiteral("the server's answer could not be read (it is not JSON)")};
-    // A reply that still says more follows (in a shape no paging style reads) is not the catalogue.
-    const auto says = [&decoded](const char *key, bool flag) {
-        const Value *found = value::find(*decoded, key);
-        return found && found->is_boolean() && found->get<bool>() == flag;
-    };
-    if (says("hasMore", true) || says("done", false))
-        co_return RestRows{std::nullopt, QStringLiteral("the server holds more products than its answer carries; "
-                                                        "ask for them in one answer (a larger limit)")};
-    Value rows = net::getDataFromRestResult(*decoded, kind)["items"];
-    co_return RestRows{rows.is_null() ? std::nullopt : std::optional<Value>(std::move(rows)), std::nullopt};
+    auto decoding = recordsOfReply(*reply, kind);
+    co_return co_await std::move(decoding);
+}
+
+QCoro::Task<RestRows> CategoryProvider::recordsOfReply(RestResponse reply, std::optional<EntityType> kind)
+{
+    // Decoding thousands of products takes longer than a turn of the window: pure data, so on a
+    // pool thread.
+    auto decoding = task::offThread([reply = std::move(reply), kind] { return decodedRecords(reply, kind); });
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<std::optional<Value>> CategoryProvider::fetchRecords(CategoryProvider self)
@@ -263,55 +329,63 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
     // A source of other records (orders, items without an item number) is no catalogue: replacing
     // the products with it would leave the counter nothing to sell.
-    const std::vector<PosProduct> products = checkedProducts(*records);
+    std::vector<PosProduct> products = checkedProducts(*records);
     records.reset();
 
     auto lookUp = metadata::getMenuPathFromEntityPath(kPosProductTable);
-    const std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
-    replaceLocalProducts(products, menuPath);
+    std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
+    auto writing = replaceLocalProducts(std::move(products), std::move(menuPath));
+    co_await std::move(writing);
     co_return kSubmitted;
 }
 
-void CategoryProvider::replaceLocalProducts(const std::vector<PosProduct> &products, const std::shared_ptr<MenuPath> &menuPath)
+QCoro::Task<void> CategoryProvider::replaceLocalProducts(std::vector<PosProduct> products, std::shared_ptr<MenuPath> menuPath)
 {
-    DbConnection &connection = DbConnection::instance();
-    Database &db = connection.database();
     std::optional<std::string> failure;
-    {
-        Transaction tx(db);
-        try {
-            db.exec("DELETE FROM pos_product");
-            if (menuPath && !menuPath->formFields.isEmpty()) {
-                // The columns the menu's fields name, as far as the table has them.
-                std::vector<LocalDataRepository::BulkColumn> columns;
-                for (const std::shared_ptr<MenuFormField> &field : menuPath->formFields) {
-                    if (!field || !field->name)
-                        continue;
-                    if (!connection.schema().hasColumn(db, kPosProductTable, *field->name))
-                        continue;
-                    columns.push_back({*field->name, field->isNotPosted.value_or(false)});
-                }
-                Value rows = Value::array();
-                for (const PosProduct &product : products)
-                    rows.push_back(bulkRowOf(product));
-                if (const std::optional<QString> bulkFailure = LocalDataRepository::massInsert(columns, rows))
-                    failure = bulkFailure->toStdString();
-            } else {
-                DbRepository repository;
-                for (const PosProduct &product : products) {
-                    Value row = product.toMapFromEntity();
-                    const Value result = repository.newSaveEntity(row, true, kPosProductTable);
-                    if (result.contains("error")) {
-                        failure = result["error"].is_string() ? result["error"].get<std::string>() : result["error"].dump();
-                        break;
-                    }
-                }
+    try {
+        // One transaction, written in slices; writes from elsewhere are refused in between, and
+        // leaving without the commit rolls back to the earlier products.
+        LongWrite write(kRefreshWork);
+        DbConnection &connection = DbConnection::instance();
+        Database &db = write.database();
+        db.exec("DELETE FROM pos_product");
+        if (menuPath && !menuPath->formFields.isEmpty()) {
+            // The columns the menu's fields name, as far as the table has them; never the id
+            // (the table numbers the rows) nor a field that is not posted.
+            QStringList columns;
+            for (const std::shared_ptr<MenuFormField> &field : menuPath->formFields) {
+                if (!field || !field->name || *field->name == QLatin1String("id") || field->isNotPosted.value_or(false))
+                    continue;
+                if (!connection.schema().hasColumn(db, kPosProductTable, *field->name))
+                    continue;
+                columns << *field->name;
             }
-            if (!failure)
-                tx.commit();
-        } catch (const std::exception &e) {
-            failure = e.what();
+            ProductInsert insert(columns);
+            for (const PosProduct &product : products) {
+                insert.write(product);
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
+        } else {
+            DbRepository repository;
+            for (const PosProduct &product : products) {
+                Value row = product.toMapFromEntity();
+                const Value result = repository.newSaveEntity(row, true, kPosProductTable);
+                if (result.contains("error")) {
+                    failure = result["error"].is_string() ? result["error"].get<std::string>() : result["error"].dump();
+                    break;
+                }
+                auto turn = write.pauseWhenDue();
+                co_await std::move(turn);
+            }
         }
+        if (!failure) {
+            // The commit writes the pages out and waits for the disk: off the window's thread.
+            auto committing = write.commitOffThread();
+            co_await std::move(committing);
+        }
+    } catch (const std::exception &e) {
+        failure = e.what();
     }
     if (failure) {
         qCWarning(lcPosCatalogue).noquote() << "refresh of the products failed:" << QString::fromStdString(*failure);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AppInstance;
+struct RestResponse;
 class MenuPath;
 
 // One product category: the mdm_category_id of its products and the category name of the first
@@ -23,16 +24,36 @@ struct Category {
     friend bool operator==(const Category &, const Category &) = default;
 };
 
+// Products of one list, not copied: all of them, or those at the given positions in it. Valid
+// while the list (and the positions) live.
+class PosProductPicks {
+public:
+    PosProductPicks() = default;
+    explicit PosProductPicks(const std::vector<PosProduct> &all, const std::vector<std::size_t> *positions = nullptr)
+        : m_all(&all), m_positions(positions)
+    {
+    }
+    [[nodiscard]] std::size_t size() const { return m_positions ? m_positions->size() : m_all ? m_all->size() : 0; }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] const PosProduct &operator[](std::size_t i) const { return (*m_all)[m_positions ? (*m_positions)[i] : i]; }
+
+private:
+    const std::vector<PosProduct> *m_all = nullptr;
+    const std::vector<std::size_t> *m_positions = nullptr;
+};
+
 // The catalogue the point of sale shows: the categories in the order first met, each one's
-// products in fetch order, and every product in fetch order.
+// products in fetch order, and every product in fetch order. Each product is kept once, in
+// allProducts; a category holds the positions of its products there.
 struct CategoryData {
     std::vector<Category> categories;
-    QHash<qint64, std::vector<PosProduct>> categoryProducts;
+    QHash<qint64, std::vector<std::size_t>> categoryProducts;
     std::vector<PosProduct> allProducts;
 
     // Null when the catalogue has no such category.
     [[nodiscard]] const Category *category(qint64 id) const;
-    [[nodiscard]] const std::vector<PosProduct> &productsOf(qint64 id) const;
+    // The products of a category, in fetch order; none for a category the catalogue lacks.
+    [[nodiscard]] PosProductPicks productsOf(qint64 id) const;
     [[nodiscard]] bool isEmpty() const { return categories.empty() && allProducts.empty(); }
     friend bool operator==(const CategoryData &, const CategoryData &) = default;
 };
@@ -86,6 +107,10 @@ public:
     // a failure with its reason for a refused, failed or web-page answer and for a first page of
     // several (an offset-paged reply saying it has more).
     [[nodiscard]] static QCoro::Task<RestRows> readRecords(QString address, std::shared_ptr<AppInstance> instance);
+    // The records of a product source's reply (one page, or the pages joined), as readRecords
+    // reads them, decoded on a pool thread; a failure with its reason for a web page, a reply that
+    // is no JSON or one saying it holds more.
+    [[nodiscard]] static QCoro::Task<RestRows> recordsOfReply(RestResponse reply, std::optional<EntityType> kind);
     // The products kept on this device, in row order.
     [[nodiscard]] static std::vector<PosProduct> localProducts();
     // The last loaded instance with the catalogue's code; null when none is (or no list is loaded).
@@ -96,6 +121,7 @@ private:
     static QCoro::Task<QString> refresh(CategoryProvider self);
     // The raw record list of the source; absent when the reply holds none.
     static QCoro::Task<std::optional<Value>> fetchRecords(CategoryProvider self);
-    // Writes the products into the emptied table; throws on the first failure.
-    static void replaceLocalProducts(const std::vector<PosProduct> &products, const std::shared_ptr<MenuPath> &menuPath);
+    // Empties the table and writes the products into it in one transaction, in slices that let
+    // the window answer; throws PosCatalogueError on the first failure, the earlier products kept.
+    static QCoro::Task<void> replaceLocalProducts(std::vector<PosProduct> products, std::shared_ptr<MenuPath> menuPath);
 };

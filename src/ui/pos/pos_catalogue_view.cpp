@@ -44,7 +44,7 @@ QIcon posNumberIcon(int n, const QColor &color)
 
 PosProductModel::PosProductModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void PosProductModel::setProducts(std::shared_ptr<const CategoryData> owner, const std::vector<PosProduct> *products)
+void PosProductModel::setProducts(std::shared_ptr<const CategoryData> owner, PosProductPicks products)
 {
     beginResetModel();
     m_owner = std::move(owner);
@@ -54,14 +54,14 @@ void PosProductModel::setProducts(std::shared_ptr<const CategoryData> owner, con
 
 const PosProduct *PosProductModel::productAt(int row) const
 {
-    if (!m_products || row < 0 || row >= static_cast<int>(m_products->size()))
+    if (row < 0 || row >= static_cast<int>(m_products.size()))
         return nullptr;
-    return &(*m_products)[static_cast<size_t>(row)];
+    return &m_products[static_cast<size_t>(row)];
 }
 
 int PosProductModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_products ? 0 : static_cast<int>(m_products->size());
+    return parent.isValid() ? 0 : static_cast<int>(m_products.size());
 }
 
 QVariant PosProductModel::data(const QModelIndex &index, int role) const
@@ -288,7 +288,7 @@ void CategoryBlockContent::selectCategory(int index)
 
 void CategoryBlockContent::showMessage(const QString &text)
 {
-    m_model->setProducts(nullptr, nullptr);
+    m_model->setProducts(nullptr, {});
     m_message->setText(text);
     m_area->setCurrentWidget(m_message);
 }
@@ -318,9 +318,9 @@ void CategoryBlockContent::showProducts()
             showMessage(QStringLiteral("No items found"));
             return;
         }
-        m_model->setProducts(m_state.searchResultData, &m_state.searchResultData->allProducts);
+        m_model->setProducts(m_state.searchResultData, PosProductPicks(m_state.searchResultData->allProducts));
     } else {
-        m_model->setProducts(catalogue, &catalogue->productsOf(id));
+        m_model->setProducts(catalogue, catalogue->productsOf(id));
     }
     m_area->setCurrentWidget(m_grid);
 }

@@ -22,8 +22,8 @@ public:
     enum Role { PriceLineRole = Qt::UserRole + 1, CategoryRole };
     explicit PosProductModel(QObject *parent = nullptr);
 
-    // Shows `products`, which lives inside `owner`.
-    void setProducts(std::shared_ptr<const CategoryData> owner, const std::vector<PosProduct> *products);
+    // Shows `products`, which live inside `owner`.
+    void setProducts(std::shared_ptr<const CategoryData> owner, PosProductPicks products);
     [[nodiscard]] const PosProduct *productAt(int row) const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
@@ -31,7 +31,7 @@ public:
 
 private:
     std::shared_ptr<const CategoryData> m_owner;
-    const std::vector<PosProduct> *m_products = nullptr;
+    PosProductPicks m_products;
 };
 
 // Draws a product as a 172 x 172 tile: the item number, price "/" unit of measure, and category.

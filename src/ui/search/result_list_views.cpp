@@ -7,6 +7,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/search/result_card_column.h"
 #include "ui/search/result_row_menu_button.h"
 #include "ui/search/result_tile_canvas.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kBatch = 30;
 const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
 
 const std::vector<Value> &rowsOfPage(const std::shared_ptr<SearchResult> &page)
@@ -38,15 +38,6 @@ QLabel *selectableText(const QString &text, const QString &style)
     label->setWordWrap(true);
     label->setStyleSheet(style);
     return label;
-}
-
-// Lazily grows a scrolled list when its end comes into sight.
-void growOnScroll(QScrollArea *scroll, QWidget *owner, std::function<void()> grow)
-{
-    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, owner, [scroll, grow](int v) {
-        if (v >= scroll->verticalScrollBar()->maximum() - 300)
-            grow();
-    });
 }
 
 QLabel *noItemsLabel()
@@ -114,17 +105,10 @@ ResultListView::ResultListView(std::shared_ptr<SearchResult> page, ResultRowSett
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("resultCards"));
-    m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_cards = new QWidget;
-    m_cards->setObjectName(QStringLiteral("resultCardsBody"));
-    m_cards->setStyleSheet(QStringLiteral("#resultCardsBody { background: transparent; }"));
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardsLayout->setSpacing(6);
-    m_cardsLayout->addStretch(1);
-    m_scroll->setWidget(m_cards);
+    m_column = new ResultCardColumn(m_scroll, static_cast<int>(m_page->items->size()), [this](int index) { return makeCard(index); });
+    m_column->setObjectName(QStringLiteral("resultCardsBody"));
     row->addWidget(m_scroll, 1);
 
     m_divider = new QToolButton;
@@ -148,31 +132,26 @@ ResultListView::ResultListView(std::shared_ptr<SearchResult> page, ResultRowSett
     m_panelLayout->addWidget(m_placeholder);
     row->addWidget(m_panel, 1);
 
-    growOnScroll(m_scroll, this, [this] { buildUpTo(m_built + kBatch); });
-    buildUpTo(kBatch);
     layoutForWidth();
+}
+
+int ResultListView::builtCards() const
+{
+    return m_column ? m_column->madeCards() : 0;
 }
 
 QStringList ResultListView::cardTitles() const
 {
     QStringList titles;
-    for (QWidget *card : m_cardWidgets) {
+    const int rows = static_cast<int>(rowsOfPage(m_page).size());
+    for (int i = 0; m_column && i < rows; ++i) {
+        QWidget *card = m_column->card(i);
+        if (!card)
+            continue;
         if (auto *title = card->findChild<QLabel *>(QStringLiteral("resultCardTitle")))
             titles << title->text();
     }
     return titles;
-}
-
-void ResultListView::buildUpTo(int count)
-{
-    const auto &rows = rowsOfPage(m_page);
-    const int target = std::min<int>(count, static_cast<int>(rows.size()));
-    while (m_built < target) {
-        QWidget *card = makeCard(m_built);
-        m_cardWidgets.append(card);
-        m_cardsLayout->insertWidget(m_cardsLayout->count() - 1, card);
-        ++m_built;
-    }
 }
 
 QWidget *ResultListView::makeCard(int index)
@@ -238,16 +217,9 @@ QWidget *ResultListView::makeCard(int index)
 
 void ResultListView::refreshSelection()
 {
-    // The menus show "Select" or "UnSelect" by the selection: cards are made again in place.
-    for (int i = 0; i < m_cardWidgets.size(); ++i) {
-        QWidget *old = m_cardWidgets[i];
-        QWidget *fresh = makeCard(i);
-        const int at = m_cardsLayout->indexOf(old);
-        m_cardsLayout->insertWidget(at, fresh);
-        old->hide();
-        old->deleteLater();
-        m_cardWidgets[i] = fresh;
-    }
+    // The menus show "Select" or "UnSelect" by the selection: cards are made again.
+    if (m_column)
+        m_column->remakeCards();
 }
 
 void ResultListView::chooseForRow(int index, int choiceValue, FormAction action)

@@ -16,6 +16,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class ResultCardColumn;
 class ResultTileCanvas;
 class SearchResult;
 
@@ -35,8 +36,8 @@ struct ResultViewHooks {
                                              QWidget *parent);
 
 // Every row of a page as an expandable card: a title of up to two short values, all fields in
-// the body, the row's action menu in front. Cards are made as the user scrolls to them, and a card
-// makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
+// the body, the row's action menu in front. Cards are made, measured and placed only near the sight
+// (ResultCardColumn), and a card makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
 // beside a panel that shows the form of the row last acted on.
 class ResultListView : public QWidget {
     Q_OBJECT
@@ -44,14 +45,13 @@ public:
     ResultListView(std::shared_ptr<SearchResult> page, ResultRowSettings settings, ResultViewHooks hooks,
                    ResultViews::RowSelection *selection, QWidget *parent = nullptr);
 
-    [[nodiscard]] int builtCards() const { return m_built; }
+    // Cards made so far: those that came near the sight.
+    [[nodiscard]] int builtCards() const;
     [[nodiscard]] QStringList cardTitles() const;
     [[nodiscard]] bool isWide() const { return m_wide; }
     // Shows a form in the side panel (wide layout); the view owns it. Its controller is asked to
     // read the form again when the result column is hidden or shown, so it fits the new width.
     void showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc> bloc = nullptr);
-    // Builds cards until `count` are there (or every row).
-    void buildUpTo(int count);
     // Repaints the cards' selection marks.
     void refreshSelection();
     // A choice from a row's menu, as the menu hands it (tests call it directly).
@@ -70,16 +70,13 @@ private:
     ResultViewHooks m_hooks;
     ResultViews::RowSelection *m_selection;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_cards = nullptr;
-    QVBoxLayout *m_cardsLayout = nullptr;
+    ResultCardColumn *m_column = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panelForm;
     std::shared_ptr<FormHeaderBloc> m_panelBloc;
     QLabel *m_placeholder = nullptr;
     QToolButton *m_divider = nullptr;
-    QList<QWidget *> m_cardWidgets;
-    int m_built = 0;
     bool m_wide = false;
     bool m_columnVisible = true;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr int kPadBottom = 8;
 constexpr int kRowGap = 3;
 constexpr int kNameValueGap = 6;
 constexpr int kKeptWidths = 3;
+// Tiles of six fields: 20-50 ms of layout, quiet machine to busy.
+constexpr int kTilesPerTurn = 1000;
 const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
 const QColor kBorder = QColor(0xB0, 0xBE, 0xC5);
 const QColor kTitleColor = QColor(0x26, 0x32, 0x38);
@@ -164,7 +167,7 @@ QAccessibleInterface *canvasAccessible(const QString &, QObject *object)
 } // namespace
 
 ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::RowSelection *selection, QWidget *parent)
-    : QAbstractScrollArea(parent), m_tiles(std::move(tiles)), m_selection(selection)
+    : QAbstractScrollArea(parent), m_tiles(std::move(tiles)), m_selection(selection), m_turnBudget(kTilesPerTurn)
 {
     setObjectName(QStringLiteral("resultTiles"));
     setFrameShape(QFrame::NoFrame);
@@ -180,6 +183,15 @@ ResultTileCanvas::ResultTileCanvas(std::vector<Value> tiles, const ResultViews::
     m_nameFont = sized(font(), 12, QFont::Normal);
     m_valueFont = sized(font(), 13, QFont::Normal);
     verticalScrollBar()->setSingleStep(30);
+    // A timer, not a queued call: it fires once the window has handled what waited meanwhile
+    // (input, paints), where a queued call would run in the same turn as the layout before it.
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, [this] {
+        m_turnBudget = kTilesPerTurn;
+        if (m_behind)
+            continueLayout();
+    });
     static const bool accessible = (QAccessible::installFactory(canvasAccessible), true);
     (void)accessible;
     setAccessibleName(QStringLiteral("Result tiles"));
@@ -314,12 +326,65 @@ void ResultTileCanvas::layOutNext(Geometry &g)
     g.heightSum += g.layouts.back().height;
 }
 
-void ResultTileCanvas::layOutTo(int contentBottom)
+bool ResultTileCanvas::mayLayOutMore()
+{
+    if (!m_nextTurn.isActive())
+        m_nextTurn.start();
+    if (m_turnBudget == 0) {
+        m_behind = true;
+        return false;
+    }
+    --m_turnBudget;
+    return true;
+}
+
+bool ResultTileCanvas::layOutTo(int contentBottom)
 {
     Geometry &g = geometry();
     const auto count = m_tiles.size();
-    while (g.layouts.size() < count && *std::min_element(g.columnBottoms.begin(), g.columnBottoms.end()) <= contentBottom)
+    while (g.layouts.size() < count && *std::min_element(g.columnBottoms.begin(), g.columnBottoms.end()) <= contentBottom) {
+        if (!mayLayOutMore())
+            return false;
         layOutNext(g);
+    }
+    return true;
+}
+
+bool ResultTileCanvas::layOutTowards(int index)
+{
+    Geometry &g = geometry();
+    const int last = std::min(index, static_cast<int>(m_tiles.size()) - 1);
+    while (static_cast<int>(g.layouts.size()) <= last) {
+        if (!mayLayOutMore())
+            return false;
+        layOutNext(g);
+    }
+    return true;
+}
+
+void ResultTileCanvas::continueLayout()
+{
+    m_behind = false;
+    QScrollBar *bar = verticalScrollBar();
+    // A view at the end (the bar dragged there) stays at the end as the estimate gets exact.
+    const bool atEnd = m_reveal.index < 0 && bar->value() > 0 && bar->value() == bar->maximum();
+    if (m_reveal.index >= 0) {
+        if (layOutTowards(m_reveal.index)) {
+            const Reveal reveal = std::exchange(m_reveal, Reveal{});
+            updateScrollRange();
+            if (reveal.atTop)
+                bar->setValue(contentRect(reveal.index).top());
+            else
+                ensureVisible(reveal.index);
+        }
+    } else {
+        (void)layOutTo(bar->value() + viewport()->height());
+    }
+    updateScrollRange();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    placeLive();
+    viewport()->update();
 }
 
 void ResultTileCanvas::layOutThrough(int index)
@@ -389,7 +454,7 @@ int ResultTileCanvas::tileAt(QPoint viewportPos)
     if (column < 0 || column >= g.columns || viewportPos.x() < 0)
         return -1;
     const int y = viewportPos.y() + verticalScrollBar()->value();
-    layOutTo(y);
+    (void)layOutTo(y);
     for (int i = column; i < static_cast<int>(g.layouts.size()); i += g.columns) {
         if (contentRect(i).contains(viewportPos.x(), y))
             return i;
@@ -458,7 +523,7 @@ void ResultTileCanvas::paintEvent(QPaintEvent *event)
 {
     const int top = verticalScrollBar()->value();
     const QRect area = event->rect();
-    layOutTo(top + area.bottom());
+    (void)layOutTo(top + area.bottom());
     const Geometry &g = geometry();
     QPainter painter(viewport());
     painter.fillRect(area, m_backdrop);
@@ -493,13 +558,21 @@ void ResultTileCanvas::paintEvent(QPaintEvent *event)
 
 void ResultTileCanvas::resizeEvent(QResizeEvent *event)
 {
-    // Keep the first tile in sight where it was; the new width is laid out as far as it shows.
-    const int anchor = verticalScrollBar()->value() > 0 ? firstInSight() : -1;
+    // Keep the first tile in sight where it was (or the one still waiting to come back to the top);
+    // the new width is laid out as far as it shows.
+    const int anchor = m_reveal.atTop ? m_reveal.index : verticalScrollBar()->value() > 0 ? firstInSight() : -1;
     QAbstractScrollArea::resizeEvent(event);
     (void)geometry();
-    if (anchor >= 0)
-        layOutThrough(anchor);
-    layOutTo((anchor >= 0 ? contentRect(anchor).top() : verticalScrollBar()->value()) + viewport()->height());
+    m_reveal = {};
+    if (anchor >= 0 && !layOutTowards(anchor)) {
+        // Far down: the anchor is brought back to the top once the new width reaches it.
+        m_reveal = {.index = anchor, .atTop = true};
+        updateScrollRange();
+        placeLive();
+        viewport()->update();
+        return;
+    }
+    (void)layOutTo((anchor >= 0 ? contentRect(anchor).top() : verticalScrollBar()->value()) + viewport()->height());
     updateScrollRange();
     if (anchor >= 0)
         verticalScrollBar()->setValue(contentRect(anchor).top());
@@ -509,7 +582,7 @@ void ResultTileCanvas::resizeEvent(QResizeEvent *event)
 
 void ResultTileCanvas::scrollContentsBy(int dx, int dy)
 {
-    layOutTo(verticalScrollBar()->value() + viewport()->height());
+    (void)layOutTo(verticalScrollBar()->value() + viewport()->height());
     updateScrollRange();
     // Moves what is shown (the live tile with it) and paints only the strip that came into sight.
     viewport()->scroll(dx, dy);
@@ -766,7 +839,11 @@ void ResultTileCanvas::setCurrentTile(int index)
 
 void ResultTileCanvas::ensureVisible(int index)
 {
-    const QRect r = tileRect(index).translated(0, verticalScrollBar()->value());
+    if (!layOutTowards(index)) {
+        m_reveal = {.index = index, .atTop = false};
+        return;
+    }
+    const QRect r = contentRect(index);
     QScrollBar *bar = verticalScrollBar();
     updateScrollRange();
     if (r.top() < bar->value())
@@ -779,13 +856,13 @@ QString ResultTileCanvas::tileDescription(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_tiles.size()))
         return {};
-    layOutThrough(index);
-    const TileLayout &tile = geometry().layouts[static_cast<size_t>(index)];
+    // The texts as laid out, without laying the tile out: the keyboard may be on a tile far ahead.
+    const ResultViews::TileContent content = ResultViews::tileContent(m_tiles[static_cast<size_t>(index)]);
     QStringList parts;
-    if (!tile.title.text.isEmpty())
-        parts << tile.title.text;
-    for (const FieldRow &row : tile.fields)
-        parts << row.fullName + QStringLiteral(": ") + row.value.text;
+    if (!content.title.isEmpty())
+        parts << content.title;
+    for (const auto &[name, value] : content.fields)
+        parts << name + QStringLiteral(": ") + value;
     return QStringLiteral("Tile %1 of %2: ").arg(index + 1).arg(m_tiles.size()) + parts.join(QStringLiteral("; "));
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -109,7 +110,14 @@ private:
     [[nodiscard]] const Geometry *currentGeometry() const;
     void useWidth(int viewportWidth);
     void layOutNext(Geometry &g);
-    void layOutTo(int contentBottom);
+    // The roads a user's input takes lay out at most kTilesPerTurn tiles in one turn of the event
+    // loop: a jump far ahead (the scroll bar dragged to the end, End, a resize down there) is laid
+    // out over several turns, painting what is ready meanwhile. Both answer whether they got there.
+    bool layOutTo(int contentBottom);
+    bool layOutTowards(int index);
+    [[nodiscard]] bool mayLayOutMore();
+    void continueLayout();
+    // Lays out through a tile at once: for what asks about one tile (its place, its texts).
     void layOutThrough(int index);
     [[nodiscard]] TileLayout layOut(int index, int columnWidth) const;
     [[nodiscard]] Text text(const QString &s, const QFont &font, const QRect &at) const;
@@ -137,4 +145,13 @@ private:
     QPointer<QWidget> m_pressTarget;
     bool m_forwarding = false;
     QHash<int, QAccessible::Id> m_accessibleTiles;
+    // A tile to bring into sight (to the top: a resize keeping the first tile in sight) once laid out.
+    struct Reveal {
+        int index = -1;
+        bool atTop = false;
+    };
+    Reveal m_reveal;
+    int m_turnBudget;
+    QTimer m_nextTurn; // gives the budget back at the next turn
+    bool m_behind = false;     // the budget ran out before the layout got where it was asked
 };

@@ -3,6 +3,7 @@
 #include "support/await_task.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,24 @@ TEST(TimerWait, AZeroWaitStillLetsTheEventLoopRunFirst)
     EXPECT_TRUE(order->empty()) << "a zero wait must not resume inside the call that started it";
     awaitTask(std::move(waiting));
     EXPECT_EQ(*order, std::vector<int>{1});
+}
+
+// A zero wait is a turn of the loop in which the timers already due fire too: a long write pauses
+// with it between two slices, and the window's own timers (a blinking caret, a repaint) must get
+// their turn there.
+TEST(TimerWait, AZeroWaitLetsATimerAlreadyDueFireFirst)
+{
+    bool fired = false;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, [&fired] { fired = true; });
+    due.start(0);
+    auto waiting = [&fired]() -> QCoro::Task<bool> {
+        co_await task::waitFor(0ms);
+        co_return fired;
+    };
+    auto run = waiting();
+    EXPECT_TRUE(awaitTask(std::move(run)));
 }
 
 TEST(TimerWait, WaitsRunSideBySideAndEndInTheOrderOfTheirDelays)

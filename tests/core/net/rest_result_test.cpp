@@ -21,9 +21,13 @@ class RowsOfReply : public testing::TestWithParam<RowsCase> {};
 TEST_P(RowsOfReply, TakesRowsFromTheKindsPlace)
 {
     const RowsCase &c = GetParam();
-    const Value result = getDataFromRestResult(Value::parse(c.reply), c.type);
+    const Value reply = Value::parse(c.reply);
+    const Value result = getDataFromRestResult(reply, c.type);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result.at("items"), Value::parse(c.items)) << result.dump();
+    // Taking the rows out of a reply the caller gives up finds the same rows.
+    Value given = reply;
+    EXPECT_EQ(getDataFromRestResult(std::move(given), c.type), result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

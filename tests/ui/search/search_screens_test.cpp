@@ -51,9 +51,11 @@
 #include <QContextMenuEvent>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -657,6 +659,115 @@ TEST(ResultTiles, LayOutOnlyWhatComesIntoSight)
     bar->setValue(bar->maximum());
     const int lastBottom = std::max({canvas->tileRect(997).bottom(), canvas->tileRect(998).bottom(), canvas->tileRect(999).bottom()});
     EXPECT_EQ(lastBottom + 1, canvas->viewport()->height()) << "at the end the scroll bar is exact";
+}
+
+// A jump far ahead (End, the scroll bar dragged to the end) is laid out over several turns of
+// the event loop, not in one: the keyboard is on the last tile at once and the view gets there.
+TEST(ResultTiles, AJumpFarAheadIsLaidOutOverSeveralTurns)
+{
+    const auto page = itemsPage(6000);
+    const auto reaches = [](const std::function<bool()> &done) {
+        for (int turn = 0; turn < 200 && !done(); ++turn)
+            QApplication::processEvents();
+        return done();
+    };
+    {
+        ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+        settle(&view, QSize(1280, 700));
+        ResultTileCanvas *canvas = view.canvas();
+        QTest::keyClick(canvas, Qt::Key_End);
+        EXPECT_EQ(canvas->currentTile(), 5999);
+        EXPECT_LT(view.laidOutTiles(), 6000) << "not all in the turn of the key";
+        EXPECT_TRUE(canvas->accessibleDescription().startsWith(QStringLiteral("Tile 6000 of 6000: Item Number : ITM-5999")))
+            << canvas->accessibleDescription().toStdString();
+        EXPECT_TRUE(reaches([&] { return view.laidOutTiles() == 6000 && canvas->tileRect(5999).intersects(canvas->viewport()->rect()); }));
+    }
+    {
+        ResultTileView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+        settle(&view, QSize(1280, 700));
+        ResultTileCanvas *canvas = view.canvas();
+        QScrollBar *bar = canvas->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        EXPECT_LT(view.laidOutTiles(), 6000);
+        const auto lastBottom = [&] {
+            return std::max({canvas->tileRect(5997).bottom(), canvas->tileRect(5998).bottom(), canvas->tileRect(5999).bottom()});
+        };
+        ASSERT_TRUE(reaches([&] { return view.laidOutTiles() == 6000; }));
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), bar->maximum()) << "dragged to the end, the view stays at the end";
+        EXPECT_EQ(lastBottom() + 1, canvas->viewport()->height());
+
+        // Narrowed down there, the first tile in sight comes back to the top once laid out.
+        const int inSight = canvas->tileAt(QPoint(10, 20));
+        ASSERT_GE(inSight, 0);
+        settle(&view, QSize(900, 700));
+        ASSERT_TRUE(reaches([&] { return canvas->tileRect(inSight).intersects(canvas->viewport()->rect()); }));
+    }
+}
+
+// The list view's cards are made, measured and placed only near the sight: a page of 1,000 rows
+// makes a window's worth, the end of the page is reached at once, and cards never overlap, whatever
+// their height (an opened card, titles wrapped on a narrow window).
+TEST(ResultCards, AreMadeAndPlacedOnlyNearTheSight)
+{
+    const auto page = itemsPage(1000, [](int i) {
+        return Value{{"Description", i % 7 == 0 ? "A long description that wraps the title over more than one line of its card"
+                                                : "Hex Bolt M8"}};
+    });
+    ResultListView view(page, itemSettings(), ResultViewHooks{}, nullptr);
+    settle(&view, QSize(1280, 800));
+    auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("resultCards"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(view.builtCards(), 5);
+    EXPECT_LT(view.builtCards(), 60) << "a window's worth, not the page";
+    const auto shownCards = [&] {
+        QList<QWidget *> cards;
+        for (QWidget *card : view.findChildren<QWidget *>(QStringLiteral("resultCard")))
+            if (card->isVisibleTo(&view))
+                cards << card;
+        std::sort(cards.begin(), cards.end(),
+                  [](QWidget *a, QWidget *b) { return a->property("rowIndex").toInt() < b->property("rowIndex").toInt(); });
+        return cards;
+    };
+    const auto expectStacked = [&](const char *where) {
+        const QList<QWidget *> cards = shownCards();
+        ASSERT_FALSE(cards.isEmpty()) << where;
+        for (int i = 1; i < cards.size(); ++i) {
+            EXPECT_EQ(cards[i]->property("rowIndex").toInt(), cards[i - 1]->property("rowIndex").toInt() + 1) << where;
+            EXPECT_GT(cards[i]->geometry().top(), cards[i - 1]->geometry().bottom()) << where << ", card " << i;
+            EXPECT_EQ(cards[i]->height(), cards[i]->heightForWidth(cards[i]->width())) << where << ", card " << i;
+        }
+    };
+    expectStacked("first screen");
+
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    QList<QWidget *> cards = shownCards();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(cards.back()->property("rowIndex").toInt(), 999);
+    EXPECT_EQ(cards.back()->mapTo(scroll->viewport(), QPoint(0, cards.back()->height())).y(), scroll->viewport()->height())
+        << "the last card ends where the view ends";
+    EXPECT_LT(view.builtCards(), 120);
+    expectStacked("at the end");
+
+    // An opened card pushes the ones below it down.
+    QWidget *opened = cards[cards.size() / 2];
+    const int closedHeight = opened->height();
+    auto *expand = opened->findChild<QToolButton *>(QStringLiteral("resultCardExpand"));
+    ASSERT_NE(expand, nullptr);
+    expand->click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(opened->height(), closedHeight + 50);
+    expectStacked("a card opened");
+
+    settle(&view, QSize(390, 844));
+    expectStacked("narrow");
+    bar->setValue(0);
+    QApplication::processEvents();
+    expectStacked("back at the top");
+    EXPECT_EQ(shownCards().front()->property("rowIndex").toInt(), 0);
 }
 
 // Assistive tools see the tiles as the items of a list, each named by its texts and placed where
