@@ -29,7 +29,7 @@ constexpr double kFrameMs = 16.0;
 std::shared_ptr<SearchResult> bigPage()
 {
     static const QString reply = bench::itemsReply(kRows, true);
-    auto page = std::make_shared<SearchResult>(0, QStringLiteral("https://h/items"), kRows);
+    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = kRows}, QStringLiteral("https://h/items"));
     (void)SearchResultRepository::readReply(EntityType::oracleCloud, reply, *page);
     return page;
 }
