@@ -5,7 +5,6 @@
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
 #include "ui/dashboard/home_tabs.h"
-#include "ui/dashboard/primary_navigation_element.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/lists/local_list_screen.h"
 #include "ui/search/entity_search_screen.h"
@@ -21,17 +20,6 @@ namespace {
 // value (VALUE) columns; saved, the chart is drawn on its page under "My Charts".
 class DefinedChart : public Journey, public testing::WithParamInterface<QSize> {
 protected:
-    bool tapMenu(const QString &element)
-    {
-        auto *found = waitForVisible<PrimaryNavigationElement>(QStringLiteral("menuElement_") + element);
-        if (!found || found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
-            ADD_FAILURE() << "no menu " << element.toStdString() << " on " << topPageName().toStdString();
-            return false;
-        }
-        QTest::mouseClick(found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
-        return true;
-    }
-
     static void openSection(QWidget *header)
     {
         QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
@@ -70,9 +58,9 @@ TEST_P(DefinedChart, DefineAChartGiveItsColumnsAndSeeItDrawn)
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == QLatin1String("OTH"))
             tabs->setCurrentIndex(i);
-    ASSERT_TRUE(tapMenu(QStringLiteral("SAMPLE")));
+    ASSERT_TRUE(tapMenuElement(QStringLiteral("SAMPLE")));
     ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) << topPageName().toStdString();
-    ASSERT_TRUE(tapMenu(QStringLiteral("pos_product")));
+    ASSERT_TRUE(tapMenuElement(QStringLiteral("pos_product")));
     ASSERT_TRUE(waitForVisible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen")));
 
     // "Define New Chart": the chart's form, named after the products, with a Field tab.
