@@ -32,6 +32,26 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
+ServiceSlot<DbConnection::VersionUpgrade> g_versionUpgrade("database version upgrade");
+
+// Runs the installed upgrade of a file at an older version; false when it failed, which undoes
+// only its own changes.
+bool upgradeToThisVersion(Database &db, int storedVersion)
+{
+    const DbConnection::VersionUpgrade &upgrade = g_versionUpgrade.get();
+    if (!upgrade)
+        return true;
+    try {
+        Transaction step(db);
+        upgrade(db, storedVersion);
+        step.commit();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "the database file stays at version" << storedVersion << "; its upgrade failed:" << e.what();
+        return false;
+    }
+}
+
 // Booleans are never stored as such.
 void convertBooleans(Value &row)
 {
@@ -160,7 +180,8 @@ void DbConnection::openDatabase()
                 printLine(QStringLiteral("DbVersion oldVersion: %1 newVersion : %2 ")
                               .arg(stored)
                               .arg(LocalSchema::kUserVersion));
-                db.setUserVersion(LocalSchema::kUserVersion);
+                if (upgradeToThisVersion(db, stored))
+                    db.setUserVersion(LocalSchema::kUserVersion);
             } else if (stored > LocalSchema::kUserVersion) {
                 // A file written by a newer build keeps its mark, so that build still sees its own version.
                 qCWarning(lcDb) << "the database file has version" << stored << "newer than"
@@ -352,6 +373,11 @@ void protectRow(const QString &table, Value &row)
 }
 
 } // namespace
+
+DbConnection::VersionUpgrade DbConnection::setVersionUpgrade(VersionUpgrade upgrade)
+{
+    return g_versionUpgrade.set(std::move(upgrade));
+}
 
 DbConnection::RowProtector DbConnection::setRowProtector(RowProtector protector)
 {

@@ -77,6 +77,14 @@ public:
     // Installs the protector every insert and update passes through; answers the previous one.
     static RowProtector setRowProtector(RowProtector protector);
 
+    // Brings a file written at an older user version up to this one (given the stored version),
+    // inside the transaction that sets the new version; the layer that knows what the shipped
+    // file holds installs it. A failure leaves the file at its old version, so the next opening
+    // tries again, and the file opens all the same.
+    using VersionUpgrade = std::function<void(Database &db, int storedVersion)>;
+    // Installs the upgrade; answers the previous one.
+    static VersionUpgrade setVersionUpgrade(VersionUpgrade upgrade);
+
     // Columns of one table that may hold only protected text (starting with `prefix`). The database
     // itself refuses a clear value in them, whatever code writes the row; the layer that knows
     // the secret columns installs them before the database is opened.

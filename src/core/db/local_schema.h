@@ -52,7 +52,7 @@ inline constexpr SearchedColumn kSearchedColumns[] = {
 };
 
 // Schema version number handed to every open of the database file.
-inline constexpr int kUserVersion = 12;
+inline constexpr int kUserVersion = 13;
 // Version number of the schema snapshot in the database definition file.
 inline constexpr int kDefinitionVersion = 21;
 

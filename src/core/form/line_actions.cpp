@@ -207,6 +207,11 @@ Value &tabItems(FormHeader &tab)
     ChildFormEntries::letGoOfRows(tab);
     if (!tab.formData || !tab.formData->is_object())
         tab.formData = std::make_shared<Value>(Value::object());
+    // A tab of a new record holds its one blank record itself, not in a list: that record is the
+    // first line, and a line added after it the second (it was dropped, and its typed values
+    // merged into the new line).
+    if (!tab.formData->empty() && !tab.formData->contains("items"))
+        *tab.formData = Value{{"items", Value::array({*tab.formData})}};
     Value &items = (*tab.formData)["items"];
     if (!items.is_array())
         items = Value::array();

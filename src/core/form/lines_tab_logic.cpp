@@ -205,8 +205,12 @@ QString cardSummary(const Value &data, int index, int noOfElementsOnTitle)
                 continue;
             if (key.right(2).toLower() == QLatin1String("id") || key.startsWith(QLatin1Char('@')))
                 continue;
-            const QString shown = it.value().is_null() ? QStringLiteral("null") : value::toQString(it.value());
-            if (shown.size() > 50)
+            // A value the line does not hold says nothing about it: "null | Coffee | null" named
+            // the gaps rather than the line.
+            if (it.value().is_null())
+                continue;
+            const QString shown = value::toQString(it.value());
+            if (shown.isEmpty() || shown.size() > 50)
                 continue;
             text += shown + QStringLiteral(" | ");
             ++count;

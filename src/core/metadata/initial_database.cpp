@@ -1,6 +1,7 @@
 #include "core/metadata/initial_database.h"
 
 #include "core/db/database.h"
+#include "core/db/db_connection.h"
 #include "core/db/db_error.h"
 #include "core/db/local_schema.h"
 #include "core/db/search_indexes.h"
@@ -82,11 +83,11 @@ public:
         : m_db(db)
         , m_path(db, "INSERT INTO menu_path (path_url, type, application_code, path_code, module_name, module_api, "
                      "label, description, instance_name, allow_get, allow_post, allow_patch, allow_delete, sequence, "
-                     "rest_table_name, base_table_name, icon, default_display) "
-                     "VALUES (?1, 'local', ?6, ?7, ?8, 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?1, ?1, ?5, ?9)")
+                     "rest_table_name, base_table_name, icon, default_display, parent_path_url, parent_path_code) "
+                     "VALUES (?1, 'local', ?6, ?7, ?8, 'Local', ?2, ?3, 'LOCAL', 1, 1, 1, 1, ?4, ?10, ?11, ?5, ?9, ?12, ?13)")
         , m_field(db, "INSERT INTO menu_form_field (menu_path_id, name, application_code, label, title, input_type, "
                       "is_readonly, is_hidden, is_primary_key, is_required, is_not_posted, sequence, db_column_name) "
-                      "VALUES (?1, ?2, ?8, ?3, ?3, ?4, ?5, 0, ?5, ?6, ?5, ?7, ?2)")
+                      "VALUES (?1, ?2, ?8, ?3, ?3, ?4, ?5, 0, ?9, ?6, ?9, ?7, ?2)")
     {
     }
 
@@ -100,27 +101,42 @@ public:
         QString icon;
         int sequence = 0;
         std::optional<QString> defaultDisplay;
+        // The entry's address; the table's name when not given. A tab of another table's form
+        // reads its rows through an address that names its parent's key.
+        std::optional<QString> pathUrl;
+        // Set on a tab's entry only: a tab is found by its table name when it has one, so the
+        // entry of a tab is found by its own code.
+        bool namesRestTable = true;
+        std::optional<QString> parentPathUrl;
+        std::optional<QString> parentPathCode;
+        // Columns the user does not type: the save fills them from the parent record, through the
+        // tab's address. Shown read-only and not asked for.
+        QStringList linkedColumns;
     };
 
     void write(const Entry &entry)
     {
         const QString textInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::textField);
         const QString switchInput = MenuFormFieldIntegrator::getInputTypeAsString(InputType::switchField);
-        m_path.bindAll({value::fromQString(entry.table->tableName), value::fromQString(entry.label),
+        const auto optionalText = [](const std::optional<QString> &text) { return text ? value::fromQString(*text) : Value(); };
+        const Value table = value::fromQString(entry.table->tableName);
+        m_path.bindAll({value::fromQString(entry.pathUrl.value_or(entry.table->tableName)), value::fromQString(entry.label),
                         value::fromQString(entry.description), Value(entry.sequence), value::fromQString(entry.icon),
                         value::fromQString(entry.applicationCode), value::fromQString(entry.pathCode),
-                        value::fromQString(entry.moduleName),
-                        entry.defaultDisplay ? value::fromQString(*entry.defaultDisplay) : Value()});
+                        value::fromQString(entry.moduleName), optionalText(entry.defaultDisplay),
+                        entry.namesRestTable ? table : Value(), table, optionalText(entry.parentPathUrl),
+                        optionalText(entry.parentPathCode)});
         m_path.run();
         m_path.reset();
         const qint64 pathId = m_db.lastInsertRowId();
         int fieldSequence = 0;
         for (const ColumnDefinition &column : entry.table->columns) {
             const bool isKey = column.primaryKey;
+            const bool linked = entry.linkedColumns.contains(column.name);
             m_field.bindAll({Value(pathId), value::fromQString(column.name), value::fromQString(foundation::getCapitalWords(column.name)),
-                             value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey ? 1 : 0),
-                             Value(column.notNull && !isKey ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString()),
-                             value::fromQString(entry.applicationCode)});
+                             value::fromQString(isFlagColumn(column) ? switchInput : textInput), Value(isKey || linked ? 1 : 0),
+                             Value(column.notNull && !isKey && !linked ? 1 : 0), Value(QString::number(fieldSequence += 10).toStdString()),
+                             value::fromQString(entry.applicationCode), Value(isKey ? 1 : 0)});
             m_field.run();
             m_field.reset();
         }
@@ -132,6 +148,45 @@ private:
     Statement m_field;
 };
 
+const TableSchema &localTable(const char *name)
+{
+    for (const TableSchema &table : LocalSchema::tables()) {
+        if (table.tableName == QLatin1String(name))
+            return table;
+    }
+    throw DbError(QStringLiteral("the local schema has no table %1").arg(QLatin1String(name)));
+}
+
+// The local tables whose form has a tab of another table's rows: a chart's label and value
+// columns are rows of chart_field that name the chart. Such a parent is its own parent, as the
+// top entries of a back end's menus are, so that its tabs are found as the entries beside it.
+const QString kChartHeader = QStringLiteral("chart_header");
+const QString kChartFieldsTabCode = QStringLiteral("chart_header__chart_field");
+
+bool isParentOfATab(const QString &tableName)
+{
+    return tableName == kChartHeader;
+}
+
+// The "Field" tab of a chart's form: the chart's own chart_field rows, linked by its id. Not
+// offered in the module's menus (sequence 9999): it opens only inside a chart's form.
+LocalTableMenuWriter::Entry chartFieldsTab()
+{
+    return {.table = &localTable("chart_field"),
+            .applicationCode = QStringLiteral("Local"),
+            .pathCode = kChartFieldsTabCode,
+            .moduleName = QStringLiteral("LOCAL_ADMIN"),
+            .label = QStringLiteral("Chart Fields"),
+            .description = QStringLiteral("The label (FIELD) and value (VALUE) columns of a chart"),
+            .icon = InitialDatabase::iconOfLocalTable(QStringLiteral("chart_field")),
+            .sequence = 9999,
+            .pathUrl = QStringLiteral("chart_field?q=chart_definition_id={{id}}"),
+            .namesRestTable = false,
+            .parentPathUrl = kChartHeader,
+            .parentPathCode = kChartHeader,
+            .linkedColumns = {QStringLiteral("chart_definition_id")}};
+}
+
 // One menu entry per local table and one form field per column, so that the configuration can
 // be opened and edited in the app's own forms from the first start.
 void writeLocalMenus(Database &db)
@@ -140,6 +195,8 @@ void writeLocalMenus(Database &db)
     int pathSequence = 0;
     for (const TableSchema &table : LocalSchema::tables()) {
         const QString label = foundation::getCapitalWords(table.tableName);
+        const std::optional<QString> ownParent =
+            isParentOfATab(table.tableName) ? std::optional<QString>(table.tableName) : std::nullopt;
         writer.write({.table = &table,
                       .applicationCode = QStringLiteral("Local"),
                       .pathCode = table.tableName,
@@ -151,17 +208,11 @@ void writeLocalMenus(Database &db)
                       // A stored test case opens on the screen that runs it.
                       .defaultDisplay = table.tableName == QLatin1String("biz_test_case")
                           ? std::optional<QString>(QStringLiteral("testCase"))
-                          : std::nullopt});
+                          : std::nullopt,
+                      .parentPathUrl = ownParent,
+                      .parentPathCode = ownParent});
     }
-}
-
-const TableSchema &localTable(const char *name)
-{
-    for (const TableSchema &table : LocalSchema::tables()) {
-        if (table.tableName == QLatin1String(name))
-            return table;
-    }
-    throw DbError(QStringLiteral("the local schema has no table %1").arg(QLatin1String(name)));
+    writer.write(chartFieldsTab());
 }
 
 // The sample instance (id 0) of the sample application: once the application is installed, a new
@@ -293,6 +344,31 @@ void writeSampleMenus(Database &db)
                   .description = QStringLiteral("The messages of the sample application"),
                   .icon = QStringLiteral("message"),
                   .sequence = 20});
+}
+
+void addChartFieldsTab(Database &db)
+{
+    Statement present(db, "SELECT 1 FROM menu_path WHERE type = 'local' AND path_code = ?1");
+    present.bindAll({value::fromQString(kChartFieldsTabCode)});
+    if (!present.allRows().empty())
+        return;
+    Statement chartEntry(db, "UPDATE menu_path SET parent_path_url = ?1, parent_path_code = ?1 WHERE type = 'local' "
+                             "AND path_code = ?1 AND path_url = ?1");
+    chartEntry.bindAll({value::fromQString(kChartHeader)});
+    chartEntry.run();
+    LocalTableMenuWriter(db).write(chartFieldsTab());
+}
+
+void upgradeLocalMenus(Database &db, int storedVersion)
+{
+    // Version 13: a chart's form has the tab of its label and value columns.
+    if (storedVersion < 13)
+        addChartFieldsTab(db);
+}
+
+void installVersionUpgrade()
+{
+    DbConnection::setVersionUpgrade(&upgradeLocalMenus);
 }
 
 QString iconOfLocalTable(const QString &tableName)

@@ -30,6 +30,17 @@ void writeApplications(Database &db);
 // instance as well.
 enum class Contents { schema, shipped };
 
+// The tab of a chart's form that lists the chart's label and value columns (chart_field rows
+// linked by the chart's id), written into a database made before the shipped menus had it:
+// nothing when the tab's entry is there already.
+void addChartFieldsTab(Database &db);
+
+// Brings the shipped local menus of a database file written by an older version of the app up
+// to this one's (the database connection runs it when it opens such a file).
+void upgradeLocalMenus(Database &db, int storedVersion);
+// Installs upgradeLocalMenus as the database connection's version upgrade.
+void installVersionUpgrade();
+
 // The icon name of a local table's menu entry; "table_chart" for a table without one of its own.
 [[nodiscard]] QString iconOfLocalTable(const QString &tableName);
 

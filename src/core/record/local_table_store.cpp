@@ -10,6 +10,7 @@
 #include "core/db/db_error.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
+#include "core/loader/form_data_shaping.h"
 #include "core/metadata/chart_definition.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/cache_state.h"
@@ -282,12 +283,51 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
     return warning;
 }
 
-// One document to write and what to give back when the save is undone.
+// A column of a tab's rows that holds a value of the parent record: the tab's address reads
+// "table?q=column={{key}}" (a chart's fields name the chart's id).
+struct ParentLink {
+    std::string column;
+    std::string parentKey;
+};
+
+std::vector<ParentLink> parentLinksOf(const FormHeader &tab)
+{
+    std::vector<ParentLink> links;
+    const QString address = tab.entityDefinition ? tab.entityDefinition->entityPath.value_or(QString()) : QString();
+    try {
+        for (const FormDataShaping::LinkCondition &condition : FormDataShaping::parseLocalLink(address).conditions) {
+            const QString value = condition.value.trimmed();
+            if (value.startsWith(QLatin1String("{{")) && value.endsWith(QLatin1String("}}")))
+                links.push_back({toStd(condition.column.trimmed()), toStd(value.mid(2, value.size() - 4).trimmed())});
+        }
+    } catch (const std::invalid_argument &) {
+        // An address without such conditions links nothing.
+    }
+    return links;
+}
+
+// One document to write, the columns it takes from the parent, and what to give back when the
+// save is undone.
 struct PendingWrite {
     std::shared_ptr<FormHeader> document;
     std::shared_ptr<Value> valuesBefore;
     std::optional<FormViewMode> modeBefore;
+    std::vector<ParentLink> parentLinks;
 };
+
+// A tab's row belongs to the parent it is saved with: a row added to a new parent had no parent
+// key yet (its column stayed empty, which the table refuses), and a copied row had it set to -1.
+void linkToParent(PendingWrite &write, const FormHeader &parent)
+{
+    if (write.parentLinks.empty() || !parent.formData || !write.document->formData
+        || !write.document->formData->is_object())
+        return;
+    for (const ParentLink &link : write.parentLinks) {
+        const Value *key = value::find(*parent.formData, link.parentKey);
+        if (key && !key->is_null() && StringExtension::isNotNull(value::toQString(*key)))
+            (*write.document->formData)[link.column] = *key;
+    }
+}
 
 std::shared_ptr<Value> copyOf(const std::shared_ptr<Value> &values)
 {
@@ -323,6 +363,7 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
                 if (!isChanged(*line))
                     continue;
                 collected.push_back(pendingFirst(line));
+                collected.back().parentLinks = parentLinksOf(*child);
                 if (line->entityDefinition && line->entityDefinition->formFields
                     && !line->entityDefinition->formFields->isEmpty() && line->formData) {
                     line->formData = std::make_shared<Value>(
@@ -338,6 +379,7 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
         if (!items || !items->is_array() || items->empty() || !(*items)[0].is_object() || !isChanged(*child))
             continue;
         collected.push_back(pendingFirst(child));
+        collected.back().parentLinks = parentLinksOf(*child);
         child->formData = std::make_shared<Value>(reducedRow((*items)[0], child->entityDefinition.get(), child->changedData.get()));
         if (!child->entityDefinition)
             child->entityDefinition = std::make_shared<EntityDefinition>();
@@ -348,12 +390,14 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
 
 // Writes the documents in order inside one transaction. On failure every document gets back the
 // values and mode it had before, and the error goes up.
-std::optional<QString> writeAll(std::vector<PendingWrite> &writes)
+std::optional<QString> writeAll(const FormHeader &parent, std::vector<PendingWrite> &writes)
 {
     std::optional<QString> warning;
     Transaction tx(DbConnection::instance().database());
     try {
         for (PendingWrite &write : writes) {
+            // After the parent's own write, which gives a new parent its id.
+            linkToParent(write, parent);
             if (std::optional<QString> w = saveTheLocalFormHeader(*write.document); w && !warning)
                 warning = std::move(w);
         }
@@ -383,7 +427,7 @@ std::optional<QString> writeAll(std::vector<PendingWrite> &writes)
 void runWrites(FormHeader &document, std::vector<PendingWrite> &writes)
 {
     try {
-        if (const std::optional<QString> warning = writeAll(writes)) {
+        if (const std::optional<QString> warning = writeAll(document, writes)) {
             document.status = FormHeaderStatus::updateFailed;
             document.statusMessage = QStringLiteral("Saved, but the chart data could not be read: ") + *warning;
         } else {

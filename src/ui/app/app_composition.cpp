@@ -11,6 +11,7 @@
 #include "core/generation/metadata_generation_service.h"
 #include "core/login/loopback_tls_identity.h"
 #include "core/metadata/app_instance_secrets.h"
+#include "core/metadata/initial_database.h"
 #include "core/metadata/record_classes.h"
 #include "core/search/controller_post_override.h"
 #include "core/search/form_service_maker.h"
@@ -94,6 +95,8 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     registerPrintTemplateRecord();
     registerPosRecords();
     registerChartAndReportRecords();
+    // Before the database is first opened: a file of an older version gets the shipped menus it lacks.
+    InitialDatabase::installVersionUpgrade();
     // Instance passwords and client secrets are stored protected; their key is found (or made)
     // before the first instances are read.
     AppInstanceSecrets::setKeyLocation(dataFolder, store);

@@ -297,7 +297,13 @@ ZanExpansionTile::ZanExpansionTile(Options options, QWidget *parent)
         turn.rotate(180 * factor);
         m_arrow->setPixmap(MaterialIcon::pixmap(QStringLiteral("expand_more"), 12, color).transformed(turn));
     });
-    connect(m_controller, &QVariantAnimation::finished, this, [this] { m_body->setVisible(m_expanded); });
+    connect(m_controller, &QVariantAnimation::finished, this, [this] {
+        m_body->setVisible(m_expanded);
+        // Opened, the body grows with what opens inside it later (a section within a line): the
+        // animation's last height was only the height it had then.
+        if (m_expanded)
+            m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
     applyExpanded(false);
 }
 

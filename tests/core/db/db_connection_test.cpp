@@ -42,7 +42,7 @@ TEST_F(DbConnectionTest, FirstUseCreatesTheFileFromTheInitialDatabase)
     const QString expected = m_dir.filePath(QStringLiteral("zandoro/db/zandoro_erp.db"));
     EXPECT_EQ(connection().dbPath(), expected);
     EXPECT_FALSE(QFile::exists(expected));
-    EXPECT_EQ(database().userVersion(), 12);
+    EXPECT_EQ(database().userVersion(), 13);
     EXPECT_TRUE(QFile::exists(expected));
     // Nothing but the database itself is left in the folder.
     EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("zandoro/db"))).entryList(QDir::Files),
@@ -51,7 +51,7 @@ TEST_F(DbConnectionTest, FirstUseCreatesTheFileFromTheInitialDatabase)
     EXPECT_TRUE(connection().schema().hasTable(database(), QStringLiteral("pos_terminal")));
 }
 
-TEST_F(DbConnectionTest, UserVersionIsBroughtToTwelveButANewerOneIsKept)
+TEST_F(DbConnectionTest, UserVersionIsBroughtToThirteenButANewerOneIsKept)
 {
     struct Case {
         int stored;
@@ -59,9 +59,9 @@ TEST_F(DbConnectionTest, UserVersionIsBroughtToTwelveButANewerOneIsKept)
         std::string printed;
     };
     const std::vector<Case> cases = {
-        {5, 12, "DbVersion oldVersion: 5 newVersion : 12 \n"},
-        {0, 12, "DbVersion oldVersion: 0 newVersion : 12 \n"},
-        {12, 12, ""},
+        {5, 13, "DbVersion oldVersion: 5 newVersion : 13 \n"},
+        {0, 13, "DbVersion oldVersion: 0 newVersion : 13 \n"},
+        {13, 13, ""},
         {14, 14, ""},
     };
     for (const Case &c : cases) {
@@ -74,6 +74,80 @@ TEST_F(DbConnectionTest, UserVersionIsBroughtToTwelveButANewerOneIsKept)
         EXPECT_EQ(GetCapturedStdout(), c.printed) << c.stored;
         EXPECT_EQ(version, c.after) << c.stored;
     }
+}
+
+// A database written before a chart's form had its Field tab (version 12) gets the tab's entry
+// and its fields when it is opened, once; a failed upgrade leaves the file at its version, so the
+// next opening tries again, and the file still opens.
+TEST_F(DbConnectionTest, AnOlderFileGetsTheChartFieldsTabOnceWhenOpened)
+{
+    const auto tabEntries = [this] {
+        Statement st(database(), "SELECT id, path_url, parent_path_url, parent_path_code, CAST(sequence AS TEXT) AS sequence FROM menu_path "
+                                 "WHERE path_code = 'chart_header__chart_field'");
+        return st.allRows();
+    };
+    const auto chartParent = [this] {
+        Statement st(database(), "SELECT parent_path_url FROM menu_path WHERE type = 'local' AND path_code = 'chart_header'");
+        const auto rows = st.allRows();
+        return rows.empty() ? std::string("<no entry>") : rows[0].value("parent_path_url", std::string("<null>"));
+    };
+    // The file as the app wrote it before.
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    InitialDatabase::write(path);
+    {
+        Database db = Database::open(path);
+        db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
+                "(SELECT id FROM menu_path WHERE path_code = 'chart_header__chart_field')");
+        db.exec("DELETE FROM menu_path WHERE path_code = 'chart_header__chart_field'");
+        db.exec("UPDATE menu_path SET parent_path_url = NULL, parent_path_code = NULL WHERE path_code = 'chart_header'");
+        db.setUserVersion(12);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray gz = gzip::compress(file.readAll());
+    const auto openOld = [&] {
+        connection().close();
+        QFile::remove(connection().dbPath());
+        connection().setAssetLoader([gz](const QString &) { return std::optional<QByteArray>(gz); });
+    };
+
+    // An upgrade that fails: the file opens at its old version, without the tab.
+    DbConnection::VersionUpgrade previous =
+        DbConnection::setVersionUpgrade([](Database &, int) { throw DbError(QStringLiteral("disk full")); });
+    openOld();
+    EXPECT_EQ(database().userVersion(), 12);
+    EXPECT_TRUE(tabEntries().empty());
+
+    // The shipped upgrade: the tab, its fields, and the chart's entry as its parent.
+    DbConnection::setVersionUpgrade(&InitialDatabase::upgradeLocalMenus);
+    connection().close();
+    EXPECT_EQ(database().userVersion(), 13);
+    const auto entries = tabEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].value("path_url", ""), "chart_field?q=chart_definition_id={{id}}");
+    EXPECT_EQ(entries[0].value("parent_path_url", ""), "chart_header");
+    EXPECT_EQ(chartParent(), "chart_header");
+    Statement fields(database(), "SELECT name, is_readonly, is_required FROM menu_form_field WHERE menu_path_id = ?1 "
+                                 "ORDER BY CAST(sequence AS INTEGER)");
+    fields.bindInt64(1, entries[0]["id"].get<qint64>());
+    const auto rows = fields.allRows();
+    ASSERT_EQ(rows.size(), 6u) << "one field per column of chart_field";
+    EXPECT_EQ(rows[1].value("name", ""), "chart_definition_id");
+    EXPECT_EQ(rows[1].value("is_readonly", -1), 1) << "the save fills the chart's id";
+    EXPECT_EQ(rows[1].value("is_required", -1), 0);
+    EXPECT_EQ(rows[2].value("is_required", -1), 1) << "field_name is asked for";
+
+    // Opened again: nothing is added twice.
+    connection().close();
+    EXPECT_EQ(tabEntries().size(), 1u);
+    // A new file has the tab from the start, written as the upgrade writes it.
+    connection().close();
+    QFile::remove(connection().dbPath());
+    connection().setAssetLoader([](const QString &) { return std::optional<QByteArray>(InitialDatabase::gzipped()); });
+    ASSERT_EQ(tabEntries().size(), 1u);
+    EXPECT_EQ(tabEntries()[0].value("sequence", std::string()), "9999") << "not offered in the module's menus";
+    DbConnection::setVersionUpgrade(std::move(previous));
 }
 
 TEST_F(DbConnectionTest, AFailedFirstCopyLeavesNoFileBehind)

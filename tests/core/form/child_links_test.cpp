@@ -421,7 +421,13 @@ TEST_F(ChildLinksTest, ChildRowsAreCopiedAndAddedInMemory)
     auto bare = FormHeader::withData(std::make_shared<Value>(Value{{"x", 1}}), definition);
     request.childFormHeader = bare;
     awaitTask(ChildFormEntries::runChildAction(request));
-    EXPECT_EQ((*bare->formData)["items"].size(), 1u) << "add makes the items list when there is none";
+    // A child that holds its one record itself (a tab of a new document) shows it as its first
+    // line: the added line comes after it, and the record is not left beside the list.
+    const Value &made = (*bare->formData)["items"];
+    ASSERT_EQ(made.size(), 2u) << bare->formData->dump();
+    EXPECT_EQ(made[0], (Value{{"x", 1}}));
+    EXPECT_EQ(made[1]["qvIsNewElement"], Value(true));
+    EXPECT_FALSE(bare->formData->contains("x"));
 }
 
 TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksFirst)

@@ -41,7 +41,9 @@ TEST(LinesTabLogicTest, CardSummary)
          2, QStringLiteral("a | b | c | d | ")},
         {"a value of 51 characters is left out, 50 kept",
          Value{{"long", toStd(fifty + QLatin1Char('y'))}, {"edge", toStd(fifty)}}, 1, fifty + QStringLiteral(" | ")},
-        {"null shows as null", Value{{"note", nullptr}}, 0, QStringLiteral("null | ")},
+        {"null and empty values are left out", Value{{"note", nullptr}, {"kind", ""}, {"name", "Coffee"}, {"size", nullptr}}, 0,
+         QStringLiteral("Coffee | ")},
+        {"a line of blanks only", Value{{"note", nullptr}, {"kind", ""}}, 4, QStringLiteral("Item 4")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,8 +15,17 @@ TEST_F(InitialDatabaseTest, ShipsEveryTableAMenuPerTableAndAFieldPerColumn)
     for (const TableSchema &table : LocalSchema::tables())
         EXPECT_TRUE(connection().schema().hasTable(database(), table.tableName)) << table.tableName.toStdString();
 
-    const auto paths = LocalDataRepository::searchRecords({{"type", "local"}}, QStringLiteral("menu_path"), true);
+    // One entry per table, and the tabs of tables' forms: a chart's fields.
+    std::vector<Value> paths;
+    QStringList tabs;
+    for (const Value &path : LocalDataRepository::searchRecords({{"type", "local"}}, QStringLiteral("menu_path"), true)) {
+        if (LocalSchema::byTableName(QString::fromStdString(path["path_url"].get<std::string>())))
+            paths.push_back(path);
+        else
+            tabs << value::toQString(path["path_code"]);
+    }
     ASSERT_EQ(paths.size(), LocalSchema::tables().size());
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("chart_header__chart_field")});
     for (const Value &path : paths) {
         const TableSchema *table = LocalSchema::byTableName(QString::fromStdString(path["path_url"].get<std::string>()));
         ASSERT_TRUE(table) << path.dump();

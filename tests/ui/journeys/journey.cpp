@@ -256,26 +256,28 @@ bool Journey::signInToBackEnd(const Value &instance, const QString &userName, co
     return pressSignIn();
 }
 
-EntitySearchScreen *Journey::openLocalTable(const QString &table)
+bool Journey::tapMenuElement(const QString &path)
 {
     // The element's own box or list row takes the click, as the user's finger does.
-    const auto tap = [this](const QString &element) {
-        auto *found = waitForVisible<PrimaryNavigationElement>(QStringLiteral("menuElement_") + element);
-        if (!found || found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
-            ADD_FAILURE() << "no menu " << element.toStdString() << " on " << topPageName().toStdString();
-            return false;
-        }
-        QTest::mouseClick(found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
-        return true;
-    };
+    auto *found = waitForVisible<PrimaryNavigationElement>(QStringLiteral("menuElement_") + path);
+    if (!found || found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+        ADD_FAILURE() << "no menu " << path.toStdString() << " on " << topPageName().toStdString();
+        return false;
+    }
+    QTest::mouseClick(found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front(), Qt::LeftButton);
+    return true;
+}
+
+EntitySearchScreen *Journey::openLocalTable(const QString &table)
+{
     // From the dashboard, "Local" opens the module of the local tables first.
-    if (topPageName() != QLatin1String("moduleDashboard") && !tap(QStringLiteral("LOCAL_ADMIN")))
+    if (topPageName() != QLatin1String("moduleDashboard") && !tapMenuElement(QStringLiteral("LOCAL_ADMIN")))
         return nullptr;
     if (!waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) {
         ADD_FAILURE() << "\"Local\" did not open its module; the window shows " << topPageName().toStdString();
         return nullptr;
     }
-    if (!tap(table))
+    if (!tapMenuElement(table))
         return nullptr;
     auto *screen = waitForVisible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen"));
     if (!screen)

@@ -81,6 +81,9 @@ protected:
     // so the login card lists it, chooses it there, types the user name and password and signs in;
     // true on its dashboard.
     bool signInToBackEnd(const Value &instance, const QString &userName, const QString &password);
+    // Taps the visible menu element (a module or menu button of a dashboard) of that path, as a
+    // finger does; false (and a failure) when the page has none.
+    bool tapMenuElement(const QString &path);
     // From the dashboard (or the local tables' module already open): the "Local" button of the
     // configuration tab, then the table's menu; answers the table's search screen.
     EntitySearchScreen *openLocalTable(const QString &table);
