@@ -149,7 +149,7 @@ protected:
     static std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &document,
                                             const std::shared_ptr<FormHeaderService> &service)
     {
-        return awaitTask(service->saveFormHeaderData(document, UpdateFormHeaderEvent{}), kCallTimeout);
+        return awaitTask(service->saveFormHeaderData(document, UpdateFormHeaderEvent{SaveRoad::cloud}), kCallTimeout);
     }
 
     // The record as it is on the server now (V2's "d" unwrapped), or null when it is not there.
