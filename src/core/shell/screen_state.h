@@ -49,7 +49,7 @@ struct ScreenState {
     // The application's start ran (ErrorHandler::runApp): it runs once in a process.
     bool appStarted = false;
 
-    // The four change notifiers that screens listen to.
+    // The change notifiers that screens listen to.
     std::unique_ptr<ChangeNotifiers> notifiers;
 
     // The screen state of the run, made on first use.
