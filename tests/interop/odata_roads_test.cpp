@@ -28,6 +28,7 @@
 #include "core/metadata/rest_type.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/net/row_address.h"
 #include "core/search/result_row_menu.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
@@ -148,7 +149,7 @@ protected:
     static std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &document,
                                             const std::shared_ptr<FormHeaderService> &service)
     {
-        return awaitTask(service->saveFormHeaderData(document, UpdateFormHeaderEvent{}), kCallTimeout);
+        return awaitTask(service->saveFormHeaderData(document, UpdateFormHeaderEvent{SaveRoad::cloud}), kCallTimeout);
     }
 
     // The record as it is on the server now (V2's "d" unwrapped), or null when it is not there.
@@ -553,7 +554,7 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     ASSERT_FALSE(told.has_value()) << told->toStdString();
     ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
     const Value row = actions.searchResultService->searchResult->items->front();
-    const QString link = ResultRowMenu::rowLink(orders.get(), row, m_instance.get());
+    const QString link = RowAddress::recordLink(orders.get(), row, m_instance.get());
     ASSERT_FALSE(link.isEmpty()) << "the row names its record: " << value::dump(row).toStdString();
 
     // View and Fetch & View read the record at the row's address.

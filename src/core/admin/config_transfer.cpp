@@ -247,8 +247,6 @@ void restoreDefinitions(Value &rows)
     }
 }
 
-// The map of exportMap as the tables hold it: the menu paths' entity definitions not yet restored.
-Value storedExportMap(Database &db);
 // Adds every exported table to the map, in file order, menu_path as an empty list.
 void addExportedTables(Database &db, Value &map);
 
@@ -279,25 +277,7 @@ const std::vector<std::pair<QString, QString>> &exportedClasses()
     return classes;
 }
 
-Value exportMap(Database &db)
-{
-    Value map = storedExportMap(db);
-    restoreDefinitions(map["MenuPath"]["items"]);
-    return map;
-}
-
 namespace {
-
-Value storedExportMap(Database &db)
-{
-    Value map = Value::object();
-    addExportedTables(db, map);
-    Value paths = Value::array();
-    for (Value &row : MenuPathRepository::allRows(db))
-        paths.push_back(std::move(row));
-    map["MenuPath"]["items"] = std::move(paths);
-    return map;
-}
 
 void addExportedTables(Database &db, Value &map)
 {

@@ -74,10 +74,6 @@ struct ServerAddress {
 
 // The eleven classes of the configuration export file, in file order, and their tables.
 [[nodiscard]] const std::vector<std::pair<QString, QString>> &exportedClasses();
-// The map of a configuration export file: every class of exportedClasses() with {"items": rows}.
-// Instance credentials are written as null. A table other than menu_path that cannot be read
-// gives "items": null; menu_path that cannot be read throws DbError.
-[[nodiscard]] Value exportMap(Database &db);
 
 // Where an import source is read from: the configuration server for a number, a server path or
 // a bare name, or the address itself for a text that starts with "http". Only the configuration

@@ -35,7 +35,6 @@ class BearerOAuthClient : public OAuthClient {
 public:
     explicit BearerOAuthClient(QString accessToken) : m_accessToken(std::move(accessToken)) {}
     [[nodiscard]] QString accessToken() const override { return m_accessToken; }
-    void setAccessToken(const QString &token) { m_accessToken = token; }
     QCoro::Task<RestResponse> send(RestRequest request) override;
 
 private:

@@ -34,7 +34,6 @@ public:
     // The process-wide client the connectors share.
     static RestClient &shared();
 
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // Any HTTP status completes normally (the callers judge it), but for the write answers above,

@@ -88,7 +88,6 @@ public:
     [[nodiscard]] std::shared_ptr<OAuthClient> getClientForRest() const;
 
     [[nodiscard]] const ConnectorInstance &appInstance() const { return *m_instance; }
-    [[nodiscard]] std::shared_ptr<ConnectorInstance> appInstancePtr() const { return m_instance; }
     // The last raw reply of a socket-level request and its headers (SAP only; empty otherwise).
     [[nodiscard]] const std::optional<RawReply> &serverResponse() const { return m_serverResponse; }
     [[nodiscard]] const QMap<QString, QStringList> &responseHeaders() const { return m_responseHeaders; }

@@ -109,12 +109,6 @@ std::optional<qint64> readId(const Value &map)
     return CommonUtils::getInt(*v);
 }
 
-bool readFlag(const Value &map, std::string_view key)
-{
-    const Value *v = value::find(map, key);
-    return v && CommonUtils::isTrue(*v);
-}
-
 std::optional<QString> textOrNull(const Value &value, std::string_view key)
 {
     if (value.is_null())

@@ -90,8 +90,6 @@ namespace record {
 [[nodiscard]] std::optional<qint64> readInteger(const Value &map, std::string_view snakeName);
 // The id, read under "id" only.
 [[nodiscard]] std::optional<qint64> readId(const Value &map);
-// A flag kept as a boolean, read under the one key given.
-[[nodiscard]] bool readFlag(const Value &map, std::string_view key);
 
 // The one reading of a text member: text, or null for absent; any other value is a
 // RecordTypeError naming the key.

@@ -1,16 +1,14 @@
 #include "core/form/field_platform.h"
 
+#include "core/foundation/service_slot.h"
+
 #include <QtGlobal>
 
 namespace Platform {
 namespace {
-std::optional<bool> g_override;
-}
 
-bool isMobile()
+bool builtForAPhone()
 {
-    if (g_override)
-        return *g_override;
 #if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
     return true;
 #else
@@ -18,9 +16,18 @@ bool isMobile()
 #endif
 }
 
-void setMobileOverride(std::optional<bool> mobile)
+ServiceSlot<MobileCheck> g_mobileCheck("phone or desktop check of the field controls", &builtForAPhone);
+
+} // namespace
+
+bool isMobile()
 {
-    g_override = mobile;
+    return g_mobileCheck.require()();
+}
+
+MobileCheck setMobileCheck(MobileCheck check)
+{
+    return g_mobileCheck.set(check);
 }
 
 } // namespace Platform

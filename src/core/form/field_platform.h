@@ -1,13 +1,15 @@
 #pragma once
 
-#include <optional>
 
 // What the device offers the field controls: the camera scan exists on phones only.
 namespace Platform {
 
-// True on Android and iOS builds; false on desktops, unless a test says otherwise.
+// Whether the device is a phone: by default the build's answer (true on Android and iOS builds,
+// false on desktops). Another check can be installed (a desktop run showing the phone's controls).
+using MobileCheck = bool (*)();
+
 [[nodiscard]] bool isMobile();
-// Tests only: absent restores the build's own answer.
-void setMobileOverride(std::optional<bool> mobile);
+// Installs the check; answers the one it replaced.
+MobileCheck setMobileCheck(MobileCheck check);
 
 } // namespace Platform

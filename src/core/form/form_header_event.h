@@ -36,12 +36,16 @@ struct UpdateEntityDefinitionFormHeaderEvent {
 // record, or the insert of a new one.
 enum class SaveRoad { notSaved, cloud, local, newLocal };
 
-// A save; the stamp is the document's updateRequestedAt when the screen asked for it. The road is
-// the one the form's screen chose from its own session; a save without one goes by the document's
-// kind.
+// A save; the road is the one the form's screen chose from its own session (FormScreenSave::
+// chooseSaveRoad), so every save names where it goes. The stamp is the document's updateRequestedAt
+// when the screen asked for it.
 struct UpdateFormHeaderEvent {
+    explicit UpdateFormHeaderEvent(SaveRoad road, std::optional<QDateTime> updateRequestedAt = std::nullopt)
+        : updateRequestedAt(std::move(updateRequestedAt)), road(road)
+    {
+    }
     std::optional<QDateTime> updateRequestedAt;
-    std::optional<SaveRoad> road;
+    SaveRoad road;
     friend bool operator==(const UpdateFormHeaderEvent &, const UpdateFormHeaderEvent &) = default;
 };
 struct CopyToNewFormHeaderEvent {

@@ -146,21 +146,6 @@ std::shared_ptr<AppInstance> instanceForRecord(const std::shared_ptr<AppInstance
     return own ? own : DocumentInstances::required(document);
 }
 
-// The road a save takes: the one the screen chose from its own form's session wins over the
-// document's kind, since it knows whether the screen takes the REST road for every kind. None:
-// the kind saves nowhere and the document is answered as it is.
-std::optional<SaveRoad> saveRoadOf(const UpdateFormHeaderEvent &event, const FormHeader &document)
-{
-    if (event.road)
-        return event.road;
-    const Road road = FormServiceKinds::roadOf(document);
-    if (road == Road::local)
-        return SaveRoad::local;
-    if (FormServiceKinds::isCloud(road))
-        return SaveRoad::cloud;
-    return std::nullopt;
-}
-
 std::shared_ptr<FormHeader> required(std::shared_ptr<FormHeader> document)
 {
     if (!document)
@@ -435,15 +420,15 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::saveFormHeaderData(s
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
     document = required(std::move(document));
-    const std::optional<SaveRoad> road = saveRoadOf(event, *document);
-    if (!road)
-        co_return document;
-    if (*road == SaveRoad::notSaved)
+    // The road the screen chose from its own form's session: it knows whether the screen takes the
+    // REST road for every kind.
+    const SaveRoad road = event.road;
+    if (road == SaveRoad::notSaved)
         throw serviceFailure(FormScreenSave::notSavedMessage());
     // Saving again on the old tag, or creating again, could make the change twice.
     if (document->lastChangeOutcomeUnknown)
         throw serviceFailure(kReopenBeforeSaving);
-    auto saving = m_repository->saveEntityDetails(*road, document);
+    auto saving = m_repository->saveEntityDetails(road, document);
     std::shared_ptr<FormHeader> saved = co_await std::move(saving);
     if (!saved)
         throw serviceFailure(QStringLiteral("The save answered no document"));

@@ -180,7 +180,7 @@ std::optional<UpdateFormHeaderEvent> prepareSave(FormHeader &document, SaveRoad 
     // Stamped on every road: the stamp tells this save from the ones before it; a local save that
     // resent the previous stamp (or none) could not be told from the save before it.
     document.updateRequestedAt = now;
-    return UpdateFormHeaderEvent{now, road};
+    return UpdateFormHeaderEvent{road, now};
 }
 
 QString notSavedMessage()

@@ -459,11 +459,3 @@ void HrefLinkActions::getFieldTypeForRowListForFormLines(MenuFormField &field, s
         field.inputType = InputType::textField;
 }
 
-std::shared_ptr<AppInstance> HrefLinkActions::documentInstance(const FormHeader &formHeader)
-{
-    try {
-        return DocumentInstances::required(formHeader);
-    } catch (const std::runtime_error &) {
-        return nullptr;
-    }
-}

@@ -84,10 +84,6 @@ public:
     // Gives a line column without input kind one, from its select list and its name.
     static void getFieldTypeForRowListForFormLines(MenuFormField &field, std::shared_ptr<Value> selectList);
 
-    // The instance the requests of a document go to: the signed-in instance its definition names
-    // (by name or code), else the only signed-in instance of its kind; null when there is none or
-    // several.
-    [[nodiscard]] static std::shared_ptr<AppInstance> documentInstance(const FormHeader &formHeader);
 
 private:
     FileUtils *m_files;

@@ -249,36 +249,6 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
     }
 }
 
-void buildFormsForMultipleFormFields(const std::vector<std::shared_ptr<MenuFormField>> &fields, const Value *data,
-                                     FormHeader &tab)
-{
-    tab.formLines = std::make_shared<FormHeader::Lines>();
-    std::shared_ptr<EntityDefinition> definition;
-    if (!tab.entityDefinition) {
-        EntityDefinition::Params params;
-        params.entityPath = QStringLiteral("local_fake_entity");
-        params.entityName = QStringLiteral("local_fake_entity");
-        params.entityType = EntityType::Others;
-        definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
-    } else {
-        EntityDefinition::Params params;
-        params.entityName = tab.entityDefinition->entityName;
-        params.entityPath = tab.entityDefinition->entityPath;
-        params.entityModule = tab.entityDefinition->entityModule;
-        params.entityType = tab.entityDefinition->entityType;
-        params.entityHierarchyType = EntityHierarchyType::child;
-        definition = std::make_shared<EntityDefinition>(EntityDefinition::noParams(params));
-    }
-    auto line = FormHeader::withEntity(definition->entityPath, definition);
-    definition->elementNames = std::make_shared<EntityDefinition::OptionalTexts>();
-    for (const auto &field : fields)
-        if (field)
-            line->formFields->push_back(field);
-    if (data && data->is_object())
-        line->formData = std::make_shared<Value>(*data);
-    tab.formLines->push_back(std::move(line));
-}
-
 bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                        const std::shared_ptr<FormHeader> &topLevelFormHeader)
 {

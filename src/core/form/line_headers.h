@@ -26,10 +26,6 @@ namespace LineHeaders {
 void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                                 const std::shared_ptr<FormHeader> &topLevelFormHeader);
 
-// The one placeholder line of a new document whose lines tab holds only field metadata: the
-// fields (null entries skipped) and, when given, the values of its first line.
-void buildFormsForMultipleFormFields(const std::vector<std::shared_ptr<MenuFormField>> &fields, const Value *data,
-                                     FormHeader &tab);
 
 // Writes the changed fields of a parent document (their current texts) into a line map.
 void updateDataUsingExistingParent(const FormHeader *parent, Value &line);

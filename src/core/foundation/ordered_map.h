@@ -193,7 +193,6 @@ public:
     [[nodiscard]] const_iterator end() const { return cend(); }
     [[nodiscard]] const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
     [[nodiscard]] const_iterator cend() const { return const_iterator(m_entries.cend()); }
-    [[nodiscard]] const_iterator constBegin() const { return cbegin(); }
     [[nodiscard]] const_iterator constEnd() const { return cend(); }
 
     friend bool operator==(const OrderedMap &a, const OrderedMap &b)

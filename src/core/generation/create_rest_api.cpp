@@ -159,11 +159,6 @@ QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createAllMenuPaths() const
     return runCreate(*this, m_application ? dbInfoUrl() : QString());
 }
 
-QCoro::Task<CreateRestApi::Outcome> CreateRestApi::createMenuPaths(QString url) const
-{
-    return runCreate(*this, std::move(url));
-}
-
 QCoro::Task<std::vector<Value>> CreateRestApi::getMenuDataFromServer(QString url) const
 {
     return fetch(*this, std::move(url));

@@ -49,9 +49,6 @@ public:
 
     // The whole run against <base path>/DbInfo.
     [[nodiscard]] QCoro::Task<Outcome> createAllMenuPaths() const;
-    // The whole run against `url` (relative to the instance's host). Fails with GenerationError
-    // (or the database's error) naming the reason; nothing is written then.
-    [[nodiscard]] QCoro::Task<Outcome> createMenuPaths(QString url) const;
     // The run over descriptor rows given instead of fetched: the local database's own tables,
     // with the local-schema rules and the application's kind `localSchemaKind`. The rules run over
     // all of the application's stored paths afterwards.

@@ -54,7 +54,7 @@ QCoro::Task<CreateRestApi::Outcome> NewMenuService::createAllMenus() const
 QCoro::Task<CreateRestApi::Outcome> NewMenuService::run(NewMenuService self, EntityType kind)
 {
     const CreateRestApi generator(self.m_application, self.m_progress);
-    auto generating = generator.createMenusFrom(self.m_rows, kind, {self.m_createPostPaths, self.m_createProgramPaths});
+    auto generating = generator.createMenusFrom(self.m_rows, kind);
     CreateRestApi::Outcome outcome = co_await std::move(generating);
     co_return outcome;
 }

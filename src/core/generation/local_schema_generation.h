@@ -37,17 +37,9 @@ public:
     // application's type names no back-end kind.
     [[nodiscard]] QCoro::Task<CreateRestApi::Outcome> createAllMenus() const;
 
-    // The optional passes among the rules (post paths after the select lists, program paths
-    // last), inside the run's transaction. Both are off unless switched on here; nothing in the
-    // app switches them on.
-    void setCreatePostPaths(bool on) { m_createPostPaths = on; }
-    void setCreateProgramPaths(bool on) { m_createProgramPaths = on; }
-
 private:
     static QCoro::Task<CreateRestApi::Outcome> run(NewMenuService self, EntityType kind);
 
-    bool m_createPostPaths = false;
-    bool m_createProgramPaths = false;
     ZandoroApplication m_application;
     std::vector<Value> m_rows;
     GenerationProgress::Sink m_progress;

@@ -352,16 +352,6 @@ QString mapText(const std::shared_ptr<Value> &map)
     return value::dump(*map);
 }
 
-Batch menuPathInsert(const MenuPath::PathList &paths)
-{
-    Batch batch{insertText("menu_path", menuPathColumns(), paths.size()), {}};
-    batch.params.reserve(static_cast<size_t>(paths.size() * menuPathColumns().size()));
-    ParamList out{batch.params};
-    for (const auto &path : paths)
-        writePathRow(out, *path);
-    return batch;
-}
-
 Batch formFieldInsert(const MenuPath::FieldList &fields)
 {
     Batch batch{insertText("menu_form_field", formFieldColumns(), fields.size()), {}};

@@ -26,10 +26,8 @@ struct Batch {
 [[nodiscard]] const QStringList &menuPathColumns();
 [[nodiscard]] const QStringList &formFieldColumns();
 
-// The insert of one batch of paths or fields. Missing values are stored as the text "null",
-// field flags as "true"/"false", path flags as 1/0, the input kind in its qualified form and
-// select maps as JSON objects.
-[[nodiscard]] Batch menuPathInsert(const MenuPath::PathList &paths);
+// The insert of one batch of fields. Missing values are stored as the text "null", field flags as
+// "true"/"false", the input kind in its qualified form and select maps as JSON objects.
 [[nodiscard]] Batch formFieldInsert(const MenuPath::FieldList &fields);
 // The map as JSON text; "{}" for an absent or empty map. (The loose "{a: A, b: B}" form is not
 // written: its reader keeps the blanks after ":" and ",", so keys and values would come back

@@ -44,7 +44,6 @@ public:
     // is the last input path of its address, else the application's first stored path of it;
     // a child without template is skipped.
     [[nodiscard]] MenuPath::PathList addDefinedParentMenu(const MenuPath::PathList &paths);
-    [[nodiscard]] const QStringList &definedChildCodes() const { return m_codes; }
 
 private:
     QString m_applicationCode;

@@ -65,7 +65,6 @@ public:
     [[nodiscard]] bool passwordHidden() const { return m_passwordHidden; }
     // Whether the reveal toggle may show the field: not while it holds a stored password.
     [[nodiscard]] bool canRevealPassword() const { return !m_passwordFromStore; }
-    [[nodiscard]] bool passwordFromStore() const { return m_passwordFromStore; }
     // The reveal toggle; does nothing while the field holds a stored password.
     void togglePasswordHidden();
     // The user starts changing the password field. A stored password is emptied first, so what

@@ -74,7 +74,6 @@ public:
 
     void setInstance(std::shared_ptr<AppInstance> instance) { m_instance = std::move(instance); }
     [[nodiscard]] const std::shared_ptr<AppInstance> &instance() const { return m_instance; }
-    [[nodiscard]] const QString &loginErrorText() const { return m_loginError; }
 
     // One press of "Sign in".
     QCoro::Task<void> press();

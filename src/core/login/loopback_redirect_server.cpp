@@ -100,7 +100,6 @@ bool LoopbackRedirectServer::listen(quint16 port, std::optional<LoopbackTls> tls
 {
     const bool waiting = m_waiting;
     m_listener.reset();
-    m_isTls = tls.has_value();
     m_error.clear();
     // A port the system picks may be free on 127.0.0.1 and taken on ::1: it is picked again.
     const int attempts = bothLoopbacks && port == 0 ? kPortAttempts : 1;

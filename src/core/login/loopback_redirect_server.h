@@ -62,12 +62,10 @@ public:
     bool listen(quint16 port, std::optional<LoopbackTls> tls = std::nullopt, bool bothLoopbacks = false);
     [[nodiscard]] bool isListening() const { return m_listener != nullptr; }
     [[nodiscard]] quint16 port() const { return m_listener ? m_listener->port() : 0; }
-    [[nodiscard]] bool isTls() const { return m_isTls; }
     [[nodiscard]] QString errorString() const { return m_error; }
 
     // The path the redirect arrives on ("/auth"; an empty path is "/"). Other paths get 404.
     void setRedirectPath(const QString &path);
-    [[nodiscard]] QString redirectPath() const { return m_redirectPath; }
 
     // Waits for the redirect and answers its query parameters. accept decides over a redirect's
     // parameters: no refusal takes it (the browser gets the completion page), a refusal refuses it
@@ -100,7 +98,6 @@ private:
     void finish(Outcome outcome, QString message = {}, RedirectParameters parameters = {});
 
     std::unique_ptr<LoopbackListener> m_listener;
-    bool m_isTls = false;
     QString m_redirectPath = QStringLiteral("/auth");
     QString m_error;
     Judge m_judge;

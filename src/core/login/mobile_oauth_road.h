@@ -39,7 +39,6 @@ public:
     QCoro::Task<std::shared_ptr<OAuth2Client>> onPageFinished(QUrl url);
 
     [[nodiscard]] std::shared_ptr<OAuth2Client> client() const { return m_client; }
-    [[nodiscard]] const QUrl &responseUrl() const { return m_responseUrl; }
     [[nodiscard]] const QString &lastError() const { return m_lastError; }
 
 private:

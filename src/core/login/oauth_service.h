@@ -46,7 +46,6 @@ public:
     QCoro::Task<OAuth2Credentials> handleAuthorizationResponse(RedirectParameters parameters, RestClient *http = nullptr);
 
     [[nodiscard]] Stage stage() const { return m_stage; }
-    [[nodiscard]] const QString &codeVerifier() const { return m_codeVerifier; }
     [[nodiscard]] const OAuth2Endpoint &tokenEndpoint() const { return m_tokenEndpoint; }
 
     // Refusal text for an answer whose state is not the one sent (empty when it is).
@@ -94,7 +93,6 @@ public:
     // The redirect's query parameters once a sign-in succeeded ("realmId" of QuickBooks among them).
     [[nodiscard]] const Value &responseParameters() const { return m_responseParameters; }
     [[nodiscard]] const QUrl &authorizationUrl() const { return m_authorizationUrl; }
-    [[nodiscard]] const QString &stateText() const { return m_state; }
 
     // The state for a redirect server's port: "redirect_url=http://127.0.0.1:<port>/auth" ("localhost"
     // for Salesforce and QuickBooks), then "&nonce=" and the sign-in's nonce.

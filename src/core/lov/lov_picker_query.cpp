@@ -18,6 +18,7 @@
 #include "core/net/path_params.h"
 #include "core/net/query_dialects.h"
 #include "core/net/rest_result.h"
+#include "core/net/search_paging.h"
 #include "core/session/session_state.h"
 #include "core/shell/common_utils_colors.h"
 
@@ -46,23 +47,6 @@ Conditions conditionsFromBoxes(const QStringList &names, const QHash<QString, QS
 }
 namespace {
 
-bool isOData(std::optional<EntityType> kind)
-{
-    return kind == EntityType::msDynamics || kind == EntityType::msDynamicsBusiness || kind == EntityType::sapHana ||
-           kind == EntityType::sapHanaCloud || kind == EntityType::sapHanaCloudSimilar;
-}
-
-// "&" between parameters, nothing after an address that already ends in "?" or "&", "?" to start
-// the query of an address that has none.
-QString joiner(const QString &address)
-{
-    if (!address.contains(QLatin1Char('?')))
-        return QStringLiteral("?");
-    if (address.endsWith(QLatin1Char('?')) || address.endsWith(QLatin1Char('&')))
-        return {};
-    return QStringLiteral("&");
-}
-
 std::optional<QString> joinedSpec(const Value &row, const QString &spec)
 {
     const auto separator = shell::getSeparator(spec);
@@ -88,23 +72,7 @@ std::optional<QString> joinedSpec(const Value &row, const QString &spec)
 
 QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex)
 {
-    const QString size = QString::number(pageSize);
-    const QString offset = QString::number(pageSize * std::max(pageIndex, 0));
-    const bool hasQuery = address.contains(QLatin1Char('?'));
-    if (kind == EntityType::serviceNow)
-        return address + joiner(address) + QStringLiteral("sysparm_limit=") + size + QStringLiteral("&sysparm_offset=") +
-               offset;
-    if (kind == EntityType::salesForce)
-        return address + (hasQuery ? QStringLiteral("+LIMIT ") : QStringLiteral("?LIMIT ")) + size +
-               QStringLiteral("+OFFSET ") + offset;
-    if (kind == EntityType::quickBooks)
-        return address + (hasQuery ? QStringLiteral("+MAXRESULTS+") : QStringLiteral("?MAXRESULTS+")) + size +
-               QStringLiteral("+STARTPOSITION+") + offset;
-    if (isOData(kind))
-        return address + joiner(address) + QStringLiteral("$top=") + size + QStringLiteral("&$skip=") + offset;
-    if (address.endsWith(QLatin1Char(';')))
-        address.chop(1);
-    return address + joiner(address) + QStringLiteral("limit=") + size + QStringLiteral("&offset=") + offset;
+    return SearchPaging::listPageAddress(kind, std::move(address), pageSize, pageSize * std::max(pageIndex, 0));
 }
 
 QString withConditions(std::optional<EntityType> kind, const QString &address,

@@ -35,9 +35,8 @@ using Conditions = std::vector<SearchCriteria>;
 [[nodiscard]] Conditions conditionsFromBoxes(const QStringList &names, const QHash<QString, QString> &values,
                                              const QHash<QString, QString> &conditions);
 
-// The paging text appended to a back end's list address for a page, in the dialect of its kind.
-// Parameters are joined with "&" unless the address already ends in "?" or "&"; an Oracle-style
-// address loses one trailing ";" first. Answers the whole address.
+// The list address of page `pageIndex` (20 rows from row 20 x the index), paged as a search pages
+// its kind (SearchPaging::listPageAddress). Answers the whole address.
 [[nodiscard]] QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex);
 
 // The conditions in the query dialect of the kind, as a search writes them (SearchDialects), with

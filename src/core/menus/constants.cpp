@@ -1,6 +1,5 @@
 #include "core/menus/constants.h"
 
-#include "core/db/local_schema.h"
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/search_navigation.h"
 #include "core/shell/shell_services.h"
@@ -57,12 +56,6 @@ QList<ButtonDetails> rows(const QList<ButtonDetails> &list, qsizetype first, qsi
 }
 
 } // namespace
-
-const QStringList &allTableNames()
-{
-    // One list for the table names and the factory reset that drops them.
-    return LocalSchema::recreatedTableNames();
-}
 
 const QList<ButtonDetails> &scmButtons()
 {

@@ -9,10 +9,6 @@
 // The fixed tables of the system. Each is made on first use and never changes.
 namespace constants {
 
-// The configuration tables dropped, in this order, when the local database is re-created.
-// Local business tables (pos_product, the business-test tables, ...) are not among them.
-[[nodiscard]] const QStringList &allTableNames();
-
 // The buttons of the constant dashboards (one list per tab) and of the admin list.
 [[nodiscard]] const QList<ButtonDetails> &scmButtons();
 [[nodiscard]] const QList<ButtonDetails> &finButtons();

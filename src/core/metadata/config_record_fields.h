@@ -80,17 +80,6 @@ ConfigField<R> enumField(const char *column, const char *key)
     return field;
 }
 
-// The value under the first of the two keys that the map holds, in the field's key order.
-template <typename R>
-const Value *firstPresent(const Value &map, const ConfigField<R> &field)
-{
-    const char *first = field.columnKeyFirst ? field.column : field.key;
-    const char *second = field.columnKeyFirst ? field.key : field.column;
-    if (const Value *v = value::find(map, first))
-        return v;
-    return value::find(map, second);
-}
-
 [[nodiscard]] std::optional<qint64> integerOf(const Value *value);
 [[nodiscard]] bool isTrueValue(const Value &value);
 

@@ -183,15 +183,6 @@ std::optional<std::vector<Value>> MenuPathRepository::findRows(const MenuPathQue
     return DbConnection::instance().runSQL(statement.sql, statement.params);
 }
 
-void MenuPathRepository::deleteOfKind(Database &db, EntityType kind)
-{
-    const SqlParams kindTexts{Value(toValue(kind).toStdString()), Value(toFullText(kind).toStdString())};
-    db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
-            "(SELECT id FROM menu_path WHERE type = ?1 OR type = ?2)",
-            kindTexts);
-    db.exec("DELETE FROM menu_path WHERE type = ?1 OR type = ?2", kindTexts);
-}
-
 std::optional<std::vector<MenuFormField>> MenuPathRepository::getMenuFields(std::optional<qint64> menuPathId)
 {
     return LocalDataRepository::getMenuFields<MenuFormField>(menuPathId);

@@ -37,9 +37,6 @@ public:
     // The rows the query asks for, as stored, for readers that decode them their own way; absent
     // after a failure.
     [[nodiscard]] static std::optional<std::vector<Value>> findRows(const MenuPathQuery &query);
-    // Deletes the menu paths of the kind (named in either text form) and their form fields, on
-    // the caller's connection and inside its transaction.
-    static void deleteOfKind(Database &db, EntityType kind);
     // Deletes the menu paths of one application and their form fields: the paths of the kind (in
     // either text form of it) whose application code is the given one, in any letter case (without
     // a code: the kind's paths that have none). Paths of other applications stay. Runs on `db` as

@@ -18,10 +18,6 @@ namespace record_reads {
 [[nodiscard]] const Value *at(const Value &map, std::string_view key);
 // getInt of the value when it is numeric.
 [[nodiscard]] std::optional<qint64> numericInt(const Value *v);
-[[nodiscard]] inline std::optional<qint64> intAt(const Value &map, std::string_view key)
-{
-    return numericInt(at(map, key));
-}
 using record::textOrNull;
 
 [[nodiscard]] inline Value optionalText(const std::optional<QString> &text)

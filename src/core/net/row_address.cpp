@@ -6,6 +6,8 @@
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/session/host_address.h"
+#include "core/session/session_state.h"
+#include "core/foundation/string_extension.h"
 
 #include <QUrl>
 
@@ -25,6 +27,32 @@ std::optional<QString> rowText(const Value &object, std::string_view key)
 bool isDynamics(const EntityDefinition &definition)
 {
     return backend::profile(definition.entityType).family == backend::Family::dynamics;
+}
+
+QString linkText(const Value *v)
+{
+    return v && !v->is_null() ? value::toQString(*v) : QString();
+}
+
+// The Salesforce record address: the attribute "url" already starts with the REST root
+// ("/services/data/..."), so the host is used up to that root; a host without it is used whole.
+QString salesForceLink(const QString &hostName, const QString &attributeUrl)
+{
+    static const QString root = QStringLiteral("/services/data");
+    QString host = hostName;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    if (host.endsWith(root, Qt::CaseInsensitive) && attributeUrl.startsWith(root, Qt::CaseInsensitive))
+        host.chop(root.size());
+    return host + attributeUrl;
+}
+
+// The instance's host as every address names it: a port held apart from the host name stays.
+QString rowHostOf(const AppInstance *instance, const EntityDefinition &definition)
+{
+    if (!instance)
+        return {};
+    return session::getHostDetails(definition.entityType.value_or(EntityType::Others), instance).value_or(QString());
 }
 
 } // namespace
@@ -114,6 +142,61 @@ bool namesOneEntity(const QString &address)
     const QString last = path.section(QLatin1Char('/'), -1);
     const qsizetype open = last.indexOf(QLatin1Char('('));
     return open > 0 && last.endsWith(QLatin1Char(')')) && last.size() > open + 2;
+}
+
+QString recordLink(EntityDefinition *definition, const Value &row, const AppInstance *instance)
+{
+    if (!definition || !definition->entityType || !row.is_object())
+        return {};
+    switch (*definition->entityType) {
+    case EntityType::oracleCloud:
+    case EntityType::oracleCloudSimilar: {
+        const Value *link = value::find(row, "link");
+        if (link && link->is_array() && !link->empty())
+            return linkText(value::find(link->front(), "href"));
+        const Value *links = value::find(row, "links");
+        if (links && links->is_array() && !links->empty())
+            return linkText(value::find(links->front(), "href"));
+        return linkText(value::find(row, "href"));
+    }
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloud:
+    case EntityType::sapHanaCloudSimilar: {
+        // The row's own link (V2), its V4 id, else its keys: always on the instance's own host.
+        const std::shared_ptr<AppInstance> signedIn = instance ? nullptr : SessionState::getAppInstance(definition->entityType);
+        return of(row, *definition, instance ? instance : signedIn.get()).value_or(QString());
+    }
+    case EntityType::salesForce: {
+        const Value *attributes = value::find(row, "attributes");
+        if (!attributes || attributes->is_null())
+            return {};
+        const QString url = linkText(value::find(*attributes, "url"));
+        return salesForceLink(rowHostOf(instance, *definition), url);
+    }
+    case EntityType::msDynamics:
+    case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());
+    case EntityType::serviceNow: {
+        const std::optional<QString> key = net::getLinkForServiceNow(*definition, row);
+        if (!key)
+            return {};
+        const QString host = rowHostOf(instance, *definition);
+        const QString path = definition->entityPath.value_or(QString());
+        if (StringExtension::isNotNull(definition->pathPreFix.value_or(QString())))
+            return host + QLatin1Char('/') + *definition->pathPreFix + QLatin1Char('/') + path + QLatin1Char('/') + *key;
+        return host + QLatin1Char('/') + path + QLatin1Char('/') + *key;
+    }
+    default: return {};
+    }
+}
+
+
+QString ownErpForm(const QString &server, const QString &page, const QString &key)
+{
+    QString base = server;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/rest/") + page + QStringLiteral("/form/") +
+           QString::fromUtf8(QUrl::toPercentEncoding(key));
 }
 
 } // namespace RowAddress

@@ -49,4 +49,15 @@ namespace RowAddress {
 // or more.
 [[nodiscard]] bool namesOneEntity(const QString &address);
 
+// The address of the row's record a form opens, by the definition's kind: an Oracle row's own
+// "link"/"links"/"href"; an SAP row's whole address on the instance (without an instance, on the
+// kind's signed-in one), as `of` finds it; the Salesforce attribute "url" on the instance's host;
+// the Dynamics key link; a ServiceNow row's sys_id after the entity's path. Empty when the kind
+// keeps none in its rows (local tables, QuickBooks) or the row holds none.
+[[nodiscard]] QString recordLink(EntityDefinition *definition, const Value &row, const AppInstance *instance);
+
+// The own ERP server's form of one record: "<server>/rest/<page>/form/<key>", the key
+// percent-encoded so it stays one path segment.
+[[nodiscard]] QString ownErpForm(const QString &server, const QString &page, const QString &key);
+
 } // namespace RowAddress

@@ -38,6 +38,42 @@ QString pageAddress(std::optional<EntityType> kind, const QString &address, int 
     return base + marker + QString::number(qMax(offset, 0));
 }
 
+namespace {
+
+// "&" between parameters, nothing after an address that already ends in "?" or "&", "?" to start
+// the query of an address that has none.
+QString joiner(const QString &address)
+{
+    if (!address.contains(QLatin1Char('?')))
+        return QStringLiteral("?");
+    if (address.endsWith(QLatin1Char('?')) || address.endsWith(QLatin1Char('&')))
+        return {};
+    return QStringLiteral("&");
+}
+
+} // namespace
+
+QString listPageAddress(std::optional<EntityType> kind, QString address, int limit, int offset)
+{
+    const backend::Profile &profile = backend::profile(kind);
+    const QString size = QString::number(limit);
+    const QString position = QString::number(qMax(offset, 0));
+    const QString sizeName = QString::fromLatin1(profile.pageSizeParameter).trimmed();
+    const QString offsetName = QString::fromLatin1(profile.offsetParameter);
+    if (profile.pageSizeInQueryText) {
+        const QString start = address.contains(QLatin1Char('?')) ? QStringLiteral("+") : QStringLiteral("?");
+        // QuickBooks joins every word and number of its query with "+"; SOQL keeps a blank
+        // between a keyword and its number.
+        const QString gap = profile.positionFromOne ? QStringLiteral("+") : QStringLiteral(" ");
+        return address + start + sizeName + gap + size + QLatin1Char('+') + offsetName + gap + position;
+    }
+    // Oracle-style conditions ("?q=a=1;") may end in the ";" that joins them.
+    if (QLatin1String(profile.pageSizeParameter) == QLatin1String("limit") && address.endsWith(QLatin1Char(';')))
+        address.chop(1);
+    return address + joiner(address) + sizeName + QLatin1Char('=') + size + QLatin1Char('&') + offsetName +
+           QLatin1Char('=') + position;
+}
+
 std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString &address)
 {
     const QString marker = offsetMarker(kind);

@@ -26,6 +26,14 @@ inline constexpr int defaultLimit = 20;
 // when it has none), then the marker and the position. Whatever followed the marker is dropped.
 [[nodiscard]] QString pageAddress(std::optional<EntityType> kind, const QString &address, int limit, int offset);
 
+// A list address that carries no paging yet, with the kind's page-size and offset parameters
+// written after it (the list-of-values picker's pages): "?" or "&" and "<size>=<limit>&<offset>=<n>"
+// ("&" left out after an address ending in "?" or "&"); an address in the "limit" dialect loses
+// one trailing ";" that ended its conditions. Kinds that page inside their query text append to it
+// ("+" after a query, "?" without one): Salesforce "LIMIT <limit>+OFFSET <n>", QuickBooks
+// "MAXRESULTS+<limit>+STARTPOSITION+<n>".
+[[nodiscard]] QString listPageAddress(std::optional<EntityType> kind, QString address, int limit, int offset);
+
 // The row offset the address asks for (the digits after its last marker), or absent.
 [[nodiscard]] std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString &address);
 

@@ -13,7 +13,6 @@ public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Money() = default;
-    [[nodiscard]] static constexpr Money fromUnits(std::int64_t scaled) { return Money(scaled); }
 
     // The amount of a decimal text: optional blanks and sign, digits with an optional point and
     // an optional exponent ("12.5", "-.5", "1e3"); digits past the fourth decimal are rounded half

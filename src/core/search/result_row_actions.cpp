@@ -10,6 +10,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
 #include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/search/navigate_form_link.h"
 #include "core/search/post_form_builder.h"
 #include "core/search/result_row_menu.h"
@@ -269,22 +270,13 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> choose(ResultRowSettings settings, 
     default: co_return std::shared_ptr<FormHeaderBloc>();
     }
     if (ResultRowMenu::opensThroughFormRoad(settings.definition.get())) {
-        const QString link = ResultRowMenu::rowLink(settings.definition.get(), row, settings.instance.get());
+        const QString link = RowAddress::recordLink(settings.definition.get(), row, settings.instance.get());
         auto opening = openRow(settings, context, link, action, index, std::move(row), navigate);
         co_return co_await std::move(opening);
     }
     auto opening = openOwnErpRecord(settings, context, ResultRowMenu::ownErpKey(row));
     co_await std::move(opening);
     co_return std::shared_ptr<FormHeaderBloc>();
-}
-
-QString ownErpFormAddress(const QString &server, const QString &page, const QString &key)
-{
-    QString base = server;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/rest/") + page + QStringLiteral("/form/") +
-           QString::fromUtf8(QUrl::toPercentEncoding(key));
 }
 
 QCoro::Task<bool> openOwnErpRecord(ResultRowSettings settings, QObject *contextObject, std::optional<QString> key)
@@ -313,7 +305,7 @@ QCoro::Task<bool> openOwnErpRecord(ResultRowSettings settings, QObject *contextO
         co_return false;
     }
     NavigateFormLink link;
-    link.pathUrl = ownErpFormAddress(*server, settings.definition->entityPath.value_or(QString()), *key);
+    link.pathUrl = RowAddress::ownErpForm(*server, settings.definition->entityPath.value_or(QString()), *key);
     link.entityDefinition = settings.definition;
     link.context = context;
     link.menuPath = settings.menuPath;

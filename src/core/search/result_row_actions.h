@@ -61,8 +61,6 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> openRow(ResultRowSettings settings,
 // The own-ERP record of a row opened by its key (refused without one, or without the server
 // setting). Answers whether a form opened.
 QCoro::Task<bool> openOwnErpRecord(ResultRowSettings settings, QObject *context, std::optional<QString> key);
-// "<server>/rest/<page>/form/<key>" with the key percent-encoded.
-[[nodiscard]] QString ownErpFormAddress(const QString &server, const QString &page, const QString &key);
 
 // A menu_path row: the search screen of the first stored menu path matching it.
 QCoro::Task<void> navigateToMenu(QObject *context, Value row);

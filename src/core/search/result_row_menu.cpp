@@ -5,10 +5,6 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
-#include "core/net/entity_address.h"
-#include "core/net/row_address.h"
-#include "core/session/host_address.h"
-#include "core/session/session_state.h"
 
 namespace ResultRowMenu {
 namespace {
@@ -16,11 +12,6 @@ namespace {
 bool rowMenuIsLocal(const EntityDefinition *definition)
 {
     return definition && definition->entityType == EntityType::local;
-}
-
-QString rowMenuText(const Value *v)
-{
-    return v && !v->is_null() ? value::toQString(*v) : QString();
 }
 
 } // namespace
@@ -104,70 +95,6 @@ bool opensThroughFormRoad(const EntityDefinition *definition)
     case EntityType::salesForce:
     case EntityType::quickBooks: return true;
     default: return false;
-    }
-}
-
-QString salesForceLink(const QString &hostName, const QString &attributeUrl)
-{
-    static const QString root = QStringLiteral("/services/data");
-    QString host = hostName;
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    if (host.endsWith(root, Qt::CaseInsensitive) && attributeUrl.startsWith(root, Qt::CaseInsensitive))
-        host.chop(root.size());
-    return host + attributeUrl;
-}
-
-// The instance's host as every address names it: a port held apart from the host name stays.
-QString rowHostOf(const AppInstance *instance, const EntityDefinition &definition)
-{
-    if (!instance)
-        return {};
-    return session::getHostDetails(definition.entityType.value_or(EntityType::Others), instance).value_or(QString());
-}
-
-QString rowLink(EntityDefinition *definition, const Value &row, const AppInstance *instance)
-{
-    if (!definition || !definition->entityType || !row.is_object())
-        return {};
-    switch (*definition->entityType) {
-    case EntityType::oracleCloud:
-    case EntityType::oracleCloudSimilar: {
-        const Value *link = value::find(row, "link");
-        if (link && link->is_array() && !link->empty())
-            return rowMenuText(value::find(link->front(), "href"));
-        const Value *links = value::find(row, "links");
-        if (links && links->is_array() && !links->empty())
-            return rowMenuText(value::find(links->front(), "href"));
-        return rowMenuText(value::find(row, "href"));
-    }
-    case EntityType::sapHana:
-    case EntityType::sapHanaCloud:
-    case EntityType::sapHanaCloudSimilar: {
-        // The row's own link (V2), its V4 id, else its keys: always on the instance's own host.
-        const std::shared_ptr<AppInstance> signedIn = instance ? nullptr : SessionState::getAppInstance(definition->entityType);
-        return RowAddress::of(row, *definition, instance ? instance : signedIn.get()).value_or(QString());
-    }
-    case EntityType::salesForce: {
-        const Value *attributes = value::find(row, "attributes");
-        if (!attributes || attributes->is_null())
-            return {};
-        const QString url = rowMenuText(value::find(*attributes, "url"));
-        return salesForceLink(rowHostOf(instance, *definition), url);
-    }
-    case EntityType::msDynamics:
-    case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());
-    case EntityType::serviceNow: {
-        const std::optional<QString> key = net::getLinkForServiceNow(*definition, row);
-        if (!key)
-            return {};
-        const QString host = rowHostOf(instance, *definition);
-        const QString path = definition->entityPath.value_or(QString());
-        if (StringExtension::isNotNull(definition->pathPreFix.value_or(QString())))
-            return host + QLatin1Char('/') + *definition->pathPreFix + QLatin1Char('/') + path + QLatin1Char('/') + *key;
-        return host + QLatin1Char('/') + path + QLatin1Char('/') + *key;
-    }
-    default: return {};
     }
 }
 

@@ -51,16 +51,6 @@ struct Rights {
 // and local tables); other kinds open an own-ERP record by its key.
 [[nodiscard]] bool opensThroughFormRoad(const EntityDefinition *definition);
 
-// The address of the row's record, resolved by the definition's kind; empty when the kind keeps
-// none in its rows (local tables, QuickBooks) or the row holds none. An SAP row's address is its
-// own whole address on the instance (without an instance, on the kind's signed-in one):
-// RowAddress::of.
-[[nodiscard]] QString rowLink(EntityDefinition *definition, const Value &row, const AppInstance *instance);
-
-// The Salesforce record address: the attribute "url" already starts with the REST root
-// ("/services/data/..."), so the host is used up to that root; a host without it is used whole.
-[[nodiscard]] QString salesForceLink(const QString &hostName, const QString &attributeUrl);
-
 // The key an own-ERP record is opened by: the row's "id" (any letter case), else the first
 // field ending in "id"/"Id"; absent when the row has none or its value is empty.
 [[nodiscard]] std::optional<QString> ownErpKey(const Value &row);

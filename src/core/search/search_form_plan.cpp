@@ -16,7 +16,6 @@
 #include "core/net/entity_address.h"
 
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcSearchFormLists, "pontum.search.form")
 
@@ -211,18 +210,8 @@ std::optional<QString> deferredListAddress(const MenuFormField &field, const App
     const QString path = field.lovHrefPath.value_or(QString()).trimmed();
     if (path.isEmpty())
         return std::nullopt;
-    std::optional<QString> address = net::getEntitySearchUrl(instance, definition, path);
-    if (!address)
-        return std::nullopt;
-    const std::optional<EntityType> kind = definition ? definition->entityType : std::nullopt;
-    if (kind != EntityType::salesForce && kind != EntityType::quickBooks)
-        return address;
-    static const QRegularExpression plainName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
-    if (!plainName.match(path).hasMatch())
-        return std::nullopt;
-    return *address + (kind == EntityType::salesForce ? QStringLiteral("?q=SELECT+FIELDS(ALL)+from+")
-                                                      : QStringLiteral("?q=SELECT+*+from+")) +
-           path;
+    // A query-language kind selects every field of the named object: net::getLovSearchUrl.
+    return net::getLovSearchUrl(instance, definition, path);
 }
 
 QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,

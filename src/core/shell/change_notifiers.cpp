@@ -24,18 +24,9 @@ void ChangeNotifiers::setNoOfWindows(int value)
     Q_EMIT noOfWindowsChanged(value);
 }
 
-void ChangeNotifiers::setCompletePercentage(double value)
-{
-    if (value == m_completePercentage)
-        return;
-    m_completePercentage = value;
-    Q_EMIT completePercentageChanged(value);
-}
-
 void ChangeNotifiers::resetValues()
 {
     m_formMessage.clear();
     m_setStateSelectFields.clear();
     m_noOfWindows = 0;
-    m_completePercentage = 0.0;
 }

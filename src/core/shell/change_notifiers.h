@@ -14,14 +14,10 @@ public:
     [[nodiscard]] const QString &formMessage() const { return m_formMessage; }
     void setFormMessage(const QString &value);
     // Set to the current time's text when dependent select lists must refresh.
-    [[nodiscard]] const QString &setStateSelectFields() const { return m_setStateSelectFields; }
     void setSetStateSelectFields(const QString &value);
     // Number of forms pinned to the window dock; also the first part of dock keys.
     [[nodiscard]] int noOfWindows() const { return m_noOfWindows; }
     void setNoOfWindows(int value);
-    // Completion of a long task; nothing sets it yet, so progress views show 0.
-    [[nodiscard]] double completePercentage() const { return m_completePercentage; }
-    void setCompletePercentage(double value);
 
     // Back to the start values without signals (tests).
     void resetValues();
@@ -30,11 +26,9 @@ Q_SIGNALS:
     void formMessageChanged(const QString &value);
     void setStateSelectFieldsChanged(const QString &value);
     void noOfWindowsChanged(int value);
-    void completePercentageChanged(double value);
 
 private:
     QString m_formMessage;
     QString m_setStateSelectFields;
     int m_noOfWindows = 0;
-    double m_completePercentage = 0.0;
 };

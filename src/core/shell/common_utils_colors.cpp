@@ -53,14 +53,6 @@ ChartSeriesColor getChartColor(int n)
     return {lighter, lighter, lighter};
 }
 
-double getPrintTextHeight(const QString &text, bool isFullText)
-{
-    const double unit = isFullText ? 100 : 16;
-    const double length = static_cast<double>(text.size());
-    const double lines = length > 2 * unit ? std::ceil(length / unit) : 2;
-    return std::clamp(unit * lines, 24.0, 200.0);
-}
-
 std::optional<QString> getSeparator(const std::optional<QString> &text)
 {
     if (!text)

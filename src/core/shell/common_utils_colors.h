@@ -24,10 +24,6 @@ struct ChartSeriesColor {
 // shades (main, darker and lighter are then all the lighter companion).
 [[nodiscard]] ChartSeriesColor getChartColor(int n);
 
-// Height of a printed text cell: lines of 16 characters (100 for full text), at least two lines,
-// kept between 24 and 200.
-[[nodiscard]] double getPrintTextHeight(const QString &text, bool isFullText = false);
-
 // The first of "|", ".", "-", "_", "&" that the text holds, in that order of preference.
 [[nodiscard]] std::optional<QString> getSeparator(const std::optional<QString> &text);
 

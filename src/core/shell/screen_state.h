@@ -46,8 +46,10 @@ struct ScreenState {
     int pinSequence = 0; // last number a dock key was given; only ever grows
     QList<std::pair<QString, QPointer<QObject>>> mainTabs;  // tab name -> page, in tab order
     Value sessionLog = Value::object(); // key text -> message, insertion order kept
+    // The application's start ran (ErrorHandler::runApp): it runs once in a process.
+    bool appStarted = false;
 
-    // The four change notifiers that screens listen to.
+    // The change notifiers that screens listen to.
     std::unique_ptr<ChangeNotifiers> notifiers;
 
     // The screen state of the run, made on first use.

@@ -32,7 +32,6 @@ public:
     // Why the last load failed; empty when it did not.
     [[nodiscard]] QString failure() const { return m_failure; }
     [[nodiscard]] QList<GenericChart *> charts() const;
-    [[nodiscard]] const std::vector<ChartHeaderWithData> &loadedCharts() const { return m_loaded; }
 
     // Where a failed hide is told (tests record it); the default shows a message dialog.
     using FailureNotice = std::function<void(QWidget *context, const QString &message)>;

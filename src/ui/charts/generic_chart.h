@@ -46,10 +46,8 @@ public:
     [[nodiscard]] static QString pageTitle(const ChartHeader &header);
 
     [[nodiscard]] double chartWidth() const { return m_chartWidth; }
-    [[nodiscard]] double chartHeight() const { return m_chartHeight; }
     [[nodiscard]] ChartView *view() const { return m_view; }
     [[nodiscard]] const ChartHeader &chartHeader() const { return m_options.chartHeader; }
-    [[nodiscard]] QMenu *actionsMenu() const { return m_menu; }
 
     // Reads the fields again and draws the chart again from the same records.
     void refresh();

@@ -193,10 +193,3 @@ MessageForModule::MessageForModule(std::shared_ptr<AppInstance> instance, std::o
     }
 }
 
-int MessageForModule::tileCount() const
-{
-    int count = 0;
-    for (const auto *tile : findChildren<GenericMessage *>())
-        count += tile->isVisibleTo(this) ? 1 : 0;
-    return count;
-}

@@ -59,5 +59,4 @@ class MessageForModule : public QWidget {
 public:
     MessageForModule(std::shared_ptr<AppInstance> instance, std::optional<ModuleGroupType> groupType, double width,
                      QWidget *parent = nullptr);
-    [[nodiscard]] int tileCount() const;
 };

@@ -45,8 +45,6 @@ public:
     explicit PrimaryNavigationElement(PrimaryNavigationOptions options, QWidget *parent = nullptr);
 
     [[nodiscard]] const PrimaryNavigationOptions &options() const { return m_options; }
-    [[nodiscard]] EntityType effectiveEntityType() const { return m_entityType; }
-    [[nodiscard]] bool isDispatching() const { return m_dispatcher.isRunning(); }
 
     // A tap on the box (the menu's choice for a box with menu).
     QCoro::Task<> boxTap(std::optional<ButtonActionType> buttonActionType = ButtonActionType::search);

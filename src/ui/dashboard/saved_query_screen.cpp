@@ -1,20 +1,17 @@
 #include "ui/dashboard/saved_query_screen.h"
 
-#include "core/dashboard/dashboard_icons.h"
 #include "core/dashboard/menu_tap.h"
 #include "core/dashboard/saved_queries.h"
 #include "core/foundation/task.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
-#include "core/shell/shell_services.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/small_widgets.h"
 #include "ui/kit/material_icon.h"
-#include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/window_dock.h"
 
 #include <QHBoxLayout>
@@ -217,23 +214,3 @@ QWidget *SavedSearchResultScreen::makePage(const PageRequest &request)
     return new SavedSearchResultScreen(std::move(*query), {.isFullPage = request.data.value("isFullPage", true)});
 }
 
-QWidget *savedQueryTile(const SavedSearchResult &query)
-{
-    NavigationListTile::Options tile;
-    tile.label = query.savedResultName;
-    tile.icon = DashboardIcons::iconOr(query.icon, QString());
-    tile.uriPath = QStringLiteral("saved_search_result");
-    tile.entityType = EntityType::local;
-    tile.isCloud = false;
-    tile.simpleTap = true;
-    const qint64 id = query.id.value_or(0);
-    const QString name = query.savedResultName.value_or(QString());
-    tile.onTap = [id, name](QObject *context, std::optional<NavigationTapValues>) -> QCoro::Task<> {
-        if (auto *navigation = ShellServices::navigation())
-            navigation->push(context, {.page = DashboardPages::savedSearchResult,
-                                       .title = name,
-                                       .data = Value{{"savedSearchResultId", id}, {"isFullPage", true}}});
-        co_return;
-    };
-    return new NavigationListTile(std::move(tile));
-}

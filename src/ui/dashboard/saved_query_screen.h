@@ -59,5 +59,3 @@ private:
     QToolButton *m_next = nullptr;
 };
 
-// The list row of a saved query: a tap opens it on a page of its own.
-[[nodiscard]] QWidget *savedQueryTile(const SavedSearchResult &query);

@@ -54,11 +54,6 @@ DeferredSelectInput::DeferredSelectInput(Setup setup, QWidget *parent)
     m_input->installEventFilter(this);
 }
 
-void DeferredSelectInput::addTrailing(QWidget *w)
-{
-    static_cast<QHBoxLayout *>(layout())->addWidget(w);
-}
-
 QCoro::Task<> DeferredSelectInput::lookUp()
 {
     const int generation = ++m_generation;

@@ -42,8 +42,6 @@ public:
     QCoro::Task<> lookUp();
     // Chooses suggestion i (as a click on it does).
     void choose(std::size_t i);
-    // Adds a widget (the list-of-values button) at the input's end.
-    void addTrailing(QWidget *w);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

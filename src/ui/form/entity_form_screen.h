@@ -33,7 +33,6 @@ public:
     static void install();
 
     [[nodiscard]] FormScreenController &controller() const { return *m_controller; }
-    [[nodiscard]] QList<FormTabView *> tabViews() const { return m_tabViews; }
     // The page that holds the screen's content (notices attach to it).
     [[nodiscard]] Page *page() const { return m_page; }
 

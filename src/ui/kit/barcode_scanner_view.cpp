@@ -62,7 +62,7 @@ void CameraView::startLiveFeed()
     if (!m_feed)
         return;
     QPointer<CameraView> self(this);
-    m_live = m_feed->start(m_cameraIndex, [self](const QImage &frame) {
+    m_feed->start(m_cameraIndex, [self](const QImage &frame) {
         if (self)
             self->processCameraImage(frame);
     });
@@ -72,7 +72,6 @@ void CameraView::stopLiveFeed()
 {
     if (m_feed)
         m_feed->stop();
-    m_live = false;
 }
 
 void CameraView::processCameraImage(const QImage &frame)

@@ -44,8 +44,6 @@ public:
 
     void setOverlay(std::optional<BarcodeDetectorPainter> overlay);
     [[nodiscard]] int cameraIndex() const { return m_cameraIndex; }
-    [[nodiscard]] bool isLive() const { return m_live; }
-    [[nodiscard]] QImage lastFrame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,7 +57,6 @@ private:
     QList<CameraDescription> m_cameras;
     ImageReceiver m_onImage;
     int m_cameraIndex = 0;
-    bool m_live = false;
     QImage m_frame;
     std::optional<BarcodeDetectorPainter> m_overlay;
 };

@@ -42,7 +42,6 @@ public:
     // The panel is centred and kept within the host; the overlay takes ownership.
     void setPanel(QWidget *panel);
     [[nodiscard]] QWidget *panel() const { return m_panel; }
-    [[nodiscard]] bool isBarrierDismissible() const { return m_dismissible; }
 
     // Closes this dialog (only this one) with value; later calls do nothing.
     void finish(const QVariant &value = {});

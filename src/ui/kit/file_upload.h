@@ -43,7 +43,6 @@ public:
     [[nodiscard]] static double buttonWidth(const QString &browseLabel, const QString &uploadLabel, QSizeF screen);
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
-    [[nodiscard]] QPushButton *browseButton() const { return m_browse; }
     [[nodiscard]] QPushButton *uploadButton() const { return m_upload; }
     [[nodiscard]] const std::optional<FileDetails> &selectedFile() const { return m_selected; }
     [[nodiscard]] bool isUploading() const { return m_uploading; }

@@ -27,7 +27,6 @@ public:
     static QCoro::Task<std::optional<FileDetails>> choose(QObject *context, QString folderPath);
 
     [[nodiscard]] const FolderBrowsing::History &history() const { return m_history; }
-    [[nodiscard]] const QStringList &folderPaths() const { return m_folderPaths; }
     [[nodiscard]] const QList<FileDetails> &entries() const { return m_entries; }
     [[nodiscard]] bool showsEmpty() const;
 

@@ -85,7 +85,6 @@ public:
     GanttChart(std::vector<Value> rows, ZanDataTableOptions options, QWidget *parent = nullptr);
     [[nodiscard]] ZanDataTable *dataPart() const { return m_data; }
     [[nodiscard]] GanttBarsModel *bars() const { return m_bars; }
-    [[nodiscard]] QTableView *calendarPart() const { return m_calendar; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -36,7 +36,6 @@ class SimpleBadge : public QWidget {
     Q_OBJECT
 public:
     SimpleBadge(QWidget *child, const QColor &color, QWidget *badgeContent, QWidget *parent = nullptr);
-    [[nodiscard]] QWidget *badge() const { return m_badge; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

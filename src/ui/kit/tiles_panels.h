@@ -40,7 +40,6 @@ class RoundedBox : public QFrame {
     Q_OBJECT
 public:
     explicit RoundedBox(RoundedBoxOptions options, QWidget *parent = nullptr);
-    [[nodiscard]] QColor tileColor() const { return m_color; }
     // A tap on the tile; a choice from the menu of a tile with menu.
     QCoro::Task<> tap();
     QCoro::Task<> choose(ButtonActionType choice);

@@ -21,12 +21,6 @@
 
 namespace {
 
-std::function<void(DesktopOauthLogin &)> &prepareHook()
-{
-    static std::function<void(DesktopOauthLogin &)> prepare;
-    return prepare;
-}
-
 QColor authHeaderColor()
 {
     return SettingsState::schemeColor(ColorSchemes::headerBg, QColor(0x0D, 0x3B, 0x53));
@@ -51,7 +45,7 @@ QWidget *centredColumn(QWidget *content)
 
 } // namespace
 
-AuthLogin::AuthLogin(std::shared_ptr<AppInstance> instance, QWidget *parent)
+AuthLogin::AuthLogin(std::shared_ptr<AppInstance> instance, const Prepare &prepare, QWidget *parent)
     : QWidget(parent), m_instance(std::move(instance)), m_login(new DesktopOauthLogin(m_instance, this))
 {
     setObjectName(QStringLiteral("authLoginBody"));
@@ -112,8 +106,8 @@ AuthLogin::AuthLogin(std::shared_ptr<AppInstance> instance, QWidget *parent)
 
     connect(m_button, &QPushButton::clicked, this, &AuthLogin::onPress);
     connect(m_login, &DesktopOauthLogin::stateChanged, this, &AuthLogin::render);
-    if (prepareHook())
-        prepareHook()(*m_login);
+    if (prepare)
+        prepare(*m_login);
     render(m_login->state());
     task::detach(m_login->startServer());
 }
@@ -122,11 +116,6 @@ AuthLogin::~AuthLogin()
 {
     disconnect(m_login, nullptr, this, nullptr);
     closeSheet();
-}
-
-void AuthLogin::setPrepareForTests(std::function<void(DesktopOauthLogin &)> prepare)
-{
-    prepareHook() = std::move(prepare);
 }
 
 void AuthLogin::render(const DesktopOauthLogin::State &state)
@@ -180,12 +169,12 @@ void AuthLogin::closeSheet()
         m_sheet->close();
 }
 
-void registerAuthLoginPage()
+PageRegistry::Factory registerAuthLoginPage(AuthLogin::Prepare prepare)
 {
-    PageRegistry::add(LoginButton::authLoginPage, [](const PageRequest &request) -> QWidget * {
+    return PageRegistry::add(LoginButton::authLoginPage, [prepare](const PageRequest &request) -> QWidget * {
         auto *page = new Page(new AppBar(QStringLiteral("Login"), authHeaderColor(),
                                          SettingsState::schemeColor(ColorSchemes::headerText, Qt::white)),
-                              new AuthLogin(request.instance));
+                              new AuthLogin(request.instance, prepare));
         page->setObjectName(LoginButton::authLoginPage);
         return page;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/login/desktop_oauth_login.h"
+#include "ui/shell/navigator.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,13 +26,13 @@ public:
         "WebLogin is not available on this platform. Click on below button to login using a browser");
     static inline const QString kSignedInText = QStringLiteral("You are logged in!");
 
-    explicit AuthLogin(std::shared_ptr<AppInstance> instance, QWidget *parent = nullptr);
+    // Adjusts the page's sign-in (port, browser, time limit) before its server starts.
+    using Prepare = std::function<void(DesktopOauthLogin &)>;
+
+    explicit AuthLogin(std::shared_ptr<AppInstance> instance, const Prepare &prepare = {}, QWidget *parent = nullptr);
     ~AuthLogin() override;
 
     [[nodiscard]] DesktopOauthLogin *login() const { return m_login; }
-
-    // Tests: adjusts each page's sign-in (port, browser, time limit) before its server starts.
-    static void setPrepareForTests(std::function<void(DesktopOauthLogin &)> prepare);
 
 private:
     void render(const DesktopOauthLogin::State &state);
@@ -49,5 +50,6 @@ private:
     QPointer<BottomSheet> m_sheet;
 };
 
-// Registers the page under LoginButton::authLoginPage.
-void registerAuthLoginPage();
+// Registers the page under LoginButton::authLoginPage, each page's sign-in adjusted by `prepare`
+// when one is given; answers the factory it replaced.
+PageRegistry::Factory registerAuthLoginPage(AuthLogin::Prepare prepare = {});

@@ -52,7 +52,6 @@ public:
     [[nodiscard]] QStringList menuEntries() const;
     [[nodiscard]] bool isSearching() const { return m_searching; }
     [[nodiscard]] Page *page() const { return m_page; }
-    [[nodiscard]] QComboBox *displayTypeChoice() const { return m_displayType; }
 
     // The bar's presses and the menu's entries (tests await them; the buttons detach them).
     QCoro::Task<> search();

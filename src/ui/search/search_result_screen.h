@@ -44,7 +44,6 @@ public:
 
     [[nodiscard]] std::shared_ptr<SearchResultService> currentPage() const { return m_service; }
     [[nodiscard]] SearchResultDisplayType displayType() const { return m_displayType; }
-    [[nodiscard]] bool isEditing() const { return m_editing; }
     [[nodiscard]] QWidget *view() const { return m_view; }
     [[nodiscard]] const ResultViews::RowSelection &selection() const { return m_selection; }
     [[nodiscard]] const std::shared_ptr<ResultEditSession> &editSession() const { return m_editSession; }

@@ -2,6 +2,7 @@
 
 #include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
+#include "core/shell/screen_state.h"
 #include "ui/shell/error_page.h"
 
 #include <QLabel>
@@ -61,7 +62,6 @@ QWidget *buildOrReplace(const std::function<QWidget *()> &make)
 
 namespace {
 
-bool g_ranApp = false;
 ErrorHandler *g_handler = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 QtMessageHandler g_previousMessageHandler = nullptr;
@@ -148,9 +148,10 @@ void ErrorHandler::guardedCallback(const ErrorDetails &details)
 
 void ErrorHandler::runApp(const std::function<void()> &startApp)
 {
-    if (g_ranApp)
+    bool &started = ScreenState::instance().appStarted;
+    if (started)
         return;
-    g_ranApp = true;
+    started = true;
     static bool listening = false; // once per process, even when tests start the app again
     if (!listening) {
         listening = true;
@@ -168,7 +169,7 @@ void ErrorHandler::runApp(const std::function<void()> &startApp)
 
 bool ErrorHandler::ranApp()
 {
-    return g_ranApp;
+    return ScreenState::instance().appStarted;
 }
 
 void ErrorHandler::reportError(const QString &error, const QStringList &stack)
@@ -179,11 +180,6 @@ void ErrorHandler::reportError(const QString &error, const QStringList &stack)
 void ErrorHandler::reportError(const QString &error, const QString &stackText)
 {
     ErrorCallback::report(ErrorDetails::fromText(error, stackText, QStringLiteral("error_handler")));
-}
-
-void ErrorHandler::resetForTests()
-{
-    g_ranApp = false;
 }
 
 PontumApplication::PontumApplication(int &argc, char **argv) : QApplication(argc, argv) {}

@@ -46,9 +46,6 @@ public:
     static void reportError(const QString &error, const QStringList &stack);
     static void reportError(const QString &error, const QString &stackText);
 
-    // Tests only: forget that the application was started.
-    static void resetForTests();
-
 private:
     void guardedCallback(const ErrorDetails &details);
 

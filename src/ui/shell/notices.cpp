@@ -42,11 +42,6 @@ QWidget *showProgressIndicator(bool flag)
     return new CircularProgress(SettingsState::schemeColor(ColorSchemes::headerBg), 15, Qt::white);
 }
 
-QWidget *showNoneStatus()
-{
-    return new ShowUnKnownStatus;
-}
-
 } // namespace uishell
 
 QWidget *bottomSheetContainer(const QColor &color, bool showLoading, const QString &text, bool hideCloseButton)

@@ -9,8 +9,6 @@
 namespace uishell {
 // An empty box unless flag holds; else a spinner (stroke 15, the scheme's header colour on white).
 [[nodiscard]] QWidget *showProgressIndicator(bool flag);
-// The view of a wait that has not started.
-[[nodiscard]] QWidget *showNoneStatus();
 } // namespace uishell
 
 // The content of a bottom sheet: 200 high in `color`, a spinner when loading, the text, and a

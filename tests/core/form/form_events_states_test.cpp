@@ -26,9 +26,9 @@ TEST(FormHeaderEvents, OnlyFetchGetAndReadAreEqualAcrossInstances)
         {"a Create and its copy", create, create, true},
         {"two separate Refresh", RefreshFormHeaderEvent{}, RefreshFormHeaderEvent{}, false},
         {"two separate Copy", CopyFormHeaderEvent{}, CopyFormHeaderEvent{}, false},
-        {"Update with one stamp", UpdateFormHeaderEvent{stamp}, UpdateFormHeaderEvent{stamp}, true},
-        {"Update without stamps", UpdateFormHeaderEvent{}, UpdateFormHeaderEvent{}, true},
-        {"Update with two stamps", UpdateFormHeaderEvent{stamp}, UpdateFormHeaderEvent{stamp.addMSecs(1)}, false},
+        {"Update with one stamp", UpdateFormHeaderEvent{SaveRoad::cloud, stamp}, UpdateFormHeaderEvent{SaveRoad::cloud, stamp}, true},
+        {"Update without stamps", UpdateFormHeaderEvent{SaveRoad::cloud}, UpdateFormHeaderEvent{SaveRoad::cloud}, true},
+        {"Update with two stamps", UpdateFormHeaderEvent{SaveRoad::cloud, stamp}, UpdateFormHeaderEvent{SaveRoad::cloud, stamp.addMSecs(1)}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

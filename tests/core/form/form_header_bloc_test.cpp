@@ -146,7 +146,7 @@ TEST_F(FormHeaderBlocTest, TheDocumentACallAnswersIsTheOneTheNextCallIsHanded)
 
     auto saved = FormHeader::path(QStringLiteral("orders"));
     service->save = [&] { return saved; };
-    run({UpdateFormHeaderEvent{std::nullopt, SaveRoad::cloud}, PrintFormHeaderEvent{}, UpdateEntityDefinitionFormHeaderEvent{}});
+    run({UpdateFormHeaderEvent{SaveRoad::cloud}, PrintFormHeaderEvent{}, UpdateEntityDefinitionFormHeaderEvent{}});
     EXPECT_EQ(service->given[QStringLiteral("save")], loaded);
     ASSERT_TRUE(service->event && std::holds_alternative<UpdateFormHeaderEvent>(*service->event));
     EXPECT_EQ(std::get<UpdateFormHeaderEvent>(*service->event).road, SaveRoad::cloud) << "the save is handed its event";
@@ -196,7 +196,7 @@ TEST_F(FormHeaderBlocTest, SaveRunsBothHooksOfTheModeBeforeTheSave)
         states.clear();
         service->calls.clear();
         service->document->formViewMode = c.mode;
-        run({UpdateFormHeaderEvent{}});
+        run({UpdateFormHeaderEvent{SaveRoad::cloud}});
         EXPECT_EQ(service->calls, c.calls);
         EXPECT_EQ(names(), (QStringList{"FormHeaderLoading", "FormHeaderUpdated"}));
         EXPECT_EQ(last<FormHeaderUpdated>().formHeader->status, FormHeaderStatus::updated);
@@ -251,7 +251,7 @@ TEST_F(FormHeaderBlocTest, ASaveThatIsRefusedOrFailsIsNeverReportedAsSaved)
         FormHeaderBloc controller(fresh, fresh->newDocument());
         std::vector<FormHeaderState> seen;
         QObject::connect(&controller, &FormHeaderBloc::stateChanged, [&](const FormHeaderState &s) { seen.push_back(s); });
-        controller.add(UpdateFormHeaderEvent{});
+        controller.add(UpdateFormHeaderEvent{SaveRoad::cloud});
         awaitTask(controller.settled());
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(stateName(seen.back()), QStringLiteral("FormHeaderError"));

@@ -129,7 +129,7 @@ TEST_F(FormScreenSaving, TheSaveRoadComesFromTheFormsOwnSession)
     service->document->entityDefinition->entityType = EntityType::local;
     FormScreenController &s = screen();
     EXPECT_EQ(s.session(), service->session()) << "the screen and its service share one session";
-    const auto roadOfLastSave = [this] {
+    const auto roadOfLastSave = [this]() -> std::optional<SaveRoad> {
         for (auto it = service->events.rbegin(); it != service->events.rend(); ++it)
             if (const auto *save = std::get_if<UpdateFormHeaderEvent>(&*it))
                 return save->road;

@@ -157,7 +157,7 @@ public:
             document = loaded->formHeader;
         co_return state;
     }
-    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(UpdateFormHeaderEvent event = {})
+    QCoro::Task<std::shared_ptr<FormHeader>> saveFormHeaderData(UpdateFormHeaderEvent event)
     {
         auto saving = service->saveFormHeaderData(document, std::move(event));
         document = co_await std::move(saving);

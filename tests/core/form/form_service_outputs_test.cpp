@@ -175,7 +175,7 @@ TEST_F(FormServiceOutputs, TheControllerRunsTheHooksAroundLoadAndSaveInOrder)
     menu.afterPatch = QStringLiteral("ap");
     FormHeaderBloc bloc(s->service, s->formHeader());
     bloc.add(FetchFormHeaderEvent{});
-    bloc.add(UpdateFormHeaderEvent{});
+    bloc.add(UpdateFormHeaderEvent{SaveRoad::cloud});
     awaitTask(bloc.settled());
     EXPECT_EQ(hookRuns, (QStringList{QStringLiteral("beforeGet:bg"), QStringLiteral("afterGet:ag"),
                                      QStringLiteral("beforePatch:bp"), QStringLiteral("afterPatch:ap")}));

@@ -2,6 +2,7 @@
 
 #include "core/connectors/connector_fakes.h"
 #include "core/connectors/http_error.h"
+#include "core/form/form_screen_save.h"
 #include "core/session/session_state.h"
 #include "support/printers.h"
 
@@ -29,15 +30,19 @@ TEST_F(FormServiceSave, SavesGoToTheLocalOrCloudHalfAndOtherKindsWriteNothing)
         const auto document = s->formHeader();
         auto saved = FormHeader::withEntity(QStringLiteral("orders"), document->entityDefinition);
         repo.answer = [&](const QString &, const std::shared_ptr<FormHeader> &) { return saved; };
-        const auto answered = awaitTask(s->saveFormHeaderData());
+        // The road the form's screen chooses for the document's kind on a form of its own session.
+        const SaveRoad road = FormScreenSave::chooseSaveRoad(*document, false, false);
         if (c.operation) {
+            const auto answered = awaitTask(s->saveFormHeaderData(UpdateFormHeaderEvent{road}));
             EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
             EXPECT_EQ(repo.lastCurrent, document) << "the repository saves the form's document";
             EXPECT_EQ(answered, saved);
             EXPECT_EQ(s->formHeader(), saved);
         } else {
+            // The screen hands such a save nothing: no event, so nothing is written.
+            EXPECT_EQ(road, SaveRoad::notSaved);
+            EXPECT_FALSE(FormScreenSave::prepareSave(*document, road, QDateTime::currentDateTime()));
             EXPECT_TRUE(repo.calls.isEmpty());
-            EXPECT_EQ(answered, document);
         }
     }
     repo.calls.clear();
@@ -65,7 +70,7 @@ TEST_F(FormServiceSave, TheRoadInTheSaveEventWinsOverTheDocumentsKind)
         SCOPED_TRACE(toValue(c.kind).toStdString());
         repo.calls.clear();
         auto s = service(c.kind, QStringLiteral("orders"));
-        const UpdateFormHeaderEvent save{QDateTime::currentDateTime(), c.road};
+        const UpdateFormHeaderEvent save{c.road, QDateTime::currentDateTime()};
         if (c.operation) {
             awaitTask(s->saveFormHeaderData(save));
             EXPECT_EQ(repo.calls, QStringList{QString::fromLatin1(c.operation)});
@@ -84,7 +89,7 @@ TEST_F(FormServiceSave, ADocumentWhoseLastChangeIsUnknownIsReadBeforeItIsSavedAg
     auto s = service(EntityType::oracleCloud, QStringLiteral("orders"));
     s->formHeader()->lastChangeOutcomeUnknown = true;
     try {
-        awaitTask(s->saveFormHeaderData());
+        awaitTask(s->saveFormHeaderData(UpdateFormHeaderEvent{SaveRoad::cloud}));
         ADD_FAILURE() << "a document of unknown state was sent again";
     } catch (const std::exception &e) {
         EXPECT_NE(std::string(e.what()).find("Reopen the record"), std::string::npos) << e.what();
@@ -173,7 +178,7 @@ TEST_F(FormServiceDelete, ACutDeleteLeavesTheRecordToBeReadAgainBeforeItIsSavedO
 
     (*open->formHeader()->changedData)["status"] = "EDITED";
     try {
-        (void)awaitTask(open->saveFormHeaderData());
+        (void)awaitTask(open->saveFormHeaderData(UpdateFormHeaderEvent{SaveRoad::cloud}));
         ADD_FAILURE() << "the open form saved on the version read before the delete";
     } catch (const std::exception &e) {
         EXPECT_NE(std::string(e.what()).find("Reopen the record"), std::string::npos) << e.what();

@@ -1,4 +1,5 @@
 #include "core/db/db_fixture.h"
+#include "core/db/local_schema.h"
 #include "core/menus/constants.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -29,7 +30,7 @@ QStringList labelsOf(const QList<ButtonDetails> &buttons)
 
 TEST(Constants, TablesDroppedOnReCreationInOrder)
 {
-    const QStringList &names = constants::allTableNames();
+    const QStringList &names = LocalSchema::recreatedTableNames();
     ASSERT_EQ(names.size(), 25);
     EXPECT_EQ(names.front(), QStringLiteral("menu_path"));
     EXPECT_EQ(names.indexOf(QStringLiteral("zandoro_application")), 18);

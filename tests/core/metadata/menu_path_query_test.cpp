@@ -120,15 +120,4 @@ TEST_F(MenuPathQueryTest, FailedReadsAreToldApartWhereTheCallerAsks)
     EXPECT_EQ(MenuPathRepository::findRows(all)->size(), 4u);
 }
 
-TEST_F(MenuPathQueryTest, DeletingAKindTakesBothTextFormsAndTheirFields)
-{
-    database().exec("INSERT INTO menu_form_field (menu_path_id, name) VALUES (2, 'f2'), (3, 'f3'), (1, 'f1')");
-    Database &db = database();
-    MenuPathRepository::deleteOfKind(db, EntityType::sapHana);
-    EXPECT_EQ(sortedIdsOf({Condition::allOf({})}), (std::vector<qint64>{1, 4}));
-    const auto fields = rowsOf(QStringLiteral("menu_form_field"));
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_EQ(fields[0]["name"], "f1");
-}
-
 } // namespace

@@ -17,6 +17,7 @@
 #include "core/search/result_bar_actions.h"
 #include "core/search/result_edit_session.h"
 #include "core/search/result_row_actions.h"
+#include "core/net/row_address.h"
 #include "core/search/result_row_menu.h"
 #include "core/search/result_views.h"
 #include "core/search/search_form_plan.h"
@@ -138,7 +139,7 @@ TEST_P(RowLinks, TheRecordAddressOfEachKind)
     auto definition = resultDefinitionOf(c.kind, QStringLiteral("incident"));
     AppInstance instance;
     instance.hostName = QString::fromUtf8(c.host);
-    EXPECT_EQ(ResultRowMenu::rowLink(definition.get(), *value::parse(QByteArray(c.row)), &instance), QString::fromUtf8(c.link));
+    EXPECT_EQ(RowAddress::recordLink(definition.get(), *value::parse(QByteArray(c.row)), &instance), QString::fromUtf8(c.link));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +160,7 @@ TEST(OwnErpRows, TheKeyIsTheRowsIdAndItsAddressIsEscaped)
     EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"orderId", "O-1"}}), QStringLiteral("O-1"));
     EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"name", "a"}}), std::nullopt);
     EXPECT_EQ(ResultRowMenu::ownErpKey(Value{{"id", nullptr}}), std::nullopt);
-    EXPECT_EQ(ResultRowActions::ownErpFormAddress(QStringLiteral("http://erp:8080/"), QStringLiteral("orders"), QStringLiteral("a/../b")),
+    EXPECT_EQ(RowAddress::ownErpForm(QStringLiteral("http://erp:8080/"), QStringLiteral("orders"), QStringLiteral("a/../b")),
               QStringLiteral("http://erp:8080/rest/orders/form/a%2F..%2Fb"));
 }
 

@@ -52,20 +52,6 @@ TEST(IndexedColours, ChartSeriesRepeatInLighterShades)
     EXPECT_EQ(shell::getChartColor(27).main, chart[1].lighter);
 }
 
-TEST(PrintTextHeight, LinesOfSixteenBetweenTwentyFourAndTwoHundred)
-{
-    struct Case {
-        int length;
-        bool fullText;
-        double expected;
-    };
-    const Case cases[] = {{0, false, 32},   {32, false, 32},   {33, false, 48}, {50, false, 64},
-                          {192, false, 192}, {193, false, 200}, {0, true, 200},  {450, true, 200}};
-    for (const auto &c : cases)
-        EXPECT_EQ(shell::getPrintTextHeight(QString(c.length, QLatin1Char('x')), c.fullText), c.expected)
-            << c.length;
-}
-
 TEST(Separator, FirstByPreferenceNotByPosition)
 {
     struct Case {

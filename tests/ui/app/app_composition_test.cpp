@@ -60,7 +60,6 @@
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
 #include "ui/shell/download_notices.h"
-#include "ui/shell/error_handler.h"
 #include "ui/shell/form_screens.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
@@ -310,7 +309,6 @@ TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 {
     TempDir dir;
     GlobalStates::reset();
-    ErrorHandler::resetForTests();
     SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
     useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
     std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),

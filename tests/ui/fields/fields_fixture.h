@@ -89,7 +89,8 @@ protected:
         PickerServices::set(nullptr);
         DialogServices::setScanner(nullptr);
         DialogServices::setDialogs(nullptr);
-        Platform::setMobileOverride(std::nullopt);
+        if (previousMobileCheck)
+            Platform::setMobileCheck(previousMobileCheck);
         ItemOrganisationChecks::set(nullptr);
         KitWindowTest::TearDown();
     }
@@ -135,4 +136,5 @@ protected:
     FieldNotices notices;
     PresetFieldSearch search;
     LovFieldSearch *previousSearch = nullptr;
+    Platform::MobileCheck previousMobileCheck = nullptr; // put back after a test that installed a check
 };

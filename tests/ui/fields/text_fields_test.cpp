@@ -88,7 +88,7 @@ TEST_F(TextFields, ScanningOnADesktopSaysTheScannerIsNotAvailable)
 
 TEST_F(TextFields, OnAPhoneTheScanFillsTheFieldAndASecondScanReplacesIt)
 {
-    Platform::setMobileOverride(true);
+    previousMobileCheck = Platform::setMobileCheck([] { return true; });
     auto lot = field(QStringLiteral("lot"), InputType::textField);
     auto rec = record();
     std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(lot, rec)));

@@ -21,7 +21,6 @@
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
-#include "ui/shell/error_handler.h"
 #include "ui/shell/navigator.h"
 
 #include <QAbstractButton>
@@ -52,7 +51,6 @@ void Journey::startApp(QSize size)
 {
     GlobalStates::reset();
     DeviceDetails::reset();
-    ErrorHandler::resetForTests();
     LocalScheduleProgram::instance().reset();
     m_prefs = std::make_shared<QSettings>(m_folder.filePath("settings.ini"), QSettings::IniFormat);
     SettingsState::instance().prefs = m_prefs;

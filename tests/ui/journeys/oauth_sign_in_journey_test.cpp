@@ -11,6 +11,7 @@
 #include "support/returning_browser.h"
 #include "ui/login/auth_login.h"
 #include "ui/login/instance_list.h"
+#include "ui/login/login_button.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,8 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
     startApp();
 
     ReturningBrowser browser;
-    AuthLogin::setPrepareForTests([&browser](DesktopOauthLogin &login) { login.setLauncher(&browser); });
+    const PageRegistry::Factory appsPage =
+        registerAuthLoginPage([&browser](DesktopOauthLogin &login) { login.setLauncher(&browser); });
     auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
     ASSERT_TRUE(list);
     const int index = list->indexOfKey(QStringLiteral("Instance_Dynamics Sales_%1").arg(id));
@@ -78,7 +80,7 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
     EXPECT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
         << "the window shows " << topPageName().toStdString();
     grab(QStringLiteral("oauth_2_signed_in"));
-    AuthLogin::setPrepareForTests({});
+    PageRegistry::add(LoginButton::authLoginPage, appsPage);
 
     // The certificate and its key were made in the data folder, the key readable by its owner only.
     const QDir identity(QDir(m_folder.subdir("data")).filePath(QStringLiteral("oauth-redirect")));

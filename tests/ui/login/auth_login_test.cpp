@@ -50,17 +50,16 @@ protected:
         m_instance->secret = QStringLiteral("secret");
         m_instance->authorizationEndPoint = QStringLiteral("https://login.example.com/authorize");
         m_instance->tokenEndPoint = m_provider.url(QStringLiteral("/token")).toString();
-        AuthLogin::setPrepareForTests([this](DesktopOauthLogin &login) {
+        ShellServices::setNavigation(&m_navigation);
+        m_previousPage = registerAuthLoginPage([this](DesktopOauthLogin &login) {
             login.setPortOverride(m_port);
             login.setLauncher(&m_browser);
             login.setRedirectTimeout(m_timeout);
         });
-        ShellServices::setNavigation(&m_navigation);
-        registerAuthLoginPage();
     }
     void TearDown() override
     {
-        AuthLogin::setPrepareForTests({});
+        PageRegistry::add(LoginButton::authLoginPage, m_previousPage);
         ShellServices::setNavigation(nullptr);
         GlobalStates::reset();
     }
@@ -97,6 +96,7 @@ protected:
     quint16 m_port = 0;
     std::chrono::milliseconds m_timeout = 10s;
     ReturningBrowser m_browser;
+    PageRegistry::Factory m_previousPage;
     PageRecorder m_navigation;
     std::shared_ptr<AppInstance> m_instance;
 };

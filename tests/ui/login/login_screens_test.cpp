@@ -27,7 +27,6 @@
 #include "ui/login/home_page.h"
 #include "ui/login/instance_list.h"
 #include "ui/login/login_form.h"
-#include "ui/shell/error_handler.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
@@ -65,8 +64,7 @@ protected:
     {
         GlobalStates::reset();
         DeviceDetails::reset();
-        ErrorHandler::resetForTests();
-        // As the composition does before any window is made.
+            // As the composition does before any window is made.
         ApplicationFrame::installServices();
         LocalScheduleProgram::instance().reset();
         LocalScheduleProgram::instance().setPreloader([](std::shared_ptr<AppInstance>) -> QCoro::Task<void> { co_return; });

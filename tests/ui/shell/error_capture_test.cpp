@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "ui/shell/error_handler.h"
 
 #include "core/foundation/task.h"
 #include "ui/kit/app_bar.h"

@@ -1,6 +1,7 @@
 #include "core/session/settings_state.h"
 #include "core/shell/screen_state.h"
 #include "shell_fixture.h"
+#include "ui/shell/error_handler.h"
 
 #include "core/session/color_schemes.h"
 #include "core/shell/navigation_helpers.h"

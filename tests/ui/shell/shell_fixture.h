@@ -10,7 +10,6 @@
 #include "core/shell/global_states.h"
 #include "support/event_waits.h"
 #include "support/temp_dir.h"
-#include "ui/shell/error_handler.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/root_widget.h"
 #include "ui/shell/stand_in_pages.h"
@@ -71,8 +70,7 @@ protected:
     {
         GlobalStates::reset();
         DeviceDetails::reset();
-        ErrorHandler::resetForTests();
-        m_prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
+            m_prefs = std::make_shared<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
         SettingsState::instance().prefs = m_prefs;
         FileLocations locations;
         locations.road = FileLocations::Road::desktop;
