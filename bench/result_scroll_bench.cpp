@@ -4,6 +4,7 @@
 // (bench::longestBlock). bench/ratios.sh holds each road under 100 ms and no more than 1 wheel
 // step in 50 over a frame (16 ms).
 #include "bench_support.h"
+#include "items_page.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/result_views.h"
 #include "core/search/search_result.h"
@@ -29,17 +30,7 @@ constexpr double kFrameMs = 16.0;
 std::shared_ptr<SearchResult> bigPage()
 {
     static const QString reply = bench::itemsReply(kRows, true);
-    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = kRows}, QStringLiteral("https://h/items"));
-    (void)SearchResultRepository::readReply(EntityType::oracleCloud, reply, *page);
-    return page;
-}
-
-ResultRowSettings itemsSettings()
-{
-    ResultRowSettings settings;
-    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
-                                                             EntityType::oracleCloud);
-    return settings;
+    return bench::itemsPage(reply, kRows);
 }
 
 // The longest block of one input: the event handled, then the loop turned until what it posted
@@ -115,7 +106,7 @@ void BM_ListViewWalk10k(benchmark::State &state)
     Walk blocks;
     int built = 0;
     for (auto _ : state) {
-        ResultListView view(page, itemsSettings(), ResultViewHooks{}, nullptr);
+        ResultListView view(page, bench::itemsSettings(), ResultViewHooks{}, nullptr);
         view.resize(1280, 800);
         view.show();
         QApplication::processEvents();
@@ -143,7 +134,7 @@ void BM_TileViewWalk10k(benchmark::State &state)
     const auto page = bigPage();
     Walk blocks;
     for (auto _ : state) {
-        ResultTileView view(page, itemsSettings(), ResultViewHooks{}, nullptr);
+        ResultTileView view(page, bench::itemsSettings(), ResultViewHooks{}, nullptr);
         view.resize(1280, 800);
         view.show();
         QApplication::processEvents();

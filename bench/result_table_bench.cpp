@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "items_page.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/result_row_actions.h"
@@ -40,9 +41,7 @@ void BM_ResultTableDecodeAndShow(benchmark::State &state)
         return;
     }
     const QString &text = resultTableReply();
-    ResultRowSettings settings;
-    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
-                                                             EntityType::oracleCloud);
+    const ResultRowSettings settings = bench::itemsSettings();
     for (auto _ : state) {
         auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = 10000}, QStringLiteral("https://h/items"));
         const auto problem = SearchResultRepository::readReply(EntityType::oracleCloud, text, *page);

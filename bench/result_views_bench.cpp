@@ -4,6 +4,7 @@
 // regrouping attribute rows into tiles. Each pair is timed in turns (bench::timePair);
 // bench/ratios.sh holds their ratios.
 #include "bench_support.h"
+#include "items_page.h"
 #include "core/document/form_header.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
@@ -89,13 +90,6 @@ void showBareTable(bool editable)
     benchmark::DoNotOptimize(view.grab().width());
 }
 
-ResultRowSettings itemSettings()
-{
-    ResultRowSettings settings;
-    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
-                                                             EntityType::oracleCloud);
-    return settings;
-}
 
 // The same reply decoded into a result page, shown in the result grid and painted, in turns with
 // the bare table. Also reports the heap the view adds per byte of the page it shows (a grid that
@@ -106,7 +100,7 @@ void BM_ResultPageShownAndPainted(benchmark::State &state)
         state.SkipWithError("another application object is running");
         return;
     }
-    const ResultRowSettings settings = itemSettings();
+    const ResultRowSettings settings = bench::itemsSettings();
     (void)pageReply(); // made once, before the timing
     {
         const size_t before = heapBytes();
@@ -166,7 +160,7 @@ void BM_EditGridShownAndPainted(benchmark::State &state)
         return;
     }
     const auto page = decodedPage();
-    const ResultRowSettings settings = itemSettings();
+    const ResultRowSettings settings = bench::itemsSettings();
     bench::timePair(state, {.subject =
                                 [&] {
                                     auto session = std::make_shared<ResultEditSession>(page, FormHeader::noParams(), nullptr);

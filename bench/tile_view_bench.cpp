@@ -3,6 +3,7 @@
 // that come into sight laid out, and the view painted again. bench/ratios.sh holds the
 // tile view to twice the list view and each scroll step to one frame.
 #include "bench_support.h"
+#include "items_page.h"
 #include "core/metadata/entity_definition.h"
 #include "core/search/result_views.h"
 #include "core/search/search_result.h"
@@ -25,23 +26,13 @@ constexpr int kPageRows = 1000;
 std::shared_ptr<SearchResult> itemsPage()
 {
     static const QString reply = bench::itemsReply(kPageRows, true);
-    auto page = std::make_shared<SearchResult>(net::SearchRequest{.pageSize = kPageRows}, QStringLiteral("https://h/items"));
-    (void)SearchResultRepository::readReply(EntityType::oracleCloud, reply, *page);
-    return page;
-}
-
-ResultRowSettings settingsOfItems()
-{
-    ResultRowSettings settings;
-    settings.definition = std::make_shared<EntityDefinition>(QStringLiteral("items"), QStringLiteral("fscmRestApi"),
-                                                             EntityType::oracleCloud);
-    return settings;
+    return bench::itemsPage(reply, kPageRows);
 }
 
 template <typename View>
 void showAndPaint(const std::shared_ptr<SearchResult> &page)
 {
-    View view(page, settingsOfItems(), ResultViewHooks{}, nullptr);
+    View view(page, bench::itemsSettings(), ResultViewHooks{}, nullptr);
     view.resize(1280, 700);
     benchmark::DoNotOptimize(view.grab().width());
 }
@@ -72,7 +63,7 @@ void BM_TileViewScrollStep(benchmark::State &state)
     int made = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResultTileView view(page, settingsOfItems(), ResultViewHooks{}, nullptr);
+        ResultTileView view(page, bench::itemsSettings(), ResultViewHooks{}, nullptr);
         view.resize(1280, 700);
         view.show();
         QApplication::processEvents();
