@@ -399,21 +399,14 @@ qint64 DbConnection::insertObject(const QString &table, Value &row)
         st = m_lastInsert.statement;
         st->reset();
     } else {
-        const QString quotedTable = m_schema.quotedTable(db, table);
         QStringList columns;
-        QStringList marks;
         std::vector<std::string> keys;
         keys.reserve(row.size());
         for (const auto &entry : row.items()) {
-            columns << m_schema.quotedColumn(db, table, QString::fromStdString(entry.key()));
-            marks << QStringLiteral("?%1").arg(marks.size() + 1);
+            columns << QString::fromStdString(entry.key());
             keys.push_back(entry.key());
         }
-        const QString sql = columns.isEmpty()
-            ? QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES")
-            : QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-                + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        st = &cachedStatement(sql);
+        st = &cachedStatement(m_schema.insertSql(db, table, columns));
         m_lastInsert = {table, std::move(keys), st};
     }
     st->runWithMembersOf(row);

@@ -171,15 +171,7 @@ std::optional<QString> LocalDataRepository::massInsert(const std::vector<BulkCol
     try {
         DbConnection &connection = DbConnection::instance();
         Database &db = connection.database();
-        const QString table = QStringLiteral("pos_product");
-        QStringList quoted;
-        QStringList marks;
-        for (const QString &name : names) {
-            quoted << connection.schema().quotedColumn(db, table, name);
-            marks << QStringLiteral("?") + QString::number(marks.size() + 1);
-        }
-        const QString sql = QStringLiteral("INSERT INTO ") + connection.schema().quotedTable(db, table) + QStringLiteral(" (")
-            + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString sql = connection.schema().insertSql(db, QStringLiteral("pos_product"), names);
         Transaction tx(db);
         Statement st(db, sql.toStdString());
         for (const Value &row : rows) {

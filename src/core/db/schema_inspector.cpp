@@ -70,6 +70,21 @@ bool SchemaInspector::hasColumn(Database &db, const QString &table, const QStrin
     return columns && columns->quoted.contains(column.toLower());
 }
 
+QString SchemaInspector::insertSql(Database &db, const QString &table, const QStringList &columns)
+{
+    const QString quotedTable = this->quotedTable(db, table);
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES");
+    QStringList quoted;
+    QStringList marks;
+    for (const QString &column : columns) {
+        quoted << quotedColumn(db, table, column);
+        marks << QStringLiteral("?%1").arg(marks.size() + 1);
+    }
+    return QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") + quoted.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 QString SchemaInspector::quotedColumn(Database &db, const QString &table, const QString &column)
 {
     // A miss reads the catalogue once more: a column may have been added since it was cached.

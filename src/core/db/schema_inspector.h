@@ -23,6 +23,10 @@ public:
     // to letter case); throws DbError when the table has no such column.
     [[nodiscard]] QString quotedColumn(Database &db, const QString &table, const QString &column);
     [[nodiscard]] bool hasColumn(Database &db, const QString &table, const QString &column);
+    // "INSERT INTO <table> (<columns>) VALUES (?1, ...)" with the table and every column checked
+    // and quoted as above (throws DbError for a name the database does not hold); DEFAULT VALUES
+    // when no column is given.
+    [[nodiscard]] QString insertSql(Database &db, const QString &table, const QStringList &columns);
     // The column that is the table's own integer row key (an INTEGER PRIMARY KEY of a rowid
     // table), as the table spells it; absent for views, other keys and unknown tables.
     [[nodiscard]] std::optional<QString> integerKey(Database &db, const QString &table);

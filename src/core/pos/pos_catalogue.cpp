@@ -105,19 +105,11 @@ public:
     {
         DbConnection &connection = DbConnection::instance();
         Database &db = connection.database();
-        QStringList quoted;
-        QStringList marks;
-        for (const QString &column : columns) {
+        for (const QString &column : columns)
             m_fields.push_back(config_record::fieldOf(PosProduct::fields(), column.toStdString()));
-            quoted << connection.schema().quotedColumn(db, kPosProductTable, column);
-            marks << QStringLiteral("?") + QString::number(marks.size() + 1);
-        }
         if (m_fields.empty())
             return;
-        const QString sql = QStringLiteral("INSERT INTO ") + connection.schema().quotedTable(db, kPosProductTable)
-            + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
-            + QLatin1Char(')');
-        m_statement.emplace(db, sql.toStdString());
+        m_statement.emplace(db, connection.schema().insertSql(db, kPosProductTable, columns).toStdString());
         m_texts.resize(m_fields.size());
     }
 
