@@ -2,9 +2,10 @@
 // to the catalogue shown: the server's reply decoded as the app decodes it, every record checked
 // and written in one transaction, the catalogue loaded again by the screen's controller and
 // shown in the screen's catalogue widget; in turns with a plain one (the reply parsed, each
-// record's own values bound in order, the rows read back bare and their item numbers shown in a
-// bare list view). The catalogue load: the controller's load shown in the catalogue widget, in
-// turns with the bare read shown bare. Each also reports the window's longest block
+// record's own values bound in order, the rows read back bare, grouped by category, and shown in
+// bare list views: the category names and the first category's item numbers). The catalogue
+// load: the controller's load shown in the catalogue widget, in turns with the bare read shown
+// bare. Each also reports the window's longest block
 // (bench::longestBlock).
 #include "bench_support.h"
 #include "core/connectors/rest_response.h"
@@ -17,7 +18,10 @@
 #include "ui/pos/pos_catalogue_view.h"
 
 #include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QListView>
+#include <QListWidget>
 #include <QStringListModel>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -54,52 +59,74 @@ const QString &replyText()
     return text;
 }
 
-// The least a reader that keeps the catalogue does: every row of pos_product stepped through and
-// each value copied out of SQLite. Answers the item numbers of the first category, the products
-// the screen shows first.
-QStringList readBareCatalogue()
+// What the screen shows first, read bare: the category names in the order first met and the item
+// numbers of the first category.
+struct BareCatalogue {
+    QStringList categories;
+    QStringList firstCategory;
+};
+
+// The least a reader that keeps the catalogue does: every row of pos_product stepped through, each
+// value copied out of SQLite as the text a Qt view shows, and the rows grouped by category.
+BareCatalogue readBareCatalogue()
 {
     sqlite3 *handle = DbConnection::instance().database().handle();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(handle, "SELECT * FROM pos_product ORDER BY rowid", -1, &st, nullptr);
-    std::vector<std::string> texts;
-    int category = -1;
+    const int count = sqlite3_column_count(st);
+    int categoryColumn = -1;
+    int nameColumn = -1;
     int itemColumn = -1;
-    for (int c = 0, count = sqlite3_column_count(st); c < count; ++c) {
+    for (int c = 0; c < count; ++c) {
         const std::string name = sqlite3_column_name(st, c);
-        category = name == "mdm_category_id" ? c : category;
+        categoryColumn = name == "mdm_category_id" ? c : categoryColumn;
+        nameColumn = name == "category_name" ? c : nameColumn;
         itemColumn = name == "item_number" ? c : itemColumn;
     }
-    QStringList firstCategory;
+    std::vector<QString> texts;
+    QHash<qint64, std::vector<std::size_t>> rowsOfCategory;
+    BareCatalogue catalogue;
     std::optional<qint64> first;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0, count = sqlite3_column_count(st); c < count; ++c)
-            texts.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, c) ? sqlite3_column_text(st, c)
-                                                                                           : reinterpret_cast<const unsigned char *>("")),
-                               size_t(sqlite3_column_bytes(st, c)));
-        const qint64 id = sqlite3_column_int64(st, category);
-        if (!first)
-            first = id;
-        if (id == *first)
-            firstCategory << QString::fromStdString(texts[texts.size() - size_t(sqlite3_column_count(st)) + size_t(itemColumn)]);
+    for (std::size_t row = 0; sqlite3_step(st) == SQLITE_ROW; ++row) {
+        for (int c = 0; c < count; ++c)
+            texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                              sqlite3_column_bytes(st, c)));
+        const qint64 id = sqlite3_column_int64(st, categoryColumn);
+        auto category = rowsOfCategory.find(id);
+        if (category == rowsOfCategory.end()) {
+            category = rowsOfCategory.insert(id, {});
+            catalogue.categories << texts[row * std::size_t(count) + std::size_t(nameColumn)];
+            first = first.value_or(id);
+        }
+        category->push_back(row);
     }
     sqlite3_finalize(st);
-    benchmark::DoNotOptimize(texts.data());
-    return firstCategory;
+    if (first)
+        for (const std::size_t row : rowsOfCategory.value(*first))
+            catalogue.firstCategory << texts[row * std::size_t(count) + std::size_t(itemColumn)];
+    return catalogue;
 }
 
-// The bare read shown: the first category's item numbers as tiles of the screen's size in a bare
-// list view, painted.
+// The bare read shown: the category names in a bare list beside the first category's item numbers
+// as tiles of the screen's size in a bare list view, painted.
 void showBareCatalogue()
 {
-    QStringListModel model(readBareCatalogue());
-    QListView view;
-    view.setViewMode(QListView::IconMode);
-    view.setUniformItemSizes(true);
-    view.setGridSize(QSize(PosTileDelegate::kTile + PosTileDelegate::kMargin, PosTileDelegate::kTile + PosTileDelegate::kMargin));
-    view.setModel(&model);
-    view.resize(1280, 700);
-    benchmark::DoNotOptimize(view.grab().width());
+    const BareCatalogue catalogue = readBareCatalogue();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *rail = new QListWidget;
+    rail->addItems(catalogue.categories);
+    rail->setFixedWidth(120);
+    QStringListModel model(catalogue.firstCategory);
+    auto *tiles = new QListView;
+    tiles->setViewMode(QListView::IconMode);
+    tiles->setUniformItemSizes(true);
+    tiles->setGridSize(QSize(PosTileDelegate::kTile + PosTileDelegate::kMargin, PosTileDelegate::kTile + PosTileDelegate::kMargin));
+    tiles->setModel(&model);
+    layout->addWidget(rail);
+    layout->addWidget(tiles, 1);
+    window.resize(1280, 700);
+    benchmark::DoNotOptimize(window.grab().width());
 }
 
 // The screen's catalogue: its controller's load (the products kept on this device, grouped)
@@ -140,32 +167,41 @@ QCoro::Task<RestRows> fetchReply(QString, std::shared_ptr<AppInstance> instance)
     co_return co_await std::move(decoding);
 }
 
-// The yardstick of a refresh: the reply decoded, the table emptied and each record's own values
-// bound in its own order into one prepared insert of its columns, in one transaction, then the
-// table read back bare.
+// The yardstick of a refresh: the reply decoded, the table emptied and every column but the id
+// bound from the record's camelCase key, the empty text where the record has none (the rows the
+// refresh stores), into one prepared insert in one transaction; then the table read back bare.
 void plainRefresh()
 {
     const std::optional<Value> decoded = value::parse(replyText());
     const Value &rows = (*decoded)["items"];
+    Database &db = DbConnection::instance().database();
+    std::vector<std::string> keys;
     std::string names;
     std::string marks;
-    int i = 0;
-    for (const auto &entry : rows.front().items()) {
-        std::string column;
-        for (char c : entry.key())
-            column += std::isupper(static_cast<unsigned char>(c)) ? std::string("_") + char(std::tolower(c)) : std::string(1, c);
-        names += (i ? "," : "") + column;
-        marks += (i ? ",?" : "?") + std::to_string(i + 1);
-        ++i;
+    {
+        Statement columns(db, "SELECT * FROM pos_product LIMIT 0");
+        for (int c = 0, count = columns.columnCount(); c < count; ++c) {
+            const std::string column = columns.columnName(c).toStdString();
+            if (column == "id")
+                continue;
+            std::string key;
+            for (std::size_t i = 0; i < column.size(); ++i)
+                key += column[i] == '_' && i + 1 < column.size() ? char(std::toupper(static_cast<unsigned char>(column[++i])))
+                                                                 : column[i];
+            names += (keys.empty() ? "" : ",") + column;
+            marks += (keys.empty() ? "?" : ",?") + std::to_string(keys.size() + 1);
+            keys.push_back(std::move(key));
+        }
     }
-    Database &db = DbConnection::instance().database();
     Transaction tx(db);
     db.exec("DELETE FROM pos_product");
     Statement st(db, "INSERT INTO pos_product (" + names + ") VALUES (" + marks + ")");
+    const Value empty = "";
     for (const Value &row : rows) {
-        int index = 1;
-        for (const auto &entry : row.items())
-            st.bind(index++, entry.value());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const auto value = row.find(keys[k]);
+            st.bind(int(k) + 1, value == row.end() ? empty : *value);
+        }
         st.run();
         st.reset();
     }

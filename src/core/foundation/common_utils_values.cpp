@@ -84,6 +84,15 @@ bool isNumeric(const Value &value)
         return true;
     if (value.is_null() || value.is_boolean())
         return false;
+    if (value.is_string()) {
+        // Stored numbers are mostly plain digits and absent ones empty texts: neither needs the
+        // pattern, which rows of many columns would otherwise run for every cell.
+        const std::string &text = value.get_ref<const std::string &>();
+        if (text.empty())
+            return false;
+        if (plainInteger(text))
+            return true;
+    }
     return isNumeric(value::toQString(value));
 }
 
@@ -111,7 +120,9 @@ std::optional<qint64> getInt(const Value &value)
     case Value::value_t::boolean:
         return std::nullopt;
     case Value::value_t::string:
-        // Stored numbers are mostly plain digits: those skip the pattern.
+        // Stored numbers are mostly plain digits and absent ones empty texts: those skip the pattern.
+        if (value.get_ref<const std::string &>().empty())
+            return std::nullopt;
         if (const auto number = plainInteger(value.get_ref<const std::string &>()))
             return number;
         break;

@@ -3,9 +3,6 @@
 #include "core/db/local_schema.h"
 #include "core/foundation/common_utils_values.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace config_record {
 
@@ -17,17 +14,6 @@ std::optional<qint64> integerOf(const Value *value)
 }
 
 bool isTrueValue(const Value &value) { return CommonUtils::isTrue(value); }
-
-const KeySlots &keySlotsOf(const void *table, const std::function<KeySlots()> &make)
-{
-    static std::mutex guard;
-    static std::map<const void *, std::unique_ptr<const KeySlots>> made;
-    const std::lock_guard lock(guard);
-    std::unique_ptr<const KeySlots> &slots = made[table];
-    if (!slots)
-        slots = std::make_unique<const KeySlots>(make());
-    return *slots;
-}
 
 std::optional<QString> createTableSqlOf(const QString &tableName)
 {

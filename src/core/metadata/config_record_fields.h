@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -88,31 +87,32 @@ struct KeySlot {
     quint32 field;
     bool isColumn;
 };
-using KeySlots = std::unordered_map<std::string_view, std::vector<KeySlot>>;
-// The slots of a field table, made once by `make` and kept for the process: field tables are
-// static, and a row is read key by key through one look-up instead of a search per field.
-[[nodiscard]] const KeySlots &keySlotsOf(const void *table, const std::function<KeySlots()> &make);
-
+using KeySlots = std::unordered_map<std::string_view, QVarLengthArray<KeySlot, 2>>;
+// The slots of a record's field table (R::fields()), made once: field tables are static, and a
+// row is read key by key through one look-up instead of a search per field.
 template <typename R>
-const KeySlots &keySlots(const std::vector<ConfigField<R>> &fields)
+const KeySlots &keySlots()
 {
-    return keySlotsOf(&fields, [&fields] {
-        KeySlots slots;
+    static const KeySlots slots = [] {
+        const std::vector<ConfigField<R>> &fields = R::fields();
+        KeySlots made;
         for (quint32 i = 0; i < fields.size(); ++i) {
-            slots[fields[i].column].push_back({i, true});
+            made[fields[i].column].push_back({i, true});
             if (std::string_view(fields[i].key) != fields[i].column)
-                slots[fields[i].key].push_back({i, false});
+                made[fields[i].key].push_back({i, false});
         }
-        return slots;
-    });
+        return made;
+    }();
+    return slots;
 }
 
 // The fields a row key feeds: the first text field of the table that claims the key takes its text
-// (`onText(field)`), and every flag field that names it notes it (`onFlag(field, isColumn)`, as its
-// column or as its camelCase key). A key that names no field feeds nothing.
-template <typename R, typename OnText, typename OnFlag>
+// (`onText(field)`), and every other field that names it, integer, flag or enumeration, notes it
+// (`onNoted(field, isColumn)`, as its column or as its camelCase key). A key that names no field
+// feeds nothing.
+template <typename R, typename OnText, typename OnNoted>
 void forFieldsOfKey(const std::vector<ConfigField<R>> &fields, const KeySlots &slots, std::string_view key,
-                    OnText onText, OnFlag onFlag)
+                    OnText onText, OnNoted onNoted)
 {
     const auto found = slots.find(key);
     if (found == slots.end())
@@ -120,51 +120,56 @@ void forFieldsOfKey(const std::vector<ConfigField<R>> &fields, const KeySlots &s
     bool textTaken = false;
     for (const KeySlot &slot : found->second) {
         const ConfigField<R> &field = fields[slot.field];
-        if (field.text && !textTaken) {
-            onText(slot.field);
+        if (field.text) {
+            if (!textTaken)
+                onText(slot.field);
             textTaken = true;
-        } else if (field.flag) {
-            onFlag(slot.field, slot.isColumn);
+        } else {
+            onNoted(slot.field, slot.isColumn);
         }
     }
 }
 
+// Reads a row or JSON map into the record by its own field table (R::fields()).
 template <typename R>
-void readFields(R &record, const Value &map, const std::vector<ConfigField<R>> &fields)
+void readFields(R &record, const Value &map)
 {
-    for (const ConfigField<R> &field : fields) {
-        if (field.integer) {
-            if (!field.columnKeyFirst) {
-                record.*field.integer = record::readInteger(map, field.column);
-            } else {
-                std::optional<qint64> number = integerOf(value::find(map, field.column));
-                record.*field.integer = number ? number : integerOf(value::find(map, field.key));
-            }
-        } else if (field.readEnum) {
-            if (const Value *v = value::find(map, field.column))
-                field.readEnum(record, record::textOrNull(*v, field.column));
-            else if (const Value *camel = value::find(map, field.key))
-                field.readEnum(record, record::textOrNull(*camel, field.key));
-        }
-    }
-    if (!map.is_object())
+    const std::vector<ConfigField<R>> &fields = R::fields();
+    if (!map.is_object()) {
+        for (const ConfigField<R> &field : fields)
+            if (field.integer)
+                record.*field.integer = std::nullopt;
         return;
+    }
     // One pass over the row's keys: a text takes the later of its two keys (the first text field
-    // of the table that claims the key); a flag notes where its keys are and is decided after.
-    const KeySlots &slots = keySlots(fields);
-    QVarLengthArray<const Value *, 64> flagAtColumn(static_cast<qsizetype>(fields.size()), nullptr);
-    QVarLengthArray<const Value *, 64> flagAtKey(static_cast<qsizetype>(fields.size()), nullptr);
+    // of the table that claims the key); an integer, flag or enumeration notes where its keys are
+    // and is decided after, by its own rule.
+    const KeySlots &slots = keySlots<R>();
+    QVarLengthArray<const Value *, 64> atColumn(static_cast<qsizetype>(fields.size()), nullptr);
+    QVarLengthArray<const Value *, 64> atKey(static_cast<qsizetype>(fields.size()), nullptr);
     for (const auto &[key, entry] : map.items()) {
         forFieldsOfKey(
             fields, slots, key, [&](quint32 field) { record.*fields[field].text = record::textOrNull(entry, key); },
-            [&](quint32 field, bool isColumn) { (isColumn ? flagAtColumn : flagAtKey)[field] = &entry; });
+            [&](quint32 field, bool isColumn) { (isColumn ? atColumn : atKey)[field] = &entry; });
     }
     for (quint32 i = 0; i < fields.size(); ++i) {
         const ConfigField<R> &field = fields[i];
-        const Value *column = flagAtColumn[i];
-        const Value *key = flagAtKey[i];
-        if (field.flag && (column || key))
-            record.*field.flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
+        const Value *column = atColumn[i];
+        const Value *key = atKey[i];
+        if (field.integer) {
+            const Value *first = field.columnKeyFirst ? column : key;
+            const Value *second = field.columnKeyFirst ? key : column;
+            std::optional<qint64> number = integerOf(first);
+            record.*field.integer = number ? number : integerOf(second);
+        } else if (field.flag) {
+            if (column || key)
+                record.*field.flag = (column && isTrueValue(*column)) || (key && isTrueValue(*key));
+        } else if (field.readEnum) {
+            if (column)
+                field.readEnum(record, record::textOrNull(*column, field.column));
+            else if (key)
+                field.readEnum(record, record::textOrNull(*key, field.key));
+        }
     }
 }
 
@@ -173,7 +178,7 @@ template <typename R>
 R build(const Value &map)
 {
     R record;
-    readFields(record, map, R::fields());
+    readFields(record, map);
     return record;
 }
 

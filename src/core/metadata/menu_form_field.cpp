@@ -201,7 +201,7 @@ MenuFormField MenuFormField::fromMap(const Value &map)
             field.*column.flag = false;
     }
     field.isPrintable = true;
-    readFields(field, map, fields());
+    readFields(field, map);
 
     std::shared_ptr<ControlField> controlField;
     if (const Value *v = at(map, "control_field"); v && isNotNull(textForm(*v)))

@@ -4,12 +4,13 @@
 
 namespace {
 
-// A search's result: the catalogue's categories and the products found. It holds no products per
-// category: the catalogue's point into the catalogue's own list.
-std::shared_ptr<const CategoryData> posWithProducts(const CategoryData &catalogue, std::vector<PosProduct> products)
+// A search's result: the catalogue's categories and the products found, picked from the
+// catalogue's own products (none is copied).
+std::shared_ptr<const CategoryData> posWithProducts(const CategoryData &catalogue, PosProductList products)
 {
     auto data = std::make_shared<CategoryData>();
     data->categories = catalogue.categories;
+    data->categoryProducts = catalogue.categoryProducts;
     data->allProducts = std::move(products);
     return data;
 }
@@ -38,16 +39,16 @@ PosBlocState PosBlocCubit::errorState(const QString &text) const
     return PosBlocState{PosBlocState::Kind::Error, m_categoryData, m_searchResultData, kErrorPrefix + text};
 }
 
-std::vector<PosProduct> PosBlocCubit::matching(const std::vector<PosProduct> &all, const QString &text)
+PosProductList PosBlocCubit::matching(const PosProductList &all, const QString &text)
 {
     const QString wanted = text.toLower();
-    std::vector<PosProduct> found;
-    for (const PosProduct &product : all) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < all.size(); ++i) {
         // The catalogue holds no product without an item number (it refuses one when it loads).
-        if (product.itemNumber.value_or(QString()).toLower().contains(wanted))
-            found.push_back(product);
+        if (all[i].itemNumber.value_or(QString()).toLower().contains(wanted))
+            found.push_back(i);
     }
-    return found;
+    return all.picked(std::move(found));
 }
 
 QCoro::Task<std::shared_ptr<const CategoryData>> PosBlocCubit::loadCatalogue()
@@ -62,7 +63,8 @@ QCoro::Task<std::shared_ptr<const CategoryData>> PosBlocCubit::loadCatalogue()
     std::shared_ptr<const CategoryData> catalogue = co_await std::move(run);
     if (self && self->m_categoryData != catalogue) {
         self->m_categoryData = catalogue;
-        self->m_searchResultData = std::make_shared<const CategoryData>(*catalogue); // finds everything
+        // A search result of its own that finds everything: it shares the catalogue's products.
+        self->m_searchResultData = std::make_shared<const CategoryData>(*catalogue);
     }
     co_return catalogue;
 }

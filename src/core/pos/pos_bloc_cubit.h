@@ -68,8 +68,9 @@ public:
     // Loaded with the current catalogue.
     QCoro::Task<> clearSearch();
 
-    // Products of `all` whose item number contains `text` without regard to case, in order.
-    [[nodiscard]] static std::vector<PosProduct> matching(const std::vector<PosProduct> &all, const QString &text);
+    // Products of `all` whose item number contains `text` without regard to case, in order, in a
+    // list of their own that shares the products of `all`.
+    [[nodiscard]] static PosProductList matching(const PosProductList &all, const QString &text);
 
 Q_SIGNALS:
     void stateChanged(const PosBlocState &state);

@@ -177,7 +177,36 @@ PosProductPicks CategoryData::productsOf(qint64 id) const
 {
     static const std::vector<std::size_t> none;
     const auto it = categoryProducts.constFind(id);
-    return PosProductPicks(allProducts, it == categoryProducts.constEnd() ? &none : &*it);
+    return PosProductPicks(allProducts.source(), it == categoryProducts.constEnd() ? &none : &*it);
+}
+
+PosProductList PosProductList::picked(std::vector<std::size_t> positions) const
+{
+    PosProductList list;
+    list.m_products = m_products;
+    if (m_positions)
+        for (std::size_t &at : positions)
+            at = (*m_positions)[at];
+    list.m_positions = std::make_shared<const std::vector<std::size_t>>(std::move(positions));
+    return list;
+}
+
+PosProductPicks PosProductList::picks() const { return PosProductPicks(source(), m_positions.get()); }
+
+const std::vector<PosProduct> &PosProductList::none()
+{
+    static const std::vector<PosProduct> empty;
+    return empty;
+}
+
+bool operator==(const PosProductList &a, const PosProductList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
 }
 
 CategoryData CategoryProvider::group(std::vector<PosProduct> products)
@@ -196,7 +225,7 @@ CategoryData CategoryProvider::group(std::vector<PosProduct> products)
         }
         it->push_back(at);
     }
-    data.allProducts = std::move(products);
+    data.allProducts = PosProductList(std::move(products));
     return data;
 }
 
@@ -212,8 +241,8 @@ std::vector<PosProduct> CategoryProvider::localProducts()
     }
     Statement st(db.database(), "SELECT * FROM pos_product ORDER BY rowid");
     // One row map refilled for every row: a map (and its column names) made per row cost more than
-    // reading the products themselves.
-    st.eachRow([&products](const Value &row) { products.push_back(PosProduct::fromMap(row)); });
+    // reading the products themselves. Each product is read in place, by the reader of fromMap.
+    st.eachRow([&products](const Value &row) { config_record::readFields(products.emplace_back(), row); });
     return products;
 }
 

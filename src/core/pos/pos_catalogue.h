@@ -42,13 +42,63 @@ private:
     const std::vector<std::size_t> *m_positions = nullptr;
 };
 
+// A list of products that holds them without copying: the catalogue's list owns every product
+// once; a list picked from it (a search result) holds positions into the same products. Neither
+// changes once made, so lists share their products freely.
+class PosProductList {
+public:
+    PosProductList() = default;
+    explicit PosProductList(std::vector<PosProduct> all)
+        : m_products(std::make_shared<const std::vector<PosProduct>>(std::move(all)))
+    {
+    }
+
+    // The products at the given positions of this list, in that order, in a list of their own.
+    [[nodiscard]] PosProductList picked(std::vector<std::size_t> positions) const;
+    // The products of this list: all of them, or the picked ones.
+    [[nodiscard]] PosProductPicks picks() const;
+    // Every product this list was picked from (all of its own when it was not picked).
+    [[nodiscard]] const std::vector<PosProduct> &source() const { return m_products ? *m_products : none(); }
+
+    [[nodiscard]] std::size_t size() const { return picks().size(); }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] const PosProduct &operator[](std::size_t i) const { return picks()[i]; }
+
+    class const_iterator {
+    public:
+        const_iterator(const PosProductList *list, std::size_t at) : m_list(list), m_at(at) {}
+        const PosProduct &operator*() const { return (*m_list)[m_at]; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        const PosProductList *m_list;
+        std::size_t m_at;
+    };
+    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {this, size()}; }
+
+    // Equal when they list equal products in the same order.
+    friend bool operator==(const PosProductList &a, const PosProductList &b);
+
+private:
+    static const std::vector<PosProduct> &none();
+
+    std::shared_ptr<const std::vector<PosProduct>> m_products;
+    std::shared_ptr<const std::vector<std::size_t>> m_positions; // null: every product
+};
+
 // The catalogue the point of sale shows: the categories in the order first met, each one's
 // products in fetch order, and every product in fetch order. Each product is kept once, in
-// allProducts; a category holds the positions of its products there.
+// allProducts; a category holds the positions of its products there. A copy shares the products.
 struct CategoryData {
     std::vector<Category> categories;
     QHash<qint64, std::vector<std::size_t>> categoryProducts;
-    std::vector<PosProduct> allProducts;
+    PosProductList allProducts;
 
     // Null when the catalogue has no such category.
     [[nodiscard]] const Category *category(qint64 id) const;

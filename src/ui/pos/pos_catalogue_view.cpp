@@ -318,7 +318,7 @@ void CategoryBlockContent::showProducts()
             showMessage(QStringLiteral("No items found"));
             return;
         }
-        m_model->setProducts(m_state.searchResultData, PosProductPicks(m_state.searchResultData->allProducts));
+        m_model->setProducts(m_state.searchResultData, m_state.searchResultData->allProducts.picks());
     } else {
         m_model->setProducts(catalogue, catalogue->productsOf(id));
     }

@@ -86,6 +86,8 @@ TEST_F(PosBlocCubitTest, ALoadGoesFromInitialToLoadedWithTheWholeCatalogue)
     EXPECT_EQ(itemsOf(cubit.state().categoryData), (QStringList{"ABC-1", "xab", "B"}));
     EXPECT_EQ(itemsOf(cubit.state().searchResultData), (QStringList{"ABC-1", "xab", "B"}));
     EXPECT_NE(cubit.state().categoryData, cubit.state().searchResultData) << "the search result is a catalogue of its own";
+    EXPECT_EQ(&cubit.state().searchResultData->allProducts[2], &cubit.state().categoryData->allProducts[2])
+        << "holding the catalogue's own products, not copies";
 
     // A clear right after the load holds the same objects: nothing new reaches the screen.
     awaitTask(cubit.clearSearch());
@@ -114,6 +116,9 @@ TEST_F(PosBlocCubitTest, SearchesMatchTheItemNumberWithoutRegardToCaseAndNeverCh
         EXPECT_EQ(kindsOf(spy), (std::vector<Kind>{Kind::Searching, Kind::SearchCompleted})) << c.text;
         EXPECT_EQ(itemsOf(cubit.state().searchResultData), c.expected) << c.text;
         EXPECT_EQ(itemsOf(cubit.state().categoryData), (QStringList{"ABC-1", "xab", "B"})) << c.text;
+        const CategoryData &found = *cubit.state().searchResultData;
+        if (!found.allProducts.empty())
+            EXPECT_EQ(&found.allProducts[0], &cubit.state().categoryData->allProducts[0]) << c.text << ": a match is the catalogue's product";
     }
     EXPECT_EQ(m_source->loads, 1) << "searches filter the loaded catalogue";
 }
