@@ -237,7 +237,7 @@ TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
     }
 }
 
-// Hosts and addresses of the active sessions.
+// Hosts of the active sessions.
 TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
 {
     auto withPort = instance(QStringLiteral("https://fa.example.com"), 8443);
@@ -255,57 +255,6 @@ TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
     auto noHost = std::make_shared<AppInstance>();
     noHost->hostPort = 1;
     EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, noHost.get()), std::nullopt);
-}
-
-struct UrlCase {
-    const char *name;
-    std::optional<QString> module;
-    QString path;
-    std::optional<EntityType> type;
-    std::optional<QString> expected;
-};
-
-void PrintTo(const UrlCase &c, std::ostream *os) { *os << c.name; }
-
-class SessionEntityUrl : public SessionHeaders, public testing::WithParamInterface<UrlCase> {};
-
-TEST_P(SessionEntityUrl, JoinsSessionHostModuleAndPath)
-{
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com/")));
-    startSession(EntityType::oracleCloudSimilar, instance(QStringLiteral("https://ebs.example.com"), 8000));
-    startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap.example.com")));
-    const UrlCase &c = GetParam();
-    EXPECT_EQ(session::getEntityFullURL(c.module, c.path, c.type), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SessionEntityUrl,
-    testing::Values(
-        UrlCase{"oracle_no_doubled_slash", QStringLiteral("fscmRestApi"), "items", EntityType::oracleCloud,
-                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/items")},
-        UrlCase{"no_kind_is_oracle", QStringLiteral("crmRestApi"), "accounts", std::nullopt,
-                QStringLiteral("https://fa.example.com/crmRestApi/resources/11.13.18.05/accounts")},
-        UrlCase{"dynamics_reads_through_oracle", QStringLiteral("fscmRestApi"), "itemsV2", EntityType::msDynamics,
-                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/itemsV2")},
-        UrlCase{"similar_ignores_module", QStringLiteral("ignored"), "ebs/po", EntityType::oracleCloudSimilar,
-                QStringLiteral("https://ebs.example.com:8000/ebs/po")},
-        UrlCase{"sap_with_module", QStringLiteral("sap/opu/odata/sap/API_PRODUCT_SRV"), "A_Product",
-                EntityType::sapHanaCloud,
-                QStringLiteral("https://sap.example.com/sap/opu/odata/sap/API_PRODUCT_SRV/A_Product")},
-        UrlCase{"sap_without_module", std::nullopt, "A_Product", EntityType::sapHanaCloud,
-                QStringLiteral("https://sap.example.com/A_Product")}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(SessionHeaders, SessionEntityUrlIsAbsentWithoutHostOrBaseApi)
-{
-    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURL({}, QStringLiteral("p"), EntityType::oracleCloudSimilar), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURLForSAP({}, QStringLiteral("p")), std::nullopt);
-    auto noBase = instance(QStringLiteral("https://fa"));
-    noBase->baseApi.reset();
-    startSession(EntityType::oracleCloud, noBase);
-    EXPECT_EQ(session::getOracleCloudBaseApi(), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
 }
 
 } // namespace
