@@ -1,30 +1,13 @@
-#include "core/metadata/app_instance.h"
 #include "core/net/entity_address.h"
 #include "core/session/host_address.h"
-#include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 #include "support/printers.h"
+#include "support/signed_in_session.h"
 
 #include <gtest/gtest.h>
 
 // Addresses of entities on the logged-in session of their kind.
 namespace {
-
-std::shared_ptr<AppInstance> sessionInstance(const QString &host, std::optional<int> port = std::nullopt)
-{
-    auto made = std::make_shared<AppInstance>();
-    made->id = 41;
-    made->instanceCode = QStringLiteral("ERP1");
-    made->hostName = host;
-    made->hostPort = port;
-    made->baseApi = QStringLiteral("11.13.18.05");
-    return made;
-}
-
-void startSession(EntityType type, std::shared_ptr<AppInstance> instance)
-{
-    SessionState::instance().activeSessionsMap[type] = {QStringLiteral("ann"), QStringLiteral("s3cret"), std::move(instance)};
-}
 
 class SessionAddress : public testing::Test {
 protected:
