@@ -13,7 +13,6 @@
 #include "core/net/odata_reply.h"
 #include "core/net/paging_params.h"
 #include "core/net/url_encoding.h"
-#include "core/session/host_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 
@@ -60,7 +59,7 @@ protected:
     {
         const Road &road = GetParam();
         if (road.kind == EntityType::sapHanaCloud)
-            return session::getEntityFullURLForSAP(QString::fromUtf8(road.service), path).value_or(QString());
+            return net::getEntityFullURLForSAP(QString::fromUtf8(road.service), path).value_or(QString());
         EntityDefinition definition(path, std::nullopt, road.kind);
         return net::getFullEntityUrl(m_instance.get(), &definition).value_or(QString());
     }

@@ -1,7 +1,7 @@
 #include "core/connectors/connector_sessions.h"
 
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/rest_service.h"
-#include "core/session/connector_environment.h"
 #include "core/session/connector_instance.h"
 
 namespace ConnectorSessions {

@@ -1,9 +1,9 @@
 #include "core/connectors/external_rest.h"
 
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
-#include "core/session/connector_environment.h"
 
 QCoro::Task<std::optional<RestResponse>> ExternalRest::get(RestAddress address)
 {

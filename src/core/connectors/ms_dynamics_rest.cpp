@@ -1,12 +1,12 @@
 #include "core/connectors/ms_dynamics_rest.h"
 
-#include "core/session/connector_environment.h"
-#include "core/session/connector_instance.h"
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/net/odata_reply.h"
+#include "core/session/connector_instance.h"
 
 QString MsDynamicsRest::updateUrlWithCompany(const QString &address, std::optional<EntityType> kind,
                                              const std::optional<QString> &companyName)

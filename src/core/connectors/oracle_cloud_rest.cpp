@@ -1,8 +1,8 @@
 #include "core/connectors/oracle_cloud_rest.h"
 
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
-#include "core/session/connector_environment.h"
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudRest::get(RestAddress address)
 {

@@ -1,9 +1,9 @@
 #include "core/connectors/oracle_cloud_similar_rest.h"
 
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
-#include "core/session/connector_environment.h"
 
 RestResponse OracleCloudSimilarRest::errorReply(const QString &failure)
 {

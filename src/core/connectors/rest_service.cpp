@@ -2,6 +2,7 @@
 
 #include "core/connectors/app_instance_view.h"
 #include "core/connectors/basic_auth_rest.h"
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/credential_gate.h"
 #include "core/connectors/external_rest.h"
 #include "core/connectors/http_error.h"
@@ -15,7 +16,6 @@
 #include "core/foundation/back_end_profile.h"
 #include "core/net/path_params.h"
 #include "core/session/alternate_hosts.h"
-#include "core/session/connector_environment.h"
 #include "core/session/connector_instance.h"
 
 #include <QUrlQuery>

@@ -1,7 +1,6 @@
 #include "core/connectors/sap_cloud_rest.h"
 
-#include "core/session/connector_environment.h"
-#include "core/session/connector_instance.h"
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/origin.h"
@@ -9,6 +8,7 @@
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
 #include "core/net/odata_reply.h"
+#include "core/session/connector_instance.h"
 
 namespace {
 

@@ -18,6 +18,11 @@
 // meanwhile. Reads run one at a time in the order they were asked for, so a read nobody waits for
 // any more is cancelled by its owner (Read::cancel) rather than left to hold up the ones behind it.
 //
+// This is a serving thread of its own, not the pool of task::offThread: the reading connection is
+// kept from one read to the next and only this thread uses it, the reads queue in the order they
+// were asked for, and closeConnections() must know the one thread that may still be inside the
+// file. Pool threads that came and went would each need a connection of their own, opened per read.
+//
 // The reading connection is opened read-only: DbConnection stays the one writer of the app. Only
 // the indexes a read asks for are made, through a read-write connection opened for them and closed
 // at once. Statement texts come finished from the caller, whose connection checked and quoted every

@@ -2,12 +2,11 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/timer_wait.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -156,17 +155,16 @@ QCoro::Task<void> LongWrite::commitOffThread()
     sqlite3 *db = m_db->handle();
     sqlite3_stmt *statement = m_db->prepareDespiteRefusal("COMMIT");
     // The pool thread owns the statement from here: it finalizes it even when this coroutine is
-    // destroyed while waiting.
-    auto run = std::make_shared<QPromise<Committed>>();
-    QFuture<Committed> committed = run->future();
-    run->start();
-    s_commitRunning = QFuture<void>(committed);
-    QThreadPool::globalInstance()->start([run, db, statement] {
-        run->addResult(stepCommit(db, statement));
-        run->finish();
+    // destroyed while waiting. Until it has, closing the connection waits for it.
+    auto running = std::make_shared<QPromise<void>>();
+    running->start();
+    s_commitRunning = running->future();
+    auto committing = task::offThread([db, statement, running] {
+        const Committed outcome = stepCommit(db, statement);
+        running->finish();
+        return outcome;
     });
-    co_await committed;
-    const Committed outcome = committed.result();
+    const Committed outcome = co_await std::move(committing);
     s_commitRunning = {};
     if (outcome.code != SQLITE_DONE) {
         checkConnection();

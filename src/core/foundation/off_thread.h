@@ -12,11 +12,14 @@
 #include <optional>
 #include <type_traits>
 
-// Work that would freeze the window, run on a thread of Qt's global pool while the caller's event
-// loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. Only for pure data:
-// the work owns copies of what it reads (capture by value) and reaches no database, widget or
-// process-wide state. Its answer, or the exception it threw, comes back to the awaiting coroutine
-// on the caller's thread. Make the task in a local first and await that (see developer notes).
+// The one way to run work that would freeze the window: on a thread of Qt's global pool while the
+// caller's event loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. The
+// work owns copies of what it reads (capture by value) and reaches no widget or process-wide
+// state, nor the database, except a statement handed over whole that it steps under the
+// connection's own mutex (LongWrite's commit). Its answer, or the exception it threw, comes back
+// to the awaiting coroutine on the caller's thread. The work runs to its end even when the
+// awaiting coroutine is destroyed meanwhile; only its answer is dropped. Make the task in a local
+// first and await that (see developer notes).
 namespace task {
 
 namespace detail {

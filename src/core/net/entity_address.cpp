@@ -67,6 +67,12 @@ std::optional<QString> hostOf(const AppInstance *instance, const EntityDefinitio
     return std::nullopt;
 }
 
+// Oracle Cloud's REST resources of a module: host (ending with "/") module "/resources/" base API "/".
+QString oracleResources(const QString &host, const QString &module, const QString &baseApi)
+{
+    return host + module + QStringLiteral("/resources/") + baseApi + QLatin1Char('/');
+}
+
 // Host, module and the kind's own segments, ready for prefix and path; absent for the kinds that
 // address a module no other way, and for Oracle Cloud without an instance (no base API).
 std::optional<QString> moduleBase(EntityType kind, const QString &host, const QString &module,
@@ -76,8 +82,7 @@ std::optional<QString> moduleBase(EntityType kind, const QString &host, const QS
     case backend::AddressShape::oracleResources:
         if (!instance)
             return std::nullopt;
-        return host + module + QStringLiteral("/resources/") + instance->baseApi.value_or(QString()) +
-               QLatin1Char('/');
+        return oracleResources(host, module, instance->baseApi.value_or(QString()));
     case backend::AddressShape::salesForceObjects:
         return host + module + QStringLiteral("/sobjects/");
     case backend::AddressShape::quickBooksCompany:
@@ -190,6 +195,40 @@ std::optional<QString> getFullEntityUrl(const AppInstance *appInstance, const En
     if (const auto base = moduleBase(*options.entityType, *host, *options.entityModule, appInstance))
         return *base + prefix + *path;
     return std::nullopt;
+}
+
+std::optional<QString> getEntityFullURLForSAP(const std::optional<QString> &module, const QString &path)
+{
+    const std::optional<QString> host = session::getHostDetails(EntityType::sapHanaCloud);
+    if (!host)
+        return std::nullopt;
+    if (!module || module->isEmpty())
+        return *host + QLatin1Char('/') + path;
+    return *host + QLatin1Char('/') + *module + QLatin1Char('/') + path;
+}
+
+std::optional<QString> getEntityFullURL(const std::optional<QString> &module, const QString &path,
+                                        std::optional<EntityType> type)
+{
+    switch (backend::profile(type).session) {
+    case backend::SessionRule::ownInstanceOnly: {
+        const std::optional<QString> host = session::getHostDetails(*type);
+        if (!host)
+            return std::nullopt;
+        return withSlash(*host) + path;
+    }
+    case backend::SessionRule::sapCloudLogin:
+        return getEntityFullURLForSAP(module, path);
+    case backend::SessionRule::instanceAuthorisation:
+    case backend::SessionRule::oracleCloudLogin:
+        break;
+    }
+    // Every other kind reads through the Oracle Cloud session.
+    const std::optional<QString> host = session::getHostDetails(EntityType::oracleCloud);
+    const std::optional<QString> baseApi = session::getOracleCloudBaseApi();
+    if (!host || !baseApi)
+        return std::nullopt;
+    return oracleResources(withSlash(*host), module.value_or(QString()), *baseApi) + path;
 }
 
 std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance, const EntityDefinition *definition,

@@ -33,6 +33,18 @@ struct FullEntityUrlOptions {
                                                       const EntityDefinition *definition,
                                                       const FullEntityUrlOptions &options = {});
 
+// The address of an entity on the logged-in session of its kind:
+//   oracleCloudSimilar: host "/" path
+//   sapHanaCloud:       getEntityFullURLForSAP
+//   others and none:    Oracle Cloud host "/" module "/resources/" base API "/" path
+// No "/" is doubled after a host that ends with one. Absent when the host or base API is missing.
+[[nodiscard]] std::optional<QString> getEntityFullURL(const std::optional<QString> &module, const QString &path,
+                                                      std::optional<EntityType> type);
+
+// SAP Cloud session host "/" [module "/"] path; the host is used as it is, so a host ending in
+// "/" gives "//" there. Absent without a SAP Cloud session host.
+[[nodiscard]] std::optional<QString> getEntityFullURLForSAP(const std::optional<QString> &module, const QString &path);
+
 // The entity address; Salesforce and QuickBooks search through their "query" resource.
 [[nodiscard]] std::optional<QString> getEntitySearchUrl(const AppInstance *appInstance,
                                                         const EntityDefinition *definition,

@@ -8,11 +8,11 @@
 #include "core/metadata/menu_path_query.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/metadata/saved_search_result.h"
+#include "core/net/entity_address.h"
 #include "core/net/paging_params.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
-#include "core/session/host_address.h"
 #include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
@@ -101,7 +101,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> searchOf(std::shared_ptr<MenuP
         co_return service;
     }
     const std::optional<QString> entityAddress =
-        definition ? session::getEntityFullURL(definition->entityModule, definition->entityPath.value_or(QString()), kind)
+        definition ? net::getEntityFullURL(definition->entityModule, definition->entityPath.value_or(QString()), kind)
                    : std::nullopt;
     auto service = SearchResultService::create(
         {.definition = definition,

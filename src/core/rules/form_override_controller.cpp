@@ -6,9 +6,9 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/net/entity_address.h"
 #include "core/rules/form_override_parts.h"
 #include "core/session/default_value_tokens.h"
-#include "core/session/host_address.h"
 #include "core/session/session_state.h"
 
 #include <QDate>
@@ -77,7 +77,7 @@ QString pathSegment(const Value &row, const char *key)
 
 QString requiredAddress(const std::optional<QString> &module, const QString &path, EntityType kind)
 {
-    const std::optional<QString> address = session::getEntityFullURL(module, path, kind);
+    const std::optional<QString> address = net::getEntityFullURL(module, path, kind);
     if (!address)
         throw std::runtime_error(("there is no signed-in session for " + path).toStdString());
     return *address;

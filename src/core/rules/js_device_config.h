@@ -24,6 +24,10 @@
 // to end on its own (it is interrupted as soon as it is back in script code). While a few such
 // workers are still running, further hooks are refused rather than piling up.
 //
+// The worker is a thread of its own, detached, and not the pool of task::offThread: a run given
+// up on may go on inside such a built-in for a long time, and on the shared pool it would hold a
+// thread that the app's other off-thread work (a commit, a drawing, a file read) then waits for.
+//
 // The script talks back through `sendMessage(channel, message)` (and `console.log`, which sends
 // on "consoleLog"); the messages reach the handlers registered per channel on the calling
 // thread, in order, once the run is over. Used from the UI thread.

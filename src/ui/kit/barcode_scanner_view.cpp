@@ -1,18 +1,18 @@
 #include "ui/kit/barcode_scanner_view.h"
 
+#include "core/foundation/off_thread.h"
+#include "core/foundation/task.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -194,21 +194,23 @@ void BarcodeScannerView::processImage(const QImage &frame, int rotation)
 {
     if (!m_session.begin())
         return;
-    // Reading a frame takes milliseconds to tens of them: off the UI thread, so the live image
-    // keeps moving; the answer comes back on the UI thread, if the view is still there.
+    task::detach(readFrame(frame, rotation));
+}
+
+QCoro::Task<> BarcodeScannerView::readFrame(QImage frame, int rotation)
+{
+    // Reading a frame takes milliseconds to tens of them: off the window's thread, so the live
+    // image keeps moving; the answer is shown if the view is still there.
     QPointer<BarcodeScannerView> self(this);
-    QThreadPool::globalInstance()->start([self, frame, rotation] {
-        QList<ScannedBarcode> found = BarcodeReading::read(frame);
-        std::optional<BarcodeDetectorPainter> overlay;
+    auto reading = task::offThread([frame, rotation] {
+        FrameRead read{BarcodeReading::read(frame), std::nullopt};
         if (!frame.isNull())
-            overlay = BarcodeDetectorPainter{found, QSizeF(frame.size()), rotation};
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, found = std::move(found), overlay = std::move(overlay)] {
-                if (self)
-                    self->showRead(found, overlay);
-            },
-            Qt::QueuedConnection);
+            read.overlay = BarcodeDetectorPainter{read.found, QSizeF(frame.size()), rotation};
+        return read;
     });
+    const FrameRead read = co_await std::move(reading);
+    if (self)
+        showRead(read.found, read.overlay);
 }
 
 void BarcodeScannerView::showRead(const QList<ScannedBarcode> &found, std::optional<BarcodeDetectorPainter> overlay)

@@ -3,6 +3,7 @@
 #include "core/device/barcode_reading.h"
 #include "ui/kit/camera_feed.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QPointer>
 #include <QRgb>
@@ -85,6 +86,13 @@ Q_SIGNALS:
     void frameRead();
 
 private:
+    // What one frame showed: the codes found and the overlay that marks them.
+    struct FrameRead {
+        QList<ScannedBarcode> found;
+        std::optional<BarcodeDetectorPainter> overlay;
+    };
+
+    QCoro::Task<> readFrame(QImage frame, int rotation);
     void showRead(const QList<ScannedBarcode> &found, std::optional<BarcodeDetectorPainter> overlay);
     void setPreviewShare(double share);
 

@@ -1,5 +1,6 @@
 #include "ui/kit/file_upload.h"
 
+#include "core/foundation/off_thread.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/task.h"
 #include "core/shell/device_details.h"
@@ -8,7 +9,6 @@
 #include "ui/kit/kit_style.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -76,7 +75,7 @@ FileUpload::FileUpload(Options options, QWidget *parent) : QWidget(parent), m_op
     if (m_options.direction == Qt::Vertical)
         setFixedHeight(qRound(m_options.width));
     connect(m_browse, &QPushButton::clicked, this, [this] { task::detach(selectFile()); });
-    connect(m_upload, &QPushButton::clicked, this, &FileUpload::uploadFile);
+    connect(m_upload, &QPushButton::clicked, this, [this] { task::detach(uploadFile()); });
     showFileText();
 }
 
@@ -140,47 +139,55 @@ static std::optional<QByteArray> readUpTo(QFile &file, qint64 cap, qint64 expect
     return read;
 }
 
-void FileUpload::uploadFile()
+namespace {
+
+// The bytes of the file at path, or the reason it cannot be uploaded.
+struct UploadRead {
+    std::optional<QByteArray> bytes;
+    QString failure;
+};
+
+} // namespace
+
+static UploadRead readForUpload(const QString &path, qint64 cap)
+{
+    // Only a regular file has a size to trust: a named pipe or a device reports none and
+    // delivers without end. The read itself stops one byte past the cap, for a file that
+    // grows between the look and the read.
+    const QString tooLarge = QStringLiteral("The file is larger than %1 MiB.").arg(cap / (1024 * 1024));
+    const QString notRegular = QStringLiteral("Only a regular file can be uploaded.");
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {std::nullopt, notRegular};
+    if (info.size() > cap)
+        return {std::nullopt, tooLarge};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, file.errorString()};
+    if (file.isSequential())
+        return {std::nullopt, notRegular};
+    std::optional<QByteArray> read = readUpTo(file, cap, info.size());
+    if (!read)
+        return {std::nullopt, tooLarge};
+    return {std::move(read), QString()};
+}
+
+QCoro::Task<> FileUpload::uploadFile()
 {
     m_uploading = true;
     m_upload->setText(QStringLiteral("Uploading..."));
     if (!m_selected) {
         finishRead(std::nullopt, QStringLiteral("No file is selected."));
-        return;
+        co_return;
     }
-    // Read off the UI thread: a large file must not freeze the window.
-    const QString path = m_selected->filePath;
-    const qint64 cap = m_options.maxBytes;
+    // Read off the window's thread: a large file must not freeze the window.
     QPointer<FileUpload> self(this);
-    QThreadPool::globalInstance()->start([self, path, cap] {
-        std::optional<QByteArray> bytes;
-        QString failure;
-        // Only a regular file has a size to trust: a named pipe or a device reports none and
-        // delivers without end. The read itself stops one byte past the cap, for a file that
-        // grows between the look and the read.
-        const QString tooLarge = QStringLiteral("The file is larger than %1 MiB.").arg(cap / (1024 * 1024));
-        const QFileInfo info(path);
-        QFile file(path);
-        if (!info.isFile())
-            failure = QStringLiteral("Only a regular file can be uploaded.");
-        else if (info.size() > cap)
-            failure = tooLarge;
-        else if (!file.open(QIODevice::ReadOnly))
-            failure = file.errorString();
-        else if (file.isSequential())
-            failure = QStringLiteral("Only a regular file can be uploaded.");
-        else if (std::optional<QByteArray> read = readUpTo(file, cap, info.size()); !read)
-            failure = tooLarge;
-        else
-            bytes = std::move(read);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, bytes = std::move(bytes), failure] {
-                if (self)
-                    self->finishRead(bytes, failure);
-            },
-            Qt::QueuedConnection);
+    auto reading = task::offThread([path = m_selected->filePath, cap = m_options.maxBytes] {
+        return readForUpload(path, cap);
     });
+    UploadRead read = co_await std::move(reading);
+    if (self)
+        finishRead(std::move(read.bytes), read.failure);
 }
 
 void FileUpload::finishRead(std::optional<QByteArray> bytes, QString failure)

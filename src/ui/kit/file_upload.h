@@ -48,7 +48,8 @@ public:
     [[nodiscard]] bool isUploading() const { return m_uploading; }
 
     QCoro::Task<> selectFile();
-    void uploadFile();
+    // Reads the chosen file off the window's thread and hands it to the upload action.
+    QCoro::Task<> uploadFile();
 
 Q_SIGNALS:
     // The read ended and the action was started (tests wait on it).

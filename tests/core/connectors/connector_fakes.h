@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
-#include "core/session/connector_environment.h"
 #include "core/session/connector_instance.h"
 
 #include "support/fake_http_server.h"

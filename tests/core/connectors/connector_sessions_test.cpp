@@ -1,5 +1,5 @@
-#include "core/session/rest_headers.h"
 #include "core/connectors/app_instance_view.h"
+#include "core/connectors/connector_environment.h"
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
@@ -7,7 +7,7 @@
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
-#include "core/session/connector_environment.h"
+#include "core/session/rest_headers.h"
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +43,26 @@ TEST(OffThread, WhatTheWorkThrowsIsThrownToTheWaitingSide)
     } catch (const ParseFailure &e) {
         EXPECT_STREQ(e.what(), "the file is not Base64 text");
     }
+}
+
+// A task dropped while its work runs: the work still runs to its end on its thread, so what it
+// owns (a statement it finalizes, a file it closes) is never left half done.
+TEST(OffThread, WorkWhoseTaskIsDroppedStillRunsToItsEnd)
+{
+    auto release = std::make_shared<QSemaphore>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto dropped = task::offThread([release, ended] {
+            release->acquire();
+            ended->store(true);
+            return 0;
+        });
+    }
+    EXPECT_FALSE(ended->load());
+    release->release();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    EXPECT_TRUE(ended->load());
+    QCoreApplication::processEvents(); // the dropped task's coroutine finishes and goes
 }
 
 } // namespace

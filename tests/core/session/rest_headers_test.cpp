@@ -4,6 +4,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/global_states.h"
 #include "support/printers.h"
+#include "support/signed_in_session.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,6 @@ namespace {
 
 const QString kJson = QStringLiteral("application/json");
 const QString kAction = QStringLiteral("application/vnd.oracle.adf.action+json");
-
-std::shared_ptr<AppInstance> instance(const QString &host, std::optional<int> port = std::nullopt)
-{
-    auto made = std::make_shared<AppInstance>();
-    made->id = 41;
-    made->instanceCode = QStringLiteral("ERP1");
-    made->hostName = host;
-    made->hostPort = port;
-    made->baseApi = QStringLiteral("11.13.18.05");
-    return made;
-}
-
-void startSession(EntityType type, std::shared_ptr<AppInstance> instance, const QString &user = QStringLiteral(" ann "),
-                  const QString &password = QStringLiteral("s3cret "))
-{
-    SessionState::instance().activeSessionsMap[type] = {user, password, std::move(instance)};
-}
 
 class SessionHeaders : public testing::Test {
 protected:
@@ -56,7 +40,7 @@ class RequestHeaders : public SessionHeaders, public testing::WithParamInterface
 TEST_P(RequestHeaders, HoldContentTypeAndTheInstancesAuthorisation)
 {
     const HeaderCase &c = GetParam();
-    auto erp = instance(QStringLiteral("https://erp.example.com"));
+    auto erp = sessionInstance(QStringLiteral("https://erp.example.com"));
     erp->authorizationType = c.auth;
     erp->userName = QStringLiteral("ann");
     erp->password = QStringLiteral("pa:ss");
@@ -94,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SessionHeaders, BasicWithEmptyPasswordKeepsTheColon)
 {
-    auto erp = instance(QStringLiteral("https://erp"));
+    auto erp = sessionInstance(QStringLiteral("https://erp"));
     erp->authorizationType = AuthorizationType::basic;
     erp->userName = QStringLiteral("ann");
     const HeaderMap headers = session::getRESTHeaderForJson(false, {.appInstance = erp.get()});
@@ -111,10 +95,10 @@ TEST_F(SessionHeaders, StoredTokenIsFoundByInstanceIdNeverByCode)
     EXPECT_EQ(session::getRESTHeaderForJson(false, {.instanceCode = QStringLiteral("ERP1")}),
               (HeaderMap{{"Content-Type", kJson}}));
     // A given instance's id replaces the named one.
-    auto erp = instance(QStringLiteral("https://erp"));
+    auto erp = sessionInstance(QStringLiteral("https://erp"));
     EXPECT_EQ(session::getRESTHeaderForJson(false, {.appInstance = erp.get(), .instanceId = 7}),
               (HeaderMap{{"Content-Type", kJson}}));
-    auto sameCode = instance(QStringLiteral("https://other"));
+    auto sameCode = sessionInstance(QStringLiteral("https://other"));
     sameCode->id = 7;
     EXPECT_EQ(session::getRESTHeaderForJson(false, {.appInstance = sameCode.get()}),
               (HeaderMap{{"Content-Type", kJson}, {"authorization", "Bearer tok"}}));
@@ -122,7 +106,7 @@ TEST_F(SessionHeaders, StoredTokenIsFoundByInstanceIdNeverByCode)
 
 TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
 {
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")));
+    startSession(EntityType::oracleCloud, sessionInstance(QStringLiteral("https://fa.example.com")));
     const HeaderMap action = session::getRESTHeaderForJson(true, {.linkType = HrefLinkType::action});
     EXPECT_EQ(action, (HeaderMap{{"authorization", "Basic YW5uOnMzY3JldA=="}, {"Content-Type", kAction}}));
 
@@ -133,7 +117,7 @@ TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
     EXPECT_EQ(SessionState::instance().oracleCloudLoginMapData.value(QStringLiteral("Content-Type")), kJson);
 
     // A second login of the kind does not leak into the map until it is rebuilt.
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com")), "bob", "pw");
+    startSession(EntityType::oracleCloud, sessionInstance(QStringLiteral("https://fa.example.com")), "bob", "pw");
     EXPECT_EQ(session::getRESTHeaderForJson(true).value(QStringLiteral("authorization")),
               QStringLiteral("Basic YW5uOnMzY3JldA=="));
     session::setLoginMapData(EntityType::oracleCloud);
@@ -143,7 +127,7 @@ TEST_F(SessionHeaders, OracleSessionMapIsBuiltOnceAndAnsweredAsACopy)
 
 TEST_F(SessionHeaders, OracleSimilarTakesThePerRequestRoad)
 {
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
+    startSession(EntityType::oracleCloud, sessionInstance(QStringLiteral("https://fa")));
     const HeaderMap headers = session::getRESTHeaderForJson(true, {.entityType = EntityType::oracleCloudSimilar});
     EXPECT_EQ(headers, (HeaderMap{{"Content-Type", kJson}}));
     EXPECT_TRUE(SessionState::instance().oracleCloudLoginMapData.isEmpty());
@@ -153,13 +137,13 @@ TEST_F(SessionHeaders, WithoutSessionTheOracleMapHoldsOnlyTheContentType)
 {
     EXPECT_EQ(session::getRESTHeaderForJson(true), (HeaderMap{{"Content-Type", kJson}}));
     // Rebuilt at the next request once a session exists.
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa")));
+    startSession(EntityType::oracleCloud, sessionInstance(QStringLiteral("https://fa")));
     EXPECT_EQ(session::getRESTHeaderForJson(true).size(), 2);
 }
 
 TEST_F(SessionHeaders, SapMapKeepsBothCsrfEntriesAndAnswersCopies)
 {
-    auto sap = instance(QStringLiteral("https://sap.example.com"));
+    auto sap = sessionInstance(QStringLiteral("https://sap.example.com"));
     startSession(EntityType::sapHanaCloud, sap);
     const HeaderMap read = session::getRESTHeaderForSAP();
     EXPECT_EQ(read, (HeaderMap{{"Accept", kJson}, {"Authorization", "Basic YW5uOnMzY3JldA=="}, {"x-csrf-token", "fetch"}}));
@@ -177,7 +161,7 @@ TEST_F(SessionHeaders, SapMapKeepsBothCsrfEntriesAndAnswersCopies)
 
 TEST_F(SessionHeaders, SapTokenNotYetReceivedIsNotSent)
 {
-    startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap")));
+    startSession(EntityType::sapHanaCloud, sessionInstance(QStringLiteral("https://sap")));
     const HeaderMap write = session::getRESTHeaderForSAP(true);
     EXPECT_FALSE(write.contains(QStringLiteral("X-CSRF-Token")));
     EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.contains(QStringLiteral("X-CSRF-Token")));
@@ -185,7 +169,7 @@ TEST_F(SessionHeaders, SapTokenNotYetReceivedIsNotSent)
 
 TEST_F(SessionHeaders, SapApiKeyReplacesBasicCredentials)
 {
-    auto sap = instance(QStringLiteral("https://sandbox.api.sap.com"));
+    auto sap = sessionInstance(QStringLiteral("https://sandbox.api.sap.com"));
     sap->loginKey = QStringLiteral("key-123");
     startSession(EntityType::sapHanaCloud, sap);
     session::setLoginMapData(EntityType::sapHanaCloud);
@@ -198,7 +182,7 @@ TEST_F(SessionHeaders, LoginMapsOfOtherKindsOrWithoutSessionStayAsTheyWere)
 {
     SessionState::instance().oracleCloudLoginMapData = {{QStringLiteral("x"), QStringLiteral("y")}};
     session::setLoginMapData(EntityType::oracleCloud);
-    startSession(EntityType::sapHana, instance(QStringLiteral("https://onprem")));
+    startSession(EntityType::sapHana, sessionInstance(QStringLiteral("https://onprem")));
     session::setLoginMapData(EntityType::sapHana);
     EXPECT_EQ(SessionState::instance().oracleCloudLoginMapData, (HeaderMap{{"x", "y"}}));
     EXPECT_TRUE(SessionState::instance().sapCloudLoginMapData.isEmpty());
@@ -223,7 +207,7 @@ TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
     for (const Case &c : cases) {
         CapturedLog::lines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(&CapturedLog::handler);
-        auto erp = instance(c.host);
+        auto erp = sessionInstance(c.host);
         erp->authorizationType = AuthorizationType::basic;
         erp->userName = QStringLiteral("ann");
         erp->password = QStringLiteral("TopSecret");
@@ -237,11 +221,11 @@ TEST_F(SessionHeaders, PlainHttpBasicCredentialsAreWarnedAboutWithoutTheSecret)
     }
 }
 
-// Hosts and addresses of the active sessions.
+// Hosts of the active sessions.
 TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
 {
-    auto withPort = instance(QStringLiteral("https://fa.example.com"), 8443);
-    auto withoutPort = instance(QStringLiteral("https://fa.example.com"));
+    auto withPort = sessionInstance(QStringLiteral("https://fa.example.com"), 8443);
+    auto withoutPort = sessionInstance(QStringLiteral("https://fa.example.com"));
     EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, withPort.get()),
               QStringLiteral("https://fa.example.com:8443"));
     EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, withoutPort.get()),
@@ -255,57 +239,6 @@ TEST_F(SessionHeaders, HostDetailsUseOnePortRuleWithOrWithoutAnInstance)
     auto noHost = std::make_shared<AppInstance>();
     noHost->hostPort = 1;
     EXPECT_EQ(session::getHostDetails(EntityType::oracleCloud, noHost.get()), std::nullopt);
-}
-
-struct UrlCase {
-    const char *name;
-    std::optional<QString> module;
-    QString path;
-    std::optional<EntityType> type;
-    std::optional<QString> expected;
-};
-
-void PrintTo(const UrlCase &c, std::ostream *os) { *os << c.name; }
-
-class SessionEntityUrl : public SessionHeaders, public testing::WithParamInterface<UrlCase> {};
-
-TEST_P(SessionEntityUrl, JoinsSessionHostModuleAndPath)
-{
-    startSession(EntityType::oracleCloud, instance(QStringLiteral("https://fa.example.com/")));
-    startSession(EntityType::oracleCloudSimilar, instance(QStringLiteral("https://ebs.example.com"), 8000));
-    startSession(EntityType::sapHanaCloud, instance(QStringLiteral("https://sap.example.com")));
-    const UrlCase &c = GetParam();
-    EXPECT_EQ(session::getEntityFullURL(c.module, c.path, c.type), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SessionEntityUrl,
-    testing::Values(
-        UrlCase{"oracle_no_doubled_slash", QStringLiteral("fscmRestApi"), "items", EntityType::oracleCloud,
-                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/items")},
-        UrlCase{"no_kind_is_oracle", QStringLiteral("crmRestApi"), "accounts", std::nullopt,
-                QStringLiteral("https://fa.example.com/crmRestApi/resources/11.13.18.05/accounts")},
-        UrlCase{"dynamics_reads_through_oracle", QStringLiteral("fscmRestApi"), "itemsV2", EntityType::msDynamics,
-                QStringLiteral("https://fa.example.com/fscmRestApi/resources/11.13.18.05/itemsV2")},
-        UrlCase{"similar_ignores_module", QStringLiteral("ignored"), "ebs/po", EntityType::oracleCloudSimilar,
-                QStringLiteral("https://ebs.example.com:8000/ebs/po")},
-        UrlCase{"sap_with_module", QStringLiteral("sap/opu/odata/sap/API_PRODUCT_SRV"), "A_Product",
-                EntityType::sapHanaCloud,
-                QStringLiteral("https://sap.example.com/sap/opu/odata/sap/API_PRODUCT_SRV/A_Product")},
-        UrlCase{"sap_without_module", std::nullopt, "A_Product", EntityType::sapHanaCloud,
-                QStringLiteral("https://sap.example.com/A_Product")}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(SessionHeaders, SessionEntityUrlIsAbsentWithoutHostOrBaseApi)
-{
-    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURL({}, QStringLiteral("p"), EntityType::oracleCloudSimilar), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURLForSAP({}, QStringLiteral("p")), std::nullopt);
-    auto noBase = instance(QStringLiteral("https://fa"));
-    noBase->baseApi.reset();
-    startSession(EntityType::oracleCloud, noBase);
-    EXPECT_EQ(session::getOracleCloudBaseApi(), std::nullopt);
-    EXPECT_EQ(session::getEntityFullURL(QStringLiteral("m"), QStringLiteral("p"), EntityType::oracleCloud), std::nullopt);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(UploadLinkControl, SendsThePickedFileUnderItsOwnNameOnly)
     const bool picked = runEventsUntil([&] { return control.control()->selectedFile().has_value(); }, 5000);
     FileUpload::setBrowser(previous);
     ASSERT_TRUE(picked);
-    control.control()->uploadFile();
+    task::detach(control.control()->uploadFile());
     ASSERT_TRUE(runEventsUntil([&] { return ended.count() == 1; }, 10000));
 
     ASSERT_EQ(server.requests().size(), 1u);

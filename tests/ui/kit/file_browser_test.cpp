@@ -211,7 +211,7 @@ TEST_F(FileBrowser, OnlyARegularFileWithinTheCapIsRead)
         FileUpload control(options);
         task::detach(control.selectFile());
         ASSERT_TRUE(runEventsUntil([&] { return control.selectedFile().has_value(); }, 2000));
-        control.uploadFile();
+        task::detach(control.uploadFile());
         ASSERT_TRUE(runEventsUntil([&] { return handed.size() == 1; }, 2000));
         FileUpload::setBrowser(previous);
         if (c.bytes) {

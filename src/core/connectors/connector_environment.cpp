@@ -1,9 +1,10 @@
-#include "core/session/connector_environment.h"
+#include "core/connectors/connector_environment.h"
 
 #include "core/document/form_header.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/service_slot.h"
 #include "core/metadata/cache_state.h"
+#include "core/net/entity_address.h"
 #include "core/session/connector_instance.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
@@ -46,7 +47,7 @@ public:
     std::optional<QString> entityFullUrl(const QString &module, const QString &path,
                                          std::optional<EntityType> kind) override
     {
-        return session::getEntityFullURL(module, path, kind);
+        return net::getEntityFullURL(module, path, kind);
     }
 
     std::shared_ptr<OAuthClient> registeredOAuthClient(std::optional<qint64> instanceId) override
