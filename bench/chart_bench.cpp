@@ -62,7 +62,7 @@ void paintChart(benchmark::State &state, ChartViewKind kind)
     QImage image(450, 386, QImage::Format_ARGB32_Premultiplied);
     bench::timePair(state, {.subject =
                                 [&] {
-                                    ChartView view(kind, ChartHeader{}, fields, chartRecords(), 450, 450);
+                                    ChartView view(kind, fields, chartRecords(), 450, 450);
                                     image.fill(Qt::white);
                                     QPainter painter(&image);
                                     view.canvas()->paintOn(painter, QRectF(image.rect()));

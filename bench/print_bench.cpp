@@ -23,8 +23,8 @@ void BM_PrintPdf200Lines(benchmark::State &state)
         Value{{"template_code", "PO"}, {"page_footer_left", "{{OrderNumber}}"}, {"page_header_right", "Order {{OrderNumber}}"}}))};
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = PdfFile::print({.document = doc, .documentName = QStringLiteral("Order A"),
-                                               .templates = templates, .printedOn = QDate(2026, 12, 15)});
+        const QByteArray pdf = PdfFile::prepare({.document = doc, .documentName = QStringLiteral("Order A"),
+                                                 .templates = templates, .printedOn = QDate(2026, 12, 15)})();
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
     }

@@ -1,6 +1,6 @@
 // The OData reply reader: rows, next links, counts and V2 records. A next link is followed only on
-// the origin of the request; merged pages hold every row and no next link; a V2 record's dates and
-// numbers read back to what the server sent, or stay as sent.
+// the origin of the request; a V2 record's dates and numbers read back to what the server sent, or
+// stay as sent.
 #include "fuzz_support.h"
 
 #include "core/net/odata_reply.h"
@@ -116,14 +116,6 @@ void checkReply(const Value &reply, const QUrl &request)
 
     if (const std::optional<QUrl> next = ODataReply::nextLink(reply, request))
         checkFollowable(*next, request);
-
-    Value merged = reply;
-    const bool appended = ODataReply::appendPage(merged, reply);
-    FUZZ_CHECK(appended == (rows != nullptr));
-    if (appended) {
-        FUZZ_CHECK(ODataReply::rowsOf(merged)->size() == 2 * rows->size());
-        FUZZ_CHECK(!ODataReply::nextLink(merged, request), QString::fromStdString(merged.dump()));
-    }
 }
 
 } // namespace

@@ -62,6 +62,14 @@ QString applicationCodeOf(const Value &row)
     return code ? value::toQString(*code) : QString();
 }
 
+// One application's tuples of one kind, in id order.
+struct Group {
+    QString applicationCode;
+    std::vector<std::string> tuples;
+};
+
+// The groups by application code (a path's own, a field's own), in the order of their first row;
+// an application code that is "local" in any letter case is left out.
 std::vector<Group> grouped(Table table, const std::vector<Value> &rows)
 {
     std::vector<Group> groups;
@@ -159,16 +167,6 @@ std::vector<int> fileSizes(int count, int limit)
         first = false;
     }
     return sizes;
-}
-
-std::vector<Group> pathGroups(Database &db)
-{
-    return grouped(Table::MenuPath, MenuPathRepository::standardPathRows(db));
-}
-
-std::vector<Group> fieldGroups(Database &db)
-{
-    return grouped(Table::MenuFormField, MenuPathRepository::standardFieldRows(db));
 }
 
 QStringList writeAll(Database &db, ConfigTransfer::ExportFiles &files, Limits limits, const GenerationProgress::Sink &progress)

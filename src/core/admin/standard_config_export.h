@@ -37,17 +37,6 @@ struct Limits {
 // How many tuples each file of a group of `count` tuples holds, in file order.
 [[nodiscard]] std::vector<int> fileSizes(int count, int limit);
 
-// One application's tuples of one kind, in id order.
-struct Group {
-    QString applicationCode;
-    std::vector<std::string> tuples;
-};
-// The menu-path groups (by the path's application code) and form-field groups (by the field's
-// own application code), groups in the order of their first row; an application code that is
-// "local" in any letter case is left out. Throw DbError.
-[[nodiscard]] std::vector<Group> pathGroups(Database &db);
-[[nodiscard]] std::vector<Group> fieldGroups(Database &db);
-
 // Writes every file, menu paths first; answers their paths in the order written.
 QStringList writeAll(Database &db, ConfigTransfer::ExportFiles &files, Limits limits = {},
                      const GenerationProgress::Sink &progress = {});

@@ -86,12 +86,3 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, Up
         co_return errorReply(e.text());
     }
 }
-
-QString uploadOutcomeText(const RestResponse &reply)
-{
-    if (reply.isSuccess())
-        return QStringLiteral("File is successfully uploaded");
-    const QString failed = QStringLiteral("File upload failed (HTTP %1)").arg(reply.statusCode);
-    const QString detail = reply.body.trimmed();
-    return detail.isEmpty() ? failed : failed + QStringLiteral(": ") + detail.left(300);
-}

@@ -23,6 +23,3 @@ public:
 
     [[nodiscard]] static RestResponse errorReply(const QString &failure);
 };
-
-// What the user is told after an upload: success only for a 2xx reply.
-[[nodiscard]] QString uploadOutcomeText(const RestResponse &reply);

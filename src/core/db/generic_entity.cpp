@@ -101,14 +101,6 @@ std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
     return camel == snakeName ? std::nullopt : numberAt(snakeName);
 }
 
-std::optional<qint64> readId(const Value &map)
-{
-    const Value *v = value::find(map, "id");
-    if (!v || !CommonUtils::isNumeric(*v))
-        return std::nullopt;
-    return CommonUtils::getInt(*v);
-}
-
 std::optional<QString> textOrNull(const Value &value, std::string_view key)
 {
     if (value.is_null())
@@ -162,15 +154,6 @@ QString printed(const std::optional<QString> &text) { return text ? *text : QStr
 QString printed(const std::optional<QStringList> &list)
 {
     return list ? QLatin1Char('[') + list->join(QStringLiteral(", ")) + QLatin1Char(']') : QStringLiteral("null");
-}
-
-QString printFields(const QString &className,
-                    std::initializer_list<std::pair<const char *, std::optional<QString>>> fields)
-{
-    QStringList entries;
-    for (const auto &[name, text] : fields)
-        entries << QString::fromLatin1(name) + QStringLiteral(": ") + printed(text);
-    return className + QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
 } // namespace record

@@ -88,8 +88,6 @@ namespace record {
 // An integer field: the camelCase key first, then the snake_case key; the first value that is
 // numeric wins (a text "12.7" gives 12); a value that is not numeric counts as missing.
 [[nodiscard]] std::optional<qint64> readInteger(const Value &map, std::string_view snakeName);
-// The id, read under "id" only.
-[[nodiscard]] std::optional<qint64> readId(const Value &map);
 
 // The one reading of a text member: text, or null for absent; any other value is a
 // RecordTypeError naming the key.
@@ -118,9 +116,5 @@ template <typename N>
 {
     return number ? QString::number(*number) : QStringLiteral("null");
 }
-
-// "Name{field: value, other: null}".
-[[nodiscard]] QString printFields(const QString &className,
-                                  std::initializer_list<std::pair<const char *, std::optional<QString>>> fields);
 
 } // namespace record

@@ -259,24 +259,4 @@ QString posTerminalCreateSql()
                           "terminal_name TEXT NOT NULL, terminal_code TEXT NOT NULL, description TEXT)");
 }
 
-const QStringList &recreatedTableNames()
-{
-    static const QStringList names = {
-        QStringLiteral("menu_path"),        QStringLiteral("menu_form_field"),
-        QStringLiteral("action_header"),    QStringLiteral("app_default"),
-        QStringLiteral("chart_definition"), QStringLiteral("chart_field"),
-        QStringLiteral("chart_header"),     QStringLiteral("dashboard_tab"),
-        QStringLiteral("list_of_value"),    QStringLiteral("message_box"),
-        QStringLiteral("module"),           QStringLiteral("module_group"),
-        QStringLiteral("module_group_assignment"), QStringLiteral("navigation_group"),
-        QStringLiteral("print_template"),   QStringLiteral("report_header"),
-        QStringLiteral("report_line"),      QStringLiteral("rest_type"),
-        QStringLiteral("zandoro_application"), QStringLiteral("saved_search_result"),
-        QStringLiteral("tab_header"),       QStringLiteral("tab_line"),
-        QStringLiteral("user_dashboard"),   QStringLiteral("user_favourite"),
-        QStringLiteral("app_instance"),
-    };
-    return names;
-}
-
 } // namespace LocalSchema

@@ -37,9 +37,6 @@ namespace LocalSchema {
 [[nodiscard]] QString sysDbVersionCreateSql();
 [[nodiscard]] QString posTerminalCreateSql();
 
-// The configuration tables a factory reset drops, in drop order.
-[[nodiscard]] const QStringList &recreatedTableNames();
-
 // The columns the configuration's own look-ups search by: a menu's fields by their menu, a menu
 // path by its code, address or parent. Each gets an index when the database is opened.
 struct SearchedColumn {

@@ -32,21 +32,6 @@ QList<ScannedBarcode> read(const QImage &image)
     return readLuminance(gray.constBits(), gray.width(), gray.height(), static_cast<int>(gray.bytesPerLine()));
 }
 
-QList<ScannedBarcode> read(const InputImage &image)
-{
-    if (!image.metadata)
-        return {};
-    const int width = qRound(image.metadata->size.width());
-    const int height = qRound(image.metadata->size.height());
-    const int stride = !image.metadata->planes.isEmpty() && image.metadata->planes.front().bytesPerRow > 0
-                           ? image.metadata->planes.front().bytesPerRow
-                           : width;
-    // Every format here starts with a full-resolution luminance plane.
-    if (width <= 0 || height <= 0 || stride < width || image.bytes.size() < qsizetype(stride) * (height - 1) + width)
-        return {};
-    return readLuminance(reinterpret_cast<const unsigned char *>(image.bytes.constData()), width, height, stride);
-}
-
 int rotationOf(int sensorOrientation)
 {
     switch (sensorOrientation) {
@@ -57,22 +42,6 @@ int rotationOf(int sensorOrientation)
     default:
         return 0;
     }
-}
-
-InputImage inputImage(const QList<QByteArray> &planes, const QList<PlaneMetadata> &planeMetadata, QSizeF size,
-                      int sensorOrientation, int rawFormat)
-{
-    InputImage image;
-    for (const QByteArray &plane : planes)
-        image.bytes += plane;
-    // Android's raw codes: 17 NV21, 35 YUV_420_888; 1278226488 is the "Y800" grey code.
-    FrameFormat format = FrameFormat::nv21;
-    if (rawFormat == 35)
-        format = FrameFormat::yuv420;
-    else if (rawFormat == 1278226488)
-        format = FrameFormat::gray8;
-    image.metadata = InputImageMetadata{size, rotationOf(sensorOrientation), format, planeMetadata};
-    return image;
 }
 
 } // namespace BarcodeReading

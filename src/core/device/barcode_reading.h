@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
-#include <optional>
 
 // Reading barcodes out of camera frames, and mapping what was found onto the live view.
 
@@ -18,46 +16,14 @@ struct ScannedBarcode {
     friend bool operator==(const ScannedBarcode &, const ScannedBarcode &) = default;
 };
 
-// What the camera tells about one frame's layout in memory.
-struct PlaneMetadata {
-    int bytesPerRow = 0;
-    int height = 0;
-    int width = 0;
-    friend bool operator==(const PlaneMetadata &, const PlaneMetadata &) = default;
-};
-
-// The luminance-first formats a camera stream gives; anything unknown is read as NV21.
-enum class FrameFormat { nv21, yuv420, gray8 };
-
-struct InputImageMetadata {
-    QSizeF size;
-    int rotation = 0; // 0, 90, 180 or 270
-    FrameFormat format = FrameFormat::nv21;
-    QList<PlaneMetadata> planes;
-};
-
-// A frame for the recogniser: the bytes of all its planes, joined in plane order, and its layout.
-// Without metadata (or a size) it cannot be read as pixels and carries nothing to box.
-struct InputImage {
-    QByteArray bytes;
-    std::optional<InputImageMetadata> metadata;
-};
-
 namespace BarcodeReading {
 
 // Every barcode in the image, in the order the recogniser reports them; the recogniser's
 // default formats. An image it cannot read gives none.
 [[nodiscard]] QList<ScannedBarcode> read(const QImage &image);
-// The same for a raw frame: its first plane is the luminance the recogniser needs.
-[[nodiscard]] QList<ScannedBarcode> read(const InputImage &image);
 
 // A camera's sensor orientation as a frame rotation: 0, 90, 180 or 270, anything else 0.
 [[nodiscard]] int rotationOf(int sensorOrientation);
-
-// Joins the planes of a frame into one input image, the format by its raw code (NV21 when the
-// code names none the recogniser knows).
-[[nodiscard]] InputImage inputImage(const QList<QByteArray> &planes, const QList<PlaneMetadata> &planeMetadata,
-                                    QSizeF size, int sensorOrientation, int rawFormat);
 
 } // namespace BarcodeReading
 

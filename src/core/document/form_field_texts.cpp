@@ -47,12 +47,6 @@ void FormFieldTexts::setText(const MenuFormField &field, const QString &text) { 
 
 void FormFieldTexts::setText(const QString &name, const QString &text) { holder(name)->setText(text); }
 
-void FormFieldTexts::clearAll()
-{
-    for (const auto &held : std::as_const(m_holders))
-        held->clear();
-}
-
 std::shared_ptr<FormFieldTexts> FormFieldTexts::copy() const
 {
     auto copied = std::make_shared<FormFieldTexts>();

@@ -30,8 +30,6 @@ public:
     // Sets the text; a control observing the holder shows it.
     void setText(const MenuFormField &field, const QString &text);
     void setText(const QString &name, const QString &text);
-    // Every held text becomes empty.
-    void clearAll();
 
     [[nodiscard]] QStringList names() const { return m_holders.keys(); }
     // The same texts in holders of its own, for a copy of the form that must not share them.

@@ -42,7 +42,6 @@ public:
     explicit DeferredSelectCubit(QObject *context, QuickSearchService *service = nullptr, QObject *parent = nullptr);
 
     [[nodiscard]] const DeferredSelectState &state() const { return m_state; }
-    [[nodiscard]] bool isSearching() const { return m_running; }
 
     // Searches for the typed text (the query carries it under "quickSearchValue"). Completes when
     // this text's search, or the one that took its place, has emitted its state.

@@ -182,19 +182,4 @@ FieldGroups groupNonFormRecordFields(FormHeader &header, const Value *record)
     return groups;
 }
 
-FieldGroups groupDefinitionFields(EntityDefinition &definition)
-{
-    FieldGroups groups = startGroups();
-    if (!definition.formFields)
-        return groups;
-    for (const FieldPtr &field : *definition.formFields) {
-        if (!field)
-            continue;
-        if (!field->fieldGroup || !StringExtension::isNotNull(*field->fieldGroup))
-            field->fieldGroup = kDefaultGroup;
-        addToGroup(groups, *field->fieldGroup, field);
-    }
-    return groups;
-}
-
 } // namespace FormScreenGroups

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class EntityDefinition;
 class FormHeader;
 class MenuFormField;
 
@@ -41,10 +40,6 @@ namespace FormScreenGroups {
 // key left over gets a made-up field ("LINKS" for links, else "REFERENCE"). Without a record only
 // the header's own fields are grouped.
 [[nodiscard]] FieldGroups groupNonFormRecordFields(FormHeader &header, const Value *record);
-
-// The groups of a definition's own fields for a search form; fields without a usable group go to
-// "DEFAULT" and keep it.
-[[nodiscard]] FieldGroups groupDefinitionFields(EntityDefinition &definition);
 
 // A field for a record key that has no metadata: the key, its label in capital words.
 [[nodiscard]] std::shared_ptr<MenuFormField> madeUpField(const QString &key, const Value &value);

@@ -30,12 +30,4 @@ QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task
     co_return arrived;
 }
 
-void putFutureValues(Value &selectValue, const Value &arrived)
-{
-    if (!selectValue.is_object() || selectValue.empty())
-        return;
-    for (const auto &[key, result] : arrived.items())
-        selectValue[key] = result;
-}
-
 } // namespace form

@@ -17,7 +17,4 @@ namespace form {
 // The answer is handed back rather than written into a form: the form may be gone by then.
 QCoro::Task<Value> getAllFutureValues(std::vector<std::pair<QString, QCoro::Task<Value>>> pending);
 
-// Puts the arrived values into selectValue when it is a non-empty map.
-void putFutureValues(Value &selectValue, const Value &arrived);
-
 } // namespace form

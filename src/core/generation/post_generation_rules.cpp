@@ -108,20 +108,6 @@ PostGenerationRules::PostGenerationRules(QString applicationCode, std::optional<
 {
 }
 
-void PostGenerationRules::takeWrittenFields(const MetadataStatements::Written &written)
-{
-    if (!written.firstFieldId) {
-        m_written.reset();
-        return;
-    }
-    // In place: the copies are the run's own, and a new object per field cost more than its reading.
-    qint64 id = *written.firstFieldId;
-    for (const auto &field : written.writtenFields)
-        *field = MetadataStatements::storedForm(*field, id++);
-    m_written = written.writtenFields;
-    m_storedBefore = written.fieldIdsBefore;
-}
-
 MenuPath::PathList PostGenerationRules::readWorkingList() const
 {
     Reading reading(*this);
@@ -133,16 +119,10 @@ MenuPath::PathList PostGenerationRules::readWorkingList() const
 PostGenerationRules::Reading::Reading(const PostGenerationRules &rules, const MetadataStatements::Written *written)
     : m_rules(rules)
 {
-    if (written) {
-        if (written->firstFieldId) {
-            m_written = written->writtenFields;
-            m_firstWrittenId = *written->firstFieldId;
-            m_storedBefore = written->fieldIdsBefore;
-            m_convert = true;
-        }
-    } else if (rules.m_written) {
-        m_written = rules.m_written;
-        m_storedBefore = rules.m_storedBefore;
+    if (written && written->firstFieldId) {
+        m_written = written->writtenFields;
+        m_firstWrittenId = *written->firstFieldId;
+        m_storedBefore = written->fieldIdsBefore;
     }
 }
 
@@ -171,12 +151,12 @@ bool PostGenerationRules::Reading::next()
     }
     case Stage::written:
         // In place: the copies are the run's own, and a new object per field cost more than its reading.
-        while (m_convert && m_converted < m_written->size() && !pieceIsOver()) {
+        while (m_written && m_converted < m_written->size() && !pieceIsOver()) {
             auto &field = (*m_written)[m_converted];
             *field = MetadataStatements::storedForm(*field, m_firstWrittenId + m_converted);
             ++m_converted;
         }
-        if (m_convert && m_converted < m_written->size())
+        if (m_written && m_converted < m_written->size())
             return true;
         m_stage = Stage::stored;
         return true;

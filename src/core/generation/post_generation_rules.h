@@ -50,13 +50,6 @@ public:
     };
     void setLocalSchema(LocalSchema localSchema) { m_localSchema = std::move(localSchema); }
 
-    // The fields a generation run has just written (MetadataStatements::insertMenuPaths on this
-    // connection, nothing written since): when their ids are known, each written copy becomes in
-    // place what reading its row back gives (MetadataStatements::storedForm), the working list
-    // takes them so (the rules then change them as they would the rows read back), and only the
-    // fields stored before them are read from the database. The paths are read either way.
-    void takeWrittenFields(const MetadataStatements::Written &written);
-
     // Reads the paths and their fields and runs the rules in order. `progress` hears the step.
     Outcome completePostMenuPathActions(const std::function<void(const QString &step)> &progress = {});
 
@@ -77,9 +70,11 @@ public:
 
     // readWorkingList in pieces of a few milliseconds, for a run that gives the event loop a turn
     // between two of them: the paths, then the stored fields a page at a time, then the list put
-    // together. Given the fields a run has just written (as takeWrittenFields takes them, which
-    // need not be called then), it also turns them into their stored forms in pieces. The same
-    // list in the end as readWorkingList. `rules` and `written` must outlive it.
+    // together. Given the fields a run has just written (MetadataStatements::insertMenuPaths on
+    // this connection, nothing written since) and their ids are known, each written copy becomes
+    // in place, a few at a time, what reading its row back gives (MetadataStatements::storedForm):
+    // the list takes them so, and only the fields stored before them are read from the database.
+    // The same list in the end as readWorkingList. `rules` and `written` must outlive it.
     class Reading {
     public:
         explicit Reading(const PostGenerationRules &rules, const MetadataStatements::Written *written = nullptr);
@@ -106,7 +101,6 @@ public:
         std::optional<MenuPath::FieldList> m_written;
         qint64 m_firstWrittenId = 0;
         qsizetype m_converted = 0;
-        bool m_convert = false;
         qint64 m_storedBefore = 0;
         std::unique_ptr<RowPages> m_pages;
         std::deque<Value> m_rows; // stored rows read, not made fields yet
@@ -127,7 +121,4 @@ private:
     QString m_applicationCode;
     std::optional<LocalSchema> m_localSchema;
     std::optional<QString> m_pathPrefix;
-    // Stored forms of the fields just written, in id order, above every id up to m_storedBefore.
-    std::optional<MenuPath::FieldList> m_written;
-    qint64 m_storedBefore = 0;
 };

@@ -280,14 +280,4 @@ Outcome writeProgramPaths(const std::vector<Program> &programs)
     return outcome;
 }
 
-QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read)
-{
-    auto reading = readPrograms(std::move(basePath), std::move(read));
-    const std::optional<std::vector<Program>> programs = co_await std::move(reading);
-    Outcome outcome;
-    if (programs)
-        outcome = writeProgramPaths(*programs);
-    co_return outcome;
-}
-
 } // namespace PostProgramPaths

@@ -53,8 +53,6 @@ struct [[gnu::abi_tag("cxx11")]] Program {
 // path's fields. A parameter path whose save gives no id keeps its fields unstored. Writes nothing
 // when the template paths are missing.
 Outcome writeProgramPaths(const std::vector<Program> &programs);
-// Both, one after the other.
-[[nodiscard]] QCoro::Task<Outcome> createProgramPaths(QString basePath, RecordsReader read);
 
 // The field of one program parameter.
 [[nodiscard]] MenuFormField parameterField(const Value &parameter);

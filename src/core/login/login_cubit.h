@@ -19,7 +19,6 @@ public:
     explicit LoginCubit(QObject *parent = nullptr);
 
     [[nodiscard]] State state() const { return m_state; }
-    [[nodiscard]] bool isLoading() const { return m_loading; }
 
     // Loads the instances (the loaded list when there is one) into the session state, yields once
     // to the event loop, then moves to LoginLoaded. A failed read emits nothing: the form keeps

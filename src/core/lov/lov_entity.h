@@ -19,13 +19,6 @@ struct LovEntity {
     std::optional<EntityType> lovEntityType;
     std::optional<QString> entityPathCode;
 
-    // The descriptor that stands for "no list": its four texts are empty.
-    [[nodiscard]] static LovEntity none() { return {}; }
-    [[nodiscard]] bool isNone() const
-    {
-        return formFieldName.isEmpty() && dbFieldName.isEmpty() && formFieldLabel.isEmpty() && entityPath.isEmpty();
-    }
-
     // "LovEntity{formFieldName: ..., formFieldLabel: ..., dbFieldName: ..., entityPath: ...,
     // lovEntityType: ..., entityPathCode: ...}"; an absent value is written "null", a kind in its
     // full form.

@@ -1,14 +1,5 @@
 #include "core/metadata/list_data_element.h"
 
-ListDataElementValueType ListDataElement::valueTypeOf(const Value &v)
-{
-    if (v.is_object())
-        return ListDataElementValueType::Parent;
-    if (v.is_array())
-        return ListDataElementValueType::Phantom;
-    return ListDataElementValueType::Leaf;
-}
-
 QString ListDataElement::toString() const
 {
     return QStringLiteral("ListDataElement{level: %1, sequence: %2, name: %3, value: %4, valueType: %5}")

@@ -19,7 +19,5 @@ struct ListDataElement {
     std::vector<ListDataElement> children; // a Parent's elements
     bool hidden = false;                   // a hidden element shows nothing
 
-    // The kind an element of this value gets: objects are parents, lists phantoms, the rest leaves.
-    [[nodiscard]] static ListDataElementValueType valueTypeOf(const Value &v);
     [[nodiscard]] QString toString() const;
 };

@@ -81,20 +81,6 @@ std::optional<QUrl> nextLink(const Value &reply, const QUrl &requestUrl)
     return base.resolved(QUrl(link->trimmed()));
 }
 
-bool appendPage(Value &first, const Value &page)
-{
-    const Value *more = rowsOf(page);
-    if (!rowsOf(first) || !more)
-        return false;
-    Value &rows = first.contains("value") && first["value"].is_array() ? first["value"] : first["d"]["results"];
-    for (const Value &row : *more)
-        rows.push_back(row);
-    first.erase("@odata.nextLink");
-    if (first.contains("d") && first["d"].is_object())
-        first["d"].erase("__next");
-    return true;
-}
-
 std::optional<qint64> count(const Value &reply)
 {
     const Value *found = value::find(reply, "@odata.count");

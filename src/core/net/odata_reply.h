@@ -29,10 +29,6 @@ namespace ODataReply {
 // Absent on the last page.
 [[nodiscard]] std::optional<QUrl> nextLink(const Value &reply, const QUrl &requestUrl);
 
-// Appends a later page's rows to the first page and drops the first page's next link, so the
-// merged reply reads as one page holding every row. False when either holds no rows.
-bool appendPage(Value &first, const Value &page);
-
 // The total the server counted ("@odata.count", or V2's "__count", which is text); absent when
 // the reply carries none.
 [[nodiscard]] std::optional<qint64> count(const Value &reply);

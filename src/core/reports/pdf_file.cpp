@@ -648,12 +648,6 @@ private:
 
 } // namespace
 
-QByteArray PdfFile::print(const Input &input)
-{
-    Printer printer(input);
-    return printer.print();
-}
-
 std::function<QByteArray()> PdfFile::prepare(const Input &input)
 {
     auto printer = std::make_shared<Printer>(input);

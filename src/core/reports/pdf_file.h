@@ -37,11 +37,10 @@ public:
         QList<std::shared_ptr<PrintTemplate>> templates;
         QDate printedOn;
     };
-    [[nodiscard]] static QByteArray print(const Input &input);
-    // The same print in two steps: the document is read now (every formula worked out, so a failing
+    // The print in two steps: the document is read now (every formula worked out, so a failing
     // one throws PrintError here), and the answer draws the pages. The drawing touches nothing of
     // the caller's, so it may run on another thread, where the fonts, the PDF writer and the
-    // plugin's first use no longer hold up the window. It throws what print() throws.
+    // plugin's first use no longer hold up the window. Either step throws PrintError as above.
     [[nodiscard]] static std::function<QByteArray()> prepare(const Input &input);
 
     // The drawing used when a template has no usable logo.

@@ -22,19 +22,6 @@ PrintService::Environment PrintService::platform()
 
 PrintService::PrintService(Environment environment) : m_environment(std::move(environment)) {}
 
-QString PrintService::writePdf(const std::shared_ptr<FormHeader> &document) const
-{
-    if (!document)
-        throw PrintError("There is no document to print");
-    const QString name = PrintRules::documentName(*document);
-    const QByteArray bytes = PdfFile::print({.document = document,
-                                             .documentName = name,
-                                             .templates = PrintTemplates::all(),
-                                             .printedOn = m_environment.today()});
-    return ExportFile::write(m_environment.folder(), name, QStringLiteral("pdf"), m_environment.clockMs(), bytes)
-        .path.value_or(QString());
-}
-
 QString PrintService::writeCsv(const std::shared_ptr<FormHeader> &document) const
 {
     const QString name = ExportCsv::documentName(std::nullopt, document.get());

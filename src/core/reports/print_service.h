@@ -29,8 +29,7 @@ public:
     QCoro::Task<QString> pdf(std::shared_ptr<FormHeader> document) override;
     QCoro::Task<QString> exportCsv(std::shared_ptr<FormHeader> document) override;
 
-    // The synchronous work behind the two (benchmarks and tests of the file rules).
-    [[nodiscard]] QString writePdf(const std::shared_ptr<FormHeader> &document) const;
+    // The work behind exportCsv, without waiting (tests of the file rules).
     [[nodiscard]] QString writeCsv(const std::shared_ptr<FormHeader> &document) const;
 
     // Installs the process-wide service into the form service's printing slot.

@@ -132,15 +132,6 @@ TileContent tileContent(const Value &tile)
     return content;
 }
 
-std::vector<std::vector<int>> tileColumns(int count, int columns)
-{
-    columns = std::max(columns, 1);
-    std::vector<std::vector<int>> result(static_cast<size_t>(columns));
-    for (int i = 0; i < count; ++i)
-        result[static_cast<size_t>(i % columns)].push_back(i);
-    return result;
-}
-
 void RowSelection::select(int index)
 {
     if (!contains(index))

@@ -35,10 +35,6 @@ struct TileContent {
 };
 [[nodiscard]] TileContent tileContent(const Value &tile);
 
-// The positions of `count` tiles in `columns` columns, read row by row from left to right: column
-// h holds h, h + C, h + 2C, ... A column count below 1 counts as 1.
-[[nodiscard]] std::vector<std::vector<int>> tileColumns(int count, int columns);
-
 // The rows chosen for posting, by index on the current page. A new page clears it: indices of one
 // page mean nothing on another.
 class RowSelection {

@@ -1,9 +1,7 @@
 #include "core/search/search_form_plan.h"
 
-#include "core/document/form_field_texts.h"
 #include "core/foundation/enum_text.h"
 #include "core/db/local_data_repository.h"
-#include "core/document/form_field_texts.h"
 #include "core/form/pending_values.h"
 #include "core/lov/lov_cloud.h"
 #include "core/metadata/app_instance.h"
@@ -287,18 +285,6 @@ std::optional<SearchResultDisplayType> displayTypeOf(const QString &text)
     if (t == QLatin1String("TILE"))
         return SearchResultDisplayType::TILE;
     return std::nullopt;
-}
-
-std::optional<QString> switchValue(const MenuFormField &field, const FormFieldTexts &texts)
-{
-    if (!field.isValueChanged)
-        return std::nullopt;
-    const QString text = texts.text(field).trimmed().toLower();
-    if (text == QLatin1String("1") || text == QLatin1String("true"))
-        return QStringLiteral("true");
-    if (text == QLatin1String("0") || text == QLatin1String("false") || text.isEmpty())
-        return QStringLiteral("false");
-    return text;
 }
 
 } // namespace SearchFormPlan

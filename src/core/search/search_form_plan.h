@@ -13,7 +13,6 @@
 
 class AppInstance;
 class EntityDefinition;
-class FormFieldTexts;
 class FormHeader;
 class MenuFormField;
 class MenuPath;
@@ -77,9 +76,5 @@ QCoro::Task<int> prepareLists(std::shared_ptr<AppInstance> instance, std::shared
 [[nodiscard]] Value displayTypeChoices();
 // The display type a control's text names; absent for anything else.
 [[nodiscard]] std::optional<SearchResultDisplayType> displayTypeOf(const QString &text);
-
-// A switch's text as the search sends it ("true"/"false" stay, "1"/"0" become them); absent while the
-// switch was never changed.
-[[nodiscard]] std::optional<QString> switchValue(const MenuFormField &field, const FormFieldTexts &texts);
 
 } // namespace SearchFormPlan

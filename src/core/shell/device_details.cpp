@@ -148,11 +148,6 @@ void setAll(QSizeF window, std::optional<SearchResultDisplayType> searchResultDi
         g_metrics.maxWidthForField = 450;
 }
 
-bool isWide()
-{
-    return g_metrics.deviceWidth > 600;
-}
-
 double defaultFontSize()
 {
     return g_metrics.defaultFontSize;

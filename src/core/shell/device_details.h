@@ -52,8 +52,6 @@ ScreenSize getDeviceWidth(double width);
 // Stores the height and answers 0.001 x height.
 double getDeviceHeight(double height);
 [[nodiscard]] ScreenSize screenSizeOf(double width);
-// Screens wider than 600 use the wide layout.
-[[nodiscard]] bool isWide();
 
 [[nodiscard]] double defaultFontSize();
 [[nodiscard]] double fontUnitSize();

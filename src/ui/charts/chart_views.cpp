@@ -79,10 +79,9 @@ ChartPlot plotOf(const ChartSeries &series, ChartViewKind kind, double width)
 
 } // namespace
 
-ChartView::ChartView(ChartViewKind kind, const ChartHeader &header, const std::vector<ChartField> &fields, const Value &records,
+ChartView::ChartView(ChartViewKind kind, const std::vector<ChartField> &fields, const Value &records,
                      double width, double height, QWidget *parent)
-    : QWidget(parent), m_series(ChartSeries::build(fields, records)),
-      m_seriesId(header.id ? QString::number(*header.id) : QString())
+    : QWidget(parent), m_series(ChartSeries::build(fields, records))
 {
     setObjectName(QStringLiteral("chartView"));
     auto *column = new QVBoxLayout(this);

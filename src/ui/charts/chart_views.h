@@ -25,7 +25,7 @@ enum class ChartViewKind { horizontalBar, verticalBar, line, pie, donut };
 class ChartView : public QWidget {
     Q_OBJECT
 public:
-    ChartView(ChartViewKind kind, const ChartHeader &header, const std::vector<ChartField> &fields, const Value &records,
+    ChartView(ChartViewKind kind, const std::vector<ChartField> &fields, const Value &records,
               double width, double height, QWidget *parent = nullptr);
 
     [[nodiscard]] const ChartSeries &series() const { return m_series; }
@@ -34,13 +34,10 @@ public:
     // What the view shows instead of a chart ("Invalid Data Set", "No data found"); empty when
     // it draws one.
     [[nodiscard]] QString notice() const { return m_notice; }
-    // The series' id and name: the header's id as decimal text and its chart name.
-    [[nodiscard]] QString seriesId() const { return m_seriesId; }
 
 private:
     ChartSeries m_series;
     ChartCanvas *m_canvas = nullptr;
     ChartLegend *m_legend = nullptr;
     QString m_notice;
-    QString m_seriesId;
 };

@@ -208,7 +208,7 @@ QWidget *GenericChart::chartBox()
 
     static const Value kNoRecords = Value::array();
     const Value &records = m_options.data ? *m_options.data : kNoRecords;
-    m_view = new ChartView(chartViewKindOf(m_options.chartHeader.chartType), m_options.chartHeader, *fields, records, width,
+    m_view = new ChartView(chartViewKindOf(m_options.chartHeader.chartType), *fields, records, width,
                            m_chartHeight);
     column->addWidget(m_view);
     return outer;

@@ -36,8 +36,6 @@ public:
                        std::optional<double> width, FormScreenCards::Controllers &controllers,
                        QWidget *parent = nullptr);
 
-    [[nodiscard]] int cardCount() const { return m_cards; }
-
 private:
     int m_cards = 0;
 };

@@ -61,11 +61,6 @@ const EmbeddedScreens::LovPickerMaker &lovPickerMaker()
 {
     return g_lovPickerMaker.get();
 }
-std::optional<double> &uploadFontUnit()
-{
-    static std::optional<double> unit;
-    return unit;
-}
 
 } // namespace
 
@@ -119,13 +114,9 @@ LovPick lovPickFrom(const QVariant &closedWith)
     }
     return pick;
 }
-void setUploadFontUnit(std::optional<double> unit)
-{
-    uploadFontUnit() = unit;
-}
 double lineFormSize()
 {
-    return uploadFontUnit() ? 64 * *uploadFontUnit() : 256;
+    return 256;
 }
 
 } // namespace EmbeddedScreens

@@ -42,10 +42,7 @@ LovPickerMaker setLovPicker(LovPickerMaker maker);
 [[nodiscard]] QVariant lovChoiceValue(const LovChoice &choice);
 [[nodiscard]] LovPick lovPickFrom(const QVariant &closedWith);
 
-// The font unit of the upload tools' own metrics, once they are computed; the line-form dialog
-// sizes its lines view by it.
-void setUploadFontUnit(std::optional<double> unit);
-// 64 upload font units, or 256 while those metrics are not computed.
+// The size the line-form dialog gives its lines view.
 [[nodiscard]] double lineFormSize();
 
 } // namespace EmbeddedScreens

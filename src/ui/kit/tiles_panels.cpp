@@ -419,35 +419,3 @@ void AnimatedMessage::paintEvent(QPaintEvent *)
     painter.setPen(Qt::white);
     painter.drawText(rect().adjusted(32, 32, -32, -32), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, shownText());
 }
-
-QStringList AnimatedMessage::installerMessages()
-{
-    return {
-        QStringLiteral("...Initializing configuration..."),
-        QStringLiteral("Onetime configuration is in progress, and it might take a few minutes. This message will be "
-                       "removed after the config process is completed"),
-        QStringLiteral("For Oracle EBS, the initial configuration creates menus only for header-level entities. If you "
-                       "want to create child menus and corresponding relations, run \"Create All Paths For EBS\" from "
-                       "the actions screen."),
-        QStringLiteral("Pontum allows you to configure all forms & fields: You can choose which fields should be shown "
-                       "to a user, which fields should be mandatory, which field should default a value, etc.,"),
-        QStringLiteral("Pontum exposes all available APIs for Oracle  Cloud Application and SAP Hana S/4. New forms and "
-                       "functions are available whenever Oracle /SAP releases new REST/ODATA APIs"),
-        QStringLiteral("...Initial configuration is still in progress..."),
-        QStringLiteral("You can use Pontum as a single user interface for Oracle Cloud/SAP Hana/Oracle EBS  with your "
-                       "existing internal MES/Quality/PLM/Other Systems"),
-        QStringLiteral("Using Pontum, you can show a single form to users fetching data from various systems that "
-                       "provide REST interfaces similar to SAP and Oracle without writing any code."),
-        QStringLiteral("With the default configuration, you can view and update all the documents that are allowed by "
-                       "the corresponding ERP application."),
-        QStringLiteral("...Initial configuration is still in progress..."),
-        QStringLiteral("For EBS, Zandoro provides java application that exposes all Oracle R12 tables through REST."),
-        QStringLiteral("The default configuration also allows you do to all transactions such as Material "
-                       "Issue/Receipt/PO Receipt/SO Shipment in Oracle, and all MIGO Transactions in SAP."),
-        QStringLiteral("You can create custom transaction flows Ex, user search a document then views some information "
-                       "then completes a transaction."),
-        QStringLiteral("...Initial configuration is still in progress..."),
-        QStringLiteral("Pontum is available on both iOS and Android.  The application is also available for Windows and "
-                       "macOS for admins to configure the mobile app "),
-    };
-}

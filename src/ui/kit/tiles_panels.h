@@ -136,8 +136,6 @@ public:
     // One displayed frame at the given time in milliseconds since the view started; the view's
     // own timer calls it, tests drive it with their own clock.
     void frame(qint64 elapsedMs);
-    // The installer's fifteen hints.
-    [[nodiscard]] static QStringList installerMessages();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

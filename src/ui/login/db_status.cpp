@@ -43,12 +43,6 @@ void DbStatus::refresh()
         render(holder->state());
 }
 
-void DbStatus::updateNow()
-{
-    if (AppActionsCubit *holder = cubit())
-        task::detach(holder->updateDbFromJsonFile());
-}
-
 void DbStatus::replaceBody(QWidget *body)
 {
     if (m_body) {

@@ -22,8 +22,6 @@ public:
     // answer. The form runs it after its first paint: the check reads the definition file, which
     // the first screen does not need.
     void refresh();
-    // "Update Now" without the confirmation (the button asks first).
-    void updateNow();
 
 private:
     [[nodiscard]] AppActionsCubit *cubit();

@@ -57,7 +57,6 @@ public:
     // Shows the state's catalogue; the chosen category is kept across states.
     void render(const PosBlocState &state);
     void selectCategory(int index);
-    [[nodiscard]] int selectedIndex() const { return m_selected; }
     [[nodiscard]] QListWidget *rail() const { return m_rail; }
     [[nodiscard]] QListView *grid() const { return m_grid; }
     [[nodiscard]] PosProductModel *model() const { return m_model; }

@@ -140,20 +140,6 @@ int ResultListView::builtCards() const
     return m_column ? m_column->madeCards() : 0;
 }
 
-QStringList ResultListView::cardTitles() const
-{
-    QStringList titles;
-    const int rows = static_cast<int>(rowsOfPage(m_page).size());
-    for (int i = 0; m_column && i < rows; ++i) {
-        QWidget *card = m_column->card(i);
-        if (!card)
-            continue;
-        if (auto *title = card->findChild<QLabel *>(QStringLiteral("resultCardTitle")))
-            titles << title->text();
-    }
-    return titles;
-}
-
 QWidget *ResultListView::makeCard(int index)
 {
     // The card reads its own copy: nothing drawn here can change the page's row.

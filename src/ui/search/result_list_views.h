@@ -47,7 +47,6 @@ public:
 
     // Cards made so far: those that came near the sight.
     [[nodiscard]] int builtCards() const;
-    [[nodiscard]] QStringList cardTitles() const;
     [[nodiscard]] bool isWide() const { return m_wide; }
     // Shows a form in the side panel (wide layout); the view owns it. Its controller is asked to
     // read the form again when the result column is hidden or shown, so it fits the new width.

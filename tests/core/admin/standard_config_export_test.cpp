@@ -3,6 +3,7 @@
 #include "core/db/db_fixture.h"
 #include "core/db/local_data_repository.h"
 #include "core/login/home_screen_service.h"
+#include "core/login/standard_config_file.h"
 #include "support/await_task.h"
 
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <map>
 
 namespace {
-
-using StandardConfigExport::Group;
 
 struct CutCase {
     int count;
@@ -59,11 +58,17 @@ protected:
         connection().insertObject(QStringLiteral("menu_form_field"), row);
     }
 
-    static std::map<QString, size_t> sizes(const std::vector<Group> &groups)
+    // Each written file's name with the number of tuples it holds.
+    static std::map<QString, size_t> tuplesPerFile(const QStringList &paths)
     {
         std::map<QString, size_t> out;
-        for (const Group &g : groups)
-            out[g.applicationCode] = g.tuples.size();
+        for (const QString &path : paths) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const StandardConfigFile::Content content = StandardConfigFile::decode(file.readAll());
+            const auto &tuples = content.menuPaths ? content.menuPaths : content.formFields;
+            out[QFileInfo(path).fileName()] = tuples ? tuples->size() : 0;
+        }
         return out;
     }
 
@@ -133,17 +138,17 @@ TEST_F(StandardConfigExportTest, LocalPathsAndLocalApplicationsStayOut)
     addField(localCode, {{"name", "own_code_local"}, {"application_code", "LOCAL"}});
     addField(other, {{"name", "b"}, {"application_code", "OracleEBS"}});
 
-    EXPECT_EQ(sizes(StandardConfigExport::pathGroups(database())),
-              (std::map<QString, size_t>{{QStringLiteral("SapHanaCloud"), 1}, {QStringLiteral("OracleEBS"), 1}}));
-    EXPECT_EQ(sizes(StandardConfigExport::fieldGroups(database())),
-              (std::map<QString, size_t>{{QStringLiteral("SapHanaCloud"), 2}, {QStringLiteral("OracleEBS"), 1}}));
-
     ConfigTransfer::ExportFiles files(exportFolder());
+    const QStringList written = StandardConfigExport::writeAll(database(), files);
     QStringList names;
-    for (const QString &path : StandardConfigExport::writeAll(database(), files))
+    for (const QString &path : written)
         names << QFileInfo(path).fileName();
     EXPECT_EQ(names, QStringList({"pontum_SapHanaCloud_1.txt", "pontum_OracleEBS_1.txt", "pontum_SapHanaCloud_mff_1.txt",
                                   "pontum_OracleEBS_mff_1.txt"}));
+    EXPECT_EQ(tuplesPerFile(written), (std::map<QString, size_t>{{QStringLiteral("pontum_SapHanaCloud_1.txt"), 1},
+                                                                 {QStringLiteral("pontum_OracleEBS_1.txt"), 1},
+                                                                 {QStringLiteral("pontum_SapHanaCloud_mff_1.txt"), 2},
+                                                                 {QStringLiteral("pontum_OracleEBS_mff_1.txt"), 1}}));
 }
 
 // A run with nothing to write says so as a failure, never as a success listing "[]".

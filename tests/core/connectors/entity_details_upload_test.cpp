@@ -81,7 +81,7 @@ TEST_F(ConnectorTest, UploadSendsOneFilePartWithInstanceHeaders)
         similar->fileUpload(url(QStringLiteral("/records/1/child/attachments")), {QStringLiteral("a.pdf"), bytes}));
 
     EXPECT_EQ(reply.statusCode, 201);
-    EXPECT_EQ(uploadOutcomeText(reply), QStringLiteral("File is successfully uploaded"));
+    EXPECT_TRUE(reply.isSuccess());
     ASSERT_EQ(server.requests().size(), 1u);
     const RecordedRequest &seen = server.requests()[0];
     EXPECT_EQ(seen.header("authorization"), "Bearer INSTANCE-JWT");
@@ -107,8 +107,7 @@ TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
     const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 3));
     const RestResponse rejected = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
     EXPECT_EQ(rejected.statusCode, 413);
-    EXPECT_NE(uploadOutcomeText(rejected), QStringLiteral("File is successfully uploaded"));
-    EXPECT_TRUE(uploadOutcomeText(rejected).contains(QStringLiteral("413")));
+    EXPECT_FALSE(rejected.isSuccess());
 
     // Sent, and the connection closed before an answer: the file may be stored or not, so this
     // is no refusal either.
@@ -141,10 +140,9 @@ TEST_F(ConnectorTest, AnUploadAnsweredWithAWebPageIsNotUploaded)
         SCOPED_TRACE(c.name);
         server.route("POST", "/att", c.reply);
         const RestResponse reply = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
-        EXPECT_EQ(uploadOutcomeText(reply) == QStringLiteral("File is successfully uploaded"), c.uploaded)
-            << uploadOutcomeText(reply).toStdString();
+        EXPECT_EQ(reply.isSuccess(), c.uploaded) << reply.body.toStdString();
         if (!c.uploaded)
-            EXPECT_TRUE(uploadOutcomeText(reply).contains(QStringLiteral("web page"))) << uploadOutcomeText(reply).toStdString();
+            EXPECT_TRUE(reply.body.contains(QStringLiteral("web page"))) << reply.body.toStdString();
     }
 }
 

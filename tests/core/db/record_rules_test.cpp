@@ -28,8 +28,6 @@ TEST(RecordRulesTest, IntegerFieldsReadCamelCaseFirstAndSkipNonNumbers)
         const std::string_view key = c.map.contains("sequence") ? "sequence" : "menu_path_id";
         EXPECT_EQ(record::readInteger(c.map, key), c.expected) << c.name;
     }
-    EXPECT_EQ(record::readId({{"ID", 4}}), std::nullopt);
-    EXPECT_EQ(record::readId({{"id", "4"}}), 4);
 }
 
 TEST(RecordRulesTest, TextFieldsTakeTheLaterOfTheTwoNames)
@@ -43,14 +41,12 @@ TEST(RecordRulesTest, TextFieldsTakeTheLaterOfTheTwoNames)
     EXPECT_THROW(TestModule::fromMap(Value::parse(R"({"module_code":12})")), RecordTypeError);
 }
 
-TEST(RecordRulesTest, RowFormMarksUnstoredRecordsAndPrintsAbsentAsNull)
+TEST(RecordRulesTest, RowFormMarksUnstoredRecordsAndNamesTurnCamelCase)
 {
     TestModule m = TestModule::fromMap(Value::object());
     EXPECT_EQ(m.toMapFromEntity()["id"], Value(-1));
     m.id = 8;
     EXPECT_EQ(m.toMapFromEntity()["id"], Value(8));
-    EXPECT_EQ(record::printFields(QStringLiteral("Module"), {{"moduleName", QStringLiteral("x")}, {"path", std::nullopt}}),
-              QStringLiteral("Module{moduleName: x, path: null}"));
     EXPECT_EQ(record::camelName("select_path_code_field_name"), "selectPathCodeFieldName");
 }
 

@@ -22,7 +22,7 @@ public:
     static TestModule fromMap(const Value &map)
     {
         TestModule m;
-        m.id = record::readId(map);
+        m.id = record::readInteger(map, "id");
         m.sequence = record::readInteger(map, "sequence");
         record::readTexts(map, {{"module_name", &m.moduleName},
                                 {"module_code", &m.moduleCode},

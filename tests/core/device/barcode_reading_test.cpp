@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(BarcodeReading, GeneratedCodesAreReadBackFromImagesAndRawFrames)
+TEST(BarcodeReading, GeneratedCodesAreReadBackFromImages)
 {
     struct Case {
         const char *name;
@@ -26,21 +26,6 @@ TEST(BarcodeReading, GeneratedCodesAreReadBackFromImagesAndRawFrames)
         EXPECT_EQ(fromImage[0].displayText, c.text);
         // The box lies inside the quiet zone of 40 pixels around the symbol.
         EXPECT_TRUE(QRectF(QPointF(35, 35), QSizeF(image.size()) - QSizeF(70, 70)).contains(fromImage[0].boundingBox.center()));
-
-        // The same picture as a camera frame: a luminance plane (rows padded to 8 bytes), then chroma.
-        const int stride = (image.width() + 7) / 8 * 8;
-        QByteArray luminance(stride * image.height(), char(0x80));
-        for (int y = 0; y < image.height(); ++y)
-            std::copy_n(image.constScanLine(y), image.width(), luminance.data() + y * stride);
-        const QByteArray chroma(stride * image.height() / 2, char(0x80));
-        const InputImage frame = BarcodeReading::inputImage({luminance, chroma}, {{stride, image.height(), image.width()}},
-                                                            QSizeF(image.size()), 90, 17);
-        ASSERT_TRUE(frame.metadata);
-        EXPECT_EQ(frame.metadata->rotation, 90);
-        EXPECT_EQ(frame.bytes.size(), luminance.size() + chroma.size());
-        const QList<ScannedBarcode> fromFrame = BarcodeReading::read(frame);
-        ASSERT_EQ(fromFrame.size(), 1);
-        EXPECT_EQ(fromFrame[0].displayText, c.text);
     }
 }
 
@@ -50,21 +35,13 @@ TEST(BarcodeReading, UnreadableInputGivesNothing)
     blank.fill(Qt::white);
     EXPECT_TRUE(BarcodeReading::read(blank).isEmpty());
     EXPECT_TRUE(BarcodeReading::read(QImage()).isEmpty());
-    EXPECT_TRUE(BarcodeReading::read(InputImage{QByteArray(100, 'x'), std::nullopt}).isEmpty()) << "no metadata";
-    // A frame shorter than its size says is not read past its end.
-    InputImage cut{QByteArray(10, 'x'), InputImageMetadata{QSizeF(640, 480), 0, FrameFormat::nv21, {{640, 480, 640}}}};
-    EXPECT_TRUE(BarcodeReading::read(cut).isEmpty());
 }
 
-TEST(BarcodeReading, SensorOrientationsAndRawFormats)
+TEST(BarcodeReading, SensorOrientationsBecomeRotations)
 {
     const std::pair<int, int> rotations[] = {{0, 0}, {90, 90}, {180, 180}, {270, 270}, {45, 0}, {360, 0}, {-90, 0}};
     for (const auto &[orientation, rotation] : rotations)
         EXPECT_EQ(BarcodeReading::rotationOf(orientation), rotation) << orientation;
-    const std::pair<int, FrameFormat> formats[] = {
-        {17, FrameFormat::nv21}, {35, FrameFormat::yuv420}, {1278226488, FrameFormat::gray8}, {12345, FrameFormat::nv21}};
-    for (const auto &[raw, format] : formats)
-        EXPECT_EQ(BarcodeReading::inputImage({}, {}, QSizeF(1, 1), 0, raw).metadata->format, format) << raw;
 }
 
 TEST(BarcodeGeometry, FrameCoordinatesMapOntoTheCanvasByRotation)

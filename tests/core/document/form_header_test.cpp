@@ -376,8 +376,7 @@ TEST(FormFieldTexts, OneTextPerNameFallingBackToTheDefaultUntilSet)
     const std::shared_ptr<FormFieldTexts> copied = texts.copy();
     copied->setText(QStringLiteral("note"), QStringLiteral("later"));
     EXPECT_EQ(texts.text(QStringLiteral("note")), QStringLiteral("rush")) << "a copy has holders of its own";
-    texts.clearAll();
-    EXPECT_EQ(texts.text(QStringLiteral("note")), QString());
+    texts.setText(QStringLiteral("note"), QString());
     EXPECT_EQ(copied->text(QStringLiteral("note")), QStringLiteral("later"));
 }
 

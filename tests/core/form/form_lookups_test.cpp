@@ -138,31 +138,22 @@ QCoro::Task<Value> failing(int ms)
     throw std::runtime_error("lookup failed");
 }
 
-TEST_F(FormLookups, PendingValuesAreWrittenBackAfterAllArrive)
+TEST_F(FormLookups, PendingValuesAreAnsweredAfterAllArrive)
 {
-    Value selectValue = {{"uom", "old"}, {"untouched", 1}};
     std::vector<std::pair<QString, QCoro::Task<Value>>> pending;
     pending.emplace_back("transactionTypeData", later({{"Receipt", 1}, {"Issue", 2}}, 20));
     pending.emplace_back("uom", later({{"EA", "Each"}}, 5));
     pending.emplace_back("none", later(Value(), 1));
-    putFutureValues(selectValue, awaitTask(getAllFutureValues(std::move(pending))));
+    const Value arrived = awaitTask(getAllFutureValues(std::move(pending)));
 
     EXPECT_EQ(CacheState::instance().inventoryTransactionTypes, (QStringList{"Receipt", "Issue"}));
-    EXPECT_EQ(selectValue["uom"], Value({{"EA", "Each"}}));
-    EXPECT_EQ(selectValue["untouched"], 1);
-    EXPECT_FALSE(selectValue.contains("none"));
-    EXPECT_TRUE(selectValue.contains("transactionTypeData"));
+    EXPECT_EQ(arrived["uom"], Value({{"EA", "Each"}}));
+    EXPECT_FALSE(arrived.contains("none"));
+    EXPECT_TRUE(arrived.contains("transactionTypeData"));
 }
 
-TEST_F(FormLookups, EmptySelectValueGetsNothingAndAFailureFailsTheWait)
+TEST_F(FormLookups, AFailureFailsTheWaitAndNothingPendingAnswersNothing)
 {
-    Value empty = Value::object();
-    std::vector<std::pair<QString, QCoro::Task<Value>>> pending;
-    pending.emplace_back("a", later(1, 1));
-    putFutureValues(empty, awaitTask(getAllFutureValues(std::move(pending))));
-    EXPECT_TRUE(empty.empty());
-
-    Value selectValue = {{"a", 0}};
     std::vector<std::pair<QString, QCoro::Task<Value>>> failingSet;
     failingSet.emplace_back("a", later(1, 1));
     failingSet.emplace_back("b", failing(5));

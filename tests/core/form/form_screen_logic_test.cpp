@@ -339,17 +339,6 @@ TEST(RecordGroups, HeaderFieldsAreUsedInPlaceOnceTheHeaderListCaughtUp)
     EXPECT_EQ(groupSummary(second), (QStringList{"DEFAULT:", "REFERENCE:a", "attachments:"}));
 }
 
-TEST(DefinitionGroups, FieldsWithoutGroupGoToDefaultAndKeepIt)
-{
-    EntityDefinition definition;
-    definition.formFields = std::make_shared<EntityDefinition::FieldList>(
-        EntityDefinition::FieldList{logicField(QStringLiteral("a")), logicField(QStringLiteral("b"), "null"),
-                                    logicField(QStringLiteral("c"), "Other")});
-    const FieldGroups groups = FormScreenGroups::groupDefinitionFields(definition);
-    EXPECT_EQ(groupSummary(groups), (QStringList{"DEFAULT:a,b", "Other:c"}));
-    EXPECT_EQ((*definition.formFields)[1]->fieldGroup, QStringLiteral("DEFAULT"));
-}
-
 TEST(NonFormGroups, EveryKeyLeftGetsAMadeUpFieldAndNoAttachmentsGroup)
 {
     auto groupless = logicField(QStringLiteral("a"));

@@ -158,10 +158,20 @@ TEST_F(PostRulesTest, HandedInFieldsGiveWhatReadingThemBackGives)
             const auto written = MetadataStatements::insertMenuPaths(database(), run(), QStringLiteral("APP"));
             PostGenerationRules rules(QStringLiteral("APP"), c.prefix);
             if (handed) {
+                // As a generation run does: the working list read with its own fields handed in,
+                // then the rules step by step.
                 ASSERT_TRUE(written.firstFieldId);
-                rules.takeWrittenFields(written);
+                PostGenerationRules::Reading reading(rules, &written);
+                while (reading.next()) {
+                }
+                const MenuPath::PathList working = reading.take();
+                PostGenerationRules::Outcome stepped;
+                for (const PostGenerationRules::Step &step : rules.steps(working, stepped))
+                    step();
+                outcome[handed] = counts(stepped);
+            } else {
+                outcome[handed] = counts(rules.completePostMenuPathActions());
             }
-            outcome[handed] = counts(rules.completePostMenuPathActions());
             rows[handed] = storedRows();
         }
         const QString name = c.prefix.value_or(QStringLiteral("no prefix"));
@@ -224,7 +234,6 @@ TEST_F(PostRulesTest, TheWorkingListReadInPiecesIsTheListOfOneRead)
             EXPECT_GT(pieces, 3) << "paths, the written fields, pages of stored fields, the list put together";
             list = reading.take();
         } else {
-            rules.takeWrittenFields(written);
             list = rules.readWorkingList();
         }
         lists[inPieces] = listed(list);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The programs read first, then their paths written, as a run of the local schema does.
+PostProgramPaths::Outcome readAndWritePrograms(const QString &basePath, PostProgramPaths::RecordsReader read)
+{
+    const auto programs = awaitTask(PostProgramPaths::readPrograms(basePath, std::move(read)));
+    return programs ? PostProgramPaths::writeProgramPaths(*programs) : PostProgramPaths::Outcome{};
+}
+
 class PostProgramPathsTest : public GenerationDbFixture {
 protected:
     qint64 addPath(const char *url, const char *postPathCode = nullptr)
@@ -106,7 +113,7 @@ TEST_F(PostProgramPathsTest, EachProgramGetsARequestAndAParameterPath)
             out = std::vector<Value>{Value::parse(R"({"paramName":"Ledger","sequence":"20"})")};
         co_return out;
     };
-    const auto outcome = awaitTask(PostProgramPaths::createProgramPaths(QStringLiteral("erp"), read));
+    const auto outcome = readAndWritePrograms(QStringLiteral("erp"), read);
 
     EXPECT_EQ(outcome.paths, 4);
     EXPECT_EQ(outcome.fields, 1);
@@ -167,7 +174,7 @@ TEST_F(PostProgramPathsTest, AParameterPathThatIsNotSavedStoresNoFields)
             out = std::vector<Value>{Value::parse(R"({"paramName":"Ledger"})")};
         co_return out;
     };
-    const auto outcome = awaitTask(PostProgramPaths::createProgramPaths(QStringLiteral("erp"), read));
+    const auto outcome = readAndWritePrograms(QStringLiteral("erp"), read);
     EXPECT_EQ(outcome.paths, 1);
     EXPECT_EQ(outcome.fields, 0);
     EXPECT_EQ(countOf(QStringLiteral("menu_form_field")), 0);

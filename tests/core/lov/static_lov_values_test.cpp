@@ -104,7 +104,7 @@ TEST(StaticLovValues, OnlyTheUsedFieldsAreLookedUp)
 
 namespace {
 
-TEST(LovEntity, TextFormAndTheNoListDescriptor)
+TEST(LovEntity, TextForm)
 {
     LovEntity uom{.formFieldName = QStringLiteral("UomCode"),
                   .dbFieldName = QStringLiteral("UOMCode"),
@@ -114,9 +114,6 @@ TEST(LovEntity, TextFormAndTheNoListDescriptor)
     EXPECT_EQ(uom.toString(), QStringLiteral("LovEntity{formFieldName: UomCode, formFieldLabel: UnitOfMeasure|QV_ADD_ALL, "
                                              "dbFieldName: UOMCode, entityPath: unitsOfMeasure, lovEntityType: "
                                              "EntityType.oracleCloud, entityPathCode: null}"));
-    EXPECT_FALSE(uom.isNone());
-    EXPECT_TRUE(LovEntity::none().isNone());
-    EXPECT_TRUE((LovEntity{.applicationCode = QStringLiteral("APP")}).isNone());
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "core/db/db_fixture.h"
-#include "core/db/local_schema.h"
 #include "core/menus/constants.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
@@ -26,17 +25,6 @@ QStringList labelsOf(const QList<ButtonDetails> &buttons)
     for (const ButtonDetails &b : buttons)
         labels.append(b.label);
     return labels;
-}
-
-TEST(Constants, TablesDroppedOnReCreationInOrder)
-{
-    const QStringList &names = LocalSchema::recreatedTableNames();
-    ASSERT_EQ(names.size(), 25);
-    EXPECT_EQ(names.front(), QStringLiteral("menu_path"));
-    EXPECT_EQ(names.indexOf(QStringLiteral("zandoro_application")), 18);
-    EXPECT_EQ(names.back(), QStringLiteral("app_instance"));
-    for (const char *kept : {"menu_form_field_v", "report_definition", "pos_product", "sys_db_version", "biz_test_case"})
-        EXPECT_FALSE(names.contains(QString::fromUtf8(kept))) << kept;
 }
 
 struct ListCase {

@@ -44,10 +44,6 @@ TEST(ControlFieldFromString, OwnStoredTextReadsAsOneWrapperEntry)
 
 TEST(ListDataElementText, KindAndValueOfAnElement)
 {
-    const Value object = Value::parse(R"({"a":1})");
-    EXPECT_EQ(ListDataElement::valueTypeOf(object), ListDataElementValueType::Parent);
-    EXPECT_EQ(ListDataElement::valueTypeOf(Value::array()), ListDataElementValueType::Phantom);
-    EXPECT_EQ(ListDataElement::valueTypeOf(Value(3)), ListDataElementValueType::Leaf);
     const ListDataElement element{1, 42, QStringLiteral("2"), Value("x"), ListDataElementValueType::Leaf};
     EXPECT_EQ(element.toString(), QStringLiteral("ListDataElement{level: 1, sequence: 42, name: 2, value: x, "
                                                  "valueType: ListDataElementValueType.Leaf}"));

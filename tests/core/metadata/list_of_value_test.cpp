@@ -45,14 +45,4 @@ TEST(RecordPrinting, ActionAssignmentAndUserFavourite)
     EXPECT_EQ(UserFavourite::fromMap(parsed(R"({"link_name":"x"})")).pathId, std::nullopt);
 }
 
-TEST(ActionHeader, BecomesAnActionLinkOfTheForm)
-{
-    const ActionHeader action = ActionHeader::fromMap(parsed(
-        R"({"action_name":"Approve","action_code":"APR","action_path":"/po/{{id}}/approve","action_type":"REST",)"
-        R"("action_method":"POST"})"));
-    EXPECT_EQ(value::dump(action.toLink()),
-              QStringLiteral(R"({"href":"/po/{{id}}/approve","name":"Approve","rel":"action","actionType":"REST",)"
-                             R"("actionMethod":"POST"})"));
-}
-
 } // namespace

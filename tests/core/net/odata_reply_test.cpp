@@ -131,21 +131,6 @@ TEST(ServiceRoot, IsThePathBeforeTheEntitySet)
         EXPECT_EQ(serviceRoot(QUrl(QString::fromUtf8(address))).toString(), QString::fromUtf8(root)) << address;
 }
 
-TEST(AppendPage, AddsTheRowsOfEachVersionAndDropsTheNextLink)
-{
-    Value v4 = json(R"({"@odata.context":"$metadata#Orders","value":[{"ID":1}],"@odata.nextLink":"Orders?$skiptoken=1"})");
-    EXPECT_TRUE(appendPage(v4, json(R"({"value":[{"ID":2}]})")));
-    EXPECT_EQ(value::dump(v4), QStringLiteral(R"({"@odata.context":"$metadata#Orders","value":[{"ID":1},{"ID":2}]})"));
-
-    Value v2 = json(R"({"d":{"results":[{"ID":1}],"__next":"http://h/x?$skiptoken=1"}})");
-    EXPECT_TRUE(appendPage(v2, json(R"({"d":{"results":[{"ID":2}]}})")));
-    EXPECT_EQ(value::dump(v2), QStringLiteral(R"({"d":{"results":[{"ID":1},{"ID":2}]}})"));
-
-    Value single = json(R"({"d":{"ID":1}})");
-    EXPECT_FALSE(appendPage(single, json(R"({"d":{"results":[]}})")));
-    EXPECT_FALSE(appendPage(v4, json(R"({"error":{"message":"x"}})")));
-}
-
 TEST(Count, ReadsBothVersionsAndNothingElse)
 {
     EXPECT_EQ(count(json(R"({"@odata.count":12,"value":[]})")), 12);

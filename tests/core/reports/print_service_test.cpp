@@ -117,6 +117,12 @@ protected:
                              .today = [] { return QDate(2026, 12, 15); },
                              .guardFormulas = [] { return true; }});
     }
+    // The form's print, awaited: the path of the written file.
+    QString printPdf(const std::shared_ptr<FormHeader> &document)
+    {
+        PrintService printing = service();
+        return awaitTask(printing.pdf(document));
+    }
 
     void storeTemplate(const Value &row)
     {
@@ -147,7 +153,7 @@ protected:
 TEST_F(PrintServiceTest, EveryPageIsNumberedAndEveryLinePrintsOnce)
 {
     const int lines = 60; // three pages: 21 lines on the first, 23 on each further one
-    const QString path = service().writePdf(order(lines));
+    const QString path = printPdf(order(lines));
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Order_A_1700000000000.pdf"));
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(m_exports).absolutePath());
@@ -178,7 +184,7 @@ TEST_F(PrintServiceTest, AContentHeaderTallerThanAPageFlowsOverPages)
     fields.push_back({QStringLiteral("essay"), QStringLiteral("Essay"), QStringLiteral("word ").repeated(1200)});
     auto doc = document(fields);
     doc->name = QStringLiteral("Long Header");
-    const QString path = service().writePdf(doc);
+    const QString path = printPdf(doc);
     ASSERT_FALSE(path.isEmpty());
     const QString text = pdfText(path);
     const qsizetype pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size();
@@ -209,7 +215,7 @@ TEST_F(PrintServiceTest, TheTemplateFillsTitleHeaderFooterAndTheTextsUnderTheLin
                         {"logo", "<svg not closed"}});
     auto doc = order(3);
     doc->menuPath = menuPathWithTemplate(QStringLiteral("PO"));
-    const QString path = service().writePdf(doc);
+    const QString path = printPdf(doc);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Order_A_"))) << "the file keeps the document name";
     const QString text = pdfText(path);
@@ -230,18 +236,9 @@ TEST_F(PrintServiceTest, TheFooterSymbolReadsBackAsItsValue)
     storeTemplate(Value{{"template_name", "Order"}, {"template_code", "PO"}, {"page_footer_right", "{{OrderNumber}}"}});
     auto doc = order(2);
     doc->menuPath = menuPathWithTemplate(QStringLiteral("PO"));
-    const QString path = service().writePdf(doc);
+    const QString path = printPdf(doc);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(symbolTexts(path, m_dir), QStringList{QStringLiteral("PO-1001")});
-}
-
-TEST_F(PrintServiceTest, AnEntryWithoutValueEndsThePrintAndWritesNothing)
-{
-    storeTemplate(Value{{"template_name", "Broken"}, {"template_code", "BAD"}, {"page_header_right", "{{OrderNumber}}|"}});
-    auto doc = order(1);
-    doc->menuPath = menuPathWithTemplate(QStringLiteral("BAD"));
-    EXPECT_THROW((void)service().writePdf(doc), PrintError);
-    EXPECT_TRUE(QDir(m_exports).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(PrintServiceTest, FilesStayInTheExportFolderAndNeverReplaceOne)
@@ -260,7 +257,7 @@ TEST_F(PrintServiceTest, FilesStayInTheExportFolderAndNeverReplaceOne)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("Label 1,Label 2,Label 3,Label 4,Label 5,Label 6,Label 7\r\nL001-1,"));
 
-    const PrintService nowhere({.folder = [this] { return m_dir.filePath(QStringLiteral("file-not-folder")); },
+    PrintService nowhere({.folder = [this] { return m_dir.filePath(QStringLiteral("file-not-folder")); },
                                 .clockMs = [] { return qint64(1); },
                                 .today = [] { return QDate(2026, 1, 1); },
                                 .guardFormulas = [] { return true; }});
@@ -268,7 +265,7 @@ TEST_F(PrintServiceTest, FilesStayInTheExportFolderAndNeverReplaceOne)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_EQ(nowhere.writeCsv(doc), QString()) << "no usable folder: the empty answer";
-    EXPECT_EQ(nowhere.writePdf(doc), QString());
+    EXPECT_EQ(awaitTask(nowhere.pdf(doc)), QString());
 }
 
 // Templates are read once; saving, deleting or importing template rows makes the next print read
@@ -316,8 +313,8 @@ TEST_F(PrintServiceTest, TheAwaitedPrintShowsTheDocumentAsItWasAskedFor)
     storeTemplate(Value{{"template_name", "Order"}, {"template_code", "PO"}, {"page_footer_right", "{{OrderNumber}}"}});
     auto doc = order(30);
     doc->menuPath = menuPathWithTemplate(QStringLiteral("PO"));
-    const QString direct = service().writePdf(doc);
-    ASSERT_FALSE(direct.isEmpty());
+    const QString asked = printPdf(doc);
+    ASSERT_FALSE(asked.isEmpty());
 
     PrintService printing = service();
     StartedTask<QString> running(printing.pdf(doc));
@@ -328,12 +325,12 @@ TEST_F(PrintServiceTest, TheAwaitedPrintShowsTheDocumentAsItWasAskedFor)
     ASSERT_TRUE(running.wait(std::chrono::seconds(30)));
     const QString awaited = running.result();
     ASSERT_TRUE(QFileInfo::exists(awaited));
-    EXPECT_NE(awaited, direct) << "a file of its own";
-    EXPECT_EQ(pdfText(awaited), pdfText(direct));
+    EXPECT_NE(awaited, asked) << "a file of its own";
+    EXPECT_EQ(pdfText(awaited), pdfText(asked));
     EXPECT_EQ(symbolTexts(awaited, m_dir), QStringList{QStringLiteral("PO-1001")});
 }
 
-TEST_F(PrintServiceTest, TheAwaitedPrintFailsAsTheDirectOneAndWritesNothing)
+TEST_F(PrintServiceTest, AnEntryWithoutValueFailsThePrintAndWritesNothing)
 {
     storeTemplate(Value{{"template_name", "Broken"}, {"template_code", "BAD"}, {"page_header_right", "{{OrderNumber}}|"}});
     auto doc = order(1);

@@ -374,9 +374,6 @@ TEST(ResultViewsLogic, CardTitlesTilesAndColumns)
     const auto tiles = ResultViews::regroupTiles(rows);
     ASSERT_EQ(tiles.size(), 1u) << "an empty row makes no tile";
     EXPECT_EQ(tiles[0], (Value{{"Item", "A1"}, {"Colour", "red"}, {"Size", "L"}}));
-
-    EXPECT_EQ(ResultViews::tileColumns(7, 3), (std::vector<std::vector<int>>{{0, 3, 6}, {1, 4}, {2, 5}}));
-    EXPECT_EQ(ResultViews::tileColumns(2, 0), (std::vector<std::vector<int>>{{0, 1}}));
 }
 
 // Groups are kept in the order their first row appears, however the rows interleave; rows that
@@ -544,7 +541,6 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
         {QStringLiteral("ItemNumber"), QStringLiteral("A-1"), QStringLiteral("=")},
         {QStringLiteral("active"), QStringLiteral("true"), QStringLiteral("="), std::nullopt, SearchCriteria::ValueKind::boolean}};
     EXPECT_EQ(actions.searchRequest().criteria, expected);
-    EXPECT_EQ(SearchFormPlan::switchValue(*toggle, *form->fieldTexts), QStringLiteral("true"));
 }
 
 class SearchFormLists : public BackendFixture {};

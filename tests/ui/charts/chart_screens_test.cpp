@@ -139,7 +139,7 @@ TEST_F(ChartScreenTest, EachChartKindSelectsItsViewAndDraws)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(chartViewKindOf(c.type), c.kind);
-        ChartView view(c.kind, ChartHeader{}, kFields, records(20), 450, 450);
+        ChartView view(c.kind, kFields, records(20), 450, 450);
         ASSERT_TRUE(view.canvas());
         EXPECT_EQ(view.legend() != nullptr, c.legend);
         QImage image(view.canvas()->size(), QImage::Format_RGB32);
@@ -153,24 +153,24 @@ TEST_F(ChartScreenTest, EachChartKindSelectsItsViewAndDraws)
 
 TEST_F(ChartScreenTest, NoticesLegendsAndTheDonutRing)
 {
-    ChartView invalid(ChartViewKind::line, ChartHeader{}, {field("status", "FIELD")}, records(3), 450, 450);
+    ChartView invalid(ChartViewKind::line, {field("status", "FIELD")}, records(3), 450, 450);
     EXPECT_EQ(invalid.notice(), QStringLiteral("Invalid Data Set"));
     EXPECT_FALSE(invalid.canvas());
-    ChartView emptyPie(ChartViewKind::pie, ChartHeader{}, kFields, Value::array(), 450, 450);
+    ChartView emptyPie(ChartViewKind::pie, kFields, Value::array(), 450, 450);
     EXPECT_EQ(emptyPie.notice(), QStringLiteral("No data found"));
-    ChartView emptyBars(ChartViewKind::horizontalBar, ChartHeader{}, kFields, Value::array(), 450, 450);
+    ChartView emptyBars(ChartViewKind::horizontalBar, kFields, Value::array(), 450, 450);
     EXPECT_TRUE(emptyBars.canvas()) << "bars draw an empty chart";
 
     const Value three = Value::parse(R"([{"status":"First","amount":1},{"status":"A label of sixteen","amount":2},{"status":"fifteen chars o","amount":3}])");
-    ChartView line(ChartViewKind::line, ChartHeader{}, kFields, three, 450, 450);
+    ChartView line(ChartViewKind::line, kFields, three, 450, 450);
     ASSERT_TRUE(line.legend());
     EXPECT_EQ(line.legend()->count(), 3);
     EXPECT_EQ(line.legend()->shownLabel(1), QStringLiteral("A label of six"));
     EXPECT_EQ(line.legend()->shownLabel(2), QStringLiteral("fifteen chars o"));
-    ChartView donut(ChartViewKind::donut, ChartHeader{}, kFields, three, 400, 450);
+    ChartView donut(ChartViewKind::donut, kFields, three, 400, 450);
     EXPECT_EQ(donut.canvas()->plot().arcWidth, 50);
     EXPECT_EQ(donut.canvas()->plot().arcLabels, QStringList({"16", "33", "50"}));
-    ChartView pie(ChartViewKind::pie, ChartHeader{}, kFields, three, 400, 450);
+    ChartView pie(ChartViewKind::pie, kFields, three, 400, 450);
     EXPECT_EQ(pie.canvas()->plot().arcWidth, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "core/session/session_state.h"
 #include "kit_fixture.h"
 
+#include "core/admin/zandoro_application_service.h"
 #include "core/metadata/app_instance.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
@@ -351,7 +352,7 @@ TEST_F(KitWidgets, AnimatedMessageTypesOneCharacterAFrameAndMovesOnEvery15Second
     message.frame(30000);
     EXPECT_EQ(message.messageIndex(), 0) << "after the last, the first";
 
-    const QStringList hints = AnimatedMessage::installerMessages();
+    const QStringList hints = ZandoroApplicationService::progressTexts();
     ASSERT_EQ(hints.size(), 15);
     EXPECT_TRUE(hints.last().endsWith(QStringLiteral("mobile app ")));
     AnimatedMessage long150({QString(150, QLatin1Char('x'))}, 200);
@@ -402,7 +403,7 @@ TEST_F(KitWidgets, Screenshots)
                                                      .currentRow = 1,
                                                      .noOfRows = 3}),
                           1);
-        auto *message = new AnimatedMessage(AnimatedMessage::installerMessages(), 120);
+        auto *message = new AnimatedMessage(ZandoroApplicationService::progressTexts(), 120);
         message->frame(1500);
         layout->addWidget(message);
         page->show();

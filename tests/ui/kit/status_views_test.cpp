@@ -172,11 +172,11 @@ TEST_F(KitViews, MetricsFollowTheWindowOfTheContext)
     auto *child = new QWidget(&window);
     DeviceDetails::setAll(child);
     EXPECT_EQ(DeviceDetails::metrics().size, ScreenSize::mobile);
-    EXPECT_FALSE(DeviceDetails::isWide());
+    EXPECT_EQ(DeviceDetails::metrics().deviceWidth, 390);
     window.resize(1366, 768);
     DeviceDetails::setAll(child, SearchResultDisplayType::TABLE);
     EXPECT_EQ(DeviceDetails::metrics().noOfColsInForm, 3);
-    EXPECT_TRUE(DeviceDetails::isWide());
+    EXPECT_EQ(DeviceDetails::metrics().deviceWidth, 1366);
 }
 
 TEST_F(KitViews, BodyDecorationFollowsTheBackgroundImageSetting)

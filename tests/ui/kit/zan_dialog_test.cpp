@@ -185,7 +185,6 @@ TEST_F(ZanDialogs, CloseButtonClosesOnlyItsOwnDialog)
 
 TEST_F(ZanDialogs, LineFormTitleFallsBackToTheEntityPathAndSizesItsLinesView)
 {
-    EmbeddedScreens::setUploadFontUnit(std::nullopt);
     double sizeSeen = 0;
     const auto previous = EmbeddedScreens::setLinesView([&sizeSeen](const LineFormRequest &, double size) {
         sizeSeen = size;
@@ -200,14 +199,11 @@ TEST_F(ZanDialogs, LineFormTitleFallsBackToTheEntityPathAndSizesItsLinesView)
     tapOutside();
     awaitTask(std::move(shown));
 
-    EmbeddedScreens::setUploadFontUnit(1.5);
     request.title = QStringLiteral("Lines");
     auto titled = ZanDialog::showLineForm(window.get(), request);
     EXPECT_EQ(labelText(find(QStringLiteral("lineFormTitle"))), "Lines");
-    EXPECT_EQ(sizeSeen, 96);
     tapOutside();
     awaitTask(std::move(titled));
-    EmbeddedScreens::setUploadFontUnit(std::nullopt);
     EmbeddedScreens::setLinesView(previous);
 }
 
