@@ -2,19 +2,23 @@
 
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "core/session/settings_state.h"
 #include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
 #include "ui/dashboard/home_tabs.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/kit/tiles_panels.h"
 #include "ui/lists/local_list_screen.h"
 #include "ui/lists/report_screen.h"
 #include "ui/navigation/navigation_list_tile.h"
+#include "ui/search/search_result_screen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -55,6 +59,22 @@ protected:
             if (canvas.categoryAt(QPointF(x, canvas.height() * 0.4)) == category)
                 return QPoint(x, int(canvas.height() * 0.4));
         return std::nullopt;
+    }
+
+    // Each shown field of the scope as "name | label | read-only or editable".
+    static QStringList shownFields(QWidget *scope)
+    {
+        QStringList fields;
+        for (QWidget *field : scope->findChildren<QWidget *>()) {
+            if (!field->objectName().startsWith(QLatin1String("field_")) || !field->isVisible())
+                continue;
+            auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"));
+            auto *input = field->findChild<QLineEdit *>();
+            fields << field->objectName().mid(6) + QStringLiteral(" | ") + (label ? label->text().trimmed() : QString())
+                    + (input && (input->isReadOnly() || !input->isEnabled()) ? QStringLiteral(" | read-only")
+                                                                             : QStringLiteral(" | editable"));
+        }
+        return fields;
     }
 
     static void turnWheel(ChartCanvas &canvas, QPoint at, int notches)
@@ -146,6 +166,49 @@ TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
     window().resize(390, 844);
     EXPECT_TRUE(waitFor(shownTitles)) << titles.join(" / ").toStdString();
     grab(QStringLiteral("charts_view_data_390"));
+}
+
+// A line of the chart's records, opened, shows that record as the record opened from its own
+// search does: the entity's fields with their labels, required marks and read-only ids. The lines
+// were opened with fields made up from the record's keys, so the id could be typed over and
+// nothing was marked required.
+TEST_F(Charts, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
+{
+    ASSERT_TRUE(signIn());
+    SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("pos_product"));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    // On a wide window the record opens beside the results.
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("field_item_number"))) << topPageName().toStdString();
+    const QStringList fromSearch = shownFields(&window());
+    ASSERT_TRUE(fromSearch.contains(QStringLiteral("id | Id | read-only"))) << fromSearch.join(" / ").toStdString();
+
+    // Started afresh, on the dashboard: the chart's records, the first line opened.
+    quitApp();
+    startApp();
+    ASSERT_TRUE(signIn());
+    ChartForModule *panel = samplePanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->charts().size(), 1);
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
+    ASSERT_TRUE(card);
+    // The card, then its section of fields, opened as a user taps them.
+    for (int depth = 0; depth < 2; ++depth) {
+        for (QWidget *header : card->findChildren<QWidget *>(QStringLiteral("expansionHeader")))
+            if (header->isVisible()) {
+                auto *tile = qobject_cast<ZanExpansionTile *>(header->parentWidget());
+                if (tile && !tile->isExpanded())
+                    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
+            }
+        QTest::qWait(300); // a section opens animated
+    }
+    grab(QStringLiteral("charts_view_data_line_1280"));
+    EXPECT_EQ(shownFields(card), fromSearch);
 }
 
 // A chart of a hundred and fifty categories: their names cannot all stand under the bars. The
