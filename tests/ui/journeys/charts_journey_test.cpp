@@ -138,7 +138,8 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
 // "View Data" on the sample's chart opens the records the chart was drawn from, one line per
 // product: it opened a blank page, because the page read its local table for one record by the id
 // of a list, found none and dropped the list. The dashboard shows its chart panel on a wide window
-// only, so the page is opened there and then seen at a phone's width too.
+// only, so the page is opened there and then seen at a phone's width too, where the window stays
+// as narrow as the phone.
 TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
 {
     ASSERT_TRUE(signIn());
@@ -165,7 +166,15 @@ TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
 
     window().resize(390, 844);
     EXPECT_TRUE(waitFor(shownTitles)) << titles.join(" / ").toStdString();
+    // The form's waiting card, kept on a page of the form's stack, was sized for the wide window
+    // and held it 530 wide.
+    QTest::qWait(100);
+    EXPECT_EQ(window().width(), 390) << "no page holds the window wider than a phone";
     grab(QStringLiteral("charts_view_data_390"));
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    ASSERT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(window().width(), 390) << "back on the dashboard";
 }
 
 // A line of the chart's records, opened, shows that record as the record opened from its own
