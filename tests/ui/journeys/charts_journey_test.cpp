@@ -175,6 +175,7 @@ TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
     ASSERT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
     QTest::qWait(100);
     EXPECT_EQ(window().width(), 390) << "back on the dashboard";
+    grab(QStringLiteral("charts_view_data_back_390"));
 }
 
 // A line of the chart's records, opened, shows that record as the record opened from its own
