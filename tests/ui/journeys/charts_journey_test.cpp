@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -180,8 +181,8 @@ TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
 
 // A line of the chart's records, opened, shows that record as the record opened from its own
 // search does: the entity's fields with their labels, required marks and read-only ids. The lines
-// were opened with fields made up from the record's keys, so the id could be typed over and
-// nothing was marked required.
+// were opened with fields made up from the record's keys: the id could be typed over, nothing was
+// marked required, and the step form opened on the id alone.
 TEST_F(Charts, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
 {
     ASSERT_TRUE(signIn());
@@ -219,6 +220,36 @@ TEST_F(Charts, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
     }
     grab(QStringLiteral("charts_view_data_line_1280"));
     EXPECT_EQ(shownFields(card), fromSearch);
+
+    // The line as a step form (from the round menu of views) asks the entity's required fields,
+    // not the id first.
+    const auto flowButton = [&](const QString &tip) -> QToolButton * {
+        for (QToolButton *button : topPage()->findChildren<QToolButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QToolButton *toggle = flowButton(QStringLiteral("Toggle data format menu"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::qWait(400); // the menu unfolds animated
+    QToolButton *stepForm = flowButton(QStringLiteral("View simple step form"));
+    ASSERT_TRUE(stepForm);
+    QTest::mouseClick(stepForm, Qt::LeftButton);
+    QStringList steps;
+    ASSERT_TRUE(waitFor([&] {
+        steps.clear();
+        for (QLabel *title : topPage()->findChildren<QLabel *>(QStringLiteral("stepTitle")))
+            if (title->isVisible())
+                steps << title->text();
+        return !steps.isEmpty();
+    }));
+    EXPECT_EQ(steps.front(), QStringLiteral("Step 1 Mdm Category Id")) << steps.join(" / ").toStdString();
+    grab(QStringLiteral("charts_view_data_line_steps_1280"));
+    window().resize(390, 844);
+    QTest::qWait(200);
+    EXPECT_EQ(window().width(), 390);
+    grab(QStringLiteral("charts_view_data_line_steps_390"));
 }
 
 // A chart of a hundred and fifty categories: their names cannot all stand under the bars. The
