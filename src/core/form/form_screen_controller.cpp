@@ -228,7 +228,8 @@ const QList<FormTabTitle> &FormScreenController::prepareLoadedForm(const FormHea
 
 bool FormScreenController::allowEdit() const
 {
-    return FormScreenRules::allowEditOnForm(blocDocument().get(), m_setup.menuPath.get());
+    // A page that shows no record (still loading, gone, refused) has nothing to save or delete.
+    return m_formShown && FormScreenRules::allowEditOnForm(blocDocument().get(), m_setup.menuPath.get());
 }
 
 std::vector<FormScreenRules::FormMenuEntry> FormScreenController::menuEntries() const

@@ -88,7 +88,8 @@ public:
     // The screen tells whether the loaded form is on screen (a save needs it).
     void setFormShown(bool shown) { m_formShown = shown; }
 
-    // The edit rule over the controller's document and the screen's menu path.
+    // The edit rule over the controller's document and the screen's menu path, while the loaded
+    // form is on screen: a page without its record offers no editing.
     [[nodiscard]] bool allowEdit() const;
     [[nodiscard]] std::vector<FormScreenRules::FormMenuEntry> menuEntries() const;
 

@@ -1,9 +1,11 @@
 #include "ui/charts/generic_chart.h"
 
 #include "core/foundation/capital_words.h"
+#include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/reports/chart_loading.h"
 #include "core/search/navigate_form_link.h"
+#include "core/search/search_form_plan.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/shell_services.h"
@@ -237,7 +239,13 @@ bool GenericChart::popupMenuOnSelect(Action action)
             NavigateFormLink link;
             // The records' own entity: the chart_header address would fetch from the wrong table.
             link.pathUrl = m_options.dataMenuPath->pathUrl;
-            link.entityDefinition = m_options.dataMenuPath->entityDefinition;
+            // The records' menu path is read without its form fields: an opened line would make
+            // its fields up from the record's keys, with no labels, required marks or read-only
+            // ids. A copy takes the stored fields, as a search of the entity does, and the loaded
+            // menu path stays as it was read.
+            auto definition = std::make_shared<EntityDefinition>(*m_options.dataMenuPath->entityDefinition);
+            SearchFormPlan::takeStoredFields(*definition, m_options.dataMenuPath.get());
+            link.entityDefinition = std::move(definition);
             link.menuPath = m_options.dataMenuPath;
             link.context = this;
             link.data = std::make_shared<Value>(Value{{"items", recordsToView()}});

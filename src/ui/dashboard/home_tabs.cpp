@@ -27,6 +27,16 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
                                  " QTabWidget::pane { border: none; }")
                       .arg(bg, fg)
                       .arg(height));
+    // The row scrolls by the width it is given (see resizeEvent), so it asks no width of its page:
+    // a dashboard built on a wide window and kept below the top page must not hold the window
+    // wide once it narrows to a phone's width.
+    setMinimumWidth(kNarrowest);
+}
+
+void HomeTabs::resizeEvent(QResizeEvent *event)
+{
+    QTabWidget::resizeEvent(event);
+    tabBar()->setUsesScrollButtons(ModuleGroups::tabBarScrolls(width()) || tabBar()->sizeHint().width() > width());
 }
 
 void HomeTabs::addHomeTab(QWidget *page, const QString &icon, const QString &caption)

@@ -251,9 +251,10 @@ StepperFormSingleEntity::StepperFormSingleEntity(LinesContext context, FormEntit
     if (m_memory)
         m_index = m_memory->property(kLineStepProperty).toInt();
     auto *layout = new QVBoxLayout(this);
-    const double width = DeviceDetails::metrics().deviceWidth;
-    const int side = width > 600 ? qRound(width * 0.2) : 8;
-    layout->setContentsMargins(side, 0, side, qRound(DeviceDetails::defaultFontSize() * 4));
+    placeSides(DeviceDetails::metrics().deviceWidth);
+    // The sides follow the width given (see resizeEvent), so the form asks little width of its
+    // page: one built on a wide window must not hold the window wide at a phone's width.
+    setMinimumWidth(kNarrowest);
     m_holder = new QWidget(this);
     auto *holderLayout = new QVBoxLayout(m_holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +266,18 @@ StepperFormSingleEntity::StepperFormSingleEntity(LinesContext context, FormEntit
     m_holder->setAttribute(Qt::WA_TranslucentBackground);
     layout->addWidget(scroll);
     rebuild();
+}
+
+void StepperFormSingleEntity::placeSides(double width)
+{
+    const int side = width > 600 ? qRound(width * 0.2) : 8;
+    layout()->setContentsMargins(side, 0, side, qRound(DeviceDetails::defaultFontSize() * 4));
+}
+
+void StepperFormSingleEntity::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSides(width());
 }
 
 void StepperFormSingleEntity::moveTo(int index)

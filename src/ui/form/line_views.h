@@ -68,7 +68,14 @@ public:
     [[nodiscard]] int currentIndex() const { return m_index; }
     [[nodiscard]] StepperForm *stepper() const { return m_stepper; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The least width the form asks of its page: narrower than any phone's.
+    static constexpr int kNarrowest = 160;
+    // A fifth of the width on each side when wider than 600, else a small margin.
+    void placeSides(double width);
     void rebuild();
     void moveTo(int index);
 

@@ -37,10 +37,13 @@ FullPageCard::FullPageCard(FullPageCardOptions options, QWidget *parent)
     const QColor content = m_withoutBackground ? m_cardColor : QColor(Qt::white);
 
     auto *card = new QFrame(this);
+    m_box = card;
     card->setObjectName(QStringLiteral("fullPageCardBox"));
-    // The card is 40 % of the window wide; on a phone that leaves too little room for a message,
-    // so it never gets narrower than 320 (or the window less a margin).
-    card->setFixedWidth(qRound(std::max(0.4 * width, std::min(320.0, width - 32))));
+    card->setFixedWidth(boxWidth(width));
+    // The box follows the window (see resizeEvent), so the card asks no width of its page: a card
+    // built on a wide window and kept on a page below the top one must not hold the window wide
+    // once it narrows to a phone's width.
+    setMinimumWidth(kNarrowest);
     card->setStyleSheet(QStringLiteral("#fullPageCardBox { background: %1; border: 1px solid rgba(0,0,0,31);"
                                        " border-radius: 12px; }")
                             .arg(m_withoutBackground ? QStringLiteral("transparent")
@@ -68,6 +71,22 @@ FullPageCard::FullPageCard(FullPageCardOptions options, QWidget *parent)
         layout->addWidget(card, 1, Qt::AlignHCenter);
         layout->addSpacing(qRound(0.2 * height));
     }
+}
+
+int FullPageCard::boxWidth(double windowWidth)
+{
+    // 40 % of the window; on a phone that leaves too little room for a message, so never narrower
+    // than 320 (or the window less a margin).
+    return std::max(0, qRound(std::max(0.4 * windowWidth, std::min(320.0, windowWidth - 32))));
+}
+
+void FullPageCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window may have changed its width since the card was made; the box never overflows
+    // the card either.
+    const double window = DeviceDetails::metrics().deviceWidth;
+    m_box->setFixedWidth(std::min(boxWidth(window > 0 ? window : 1280), width()));
 }
 
 QWidget *FullPageCard::topWidget(const QColor &color)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppBar;
+class QFrame;
 
 // A page-filling card with an icon (or a spinner, or any top view) and a message, shown where a
 // list, dashboard or chart has nothing to show.
@@ -34,9 +35,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The least width a card asks of its page: narrower than any phone's.
+    static constexpr int kNarrowest = 160;
+    // The message box's width in a window of that width.
+    [[nodiscard]] static int boxWidth(double windowWidth);
+
     FullPageCardOptions m_options;
+    QFrame *m_box = nullptr;
     QColor m_cardColor;
     bool m_withoutBackground;
 };

@@ -410,6 +410,22 @@ TEST_F(FormScreenSaving, AReadOnlyDocumentOffersNoEditing)
     EXPECT_EQ(s.menuEntries().size(), 4u);
 }
 
+// A form whose record is not on screen (loading, gone, refused): no Save, no Delete, no copy.
+TEST_F(FormScreenSaving, APageWithoutItsRecordOffersNoEditing)
+{
+    auto menuPath = std::make_shared<MenuPath>();
+    menuPath->allowPatch = 1;
+    menuPath->allowPost = 1;
+    FormScreenController &s = screen({.menuPath = menuPath});
+    ASSERT_TRUE(s.allowEdit());
+    s.setFormShown(false);
+    EXPECT_FALSE(s.allowEdit());
+    QStringList labels;
+    for (const auto &entry : s.menuEntries())
+        labels << entry.label;
+    EXPECT_EQ(labels, (QStringList{"Pin To Dock", "Export", "Print", "Share"}));
+}
+
 // ---- Title and tabs -----------------------------------------------------------------------------
 
 TEST(FormScreenTitle, TakesTheFirstPresentSource)

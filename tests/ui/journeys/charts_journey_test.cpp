@@ -2,21 +2,26 @@
 
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "core/session/settings_state.h"
 #include "ui/charts/chart_canvas.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
 #include "ui/dashboard/home_tabs.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/kit/tiles_panels.h"
 #include "ui/lists/local_list_screen.h"
 #include "ui/lists/report_screen.h"
 #include "ui/navigation/navigation_list_tile.h"
+#include "ui/search/search_result_screen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -55,6 +60,22 @@ protected:
             if (canvas.categoryAt(QPointF(x, canvas.height() * 0.4)) == category)
                 return QPoint(x, int(canvas.height() * 0.4));
         return std::nullopt;
+    }
+
+    // Each shown field of the scope as "name | label | read-only or editable".
+    static QStringList shownFields(QWidget *scope)
+    {
+        QStringList fields;
+        for (QWidget *field : scope->findChildren<QWidget *>()) {
+            if (!field->objectName().startsWith(QLatin1String("field_")) || !field->isVisible())
+                continue;
+            auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"));
+            auto *input = field->findChild<QLineEdit *>();
+            fields << field->objectName().mid(6) + QStringLiteral(" | ") + (label ? label->text().trimmed() : QString())
+                    + (input && (input->isReadOnly() || !input->isEnabled()) ? QStringLiteral(" | read-only")
+                                                                             : QStringLiteral(" | editable"));
+        }
+        return fields;
     }
 
     static void turnWheel(ChartCanvas &canvas, QPoint at, int notches)
@@ -118,7 +139,8 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
 // "View Data" on the sample's chart opens the records the chart was drawn from, one line per
 // product: it opened a blank page, because the page read its local table for one record by the id
 // of a list, found none and dropped the list. The dashboard shows its chart panel on a wide window
-// only, so the page is opened there and then seen at a phone's width too.
+// only, so the page is opened there and then seen at a phone's width too, where the window stays
+// as narrow as the phone.
 TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
 {
     ASSERT_TRUE(signIn());
@@ -145,7 +167,89 @@ TEST_F(Charts, ViewDataOnTheSampleChartShowsItsRecords)
 
     window().resize(390, 844);
     EXPECT_TRUE(waitFor(shownTitles)) << titles.join(" / ").toStdString();
+    // The form's waiting card, kept on a page of the form's stack, was sized for the wide window
+    // and held it 530 wide.
+    QTest::qWait(100);
+    EXPECT_EQ(window().width(), 390) << "no page holds the window wider than a phone";
     grab(QStringLiteral("charts_view_data_390"));
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    ASSERT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(window().width(), 390) << "back on the dashboard";
+    grab(QStringLiteral("charts_view_data_back_390"));
+}
+
+// A line of the chart's records, opened, shows that record as the record opened from its own
+// search does: the entity's fields with their labels, required marks and read-only ids. The lines
+// were opened with fields made up from the record's keys: the id could be typed over, nothing was
+// marked required, and the step form opened on the id alone.
+TEST_F(Charts, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
+{
+    ASSERT_TRUE(signIn());
+    SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("pos_product"));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    // On a wide window the record opens beside the results.
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("field_item_number"))) << topPageName().toStdString();
+    const QStringList fromSearch = shownFields(&window());
+    ASSERT_TRUE(fromSearch.contains(QStringLiteral("id | Id | read-only"))) << fromSearch.join(" / ").toStdString();
+
+    // Started afresh, on the dashboard: the chart's records, the first line opened.
+    quitApp();
+    startApp();
+    ASSERT_TRUE(signIn());
+    ChartForModule *panel = samplePanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->charts().size(), 1);
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
+    ASSERT_TRUE(card);
+    // The card, then its section of fields, opened as a user taps them.
+    for (int depth = 0; depth < 2; ++depth) {
+        for (QWidget *header : card->findChildren<QWidget *>(QStringLiteral("expansionHeader")))
+            if (header->isVisible()) {
+                auto *tile = qobject_cast<ZanExpansionTile *>(header->parentWidget());
+                if (tile && !tile->isExpanded())
+                    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
+            }
+        QTest::qWait(300); // a section opens animated
+    }
+    grab(QStringLiteral("charts_view_data_line_1280"));
+    EXPECT_EQ(shownFields(card), fromSearch);
+
+    // The line as a step form (from the round menu of views) asks the entity's required fields,
+    // not the id first.
+    const auto flowButton = [&](const QString &tip) -> QToolButton * {
+        for (QToolButton *button : topPage()->findChildren<QToolButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QToolButton *toggle = flowButton(QStringLiteral("Toggle data format menu"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::qWait(400); // the menu unfolds animated
+    QToolButton *stepForm = flowButton(QStringLiteral("View simple step form"));
+    ASSERT_TRUE(stepForm);
+    QTest::mouseClick(stepForm, Qt::LeftButton);
+    QStringList steps;
+    ASSERT_TRUE(waitFor([&] {
+        steps.clear();
+        for (QLabel *title : topPage()->findChildren<QLabel *>(QStringLiteral("stepTitle")))
+            if (title->isVisible())
+                steps << title->text();
+        return !steps.isEmpty();
+    }));
+    EXPECT_EQ(steps.front(), QStringLiteral("Step 1 Mdm Category Id")) << steps.join(" / ").toStdString();
+    grab(QStringLiteral("charts_view_data_line_steps_1280"));
+    window().resize(390, 844);
+    QTest::qWait(200);
+    EXPECT_EQ(window().width(), 390);
+    grab(QStringLiteral("charts_view_data_line_steps_390"));
 }
 
 // A chart of a hundred and fifty categories: their names cannot all stand under the bars. The

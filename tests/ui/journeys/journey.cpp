@@ -391,14 +391,14 @@ bool triggerEntry(QMenu *menu, const QString &entry, const QString &where)
 
 } // namespace
 
-bool Journey::chooseFromMenu(const QString &buttonName, const QString &entry)
+QMenu *Journey::openMenu(const QString &buttonName)
 {
     auto *button = waitForVisible<QToolButton>(buttonName);
     if (!button) {
         ADD_FAILURE() << "no menu button " << buttonName.toStdString() << " on " << topPageName().toStdString();
-        return false;
+        return nullptr;
     }
-    // A menu set on the button would open modally on a click: its entry is chosen directly.
+    // A menu set on the button would open modally on a click: it is read directly.
     QMenu *menu = button->menu();
     if (!menu) {
         QTest::mouseClick(button, Qt::LeftButton);
@@ -409,13 +409,31 @@ bool Journey::chooseFromMenu(const QString &buttonName, const QString &entry)
             return menu != nullptr;
         });
     }
-    if (!menu) {
+    if (!menu)
         ADD_FAILURE() << buttonName.toStdString() << " opened no menu";
+    return menu;
+}
+
+bool Journey::chooseFromMenu(const QString &buttonName, const QString &entry)
+{
+    QMenu *menu = openMenu(buttonName);
+    if (!menu)
         return false;
-    }
     const bool chosen = triggerEntry(menu, entry, buttonName);
     menu->close();
     return chosen;
+}
+
+QStringList Journey::menuEntries(const QString &buttonName)
+{
+    QMenu *menu = openMenu(buttonName);
+    if (!menu)
+        return {};
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << action->text();
+    menu->close();
+    return entries;
 }
 
 bool Journey::chooseRowEntry(SearchResultScreen *result, int shownRow, const QString &entry)

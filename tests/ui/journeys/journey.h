@@ -19,6 +19,7 @@
 
 class EntitySearchScreen;
 class InstanceListWidget;
+class QMenu;
 class QSettings;
 class SearchResultScreen;
 class ZanDataTable;
@@ -104,6 +105,9 @@ protected:
     // Chooses an entry of the menu behind the visible tool button of that name ("searchMenu",
     // "formMenuButton", "navBarActions").
     bool chooseFromMenu(const QString &buttonName, const QString &entry);
+    // The entries of that menu as the user reads them (the menu opened and closed again); empty
+    // (and a failure) when there is no such menu.
+    QStringList menuEntries(const QString &buttonName);
     // Stores navigation groups of those codes (named "<code> goods"), as the local table's form
     // would: rows for a journey to find, page through or delete.
     static void addNavigationGroups(const QStringList &codes);
@@ -118,6 +122,8 @@ protected:
     bool m_installSample = true;
 
 private:
+    // Opens the menu behind the visible tool button of that name; null (and a failure) without one.
+    QMenu *openMenu(const QString &buttonName);
     void installSampleApplication(const StartOptions &options);
     // The login card, once shown (a failure when it never shows).
     [[nodiscard]] InstanceListWidget *loginCard() const;

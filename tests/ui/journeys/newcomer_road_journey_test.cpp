@@ -201,8 +201,20 @@ TEST_F(NewcomerRoad, ADeletedRowLeavesEveryViewAndOpensAsGone)
             auto *reason = waitForVisible<QLabel>(QStringLiteral("formErrorText"));
             ASSERT_TRUE(reason) << "the form of a deleted record opened as a form";
             EXPECT_EQ(reason->text(), LocalTableLoader::kRecordGone);
-            EXPECT_FALSE(visible<QWidget>(QStringLiteral("formSave")));
+            // Nothing to save: no Save in the title bar, nor in its menu.
+            EXPECT_FALSE(visible<QWidget>(QStringLiteral("saveButton")));
+            const QStringList entries = menuEntries(QStringLiteral("formMenuButton"));
+            EXPECT_FALSE(entries.isEmpty());
+            EXPECT_FALSE(entries.contains(QStringLiteral("Save"))) << entries.join(", ").toStdString();
             grab(QStringLiteral("newcomer_record_gone"));
+            // At a phone's width too; the dashboards below, built wide, no longer hold it wider.
+            window().resize(390, 844);
+            QTest::qWait(200);
+            EXPECT_EQ(window().width(), 390);
+            EXPECT_FALSE(visible<QWidget>(QStringLiteral("saveButton")));
+            grab(QStringLiteral("newcomer_record_gone_390"));
+            window().resize(1280, 800);
+            QTest::qWait(200);
         }
         backToFirstPage();
     }
