@@ -11,12 +11,11 @@
 #include "core/metadata/menu_path.h"
 #include "core/net/query_dialects.h"
 #include "core/net/search_address.h"
-#include "core/net/search_paging.h"
 #include "core/search/search_openers.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
-#include "core/shell/screen_state.h"
+#include "core/session/settings_state.h"
 
 #include <stdexcept>
 
@@ -28,7 +27,7 @@ SearchScreenActions::SearchScreenActions(std::optional<bool> isCloud, std::share
     : isCloud(isCloud), entityDefinition(std::move(entityDefinition)), formHeader(std::move(formHeader)),
       criteriaFormHeader(std::move(criteriaFormHeader)), context(context), formKey(std::move(formKey)),
       menuPath(std::move(menuPath)), appInstance(std::move(appInstance)),
-      pageSize(SearchPaging::pageSizeFor(ScreenState::instance().searchPageSize))
+      pageSize(SettingsState::instance().perPage)
 {
 }
 

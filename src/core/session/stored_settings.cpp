@@ -191,10 +191,10 @@ void setGlobalStateValues(const QString &key, const QString &value)
     } else if (key == QStringLiteral("PerPage")) {
         bool ok = false;
         const int n = value.trimmed().toInt(&ok);
-        if (ok && n > 0)
-            s.perPage = n;
-        else
-            qCDebug(lcSettings) << "ignored a page size that is not an integer";
+        // A size of none or fewer rows would page nothing: it is refused as a text that is no number.
+        if (!ok || n <= 0)
+            throw std::invalid_argument("not a page size: \"" + value.toStdString() + "\"");
+        s.perPage = n;
     }
 }
 

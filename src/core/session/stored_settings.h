@@ -17,7 +17,8 @@ namespace session {
 bool getSetPreferences(const QSettings &prefs);
 
 // Changes made on the search form: "searchResultDisplayType" sets the default display type,
-// "PerPage" the page size (a value that is not an integer is ignored); other keys are ignored.
+// "PerPage" the page size of searches; other keys are ignored. A "PerPage" value that is not a
+// whole number above 0 throws std::invalid_argument and changes nothing.
 void setGlobalStateValues(const QString &key, const QString &value);
 
 } // namespace session

@@ -17,8 +17,8 @@
 
 class ChangeNotifiers;
 
-// What the screens share while they are shown: the page size and calculator text carried from one
-// screen to the next, a form's refresh request and opened line, pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
+// What the screens share while they are shown: the calculator text carried from one screen to
+// the next, a form's refresh request and opened line, pinned windows, tabs and widget pointers, the session log and the change notifiers. Widgets are
 // held as QPointer<QObject>: the core never sees widget types, and a destroyed page leaves a null
 // pointer instead of a dangling one. Used on the UI thread only.
 struct ScreenState {
@@ -29,9 +29,6 @@ struct ScreenState {
 
     std::optional<double> inputFieldHeightValue;       // read through inputFieldHeight()
     QString posCalculatorText; // the point-of-sale calculator's display; kept from one opening to the next
-    // The page size as last typed on a search form ("10" until then): every search form made
-    // later starts from it, so a size chosen once holds for every later search.
-    QString searchPageSize = QStringLiteral("10");
 
     // Whether a form asked for its tabs to be rebuilt.
     FormRefreshStatus isFormRefreshed = FormRefreshStatus::inactive;

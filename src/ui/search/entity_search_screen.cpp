@@ -20,7 +20,7 @@
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/navigation_helpers.h"
-#include "core/shell/screen_state.h"
+#include "core/session/stored_settings.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/default_button.h"
 #include "ui/kit/app_bar.h"
@@ -42,6 +42,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -317,11 +319,18 @@ QWidget *EntitySearchScreen::makeExtras()
         flow->addWidget(row);
         m_flowItems.append(row);
     }
-    m_perPage = new QLineEdit(QString::number(SearchPaging::pageSizeFor(ScreenState::instance().searchPageSize)));
+    // Both fields change the process-wide choice, so every later search form starts from it.
+    m_perPage = new QLineEdit(QString::number(SettingsState::instance().perPage));
     m_perPage->setObjectName(QStringLiteral("PerPage"));
     m_perPage->setValidator(new QIntValidator(1, 10000, m_perPage));
-    connect(m_perPage, &QLineEdit::textEdited, m_perPage,
-            [](const QString &text) { ScreenState::instance().searchPageSize = text; });
+    connect(m_perPage, &QLineEdit::textEdited, m_perPage, [](const QString &text) {
+        try {
+            session::setGlobalStateValues(QStringLiteral("PerPage"), text);
+        } catch (const std::invalid_argument &) {
+            // A field emptied (or holding no size) keeps the page size chosen before: the search
+            // pages by it, and the rest of the form stays as the user typed it.
+        }
+    });
     QWidget *perPageRow = labelledRow(QStringLiteral("Per Page"), m_perPage);
     flow->addWidget(perPageRow);
     m_flowItems.append(perPageRow);
@@ -332,6 +341,9 @@ QWidget *EntitySearchScreen::makeExtras()
         m_displayType->addItem(value::toQString(label), QString::fromStdString(key));
     m_displayType->setCurrentIndex(
         std::max(0, m_displayType->findData(toValue(SettingsState::instance().searchResultDisplayType))));
+    connect(m_displayType, &QComboBox::activated, m_displayType, [combo = m_displayType](int index) {
+        session::setGlobalStateValues(QStringLiteral("searchResultDisplayType"), combo->itemData(index).toString());
+    });
     QWidget *typeRow = labelledRow(QStringLiteral("Result Display Type"), m_displayType);
     flow->addWidget(typeRow);
     m_flowItems.append(typeRow);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 class StoredSettingsCopy : public testing::Test {
@@ -139,9 +141,12 @@ TEST_F(StoredSettingsCopy, SearchFormChangesReachTheState)
     EXPECT_EQ(SettingsState::instance().searchResultDisplayType, SearchResultDisplayType::LIST);
     session::setGlobalStateValues("PerPage", "30");
     EXPECT_EQ(SettingsState::instance().perPage, 30);
-    // A page size that is not an integer changes nothing and throws nothing.
-    EXPECT_NO_THROW(session::setGlobalStateValues("PerPage", "thirty"));
-    EXPECT_EQ(SettingsState::instance().perPage, 30);
+    // A page size that is not a whole number above 0 is refused and changes nothing: the search
+    // form catches the refusal and keeps the size chosen before.
+    for (const char *refused : {"thirty", "", "0", "-5", "12.5"}) {
+        EXPECT_THROW(session::setGlobalStateValues("PerPage", refused), std::invalid_argument) << refused;
+        EXPECT_EQ(SettingsState::instance().perPage, 30) << refused;
+    }
     session::setGlobalStateValues("SomethingElse", "5");
     EXPECT_EQ(SettingsState::instance().perPage, 30);
 }

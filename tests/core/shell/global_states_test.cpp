@@ -73,7 +73,6 @@ TEST_F(GlobalStatesTest, PageSizeComesFromTheFieldOnlyWhenItHoldsANumber)
     const Case cases[] = {{"25", 25}, {" 40 ", 40}, {"12.9", 12}, {"abc", 17}, {"", 17}, {"null", 17}, {"0", 17}, {"-3", 17}};
     for (const auto &c : cases)
         EXPECT_EQ(SearchPaging::pageSizeFor(c.text), c.expected) << c.text.toStdString();
-    EXPECT_EQ(SearchPaging::pageSizeFor(ScreenState::instance().searchPageSize), 10) << "a search form starts at ten rows a page";
 }
 
 TEST_F(GlobalStatesTest, ClearAllCachesEmptiesDocumentCachesButKeepsOthers)

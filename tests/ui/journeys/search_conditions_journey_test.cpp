@@ -28,18 +28,51 @@ protected:
             ADD_FAILURE() << "no condition list on " << field.toStdString();
             return false;
         }
-        const int row = conditions->findText(label);
+        return choose(conditions, label);
+    }
+
+    // Opens the list and clicks the entry with this label, as the user does.
+    bool choose(QComboBox *box, const QString &label)
+    {
+        const int row = box->findText(label);
         if (row < 0) {
-            ADD_FAILURE() << "no condition " << label.toStdString();
+            ADD_FAILURE() << "no entry " << label.toStdString() << " in " << box->objectName().toStdString();
             return false;
         }
-        conditions->showPopup();
-        QAbstractItemView *list = conditions->view();
+        box->showPopup();
+        QAbstractItemView *list = box->view();
         if (!waitFor([&] { return list->isVisible(); }))
             return false;
         const QRect item = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        return waitFor([&] { return conditions->currentIndex() == row && !list->isVisible(); });
+        return waitFor([&] { return box->currentIndex() == row && !list->isVisible(); });
+    }
+
+    // Scrolls the search form until the widget is in sight, as the user does to reach it.
+    static void bringIntoView(EntitySearchScreen *screen, QWidget *widget)
+    {
+        for (QScrollArea *area : screen->findChildren<QScrollArea *>())
+            if (area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget);
+    }
+
+    // Back, as often as it takes, to a dashboard the local tables are opened from: the module of
+    // the local tables, or the dashboard itself.
+    bool backToADashboard()
+    {
+        const auto onADashboard = [&] {
+            return topPageName() == QLatin1String("moduleDashboard") || topPageName().startsWith(QLatin1String("DefaultDashboard"));
+        };
+        for (int step = 0; step < 3 && !onADashboard(); ++step) {
+            const QWidget *from = topPage();
+            // The page's back arrow: in its title, or in its bar when the window is narrow.
+            const QString arrow = visible<QWidget>(QStringLiteral("titleBack")) ? QStringLiteral("titleBack")
+                                                                                : QStringLiteral("appBarBack");
+            if (!click(arrow) || !waitFor([&] { return topPage() != from; }))
+                return false;
+        }
+        EXPECT_TRUE(onADashboard()) << topPageName().toStdString();
+        return onADashboard();
     }
 };
 
@@ -102,9 +135,7 @@ TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
         auto *perPage = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
         ASSERT_TRUE(perPage);
         EXPECT_EQ(perPage->text(), QStringLiteral("3"));
-        for (QScrollArea *area : groups->findChildren<QScrollArea *>())
-            if (area->widget() && area->widget()->isAncestorOf(perPage))
-                area->ensureWidgetVisible(perPage);
+        bringIntoView(groups, perPage);
         grab(QStringLiteral("page_size_kept_") + size);
         SearchResultScreen *found = search(groups);
         ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
@@ -121,6 +152,69 @@ TEST_F(SearchConditions, APageSizeTypedOnceHoldsForEveryLaterSearch)
     window().resize(390, 844);
     QTest::qWait(300);
     searchGroups(QStringLiteral("390"));
+}
+
+// The page size and the display type chosen on one search form are the choice of every later
+// search: the next form, of another table, starts from both, and its results are shown that way.
+// A page-size field emptied there holds no number: the form keeps what else the user typed, and
+// the search pages by the size chosen before. At either window size, each from a fresh start.
+TEST_F(SearchConditions, ThePageSizeAndDisplayTypeChosenOnAFormHoldForLaterSearches)
+{
+    addNavigationGroups({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4"),
+                         QStringLiteral("A5"), QStringLiteral("B1")});
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        const QString wide = QString::number(size.width());
+        SCOPED_TRACE(wide.toStdString());
+        quitApp();
+        startApp(size);
+        ASSERT_TRUE(signIn());
+
+        EntitySearchScreen *paths = openLocalTable(QStringLiteral("menu_path"));
+        ASSERT_TRUE(paths);
+        auto *perPage = paths->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+        auto *displayType = paths->findChild<QComboBox *>(QStringLiteral("SearchResultDisplayType"));
+        ASSERT_TRUE(perPage && displayType);
+        bringIntoView(paths, perPage);
+        perPage->selectAll();
+        QTest::keyClicks(perPage, QStringLiteral("3"));
+        ASSERT_TRUE(choose(displayType, QStringLiteral("Table")));
+        grab(QStringLiteral("form_choices_made_") + wide);
+        SearchResultScreen *found = search(paths);
+        ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+        EXPECT_EQ(found->displayType(), SearchResultDisplayType::TABLE);
+        EXPECT_TRUE(grid(found)) << "the results are shown as a table";
+        EXPECT_EQ(rows(found).size(), 3);
+
+        ASSERT_TRUE(backToADashboard());
+        EntitySearchScreen *groups = openLocalTable(QStringLiteral("navigation_group"));
+        ASSERT_TRUE(groups);
+        perPage = groups->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+        displayType = groups->findChild<QComboBox *>(QStringLiteral("SearchResultDisplayType"));
+        ASSERT_TRUE(perPage && displayType);
+        EXPECT_EQ(perPage->text(), QStringLiteral("3")) << "the next form starts from the size chosen";
+        EXPECT_EQ(displayType->currentText(), QStringLiteral("Table")) << "and from the display type chosen";
+
+        // A condition typed, then the page size emptied and letters typed into it.
+        QWidget *code = groups->findChild<QWidget *>(QStringLiteral("searchControl_group_code"));
+        ASSERT_TRUE(chooseCondition(groups, QStringLiteral("group_code"), QStringLiteral("Starts")));
+        ASSERT_TRUE(type(code, QStringLiteral("A")));
+        bringIntoView(groups, perPage);
+        perPage->selectAll();
+        QTest::keyClick(perPage, Qt::Key_Backspace);
+        QTest::keyClicks(perPage, QStringLiteral("ab"));
+        EXPECT_EQ(perPage->text(), QString()) << "the field takes no letters";
+        EXPECT_EQ(code->findChild<QLineEdit *>()->text(), QStringLiteral("A")) << "the condition typed stays";
+        grab(QStringLiteral("form_page_size_emptied_") + wide);
+        found = search(groups);
+        ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+        EXPECT_EQ(found->displayType(), SearchResultDisplayType::TABLE);
+        const QStringList shown = rows(found);
+        EXPECT_EQ(shown.size(), 3) << "paged by the size chosen before: " << shown.join('\n').toStdString();
+        for (const QString &row : shown)
+            EXPECT_FALSE(row.contains(QStringLiteral("B1"))) << "the condition holds: " << row.toStdString();
+        grab(QStringLiteral("form_later_search_") + wide);
+        EXPECT_EQ(window().width(), size.width());
+    }
 }
 
 } // namespace
