@@ -187,6 +187,15 @@ void takeStoredFields(EntityDefinition &definition, const MenuPath *menuPath)
     definition.formFields = fields;
 }
 
+std::shared_ptr<EntityDefinition> definitionWithStoredFields(const MenuPath &menuPath)
+{
+    if (!menuPath.entityDefinition)
+        return nullptr;
+    auto definition = std::make_shared<EntityDefinition>(*menuPath.entityDefinition);
+    takeStoredFields(*definition, &menuPath);
+    return definition;
+}
+
 std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition)
 {
     std::vector<std::shared_ptr<MenuFormField>> fields;

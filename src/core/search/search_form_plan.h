@@ -51,6 +51,13 @@ struct Group {
 // Nothing changes when it has fields, or when the path is not stored or has no fields.
 void takeStoredFields(EntityDefinition &definition, const MenuPath *menuPath);
 
+// A copy of the menu path's definition with the stored fields taken, as a search of the entity
+// has them; the menu path's own definition stays as it was read. Records opened from a list
+// (a chart's or a message tile's "View Data") open with it: a definition without fields would
+// make each opened line's fields up from the record's keys, with no labels, required marks or
+// read-only keys. Null when the menu path has no definition.
+[[nodiscard]] std::shared_ptr<EntityDefinition> definitionWithStoredFields(const MenuPath &menuPath);
+
 // Fields for a definition that has element names but no form fields: one bare field per name, so
 // that a value typed into it is read by the search like any other field.
 [[nodiscard]] std::vector<std::shared_ptr<MenuFormField>> fieldsFromElementNames(const EntityDefinition &definition);

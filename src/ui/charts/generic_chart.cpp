@@ -239,13 +239,8 @@ bool GenericChart::popupMenuOnSelect(Action action)
             NavigateFormLink link;
             // The records' own entity: the chart_header address would fetch from the wrong table.
             link.pathUrl = m_options.dataMenuPath->pathUrl;
-            // The records' menu path is read without its form fields: an opened line would make
-            // its fields up from the record's keys, with no labels, required marks or read-only
-            // ids. A copy takes the stored fields, as a search of the entity does, and the loaded
-            // menu path stays as it was read.
-            auto definition = std::make_shared<EntityDefinition>(*m_options.dataMenuPath->entityDefinition);
-            SearchFormPlan::takeStoredFields(*definition, m_options.dataMenuPath.get());
-            link.entityDefinition = std::move(definition);
+            // The records' menu path is read without its form fields.
+            link.entityDefinition = SearchFormPlan::definitionWithStoredFields(*m_options.dataMenuPath);
             link.menuPath = m_options.dataMenuPath;
             link.context = this;
             link.data = std::make_shared<Value>(Value{{"items", recordsToView()}});

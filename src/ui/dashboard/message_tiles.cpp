@@ -5,6 +5,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
 #include "core/search/navigate_form_link.h"
+#include "core/search/search_form_plan.h"
 #include "core/shell/device_details.h"
 #include "core/shell/navigation_helpers.h"
 #include "ui/kit/circular_progress.h"
@@ -30,18 +31,22 @@ QToolButton *messageTileButton(const QString &icon, const QString &key, const QS
     return button;
 }
 
+// Opens a form of the tile's own row or of its records; without a definition given, the menu
+// path's own.
 QCoro::Task<> openMessageForm(QPointer<QObject> context, std::shared_ptr<MenuPath> menuPath, QString pathUrl,
-                       std::shared_ptr<Value> data)
+                       std::shared_ptr<Value> data, std::shared_ptr<EntityDefinition> definition)
 {
     if (!menuPath) {
         auto lookUp = metadata::getMessageBoxMenuPath();
         menuPath = co_await std::move(lookUp);
     }
-    if (!context || !menuPath || !menuPath->entityDefinition)
+    if (!definition && menuPath)
+        definition = menuPath->entityDefinition;
+    if (!context || !menuPath || !definition)
         co_return;
     NavigateFormLink link;
     link.pathUrl = pathUrl;
-    link.entityDefinition = menuPath->entityDefinition;
+    link.entityDefinition = std::move(definition);
     link.context = context;
     link.data = std::move(data);
     link.menuPath = menuPath;
@@ -163,7 +168,8 @@ void GenericMessage::hideMessage()
 
 void GenericMessage::edit()
 {
-    task::detach(openMessageForm(this, nullptr, QStringLiteral("message_box"), std::make_shared<Value>(m_box.toMapFromEntity())));
+    task::detach(openMessageForm(this, nullptr, QStringLiteral("message_box"), std::make_shared<Value>(m_box.toMapFromEntity()),
+                                 nullptr));
 }
 
 void GenericMessage::viewData()
@@ -171,9 +177,11 @@ void GenericMessage::viewData()
     const auto &menuPath = m_result.dataMenuPath;
     if (!menuPath || !menuPath->entityDefinition)
         return;
-    // The records belong to the data entity, so its own address opens them.
+    // The records belong to the data entity, so its own address opens them. Its menu path was
+    // read without its form fields: the records open with the entity's stored ones.
     task::detach(openMessageForm(this, menuPath, menuPath->pathUrl.value_or(QString()),
-                          std::make_shared<Value>(MessageTiles::viewDataRows(m_result.records))));
+                                 std::make_shared<Value>(MessageTiles::viewDataRows(m_result.records)),
+                                 SearchFormPlan::definitionWithStoredFields(*menuPath)));
 }
 
 MessageForModule::MessageForModule(std::shared_ptr<AppInstance> instance, std::optional<ModuleGroupType> groupType,

@@ -62,22 +62,6 @@ protected:
         return std::nullopt;
     }
 
-    // Each shown field of the scope as "name | label | read-only or editable".
-    static QStringList shownFields(QWidget *scope)
-    {
-        QStringList fields;
-        for (QWidget *field : scope->findChildren<QWidget *>()) {
-            if (!field->objectName().startsWith(QLatin1String("field_")) || !field->isVisible())
-                continue;
-            auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"));
-            auto *input = field->findChild<QLineEdit *>();
-            fields << field->objectName().mid(6) + QStringLiteral(" | ") + (label ? label->text().trimmed() : QString())
-                    + (input && (input->isReadOnly() || !input->isEnabled()) ? QStringLiteral(" | read-only")
-                                                                             : QStringLiteral(" | editable"));
-        }
-        return fields;
-    }
-
     static void turnWheel(ChartCanvas &canvas, QPoint at, int notches)
     {
         QWheelEvent wheel(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
@@ -208,16 +192,7 @@ TEST_F(Charts, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
         << topPageName().toStdString();
     auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
     ASSERT_TRUE(card);
-    // The card, then its section of fields, opened as a user taps them.
-    for (int depth = 0; depth < 2; ++depth) {
-        for (QWidget *header : card->findChildren<QWidget *>(QStringLiteral("expansionHeader")))
-            if (header->isVisible()) {
-                auto *tile = qobject_cast<ZanExpansionTile *>(header->parentWidget());
-                if (tile && !tile->isExpanded())
-                    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
-            }
-        QTest::qWait(300); // a section opens animated
-    }
+    openLineCard(card);
     grab(QStringLiteral("charts_view_data_line_1280"));
     EXPECT_EQ(shownFields(card), fromSearch);
 

@@ -16,6 +16,7 @@
 #include "support/test_database.h"
 #include "ui/app/app_composition.h"
 #include "ui/dashboard/primary_navigation_element.h"
+#include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/login/instance_list.h"
 #include "ui/navigation/navigation_list_tile.h"
@@ -463,4 +464,32 @@ QString Journey::fieldText(const QString &name) const
     auto *field = top ? top->findChild<QWidget *>(QStringLiteral("field_") + name) : nullptr;
     auto *input = field ? field->findChild<QLineEdit *>() : nullptr;
     return input ? input->text() : QStringLiteral("<no field %1>").arg(name);
+}
+
+QStringList Journey::shownFields(QWidget *scope)
+{
+    QStringList fields;
+    for (QWidget *field : scope->findChildren<QWidget *>()) {
+        if (!field->objectName().startsWith(QLatin1String("field_")) || !field->isVisible())
+            continue;
+        auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"));
+        auto *input = field->findChild<QLineEdit *>();
+        fields << field->objectName().mid(6) + QStringLiteral(" | ") + (label ? label->text().trimmed() : QString())
+                + (input && (input->isReadOnly() || !input->isEnabled()) ? QStringLiteral(" | read-only")
+                                                                         : QStringLiteral(" | editable"));
+    }
+    return fields;
+}
+
+void Journey::openLineCard(QWidget *card)
+{
+    for (int depth = 0; depth < 2; ++depth) {
+        for (QWidget *header : card->findChildren<QWidget *>(QStringLiteral("expansionHeader")))
+            if (header->isVisible()) {
+                auto *tile = qobject_cast<ZanExpansionTile *>(header->parentWidget());
+                if (tile && !tile->isExpanded())
+                    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() / 2, header->height() / 2));
+            }
+        QTest::qWait(300); // a section opens animated
+    }
 }

@@ -111,6 +111,10 @@ protected:
     // Stores navigation groups of those codes (named "<code> goods"), as the local table's form
     // would: rows for a journey to find, page through or delete.
     static void addNavigationGroups(const QStringList &codes);
+    // Each shown field of the scope as "name | label | read-only or editable".
+    [[nodiscard]] static QStringList shownFields(QWidget *scope);
+    // Opens a line card of a form's lines, then its section of fields, as a user taps them.
+    static void openLineCard(QWidget *card);
     // The text of a form field's input on the top page.
     [[nodiscard]] QString fieldText(const QString &name) const;
 

@@ -1,0 +1,139 @@
+// A message tile on the dashboard of a back end: its "View Data" opens the records the tile was
+// computed from, and a line of them opens as the same record opens from the search of its entity,
+// with the entity's stored fields.
+#include "journey.h"
+
+#include "core/db/database.h"
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
+#include "core/metadata/menu_path.h"
+#include "core/session/session_state.h"
+#include "core/shell/shell_services.h"
+#include "core/session/settings_state.h"
+#include "support/fake_http_server.h"
+#include "ui/dashboard/message_tiles.h"
+#include "ui/search/entity_search_screen.h"
+#include "ui/search/search_result_screen.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr const char *kOrders = "/sap/opu/odata/sap/API_SALES_ORDER_SRV/A_SalesOrder";
+
+// An SAP gateway of OData V2 that knows two sales orders.
+class OrderGateway {
+public:
+    OrderGateway()
+    {
+        const QByteArray service = "/sap/opu/odata/sap/API_SALES_ORDER_SRV";
+        const auto v2 = [](const Value &body) {
+            return FakeResponse::json(QByteArray::fromStdString(body.dump())).withHeader("DataServiceVersion", "2.0");
+        };
+        for (const QByteArray &path : {service, service + "/"})
+            server.route("GET", path, v2(Value{{"d", Value{{"EntitySets", Value::array({"A_SalesOrder"})}}}}));
+        const std::string base = server.url().toString(QUrl::StripTrailingSlash).toStdString() + kOrders;
+        Value orders = Value::array();
+        for (const std::string id : {"1", "2"}) {
+            const Value order{{"__metadata", Value{{"uri", base + "('" + id + "')"}}},
+                              {"SalesOrder", id},
+                              {"SoldToParty", "Acme " + id},
+                              {"TotalNetAmount", id + "00.00"}};
+            orders.push_back(order);
+            server.route("GET", QByteArray(kOrders) + "('" + QByteArray::fromStdString(id) + "')", v2(Value{{"d", order}}));
+        }
+        server.route("GET", kOrders, v2(Value{{"d", Value{{"results", orders}}}}));
+    }
+
+    FakeHttpServer server;
+};
+
+class MessageTilesJourney : public Journey {
+protected:
+    // The entity of the orders as an implementer stores it, with its fields, in a module of the
+    // SAP dashboard, and a tile over the orders on that dashboard. The entity reads no single
+    // order (allow_get 0): a form of it shows the records it was given, from the tile or from the
+    // search alike.
+    static void storeOrdersAndTheirTile()
+    {
+        Database &db = DbConnection::instance().database();
+        db.exec("INSERT INTO menu_path (path_url, path_code, label, type, module_name, module_api, allow_get) "
+                "VALUES ('sap/opu/odata/sap/API_SALES_ORDER_SRV/A_SalesOrder', 'SALES_ORDERS', 'Sales Orders', 'sapHanaCloud', 'SDO', '', 0)");
+        const qint64 path = db.lastInsertRowId();
+        const char *field = "INSERT INTO menu_form_field (menu_path_id, name, label, sequence, is_readonly, is_required, "
+                            "is_primary_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+        db.exec(field, {Value(path), Value("SalesOrder"), Value("Order"), Value(10), Value(1), Value(0), Value(1)});
+        db.exec(field, {Value(path), Value("SoldToParty"), Value("Customer"), Value(20), Value(0), Value(1), Value(0)});
+        db.exec(field, {Value(path), Value("TotalNetAmount"), Value("Net Amount"), Value(30), Value(0), Value(0), Value(0)});
+        db.exec("INSERT INTO module (module_name, module_code, module_type, description) "
+                "VALUES ('Sales', 'SDO', 'SCM', 'Sales orders')");
+        db.exec("INSERT INTO module_group (group_name, group_code, module_group_type, type) "
+                "VALUES ('Sales', 'SAP_SALES', 'SCM', 'sapHanaCloud')");
+        db.exec("INSERT INTO module_group_assignment (module_group_id, module_code, group_code) "
+                "VALUES (?1, 'SDO', 'SAP_SALES')", {Value(db.lastInsertRowId())});
+        db.exec("INSERT INTO message_box (message_name, message_label, message_code, message_type, module_code, "
+                "application_code, path_url, path_code, message_data, show_in_dashboard, sequence) "
+                "VALUES ('Open orders', 'Orders', 'OPEN_ORDERS', 'TEXT', 'SDO', 'Sample', "
+                "'sap/opu/odata/sap/API_SALES_ORDER_SRV/A_SalesOrder', 'SALES_ORDERS', '3+4', 1, 1)");
+    }
+};
+
+TEST_F(MessageTilesJourney, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
+{
+    OrderGateway gateway;
+    storeOrdersAndTheirTile();
+    SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
+    ASSERT_TRUE(signInToBackEnd({{"type", "sapHanaCloud"}, {"instance_name", "Sales gateway"}, {"instance_code", "S4"},
+                                 {"rest_type_code", "rest"}, {"sequence", 9}, {"application_code", "Sample"},
+                                 {"host_name", gateway.server.url().toString(QUrl::StripTrailingSlash).toStdString()}},
+                                QStringLiteral("clerk"), QStringLiteral("clerk-secret")));
+    auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
+    ASSERT_TRUE(tile) << topPageName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
+    EXPECT_EQ(tile->shownText(), QStringLiteral("7.0")) << "the tile read the orders";
+    grab(QStringLiteral("message_tile_orders_1280"));
+
+    // The tile's records: "View Data" in its menu, then the first line opened.
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("messageMenu"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
+    grab(QStringLiteral("message_tile_view_data_1280"));
+    ASSERT_TRUE(card) << shownMessages().join(" / ").toStdString();
+    openLineCard(card);
+    grab(QStringLiteral("message_tile_view_data_line_1280"));
+    const QStringList fromTile = shownFields(card);
+    // On a narrow window the line keeps its fields, and the window its width.
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("message_tile_view_data_line_390"));
+    EXPECT_EQ(window().width(), 390);
+    EXPECT_TRUE(shownFields(&window()).contains(QStringLiteral("SalesOrder | Order | read-only")))
+        << shownFields(&window()).join(" / ").toStdString();
+    window().resize(1280, 800);
+    QTest::qWait(300);
+
+    // The same order opened from the search of its entity, as the entity's menu opens it.
+    const std::vector<MenuPath> stored = LocalDataRepository::searchRecordsAsObjects<MenuPath>(
+        Value{{"path_code", "SALES_ORDERS"}}, QStringLiteral("menu_path"));
+    ASSERT_EQ(stored.size(), 1u);
+    auto menu = std::make_shared<MenuPath>(stored.front());
+    ShellServices::navigation()->push(topPage(), {.page = PageNames::entitySearch,
+                                                  .instance = SessionState::getAppInstance(EntityType::sapHanaCloud),
+                                                  .menuPath = menu,
+                                                  .entityDefinition = menu->entityDefinition,
+                                                  .data = Value{{"isCloud", true}}});
+    auto *searchScreen = waitForVisible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen"));
+    ASSERT_TRUE(searchScreen) << topPageName().toStdString();
+    SearchResultScreen *result = search(searchScreen);
+    ASSERT_TRUE(result) << shownMessages().join(" / ").toStdString();
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("field_SoldToParty"))) << topPageName().toStdString();
+    grab(QStringLiteral("message_tile_order_from_search_1280"));
+    const QStringList fromSearch = shownFields(&window());
+    EXPECT_TRUE(fromSearch.contains(QStringLiteral("SalesOrder | Order | read-only"))) << fromSearch.join(" / ").toStdString();
+    EXPECT_EQ(fromTile, fromSearch);
+}
+
+} // namespace
