@@ -349,9 +349,11 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
     if (!records || !records->is_array())
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
     // A source of other records (orders, items without an item number) is no catalogue: replacing
-    // the products with it would leave the counter nothing to sell.
-    std::vector<PosProduct> products = checkedProducts(*records);
+    // the products with it would leave the counter nothing to sell. Checking thousands of records
+    // takes longer than a turn of the window: pure data, so on a pool thread.
+    auto checking = task::offThread([records = std::move(*records)]() mutable { return checkedProducts(records); });
     records.reset();
+    std::vector<PosProduct> products = co_await std::move(checking);
 
     auto lookUp = metadata::getMenuPathFromEntityPath(kPosProductTable);
     std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
