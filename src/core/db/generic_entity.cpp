@@ -91,7 +91,7 @@ std::optional<qint64> readInteger(const Value &map, std::string_view snakeName)
 {
     const auto numberAt = [&map](std::string_view key) -> std::optional<qint64> {
         const Value *v = value::find(map, key);
-        return v && CommonUtils::isNumeric(*v) ? CommonUtils::getInt(*v) : std::nullopt;
+        return v ? CommonUtils::getInt(*v) : std::nullopt;
     };
     char buffer[64];
     std::string spelled;

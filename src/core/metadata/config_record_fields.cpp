@@ -8,9 +8,8 @@ namespace config_record {
 
 std::optional<qint64> integerOf(const Value *value)
 {
-    if (!value || !CommonUtils::isNumeric(*value))
-        return std::nullopt;
-    return CommonUtils::getInt(*value);
+    // getInt answers absent for whatever is no number: asking isNumeric first read a text twice.
+    return value ? CommonUtils::getInt(*value) : std::nullopt;
 }
 
 bool isTrueValue(const Value &value) { return CommonUtils::isTrue(value); }
