@@ -290,6 +290,9 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderService::getFormHeaderData(st
         loaded = co_await loadLocal(document, event);
     } else if (document->menuPath && document->menuPath->allowGet && *document->menuPath->allowGet == 0) {
         // The menu path forbids reading: the document is answered as it is.
+    } else if (!document->loadFromLocalDb && document->formData && !document->formData->empty()) {
+        // The opener gave the records (a chart's or a message tile's View Data): reading them
+        // again would ask the entity's address for one record the list is not.
     } else {
         loaded = co_await loadFromBackEndOrCache(road, document, event);
     }

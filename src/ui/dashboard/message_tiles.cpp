@@ -32,9 +32,9 @@ QToolButton *messageTileButton(const QString &icon, const QString &key, const QS
 }
 
 // Opens a form of the tile's own row or of its records; without a definition given, the menu
-// path's own.
+// path's own. Records given are shown as they are, never read again.
 QCoro::Task<> openMessageForm(QPointer<QObject> context, std::shared_ptr<MenuPath> menuPath, QString pathUrl,
-                       std::shared_ptr<Value> data, std::shared_ptr<EntityDefinition> definition)
+                       std::shared_ptr<Value> data, std::shared_ptr<EntityDefinition> definition, bool recordsGiven)
 {
     if (!menuPath) {
         auto lookUp = metadata::getMessageBoxMenuPath();
@@ -51,6 +51,8 @@ QCoro::Task<> openMessageForm(QPointer<QObject> context, std::shared_ptr<MenuPat
     link.data = std::move(data);
     link.menuPath = menuPath;
     link.formViewMode = FormViewMode::update;
+    if (recordsGiven)
+        link.loadFromLocalDb = false;
     (void)link.navigate();
 }
 
@@ -169,7 +171,7 @@ void GenericMessage::hideMessage()
 void GenericMessage::edit()
 {
     task::detach(openMessageForm(this, nullptr, QStringLiteral("message_box"), std::make_shared<Value>(m_box.toMapFromEntity()),
-                                 nullptr));
+                                 nullptr, false));
 }
 
 void GenericMessage::viewData()
@@ -181,7 +183,7 @@ void GenericMessage::viewData()
     // read without its form fields: the records open with the entity's stored ones.
     task::detach(openMessageForm(this, menuPath, menuPath->pathUrl.value_or(QString()),
                                  std::make_shared<Value>(MessageTiles::viewDataRows(m_result.records)),
-                                 SearchFormPlan::definitionWithStoredFields(*menuPath)));
+                                 SearchFormPlan::definitionWithStoredFields(*menuPath), true));
 }
 
 MessageForModule::MessageForModule(std::shared_ptr<AppInstance> instance, std::optional<ModuleGroupType> groupType,

@@ -50,15 +50,25 @@ public:
 
 class MessageTilesJourney : public Journey {
 protected:
+    bool signInToGateway(const OrderGateway &gateway)
+    {
+        return signInToBackEnd({{"type", "sapHanaCloud"}, {"instance_name", "Sales gateway"}, {"instance_code", "S4"},
+                                {"rest_type_code", "rest"}, {"sequence", 9}, {"application_code", "Sample"},
+                                {"host_name", gateway.server.url().toString(QUrl::StripTrailingSlash).toStdString()}},
+                               QStringLiteral("clerk"), QStringLiteral("clerk-secret"));
+    }
+
     // The entity of the orders as an implementer stores it, with its fields, in a module of the
-    // SAP dashboard, and a tile over the orders on that dashboard. The entity reads no single
-    // order (allow_get 0): a form of it shows the records it was given, from the tile or from the
-    // search alike.
-    static void storeOrdersAndTheirTile()
+    // SAP dashboard, and a tile over the orders on that dashboard. With allow_get 0 the entity
+    // reads no single order: a form of it shows the records it was given, from the tile or from
+    // the search alike; otherwise (NULL) a form reads its order from the gateway.
+    static void storeOrdersAndTheirTile(const Value &allowGet = Value(0))
     {
         Database &db = DbConnection::instance().database();
         db.exec("INSERT INTO menu_path (path_url, path_code, label, type, module_name, module_api, allow_get) "
-                "VALUES ('sap/opu/odata/sap/API_SALES_ORDER_SRV/A_SalesOrder', 'SALES_ORDERS', 'Sales Orders', 'sapHanaCloud', 'SDO', '', 0)");
+                "VALUES ('sap/opu/odata/sap/API_SALES_ORDER_SRV/A_SalesOrder', 'SALES_ORDERS', 'Sales Orders', "
+                "'sapHanaCloud', 'SDO', '', ?1)",
+                {allowGet});
         const qint64 path = db.lastInsertRowId();
         const char *field = "INSERT INTO menu_form_field (menu_path_id, name, label, sequence, is_readonly, is_required, "
                             "is_primary_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
@@ -83,10 +93,7 @@ TEST_F(MessageTilesJourney, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
     OrderGateway gateway;
     storeOrdersAndTheirTile();
     SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
-    ASSERT_TRUE(signInToBackEnd({{"type", "sapHanaCloud"}, {"instance_name", "Sales gateway"}, {"instance_code", "S4"},
-                                 {"rest_type_code", "rest"}, {"sequence", 9}, {"application_code", "Sample"},
-                                 {"host_name", gateway.server.url().toString(QUrl::StripTrailingSlash).toStdString()}},
-                                QStringLiteral("clerk"), QStringLiteral("clerk-secret")));
+    ASSERT_TRUE(signInToGateway(gateway));
     auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
     ASSERT_TRUE(tile) << topPageName().toStdString();
     ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
@@ -134,6 +141,33 @@ TEST_F(MessageTilesJourney, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
     const QStringList fromSearch = shownFields(&window());
     EXPECT_TRUE(fromSearch.contains(QStringLiteral("SalesOrder | Order | read-only"))) << fromSearch.join(" / ").toStdString();
     EXPECT_EQ(fromTile, fromSearch);
+}
+
+// An entity whose single records can be read: "View Data" still shows the tile's own records. It
+// read them again at the entity's address, as if the list were one record, and showed "Not a
+// valid address" instead of the orders.
+TEST_F(MessageTilesJourney, ViewDataShowsTheTilesRecordsWhereTheEntityReadsSingleRecords)
+{
+    OrderGateway gateway;
+    storeOrdersAndTheirTile(Value());
+    ASSERT_TRUE(signInToGateway(gateway));
+    auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
+    ASSERT_TRUE(tile) << topPageName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
+    ASSERT_EQ(tile->shownText(), QStringLiteral("7.0"));
+    gateway.server.clearRequests();
+
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("messageMenu"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    auto *second = waitForVisible<QWidget>(QStringLiteral("lineCard_1"));
+    grab(QStringLiteral("message_tile_view_data_readable_1280"));
+    ASSERT_TRUE(second) << shownMessages().join(" / ").toStdString();
+    EXPECT_TRUE(waitForVisible<QWidget>(QStringLiteral("lineCard_0")));
+    EXPECT_TRUE(shownMessages().filter(QStringLiteral("Not a valid address")).isEmpty())
+        << shownMessages().join(" / ").toStdString();
+    EXPECT_TRUE(gateway.server.requests().empty()) << "the tile's records are shown as they are";
 }
 
 } // namespace
