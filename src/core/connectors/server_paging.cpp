@@ -24,12 +24,6 @@ Value *arrayAt(Value &page, const char *key)
     return found != page.end() && found->is_array() ? &*found : nullptr;
 }
 
-std::optional<QString> textAt(const Value &page, const char *key)
-{
-    const Value *found = value::find(page, key);
-    return found && found->is_string() ? std::optional<QString>(value::toQString(*found)) : std::nullopt;
-}
-
 bool isTrue(const Value &page, const char *key)
 {
     const Value *found = value::find(page, key);
@@ -49,7 +43,7 @@ const Style odata{
 const Style salesForce{
     [](Value &page) { return page.is_object() && page.contains("done") ? arrayAt(page, "records") : nullptr; },
     [](const Value &page, const RestResponse &, const QUrl &current) -> std::optional<QUrl> {
-        const std::optional<QString> link = textAt(page, "nextRecordsUrl");
+        const std::optional<QString> link = value::textAt(page, "nextRecordsUrl");
         if (isTrue(page, "done") || !link || link->trimmed().isEmpty())
             return std::nullopt;
         return current.resolved(QUrl(link->trimmed()));

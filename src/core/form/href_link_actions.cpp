@@ -170,10 +170,10 @@ Value objectEntriesOf(const Value &list)
 
 QString linkTextOf(const FormHeader &document, const char *key)
 {
-    const Value *found = document.formData ? value::find(*document.formData, key) : nullptr;
-    if (!found || !found->is_string())
+    const std::optional<QString> text = document.formData ? value::textAt(*document.formData, key) : std::nullopt;
+    if (!text)
         throw std::invalid_argument(std::string("the document has no text under \"") + key + "\"");
-    return value::toQString(*found);
+    return *text;
 }
 
 } // namespace

@@ -30,9 +30,7 @@ namespace MenuPathForms {
 
 QCoro::Task<bool> deleteFieldsFromEntityDefinition(Value formFieldRow)
 {
-    const Value *nameValue = value::find(formFieldRow, "name");
-    const std::optional<QString> name =
-        nameValue && nameValue->is_string() ? std::optional(value::toQString(*nameValue)) : std::nullopt;
+    const std::optional<QString> name = value::textAt(formFieldRow, "name");
     // A snapshot: forms opened or closed meanwhile do not disturb the walk.
     const QList<std::shared_ptr<FormHeader>> forms = CacheState::instance().allActiveOpenForms.values();
     for (const std::shared_ptr<FormHeader> &form : forms) {

@@ -214,6 +214,12 @@ const Value *find(const Value &v, std::string_view key)
     return it == v.end() ? nullptr : &*it;
 }
 
+std::optional<QString> textAt(const Value &v, std::string_view key)
+{
+    const Value *found = find(v, key);
+    return found && found->is_string() ? std::optional<QString>(toQString(*found)) : std::nullopt;
+}
+
 bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys)
 {
     if (!v.is_object() || v.size() != keys.size())

@@ -34,6 +34,8 @@ namespace value {
 
 // Member lookup that tolerates non-objects: absent when v is not an object or lacks the key.
 [[nodiscard]] const Value *find(const Value &v, std::string_view key);
+// The text under a key: absent when the member is missing or is no string (a number, null, ...).
+[[nodiscard]] std::optional<QString> textAt(const Value &v, std::string_view key);
 
 // True when v is an object whose keys are exactly `keys`, in that order: how a writer knows a row
 // of the shape it saw last without looking each key up.

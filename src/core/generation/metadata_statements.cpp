@@ -445,14 +445,13 @@ struct MenuPathWrite::State {
     void readIds()
     {
         for (const Value &row : MenuPathRepository::applicationPathKeys(db, applicationCode)) {
-            auto textAt = [&](const char *key) {
-                const Value *v = value::find(row, key);
-                return v && v->is_string() ? value::toQString(*v) : QStringLiteral("\x1fnull");
+            auto keyText = [&](const char *key) {
+                return value::textAt(row, key).value_or(QStringLiteral("\x1fnull"));
             };
             const Value *id = value::find(row, "id");
             if (!id || !id->is_number_integer())
                 continue;
-            idOf.insert(textAt("path_code") + QChar(0x1e) + textAt("path_url") + QChar(0x1e) + textAt("application_code"),
+            idOf.insert(keyText("path_code") + QChar(0x1e) + keyText("path_url") + QChar(0x1e) + keyText("application_code"),
                         id->get<qint64>());
         }
     }

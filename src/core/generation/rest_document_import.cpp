@@ -91,8 +91,7 @@ public:
                 names->append(k);
                 if (recordChildren && property.is_object() && value::toQString(property.value("type", Value(""))) == QLatin1String("array")) {
                     const Value &items = member(property, "items", QStringLiteral("The array property %1 of %2").arg(k, schemaName));
-                    const Value *ref = value::find(items, "$ref");
-                    m_children.push_back({k, name, lastSegment(ref && ref->is_string() ? value::toQString(*ref) : QString())});
+                    m_children.push_back({k, name, lastSegment(value::textAt(items, "$ref").value_or(QString()))});
                 }
             }
         }

@@ -292,8 +292,7 @@ std::shared_ptr<OAuth2Client> OauthService::clientForOauth2Local(const RedirectP
         throw OauthLoginException(refusal);
     const Value answer = withoutSecurityClaims(decodeLocalAnswer(redirectParameter(parameters, QStringLiteral("code"))));
     OAuth2Credentials credentials;
-    const Value *token = value::find(answer, "token");
-    credentials.accessToken = token && token->is_string() ? fromStd(token->get<std::string>()) : QStringLiteral("NotAvailable");
+    credentials.accessToken = value::textAt(answer, "token").value_or(QStringLiteral("NotAvailable"));
     try {
         (void)AfterLogin::updatesAfterLogin(answer, instance);
     } catch (const LoginAnswerError &e) {

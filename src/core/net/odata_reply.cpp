@@ -8,14 +8,6 @@ namespace ODataReply {
 
 namespace {
 
-std::optional<QString> textAt(const Value &object, std::string_view key)
-{
-    const Value *found = value::find(object, key);
-    if (!found || !found->is_string())
-        return std::nullopt;
-    return value::toQString(*found);
-}
-
 // V2 wraps a single record or a page in "d"; V4 does not.
 const Value &unwrapped(const Value &reply)
 {
@@ -40,10 +32,10 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 std::optional<QString> entityTagOfRecord(const Value &record)
 {
     const Value &inner = unwrapped(record);
-    if (auto tag = textAt(inner, "@odata.etag"))
+    if (auto tag = value::textAt(inner, "@odata.etag"))
         return tag;
     if (const Value *metadata = value::find(inner, "__metadata"))
-        return textAt(*metadata, "etag");
+        return value::textAt(*metadata, "etag");
     return std::nullopt;
 }
 
@@ -67,16 +59,16 @@ const Value *rowsOf(const Value &reply)
 
 std::optional<QUrl> nextLink(const Value &reply, const QUrl &requestUrl)
 {
-    std::optional<QString> link = textAt(reply, "@odata.nextLink");
+    std::optional<QString> link = value::textAt(reply, "@odata.nextLink");
     if (!link) {
         if (const Value *d = value::find(reply, "d"))
-            link = textAt(*d, "__next");
+            link = value::textAt(*d, "__next");
     }
     if (!link || link->trimmed().isEmpty())
         return std::nullopt;
     QUrl base = requestUrl;
     // A V4 payload's relative URLs are relative to its context URL, which is relative to the request.
-    if (const std::optional<QString> context = textAt(reply, "@odata.context"))
+    if (const std::optional<QString> context = value::textAt(reply, "@odata.context"))
         base = requestUrl.resolved(QUrl(*context));
     return base.resolved(QUrl(link->trimmed()));
 }

@@ -17,10 +17,7 @@ namespace {
 
 std::optional<QString> rowText(const Value &object, std::string_view key)
 {
-    const Value *found = value::find(object, key);
-    if (!found || !found->is_string())
-        return std::nullopt;
-    const QString text = value::toQString(*found).trimmed();
+    const QString text = value::textAt(object, key).value_or(QString()).trimmed();
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 

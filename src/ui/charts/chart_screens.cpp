@@ -30,8 +30,7 @@ void install()
     PageRegistry::add(ChartPages::independentChart,
                       [](const PageRequest &request) -> QWidget * { return new IndependentChartScreen(headerOf(request)); });
     PageRegistry::add(DashboardPages::sampleChart, [](const PageRequest &request) -> QWidget * {
-        const Value *key = value::find(request.data, "chartKey");
-        return SampleCharts::page(SampleCharts::forPath(key && key->is_string() ? value::toQString(*key) : QString()));
+        return SampleCharts::page(SampleCharts::forPath(value::textAt(request.data, "chartKey").value_or(QString())));
     });
 }
 

@@ -42,6 +42,29 @@ TEST(ValueTest, ParseRejectsNonJsonAndRoundTripsUnicode)
     EXPECT_EQ(value::find(Value::array(), "x"), nullptr);
 }
 
+// Only a string member is a text: a number, null or nested value under the key is not, and
+// neither is a key of something that is no object.
+TEST(ValueTest, TextAtAnswersOnlyAStringMember)
+{
+    const Value row{{"name", "Acme"}, {"count", 3}, {"none", nullptr}, {"nested", Value{{"name", "x"}}}, {"empty", ""}};
+    const struct {
+        Value holder;
+        const char *key;
+        std::optional<QString> expected;
+    } cases[] = {
+        {row, "name", QStringLiteral("Acme")},
+        {row, "empty", QString()},
+        {row, "count", std::nullopt},
+        {row, "none", std::nullopt},
+        {row, "nested", std::nullopt},
+        {row, "missing", std::nullopt},
+        {Value::array({"name"}), "name", std::nullopt},
+        {Value("name"), "name", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(value::textAt(c.holder, c.key), c.expected) << c.holder.dump() << " " << c.key;
+}
+
 // The parser builds what the library's own parser builds, member order and repeated keys (the
 // first place, the later value) included, in small objects and in large ones, whose keys it finds
 // through a hash.
