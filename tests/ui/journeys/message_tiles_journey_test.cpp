@@ -58,6 +58,21 @@ protected:
                                QStringLiteral("clerk"), QStringLiteral("clerk-secret"));
     }
 
+    // The tile on the dashboard once it has read its records; null when it never shows or loads.
+    GenericMessage *loadedTile()
+    {
+        auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
+        return tile && waitFor([&] { return !tile->isLoading(); }) ? tile : nullptr;
+    }
+
+    // "View Data" from the tile's menu; true once the form of the records is the top page.
+    bool openViewData()
+    {
+        QWidget *dashboard = topPage();
+        return chooseFromMenu(QStringLiteral("messageMenu"), QStringLiteral("View Data"))
+            && waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); });
+    }
+
     // The entity of the orders as an implementer stores it, with its fields, in a module of the
     // SAP dashboard, and a tile over the orders on that dashboard. With allow_get 0 the entity
     // reads no single order: a form of it shows the records it was given, from the tile or from
@@ -94,17 +109,13 @@ TEST_F(MessageTilesJourney, ALineOfViewDataOpensAsTheRecordOpensFromItsSearch)
     storeOrdersAndTheirTile();
     SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
     ASSERT_TRUE(signInToGateway(gateway));
-    auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
+    GenericMessage *tile = loadedTile();
     ASSERT_TRUE(tile) << topPageName().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
     EXPECT_EQ(tile->shownText(), QStringLiteral("7.0")) << "the tile read the orders";
     grab(QStringLiteral("message_tile_orders_1280"));
 
     // The tile's records: "View Data" in its menu, then the first line opened.
-    QWidget *dashboard = topPage();
-    ASSERT_TRUE(chooseFromMenu(QStringLiteral("messageMenu"), QStringLiteral("View Data")));
-    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
-        << topPageName().toStdString();
+    ASSERT_TRUE(openViewData()) << topPageName().toStdString();
     auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
     grab(QStringLiteral("message_tile_view_data_1280"));
     ASSERT_TRUE(card) << shownMessages().join(" / ").toStdString();
@@ -151,16 +162,12 @@ TEST_F(MessageTilesJourney, ViewDataShowsTheTilesRecordsWhereTheEntityReadsSingl
     OrderGateway gateway;
     storeOrdersAndTheirTile(Value());
     ASSERT_TRUE(signInToGateway(gateway));
-    auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_OPEN_ORDERS"));
+    GenericMessage *tile = loadedTile();
     ASSERT_TRUE(tile) << topPageName().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
     ASSERT_EQ(tile->shownText(), QStringLiteral("7.0"));
     gateway.server.clearRequests();
 
-    QWidget *dashboard = topPage();
-    ASSERT_TRUE(chooseFromMenu(QStringLiteral("messageMenu"), QStringLiteral("View Data")));
-    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
-        << topPageName().toStdString();
+    ASSERT_TRUE(openViewData()) << topPageName().toStdString();
     auto *second = waitForVisible<QWidget>(QStringLiteral("lineCard_1"));
     grab(QStringLiteral("message_tile_view_data_readable_1280"));
     ASSERT_TRUE(second) << shownMessages().join(" / ").toStdString();
