@@ -2,6 +2,7 @@
 
 #include "core/connectors/rest_service.h"
 #include "core/dashboard/dashboard_reads.h"
+#include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
@@ -86,6 +87,19 @@ QCoro::Task<Value> addressRecords(MessageBox box, std::shared_ptr<AppInstance> i
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     CacheState::instance().cachedMessageData[box.id] = rows;
     co_return rows;
+}
+
+// The rows of one of the app's own tables, read from the database: there is no server to ask.
+QCoro::Task<Value> localRecords(MessageBox box, QString table)
+{
+    auto reading = LocalDataRepository::newSearchRecordsAwaited(Value::object(), table, std::nullopt, std::nullopt,
+                                                                Value::object(), std::nullopt);
+    std::vector<Value> rows = co_await std::move(reading);
+    Value list = Value::array();
+    for (Value &row : rows)
+        list.push_back(std::move(row));
+    CacheState::instance().cachedMessageData[box.id] = list;
+    co_return list;
 }
 
 QString tileValueText(const std::optional<QString> &value)
@@ -182,10 +196,13 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
                 records = co_await std::move(fetch);
             } else if (std::shared_ptr<MenuPath> menuPath = dataMenuPathFor(box)) {
                 result.dataMenuPath = menuPath;
-                const std::optional<QString> address =
-                    net::getFullEntityUrl(instance.get(), menuPath->entityDefinition.get(),
-                                                  {.entityPath = box.pathUrl});
-                if (address) {
+                const EntityDefinition *definition = menuPath->entityDefinition.get();
+                // A table of this device has no address: asking a server for it found nothing.
+                if (definition && definition->entityType == EntityType::local) {
+                    auto read = localRecords(box, definition->getTableName());
+                    records = co_await std::move(read);
+                } else if (const std::optional<QString> address =
+                               net::getFullEntityUrl(instance.get(), definition, {.entityPath = box.pathUrl})) {
                     auto fetch = addressRecords(box, instance, *address);
                     records = co_await std::move(fetch);
                 }

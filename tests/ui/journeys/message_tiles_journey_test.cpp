@@ -11,6 +11,7 @@
 #include "core/shell/shell_services.h"
 #include "core/session/settings_state.h"
 #include "support/fake_http_server.h"
+#include "ui/dashboard/home_tabs.h"
 #include "ui/dashboard/message_tiles.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
@@ -175,6 +176,40 @@ TEST_F(MessageTilesJourney, ViewDataShowsTheTilesRecordsWhereTheEntityReadsSingl
     EXPECT_TRUE(shownMessages().filter(QStringLiteral("Not a valid address")).isEmpty())
         << shownMessages().join(" / ").toStdString();
     EXPECT_TRUE(gateway.server.requests().empty()) << "the tile's records are shown as they are";
+}
+
+// The sample application keeps its products on this device: a message tile a user puts over them
+// on its dashboard reads them there. It asked a server for the table's name as an address, and
+// the tile said "No data found" over a table full of products.
+TEST_F(MessageTilesJourney, ATileOverTheSampleProductsReadsThemOnThisDevice)
+{
+    Database &db = DbConnection::instance().database();
+    db.exec("INSERT INTO message_box (message_name, message_label, message_code, message_type, module_code, "
+            "application_code, path_url, path_code, message_data, show_in_dashboard, sequence) "
+            "VALUES ('Products', 'On sale', 'SAMPLE_PRODUCTS_TILE', 'TEXT', 'SAMPLE', 'Sample', 'pos_product', "
+            "'SAMPLE_PRODUCTS', '3+4', 1, 1)");
+    Statement count(db, "SELECT COUNT(*) FROM pos_product");
+    ASSERT_TRUE(count.step());
+    const int products = int(count.column(0).get<qint64>());
+    ASSERT_GE(products, 2) << "the sample application ships its products";
+    ASSERT_TRUE(signIn());
+    auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("OTH"))
+            tabs->setCurrentIndex(i);
+    auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_SAMPLE_PRODUCTS_TILE"));
+    ASSERT_TRUE(tile) << topPageName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
+    grab(QStringLiteral("message_tile_sample_products_1280"));
+    EXPECT_EQ(tile->shownText(), QStringLiteral("7.0"));
+
+    ASSERT_TRUE(openViewData()) << topPageName().toStdString();
+    auto *last = waitForVisible<QWidget>(QStringLiteral("lineCard_%1").arg(products - 1));
+    grab(QStringLiteral("message_tile_sample_products_view_data_1280"));
+    ASSERT_TRUE(last) << shownMessages().join(" / ").toStdString();
+    EXPECT_FALSE(topPage()->findChild<QWidget *>(QStringLiteral("lineCard_%1").arg(products)))
+        << "one line per product, no more";
 }
 
 } // namespace
