@@ -4,7 +4,6 @@
 #include "ui/charts/chart_from_header.h"
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
-#include "ui/dashboard/home_tabs.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/lists/local_list_screen.h"
 #include "ui/search/entity_search_screen.h"
@@ -53,11 +52,7 @@ TEST_P(DefinedChart, DefineAChartGiveItsColumnsAndSeeItDrawn)
     ASSERT_TRUE(signIn());
 
     // The sample application's products, searched from its module.
-    auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-    ASSERT_TRUE(tabs);
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QLatin1String("OTH"))
-            tabs->setCurrentIndex(i);
+    ASSERT_TRUE(openSampleApplicationTab());
     ASSERT_TRUE(tapMenuElement(QStringLiteral("SAMPLE")));
     ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("moduleDashboard"); })) << topPageName().toStdString();
     ASSERT_TRUE(tapMenuElement(QStringLiteral("pos_product")));

@@ -7,7 +7,6 @@
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/chart_views.h"
 #include "ui/charts/generic_chart.h"
-#include "ui/dashboard/home_tabs.h"
 #include "ui/kit/full_page_card.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/lists/local_list_screen.h"
@@ -31,21 +30,10 @@ protected:
     // The sample application's tab of the dashboard, with its chart panel loaded.
     ChartForModule *samplePanel()
     {
-        auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-        if (!tabs) {
-            ADD_FAILURE() << "no dashboard tabs";
+        QWidget *tab = openSampleApplicationTab();
+        if (!tab)
             return nullptr;
-        }
-        int sampleTab = -1;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QLatin1String("OTH"))
-                sampleTab = i;
-        if (sampleTab < 0) {
-            ADD_FAILURE() << "no tab of the sample application";
-            return nullptr;
-        }
-        tabs->setCurrentIndex(sampleTab);
-        auto *panel = tabs->widget(sampleTab)->findChild<ChartForModule *>(QStringLiteral("chartPanel"));
+        auto *panel = tab->findChild<ChartForModule *>(QStringLiteral("chartPanel"));
         if (!panel || !waitFor([&] { return !panel->isLoading(); })) {
             ADD_FAILURE() << "the chart panel did not load";
             return nullptr;
@@ -89,15 +77,9 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     const qint64 chartId = shipped[0]["id"].get<qint64>();
 
     ASSERT_TRUE(signIn());
-    auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-    ASSERT_TRUE(tabs);
-    int sampleTab = -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QLatin1String("OTH"))
-            sampleTab = i;
-    ASSERT_GE(sampleTab, 0) << "the sample application's tab";
-    tabs->setCurrentIndex(sampleTab);
-    auto *panel = tabs->widget(sampleTab)->findChild<ChartForModule *>(QStringLiteral("chartPanel"));
+    QWidget *tab = openSampleApplicationTab();
+    ASSERT_TRUE(tab);
+    auto *panel = tab->findChild<ChartForModule *>(QStringLiteral("chartPanel"));
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitFor([&] { return !panel->isLoading(); }));
     ASSERT_EQ(panel->charts().size(), 1);

@@ -15,6 +15,7 @@
 #include "support/fake_credential_store.h"
 #include "support/test_database.h"
 #include "ui/app/app_composition.h"
+#include "ui/dashboard/home_tabs.h"
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_data_table.h"
@@ -219,6 +220,19 @@ void Journey::addNavigationGroups(const QStringList &codes)
         Value group = {{"group_code", code.toStdString()}, {"group_name", (code + QStringLiteral(" goods")).toStdString()}};
         DbConnection::instance().insertObject(QStringLiteral("navigation_group"), group);
     }
+}
+
+QWidget *Journey::openSampleApplicationTab()
+{
+    auto *tabs = topPage() ? topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs")) : nullptr;
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == QLatin1String("OTH")) {
+            tabs->setCurrentIndex(i);
+            return tabs->widget(i);
+        }
+    }
+    ADD_FAILURE() << "no tab of the sample application on " << topPageName().toStdString();
+    return nullptr;
 }
 
 bool Journey::signInToBackEnd(const Value &instance, const QString &userName, const QString &password)

@@ -82,6 +82,9 @@ protected:
     // so the login card lists it, chooses it there, types the user name and password and signs in;
     // true on its dashboard.
     bool signInToBackEnd(const Value &instance, const QString &userName, const QString &password);
+    // On the dashboard, the sample application's tab ("OTH") chosen; answers its page, or null
+    // (and a failure) when the dashboard has no such tab.
+    QWidget *openSampleApplicationTab();
     // Taps the visible menu element (a module or menu button of a dashboard) of that path, as a
     // finger does; false (and a failure) when the page has none.
     bool tapMenuElement(const QString &path);

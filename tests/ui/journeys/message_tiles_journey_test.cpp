@@ -11,7 +11,6 @@
 #include "core/shell/shell_services.h"
 #include "core/session/settings_state.h"
 #include "support/fake_http_server.h"
-#include "ui/dashboard/home_tabs.h"
 #include "ui/dashboard/message_tiles.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
@@ -193,11 +192,7 @@ TEST_F(MessageTilesJourney, ATileOverTheSampleProductsReadsThemOnThisDevice)
     const int products = int(count.column(0).get<qint64>());
     ASSERT_GE(products, 2) << "the sample application ships its products";
     ASSERT_TRUE(signIn());
-    auto *tabs = topPage()->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-    ASSERT_TRUE(tabs);
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QLatin1String("OTH"))
-            tabs->setCurrentIndex(i);
+    ASSERT_TRUE(openSampleApplicationTab());
     auto *tile = waitForVisible<GenericMessage>(QStringLiteral("genericMessage_SAMPLE_PRODUCTS_TILE"));
     ASSERT_TRUE(tile) << topPageName().toStdString();
     ASSERT_TRUE(waitFor([&] { return !tile->isLoading(); }));
