@@ -329,6 +329,11 @@ std::vector<Value> readWith(Database &db, Statement &first, const Read &read)
     std::vector<Value> rows;
     try {
         first.bindAll(read.params);
+        if (read.eachRow) {
+            first.eachRow(read.eachRow);
+            first.reset();
+            return rows;
+        }
         rows = first.allRows();
     } catch (...) {
         first.reset(); // a kept statement left mid-way would hold its read open

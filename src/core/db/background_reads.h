@@ -39,6 +39,10 @@ struct Read {
     std::string tailSql;
     size_t limitParam = 0;
     qint64 limit = 0;
+    // When set, each row of `sql` is handed to it on the worker's thread (one map refilled per
+    // row) instead of being collected into the answer, whose rows stay empty; no second read.
+    // A reader that makes records of its own from the rows: it may touch nothing of the window's.
+    std::function<void(const Value &row)> eachRow;
     // The owner's hold on this read; absent: it runs to its end. A cancelled read still makes its
     // `indexes` (the caller counts them as made, and the next search needs them), then is dropped
     // before it starts or stopped at its next step.

@@ -1,6 +1,8 @@
 #include "core/pos/pos_catalogue.h"
 
+#include "core/db/background_reads.h"
 #include "core/db/db_connection.h"
+#include "core/db/db_error.h"
 #include "core/db/db_repository.h"
 #include "core/db/long_write.h"
 #include "core/foundation/off_thread.h"
@@ -229,21 +231,30 @@ CategoryData CategoryProvider::group(std::vector<PosProduct> products)
     return data;
 }
 
-std::vector<PosProduct> CategoryProvider::localProducts()
+QCoro::Task<std::vector<PosProduct>> CategoryProvider::localProducts()
 {
     DbConnection &db = DbConnection::instance();
-    std::vector<PosProduct> products;
+    auto products = std::make_shared<std::vector<PosProduct>>();
     {
         // Made once at its size: a product is large, and growing the list moved every one made.
         Statement count(db.database(), "SELECT COUNT(*) FROM pos_product");
         if (count.step() && count.column(0).is_number_integer())
-            products.reserve(static_cast<size_t>(std::max<qint64>(0, count.column(0).get<qint64>())));
+            products->reserve(static_cast<size_t>(std::max<qint64>(0, count.column(0).get<qint64>())));
     }
-    Statement st(db.database(), "SELECT * FROM pos_product ORDER BY rowid");
-    // One row map refilled for every row: a map (and its column names) made per row cost more than
-    // reading the products themselves. Each product is read in place, by the reader of fromMap.
-    st.eachRow([&products](const Value &row) { config_record::readFields(products.emplace_back(), row); });
-    return products;
+    // Reading ten thousand products held the window 50-80 ms: they are read, and made into
+    // products, on the reading thread. One row map is refilled for every row, and each product is
+    // read in place by the reader of fromMap.
+    BackgroundReads::Read read;
+    read.path = db.dbPath();
+    read.sql = "SELECT * FROM pos_product ORDER BY rowid";
+    read.eachRow = [products](const Value &row) { config_record::readFields(products->emplace_back(), row); };
+    auto reading = BackgroundReads::run(std::move(read));
+    const BackgroundReads::Answer answer = co_await std::move(reading);
+    if (answer.stopped)
+        throw DbError(QStringLiteral("the database was closed while the products were read"));
+    if (answer.error)
+        throw DbError(*answer.error);
+    co_return std::move(*products);
 }
 
 std::shared_ptr<AppInstance> CategoryProvider::catalogueInstance()
@@ -269,8 +280,10 @@ QCoro::Task<CategoryData> CategoryProvider::load(CategoryProvider self)
 {
     if (!self.appInstance)
         self.appInstance = catalogueInstance();
-    if (!self.appInstance)
-        co_return group(localProducts());
+    if (!self.appInstance) {
+        auto reading = localProducts();
+        co_return group(co_await std::move(reading));
+    }
     std::optional<Value> records = co_await fetchRecords(self);
     co_return group(records ? posProductsOfRecords(*records) : std::vector<PosProduct>{});
 }

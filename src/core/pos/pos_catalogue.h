@@ -161,8 +161,8 @@ public:
     // reads them, decoded on a pool thread; a failure with its reason for a web page, a reply that
     // is no JSON or one saying it holds more.
     [[nodiscard]] static QCoro::Task<RestRows> recordsOfReply(RestResponse reply, std::optional<EntityType> kind);
-    // The products kept on this device, in row order.
-    [[nodiscard]] static std::vector<PosProduct> localProducts();
+    // The products kept on this device, in row order, read off the window's thread. Throws DbError.
+    [[nodiscard]] static QCoro::Task<std::vector<PosProduct>> localProducts();
     // The last loaded instance with the catalogue's code; null when none is (or no list is loaded).
     [[nodiscard]] static std::shared_ptr<AppInstance> catalogueInstance();
 

@@ -276,7 +276,9 @@ void PosScreen::applyLayout()
     }
     m_search->setMaximumWidth(qMax(72, width / 2));
     // On a phone the search takes the title's place: both would not fit beside the bar's actions.
-    m_titleText->setVisible(width >= 480);
+    // Decided from the screen's own width: while the catalogue loads, the hidden scroll area keeps
+    // the size it was made with, and a title shown then widened a phone's window for good.
+    m_titleText->setVisible(this->width() - bar >= 480);
     m_applying = false;
 }
 

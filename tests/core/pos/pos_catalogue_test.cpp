@@ -292,7 +292,7 @@ TEST_F(PosCatalogueDbTest, WhatARefreshStoresIsWhatItChecked)
         EXPECT_TRUE(rows[0]["list_price"] == Value("2.50") || rows[0]["list_price"] == Value("2.5")) << rows[0].dump();
         EXPECT_EQ(rows[0]["created_by"], Value("erp"));
         // The catalogue the counter then shows reads the same products.
-        const CategoryData shown = CategoryProvider::group(CategoryProvider::localProducts());
+        const CategoryData shown = CategoryProvider::group(awaitTask(CategoryProvider::localProducts()));
         ASSERT_EQ(shown.allProducts.size(), 1u);
         EXPECT_EQ(shown.categories, (std::vector<Category>{{4, QStringLiteral("Fruit")}}));
         database().exec("DELETE FROM pos_product");
