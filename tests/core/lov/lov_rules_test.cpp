@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 struct KeyCase {
@@ -106,11 +108,17 @@ TEST(MaterialIcons, ListComesFromTheFontInFourStyles)
     EXPECT_FALSE(names.contains(QStringLiteral("10k")));
 
     const Value lov = MaterialIcons::iconNameLov();
-    // Some font names already end in a style word ("..._outlined"), so forms may coincide.
+    // Some font names already end in a style word ("..._outlined"), so forms may coincide: each
+    // is listed once.
+    std::set<std::string> forms;
     for (const QString &name : names) {
-        for (const char *style : {"", "_outlined", "_rounded", "_sharp"})
+        for (const char *style : {"", "_outlined", "_rounded", "_sharp"}) {
+            forms.insert(name.toStdString() + style);
             ASSERT_TRUE(lov.contains(name.toStdString() + style)) << name.toStdString() << style;
+        }
     }
+    EXPECT_EQ(lov.size(), forms.size());
+    EXPECT_LT(forms.size(), size_t(names.size()) * 4) << "the font names forms that coincide";
     std::vector<std::string> first;
     for (auto it = lov.begin(); it != lov.end() && first.size() < 5; ++it) {
         EXPECT_EQ(it.key(), it.value().get<std::string>());
