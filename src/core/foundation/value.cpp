@@ -232,4 +232,20 @@ bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys)
     return true;
 }
 
+MemberSetter::MemberSetter(Value &object)
+    : m_members((object.is_object() ? object : object = Value::object()).get_ref<Value::object_t &>())
+{
+    for (size_t i = 0; i < m_members.size(); ++i)
+        m_placeOf.emplace((m_members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+}
+
+void MemberSetter::set(std::string key, Value member)
+{
+    const auto [place, added] = m_placeOf.try_emplace(std::move(key), m_members.size());
+    if (added)
+        m_members.emplace_back(place->first, std::move(member));
+    else
+        (m_members.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(member);
+}
+
 } // namespace value

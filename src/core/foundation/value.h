@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The dynamic value of stored and sent data: insertion order is kept and integers stay apart
@@ -40,6 +41,21 @@ namespace value {
 // True when v is an object whose keys are exactly `keys`, in that order: how a writer knows a row
 // of the shape it saw last without looking each key up.
 [[nodiscard]] bool hasKeysInOrder(const Value &v, const std::vector<std::string> &keys);
+
+// Sets the members of an object one after another as `object[key] = value` does (a key set again
+// keeps its first place and takes the new value), without searching the members before for each
+// key: setting thousands of members by key (a list of values, the icon names) took quadratic
+// time on the window's thread. The object must outlive the setter and change through it alone.
+class MemberSetter
+{
+public:
+    explicit MemberSetter(Value &object);
+    void set(std::string key, Value member);
+
+private:
+    Value::object_t &m_members;
+    std::unordered_map<std::string, size_t> m_placeOf;
+};
 
 } // namespace value
 

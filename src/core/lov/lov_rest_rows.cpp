@@ -74,6 +74,7 @@ Value lovValues(const std::optional<QString> &labelText, const QString &dbFieldN
         labelText && !labelText->isEmpty() ? labelText->split(QLatin1Char('|')) : QStringList();
     const std::string valueKey = dbFieldName.toStdString();
     Value list = Value::object();
+    value::MemberSetter members(list);
     for (const Value &row : rowsOf(reply, kind)) {
         if (!row.is_object() || !row.contains(valueKey))
             continue;
@@ -81,7 +82,7 @@ Value lovValues(const std::optional<QString> &labelText, const QString &dbFieldN
         const std::optional<QString> label =
             labelColumns.isEmpty() ? std::optional<QString>(stored) : labelOf(row, labelColumns, stored);
         if (label)
-            list[stored.toStdString()] = label->toStdString();
+            members.set(stored.toStdString(), label->toStdString());
     }
     return list;
 }

@@ -65,6 +65,24 @@ TEST(ValueTest, TextAtAnswersOnlyAStringMember)
         EXPECT_EQ(value::textAt(c.holder, c.key), c.expected) << c.holder.dump() << " " << c.key;
 }
 
+// Setting through a MemberSetter builds what setting by key builds: a key set again keeps its
+// first place and takes the later value, members already there included.
+TEST(ValueTest, MemberSetterBuildsWhatSettingByKeyBuilds)
+{
+    const std::vector<std::pair<std::string, Value>> sets = {
+        {"b", 1}, {"a", "x"}, {"held", 2}, {"b", 3}, {"c", nullptr}, {"a", "y"}};
+    for (const Value &start : {Value::object(), Value{{"held", 0}, {"first", true}}, Value()}) {
+        Value byKey = start;
+        for (const auto &[key, member] : sets)
+            byKey[key] = member;
+        Value set = start;
+        value::MemberSetter members(set);
+        for (const auto &[key, member] : sets)
+            members.set(key, member);
+        EXPECT_EQ(set.dump(), byKey.dump()) << start.dump();
+    }
+}
+
 // The parser builds what the library's own parser builds, member order and repeated keys (the
 // first place, the later value) included, in small objects and in large ones, whose keys it finds
 // through a hash.
