@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +51,8 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
     ReturningBrowser browser;
     const PageRegistry::Factory appsPage =
         registerAuthLoginPage([&browser](DesktopOauthLogin &login) { login.setLauncher(&browser); });
+    // The factory points at this test's browser: put the app's own back however the test ends.
+    const auto restorePage = qScopeGuard([&appsPage] { PageRegistry::add(LoginButton::authLoginPage, appsPage); });
     auto *list = waitForVisible<InstanceListWidget>(QStringLiteral("instanceLov"));
     ASSERT_TRUE(list);
     const int index = list->indexOfKey(QStringLiteral("Instance_Dynamics Sales_%1").arg(id));
@@ -60,9 +65,13 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
 
     auto *page = waitForVisible<AuthLogin>(QString());
     ASSERT_TRUE(page) << "no login page; the window shows " << topPageName().toStdString();
-    const auto status = [page] { return page->login()->state().status; };
-    ASSERT_TRUE(waitFor([&] { return status() == DesktopOauthLogin::Status::Ready; }, 30000))
-        << page->login()->state().message.toStdString();
+    // The page closes once signed in, within the same turn of events that may bring the status:
+    // what its login last said is kept here rather than read through the page.
+    const auto said = std::make_shared<DesktopOauthLogin::State>(page->login()->state());
+    QObject::connect(page->login(), &DesktopOauthLogin::stateChanged, page->login(),
+                     [said](const DesktopOauthLogin::State &state) { *said = state; });
+    const auto status = [said] { return said->status; };
+    ASSERT_TRUE(waitFor([&] { return status() == DesktopOauthLogin::Status::Ready; }, 30000)) << said->message.toStdString();
     EXPECT_EQ(page->login()->boundPort(), port);
     QTest::qWait(1000); // the page slides in over the login card while its server starts
     grab(QStringLiteral("oauth_1_login_page"));
@@ -70,8 +79,7 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
     auto *button = waitForVisible<QPushButton>(QStringLiteral("authLoginButton"));
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return status() == DesktopOauthLogin::Status::SignedIn; }, 15000))
-        << page->login()->state().message.toStdString();
+    ASSERT_TRUE(waitFor([&] { return status() == DesktopOauthLogin::Status::SignedIn; }, 15000)) << said->message.toStdString();
     EXPECT_TRUE(waitFor([&] { return browser.answered == 200; })) << "the browser got " << browser.answered;
     ASSERT_FALSE(provider.requests().empty());
     EXPECT_EQ(provider.requests().front().path(), "/token");
@@ -80,7 +88,6 @@ TEST_F(OauthSignIn, AnHttpsRedirectSignsInThroughTheAppsOwnSecureServer)
     EXPECT_TRUE(waitFor([&] { return topPageName().startsWith(QLatin1String("DefaultDashboard")); }))
         << "the window shows " << topPageName().toStdString();
     grab(QStringLiteral("oauth_2_signed_in"));
-    PageRegistry::add(LoginButton::authLoginPage, appsPage);
 
     // The certificate and its key were made in the data folder, the key readable by its owner only.
     const QDir identity(QDir(m_folder.subdir("data")).filePath(QStringLiteral("oauth-redirect")));
