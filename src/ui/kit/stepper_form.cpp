@@ -122,6 +122,8 @@ StepperForm::StepperForm(std::vector<StepContent> steps, StepperOptions options,
     closing->addSpacing(14);
     closing->addWidget(makeSaveBar(), 1);
     layout->addWidget(m_closingRow);
+    // The steps keep their own heights at the top; what the window has to spare stays below them.
+    layout->addStretch(1);
     render();
 }
 

@@ -1,5 +1,7 @@
 #include "journey.h"
 
+#include "core/db/db_connection.h"
+
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
 
@@ -141,6 +143,42 @@ TEST_F(LocalConfiguration, AResultPageIsDownloadedAsCsvIntoTheExportFolder)
     ASSERT_EQ(lines.size(), 6) << "a header and the five rows of the page";
     EXPECT_TRUE(lines[0].split(',').contains(QStringLiteral("path_url"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("app_instance"))) << "the page's first row: " << shown[0].toStdString();
+}
+
+// A stored record copied from its form: the copy is saved as a record of its own and the one it
+// was copied from stays as it was.
+TEST_F(LocalConfiguration, ACopiedRecordIsSavedBesideItsOriginal)
+{
+    addNavigationGroups({QStringLiteral("STORES")});
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(rows(result).size(), 1) << rows(result).join('\n').toStdString();
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    ASSERT_TRUE(waitFor([&] { return fieldText(QStringLiteral("group_code")) == QLatin1String("STORES"); }))
+        << fieldText(QStringLiteral("group_code")).toStdString();
+    grab(QStringLiteral("copy_1_original"));
+    const QStringList entries = menuEntries(QStringLiteral("formMenuButton"));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Copy Form"))) << entries.join(" / ").toStdString();
+    QTest::qWait(500);
+    grab(QStringLiteral("copy_2_copy"));
+    // The copy is a new record, filled in step by step from the original's values.
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_group_name")), QStringLiteral("Shop goods")));
+    ASSERT_TRUE(click(QStringLiteral("stepNext")));
+    ASSERT_TRUE(waitFor([&] { return visible<QWidget>(QStringLiteral("field_group_code")) != nullptr; }));
+    ASSERT_TRUE(type(visible<QWidget>(QStringLiteral("field_group_code")), QStringLiteral("SHOPS")));
+    ASSERT_TRUE(click(QStringLiteral("saveButton")));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(QStringLiteral("Action is successfully completed")); }))
+        << shownMessages().join(" / ").toStdString();
+    grab(QStringLiteral("copy_3_saved"));
+
+    const std::vector<Value> stored = DbConnection::instance().findBySQL(
+        QStringLiteral("SELECT group_code, group_name FROM navigation_group ORDER BY group_code"));
+    QStringList shown;
+    for (const Value &row : stored)
+        shown << QString::fromStdString(row.dump());
+    EXPECT_EQ(shown, (QStringList{R"({"group_code":"SHOPS","group_name":"Shop goods"})", R"({"group_code":"STORES","group_name":"STORES goods"})"}))
+        << shown.join('\n').toStdString();
 }
 
 // On a phone the result's Actions menu opens upwards from the bar at the window's foot, so every

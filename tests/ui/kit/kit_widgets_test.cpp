@@ -112,6 +112,27 @@ TEST_F(KitWidgets, StepperOpensOneStepAtATimeAndEndsWithEveryStepDone)
     EXPECT_EQ(stateOf(stepper, 0), "done");
 }
 
+// A step whose field would take any height it is given (as a form field may) keeps its own height
+// in a tall window: the spare room stays below the steps, not around the open one's field.
+TEST_F(KitWidgets, StepperStepsKeepTheirHeightInATallWindow)
+{
+    std::vector<StepContent> list;
+    for (int i = 0; i < 2; ++i) {
+        auto *field = new QLabel(QStringLiteral("editor"));
+        field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        list.push_back({new QLabel(QStringLiteral("%1 Field").arg(i + 1)), field});
+    }
+    QWidget *field = list[0].content;
+    StepperForm stepper(std::move(list), {});
+    stepper.resize(600, 800);
+    stepper.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(field->height(), field->sizeHint().height() + 8);
+    auto *closing = stepper.findChild<QWidget *>(QStringLiteral("stepClosingRow"));
+    ASSERT_TRUE(closing);
+    EXPECT_LT(closing->geometry().bottom(), 400) << "the save row stands right under the steps";
+}
+
 TEST_F(KitWidgets, StepperSaveRunsOnceWhilePressedTwiceAndSaysWhenThereIsNothingToRun)
 {
     Gate gate;
