@@ -183,7 +183,10 @@ ScreenTitle::ScreenTitle(const QString &title, std::shared_ptr<AppInstance> inst
           QStringLiteral("titleMenuAllDashboards"), [this] { allDashboards(); });
     menuButton->setMenu(menu);
     label->setMaximumWidth(qRound(0.3 * width));
-    label->setText(label->fontMetrics().elidedText(title, Qt::ElideRight, qRound(0.3 * width)));
+    // Measured in the title's own font: the label takes its style sheet's larger, bold font only
+    // once shown, and a text shortened for the plain one was cut off mid-word, without its dots.
+    label->setText(QFontMetrics(style.font(label->font())).elidedText(title, Qt::ElideRight, qRound(0.3 * width)));
+    label->setToolTip(title);
     if (m_form == Form::menuRow) {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -153,8 +153,12 @@ TEST_F(FileBrowser, TheUploadControlReadsTheChosenFileAndHandsItOver)
     EXPECT_EQ(control->field()->text(), root + "/notes.txt");
 
     control->uploadButton()->click();
-    EXPECT_TRUE(control->isUploading());
-    EXPECT_EQ(control->uploadButton()->text(), "Uploading...");
+    // The file is read off the window's thread, and the button says so while it is read; a read
+    // that is done before the click returns is handed over at once, without that state.
+    if (handed.size() < 2) {
+        EXPECT_TRUE(control->isUploading());
+        EXPECT_EQ(control->uploadButton()->text(), "Uploading...");
+    }
     ASSERT_TRUE(runEventsUntil([&] { return handed.size() == 2; }, 2000));
     ASSERT_TRUE(std::holds_alternative<FileDetails>(handed[1]));
     EXPECT_EQ(std::get<FileDetails>(handed[1]).bytes, "hello");

@@ -230,6 +230,21 @@ TEST_F(KitWidgets, ScreenTitleFormFollowsTheWidth)
     }
 }
 
+// On a phone a long title is shortened with dots to what its label shows in the title's own font.
+TEST_F(KitWidgets, APhonesTitleEndsInDotsWithinItsLabel)
+{
+    DeviceDetails::setAll(QSizeF(390, 844));
+    ScreenTitle title(QStringLiteral("Navigation Group"));
+    title.resize(390, 56);
+    title.show();
+    QCoreApplication::processEvents();
+    auto *label = title.findChild<QLabel *>(QStringLiteral("titleText"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Navigation Group"));
+}
+
 TEST_F(KitWidgets, LeavingAFormWithUnsavedChangesAsksFirst)
 {
     int dashboards = 0, restarts = 0, backs = 0;
