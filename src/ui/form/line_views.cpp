@@ -218,18 +218,22 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     RecordContext lineContext = m_context.record;
     lineContext.formHeader = line;
     lineContext.topLevelFormHeader = tab;
-    auto *body = new QFrame;
-    body->setObjectName(QStringLiteral("lineCardBody"));
-    body->setStyleSheet(QStringLiteral("#lineCardBody { background: #FAFAFA; border-top: 1px solid #ECEFF1; }"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(4, 4, 4, 4);
-    bodyLayout->addWidget(new FormItemList(lineContext, data, std::nullopt, body));
 
     ZanExpansionTile::Options options;
     options.key = QStringLiteral("lineCard/") + m_context.record.formTabTitle.title + QLatin1Char('/')
         + QString::number(index);
     options.title = title;
-    options.children = {body};
+    // A line's fields are made when its card first opens: made for every card at once, a dozen
+    // lines held the window for a second.
+    options.makeChildren = [lineContext, data]() -> QList<QWidget *> {
+        auto *body = new QFrame;
+        body->setObjectName(QStringLiteral("lineCardBody"));
+        body->setStyleSheet(QStringLiteral("#lineCardBody { background: #FAFAFA; border-top: 1px solid #ECEFF1; }"));
+        auto *bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(4, 4, 4, 4);
+        bodyLayout->addWidget(new FormItemList(lineContext, data, std::nullopt, body));
+        return {body};
+    };
     options.headerHeight = qRound(DeviceDetails::defaultFontSize() * 3);
     options.initiallyExpanded = ScreenState::instance().expandedLineIndex == index;
     options.onExpansionChanged = [index](bool open) {

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace {
 
 double unit()
@@ -323,10 +325,21 @@ void ZanExpansionTile::showEvent(QShowEvent *event)
     }
 }
 
+void ZanExpansionTile::makeLaterChildren()
+{
+    if (!m_options.makeChildren)
+        return;
+    const auto make = std::exchange(m_options.makeChildren, {});
+    for (QWidget *child : make())
+        m_body->layout()->addWidget(child);
+}
+
 void ZanExpansionTile::applyExpanded(bool animate)
 {
-    if (m_expanded)
+    if (m_expanded) {
+        makeLaterChildren();
         m_body->setVisible(true);
+    }
     m_controller->stop();
     m_controller->setDirection(m_expanded ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     if (animate) {

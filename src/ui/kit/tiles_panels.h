@@ -98,6 +98,9 @@ public:
         QWidget *title = nullptr;
         std::function<void(bool)> onExpansionChanged;
         QList<QWidget *> children;
+        // Children made when the section first opens, after `children`: a closed section whose
+        // body is large (a line's every field) costs nothing until the user opens it.
+        std::function<QList<QWidget *>()> makeChildren;
         bool initiallyExpanded = false;
         QMargins childrenPadding;
     };
@@ -111,6 +114,7 @@ protected:
 
 private:
     void applyExpanded(bool animate);
+    void makeLaterChildren();
 
     Options m_options;
     bool m_expanded;

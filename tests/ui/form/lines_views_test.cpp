@@ -102,6 +102,28 @@ TEST_F(LinesViewsTest, ALinesTabShowsCardsAndADuplicatedLineAppearsAfterTheRedra
     EXPECT_EQ(service->document->formLines->size(), 4u);
 }
 
+// A card's fields are made when it first opens: the lines tab shows every card at once, and
+// making each line's fields with it held the window for a second with a dozen lines.
+TEST_F(LinesViewsTest, ACardsFieldsAreMadeWhenItOpens)
+{
+    ScreenState::instance().expandedLineIndex = 1;
+    open();
+    ASSERT_EQ(cards(), 3);
+    const auto bodies = [this] { return find<FormLineRowList>(QStringLiteral("formLineRowList"))->findChildren<QWidget *>(QStringLiteral("lineCardBody")).size(); };
+    EXPECT_EQ(bodies(), 1) << "only the card open from before has its fields";
+    auto *first = find(QStringLiteral("lineCard_0"));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->findChild<QWidget *>(QStringLiteral("lineCardBody")));
+    auto *tile = first->findChild<ZanExpansionTile *>();
+    ASSERT_TRUE(tile);
+    tile->toggle();
+    settle();
+    auto *body = first->findChild<QWidget *>(QStringLiteral("lineCardBody"));
+    ASSERT_TRUE(body) << "opened, the card shows its line";
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_EQ(bodies(), 2);
+}
+
 TEST_F(LinesViewsTest, TheFlowMenuSwitchesFormatsAndARedrawKeepsTheFormat)
 {
     open();
