@@ -358,6 +358,9 @@ void EntitySearchScreen::buildForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
+    // Placed first, then filled: each row is styled once as it joins the styled page. Filled
+    // apart and placed after, every row was styled again at each level it was handed up.
+    m_scroll->setWidget(form);
     m_formHeader->formFields->clear();
     m_controls.clear();
     m_flowItems.clear();
@@ -366,7 +369,7 @@ void EntitySearchScreen::buildForm()
     if (!m_fields.empty()) {
         bool first = true;
         for (const SearchFormPlan::Group &group : SearchFormPlan::groups(m_fields)) {
-            auto *panel = new QFrame;
+            auto *panel = new QFrame(form);
             panel->setObjectName(QStringLiteral("searchGroup_") + group.name);
             panel->setStyleSheet(QStringLiteral("QFrame#searchGroup_%1 { background: white; border-radius: 6px; }").arg(group.name));
             auto *panelLayout = new QVBoxLayout(panel);
@@ -380,7 +383,7 @@ void EntitySearchScreen::buildForm()
             header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             header->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: #37474F; }"));
             panelLayout->addWidget(header);
-            auto *content = new QWidget;
+            auto *content = new QWidget(panel);
             auto *flow = new WrapLayout(content, 16, 4);
             for (const auto &field : group.fields) {
                 QWidget *control = makeControl(field, position++);
@@ -421,7 +424,6 @@ void EntitySearchScreen::buildForm()
     extras->setStyleSheet(QStringLiteral("#searchExtras { background: white; border-radius: 6px; }"));
     column->addWidget(extras);
     column->addStretch(1);
-    m_scroll->setWidget(form);
     fitControls();
 }
 
