@@ -282,7 +282,10 @@ QCoro::Task<> showSearchScreen(QObject *context, SearchDialogRequest request)
 {
     if (!request.entityDefinition)
         throw std::invalid_argument("the search dialog needs an entity definition");
-    auto *overlay = open(DialogOverlay::rootHost(context), true, new SearchDialog(std::move(request)));
+    // The dialog is made in its place over the window: a search form is large, and handed to the
+    // overlay after it was made, all of it was styled again.
+    auto *overlay = open(DialogOverlay::rootHost(context), true, nullptr);
+    overlay->setPanel(new SearchDialog(std::move(request), overlay));
     co_await overlay->result();
 }
 
