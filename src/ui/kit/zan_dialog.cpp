@@ -81,6 +81,16 @@ DialogOverlay *open(QWidget *host, bool dismissible, QWidget *panel)
     return overlay;
 }
 
+// A dialog whose panel is made in its place over the window, `make(overlay)`: a large panel (a
+// form, a search form) made first and handed to the overlay after was styled again, all of it.
+template <typename Make>
+DialogOverlay *openMadeInPlace(QWidget *host, bool dismissible, Make make)
+{
+    DialogOverlay *overlay = open(host, dismissible, nullptr);
+    overlay->setPanel(make(overlay));
+    return overlay;
+}
+
 class OverlayProgressHandle : public ProgressHandle {
 public:
     explicit OverlayProgressHandle(QPointer<DialogOverlay> popUp) : m_popUp(std::move(popUp)) {}
@@ -274,7 +284,8 @@ QCoro::Task<> showDelete(QObject *context, ConfirmedDelete deletion)
 
 QCoro::Task<> showForm(QObject *context, FormDialogRequest request)
 {
-    auto *overlay = open(DialogOverlay::rootHost(context), true, new FormDialog(std::move(request)));
+    auto *overlay = openMadeInPlace(DialogOverlay::rootHost(context), true,
+                                    [&request](QWidget *parent) { return new FormDialog(std::move(request), parent); });
     co_await overlay->result();
 }
 
@@ -282,10 +293,8 @@ QCoro::Task<> showSearchScreen(QObject *context, SearchDialogRequest request)
 {
     if (!request.entityDefinition)
         throw std::invalid_argument("the search dialog needs an entity definition");
-    // The dialog is made in its place over the window: a search form is large, and handed to the
-    // overlay after it was made, all of it was styled again.
-    auto *overlay = open(DialogOverlay::rootHost(context), true, nullptr);
-    overlay->setPanel(new SearchDialog(std::move(request), overlay));
+    auto *overlay = openMadeInPlace(DialogOverlay::rootHost(context), true,
+                                    [&request](QWidget *parent) { return new SearchDialog(std::move(request), parent); });
     co_await overlay->result();
 }
 
