@@ -1,5 +1,6 @@
-// Start-up of the app against a bare Qt program showing one QMainWindow: the time from starting
-// the process until its first screen is painted, and the process's own peak memory until then.
+// Start-up of the app against a bare Qt program showing one QMainWindow with one line of text:
+// the time from starting the process until its first screen is painted, and the process's own
+// peak memory until then.
 // Both programs say "first-screen <peak KiB>" on their standard output when painted and then
 // quit. Each iteration starts both, one after the other, the order alternating, so that a busy
 // moment of a shared machine weighs on both alike. Three starts are measured: with nothing

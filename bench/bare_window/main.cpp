@@ -1,7 +1,10 @@
-// The yardstick of the start-up measurement: a bare Qt program that shows one QMainWindow and,
-// once it is painted, says so on its standard output with its peak memory, and quits.
+// The yardstick of the start-up measurement: a bare Qt program that shows one QMainWindow with
+// one line of text and, once it is painted, says so on its standard output with its peak memory,
+// and quits. The line is the least of the work every first screen of the app does: a window that
+// draws no text never starts the font system, which any program's first text pays for.
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -49,6 +52,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(1280, 800);
+    window.setCentralWidget(new QLabel(QStringLiteral("Applications")));
     FirstPaint probe;
     window.installEventFilter(&probe);
     window.show();
