@@ -7,6 +7,7 @@
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/color_opacity.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
 #include <QLabel>
@@ -118,9 +119,7 @@ QWidget *FullPageCard::getMessageWidget(const QColor &color)
     f.setPixelSize(qRound(1.5 * DeviceDetails::defaultFontSize()));
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    KitStyle::setTextColor(label, color);
     return label;
 }
 

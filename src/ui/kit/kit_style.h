@@ -31,6 +31,9 @@ inline const QColor deepPurple = QColor::fromRgb(0x67, 0x3A, 0xB7);
 [[nodiscard]] QLabel *styledLabel(const QString &text, const TextStyle &style, const QString &objectName = {},
                                   QWidget *parent = nullptr);
 [[nodiscard]] QString rgba(const QColor &color);
+// Sets the colour of a widget's text through its palette: a style sheet for a colour alone gives
+// the widget a style of its own, parsed and polished.
+void setTextColor(QWidget *widget, const QColor &color);
 // The light grey under a form's cards.
 inline const QColor pageBg = QColor::fromRgb(0xF5, 0xF7, 0xF8);
 // Makes widget paint the page colour itself: a see-through page under scrolling cards leaves

@@ -6,6 +6,7 @@
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/color_opacity.h"
 #include "ui/kit/full_page_card.h"
+#include "ui/kit/kit_style.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,11 +18,8 @@ namespace {
 void applyStyle(QLabel *label, const TextStyle &style)
 {
     label->setFont(style.font(label->font()));
-    if (style.color) {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, *style.color);
-        label->setPalette(pal);
-    }
+    if (style.color)
+        KitStyle::setTextColor(label, *style.color);
 }
 
 QColor scheme(const QString &key, QColor fallback = Qt::black)

@@ -7,6 +7,7 @@
 #include "core/session/settings_state.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/kit/circular_progress.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/status_views.h"
 
 #include <QLabel>
@@ -120,7 +121,7 @@ void DbStatus::render(const AppActionsState &state)
         auto *error = new QLabel(ShowErrorStatus::defaultMessage());
         error->setObjectName(QStringLiteral("dbStatusError"));
         error->setWordWrap(true);
-        error->setStyleSheet(QStringLiteral("color: #C62828;"));
+        KitStyle::setTextColor(error, QColor(0xC6, 0x28, 0x28));
         replaceBody(error);
         return;
     }

@@ -50,20 +50,14 @@ private:
 
 LoginButton::LoginButton(std::shared_ptr<LoginFormFields> form, TextController *userName, TextController *password,
                          QWidget *parent)
-    : QPushButton(QStringLiteral("Sign in"), parent),
+    : FilledButton(QStringLiteral("Sign in"), SettingsState::schemeColor(ColorSchemes::headerBg, QColor(0x0D, 0x3B, 0x53)),
+                   SettingsState::schemeColor(ColorSchemes::headerText, Qt::white), QMargins(24, 8, 24, 8), parent),
       m_road(std::make_shared<LoginRoad>(std::move(form), std::make_shared<ButtonLoginEffects>(this),
                                          QPointer<TextController>(userName), QPointer<TextController>(password)))
 {
     setObjectName(QStringLiteral("loginBtn"));
-    setCursor(Qt::PointingHandCursor);
     setMinimumWidth(160);
     setMinimumHeight(40);
-    const QColor background = SettingsState::schemeColor(ColorSchemes::headerBg, QColor(0x0D, 0x3B, 0x53));
-    const QColor text = SettingsState::schemeColor(ColorSchemes::headerText, Qt::white);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
-                                 " padding: 8px 24px; font-weight: 600; }"
-                                 " QPushButton:pressed { background: %3; }")
-                      .arg(background.name(), text.name(), background.darker(130).name()));
     connect(this, &QPushButton::clicked, this, [road = m_road] { task::detach(road->press()); });
 }
 

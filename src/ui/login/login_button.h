@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPushButton>
+#include "ui/kit/filled_button.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class TextController;
 
 // The "Sign in" button ("loginBtn") of the instance login form. A press runs the login road of
 // the chosen instance; the road outlives the button when the dashboard replaces the form.
-class LoginButton : public QPushButton {
+class LoginButton : public FilledButton {
     Q_OBJECT
 public:
     LoginButton(std::shared_ptr<LoginFormFields> form, TextController *userName, TextController *password,

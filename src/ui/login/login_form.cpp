@@ -12,7 +12,9 @@
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/default_button.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/status_views.h"
 #include "ui/login/db_status.h"
 #include "ui/login/instance_list.h"
@@ -67,11 +69,11 @@ QWidget *fieldRow(const QString &caption, QLineEdit *edit, QLabel *error)
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
     auto *label = new QLabel(caption);
-    label->setStyleSheet(QStringLiteral("color: #555;"));
+    KitStyle::setTextColor(label, QColor(0x55, 0x55, 0x55));
     column->addWidget(label);
     edit->setMinimumHeight(40);
     column->addWidget(edit);
-    error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    KitStyle::setTextColor(error, QColor(0xC6, 0x28, 0x28));
     error->hide();
     column->addWidget(error);
     return row;
@@ -134,12 +136,10 @@ void LoginForm::buildCard()
     const double screenWidth = DeviceDetails::metrics().deviceWidth > 0 ? DeviceDetails::metrics().deviceWidth : width();
     const double listWidth = screenWidth > 400 ? 200 : (screenWidth < 200 ? 100 : screenWidth / 2);
 
-    auto *card = new QFrame;
+    auto *card = new RoundedSurface(QColor(255, 255, 255, 235), 8);
     m_cardFrame = card;
     card->setObjectName(QStringLiteral("loginCard"));
     card->setMaximumWidth(400 + 64);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#loginCard { background: rgba(255, 255, 255, 235); border-radius: 8px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(8);
@@ -169,7 +169,7 @@ void LoginForm::buildCard()
     m_secretsNotice = new QLabel;
     m_secretsNotice->setObjectName(QStringLiteral("secretsNotice"));
     m_secretsNotice->setWordWrap(true);
-    m_secretsNotice->setStyleSheet(QStringLiteral("color: #b71c1c;"));
+    KitStyle::setTextColor(m_secretsNotice, QColor(0xB7, 0x1C, 0x1C));
     m_secretsNotice->hide();
     column->addWidget(m_secretsNotice);
 

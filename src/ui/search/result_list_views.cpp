@@ -23,8 +23,6 @@
 
 namespace {
 
-const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
-
 const std::vector<Value> &rowsOfPage(const std::shared_ptr<SearchResult> &page)
 {
     static const std::vector<Value> none;
@@ -197,7 +195,7 @@ QWidget *ResultListView::makeCard(int index)
                                                    QColor(0x55, 0x55, 0x55)));
     });
     card->setStyleSheet(QStringLiteral("#resultCard { background: %1; border: 1px solid #CFD8DC; border-radius: 6px; }")
-                            .arg(selected ? kSelectedGreen.name() : QStringLiteral("white")));
+                            .arg(selected ? ResultTileCanvas::selectedFill.name() : QStringLiteral("white")));
     return card;
 }
 

@@ -37,7 +37,6 @@ constexpr int kNameValueGap = 6;
 constexpr int kKeptWidths = 3;
 // Tiles of six fields: 20-50 ms of layout, quiet machine to busy.
 constexpr int kTilesPerTurn = 1000;
-const QColor kSelectedGreen = QColor::fromRgba(0xFFBFE6C0);
 const QColor kBorder = QColor(0xB0, 0xBE, 0xC5);
 const QColor kTitleColor = QColor(0x26, 0x32, 0x38);
 const QColor kNameColor = QColor(0x45, 0x5A, 0x64);
@@ -481,7 +480,7 @@ QStringList ResultTileCanvas::tileTexts(int index)
 QColor ResultTileCanvas::tileBackground(int index) const
 {
     if (m_selection && m_selection->contains(index))
-        return kSelectedGreen;
+        return ResultTileCanvas::selectedFill;
     // The row's colour as a pale tint, so dark text stays readable on every tile.
     const QColor tint = shell::getTextColor(index + 100);
     return QColor::fromHslF(std::max(0.0f, tint.hslHueF()), 0.45f, 0.92f);

@@ -34,6 +34,9 @@ public:
     ResultTileCanvas(std::vector<Value> tiles, const ResultViews::RowSelection *selection, QWidget *parent = nullptr);
     ~ResultTileCanvas() override;
 
+    // The fill of a selected result, in the tiles and in the list view's cards alike.
+    static inline const QColor selectedFill = QColor::fromRgba(0xFFBFE6C0);
+
     [[nodiscard]] const std::vector<Value> &tiles() const { return m_tiles; }
     [[nodiscard]] int columnCount() const;
     // Tiles laid out at the current width (a prefix of the tiles: those in or above the sight).

@@ -9,10 +9,12 @@
 #include "ui/kit/app_bar.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/small_widgets.h"
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -93,6 +95,27 @@ TEST_F(KitWidgets, FilledButtonFitsItsTextAndPaintsItsColour)
     EXPECT_EQ(cornerOfFill().rgb(), green.rgb());
     button.setEnabled(false);
     EXPECT_NE(cornerOfFill().rgb(), green.rgb()) << "a disabled button is not shown as one to press";
+}
+
+// The painted surface fills itself up to its rounded edge, its corners left to what lies under it,
+// and the widgets inside keep the platform's style (no style sheet reaches them).
+TEST_F(KitWidgets, RoundedSurfaceFillsWithinItsCornersAndLeavesItsChildrenUnstyled)
+{
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette dark = page.palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    page.setPalette(dark);
+    auto *surface = new RoundedSurface(Qt::white, 8, &page);
+    surface->setGeometry(10, 10, 200, 100);
+    auto *child = new QLabel(QStringLiteral("inside"), surface);
+    child->move(20, 20);
+    page.resize(220, 120);
+    const QImage shot = page.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(110, 60).rgb(), QColor(Qt::white).rgb()) << "the middle is filled";
+    EXPECT_EQ(shot.pixelColor(11, 11).rgb(), QColor(Qt::black).rgb()) << "the corner is rounded off";
+    EXPECT_EQ(shot.pixelColor(10, 60).rgb(), QColor(Qt::white).rgb()) << "the straight edge is filled";
+    EXPECT_EQ(child->style(), QApplication::style());
 }
 
 TEST_F(KitWidgets, StepperOpensOneStepAtATimeAndEndsWithEveryStepDone)

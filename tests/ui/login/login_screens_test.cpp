@@ -34,6 +34,7 @@
 #include "ui/shell/stand_in_pages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -162,6 +163,9 @@ TEST_F(LoginScreens, TheLoginFormListsTheInstancesByKeyAndHidesFieldsThatAreNotN
         auto *userName = window.findChild<QLineEdit *>("userName");
         auto *password = window.findChild<QLineEdit *>("password");
         ASSERT_TRUE(userName && password);
+        // The card paints its own background: a style sheet on it restyled every field inside,
+        // the slowest part of the everyday first screen.
+        EXPECT_EQ(userName->style(), QApplication::style());
         EXPECT_TRUE(userName->isVisible()) << "before any choice both fields show";
         EXPECT_EQ(list->currentIndex(), -1);
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
