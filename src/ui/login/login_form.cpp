@@ -139,7 +139,7 @@ void LoginForm::buildCard()
     auto *card = new RoundedSurface(QColor(255, 255, 255, 235), 8);
     m_cardFrame = card;
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setMaximumWidth(400 + 64);
+    card->setMaximumWidth(kCardWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(8);
@@ -226,7 +226,7 @@ void LoginForm::buildCard()
     centred->addStretch(1);
     centred->addWidget(card, 0, Qt::AlignHCenter);
     centred->addStretch(2);
-    card->setMinimumWidth(std::min(400 + 64, std::max(0, static_cast<int>(screenWidth) - 32)));
+    fitCardTo(static_cast<int>(screenWidth));
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("loginScroll"));
@@ -324,6 +324,19 @@ void LoginForm::renderPasswordHidden()
     m_reveal->setToolTip(m_model->canRevealPassword() ? (hidden ? QStringLiteral("Show password")
                                                                 : QStringLiteral("Hide password"))
                                                       : QStringLiteral("A stored password is never shown"));
+}
+
+void LoginForm::fitCardTo(int width)
+{
+    if (m_cardFrame)
+        m_cardFrame->setMinimumWidth(std::min(kCardWidth, std::max(0, width - 32)));
+}
+
+void LoginForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window narrowed after the card was made: the card narrows with it, not out of sight.
+    fitCardTo(width());
 }
 
 bool LoginForm::eventFilter(QObject *watched, QEvent *event)

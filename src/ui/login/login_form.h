@@ -35,6 +35,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onState();
@@ -44,11 +45,14 @@ private:
     void openLockedSecrets();
     void renderFields();
     void renderPasswordHidden();
+    // The card as wide as its width, or as the form leaves room for on a narrower one.
+    void fitCardTo(int width);
 
     LoginFormModel *m_model;
     LoginCubit *m_cubit;
     QStackedLayout *m_stack;
     static constexpr int kSpinnerDelayMs = 150;
+    static constexpr int kCardWidth = 400 + 64; // the fields' 400 and the card's margins
     QWidget *m_waiting = nullptr;
     QWidget *m_progress = nullptr;
     QPointer<QWidget> m_card;

@@ -40,6 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -197,6 +199,28 @@ TEST_F(LoginScreens, TheLoginFormListsTheInstancesByKeyAndHidesFieldsThatAreNotN
             return again && again != list && again->isVisible();
         }));
         EXPECT_EQ(again->currentIndex(), -1);
+    }
+}
+
+// A window narrowed (or widened) after the card was made: the card keeps within the window, no
+// side scroll bar, and grows back to its width.
+TEST_F(LoginScreens, TheLoginCardFollowsTheWindowsWidth)
+{
+    m_source.instances = {sample()};
+    MainWindow window;
+    ASSERT_TRUE(openLogin(window, QSize(1280, 800)));
+    auto *card = window.findChild<QWidget *>(QStringLiteral("loginCard"));
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("loginScroll"));
+    ASSERT_TRUE(card && scroll);
+    EXPECT_EQ(card->width(), 464);
+    for (const int width : {390, 320, 1280}) {
+        window.resize(width, 800);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+        const QRect inWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << width;
+        EXPECT_EQ(card->width(), std::min(464, width - 32)) << width;
     }
 }
 
