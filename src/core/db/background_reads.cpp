@@ -231,7 +231,8 @@ private:
         const BackgroundReads::Read &read = job.read;
         if (!m_reading.isOpen() || m_readingPath != read.path) {
             m_reading.close();
-            m_reading = Database::openReadOnly(read.path);
+            // Used by this worker only; the window's thread closes it between reads, under the lock.
+            m_reading = Database::openReadOnly(read.path, Database::ThreadUse::oneAtATime);
             m_readingPath = read.path;
         }
         Statement first(m_reading, read.sql);

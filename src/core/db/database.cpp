@@ -92,20 +92,22 @@ Database Database::open(const QString &path, bool create)
     return openWith(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-Database Database::openReadOnly(const QString &path)
+Database Database::openReadOnly(const QString &path, ThreadUse use)
 {
-    return openWith(path, SQLITE_OPEN_READONLY);
+    return openWith(path, SQLITE_OPEN_READONLY, use);
 }
 
-Database Database::openWith(const QString &path, int flags)
+Database Database::openWith(const QString &path, int flags, ThreadUse use)
 {
-    // A long write commits on a pool thread over the window's own connection, and background reads
-    // hand their connection between threads: every connection is serialized by SQLite itself. A
-    // library built without any thread safety ignores that flag, so it is refused here instead.
+    // A long write commits on a pool thread over the window's own connection: a shared connection
+    // is serialized by SQLite itself. Background reads hand their connection between threads, one
+    // at a time. A library built without any thread safety ignores both modes, so it is refused
+    // here instead.
     if (sqlite3_threadsafe() == 0)
         throw DbError(QStringLiteral("cannot open %1: the SQLite library was built without thread safety").arg(path));
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int threading = use == ThreadUse::shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | threading, nullptr);
     Database db;
     db.m_handle.reset(raw);
     if (rc != SQLITE_OK)

@@ -24,8 +24,13 @@ class Database
 public:
     // Opens an existing file read-write; `create` also makes a missing file.
     [[nodiscard]] static Database open(const QString &path, bool create = false);
+    // How a connection is used across threads. Shared: possibly by two threads at once, so SQLite
+    // locks around every call (serialized). One at a time: by one thread at a time, handed over
+    // between uses, so no lock around every call (SQLite's multi-thread mode); stopping it from
+    // another thread (sqlite3_interrupt) stays safe.
+    enum class ThreadUse { shared, oneAtATime };
     // Opens an existing file for reading only: any write through the handle fails.
-    [[nodiscard]] static Database openReadOnly(const QString &path);
+    [[nodiscard]] static Database openReadOnly(const QString &path, ThreadUse use = ThreadUse::shared);
 
     Database() = default;
     Database(Database &&) noexcept = default;
@@ -61,7 +66,7 @@ public:
     [[nodiscard]] sqlite3_stmt *prepareDespiteRefusal(std::string_view sql);
 
 private:
-    [[nodiscard]] static Database openWith(const QString &path, int flags);
+    [[nodiscard]] static Database openWith(const QString &path, int flags, ThreadUse use = ThreadUse::shared);
     struct Closer {
         void operator()(sqlite3 *db) const;
     };

@@ -56,7 +56,7 @@ public:
     // out and waits for the disk, which on a busy machine takes longer than a turn of the loop
     // may (an import's commit blocked the window 117-250 ms there). Writes from elsewhere stay
     // refused until it ends; a statement of the window's thread meanwhile waits for the connection
-    // (every connection is opened serialized, SQLITE_OPEN_FULLMUTEX, see Database). Closing
+    // (the window's connection is opened serialized, SQLITE_OPEN_FULLMUTEX, see Database). Closing
     // the connection waits for the commit, whose outcome stands. Throws DbError as commit() does.
     [[nodiscard]] QCoro::Task<void> commitOffThread();
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 struct ScratchDb {
@@ -169,4 +171,23 @@ TEST(DatabaseTest, OpeningAMissingFileWithoutCreateFails)
     TempDir dir;
     EXPECT_THROW((void)Database::open(dir.filePath(QStringLiteral("none.db"))), DbError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.db"))));
+}
+
+// A connection two threads may use at once (the window's, whose commit runs on a pool thread)
+// has SQLite's lock around every call; one handed between threads one at a time (the background
+// reads') has none, and a read through it still works.
+TEST(DatabaseTest, ASharedConnectionIsSerializedAndOneUsedOneAtATimeIsNot)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("threads.db"));
+    Database shared = Database::open(path, true);
+    shared.exec("CREATE TABLE t (v); INSERT INTO t VALUES (7)");
+    EXPECT_NE(sqlite3_db_mutex(shared.handle()), nullptr);
+    EXPECT_NE(sqlite3_db_mutex(Database::openReadOnly(path).handle()), nullptr);
+
+    Database alone = Database::openReadOnly(path, Database::ThreadUse::oneAtATime);
+    EXPECT_EQ(sqlite3_db_mutex(alone.handle()), nullptr);
+    Statement read(alone, "SELECT v FROM t");
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.column(0), Value(7));
 }
