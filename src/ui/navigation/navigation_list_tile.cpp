@@ -4,7 +4,9 @@
 #include "core/foundation/task.h"
 #include "core/session/color_schemes.h"
 #include "core/session/settings_state.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/keyboard_tap.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@ int captionWidthFor(double screenWidth, ScreenSize size)
 } // namespace
 
 NavigationListTile::NavigationListTile(Options options, QWidget *parent)
-    : QFrame(parent), m_options(std::move(options)), m_caption(new QLabel)
+    : QFrame(parent), m_options(std::move(options)), m_caption(new ElidingLabel(QString(), 1))
 {
     setObjectName(QStringLiteral("navigationListTile_") + m_options.uriPath);
     setCursor(Qt::PointingHandCursor);
@@ -51,15 +53,14 @@ NavigationListTile::NavigationListTile(Options options, QWidget *parent)
     row->addWidget(icon);
 
     m_caption->setObjectName(QStringLiteral("tileCaption"));
-    m_caption->setText(caption());
+    // A caption longer than its box ends in "…" with the whole caption as its tip, not cut off
+    // mid-word (a phone's row has room for about 25 letters).
+    m_caption->setFullText(caption());
     const TextStyle style = m_options.textStyle.value_or(DeviceDetails::normalText());
     // A font and a colour, not a style sheet: one of its own costs each row a style, parsed and polished.
     m_caption->setFont(style.font(m_caption->font()));
-    if (style.color) {
-        QPalette palette = m_caption->palette();
-        palette.setColor(QPalette::WindowText, *style.color);
-        m_caption->setPalette(palette);
-    }
+    if (style.color)
+        KitStyle::setTextColor(m_caption, *style.color);
     m_caption->setContentsMargins(16, 0, 0, 0);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_caption);

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
+class ElidingLabel;
 class EntityDefinition;
 class MenuPath;
-class QLabel;
 
 // The menu values a list row hands to the menu-tap dispatcher.
 struct NavigationTapValues {
@@ -66,6 +66,6 @@ private:
     void setPressed(bool pressed);
 
     Options m_options;
-    QLabel *m_caption;
+    ElidingLabel *m_caption;
     bool m_pressed = false;
 };

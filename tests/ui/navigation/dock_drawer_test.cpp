@@ -8,12 +8,14 @@
 #include "core/shell/navigation_helpers.h"
 #include "core/shell/pinned_windows.h"
 #include "core/shell/screen_state.h"
+#include "ui/kit/eliding_label.h"
 #include "ui/kit/form_message.h"
 #include "ui/navigation/navigation_list_tile.h"
 #include "ui/navigation/primary_drawer.h"
 #include "ui/navigation/window_dock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -304,6 +306,32 @@ TEST(NavigationListTileTest, CaptionFallsBackToTheEntryIdAndSimpleTapsPassNoValu
     }
     NavigationListTile withoutAction({.uriPath = "pos"});
     QTest::mouseClick(&withoutAction, Qt::LeftButton); // nothing to run, nothing breaks
+}
+
+// A caption longer than a narrow row ends in dots, its whole text the tip; a row wide enough shows
+// it whole. It was cut off mid-word ("Dynamics 365 Finance and Ope").
+TEST(NavigationListTileTest, ALongCaptionEndsInDotsWhereItDoesNotFit)
+{
+    const QString caption = QStringLiteral("Dynamics 365 Finance and Operations");
+    NavigationListTile tile({.label = caption, .uriPath = "d365fo"});
+    auto *label = tile.findChild<ElidingLabel *>(QStringLiteral("tileCaption"));
+    ASSERT_TRUE(label);
+    struct Case {
+        int width;
+        bool elided;
+    };
+    for (const Case c : {Case{200, true}, Case{1200, false}}) {
+        tile.resize(c.width, tile.height());
+        tile.show();
+        QApplication::processEvents();
+        EXPECT_EQ(label->isElided(), c.elided) << c.width;
+        const QString shown = label->shownLines().value(0);
+        EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.elided) << c.width;
+        EXPECT_EQ(shown == caption, !c.elided) << c.width;
+        if (c.elided)
+            EXPECT_EQ(label->toolTip(), caption);
+        EXPECT_EQ(tile.caption(), caption);
+    }
 }
 
 } // namespace
