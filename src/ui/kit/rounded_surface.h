@@ -11,8 +11,6 @@ class RoundedSurface : public QFrame {
 public:
     RoundedSurface(QColor fill, qreal radius, QWidget *parent = nullptr);
 
-    [[nodiscard]] QColor fill() const { return m_fill; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
