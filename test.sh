@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test, then the tests of the database's threads
+# under ThreadSanitizer (scripts/thread-sanitize.sh, a build folder of their own).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -25,3 +26,5 @@ if [[ -n "$(ls -A "$TMPDIR")" ]]; then
   find "$TMPDIR" -maxdepth 2 >&2
   exit 1
 fi
+
+bash scripts/thread-sanitize.sh

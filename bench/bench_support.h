@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,38 @@ inline QString itemsReply(int rows, bool links)
     return QString::fromStdString(reply.dump());
 }
 
+// The median of a set of measurements and how sure it is: the width of its 95% confidence
+// interval, read off the sorted values (the ranks n/2 -+ 0.98 sqrt(n)); infinite below six values.
+struct Median {
+    double value = 0;
+    double spread = std::numeric_limits<double>::infinity();
+};
+
+inline Median medianOf(std::vector<double> values)
+{
+    Median m;
+    if (values.empty())
+        return m;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    m.value = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double reach = 0.98 * std::sqrt(double(n));
+    const double lowRank = std::floor(double(n) / 2 - reach);     // 1-based
+    const double highRank = std::ceil(1 + double(n) / 2 + reach); // 1-based
+    if (lowRank >= 1 && highRank <= double(n))
+        m.spread = values[size_t(highRank) - 1] - values[size_t(lowRank) - 1];
+    return m;
+}
+
+// When a measured ratio is decided: its median's confidence interval at most this wide, so that
+// two whole runs on one machine land within 0.1 of each other.
+inline constexpr double kSettledSpread = 0.08;
+
+// More rounds past the benchmark's own iterations, until the ratio is settled or this many
+// rounds, or this much time of them, have passed.
+inline constexpr int kMostRounds = 150;
+inline constexpr double kMostExtraSeconds = 60;
+
 // A subject and its yardstick, timed on the same work in one benchmark, one after the other in
 // every round (the order swaps each round), so that a machine busy with other work slows both
 // alike. The two "before" steps run untimed right before their side (either may be empty): they
@@ -88,9 +122,12 @@ struct Pair {
     std::function<void()> beforeYardstick;
 };
 
-// Runs the pair once per iteration. The benchmark's time (register it with UseManualTime) is the
-// subject's; its counters are "ratio", the median of the rounds' subject / yardstick, and
-// "yardstick_ms", the yardstick's median time.
+// Runs the pair once per iteration, then in further rounds until the median of the rounds'
+// subject / yardstick is settled (kSettledSpread; a few rounds on a busy machine cannot tell
+// 1.45 from 1.55). The benchmark's time (register it with UseManualTime) is the subject's over its
+// own iterations; its counters are "ratio", the median of every round's subject / yardstick,
+// "ratio_spread" (its confidence interval's width), "rounds", and "yardstick_ms", the yardstick's
+// median time.
 inline void timePair(benchmark::State &state, const Pair &pair)
 {
     using Clock = std::chrono::steady_clock;
@@ -104,7 +141,7 @@ inline void timePair(benchmark::State &state, const Pair &pair)
     std::vector<double> ratios;
     std::vector<double> yardsticks;
     bool subjectFirst = false;
-    for (auto _ : state) {
+    const auto round = [&] {
         double subject = 0;
         double yardstick = 0;
         if (subjectFirst) {
@@ -115,18 +152,21 @@ inline void timePair(benchmark::State &state, const Pair &pair)
             subject = timed(pair.beforeSubject, pair.subject);
         }
         subjectFirst = !subjectFirst;
-        state.SetIterationTime(subject);
         ratios.push_back(subject / std::max(yardstick, 1e-9));
         yardsticks.push_back(yardstick);
-    }
-    const auto median = [](std::vector<double> values) {
-        if (values.empty())
-            return 0.0;
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
+        return subject;
     };
-    state.counters["ratio"] = median(ratios);
-    state.counters["yardstick_ms"] = median(yardsticks) * 1e3;
+    for (auto _ : state)
+        state.SetIterationTime(round());
+    const auto extraStart = Clock::now();
+    while (medianOf(ratios).spread > kSettledSpread && int(ratios.size()) < kMostRounds
+           && std::chrono::duration<double>(Clock::now() - extraStart).count() < kMostExtraSeconds)
+        (void)round();
+    const Median ratio = medianOf(ratios);
+    state.counters["ratio"] = ratio.value;
+    state.counters["ratio_spread"] = std::min(ratio.spread, 1e9);
+    state.counters["rounds"] = double(ratios.size());
+    state.counters["yardstick_ms"] = medianOf(yardsticks).value * 1e3;
 }
 
 // What a user feels as the window freezing: `start` begins the work (it may return at once and

@@ -1,11 +1,13 @@
-// Start-up of the app against a bare Qt program showing one QMainWindow with one line of text:
-// the time from starting the process until its first screen is painted, and the process's own
-// peak memory until then.
+// Start-up of the app against a bare Qt program showing one QMainWindow, without text (the goal's
+// yardstick) and with one line of text: the time from starting the process until its first screen
+// is painted, and the process's own peak memory until then.
 // Both programs say "first-screen <peak KiB>" on their standard output when painted and then
-// quit. Each iteration starts both, one after the other, the order alternating, so that a busy
-// moment of a shared machine weighs on both alike. Three starts are measured: with nothing
+// quit. Each round starts the three, one after the other, the order rotating, so that a busy
+// moment of a shared machine weighs on all alike. Three starts are measured: with nothing
 // installed (the Applications screen), with the sample application installed (the login card)
 // and the first ever (no database yet). Run through bench/startup.sh or bench/ratios.sh.
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -157,37 +159,62 @@ bool runToEnd(const std::string &program, const std::vector<std::string> &extraE
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Twenty starts of each program per iteration, alternating. The ratios are the medians of each
-// adjacent pair's ratio (as bench::timePair reports a pair): a busy moment of a shared machine
-// weighs on both starts of a pair alike. `home` gives the home of each start (the same one, or a
-// new one for a first-ever start).
+// Starts of the app and of the two bare windows (without text, the stricter yardstick, and with
+// its line) in turns, the order rotating each round: at least twenty rounds, then more until the
+// app's time beside the window without text is settled (bench::kSettledSpread), at most sixty.
+// Each ratio is the median of the rounds' ratios (as bench::timePair reports a pair): a busy
+// moment of a shared machine weighs on the starts of a round alike. `home` gives the home of each
+// start (the same one, or a new one for a first-ever start).
 void startInTurns(benchmark::State &state, const std::function<const Sandbox &()> &home)
 {
-    std::vector<double> appMs, bareMs, appPeak, barePeak, timeRatios, peakRatios;
-    bool appFirst = false;
-    for (auto _ : state) {
-        for (int i = 0; i < 20; ++i) {
-            appFirst = !appFirst;
-            const auto startApp = [&] { return startOnce(PONTUM_APP_PATH, home().env()); };
-            const auto startBare = [&] { return startOnce(PONTUM_BARE_WINDOW_PATH, home().env()); };
-            const Run first = appFirst ? startApp() : startBare();
-            const Run second = appFirst ? startBare() : startApp();
-            const Run &app = appFirst ? first : second;
-            const Run &bare = appFirst ? second : first;
-            appMs.push_back(app.seconds * 1000);
-            bareMs.push_back(bare.seconds * 1000);
-            appPeak.push_back(app.peakKiB);
-            barePeak.push_back(bare.peakKiB);
-            timeRatios.push_back(app.seconds / bare.seconds);
-            peakRatios.push_back(app.peakKiB / bare.peakKiB);
+    constexpr int kLeastRounds = 20;
+    constexpr int kMostRounds = 60;
+    std::vector<double> appMs, bareMs, blankMs, appPeak, barePeak, blankPeak;
+    std::vector<double> timeRatios, timeRatiosWithText, peakRatios, peakRatiosWithText;
+    int order = 0;
+    const auto round = [&] {
+        std::vector<std::string> blankEnv = home().env();
+        blankEnv.push_back("PONTUM_BARE_WINDOW_BLANK=1");
+        const std::function<Run()> starts[] = {
+            [&] { return startOnce(PONTUM_APP_PATH, home().env()); },
+            [&] { return startOnce(PONTUM_BARE_WINDOW_PATH, home().env()); },
+            [&] { return startOnce(PONTUM_BARE_WINDOW_PATH, blankEnv); },
+        };
+        Run runs[3];
+        for (int i = 0; i < 3; ++i) {
+            const int which = (order + i) % 3;
+            runs[which] = starts[which]();
         }
+        order = (order + 1) % 3;
+        const Run &app = runs[0], &bare = runs[1], &blank = runs[2];
+        appMs.push_back(app.seconds * 1000);
+        bareMs.push_back(bare.seconds * 1000);
+        blankMs.push_back(blank.seconds * 1000);
+        appPeak.push_back(app.peakKiB);
+        barePeak.push_back(bare.peakKiB);
+        blankPeak.push_back(blank.peakKiB);
+        timeRatios.push_back(app.seconds / blank.seconds);
+        timeRatiosWithText.push_back(app.seconds / bare.seconds);
+        peakRatios.push_back(app.peakKiB / blank.peakKiB);
+        peakRatiosWithText.push_back(app.peakKiB / bare.peakKiB);
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < kLeastRounds; ++i)
+            round();
     }
+    while (bench::medianOf(timeRatios).spread > bench::kSettledSpread && int(timeRatios.size()) < kMostRounds)
+        round();
     state.counters["app_ms"] = median(appMs);
     state.counters["bare_ms"] = median(bareMs);
+    state.counters["blank_ms"] = median(blankMs);
     state.counters["app_peak_KiB"] = median(appPeak);
     state.counters["bare_peak_KiB"] = median(barePeak);
+    state.counters["blank_peak_KiB"] = median(blankPeak);
     state.counters["time_ratio"] = median(timeRatios);
+    state.counters["time_ratio_with_text"] = median(timeRatiosWithText);
     state.counters["peak_ratio"] = median(peakRatios);
+    state.counters["peak_ratio_with_text"] = median(peakRatiosWithText);
+    state.counters["rounds"] = double(timeRatios.size());
 }
 
 // A start with nothing installed yet, on a database made before: the Applications screen.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Start-up of Pontum against a bare Qt program showing one QMainWindow with one line of text:
-# twenty starts of each, alternating, time from process start to the first screen painted and each
-# program's own peak memory until then; prints the medians of the adjacent pairs' ratios (also
-# among the goals of bench/ratios.sh).
+# Start-up of Pontum against a bare Qt program showing one QMainWindow, without text (the goal's
+# yardstick) and with one line of text: rounds of a start of each, in turns, time from process
+# start to the first screen painted and each program's own peak memory until then; prints the
+# medians of the rounds' ratios (also among the goals of bench/ratios.sh).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -15,7 +15,9 @@ trap 'rm -f "$json"' EXIT
 python3 - "$json" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"][0]
-print(f"bare window       start to first screen {b['bare_ms']:7.1f} ms   peak memory {b['bare_peak_KiB'] / 1024:6.1f} MiB")
-print(f"Pontum            start to first screen {b['app_ms']:7.1f} ms   peak memory {b['app_peak_KiB'] / 1024:6.1f} MiB")
-print(f"ratio time {b['time_ratio']:.2f}x   ratio peak memory {b['peak_ratio']:.2f}x")
+print(f"bare window, no text   start to first screen {b['blank_ms']:7.1f} ms   peak memory {b['blank_peak_KiB'] / 1024:6.1f} MiB")
+print(f"bare window, one line  start to first screen {b['bare_ms']:7.1f} ms   peak memory {b['bare_peak_KiB'] / 1024:6.1f} MiB")
+print(f"Pontum                 start to first screen {b['app_ms']:7.1f} ms   peak memory {b['app_peak_KiB'] / 1024:6.1f} MiB")
+print(f"beside the window without text: time {b['time_ratio']:.2f}x   peak memory {b['peak_ratio']:.2f}x")
+print(f"beside the window with a line:  time {b['time_ratio_with_text']:.2f}x   peak memory {b['peak_ratio_with_text']:.2f}x")
 PY

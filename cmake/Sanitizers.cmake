@@ -1,12 +1,19 @@
 # Instrumented builds, each in a build folder of its own (scripts/sanitize.sh, scripts/fuzz.sh):
 #
 #   PONTUM_SANITIZE=ON  everything built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   PONTUM_TSAN=ON      everything built with ThreadSanitizer (scripts/thread-sanitize.sh, run by
+#                       test.sh on the tests of the database's threads)
 #   PONTUM_FUZZ=ON      the same, plus libFuzzer coverage, and the fuzz targets linked to
 #                       libFuzzer instead of the replay main (needs clang)
 #
 # Undefined behaviour stops the run at its first report: a report that only prints is missed.
 option(PONTUM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PONTUM_FUZZ "Build the fuzz targets for libFuzzer (clang only)" OFF)
+option(PONTUM_TSAN "Build with ThreadSanitizer" OFF)
+
+if(PONTUM_TSAN AND (PONTUM_SANITIZE OR PONTUM_FUZZ))
+  message(FATAL_ERROR "PONTUM_TSAN cannot be combined with AddressSanitizer: use a build folder of its own")
+endif()
 
 if(PONTUM_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "PONTUM_FUZZ needs clang (libFuzzer): configure with CC=clang CXX=clang++")
@@ -15,6 +22,10 @@ endif()
 if(PONTUM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(PONTUM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 if(PONTUM_FUZZ)
   # clang 14 cannot emit some of our coroutines with all of -fsanitize=undefined and libFuzzer's

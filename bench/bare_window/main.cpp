@@ -1,7 +1,8 @@
 // The yardstick of the start-up measurement: a bare Qt program that shows one QMainWindow with
 // one line of text and, once it is painted, says so on its standard output with its peak memory,
 // and quits. The line is the least of the work every first screen of the app does: a window that
-// draws no text never starts the font system, which any program's first text pays for.
+// draws no text never starts the font system, which any program's first text pays for. With
+// PONTUM_BARE_WINDOW_BLANK set it shows the window without the line: the stricter yardstick.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -52,7 +53,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(1280, 800);
-    window.setCentralWidget(new QLabel(QStringLiteral("Applications")));
+    if (!qEnvironmentVariableIsSet("PONTUM_BARE_WINDOW_BLANK"))
+        window.setCentralWidget(new QLabel(QStringLiteral("Applications")));
     FirstPaint probe;
     window.installEventFilter(&probe);
     window.show();

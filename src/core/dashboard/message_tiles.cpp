@@ -77,7 +77,7 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
     co_return rows;
 }
 
-QCoro::Task<Value> addressRecords(MessageBox box, std::shared_ptr<AppInstance> instance, QString address)
+QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString address)
 {
     CacheState &cache = CacheState::instance();
     if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
@@ -85,12 +85,11 @@ QCoro::Task<Value> addressRecords(MessageBox box, std::shared_ptr<AppInstance> i
     auto fetch = fetchTileRows(instance, address, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
-    CacheState::instance().cachedMessageData[box.id] = rows;
     co_return rows;
 }
 
 // The rows of one of the app's own tables, read from the database: there is no server to ask.
-QCoro::Task<Value> localRecords(MessageBox box, QString table)
+QCoro::Task<Value> localRecords(QString table)
 {
     auto reading = LocalDataRepository::newSearchRecordsAwaited(Value::object(), table, std::nullopt, std::nullopt,
                                                                 Value::object(), std::nullopt);
@@ -98,7 +97,6 @@ QCoro::Task<Value> localRecords(MessageBox box, QString table)
     Value list = Value::array();
     for (Value &row : rows)
         list.push_back(std::move(row));
-    CacheState::instance().cachedMessageData[box.id] = list;
     co_return list;
 }
 
@@ -199,11 +197,11 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
                 const EntityDefinition *definition = menuPath->entityDefinition.get();
                 // A table of this device has no address: asking a server for it found nothing.
                 if (definition && definition->entityType == EntityType::local) {
-                    auto read = localRecords(box, definition->getTableName());
+                    auto read = localRecords(definition->getTableName());
                     records = co_await std::move(read);
                 } else if (const std::optional<QString> address =
                                net::getFullEntityUrl(instance.get(), definition, {.entityPath = box.pathUrl})) {
-                    auto fetch = addressRecords(box, instance, *address);
+                    auto fetch = addressRecords(instance, *address);
                     records = co_await std::move(fetch);
                 }
             }

@@ -57,12 +57,23 @@ bool isCancelled(const BackgroundReads::Read &read)
 }
 
 // One read, shared by the caller that awaits it and the worker that answers it. The worker fills
-// `answer` and then finishes the promise; the caller reads the answer only after that.
+// `answer`, publishes it through `answered` and then finishes the promise; the caller reads the
+// answer only after that, through `answered`. (The promise alone orders the two as well, but
+// inside Qt, where a thread checker cannot see it.)
 struct ReadJob {
     BackgroundReads::Read read;
     quint64 closings = 0; // closeConnections() calls made before the read was asked for
     BackgroundReads::Answer answer;
+    std::atomic<bool> answered{false};
     QPromise<void> finished;
+
+    void publish() { answered.store(true, std::memory_order_release); }
+    // The answer; the promise has finished, so it was published.
+    BackgroundReads::Answer take()
+    {
+        (void)answered.load(std::memory_order_acquire);
+        return std::move(answer);
+    }
 };
 
 class ReadWorker
@@ -148,6 +159,7 @@ private:
             }
             if (!job->answer.stopped)
                 answer(*job);
+            job->publish();
             job->finished.finish();
             --m_pending;
         }
@@ -301,7 +313,7 @@ QCoro::Task<Answer> run(Read read)
     job->read = std::move(read);
     QFuture<void> finished = ReadWorker::instance().queue(job);
     co_await finished;
-    Answer answer = std::move(job->answer);
+    Answer answer = job->take();
     co_return answer;
 }
 

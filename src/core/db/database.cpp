@@ -7,17 +7,16 @@
 #include <QFile>
 
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
-// The refusal text of each handle whose writes are refused (Database::refuseWrites).
-std::unordered_map<sqlite3 *, QString> &refusals()
-{
-    static std::unordered_map<sqlite3 *, QString> texts;
-    return texts;
-}
+// Why the refusal authorizer last denied a statement on this thread: it denies while the statement
+// is prepared (or prepared again by its step), and the failure is read on the same thread right
+// after. Each thread keeps its own, so no text is shared between threads: the text itself lives
+// with its connection (Database::m_refusal).
+thread_local QString t_deniedBecause;
 
 QString errorText(sqlite3 *db, int code)
 {
@@ -30,10 +29,8 @@ QString errorText(sqlite3 *db, int code)
 // handle's writes are refused says only why, as the user reads it.
 DbError statementError(sqlite3 *db, int code, const QString &sql)
 {
-    if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_AUTH) {
-        if (const auto refused = refusals().find(db); refused != refusals().end())
-            return DbError(refused->second, code);
-    }
+    if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_AUTH && !t_deniedBecause.isEmpty())
+        return DbError(std::exchange(t_deniedBecause, QString()), code);
     return DbError(QStringLiteral("%1 in: %2").arg(errorText(db, code), sql), code);
 }
 
@@ -52,22 +49,31 @@ thread_local bool t_preparingDespiteRefusal = false;
 
 // Lets reads through and refuses everything else: changes of rows or schema, transaction and
 // savepoint statements (a write from elsewhere must not open, join or end the held transaction),
-// attaching, and pragmas that set something.
-int refuseWritesAuthorizer(void *, int action, const char *first, const char *second, const char *, const char *)
+// attaching, and pragmas that set something. `refusal` is the connection's refusal text: SQLite
+// calls this only under the connection's own lock (or on its one thread), the lock under which
+// refuseWrites() installs a new text, so the text read here is never being replaced.
+int refuseWritesAuthorizer(void *refusal, int action, const char *first, const char *second, const char *, const char *)
 {
     if (t_preparingDespiteRefusal)
         return SQLITE_OK;
+    bool allowed = false;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
-        return SQLITE_OK;
+        allowed = true;
+        break;
     case SQLITE_PRAGMA:
-        return second == nullptr || isReadingPragma(first) ? SQLITE_OK : SQLITE_DENY;
+        allowed = second == nullptr || isReadingPragma(first);
+        break;
     default:
-        return SQLITE_DENY;
+        break;
     }
+    if (allowed)
+        return SQLITE_OK;
+    t_deniedBecause = *static_cast<const QString *>(refusal);
+    return SQLITE_DENY;
 }
 
 bool isBlank(std::string_view text)
@@ -83,7 +89,6 @@ bool isBlank(std::string_view text)
 
 void Database::Closer::operator()(sqlite3 *db) const
 {
-    refusals().erase(db);
     sqlite3_close_v2(db);
 }
 
@@ -127,6 +132,7 @@ sqlite3 *Database::handle() const
 void Database::close()
 {
     m_handle.reset();
+    m_refusal.reset();
 }
 
 void Database::exec(std::string_view script)
@@ -176,14 +182,17 @@ void Database::refuseWrites(const QString &refusal)
     sqlite3 *db = handle();
     if (refusal.isEmpty()) {
         // Statements prepared while writes were refused hold no write; nothing needs preparing again.
-        refusals().erase(db);
         sqlite3_set_authorizer(db, nullptr, nullptr);
+        m_refusal.reset();
         return;
     }
-    refusals()[db] = refusal;
+    // The new text is handed to SQLite under the connection's lock; once that returns no
+    // statement can still be reading the old one, which goes only then.
+    auto text = std::make_unique<const QString>(refusal);
     // Setting an authorizer expires every prepared statement of the handle: a cached insert
     // prepared before is prepared (and refused) again on its next run.
-    sqlite3_set_authorizer(db, &refuseWritesAuthorizer, nullptr);
+    sqlite3_set_authorizer(db, &refuseWritesAuthorizer, const_cast<QString *>(text.get()));
+    m_refusal = std::move(text);
 }
 
 sqlite3_stmt *Database::prepareDespiteRefusal(std::string_view sql)

@@ -18,7 +18,19 @@ struct sqlite3_value;
 // Values bound to the placeholders of one statement, in order (?1, ?2, ...).
 using SqlParams = std::vector<Value>;
 
-// Owns one open SQLite handle. Every failure throws DbError.
+// Owns one open SQLite handle and what belongs to it. Every failure throws DbError.
+//
+// The process's connections and their thread rules (each is also described where it is kept):
+// - the window's connection (DbConnection): the window's thread, and a long write's commit on a
+//   pool thread; opened ThreadUse::shared.
+// - the background reading connection (BackgroundReads): used by its worker thread only, closed by
+//   the window's thread between two reads under the worker's lock; ThreadUse::oneAtATime.
+// - the background index writer (BackgroundReads): opened, used and closed within one read on the
+//   worker thread.
+// - files opened for one task (a copy, the initial database, a snapshot): opened, used and closed
+//   by the one thread that runs the task.
+// A Database holds no state shared with another Database: the refusal text of refuseWrites()
+// lives with its own connection.
 class Database
 {
 public:
@@ -70,6 +82,11 @@ private:
     struct Closer {
         void operator()(sqlite3 *db) const;
     };
+    // Why writes are refused now (refuseWrites), absent while they are not. It belongs to this
+    // connection alone: set and replaced by the thread that owns the connection, read by SQLite's
+    // authorizer under the connection's lock on whichever thread prepares a statement. Declared
+    // before the handle, so it outlives it.
+    std::unique_ptr<const QString> m_refusal;
     std::unique_ptr<sqlite3, Closer> m_handle;
 };
 

@@ -169,6 +169,10 @@ private:
     std::optional<QString> m_recoveryNotice;
     QString m_loggedOpenFailure;
     bool m_callerReportsOpenFailure = false;
+    // The window's connection. Owned by the window's thread, which opens, uses and closes it; the
+    // one other thread that touches it is a long write's commit on a pool thread
+    // (LongWrite::commitOffThread), which is why it is opened serialized (ThreadUse::shared) and
+    // why closing it waits for that commit.
     Database m_db;
     SchemaInspector m_schema;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;

@@ -76,18 +76,12 @@ void runFormulaField(std::shared_ptr<MenuFormField> field, std::shared_ptr<FormH
     formula.fieldFormula = field->fieldFormula;
     formula.getValueFromFieldFormula(FormAction::onChange, std::move(record), std::move(topLevel));
 }
-Runner &current()
-{
-    static Runner runner = runFormulaField;
-    return runner;
-}
+ServiceSlot<Runner> g_formulaRunner("runner of the fields' formulas", &runFormulaField);
 } // namespace
 
 Runner set(Runner runner)
 {
-    Runner previous = current();
-    current() = runner ? std::move(runner) : Runner(runFormulaField);
-    return previous;
+    return g_formulaRunner.set(runner ? std::move(runner) : Runner(&runFormulaField));
 }
 
 void runOnChange(const std::shared_ptr<MenuFormField> &field, const std::shared_ptr<FormHeader> &record,
@@ -95,7 +89,7 @@ void runOnChange(const std::shared_ptr<MenuFormField> &field, const std::shared_
 {
     if (!field || !field->fieldFormula || !StringExtension::isNotNull(*field->fieldFormula))
         return;
-    current()(field, record, topLevel);
+    g_formulaRunner.require()(field, record, topLevel);
 }
 } // namespace FieldFormulas
 

@@ -62,7 +62,6 @@ void updateOnChangedData(const QString &name, const Value &value, const QString 
 
     const std::string key = toStd(name);
     target[key] = value;
-    CacheState::instance().changedFormData[key] = value;
     if (isLocalDocument(formHeader))
         changed[key] = value;
     Value &pathMap = changed[path];

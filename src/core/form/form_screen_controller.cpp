@@ -55,10 +55,8 @@ FormScreenController::FormScreenController(std::shared_ptr<FormHeaderBloc> bloc,
     // Every save queued so far has been answered once the controller runs out of events.
     if (m_bloc)
         connect(m_bloc.get(), &FormHeaderBloc::drained, this, [this] { m_saveLogMarks.clear(); });
-    // A new screen starts with no open tabs and no changed values of an earlier form.
-    CacheState &cache = CacheState::instance();
-    cache.allActiveOpenForms.clear();
-    cache.changedFormData = Value::object();
+    // A new screen starts with no open tabs of an earlier form.
+    CacheState::instance().allActiveOpenForms.clear();
     liveControllers().push_back(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/document/form_header.h"
 #include "core/form/child_form_entries.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/menu_path.h"
 #include "core/rules/js_device_config.h"
@@ -11,11 +12,13 @@
 namespace FormScriptHooks {
 namespace {
 
-Runner &installedRunner()
+QCoro::Task<Value> runInTheEngine(QString dataText, QString script, QString hookName)
 {
-    static Runner runner;
-    return runner;
+    auto running = JsClient().runAsync(dataText, script, hookName);
+    co_return co_await std::move(running);
 }
+
+ServiceSlot<Runner> g_runner("runner of the menu paths' script hooks", &runInTheEngine);
 
 void takeBackLines(const Value &answer, FormHeader &document)
 {
@@ -39,7 +42,7 @@ void takeBackLines(const Value &answer, FormHeader &document)
 
 Runner setRunner(Runner runner)
 {
-    return std::exchange(installedRunner(), std::move(runner));
+    return g_runner.set(runner ? std::move(runner) : Runner(&runInTheEngine));
 }
 
 std::optional<QString> hookText(const MenuPath &menuPath, JsCallPoint callPoint)
@@ -84,13 +87,8 @@ QCoro::Task<void> runJavaScriptsAsync(JsCallPoint callPoint, std::shared_ptr<For
     if (!script)
         co_return;
     const QString dataText = value::dump(document->toMapForJs());
-    Value answer(nullptr);
-    if (const Runner &runner = installedRunner()) {
-        answer = runner(dataText, *script, toValue(callPoint));
-    } else {
-        auto running = JsClient().runAsync(dataText, *script, toValue(callPoint));
-        answer = co_await std::move(running);
-    }
+    auto running = g_runner.require()(dataText, *script, toValue(callPoint));
+    const Value answer = co_await std::move(running);
     if (callPoint == JsCallPoint::beforeGet && answer.is_object())
         takeBackLines(answer, *document);
 }

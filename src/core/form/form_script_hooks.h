@@ -16,12 +16,12 @@ class MenuPath;
 // The JavaScript hooks a menu path may carry for each stage of a document's life.
 namespace FormScriptHooks {
 
-// Runs a hook: the document's data as JSON text, the hook's script and a name for the log;
-// answers the script's value.
-using Runner = std::function<Value(const QString &dataText, const QString &script, const QString &hookName)>;
+// Runs a hook while the event loop goes on: the document's data as JSON text, the hook's script
+// and a name for the log; answers the script's value.
+using Runner = std::function<QCoro::Task<Value>(QString dataText, QString script, QString hookName)>;
 
 // Installs the runner (tests record the runs); an empty one restores the application's JavaScript
-// engine. Answers the previous one.
+// engine, which runs the hook on a thread of its own. Answers the previous one.
 Runner setRunner(Runner runner);
 
 // The menu path's script for the call point, when it passes StringExtension::isNotNull.

@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,13 +25,17 @@ namespace task {
 
 namespace detail {
 
-// Shared by the caller and the pool thread: the thread fills `answer` or `error`, then finishes
-// the promise; the caller reads them only after that.
+// Shared by the caller and the pool thread. The caller fills `work` and hands it over; the thread
+// takes it, fills `answer` or `error`, hands them back and then finishes the promise; the caller
+// reads them only after that. The pool's queue and the promise order these steps too, but inside
+// Qt, where a thread checker cannot see it: the two flags say it in the open.
 template <typename T>
 struct OffThreadRun {
     std::function<T()> work;
     std::optional<T> answer;
     std::exception_ptr error;
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> answered{false};
     QPromise<void> finished;
 };
 
@@ -44,16 +49,20 @@ QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
     run->work = std::move(work);
     QFuture<void> finished = run->finished.future();
     run->finished.start();
+    run->handedOver.store(true, std::memory_order_release);
     QThreadPool::globalInstance()->start([run] {
+        (void)run->handedOver.load(std::memory_order_acquire);
         try {
             run->answer.emplace(run->work());
         } catch (...) {
             run->error = std::current_exception();
         }
         run->work = nullptr; // what the work holds goes on the thread that used it
+        run->answered.store(true, std::memory_order_release);
         run->finished.finish();
     });
     co_await finished;
+    (void)run->answered.load(std::memory_order_acquire);
     if (run->error)
         std::rethrow_exception(run->error);
     T answer = std::move(*run->answer);

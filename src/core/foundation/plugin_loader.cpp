@@ -16,6 +16,9 @@
 namespace Plugins {
 namespace {
 
+// As the system itself gives up on a path (ELOOP).
+constexpr int kMostLinks = 40;
+
 std::mutex &folderMutex()
 {
     static std::mutex mutex;
@@ -37,9 +40,10 @@ QString fileNameOf(const QString &name)
 #endif
 }
 
-// Why a plugin file or a folder above it cannot be trusted; empty when it can. A folder others
-// may write into is trusted only with its sticky bit (as /tmp): others can add entries there but
-// cannot rename or replace ours.
+// Why a plugin file, a link on the way to it or a folder above either cannot be trusted; empty
+// when it can. A folder others may write into is trusted only with its sticky bit (as /tmp):
+// others can add entries there but cannot rename or replace ours. A link's own mode says nothing
+// (it is always open to all); its owner and its folder decide who may point it elsewhere.
 QString untrusted(const QString &path)
 {
 #ifdef Q_OS_UNIX
@@ -47,7 +51,7 @@ QString untrusted(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return QStringLiteral("%1 cannot be examined").arg(QDir::toNativeSeparators(path));
     const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX);
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+    if (!S_ISLNK(status.st_mode) && (status.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
         return QStringLiteral("%1 can be written by other users").arg(QDir::toNativeSeparators(path));
     if (status.st_uid != ::getuid() && status.st_uid != 0)
         return QStringLiteral("%1 belongs to another user").arg(QDir::toNativeSeparators(path));
@@ -104,11 +108,22 @@ QObject &load(const QString &name, const QString &what)
     const QString from = folder();
     if (from.isEmpty())
         fail(what, QStringLiteral("no plugin folder is set"));
-    // The real file and folder are judged, not a link that leads to them.
-    const QFileInfo file(QFileInfo(QDir(from).filePath(fileNameOf(name))).canonicalFilePath());
+    const QString named = QDir(from).filePath(fileNameOf(name));
+    const QFileInfo file(QFileInfo(named).canonicalFilePath());
     if (file.filePath().isEmpty() || !file.isFile())
-        fail(what, QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(QDir(from).filePath(fileNameOf(name)))));
-    // The path judged is the one loaded: every link on the way is already resolved.
+        fail(what, QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(named)));
+    // Each link that leads to the file, and the folders that hold it: whoever may change one could
+    // point it at a library of theirs.
+    QString step = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+    for (int links = 0; QFileInfo(step).isSymLink(); ++links) {
+        if (links == kMostLinks)
+            fail(what, QStringLiteral("%1 leads through too many links").arg(QDir::toNativeSeparators(named)));
+        if (const QString why = whyUntrusted(step); !why.isEmpty())
+            fail(what, why);
+        step = QDir::cleanPath(QFileInfo(step).symLinkTarget());
+    }
+    // Then the real file and its folders; the path judged is the one loaded, with every link on
+    // the way resolved.
     if (const QString why = whyUntrusted(file.filePath()); !why.isEmpty())
         fail(what, why);
     // The loader is never unloaded: the plugin's root object lives until the process ends.

@@ -17,9 +17,9 @@ void setFolder(const QString &folder);
 [[nodiscard]] QString folder();
 
 // The root object of the plugin `name` (its file name without the platform's suffix), loaded now
-// or before; it stays loaded for the life of the process. A plugin file or folder that anyone but
-// its owner (this user or the system) can write is refused: whoever can change it could run code
-// in the app. Throws std::runtime_error "<what> could not be loaded: <why>".
+// or before; it stays loaded for the life of the process. A plugin file, a link that leads to it,
+// or a folder that holds either, that anyone but its owner (this user or the system) can change is
+// refused: whoever can change it could run code in the app. Throws std::runtime_error "<what> could not be loaded: <why>".
 [[nodiscard]] QObject &load(const QString &name, const QString &what);
 
 } // namespace Plugins

@@ -17,7 +17,6 @@ struct LoginAnswer {
     bool disableClientSecurity = false;
     std::vector<std::pair<QString, Value>> organisationLists; // select-list key -> value map
     std::optional<Value> roleAccess;
-    std::optional<Value> roleDetails;
     std::optional<Value> userDetails;
 };
 
@@ -67,9 +66,8 @@ LoginAnswer readAnswer(const Value &answer)
     if (const Value *roleAccess = memberOf(answer, "roleAccess"))
         read.roleAccess = objectOf(*roleAccess);
     if (const Value *roleDetails = memberOf(answer, "roleDetails")) {
-        read.roleDetails = objectOf(*roleDetails);
-        if (read.roleDetails) {
-            for (auto it = read.roleDetails->begin(); it != read.roleDetails->end(); ++it) {
+        if (const std::optional<Value> roles = objectOf(*roleDetails)) {
+            for (auto it = roles->begin(); it != roles->end(); ++it) {
                 if (isAdmin(fromStd(it.key())))
                     read.disableClientSecurity = true;
             }
@@ -108,8 +106,6 @@ bool updatesAfterLogin(const Value &answer, const std::shared_ptr<AppInstance> &
         caches.lovMapValues.insert(key, std::move(list));
     if (read.roleAccess)
         session.roleAccessForOracleCloudSimilar = std::move(*read.roleAccess);
-    if (read.roleDetails)
-        session.roleDetailsForOracleCloudSimilar = std::move(*read.roleDetails);
     if (read.userDetails)
         session.userDetailsFormServer[instance->instanceCode] = std::move(*read.userDetails);
     return true;

@@ -85,15 +85,6 @@ std::optional<QString> LoginFormModel::validatePassword(const QString &text)
     return text.isEmpty() ? std::optional<QString>(kEnterPassword) : std::nullopt;
 }
 
-void LoginFormModel::save()
-{
-    if (userNamePasswordNotRequired())
-        return; // hidden fields have no save handlers
-    SessionState &session = SessionState::instance();
-    session.cloudAppUserName = m_userName.text();
-    session.cloudAppPassWord = m_password.text();
-}
-
 void LoginFormModel::togglePasswordHidden()
 {
     if (!canRevealPassword())

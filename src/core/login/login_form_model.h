@@ -59,8 +59,6 @@ public:
     // The checks of the two fields: a message, or nothing when the text passes.
     [[nodiscard]] static std::optional<QString> validateUserName(const QString &text);
     [[nodiscard]] static std::optional<QString> validatePassword(const QString &text);
-    // The save handlers of the visible fields: the texts become the last entered credentials.
-    void save();
 
     [[nodiscard]] bool passwordHidden() const { return m_passwordHidden; }
     // Whether the reveal toggle may show the field: not while it holds a stored password.

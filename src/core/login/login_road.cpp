@@ -46,8 +46,6 @@ struct LoginRoad::BeforeAttempt {
     std::optional<EntityType> kind;
     QList<std::shared_ptr<AppInstance>> activeSessions;
     std::optional<ActiveSession> kindSession;
-    std::optional<QString> cloudAppUserName;
-    std::optional<QString> cloudAppPassWord;
 };
 
 LoginRoad::LoginRoad(std::shared_ptr<LoginFormFields> form, std::shared_ptr<LoginEffects> effects,
@@ -153,8 +151,6 @@ QCoro::Task<LoginAction> LoginRoad::completeLoginAction()
     before->activeSessions = session.activeSessions;
     if (const auto found = session.activeSessionsMap.find(kind); found != session.activeSessionsMap.end())
         before->kindSession = found->second;
-    before->cloudAppUserName = session.cloudAppUserName;
-    before->cloudAppPassWord = session.cloudAppPassWord;
     m_before = before;
 
     if (isSingleSessionKind(kind)) {
@@ -174,8 +170,6 @@ QCoro::Task<LoginAction> LoginRoad::completeOtherInstanceLogin(std::shared_ptr<A
 {
     CacheState::clearAllCaches();
     SessionState &session = SessionState::instance();
-    session.cloudAppUserName = userNameText();
-    session.cloudAppPassWord = passwordText();
     if (instance && instance->authorizationType == AuthorizationType::JWT)
         co_return co_await completeJWTLogin(instance);
     co_return LoginAction::navigateToDashboard;
@@ -185,8 +179,6 @@ QCoro::Task<LoginAction> LoginRoad::completeJWTLogin(std::shared_ptr<AppInstance
 {
     if (m_form && !m_form->validate())
         co_return LoginAction::invalidLogin;
-    if (m_form)
-        m_form->save();
     m_connectionFailed = false;
     // Only the sample instance comes without one: it has no server to ask.
     bool success = true;
@@ -272,8 +264,6 @@ void LoginRoad::restoreBeforeAttempt()
         session.activeSessionsMap[*before->kind] = *before->kindSession;
     else
         session.activeSessionsMap.erase(*before->kind);
-    session.cloudAppUserName = before->cloudAppUserName;
-    session.cloudAppPassWord = before->cloudAppPassWord;
     ConnectorSessions::loggedIn(*before->kind);
     // The attempt's token goes too, should it have been stored before the attempt failed.
     if (before->instance) {

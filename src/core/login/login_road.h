@@ -15,15 +15,13 @@ class TextController;
 
 Q_DECLARE_LOGGING_CATEGORY(lcLogin)
 
-// What the login road asks of the login form: the checks and save handlers of its visible fields.
+// What the login road asks of the login form: the checks of its visible fields.
 class LoginFormFields {
 public:
     virtual ~LoginFormFields() = default;
     // Runs the check of every visible field, which shows its message under the field; answers
     // whether all passed.
     virtual bool validate() = 0;
-    // Runs the save handler of every visible field.
-    virtual void save() = 0;
 };
 
 // What the login road shows and where it leads. The screen implements it; tests record it.

@@ -26,11 +26,8 @@ void CacheState::clearAllCaches()
 {
     CacheState &s = instance();
     s.formHeaderMap.clear();
-    s.entityDefinitionMap.clear();
     s.searchResultMap.clear();
-    s.changedFormData = Value::object();
     s.allActiveOpenForms.clear();
-    s.formData = Value::object();
     s.genericDataCacheWithUrl.clear();
 }
 

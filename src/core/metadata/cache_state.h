@@ -27,14 +27,10 @@ class SearchResult;
 struct CacheState {
     OrderedMap<QString, std::shared_ptr<FormHeader>> formHeaderMap;
     OrderedMap<QString, std::shared_ptr<FormHeader>> allActiveOpenForms;
-    Value changedFormData = Value::object();
-    Value formData = Value::object();
-    QMap<QString, std::shared_ptr<EntityDefinition>> entityDefinitionMap;
     std::map<std::optional<qint64>, std::shared_ptr<EntityDefinition>> cachedEntityDefinition;
     std::map<std::optional<QString>, std::shared_ptr<MenuPath>> cachedMenuPaths;
     QMap<QString, std::shared_ptr<SearchResult>> searchResultMap;
     QMap<QString, Value> genericDataCacheWithUrl;
-    std::map<std::optional<qint64>, Value> cachedMessageData;
     // Module key -> navigation group code -> menu paths, groups in the order they were first met.
     QMap<QString, OrderedMap<QString, QList<std::shared_ptr<MenuPath>>>> groupedMenusForModules;
     QList<std::shared_ptr<NavigationGroup>> allNavGroups;
@@ -45,7 +41,6 @@ struct CacheState {
     QStringList lovValueElements;
     QStringList inventoryTransactionTypes;
     std::optional<QStringList> ebsInventoryTransactionTypes;
-    Value savedSearchResultList = Value::array();
 
     // The caches of the run, made on first use.
     [[nodiscard]] static CacheState &instance();

@@ -39,11 +39,7 @@ struct SessionState {
     HeaderMap oracleCloudLoginMapData;
     OrderedMap<QString, std::optional<QString>> sapCloudLoginMapData;
     std::optional<QString> currentCSRFToken;
-    std::optional<QString> cloudAppUserName;
-    std::optional<QString> cloudAppPassWord;
-    std::optional<QString> userName;
     std::map<std::optional<QString>, Value> userDetailsFormServer;
-    Value roleDetailsForOracleCloudSimilar = Value::object();
     Value roleAccessForOracleCloudSimilar = Value::object();
     std::optional<bool> zandoroDisableClientSecurity;
     std::shared_ptr<AppInstance> defaultLocalInstanceValue; // read through defaultLocalInstance()

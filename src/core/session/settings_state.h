@@ -29,7 +29,6 @@ struct SettingsState {
     SearchResultDisplayType searchResultDisplayType = SearchResultDisplayType::LIST;
     int noOfElementsOnTitle = 3;
     int posTerminalId = 0; // 0: no terminal chosen
-    std::optional<QString> javaScriptUrl;
     std::optional<QString> defaultMainDashboard;
     std::optional<QString> defaultEmployeeName;
     std::optional<QString> defaultEmployeeId;

@@ -162,7 +162,6 @@ bool getSetPreferences(const QSettings &prefs)
             s.posTerminalId = static_cast<int>(*n);
     });
     readKey(prefs, "ShowExpansionTileForMenus", [&](const QVariant &v) { s.showExpansionTileForMenus = boolOf(v); });
-    readText(prefs, "JavaScriptUrl", s.javaScriptUrl);
     readKey(prefs, "UseMultiColorTheme", [&](const QVariant &v) { s.useMultiColorTheme = boolOf(v); });
     readKey(prefs, "ShowBackGroundImage", [&](const QVariant &v) { s.showBackGroundImage = boolOf(v); });
     readKey(prefs, "ShowOnlyDefinedTabsOracle", [&](const QVariant &v) { s.showOnlyDefinedTabsForOracle = boolOf(v); });

@@ -1,5 +1,6 @@
 #include "core/shell/session_log.h"
 
+#include "core/foundation/service_slot.h"
 #include "core/foundation/value.h"
 #include "core/shell/change_notifiers.h"
 #include "core/shell/screen_state.h"
@@ -10,19 +11,13 @@ namespace {
 
 constexpr QChar kSequenceSeparator(0x1F);
 
-std::function<qint64()> &sessionLogClock()
+qint64 systemMicroseconds()
 {
-    static std::function<qint64()> clock;
-    return clock;
-}
-
-qint64 sessionLogNow()
-{
-    if (sessionLogClock())
-        return sessionLogClock()();
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+ServiceSlot<std::function<qint64()>> g_clock("clock of the session log", &systemMicroseconds);
 
 } // namespace
 
@@ -30,7 +25,7 @@ namespace GlobalStates {
 
 void setSessionLogClock(std::function<qint64()> clock)
 {
-    sessionLogClock() = std::move(clock);
+    g_clock.set(clock ? std::move(clock) : std::function<qint64()>(&systemMicroseconds));
 }
 
 QString visibleSessionLogKey(const QString &storedKey)
@@ -51,7 +46,7 @@ QString sessionLogTimeStamp(qint64 microsecondsSinceEpoch)
 
 QString getSessionLogKey(const std::optional<QString> &entity)
 {
-    const qint64 now = sessionLogNow();
+    const qint64 now = g_clock.require()();
     return QStringLiteral("Action of - ") + entity.value_or(QStringLiteral("Unknown Entity")) +
            QStringLiteral(" - at - ") + sessionLogTimeStamp(now);
 }

@@ -51,11 +51,6 @@ class FormFieldsOfLoginForm : public LoginFormFields {
 public:
     explicit FormFieldsOfLoginForm(LoginForm *form) : m_form(form) {}
     bool validate() override { return !m_form || m_form->validate(); }
-    void save() override
-    {
-        if (m_form)
-            m_form->model()->save();
-    }
 
 private:
     QPointer<LoginForm> m_form;

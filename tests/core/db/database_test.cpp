@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -190,4 +192,36 @@ TEST(DatabaseTest, ASharedConnectionIsSerializedAndOneUsedOneAtATimeIsNot)
     Statement read(alone, "SELECT v FROM t");
     ASSERT_TRUE(read.step());
     EXPECT_EQ(read.column(0), Value(7));
+}
+
+// Each connection refuses writes with its own reason, and lifting one refusal leaves the other;
+// a write prepared before a refusal is refused when it runs again.
+TEST(DatabaseTest, EachConnectionRefusesWritesWithItsOwnReason)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("refusals.db"));
+    Database first = Database::open(path, true);
+    first.exec("CREATE TABLE t (v)");
+    Database second = Database::open(path);
+    Statement keptInsert(first, "INSERT INTO t VALUES (1)");
+
+    first.refuseWrites(QStringLiteral("first is busy"));
+    second.refuseWrites(QStringLiteral("second is busy"));
+    const auto refusalOf = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const DbError &e) {
+            return e.text();
+        }
+        return QStringLiteral("(written)");
+    };
+    EXPECT_EQ(refusalOf([&] { keptInsert.run(); }), QStringLiteral("first is busy"));
+    EXPECT_EQ(refusalOf([&] { second.exec("INSERT INTO t VALUES (2)"); }), QStringLiteral("second is busy"));
+
+    second.refuseWrites(QString());
+    EXPECT_EQ(refusalOf([&] { second.exec("INSERT INTO t VALUES (2)"); }), QStringLiteral("(written)"));
+    EXPECT_EQ(refusalOf([&] { first.exec("INSERT INTO t VALUES (3)"); }), QStringLiteral("first is busy"));
+    Statement read(first, "SELECT count(*) FROM t");
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.column(0), Value(1));
 }

@@ -1,3 +1,4 @@
+#include "core/db/background_reads.h"
 #include "core/db/db_error.h"
 #include "core/db/db_fixture.h"
 #include "core/db/long_write.h"
@@ -5,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,23 @@ QCoro::Task<void> committedOffThread()
     DbConnection::instance().insertObject(kTable, row);
     auto committing = write.commitOffThread();
     co_await std::move(committing);
+}
+
+// A long write that goes on slice by slice until no background read is left (at least `slices`
+// slices). Answers the slices.
+QCoro::Task<int> slicesWhileReadsRun(int slices)
+{
+    LongWrite write(kWork);
+    int done = 0;
+    while (done < slices || BackgroundReads::pending() > 0) {
+        Value row = groupRow("slice");
+        DbConnection::instance().insertObject(kTable, row);
+        auto turn = write.pause();
+        co_await std::move(turn);
+        ++done;
+    }
+    write.commit();
+    co_return done;
 }
 
 class LongWriteTest : public DbFixture
@@ -239,3 +261,56 @@ TEST_F(LongWriteTest, ACommitThatFailsIsReportedAndKeepsNothing)
 }
 
 } // namespace
+
+// Background reads of two files, one after the other, so that the worker closes its connection
+// and opens another at every read, while a long write refuses and lifts writes on the window's
+// connection at every slice: the two threads share nothing, each read answers its rows and every
+// refused write says the long write's reason. (Run under ThreadSanitizer in CI.)
+TEST_F(LongWriteTest, BackgroundReadsOpenAndCloseTheirConnectionWhileALongWriteRefusesWrites)
+{
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    database().backupTo(other);
+    const QString files[] = {connection().dbPath(), other};
+
+    std::vector<std::unique_ptr<StartedTask<BackgroundReads::Answer>>> reads;
+    for (int i = 0; i < 40; ++i) {
+        BackgroundReads::Read read;
+        read.path = files[i % 2];
+        read.sql = "SELECT count(*) AS n FROM rest_type";
+        reads.push_back(std::make_unique<StartedTask<BackgroundReads::Answer>>(BackgroundReads::run(std::move(read))));
+    }
+    // Between two slices (the event loop's turns) the window's thread tries to write: every try
+    // must meet the long write's reason.
+    int refused = 0;
+    QTimer outside;
+    QObject::connect(&outside, &QTimer::timeout, [&] {
+        if (!LongWrite::isHeld())
+            return;
+        try {
+            Value row = groupRow("outside");
+            connection().insertObject(kTable, row);
+            ADD_FAILURE() << "a write went through between two slices";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.text(), LongWrite::busyText(kWork));
+            ++refused;
+        }
+    });
+    outside.start(0);
+    StartedTask<int> writing(slicesWhileReadsRun(5));
+    ASSERT_TRUE(writing.wait(std::chrono::seconds(30)));
+    outside.stop();
+    const int slices = writing.result();
+    EXPECT_GE(slices, 5);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(groupNames(), std::vector<std::string>(size_t(slices), "slice"));
+    for (const auto &read : reads) {
+        ASSERT_TRUE(read->wait(std::chrono::seconds(10)));
+        const BackgroundReads::Answer answer = read->result();
+        EXPECT_FALSE(answer.error.has_value()) << answer.error.value_or(QString()).toStdString();
+        EXPECT_FALSE(answer.stopped);
+        ASSERT_EQ(answer.rows.size(), 1u);
+    }
+    EXPECT_FALSE(LongWrite::isHeld());
+    Value after = groupRow("after");
+    EXPECT_GT(connection().insertObject(kTable, after), 0);
+}

@@ -151,7 +151,6 @@ TEST_P(FieldUpdateTable, WritesEveryPlace)
     FormFieldUpdate::updateOnChangedData(QStringLiteral("qty"), "5", QStringLiteral("invoices/lines"), *record, c.index);
     EXPECT_EQ(*record->formData, c.expectedFormData) << c.title;
     EXPECT_EQ(*record->changedData, c.expectedChanged) << c.title;
-    EXPECT_EQ(CacheState::instance().changedFormData.value("qty", Value()), Value("5")) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +181,6 @@ TEST_F(FieldValuesTest, WritingTwiceKeepsTheSecondValueEverywhere)
     EXPECT_EQ((*record->formData)["qty"], "2");
     EXPECT_EQ((*record->changedData)["qty"], "2");
     EXPECT_EQ((*record->changedData)["p"]["0"]["qty"], "2");
-    EXPECT_EQ(CacheState::instance().changedFormData["qty"], "2");
 }
 
 TEST_F(FieldValuesTest, BadShapesFailAndWriteNothing)
@@ -211,7 +209,6 @@ TEST_F(FieldValuesTest, BadShapesFailAndWriteNothing)
         }
         EXPECT_EQ(*record->formData, c.formData) << c.title;
         EXPECT_EQ(*record->changedData, c.changed) << c.title;
-        EXPECT_TRUE(CacheState::instance().changedFormData.empty()) << c.title;
     }
     auto noData = FormHeader::noParams();
     noData->formData.reset();

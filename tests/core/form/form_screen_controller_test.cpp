@@ -320,10 +320,8 @@ TEST_F(FormScreenSaving, APinWithoutPathOrDefinitionIsStillADockEntry)
 TEST_F(FormScreenSaving, ScreenStartForgetsTheOpenTabsOfTheFormBefore)
 {
     CacheState::instance().allActiveOpenForms.insert(QStringLiteral("Lines"), std::make_shared<FormHeader>());
-    CacheState::instance().changedFormData = Value{{"x", 1}};
     screen();
     EXPECT_EQ(CacheState::instance().allActiveOpenForms.size(), 0);
-    EXPECT_TRUE(CacheState::instance().changedFormData.empty());
 }
 
 // ---- Edit rule and form menu --------------------------------------------------------------------

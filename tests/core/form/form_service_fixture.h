@@ -188,12 +188,15 @@ protected:
         GlobalStates::reset();
         g_formRepositoryScript = &repo;
         m_previousFactory = FormHeaderService::setRepositoryFactory(&RecordingFormRepository::make);
-        FormScriptHooks::setRunner([this](const QString &data, const QString &script, const QString &hookName) {
+        FormScriptHooks::setRunner([this](QString data, QString script, QString hookName) {
             hookRuns << hookName + QLatin1Char(':') + script;
             hookData << data;
-            return hookAnswer ? hookAnswer(script) : Value();
+            return answered(hookAnswer ? hookAnswer(script) : Value());
         });
     }
+    // A task that has its answer already, as a hook run that ends at once.
+    static QCoro::Task<Value> answered(Value answer) { co_return answer; }
+
     ~FormServiceFixtureBase()
     {
         FormScriptHooks::setRunner({});

@@ -111,17 +111,48 @@ TEST_F(PluginLoaderTest, RefusesWhatCannotBeTrusted)
     }
 }
 
-// A link in a safe folder is judged by where it leads.
-TEST_F(PluginLoaderTest, ALinkIsJudgedByTheFileItLeadsTo)
+// A plugin reached through links loads only when the file it leads to, every link on the way and
+// every folder holding one of them are this user's alone to change.
+TEST_F(PluginLoaderTest, EveryLinkOnTheWayAndWhereItLeadsAreJudged)
 {
-    const QString unsafe = copyOfBuiltPlugin(QStringLiteral("unsafe"));
-    QFile::setPermissions(unsafe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    const QString safe = m_temp.subdir(QStringLiteral("safe"));
-    QFile::setPermissions(safe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(QFile::link(QDir(unsafe).filePath(kFileName), QDir(safe).filePath(kFileName)));
-    Plugins::setFolder(safe);
-    EXPECT_NE(loadError().find("can be written by other users"), std::string::npos);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions anyoneWrites = ownerOnly | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    struct Case {
+        const char *name;
+        QFileDevice::Permissions copyFolder;   // the folder of the real file
+        QFileDevice::Permissions middleFolder; // the folder of a link between the two, when set
+        QFileDevice::Permissions linkFolder;   // the plugin folder, holding the first link
+        const char *reason;                    // null: it loads
+    };
+    const Case cases[] = {
+        {"safe link to a safe copy", ownerOnly, {}, ownerOnly, nullptr},
+        {"safe link to a copy others may change", anyoneWrites, {}, ownerOnly, "can be written by other users"},
+        {"link in a folder others may write, to a safe copy", ownerOnly, {}, anyoneWrites, "can be written by other users"},
+        {"chain of safe links", ownerOnly, ownerOnly, ownerOnly, nullptr},
+        {"chain through a folder others may write", ownerOnly, anyoneWrites, ownerOnly, "can be written by other users"},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = copyOfBuiltPlugin(QStringLiteral("copy%1").arg(index));
+        QFile::setPermissions(copy, c.copyFolder);
+        QString target = QDir(copy).filePath(kFileName);
+        if (c.middleFolder.toInt() != 0) {
+            const QString middle = m_temp.subdir(QStringLiteral("middle%1").arg(index));
+            ASSERT_TRUE(QFile::link(target, QDir(middle).filePath(kFileName)));
+            QFile::setPermissions(middle, c.middleFolder);
+            target = QDir(middle).filePath(kFileName);
+        }
+        const QString links = m_temp.subdir(QStringLiteral("links%1").arg(index++));
+        ASSERT_TRUE(QFile::link(target, QDir(links).filePath(kFileName)));
+        QFile::setPermissions(links, c.linkFolder);
+        Plugins::setFolder(links);
+        const std::string error = loadError();
+        if (c.reason)
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
 }
 
 // Whoever may rename a folder above the plugin's can swap the plugin's whole folder between the

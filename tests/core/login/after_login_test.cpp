@@ -34,7 +34,6 @@ TEST_F(AfterLoginTest, TheMembersGoWhereTheyBelong)
     EXPECT_FALSE(lovs.contains("organizationId")) << "a list that is not JSON is left out";
     const SessionState &session = SessionState::instance();
     EXPECT_EQ(session.roleAccessForOracleCloudSimilar, Value::parse(R"({"Items":1})"));
-    EXPECT_EQ(session.roleDetailsForOracleCloudSimilar, Value::parse(R"({"Buyer":1})"));
     EXPECT_EQ(session.userDetailsFormServer.at(erp->instanceCode), Value::parse(R"({"employeeId":"42"})"));
     EXPECT_EQ(session.zandoroDisableClientSecurity, false);
 }

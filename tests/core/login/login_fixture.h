@@ -17,18 +17,16 @@
 
 #include <memory>
 
-// The login form as the road sees it: the checks answer as told; saves are counted.
+// The login form as the road sees it: the checks answer as told.
 class FakeLoginForm : public LoginFormFields {
 public:
     bool valid = true;
     int validations = 0;
-    int saves = 0;
     bool validate() override
     {
         ++validations;
         return valid;
     }
-    void save() override { ++saves; }
 };
 
 // Everything the road shows and opens, one line each, in order.

@@ -86,15 +86,6 @@ TEST_F(LoginFormModelTest, AStoredPasswordIsNeverRevealedButWhatTheUserTypesIs)
     EXPECT_FALSE(model.canRevealPassword());
 }
 
-TEST_F(LoginFormModelTest, SavingTheVisibleFieldsKeepsTheLastEnteredCredentials)
-{
-    model.setInstanceValue(2);
-    model.userName().setText(QStringLiteral("bob"));
-    model.save();
-    EXPECT_EQ(SessionState::instance().cloudAppUserName, "bob");
-    EXPECT_EQ(SessionState::instance().cloudAppPassWord, "stored-pw");
-}
-
 TEST_F(LoginFormModelTest, EntriesOfTheInstanceList)
 {
     auto web = instance(5, EntityType::zanREST, AuthorizationType::JWT);

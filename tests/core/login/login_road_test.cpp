@@ -66,7 +66,7 @@ TEST_P(JwtAnswers, OnlyAnAnswerWithATokenLogsInAndAFailureLeavesNothingBehind)
         EXPECT_EQ(session.userSessionMap.size(), 1);
         EXPECT_TRUE(session.activeSessions.contains(erp));
         EXPECT_EQ(session.activeSessionsMap.at(EntityType::oracleCloudSimilar).username, "ann");
-        EXPECT_EQ(session.cloudAppPassWord, "pw-ann");
+        EXPECT_EQ(session.activeSessionsMap.at(EntityType::oracleCloudSimilar).password, "pw-ann");
     } else {
         EXPECT_EQ(m_effects->events, QStringList({"modal+spinner: Processing ...", "close",
                                                   "sheet: Unable to login. Wrong Credentials", "js"}));
@@ -75,7 +75,6 @@ TEST_P(JwtAnswers, OnlyAnAnswerWithATokenLogsInAndAFailureLeavesNothingBehind)
         EXPECT_TRUE(session.userSessionMap.isEmpty());
         EXPECT_TRUE(session.activeSessions.isEmpty());
         EXPECT_TRUE(session.activeSessionsMap.empty()) << "the failed user's password stays in memory";
-        EXPECT_FALSE(session.cloudAppPassWord);
         EXPECT_FALSE(CacheState::instance().lovMapValues.contains("orgId"));
         EXPECT_TRUE(session.userDetailsFormServer.empty());
     }

@@ -546,7 +546,6 @@ TEST_F(OauthLoginTest, LocalAnswerIsStoredButCannotSwitchSecurityOffOrNameAnAdmi
     const SessionState &session = SessionState::instance();
     EXPECT_EQ(session.jwsToken.at(7), QStringLiteral("jwt-9"));
     EXPECT_EQ(session.zandoroDisableClientSecurity, false);
-    EXPECT_FALSE(session.roleDetailsForOracleCloudSimilar.contains("ADMIN"));
 }
 
 TEST(OauthLocalAnswer, AnswerWithoutTokenGivesNotAvailableAndUnreadableCodeFails)

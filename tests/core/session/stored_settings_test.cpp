@@ -48,7 +48,6 @@ TEST_F(StoredSettingsCopy, EveryCopiedKeyReachesItsField)
     m_prefs.setValue("NoOfElementsOnTitle", 4);
     m_prefs.setValue("PosTerminalId", 2);
     m_prefs.setValue("ShowExpansionTileForMenus", true);
-    m_prefs.setValue("JavaScriptUrl", "https://js.example/settings");
     m_prefs.setValue("UseMultiColorTheme", "1");
     m_prefs.setValue("ShowBackGroundImage", "true");
     m_prefs.setValue("ShowOnlyDefinedTabsOracle", true);
@@ -68,7 +67,6 @@ TEST_F(StoredSettingsCopy, EveryCopiedKeyReachesItsField)
     EXPECT_EQ(s.noOfElementsOnTitle, 4);
     EXPECT_EQ(s.posTerminalId, 2);
     EXPECT_TRUE(s.showExpansionTileForMenus);
-    EXPECT_EQ(s.javaScriptUrl, "https://js.example/settings");
     EXPECT_TRUE(s.useMultiColorTheme);
     EXPECT_TRUE(s.showBackGroundImage);
     EXPECT_TRUE(s.showOnlyDefinedTabsForOracle);
@@ -123,12 +121,12 @@ TEST_F(StoredSettingsCopy, PathSyncStaysTrueOnceSet)
 
 TEST_F(StoredSettingsCopy, ValuesOfTheWrongKindAreSkippedAndTheRestStillRead)
 {
-    m_prefs.setValue("JavaScriptUrl", 42);
+    m_prefs.setValue("D365bcCompanyName", 42);
     m_prefs.setValue("DefaultMainDashboard", QStringList{"a", "b"});
     m_prefs.setValue("DefaultEmployeeName", "Ann");
-    SettingsState::instance().javaScriptUrl = "kept";
+    SettingsState::instance().d365bcCompanyName = "kept";
     session::getSetPreferences(m_prefs);
-    EXPECT_EQ(SettingsState::instance().javaScriptUrl, "kept");
+    EXPECT_EQ(SettingsState::instance().d365bcCompanyName, "kept");
     EXPECT_FALSE(SettingsState::instance().defaultMainDashboard);
     EXPECT_EQ(SettingsState::instance().defaultEmployeeName, "Ann");
 }

@@ -78,11 +78,8 @@ TEST_F(GlobalStatesTest, PageSizeComesFromTheFieldOnlyWhenItHoldsANumber)
 TEST_F(GlobalStatesTest, ClearAllCachesEmptiesDocumentCachesButKeepsOthers)
 {
     CacheState::instance().formHeaderMap.insert("po", nullptr);
-    CacheState::instance().entityDefinitionMap.insert("po", nullptr);
     CacheState::instance().searchResultMap.insert("url", nullptr);
-    CacheState::instance().changedFormData["a"] = 1;
     CacheState::instance().allActiveOpenForms.insert("form", nullptr);
-    CacheState::instance().formData["b"] = 2;
     CacheState::instance().genericDataCacheWithUrl.insert("url", Value::array());
     CacheState::instance().cachedMenuPaths[QStringLiteral("code")] = nullptr;
     ScreenState::instance().sessionLog["k"] = "message";
@@ -90,11 +87,8 @@ TEST_F(GlobalStatesTest, ClearAllCachesEmptiesDocumentCachesButKeepsOthers)
     CacheState::clearAllCaches();
 
     EXPECT_TRUE(CacheState::instance().formHeaderMap.isEmpty());
-    EXPECT_TRUE(CacheState::instance().entityDefinitionMap.isEmpty());
     EXPECT_TRUE(CacheState::instance().searchResultMap.isEmpty());
-    EXPECT_TRUE(CacheState::instance().changedFormData.empty());
     EXPECT_TRUE(CacheState::instance().allActiveOpenForms.isEmpty());
-    EXPECT_TRUE(CacheState::instance().formData.empty());
     EXPECT_TRUE(CacheState::instance().genericDataCacheWithUrl.isEmpty());
     EXPECT_EQ(CacheState::instance().cachedMenuPaths.size(), 1u);
     EXPECT_EQ(ScreenState::instance().sessionLog.size(), 1u);
