@@ -133,6 +133,10 @@ def millis(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
     return b["real_time"] * scale
 
+def other_is_ms(kind, other):
+    # A counter in milliseconds (a longest block, a slowest step) is a time, not a ratio.
+    return kind == "counter" and other.endswith("_ms")
+
 missed = 0
 print(f"{'goal':62} {'measured':>9} {'goal':>8}")
 for label, goal, kind, name, other in goals:
@@ -147,7 +151,7 @@ for label, goal, kind, name, other in goals:
         value = b[other]
     else:
         value = millis(b)
-    unit = " ms" if kind == "ms" else "x"
+    unit = " ms" if kind == "ms" or other_is_ms(kind, other) else "x"
     if goal is None:
         print(f"{label:62} {value:>8.2f}{unit:<3} {'':>8}")
         continue
