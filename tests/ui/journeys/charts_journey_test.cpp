@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -150,6 +152,22 @@ TEST_F(Charts, TheSampleChartsFormShowsItsFieldLines)
         << topPageName().toStdString();
     EXPECT_TRUE(fieldLines(seen)) << seen.join(" / ").toStdString();
     grab(QStringLiteral("charts_sample_form_fields_1280"));
+    // Its Basics: the description, over 40 characters, on two lines in the taller field.
+    const auto showsDescriptionOnTwoLines = [this] {
+        auto *bar = waitForVisible<QTabBar>(QStringLiteral("formTabBar"));
+        if (!bar)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        auto *description = waitForVisible<QWidget>(QStringLiteral("field_description"));
+        auto *lines = description ? description->findChild<QPlainTextEdit *>() : nullptr;
+        for (QWidget *w = description; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                area->ensureWidgetVisible(description);
+        return lines && lines->isVisible()
+            && lines->toPlainText() == QLatin1String("The list prices of the sample products per category");
+    };
+    EXPECT_TRUE(showsDescriptionOnTwoLines());
+    grab(QStringLiteral("charts_sample_form_basics_1280"));
 
     quitApp();
     startApp(QSize(390, 844));
@@ -161,6 +179,8 @@ TEST_F(Charts, TheSampleChartsFormShowsItsFieldLines)
     ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); })) << topPageName().toStdString();
     EXPECT_TRUE(fieldLines(seen)) << seen.join(" / ").toStdString();
     grab(QStringLiteral("charts_sample_form_fields_390"));
+    EXPECT_TRUE(showsDescriptionOnTwoLines());
+    grab(QStringLiteral("charts_sample_form_basics_390"));
 }
 
 // "View Data" on the sample's chart opens the records the chart was drawn from, one line per
