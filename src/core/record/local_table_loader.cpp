@@ -447,11 +447,12 @@ namespace {
 
 // The entries of a local table's tabs, read once for a menu path that came without them (a
 // record opened from a search, a chart's own form): a table whose entry names itself as its
-// parent has its tabs as the entries beside it. A table without a parent has no tabs to read.
+// parent has its tabs as the entries beside it. Any other entry has no tabs to read.
 void loadTabMenus(MenuPath *tableMenu)
 {
     if (!tableMenu || tableMenu->childMenus || !tableMenu->parentPathCode
-        || !StringExtension::isNotNull(*tableMenu->parentPathCode))
+        || !StringExtension::isNotNull(*tableMenu->parentPathCode) || !tableMenu->pathUrl
+        || tableMenu->parentPathUrl != tableMenu->pathUrl)
         return;
     auto children = std::make_shared<MenuPath::PathList>();
     for (MenuPath &child : MenuPathRepository::getChildMenus(*tableMenu))
