@@ -9,7 +9,7 @@
 #include "core/net/search_paging.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
-#include "core/session/settings_state.h"
+#include "core/session/page_size.h"
 
 #include <QPointer>
 
@@ -74,7 +74,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> getAllSearchResults(std::optio
     }
     if (!query.entityDefinition)
         throw std::runtime_error("the saved query has no entity definition");
-    const int limit = int(query.queryLimit.value_or(SettingsState::instance().perPage));
+    // A stored limit counts within the bound of every page (the screen says when it was cut).
+    const int limit = query.queryLimit ? PageSize::bounded(*query.queryLimit).value_or(SearchPaging::pageSize())
+                                       : SearchPaging::pageSize();
     const std::optional<EntityType> kind = query.entityDefinition->entityType;
     // A local entity pages its own table; the stored address plays no part.
     const bool local = kind == EntityType::local;
@@ -103,7 +105,7 @@ std::optional<SavedSearchResult> getNotificationSavedSearchResult()
 QCoro::Task<std::shared_ptr<SearchResultService>> page(std::shared_ptr<SearchResultService> current,
                                                        std::shared_ptr<EntityDefinition> definition, int offset)
 {
-    const int perPage = SettingsState::instance().perPage;
+    const int perPage = SearchPaging::pageSize();
     if (definition && definition->entityType == EntityType::local) {
         auto service = SearchResultService::create({.definition = definition, .pageSize = perPage, .page = std::max(0, offset)});
         auto local = service->getSearchResult();

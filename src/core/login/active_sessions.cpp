@@ -38,8 +38,8 @@ void removeSession(const QString &instanceCode)
     if (!ended || !ended->instance)
         return;
     const std::shared_ptr<AppInstance> instance = ended->instance;
-    // The instance is no longer signed in: once the last one goes, the screens that work for a
-    // session close (SessionPages).
+    // The instance is no longer signed in: the requests that read the active sessions no longer
+    // find it.
     session.activeSessions.removeIf([&instance](const std::shared_ptr<AppInstance> &active) { return active == instance; });
     AppInstanceView view(instance);
     ConnectorSessions::loggedOut(view);

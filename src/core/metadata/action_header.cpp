@@ -11,6 +11,17 @@ ActionHeader ActionHeader::fromMap(const Value &map) { return build<ActionHeader
 
 Value ActionHeader::toMapFromEntity() const { return writeRow(*this, fields()); }
 
+Value ActionHeader::toLink() const
+{
+    Value link = Value::object();
+    link["href"] = record::optionalValue(actionPath);
+    link["name"] = record::optionalValue(actionName);
+    link["rel"] = "action";
+    link["actionType"] = record::optionalValue(actionType);
+    link["actionMethod"] = record::optionalValue(actionMethod);
+    return link;
+}
+
 const std::vector<ConfigField<ActionHeader>> &ActionHeader::fields()
 {
     // The class's column order: description before local_var_name, unlike the table.

@@ -21,6 +21,9 @@ public:
 
     [[nodiscard]] static ActionHeader fromMap(const Value &map);
     [[nodiscard]] Value toMapFromEntity() const override;
+    // The entry an open form adds to its link list for this action:
+    // {"href", "name", "rel": "action", "actionType", "actionMethod"}.
+    [[nodiscard]] Value toLink() const;
     static const std::vector<config_record::ConfigField<ActionHeader>> &fields();
     static const RecordMetadata &metadata();
     friend bool operator==(const ActionHeader &, const ActionHeader &) = default;

@@ -352,8 +352,14 @@ void addChartFieldsTab(Database &db)
     present.bindAll({value::fromQString(kChartFieldsTabCode)});
     if (!present.allRows().empty())
         return;
-    Statement chartEntry(db, "UPDATE menu_path SET parent_path_url = ?1, parent_path_code = ?1 WHERE type = 'local' "
-                             "AND path_code = ?1 AND path_url = ?1");
+    // The chart table's entry becomes its own parent only where it names none: a parent the user
+    // gave it is kept, column by column.
+    Statement chartEntry(db, "UPDATE menu_path SET "
+                             "parent_path_url = CASE WHEN parent_path_url IS NULL OR parent_path_url IN ('', 'null') "
+                             "THEN ?1 ELSE parent_path_url END, "
+                             "parent_path_code = CASE WHEN parent_path_code IS NULL OR parent_path_code IN ('', 'null') "
+                             "THEN ?1 ELSE parent_path_code END "
+                             "WHERE type = 'local' AND path_code = ?1 AND path_url = ?1");
     chartEntry.bindAll({value::fromQString(kChartHeader)});
     chartEntry.run();
     LocalTableMenuWriter(db).write(chartFieldsTab());

@@ -3,19 +3,25 @@
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
+#include "core/session/page_size.h"
 #include "core/session/settings_state.h"
-
-#include <limits>
 
 namespace SearchPaging {
 
 int pageSizeFor(const QString &typed)
 {
     if (StringExtension::isNotNull(typed) && CommonUtils::isNumeric(typed)) {
-        if (const auto n = CommonUtils::getInt(typed); n && *n > 0 && *n <= std::numeric_limits<int>::max())
-            return static_cast<int>(*n);
+        if (const auto n = CommonUtils::getInt(typed))
+            if (const std::optional<int> size = PageSize::bounded(*n))
+                return *size;
     }
-    return SettingsState::instance().perPage;
+    const int stored = SettingsState::instance().perPage;
+    return PageSize::bounded(stored).value_or(10);
+}
+
+int pageSize()
+{
+    return pageSizeFor(SettingsState::instance().perPageText);
 }
 
 QString offsetMarker(std::optional<EntityType> kind)

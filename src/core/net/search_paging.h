@@ -16,9 +16,11 @@ namespace SearchPaging {
 // The default page size of a page that names none.
 inline constexpr int defaultLimit = 20;
 
-// The page size for the text of a page-size field: the whole number typed when it is above 0,
-// else the stored perPage setting.
+// The page size for the text of a page-size field: the whole number typed when it is above 0
+// (cut to PageSize::kMax), else the stored perPage setting.
 [[nodiscard]] int pageSizeFor(const QString &typed);
+// The page size of searches: that of the search forms' shared page-size text.
+[[nodiscard]] int pageSize();
 
 [[nodiscard]] QString offsetMarker(std::optional<EntityType> kind);
 

@@ -33,10 +33,6 @@ public:
     // zero: 2.5 with 4 decimals is "2.5000", with 3 "2.500".
     [[nodiscard]] QString toText(int decimals) const;
 
-    // Every amount of money the point of sale shows (prices, line amounts, the total) has this many
-    // decimals: one format for the one currency the catalogue's prices are in.
-    static constexpr int kShownDecimals = 2;
-    [[nodiscard]] QString shownText() const { return toText(kShownDecimals); }
     // The number with as few decimals as it needs ("3", "-3", "2.5"): a quantity as it is kept.
     [[nodiscard]] QString plainText() const;
 

@@ -55,13 +55,6 @@ bool isNumberInProgress(const QString &text)
     return starts.contains(text.trimmed());
 }
 
-// An amount of money as the receipt shows it; a text that is no number stays as it came.
-QString shownMoney(const QString &text)
-{
-    const std::optional<Money> amount = Money::parse(text);
-    return amount ? amount->shownText() : text;
-}
-
 // A number as a number column keeps it: whole numbers as integers, others as decimals.
 Value numberValue(Money number)
 {
@@ -109,7 +102,7 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
     // Putting "0" in place of a number still being typed would turn "-3" into "03": it stays as
     // typed and counts 0 until it is complete.
     if (isNumberInProgress(text)) {
-        amount = Money().shownText();
+        amount = QStringLiteral("0");
         amountController.setText(amount);
         return;
     }
@@ -121,7 +114,7 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
         const std::optional<Money> other = Money::parse(otherText);
         if (!other)
             return;
-        amount = (*n * *other).shownText();
+        amount = (*n * *other).toText(kAmountDecimals);
         amountController.setText(amount);
         return;
     }
@@ -129,10 +122,10 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
         quantity = QStringLiteral("0");
         quantityController.setText(quantity);
     } else {
-        price = Money().shownText();
+        price = QStringLiteral("0");
         priceController.setText(price);
     }
-    amount = Money().shownText();
+    amount = QStringLiteral("0");
     amountController.setText(amount);
 }
 
@@ -142,11 +135,13 @@ void OrderLine::finishEditing(Column column)
         const std::optional<Money> typed = Money::parse(quantityController.text());
         quantityController.setText(typed ? typed->plainText() : QStringLiteral("0"));
     } else if (column == Column::price) {
-        priceController.setText(Money::parseOrZero(priceController.text()).shownText());
+        // A price stays as typed; only one left unfinished ("-", ".") becomes 0.
+        if (!Money::parse(priceController.text()))
+            priceController.setText(QStringLiteral("0"));
     } else {
         return;
     }
-    amount = lineTotal().shownText();
+    amount = lineTotal().toText(kAmountDecimals);
     amountController.setText(amount);
 }
 
@@ -193,9 +188,8 @@ void PosOrder::addNewItemToOrderLine(const PosProduct &product)
     if (!product.itemNumber || !product.uomCode || !product.listPrice)
         throw PosOrderError("The product " + product.itemNumber.value_or(QString()).toStdString()
                             + " cannot be sold: it has no item number, unit of measure or list price");
-    const QString price = shownMoney(*product.listPrice);
-    auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, price, QString(), price,
-                                            QStringLiteral("1"));
+    auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, *product.listPrice, QString(),
+                                            *product.listPrice, QStringLiteral("1"));
     line->description = product.itemDescription.value_or(QString());
     append(std::move(line));
 }
@@ -222,7 +216,7 @@ Money PosOrder::totalAmount() const
     return total;
 }
 
-void PosOrder::refreshTotal() { m_total.setText(totalAmount().shownText()); }
+void PosOrder::refreshTotal() { m_total.setText(totalAmount().toText(kTotalDecimals)); }
 
 QString PosOrder::posResetToANewOrder()
 {

@@ -52,14 +52,17 @@ public:
     // The receipt's column heads.
     [[nodiscard]] static std::shared_ptr<OrderLine> heading();
 
+    // A line's amount is written with three decimals.
+    static constexpr int kAmountDecimals = 3;
+
     // The rule run after the cashier changed the quantity or the price to `text`: a number makes
-    // the amount quantity x price in the shown money format; a number still being typed ("-",
-    // ".") stays and counts 0; anything else (the empty text too) puts 0 in that field and in the
-    // amount. Other columns change nothing.
+    // the amount quantity x price with three decimals; a number still being typed ("-", ".")
+    // stays and the amount is "0"; anything else (the empty text too) puts "0" in that field and
+    // in the amount. Other columns change nothing.
     void updateAllAmounts(const QString &text, Column column);
     // Run when the cashier leaves the quantity or price field: the quantity is kept as its plain
-    // number ("03" is 3; an unfinished "-" is 0), the price in the shown money format, and the
-    // amount follows.
+    // number ("03" is 3; an unfinished "-" is 0), a price as typed (an unfinished one is 0), and
+    // the amount follows with three decimals.
     void finishEditing(Column column);
 
     // price x quantity of the controllers' texts; a text that is no number counts 0.
@@ -98,7 +101,7 @@ public:
 
     [[nodiscard]] const QList<std::shared_ptr<OrderLine>> &orderLines() const { return m_lines; }
     [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.size()); }
-    // The total as the receipt shows it, in the shown money format.
+    // The total as the receipt shows it: "0" before the first line, then with four decimals.
     [[nodiscard]] TextController &totalAmountController() { return m_total; }
 
     // A line of one unit at the list price. Throws PosOrderError when the product has no item
@@ -110,7 +113,8 @@ public:
     void removeLine(int index);
     // Sum of price x quantity over the lines, from the controllers.
     [[nodiscard]] Money totalAmount() const;
-    // Writes the total into its controller in the shown money format.
+    // Writes the total into its controller with four decimals.
+    static constexpr int kTotalDecimals = 4;
     void refreshTotal();
     // Empties the order; answers "No of lines removed : " and the number of lines it had.
     QString posResetToANewOrder();
@@ -130,5 +134,5 @@ private:
     void append(std::shared_ptr<OrderLine> line);
 
     QList<std::shared_ptr<OrderLine>> m_lines;
-    TextController m_total{Money().shownText()};
+    TextController m_total{QStringLiteral("0")};
 };

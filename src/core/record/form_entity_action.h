@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class ActionHeader;
 
 // One action offered for a loaded record (an Oracle "links" element with "rel" "action"), listed
 // in the form's "Actions" tab. Names are unique per document, compared trimmed and without regard
@@ -13,6 +16,9 @@ public:
     std::optional<QString> link; // the address of the action
     std::optional<QString> kind;
     std::optional<QString> actionType;
+    // The configured action it stands for, when it stands for one: the form's link list then
+    // carries that action's link too.
+    std::shared_ptr<const ActionHeader> actionHeader;
 
     [[nodiscard]] QString toString() const
     {

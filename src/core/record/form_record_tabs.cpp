@@ -8,6 +8,7 @@
 #include "core/document/form_session.h"
 #include "core/record/local_table_loader.h"
 #include "core/foundation/task.h"
+#include "core/metadata/action_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
@@ -357,12 +358,30 @@ void recordAction(FormHeader &document, const Value &link)
     action->link = recordText(link, "href");
     action->kind = recordText(link, "kind");
     action->actionType = recordText(link, "actionType");
+    addRecordAction(document, std::move(action));
+}
+
+void addRecordAction(FormHeader &document, std::shared_ptr<FormEntityAction> action)
+{
+    if (!action)
+        return;
     if (!document.formEntityActions)
         document.formEntityActions = std::make_shared<FormHeader::EntityActions>();
     const QString wanted = action->name.value_or(QString()).trimmed();
     for (const auto &known : std::as_const(*document.formEntityActions)) {
         if (known && known->name.value_or(QString()).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return;
+    }
+    if (action->actionHeader) {
+        if (!document.formData)
+            document.formData = std::make_shared<Value>(Value::object());
+        if (document.formData->is_object()) {
+            Value &links = (*document.formData)["links"];
+            if (links.is_null())
+                links = Value::array();
+            if (links.is_array())
+                links.push_back(action->actionHeader->toLink());
+        }
     }
     document.formEntityActions->push_back(std::move(action));
 }

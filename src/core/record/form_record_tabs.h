@@ -56,6 +56,10 @@ void addOtherChildMenuTabForSapAndOracle(FormSession &session, const std::shared
 void recordActions(FormHeader &document);
 // One link element as a record action, unless an action of that name (trimmed, any case) is there.
 void recordAction(FormHeader &document, const Value &link);
+// Adds the record action unless one of that name (trimmed, any case) is there. An action that
+// carries an ActionHeader also puts that action's link (ActionHeader::toLink) into the document's
+// "links" list, made when the document has none; a "links" value that is no list is left alone.
+void addRecordAction(FormHeader &document, std::shared_ptr<FormEntityAction> action);
 
 // SAP kinds: a tab per navigation property ("to_..." holding "__deferred"), started without
 // waiting, then the configured children and "Actions".

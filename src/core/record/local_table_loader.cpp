@@ -443,12 +443,32 @@ std::shared_ptr<MenuPath> LocalTableLoader::getLovValuesForChartDefinition(const
     return path;
 }
 
+namespace {
+
+// The entries of a local table's tabs, read once for a menu path that came without them (a
+// record opened from a search, a chart's own form): a table whose entry names itself as its
+// parent has its tabs as the entries beside it. Any other entry has no tabs to read.
+void loadTabMenus(MenuPath *tableMenu)
+{
+    if (!tableMenu || tableMenu->childMenus || !tableMenu->parentPathCode
+        || !StringExtension::isNotNull(*tableMenu->parentPathCode) || !tableMenu->pathUrl
+        || tableMenu->parentPathUrl != tableMenu->pathUrl)
+        return;
+    auto children = std::make_shared<MenuPath::PathList>();
+    for (MenuPath &child : MenuPathRepository::getChildMenus(*tableMenu))
+        children->append(std::make_shared<MenuPath>(std::move(child)));
+    tableMenu->childMenus = std::move(children);
+}
+
+} // namespace
+
 void LocalTableLoader::setCloudFormTabTitlesForLocal(FormSession &session, const std::shared_ptr<FormHeader> &document)
 {
     if (!document || !document->entityDefinition || !document->entityDefinition->entityPathCode)
         return;
     session.resetTabTitles();
     session.addTabTitle(QStringLiteral("Basics"));
+    loadTabMenus(document->menuPath.get());
     if (!document->menuPath || !document->menuPath->childMenus || document->menuPath->childMenus->isEmpty())
         return;
     const QString ownPath = document->entityDefinition->entityPath.value_or(QString()).trimmed();

@@ -76,9 +76,12 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::turnPage(
         throw std::logic_error("there is no search page to turn");
     const SearchResult &page = *searchResult;
     net::SearchRequest next = page.request;
-    if (isPrevious && page.offset <= 0)
+    const bool local = page.definition() && page.definition()->entityType == EntityType::local;
+    // "Previous" on a first page of a back end stays where it is; a local first page is read
+    // again (page 0), as its paging by page number gives.
+    if (isPrevious && page.offset <= 0 && !local)
         co_return self;
-    if (page.definition() && page.definition()->entityType == EntityType::local) {
+    if (local) {
         next.page = std::max(page.offset + (isPrevious ? -1 : 1), 0);
     } else {
         // The next page starts after the rows really received: a server may answer fewer rows than

@@ -56,9 +56,10 @@ public:
                                                                std::shared_ptr<MenuPath> menuPath = {},
                                                                std::optional<ReadCancel> cancel = std::nullopt);
 
-    // The next page, or the previous one: the same request at another position, fetched (a first
-    // page has no previous one: this service is answered as it is, nothing is asked). A back end's
-    // next page starts after the rows really received; a local table's is the next page index.
+    // The next page, or the previous one: the same request at another position, fetched (a back
+    // end's first page has no previous one: this service is answered as it is, nothing is asked;
+    // a local table's first page is read again). A back end's next page starts after the rows
+    // really received; a local table's is the next page index.
     QCoro::Task<std::shared_ptr<SearchResultService>> turnPage(bool isPrevious, std::optional<ReadCancel> cancel = std::nullopt);
 
     // The page of a saved Oracle Cloud query at the given position: the entity's address on the

@@ -15,7 +15,7 @@
 #include "core/search/search_result.h"
 #include "core/search/search_result_repository.h"
 #include "core/search/search_result_service.h"
-#include "core/session/settings_state.h"
+#include "core/net/search_paging.h"
 
 #include <stdexcept>
 
@@ -27,7 +27,7 @@ SearchScreenActions::SearchScreenActions(std::optional<bool> isCloud, std::share
     : isCloud(isCloud), entityDefinition(std::move(entityDefinition)), formHeader(std::move(formHeader)),
       criteriaFormHeader(std::move(criteriaFormHeader)), context(context), formKey(std::move(formKey)),
       menuPath(std::move(menuPath)), appInstance(std::move(appInstance)),
-      pageSize(SettingsState::instance().perPage)
+      pageSize(SearchPaging::pageSize())
 {
 }
 

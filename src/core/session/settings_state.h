@@ -25,7 +25,13 @@ struct SettingsState {
     bool showOnlyDefinedTabsForOracle = false;
     bool showOnlyDefinedTabsForEbs = false;
     bool dataSyncStatus = false;
-    int perPage = 10;
+    int perPage = 10; // the stored page size; counts where the page-size text holds no number
+    // The text of the search forms' page-size field, one for every form (typing there changes the
+    // page size of every later search).
+    QString perPageText = QStringLiteral("10");
+    // The page size the settings file asked for when it was above the bound and cut; the next
+    // search form tells the user, then forgets it.
+    std::optional<qint64> perPageCutFrom;
     SearchResultDisplayType searchResultDisplayType = SearchResultDisplayType::LIST;
     int noOfElementsOnTitle = 3;
     int posTerminalId = 0; // 0: no terminal chosen

@@ -1,6 +1,7 @@
 #include "core/session/stored_settings.h"
 
 #include "core/foundation/common_utils_values.h"
+#include "core/session/page_size.h"
 #include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
@@ -148,9 +149,15 @@ bool getSetPreferences(const QSettings &prefs)
     const bool answer = s.dataSyncStatus;
 
     // A page size that is not an integer is ignored rather than thrown into the event loop.
+    // A page size that is not an integer is ignored rather than thrown into the event loop; one
+    // above the bound of every page is cut to it, and the next search form says so.
     readKey(prefs, "SearchResultLimit", [&](const QVariant &v) {
-        if (auto n = integerOf(v); n && *n > 0 && *n <= std::numeric_limits<int>::max())
-            s.perPage = static_cast<int>(*n);
+        const std::optional<qint64> n = integerOf(v);
+        const std::optional<int> size = n ? PageSize::bounded(*n) : std::nullopt;
+        if (!size)
+            return;
+        s.perPage = *size;
+        s.perPageCutFrom = *size < *n ? n : std::nullopt;
     });
     readKey(prefs, "NoOfElementsOnTitle", [&](const QVariant &v) {
         if (auto n = integerOf(v); n && *n > 3 && *n <= std::numeric_limits<int>::max())
@@ -189,11 +196,13 @@ void setGlobalStateValues(const QString &key, const QString &value)
         s.searchResultDisplayType = CommonUtils::getSearchResultDisplayType(value);
     } else if (key == QStringLiteral("PerPage")) {
         bool ok = false;
-        const int n = value.trimmed().toInt(&ok);
-        // A size of none or fewer rows would page nothing: it is refused as a text that is no number.
-        if (!ok || n <= 0)
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        // A size of none or fewer rows would page nothing: it is refused as a text that is no
+        // number. A larger one than a page holds is cut to the bound (the form says so).
+        const std::optional<int> size = ok ? PageSize::bounded(n) : std::nullopt;
+        if (!size)
             throw std::invalid_argument("not a page size: \"" + value.toStdString() + "\"");
-        s.perPage = n;
+        s.perPage = *size;
     }
 }
 

@@ -34,6 +34,8 @@ struct Styles {
 };
 
 Metrics g_metrics;
+// Set by the file-upload control as it is built; UI thread only, as the metrics.
+std::optional<double> g_uploadFontUnit;
 Styles g_styles;
 
 const QColor kBlack = QColor::fromRgba(0xFF000000);
@@ -176,10 +178,21 @@ const TextStyle &headerTextWithHeaderTextColor()
 }
 const TextStyle &headerTextWithIconColor() { return firstValue(g_styles.headerTextWithIconColor, kWhite, 1.1, 800); }
 
+void setUploadFontUnit(double unit)
+{
+    g_uploadFontUnit = unit;
+}
+
+std::optional<double> uploadFontUnit()
+{
+    return g_uploadFontUnit;
+}
+
 void reset()
 {
     g_metrics = Metrics{};
     g_styles = Styles{};
+    g_uploadFontUnit.reset();
 }
 
 } // namespace DeviceDetails

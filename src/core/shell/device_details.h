@@ -73,7 +73,13 @@ double getDeviceHeight(double height);
 [[nodiscard]] const TextStyle &headerTextWithHeaderTextColor();
 [[nodiscard]] const TextStyle &headerTextWithIconColor();
 
-// Forgets every computation and first value (tests).
+// The font unit of the file-upload control's own screen metrics, which that control computes at
+// every build (0.001 x the larger side of its screen, at least 1): absent until an upload control
+// has been shown. The line-form dialog sizes its lines view by it.
+void setUploadFontUnit(double unit);
+[[nodiscard]] std::optional<double> uploadFontUnit();
+
+// Forgets every computation and first value, the upload font unit too (tests).
 void reset();
 
 } // namespace DeviceDetails

@@ -6,6 +6,8 @@
 #include "core/metadata/entity_definition.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
+#include "core/session/page_size.h"
+#include "core/shell/navigation_helpers.h"
 #include "ui/kit/app_bar.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/full_page_card.h"
@@ -99,6 +101,9 @@ QCoro::Task<> SavedSearchResultScreen::run(QPointer<SavedSearchResultScreen> sel
 {
     std::shared_ptr<SearchResultService> service;
     bool failed = false;
+    // A stored limit above the bound of a page is read cut to it; the user is told.
+    if (self && query.queryLimit && *query.queryLimit > PageSize::kMax)
+        GlobalStates::customSnackBar(self, PageSize::cutNotice(*query.queryLimit), KitStyle::blueGrey);
     try {
         auto fetch = SavedSearchResultIntegrator::getAllSearchResults(std::move(query));
         service = co_await std::move(fetch);

@@ -22,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtMath>
 #include <QLoggingCategory>
 #include <QToolButton>
 
@@ -68,6 +70,7 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
     connect(m_scanButton, &QToolButton::clicked, this, [this] { task::detach(scan()); });
 
     auto *inputRow = new QHBoxLayout;
+    m_inputRow = inputRow;
     inputRow->setContentsMargins(4, 0, 0, 0);
     inputRow->setSpacing(8);
     if (usesTypeAhead()) {
@@ -84,38 +87,106 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
         };
         m_deferred = new DeferredSelectInput(std::move(setup));
         inputRow->addWidget(m_deferred, 1);
+    }
+    inputRow->addWidget(m_lovButton);
+    inputRow->addWidget(m_scanButton);
+
+    m_table = m_args.resultDisplayType == ResultDisplayType::TABLE;
+    m_wide = !m_table && m_args.labelPosition != ElementPosition::top && FieldLook::isWideScreen();
+    if (m_table) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(inputRow);
+    } else if (m_wide) {
+        m_label = FieldLook::labelBesideInput(this, inputRow);
+        setObjectName(QStringLiteral("textRow"));
+        FieldLook::setBottomLine(this, Qt::black, 0.38);
+    } else {
+        m_label = FieldLook::labelAboveInput(this, inputRow, QMargins(0, 2, 0, 2));
+        setObjectName(QStringLiteral("textRow"));
+        FieldLook::setBottomLine(this, Qt::black, 0.38);
+    }
+    refresh();
+}
+
+void TextFieldWithScanner::showPlainInput(int lines)
+{
+    if (m_deferred || !m_inputRow)
+        return;
+    QWidget *current = plainInput();
+    const int currentLines = m_twoLines ? 2 : 1;
+    if (current && (currentLines == lines || current->hasFocus()))
+        return;
+    const QString text = plainInputText();
+    QWidget *made = nullptr;
+    if (lines == 2) {
+        m_twoLines = new QPlainTextEdit;
+        m_twoLines->setObjectName(QStringLiteral("textInputTwoLines"));
+        m_twoLines->setFrameShape(QFrame::NoFrame);
+        m_twoLines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_twoLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_twoLines->setTabChangesFocus(true);
+        m_twoLines->setStyleSheet(QStringLiteral("QPlainTextEdit#textInputTwoLines { background: transparent; }"));
+        connect(m_twoLines, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_writingInput)
+                onEdited(m_twoLines->toPlainText());
+        });
+        made = m_twoLines;
     } else {
         m_input = new QLineEdit;
         m_input->setObjectName(QStringLiteral("textInput"));
         m_input->setFrame(false);
         m_input->setMaxLength(999999);
         m_input->setStyleSheet(QStringLiteral("QLineEdit#textInput { background: transparent; }"));
-        m_input->installEventFilter(this);
         connect(m_input, &QLineEdit::textEdited, this, &TextFieldWithScanner::onEdited);
-        inputRow->addWidget(m_input, 1);
+        made = m_input;
     }
-    inputRow->addWidget(m_lovButton);
-    inputRow->addWidget(m_scanButton);
-
-    const bool table = m_args.resultDisplayType == ResultDisplayType::TABLE;
-    m_wide = !table && m_args.labelPosition != ElementPosition::top && FieldLook::isWideScreen();
-    const double factor = FieldText::isTall(m_controller ? m_controller->text() : QString()) ? 1.5 : 1.0;
-    if (table) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addLayout(inputRow);
-    } else if (m_wide) {
-        m_label = FieldLook::labelBesideInput(this, inputRow);
-        setFixedHeight(FieldLook::wideRowHeight(factor));
-        setObjectName(QStringLiteral("textRow"));
-        FieldLook::setBottomLine(this, Qt::black, 0.38);
+    made->installEventFilter(this);
+    if (current) {
+        m_inputRow->replaceWidget(current, made);
+        if (current == m_input)
+            m_input = nullptr;
+        else
+            m_twoLines = nullptr;
+        current->deleteLater();
     } else {
-        m_label = FieldLook::labelAboveInput(this, inputRow, QMargins(0, 2, 0, 2));
-        setFixedHeight(FieldLook::fieldRowHeight(factor));
-        setObjectName(QStringLiteral("textRow"));
-        FieldLook::setBottomLine(this, Qt::black, 0.38);
+        m_inputRow->insertWidget(0, made, 1);
     }
-    refresh();
+    // The controller's writes reach whichever input is in place (bindController).
+    setPlainInputText(text);
+}
+
+QWidget *TextFieldWithScanner::plainInput() const
+{
+    if (m_input)
+        return m_input;
+    return m_twoLines;
+}
+
+QString TextFieldWithScanner::plainInputText() const
+{
+    if (m_input)
+        return m_input->text();
+    return m_twoLines ? m_twoLines->toPlainText() : QString();
+}
+
+void TextFieldWithScanner::setPlainInputText(const QString &text)
+{
+    if (m_input && m_input->text() != text)
+        m_input->setText(text);
+    if (m_twoLines && m_twoLines->toPlainText() != text) {
+        m_writingInput = true;
+        m_twoLines->setPlainText(text);
+        m_writingInput = false;
+    }
+}
+
+void TextFieldWithScanner::applyHeight()
+{
+    if (m_table)
+        return;
+    const double factor = m_tall ? 1.5 : 1.0;
+    setFixedHeight(m_wide ? FieldLook::wideRowHeight(factor) : FieldLook::fieldRowHeight(factor));
 }
 
 bool TextFieldWithScanner::usesTypeAhead() const
@@ -148,16 +219,15 @@ void TextFieldWithScanner::bindController()
 {
     // The input follows every write into the controller: a list-of-values choice, a scan, an
     // emptying after the organisation check.
-    if (!m_input || m_bound == m_controller)
+    QWidget *input = plainInput();
+    if (!input || m_bound == m_controller)
         return;
     if (m_bound)
-        disconnect(m_bound, nullptr, m_input, nullptr);
+        disconnect(m_bound, nullptr, this, nullptr);
     m_bound = m_controller;
     if (m_controller)
-        connect(m_controller, &TextController::textChanged, m_input, [this](const QString &text) {
-            if (m_input->text() != FieldText::shownText(text))
-                m_input->setText(FieldText::shownText(text));
-        });
+        connect(m_controller, &TextController::textChanged, this,
+                [this](const QString &text) { setPlainInputText(FieldText::shownText(text)); });
 }
 
 QString TextFieldWithScanner::label() const
@@ -191,6 +261,12 @@ std::optional<QString> TextFieldWithScanner::validationMessage() const
 void TextFieldWithScanner::refresh()
 {
     resolveController();
+    // Two lines for a text over 40 characters or a length limit over 300, the taller look from
+    // 36 characters or a line break: worked out from the text at every rebuild of the field.
+    const QString current = m_controller ? FieldText::shownText(m_controller->text()) : QString();
+    showPlainInput(FieldText::lineCount(current, m_args.maxLength));
+    m_tall = FieldText::isTall(current);
+    applyHeight();
     bindController();
     const MenuFormField *field = m_args.entityFormField.get();
     m_disabled = FieldText::isDisabled(field) || FieldText::isReadOnlyDocument(m_args.recordFormHeader.get());
@@ -204,16 +280,28 @@ void TextFieldWithScanner::refresh()
     // A text reading "null" or "{}" is no value: the input shows it empty.
     if (m_controller && !StringExtension::isNotNull(m_controller->text()) && !m_controller->text().isEmpty())
         m_controller->clear();
-    if (m_input) {
-        const QString shown = m_controller ? FieldText::shownText(m_controller->text()) : QString();
-        if (m_input->text() != shown)
-            m_input->setText(shown);
-        m_input->setReadOnly(m_readOnly);
-        if (m_args.resultDisplayType == ResultDisplayType::TABLE)
-            m_input->setPlaceholderText(FieldLook::labelOf(m_args, false));
-        QFont font = m_input->font();
+    if (QWidget *input = plainInput()) {
+        setPlainInputText(m_controller ? FieldText::shownText(m_controller->text()) : QString());
+        const QString placeholder = m_table ? FieldLook::labelOf(m_args, false) : QString();
+        if (m_input) {
+            m_input->setReadOnly(m_readOnly);
+            if (m_table)
+                m_input->setPlaceholderText(placeholder);
+        } else {
+            m_twoLines->setReadOnly(m_readOnly);
+            if (m_table)
+                m_twoLines->setPlaceholderText(placeholder);
+        }
+        QFont font = input->font();
         font.setPixelSize(qRound(DeviceDetails::defaultFontSize() * (m_wide ? 0.85 : 0.98)));
-        m_input->setFont(font);
+        input->setFont(font);
+        if (m_twoLines) {
+            // Never a third line: the box holds two, and a longer text scrolls inside them.
+            const QFontMetrics metrics(font);
+            const QMargins frame = m_twoLines->contentsMargins();
+            const int margins = qCeil(2 * m_twoLines->document()->documentMargin()) + frame.top() + frame.bottom();
+            m_twoLines->setFixedHeight(2 * metrics.lineSpacing() + margins + 6);
+        }
     }
     m_lovButton->setVisible(isLovButtonShown());
     m_scanButton->setVisible(isScannerShown());
@@ -251,7 +339,7 @@ void TextFieldWithScanner::onEdited(const QString &text)
 
 bool TextFieldWithScanner::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_input && event->type() == QEvent::FocusOut &&
+    if (watched != nullptr && watched == plainInput() && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         validateOnFocusChange();
     return FieldControlWidget::eventFilter(watched, event);

@@ -11,7 +11,9 @@
 
 class DeferredSelectInput;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QToolButton;
 
 // The text input of every field kind without a control of its own (text, number, json, the kinds
@@ -28,8 +30,13 @@ public:
     TextFieldWithScanner(FieldArgs args, std::optional<QString> lookUpPath, DeferredSelectCubit *cubit,
                          QWidget *parent = nullptr);
 
-    // The plain input; null while the type-ahead input stands in its place.
+    // The plain input of one line; null while the two-line input or the type-ahead input stands
+    // in its place.
     [[nodiscard]] QLineEdit *input() const { return m_input; }
+    // The plain input of two lines (a text over 40 characters, or a length limit over 300).
+    [[nodiscard]] QPlainTextEdit *twoLineInput() const { return m_twoLines; }
+    // Whether the field has the taller look (a text of 36 characters or more, or a line break).
+    [[nodiscard]] bool isTall() const { return m_tall; }
     [[nodiscard]] DeferredSelectInput *deferredInput() const { return m_deferred; }
     [[nodiscard]] TextController *controller() const { return m_controller; }
     [[nodiscard]] bool isReadOnly() const { return m_readOnly; }
@@ -57,6 +64,14 @@ protected:
 private:
     void resolveController();
     void bindController();
+    // Puts the plain input of that many lines (1 or 2) in place, keeping its text; nothing while
+    // the input in place has the focus, so typing is never interrupted.
+    void showPlainInput(int lines);
+    [[nodiscard]] QWidget *plainInput() const;
+    [[nodiscard]] QString plainInputText() const;
+    void setPlainInputText(const QString &text);
+    // The row's height follows the taller look.
+    void applyHeight();
     void prepareDeferredSelect();
     void onEdited(const QString &text);
     [[nodiscard]] QString label() const;
@@ -82,6 +97,12 @@ private:
     std::shared_ptr<LovValueMap> m_lovRows = std::make_shared<LovValueMap>();
 
     QLineEdit *m_input = nullptr;
+    QPlainTextEdit *m_twoLines = nullptr;
+    QHBoxLayout *m_inputRow = nullptr;
+    // Set while the control writes the two-line input itself: that is no edit of the user's.
+    bool m_writingInput = false;
+    bool m_tall = false;
+    bool m_table = false;
     DeferredSelectInput *m_deferred = nullptr;
     QLabel *m_label = nullptr;
     QToolButton *m_lovButton = nullptr;

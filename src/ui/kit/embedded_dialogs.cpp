@@ -116,7 +116,8 @@ LovPick lovPickFrom(const QVariant &closedWith)
 }
 double lineFormSize()
 {
-    return 256;
+    const std::optional<double> unit = DeviceDetails::uploadFontUnit();
+    return unit ? 64 * *unit : 256;
 }
 
 } // namespace EmbeddedScreens

@@ -42,7 +42,8 @@ LovPickerMaker setLovPicker(LovPickerMaker maker);
 [[nodiscard]] QVariant lovChoiceValue(const LovChoice &choice);
 [[nodiscard]] LovPick lovPickFrom(const QVariant &closedWith);
 
-// The size the line-form dialog gives its lines view.
+// The size the line-form dialog gives its lines view: 64 font units of the file-upload control's
+// own metrics once such a control has been shown, 256 before.
 [[nodiscard]] double lineFormSize();
 
 } // namespace EmbeddedScreens

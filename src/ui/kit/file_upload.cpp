@@ -38,6 +38,9 @@ QSizeF uploadScreenSize()
 FileUpload::FileUpload(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("fileUpload"));
+    // The control's own metrics are taken from the screen as it is built; the line-form dialog
+    // sizes its lines view by their font unit from then on.
+    DeviceDetails::setUploadFontUnit(fontUnit(uploadScreenSize()));
     m_initialDirectory = DeviceDirectory::instance().getInitialFileDirectory();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -84,12 +87,15 @@ FileUpload::Browser FileUpload::setBrowser(Browser browser)
     return g_fileBrowser.set(std::move(browser));
 }
 
+double FileUpload::fontUnit(QSizeF screen)
+{
+    const double unit = 0.001 * std::max(screen.width(), screen.height());
+    return unit >= 1 ? unit : 1;
+}
+
 double FileUpload::buttonWidth(const QString &browseLabel, const QString &uploadLabel, QSizeF screen)
 {
-    double unit = 0.001 * std::max(screen.width(), screen.height());
-    if (!(unit >= 1))
-        unit = 1;
-    const double fontSize = screen.width() >= 4000 || std::isnan(screen.width()) ? unit * 16 : 16;
+    const double fontSize = screen.width() >= 4000 || std::isnan(screen.width()) ? fontUnit(screen) * 16 : 16;
     const QString &longer = browseLabel.size() > uploadLabel.size() ? browseLabel : uploadLabel;
     return longer.size() * fontSize;
 }

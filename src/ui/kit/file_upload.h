@@ -41,6 +41,9 @@ public:
     // both are as long), the font unit being 16, or a thousandth of the larger screen side x 16
     // on screens 4000 wide or more.
     [[nodiscard]] static double buttonWidth(const QString &browseLabel, const QString &uploadLabel, QSizeF screen);
+    // The font unit of the control's own metrics on a screen of that size: 0.001 x its larger
+    // side, at least 1 (a size that is no number gives 1).
+    [[nodiscard]] static double fontUnit(QSizeF screen);
 
     [[nodiscard]] QLineEdit *field() const { return m_field; }
     [[nodiscard]] QPushButton *uploadButton() const { return m_upload; }

@@ -1,6 +1,5 @@
 #include "ui/pos/pos_receipt.h"
 
-#include "core/shell/session_pages.h"
 #include "core/foundation/task.h"
 #include "core/pos/pos_catalogue.h"
 #include "core/pos/pos_order.h"
@@ -242,10 +241,6 @@ OrderPanel::OrderPanel(PosOrder *order, QWidget *parent) : QWidget(parent)
                         [guard]() -> QCoro::Task<std::optional<QString>> {
                             if (!guard)
                                 co_return std::nullopt;
-                            // An order is taken for the signed-in user: none is saved once the
-                            // last session has ended.
-                            if (!SessionPages::anySessionOpen())
-                                throw PosOrderError(SessionPages::kNotSavedSignedOut.toStdString());
                             auto save = guard->saveOrder();
                             const PosSaveAnswer answer = co_await std::move(save);
                             if (!answer.saved)

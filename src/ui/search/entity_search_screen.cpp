@@ -16,6 +16,7 @@
 #include "core/search/search_form_plan.h"
 #include "core/search/search_screen_actions.h"
 #include "core/search/search_title.h"
+#include "core/session/page_size.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 #include "core/shell/dialog_service.h"
@@ -40,10 +41,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -319,18 +322,36 @@ QWidget *EntitySearchScreen::makeExtras()
         flow->addWidget(row);
         m_flowItems.append(row);
     }
-    // Both fields change the process-wide choice, so every later search form starts from it.
-    m_perPage = new QLineEdit(QString::number(SettingsState::instance().perPage));
+    // Both fields change the process-wide choice, so every later search form starts from it: the
+    // page size from the shared page-size text ("10" at first), the stored setting while that
+    // holds no number.
+    m_perPage = new QLineEdit(QString::number(SearchPaging::pageSize()));
     m_perPage->setObjectName(QStringLiteral("PerPage"));
-    m_perPage->setValidator(new QIntValidator(1, 10000, m_perPage));
-    connect(m_perPage, &QLineEdit::textEdited, m_perPage, [](const QString &text) {
+    m_perPage->setValidator(new QIntValidator(1, PageSize::kMax, m_perPage));
+    connect(m_perPage, &QLineEdit::textEdited, m_perPage, [field = m_perPage](const QString &text) {
+        QString kept = text;
+        // The validator lets a larger number of as many digits be typed: it is cut to the bound
+        // at once, and the user is told.
+        bool number = false;
+        const qint64 asked = text.trimmed().toLongLong(&number);
+        if (number && asked > PageSize::kMax) {
+            kept = QString::number(PageSize::kMax);
+            field->setText(kept);
+            GlobalStates::customSnackBar(field, PageSize::cutNotice(asked), KitStyle::blueGrey);
+        }
+        SettingsState::instance().perPageText = kept;
         try {
-            session::setGlobalStateValues(QStringLiteral("PerPage"), text);
+            session::setGlobalStateValues(QStringLiteral("PerPage"), kept);
         } catch (const std::invalid_argument &) {
-            // A field emptied (or holding no size) keeps the page size chosen before: the search
-            // pages by it, and the rest of the form stays as the user typed it.
+            // A field emptied (or holding no size) pages by the stored setting; the rest of the
+            // form stays as the user typed it.
         }
     });
+    // A page size the settings file asked for beyond the bound was cut when it was read.
+    if (const std::optional<qint64> cut = std::exchange(SettingsState::instance().perPageCutFrom, std::nullopt))
+        QTimer::singleShot(0, this, [this, asked = *cut] {
+            GlobalStates::customSnackBar(this, PageSize::cutNotice(asked), KitStyle::blueGrey);
+        });
     QWidget *perPageRow = labelledRow(QStringLiteral("Per Page"), m_perPage);
     flow->addWidget(perPageRow);
     m_flowItems.append(perPageRow);

@@ -2,9 +2,6 @@
 
 #include "core/foundation/error_report.h"
 #include "core/foundation/service_slot.h"
-#include "core/shell/navigation_helpers.h"
-#include "core/shell/session_pages.h"
-#include "ui/kit/kit_style.h"
 #include "ui/kit/app_bar.h"
 #include "ui/shell/error_handler.h"
 #include "ui/shell/notices.h"
@@ -169,24 +166,8 @@ QWidget *create(const PageRequest &request)
 
 } // namespace PageRegistry
 
-namespace {
-
-// A screen that works for a session does not open without one, by whatever road it is asked for
-// (the drawer, a dashboard's tile, a button of another screen); the user is told why.
-bool refusedWithoutSession(QObject *context, const PageRequest &request)
-{
-    if (SessionPages::mayOpen(request.page))
-        return false;
-    GlobalStates::customSnackBar(context, SessionPages::kSignInFirst, KitStyle::blueGrey);
-    return true;
-}
-
-} // namespace
-
 void NavigatorService::push(QObject *context, const PageRequest &request)
 {
-    if (refusedWithoutSession(context, request))
-        return;
     Navigator *nav = Navigator::of(context);
     if (!nav)
         nav = m_fallback;
@@ -196,8 +177,6 @@ void NavigatorService::push(QObject *context, const PageRequest &request)
 
 void NavigatorService::replaceAll(QObject *context, const PageRequest &request)
 {
-    if (refusedWithoutSession(context, request))
-        return;
     Navigator *nav = Navigator::rootOf(context);
     if (!nav)
         nav = m_fallback;

@@ -5,6 +5,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/search/search_result.h"
 #include "core/search/search_result_service.h"
+#include "core/session/page_size.h"
 #include "core/session/session_state.h"
 #include "support/await_task.h"
 
@@ -163,6 +164,14 @@ TEST_F(UserDashboardTest, SavedQueriesRunTheirFirstPage)
     ASSERT_TRUE(service && service->searchResult->items);
     EXPECT_EQ(service->searchResult->items->size(), 2u);
     EXPECT_EQ(awaitTask(NotificationCounter::countNotificationRows()), 2);
+
+    // A stored limit beyond the bound of every page is read as the bound.
+    SavedSearchResult huge = *query;
+    huge.queryLimit = 2147483647;
+    const auto bounded = awaitTask(SavedSearchResultIntegrator::getAllSearchResults(huge));
+    ASSERT_TRUE(bounded && bounded->searchResult);
+    EXPECT_EQ(bounded->searchResult->request.pageSize, PageSize::kMax);
+    EXPECT_EQ(bounded->searchResult->items->size(), 3u);
 
     EXPECT_EQ(SavedSearchResultIntegrator::savedQueriesOf(QStringLiteral("LOCAL_ADMIN"), QStringLiteral("Local")).size(), 1u);
     EXPECT_TRUE(SavedSearchResultIntegrator::savedQueriesOf(QStringLiteral("INV"), QStringLiteral("Local")).empty());

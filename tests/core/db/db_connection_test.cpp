@@ -91,31 +91,35 @@ TEST_F(DbConnectionTest, AnOlderFileGetsTheChartFieldsTabOnceWhenOpened)
         const auto rows = st.allRows();
         return rows.empty() ? std::string("<no entry>") : rows[0].value("parent_path_url", std::string("<null>"));
     };
-    // The file as the app wrote it before.
+    // The file as the app wrote it before, with the chart table's entry as the user left it.
     TempDir dir;
-    const QString path = dir.filePath(QStringLiteral("old.db"));
-    InitialDatabase::write(path);
-    {
-        Database db = Database::open(path);
-        db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
-                "(SELECT id FROM menu_path WHERE path_code = 'chart_header__chart_field')");
-        db.exec("DELETE FROM menu_path WHERE path_code = 'chart_header__chart_field'");
-        db.exec("UPDATE menu_path SET parent_path_url = NULL, parent_path_code = NULL WHERE path_code = 'chart_header'");
-        db.setUserVersion(12);
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray gz = gzip::compress(file.readAll());
-    const auto openOld = [&] {
+    const auto olderFile = [&dir](const char *name, const char *chartParentUrl, const char *chartParentCode) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        InitialDatabase::write(path);
+        {
+            Database db = Database::open(path);
+            db.exec("DELETE FROM menu_form_field WHERE menu_path_id IN "
+                    "(SELECT id FROM menu_path WHERE path_code = 'chart_header__chart_field')");
+            db.exec("DELETE FROM menu_path WHERE path_code = 'chart_header__chart_field'");
+            db.exec("UPDATE menu_path SET parent_path_url = ?1, parent_path_code = ?2 WHERE path_code = 'chart_header'",
+                    {chartParentUrl ? Value(chartParentUrl) : Value(), chartParentCode ? Value(chartParentCode) : Value()});
+            db.setUserVersion(12);
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? gzip::compress(file.readAll()) : QByteArray();
+    };
+    const QByteArray gz = olderFile("old.db", nullptr, nullptr);
+    ASSERT_FALSE(gz.isEmpty());
+    const auto openOld = [&](const QByteArray &older) {
         connection().close();
         QFile::remove(connection().dbPath());
-        connection().setAssetLoader([gz](const QString &) { return std::optional<QByteArray>(gz); });
+        connection().setAssetLoader([older](const QString &) { return std::optional<QByteArray>(older); });
     };
 
     // An upgrade that fails: the file opens at its old version, without the tab.
     DbConnection::VersionUpgrade previous =
         DbConnection::setVersionUpgrade([](Database &, int) { throw DbError(QStringLiteral("disk full")); });
-    openOld();
+    openOld(gz);
     EXPECT_EQ(database().userVersion(), 12);
     EXPECT_TRUE(tabEntries().empty());
 
@@ -147,6 +151,36 @@ TEST_F(DbConnectionTest, AnOlderFileGetsTheChartFieldsTabOnceWhenOpened)
     connection().setAssetLoader([](const QString &) { return std::optional<QByteArray>(InitialDatabase::gzipped()); });
     ASSERT_EQ(tabEntries().size(), 1u);
     EXPECT_EQ(tabEntries()[0].value("sequence", std::string()), "9999") << "not offered in the module's menus";
+
+    // The upgrade adds what is missing and keeps what the user's data holds: a parent given to the
+    // chart table's entry stays, column by column, and the tab is added all the same.
+    const auto chartParents = [this] {
+        Statement st(database(), "SELECT parent_path_url, parent_path_code FROM menu_path WHERE type = 'local' "
+                                 "AND path_code = 'chart_header'");
+        const auto rows = st.allRows();
+        return rows.empty() ? std::pair<std::string, std::string>()
+                            : std::pair(rows[0].value("parent_path_url", std::string("<null>")),
+                                        rows[0].value("parent_path_code", std::string("<null>")));
+    };
+    struct Case {
+        const char *name;
+        const char *url, *code;
+        std::pair<std::string, std::string> after;
+    };
+    const Case cases[] = {
+        {"both edited", "admin_menu", "ADMIN", {"admin_menu", "ADMIN"}},
+        {"the address edited, the code empty", "admin_menu", "", {"admin_menu", "chart_header"}},
+        {"the code edited, the address written null", "null", "ADMIN", {"chart_header", "ADMIN"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray edited = olderFile((std::string("edited-") + c.name + ".db").c_str(), c.url, c.code);
+        ASSERT_FALSE(edited.isEmpty());
+        openOld(edited);
+        EXPECT_EQ(database().userVersion(), 13);
+        EXPECT_EQ(chartParents(), c.after);
+        EXPECT_EQ(tabEntries().size(), 1u);
+    }
     DbConnection::setVersionUpgrade(std::move(previous));
 }
 

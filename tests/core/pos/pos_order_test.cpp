@@ -59,18 +59,19 @@ protected:
     PosOrder m_order;
 };
 
-TEST_F(PosOrderTest, AProductLineIsOneUnitAtTheListPriceAndEveryAmountShowsTwoDecimals)
+TEST_F(PosOrderTest, AProductLineIsOneUnitAtTheListPriceAndTheTotalHasFourDecimals)
 {
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0")) << "before the first line";
     QSignalSpy changes(&m_order, &PosOrder::linesChanged);
     m_order.addNewItemToOrderLine(priced("ABC-1", "2.5"));
     ASSERT_EQ(m_order.lineCount(), 1);
     const OrderLine &line = *m_order.orderLines()[0];
-    EXPECT_EQ(line.priceController.text(), QStringLiteral("2.50"));
-    EXPECT_EQ(line.amountController.text(), QStringLiteral("2.50"));
+    EXPECT_EQ(line.priceController.text(), QStringLiteral("2.5")) << "the list price as it came";
+    EXPECT_EQ(line.amountController.text(), QStringLiteral("2.5"));
     EXPECT_EQ(line.quantityController.text(), QStringLiteral("1"));
     EXPECT_EQ(line.discountController.text(), QString());
     EXPECT_EQ(line.uomController.text(), QStringLiteral("Ea"));
-    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("2.50"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("2.5000"));
     EXPECT_EQ(changes.count(), 1);
 
     // A product that cannot be sold leaves the order as it was.
@@ -89,16 +90,15 @@ TEST_F(PosOrderTest, TheTotalIsPriceTimesQuantityOverTheLinesExactly)
         const char *name;
         std::vector<std::pair<const char *, const char *>> lines; // price, quantity
         const char *total;
-        const char *shown; // in the money format of the screen
     };
     const Case cases[] = {
-        {"two lines", {{"2.5", "1"}, {"3", "2"}}, "8.5000", "8.50"},
-        {"three times a tenth", {{"0.1", "1"}, {"0.1", "1"}, {"0.1", "1"}}, "0.3000", "0.30"},
-        {"a quantity that is no number counts 0", {{"2.5", "1"}, {"4", "abc"}}, "2.5000", "2.50"},
-        {"a price that is no number counts 0", {{"x", "3"}, {"1.25", "4"}}, "5.0000", "5.00"},
-        {"fractional quantities", {{"2.99", "0.75"}}, "2.2425", "2.24"},
-        {"a returned item", {{"2.5", "2"}, {"2.5", "-1"}}, "2.5000", "2.50"},
-        {"no lines", {}, "0.0000", "0.00"},
+        {"two lines", {{"2.5", "1"}, {"3", "2"}}, "8.5000"},
+        {"three times a tenth", {{"0.1", "1"}, {"0.1", "1"}, {"0.1", "1"}}, "0.3000"},
+        {"a quantity that is no number counts 0", {{"2.5", "1"}, {"4", "abc"}}, "2.5000"},
+        {"a price that is no number counts 0", {{"x", "3"}, {"1.25", "4"}}, "5.0000"},
+        {"fractional quantities", {{"2.99", "0.75"}}, "2.2425"},
+        {"a returned item", {{"2.5", "2"}, {"2.5", "-1"}}, "2.5000"},
+        {"no lines", {}, "0.0000"},
     };
     for (const Case &c : cases) {
         PosOrder order;
@@ -108,7 +108,7 @@ TEST_F(PosOrderTest, TheTotalIsPriceTimesQuantityOverTheLinesExactly)
         }
         order.refreshTotal();
         EXPECT_EQ(order.totalAmount().toText(4), QString::fromLatin1(c.total)) << c.name;
-        EXPECT_EQ(order.totalAmountController().text(), QString::fromLatin1(c.shown)) << c.name;
+        EXPECT_EQ(order.totalAmountController().text(), QString::fromLatin1(c.total)) << c.name;
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(PosOrderTest, ResetBlankLineAndRemovalKeepCountAndTotalInStep)
     m_order.removeLine(1);
     ASSERT_EQ(m_order.lineCount(), 2);
     EXPECT_EQ(m_order.orderLines()[1]->productController.text(), QStringLiteral("C"));
-    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("5.00"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("5.0000"));
     m_order.removeLine(7);
     EXPECT_EQ(m_order.lineCount(), 2);
 
@@ -128,13 +128,13 @@ TEST_F(PosOrderTest, ResetBlankLineAndRemovalKeepCountAndTotalInStep)
     const OrderLine &blank = *m_order.orderLines().back();
     EXPECT_EQ(blank.productController.text(), QString());
     EXPECT_EQ(blank.uomController.text(), QStringLiteral("Ea"));
-    EXPECT_EQ(blank.priceController.text(), QStringLiteral("0.00"));
-    EXPECT_EQ(blank.amountController.text(), QStringLiteral("0.00"));
+    EXPECT_EQ(blank.priceController.text(), QStringLiteral("0"));
+    EXPECT_EQ(blank.amountController.text(), QStringLiteral("0"));
     EXPECT_EQ(blank.quantityController.text(), QStringLiteral("1"));
 
     EXPECT_EQ(m_order.posResetToANewOrder(), QStringLiteral("No of lines removed : 3"));
     EXPECT_EQ(m_order.lineCount(), 0);
-    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.00"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
 }
 
 // The rule a receipt row runs when the cashier changes its quantity or price.
@@ -147,13 +147,13 @@ TEST(PosOrderLineTest, EditingQuantityOrPriceRecomputesTheAmountOrFallsBackToZer
         const char *quantity, *price, *amount; // controller texts after the rule
     };
     const Case cases[] = {
-        {"quantity 3 at 2.5", OrderLine::Column::quantity, "3", "3", "2.5", "7.50"},
-        {"a returned item", OrderLine::Column::quantity, "-3", "-3", "2.5", "-7.50"},
-        {"a minus sign before its digits stays", OrderLine::Column::quantity, "-", "-", "2.5", "0.00"},
-        {"a point before its decimals stays", OrderLine::Column::price, ".", "1", ".", "0.00"},
-        {"price 1.25 for 1", OrderLine::Column::price, "1.25", "1", "1.25", "1.25"},
-        {"letters in the price", OrderLine::Column::price, "abc", "1", "0.00", "0.00"},
-        {"quantity cleared", OrderLine::Column::quantity, "", "0", "2.5", "0.00"},
+        {"quantity 3 at 2.5", OrderLine::Column::quantity, "3", "3", "2.5", "7.500"},
+        {"a returned item", OrderLine::Column::quantity, "-3", "-3", "2.5", "-7.500"},
+        {"a minus sign before its digits stays", OrderLine::Column::quantity, "-", "-", "2.5", "0"},
+        {"a point before its decimals stays", OrderLine::Column::price, ".", "1", ".", "0"},
+        {"price 1.25 for 1", OrderLine::Column::price, "1.25", "1", "1.25", "1.250"},
+        {"letters in the price", OrderLine::Column::price, "abc", "1", "0", "0"},
+        {"quantity cleared", OrderLine::Column::quantity, "", "0", "2.5", "0"},
         {"the product column changes nothing", OrderLine::Column::product, "xyz", "1", "2.5", "2.5"},
         {"the amount column changes nothing", OrderLine::Column::amount, "9", "1", "2.5", "2.5"},
     };
@@ -182,12 +182,12 @@ TEST(PosOrderLineTest, LeavingAFieldKeepsItsNumberAndTheAmountFollows)
         const char *kept, *amount;
     };
     const Case cases[] = {
-        {"a leading zero goes", OrderLine::Column::quantity, "03", "3", "7.50"},
-        {"a returned item stays negative", OrderLine::Column::quantity, "-3", "-3", "-7.50"},
-        {"a sign without digits is 0", OrderLine::Column::quantity, "-", "0", "0.00"},
-        {"a fractional quantity", OrderLine::Column::quantity, "0.50", "0.5", "1.25"},
-        {"a price in the money format", OrderLine::Column::price, "4.5", "4.50", "4.50"},
-        {"a price without digits is 0", OrderLine::Column::price, "-.", "0.00", "0.00"},
+        {"a leading zero goes", OrderLine::Column::quantity, "03", "3", "7.500"},
+        {"a returned item stays negative", OrderLine::Column::quantity, "-3", "-3", "-7.500"},
+        {"a sign without digits is 0", OrderLine::Column::quantity, "-", "0", "0.000"},
+        {"a fractional quantity", OrderLine::Column::quantity, "0.50", "0.5", "1.250"},
+        {"a price stays as typed", OrderLine::Column::price, "4.5", "4.5", "4.500"},
+        {"a price without digits is 0", OrderLine::Column::price, "-.", "0", "0.000"},
     };
     for (const Case &c : cases) {
         OrderLine line(QStringLiteral("P"), QStringLiteral("Ea"), QStringLiteral("2.50"), QString(), QStringLiteral("2.50"),
@@ -244,8 +244,10 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_EQ(lines[2]["quantity"], Value("3"));
     EXPECT_EQ(lines[2]["line_price"], Value("7.5000"));
     EXPECT_EQ(lines[2]["created_by"], Value("UnKnown"));
+    // Made by "unKnown"; the insert writes the repository's own "UnKnown", as for every new row.
+    EXPECT_EQ(headers[0]["created_by"], Value("UnKnown"));
     EXPECT_EQ(m_order.lineCount(), 0);
-    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.00"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
 
     // An order without lines is no sale: refused, nothing written.
     EXPECT_EQ(awaitTask(m_order.saveOrder()), (PosSaveAnswer{false, PosOrder::kNothingToSave}));
@@ -311,7 +313,7 @@ TEST_F(PosOrderSaveTest, ALineThatCannotBeWrittenLeavesNoHeaderAndKeepsTheOrder)
     EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 0);
     EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 0);
     EXPECT_EQ(m_order.lineCount(), 2);
-    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("3.00"));
+    EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("3.0000"));
 }
 
 TEST_F(PosOrderSaveTest, AMissingMenuPathWritesNothingAndKeepsTheOrder)

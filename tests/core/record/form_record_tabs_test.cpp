@@ -4,6 +4,7 @@
 #include "core/record/form_record_decoding.h"
 #include "core/record/form_record_tabs.h"
 #include "core/foundation/task.h"
+#include "core/metadata/action_header.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/entity_address.h"
@@ -213,6 +214,67 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
     failing->menuPath = recordTabsParentMenu({broken});
     FormHeaderRepository repository(nullptr);
     EXPECT_THROW(awaitTask(repository.fetchCloudEntityDetailsForSuccess(failing, GetFormHeaderEvent{}, {}, QStringLiteral("{}"))), RecordLoadError);
+}
+
+// A record action that carries a configured action gives the form's link list that action's
+// entry; one without, or one whose name is already listed, adds no link.
+TEST_F(RecordTabsTest, ARecordActionCarryingAnActionHeaderAddsItsLink)
+{
+    const auto header = std::make_shared<ActionHeader>(ActionHeader::fromMap(Value::parse(
+        R"({"action_name":"Approve","action_code":"APR","action_path":"/po/{{id}}/approve","action_type":"REST",)"
+        R"("action_method":"POST"})")));
+    const Value approveLink = Value::parse(
+        R"({"href":"/po/{{id}}/approve","name":"Approve","rel":"action","actionType":"REST","actionMethod":"POST"})");
+    EXPECT_EQ(header->toLink(), approveLink);
+    const auto carrying = [&header](const char *name) {
+        auto action = std::make_shared<FormEntityAction>();
+        action->name = QString::fromLatin1(name);
+        action->link = header->actionPath;
+        action->actionHeader = header;
+        return action;
+    };
+    const Value kept = Value::parse(R"({"rel":"self","href":"https://h/po/1","kind":"item"})");
+
+    struct Case {
+        const char *name;
+        std::optional<Value> formData; // absent: the document has none
+        std::optional<Value> linksAfter; // absent: "links" is not a list afterwards
+    };
+    const Case cases[] = {
+        {"links kept, the action's appended", Value::parse(R"({"id":1,"links":[{"rel":"self","href":"https://h/po/1","kind":"item"}]})"),
+         Value::array({kept, approveLink})},
+        {"no links yet", Value::parse(R"({"id":1})"), Value::array({approveLink})},
+        {"no data yet", std::nullopt, Value::array({approveLink})},
+        {"a links value that is no list is left alone", Value::parse(R"({"links":"none"})"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormHeader document;
+        if (c.formData)
+            document.formData = std::make_shared<Value>(*c.formData);
+        FormRecordTabs::addRecordAction(document, carrying("Approve"));
+        ASSERT_TRUE(document.formEntityActions);
+        ASSERT_EQ(document.formEntityActions->size(), 1u);
+        ASSERT_TRUE(document.formData);
+        const Value &links = (*document.formData)["links"];
+        if (c.linksAfter)
+            EXPECT_EQ(links, *c.linksAfter) << links.dump();
+        else
+            EXPECT_EQ(links, Value("none"));
+        // The same name again, any case and blanks: neither a second action nor a second link.
+        FormRecordTabs::addRecordAction(document, carrying(" approve "));
+        EXPECT_EQ(document.formEntityActions->size(), 1u);
+        EXPECT_EQ((*document.formData)["links"], links);
+    }
+
+    // A reply's own action link is an action without a configured one: the links stay as they came.
+    const Value reply = Value::parse(R"({"links":[{"rel":"action","href":"https://h/po/1/action/close","name":"close","kind":"other"}]})");
+    FormHeader document;
+    document.formData = std::make_shared<Value>(reply);
+    FormRecordTabs::recordActions(document);
+    ASSERT_EQ(document.formEntityActions->size(), 1u);
+    EXPECT_FALSE(document.formEntityActions->front()->actionHeader);
+    EXPECT_EQ(*document.formData, reply);
 }
 
 // Child links of a reply: looked up by parent path and name (Oracle Cloud) or by name alone

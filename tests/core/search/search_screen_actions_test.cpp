@@ -319,9 +319,18 @@ TEST_F(SearchActions, LocalPagesByPageIndex)
     ASSERT_TRUE(service->searchResult->items);
     const Value firstRow = service->searchResult->items->front();
     EXPECT_EQ(service->searchResult->offset, 0);
+    // "Previous" on the first page reads page 0 again: a new page with the same rows.
+    const auto again = awaitTask(service->turnPage(true));
+    EXPECT_NE(again, service) << "the first page was not read again";
+    EXPECT_EQ(again->searchResult->offset, 0);
+    ASSERT_TRUE(again->searchResult->hasRows());
+    EXPECT_EQ(again->searchResult->items->front(), firstRow);
     service = awaitTask(service->turnPage(false));
     EXPECT_EQ(service->searchResult->offset, 1);
     EXPECT_NE(service->searchResult->items->front(), firstRow);
+    const auto back = awaitTask(service->turnPage(true));
+    EXPECT_EQ(back->searchResult->offset, 0);
+    EXPECT_EQ(back->searchResult->items->front(), firstRow);
     // Past the last row the page shown keeps what it showed; the page asked for has no rows.
     const Value shown = service->searchResult->items->front();
     const auto past = pageAt(10000);

@@ -1,3 +1,5 @@
+#include "core/net/search_paging.h"
+#include "core/session/page_size.h"
 #include "core/session/settings_state.h"
 #include "core/session/stored_settings.h"
 #include "core/shell/global_states.h"
@@ -105,11 +107,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoredNumbers,
     testing::Values(NumberCase{"SearchResultLimit", 25, 25}, NumberCase{"SearchResultLimit", "25", 25},
                     NumberCase{"SearchResultLimit", "lots", 10}, NumberCase{"SearchResultLimit", "12.5", 10},
-                    NumberCase{"SearchResultLimit", 0, 10}, NumberCase{"NoOfElementsOnTitle", 3, 3},
+                    NumberCase{"SearchResultLimit", 0, 10}, NumberCase{"SearchResultLimit", 10000, 10000},
+                    NumberCase{"SearchResultLimit", 10001, 10000}, NumberCase{"SearchResultLimit", "2147483647", 10000},
+                    NumberCase{"SearchResultLimit", "99999999999", 10000}, NumberCase{"NoOfElementsOnTitle", 3, 3},
                     NumberCase{"NoOfElementsOnTitle", "3", 3}, NumberCase{"NoOfElementsOnTitle", 4, 4},
                     NumberCase{"NoOfElementsOnTitle", "6", 6}, NumberCase{"PosTerminalId", 1, 1},
                     NumberCase{"PosTerminalId", "2", 2}, NumberCase{"PosTerminalId", 9, 9},
                     NumberCase{"PosTerminalId", "none", 0}, NumberCase{"PosTerminalId", -4, 0}));
+
+// A page size the settings file asks for beyond the bound of every page is cut to it and kept
+// for the next search form to tell the user; one within the bound leaves nothing to tell.
+TEST_F(StoredSettingsCopy, APageSizeBeyondTheBoundIsCutAndRemembered)
+{
+    m_prefs.setValue("SearchResultLimit", "2147483647");
+    session::getSetPreferences(m_prefs);
+    EXPECT_EQ(SettingsState::instance().perPage, PageSize::kMax);
+    EXPECT_EQ(SettingsState::instance().perPageCutFrom, std::optional<qint64>(2147483647));
+    EXPECT_EQ(PageSize::cutNotice(2147483647),
+              QStringLiteral("A page holds at most 10000 rows: the page size 2147483647 was cut to 10000."));
+    m_prefs.setValue("SearchResultLimit", 40);
+    session::getSetPreferences(m_prefs);
+    EXPECT_EQ(SettingsState::instance().perPage, 40);
+    EXPECT_FALSE(SettingsState::instance().perPageCutFrom);
+}
 
 TEST_F(StoredSettingsCopy, PathSyncStaysTrueOnceSet)
 {
@@ -147,6 +167,27 @@ TEST_F(StoredSettingsCopy, SearchFormChangesReachTheState)
     }
     session::setGlobalStateValues("SomethingElse", "5");
     EXPECT_EQ(SettingsState::instance().perPage, 30);
+    session::setGlobalStateValues("PerPage", "99999");
+    EXPECT_EQ(SettingsState::instance().perPage, PageSize::kMax) << "cut to the bound of every page";
+}
+
+// The page size of a search: the number in the search forms' shared text ("10" at first), the
+// stored setting only while that text holds no number, never beyond the bound.
+TEST_F(StoredSettingsCopy, ThePageSizeOfASearchIsTheSharedTextElseTheStoredSetting)
+{
+    SettingsState &s = SettingsState::instance();
+    s.perPage = 25;
+    EXPECT_EQ(s.perPageText, QStringLiteral("10"));
+    struct Case {
+        const char *text;
+        int size;
+    };
+    const Case cases[] = {{"10", 10}, {"3", 3}, {"", 25}, {"ab", 25}, {"0", 25}, {"-4", 25},
+                          {"10000", 10000}, {"99999", 10000}};
+    for (const Case &c : cases) {
+        s.perPageText = QString::fromLatin1(c.text);
+        EXPECT_EQ(SearchPaging::pageSize(), c.size) << c.text;
+    }
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QtMath>
 #include <QToolButton>
 
 namespace {
@@ -73,6 +76,75 @@ TEST_F(TextFields, ANullTextIsShownEmptyAndATableCellHasNoLabelOrCamera)
     std::unique_ptr<GenericFormField> inCell(show(cell));
     EXPECT_FALSE(textOf(inCell.get())->isScannerShown());
     EXPECT_EQ(inCell->findChild<QLabel *>(QStringLiteral("fieldLabel")), nullptr);
+}
+
+// Two lines for a text over 40 characters or a length limit over 300, never three; the taller
+// look from 36 characters or any line break.
+TEST_F(TextFields, LinesAndHeightFollowTheTextAndTheLengthLimit)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::optional<int> maxLength;
+        int lines;
+        bool tall;
+    };
+    const Case cases[] = {
+        {"35 characters", QString(35, QLatin1Char('x')), std::nullopt, 1, false},
+        {"36 characters", QString(36, QLatin1Char('x')), std::nullopt, 1, true},
+        {"exactly 40 characters", QString(40, QLatin1Char('x')), std::nullopt, 1, true},
+        {"41 characters", QString(41, QLatin1Char('x')), std::nullopt, 2, true},
+        {"a very long text", QString(500, QLatin1Char('x')), std::nullopt, 2, true},
+        {"a line break", QStringLiteral("a\nb"), std::nullopt, 1, true},
+        {"a length limit of 300", QStringLiteral("short"), 300, 1, false},
+        {"a length limit of 301", QStringLiteral("short"), 301, 2, false},
+    };
+    int oneLineHeight = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto note = field(QStringLiteral("note"), InputType::textField);
+        note->maxLength = c.maxLength;
+        auto rec = record();
+        rec->fieldTexts->setText(*note, c.text);
+        FieldArgs args = FieldArgs::forField(note, rec);
+        std::unique_ptr<GenericFormField> control(show(args));
+        TextFieldWithScanner *text = textOf(control.get());
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->isTall(), c.tall);
+        if (c.lines == 1) {
+            ASSERT_TRUE(text->input());
+            EXPECT_FALSE(text->twoLineInput());
+            if (!c.text.contains(QLatin1Char('\n')))
+                EXPECT_EQ(text->input()->text(), c.text);
+            if (!c.tall)
+                oneLineHeight = text->height();
+        } else {
+            QPlainTextEdit *two = text->twoLineInput();
+            ASSERT_TRUE(two);
+            EXPECT_FALSE(text->input());
+            EXPECT_EQ(two->toPlainText(), c.text);
+            const int line = QFontMetrics(two->font()).lineSpacing();
+            const int margins = qCeil(2 * two->document()->documentMargin());
+            EXPECT_GE(two->viewport()->height(), 2 * line + margins) << "two lines are shown";
+            EXPECT_LT(two->viewport()->height(), 3 * line + margins) << "never three";
+        }
+        if (c.tall && oneLineHeight > 0)
+            EXPECT_GT(text->height(), oneLineHeight) << "the taller look";
+    }
+
+    // Typing into the two lines marks the field and reaches the record when the input is left.
+    auto note = field(QStringLiteral("note"), InputType::textField);
+    auto rec = record({{"note", "x"}});
+    rec->fieldTexts->setText(*note, QString(41, QLatin1Char('a')));
+    std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(note, rec)));
+    QPlainTextEdit *two = textOf(control.get())->twoLineInput();
+    ASSERT_TRUE(two);
+    two->moveCursor(QTextCursor::End);
+    QTest::keyClicks(two, QStringLiteral("b"));
+    EXPECT_TRUE(note->isValueChanged);
+    EXPECT_EQ(rec->fieldTexts->text(*note), QString(41, QLatin1Char('a')) + QStringLiteral("b"));
+    leaveInput(two);
+    EXPECT_EQ((*rec->formData)["note"], (QString(41, QLatin1Char('a')) + QStringLiteral("b")).toStdString());
 }
 
 TEST_F(TextFields, ScanningOnADesktopSaysTheScannerIsNotAvailable)

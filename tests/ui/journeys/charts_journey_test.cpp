@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +103,84 @@ TEST_F(Charts, AProductChartOnTheDashboardDrawsAndHidesForGood)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value("show_in_dashboard", -1), 0) << "the hidden chart stays hidden";
     grab(QStringLiteral("charts_dashboard_hidden"));
+}
+
+// The sample's chart opened as a record, from its menu ("Edit") and from the charts' search,
+// shows its Field tab with the chart's label and value columns as lines.
+TEST_F(Charts, TheSampleChartsFormShowsItsFieldLines)
+{
+    ASSERT_TRUE(signIn());
+    const auto fieldLines = [this](QStringList &seen) {
+        seen.clear();
+        auto *bar = waitForVisible<QTabBar>(QStringLiteral("formTabBar"));
+        if (!bar) {
+            seen << QStringLiteral("<no tab bar>");
+            return false;
+        }
+        int fieldTab = -1;
+        QStringList tabs;
+        for (int i = 0; i < bar->count(); ++i) {
+            tabs << bar->tabText(i);
+            if (bar->tabText(i) == QLatin1String("Field"))
+                fieldTab = i;
+        }
+        if (fieldTab < 0) {
+            seen << QStringLiteral("tabs: ") + tabs.join(QLatin1Char(','));
+            return false;
+        }
+        if (bar->currentIndex() != fieldTab)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(fieldTab).center());
+        return waitFor([&] {
+            seen.clear();
+            for (QLineEdit *edit : topPage()->findChildren<QLineEdit *>())
+                if (edit->text() == QLatin1String("category_name") || edit->text() == QLatin1String("list_price"))
+                    seen << edit->text();
+            for (QLabel *label : topPage()->findChildren<QLabel *>(QStringLiteral("lineCardTitle")))
+                if (label->text().contains(QLatin1String("category_name")) || label->text().contains(QLatin1String("list_price")))
+                    seen << label->text();
+            return seen.join(QLatin1Char(' ')).contains(QLatin1String("category_name"))
+                && seen.join(QLatin1Char(' ')).contains(QLatin1String("list_price"));
+        });
+    };
+    QStringList seen;
+
+    ChartForModule *panel = samplePanel();
+    ASSERT_TRUE(panel);
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("Edit")));
+    ASSERT_TRUE(waitFor([&] { return topPage() != dashboard && topPageName() == QLatin1String("entityFormScreen"); }))
+        << topPageName().toStdString();
+    EXPECT_TRUE(fieldLines(seen)) << seen.join(" / ").toStdString();
+    grab(QStringLiteral("charts_sample_form_fields_1280"));
+    // Its Basics: the description, over 40 characters, on two lines in the taller field.
+    const auto showsDescriptionOnTwoLines = [this] {
+        auto *bar = waitForVisible<QTabBar>(QStringLiteral("formTabBar"));
+        if (!bar)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        auto *description = waitForVisible<QWidget>(QStringLiteral("field_description"));
+        auto *lines = description ? description->findChild<QPlainTextEdit *>() : nullptr;
+        for (QWidget *w = description; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                area->ensureWidgetVisible(description);
+        return lines && lines->isVisible()
+            && lines->toPlainText() == QLatin1String("The list prices of the sample products per category");
+    };
+    EXPECT_TRUE(showsDescriptionOnTwoLines());
+    grab(QStringLiteral("charts_sample_form_basics_1280"));
+
+    quitApp();
+    startApp(QSize(390, 844));
+    ASSERT_TRUE(signIn());
+    SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("chart_header"));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); })) << topPageName().toStdString();
+    EXPECT_TRUE(fieldLines(seen)) << seen.join(" / ").toStdString();
+    grab(QStringLiteral("charts_sample_form_fields_390"));
+    EXPECT_TRUE(showsDescriptionOnTwoLines());
+    grab(QStringLiteral("charts_sample_form_basics_390"));
 }
 
 // "View Data" on the sample's chart opens the records the chart was drawn from, one line per

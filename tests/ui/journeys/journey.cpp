@@ -31,6 +31,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
@@ -144,22 +145,38 @@ bool Journey::click(const QString &buttonName)
     return true;
 }
 
-bool Journey::type(QWidget *control, const QString &text)
+namespace {
+
+// Types as the user does into a line or the two lines of a long text: in, everything selected,
+// the keys, out. Focus changes run the field's checks; offscreen windows never get focus, so they
+// are sent.
+template <class Input>
+void typeInto(Input *input, const QString &text)
 {
-    auto *input = control ? control->findChild<QLineEdit *>() : nullptr;
-    if (!input) {
-        ADD_FAILURE() << "no text input in " << (control ? control->objectName().toStdString() : "<none>");
-        return false;
-    }
-    // Focus changes run the field's checks; offscreen windows never get focus, so they are sent.
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(input, &in);
     input->selectAll();
     QTest::keyClicks(input, text);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(input, &out);
-    Q_EMIT input->editingFinished();
-    return true;
+}
+
+} // namespace
+
+bool Journey::type(QWidget *control, const QString &text)
+{
+    if (auto *input = control ? control->findChild<QLineEdit *>() : nullptr) {
+        typeInto(input, text);
+        Q_EMIT input->editingFinished();
+        return true;
+    }
+    // A field holding a long text shows it on two lines.
+    if (auto *lines = control ? control->findChild<QPlainTextEdit *>() : nullptr) {
+        typeInto(lines, text);
+        return true;
+    }
+    ADD_FAILURE() << "no text input in " << (control ? control->objectName().toStdString() : "<none>");
+    return false;
 }
 
 QStringList Journey::shownMessages() const
@@ -477,6 +494,8 @@ QString Journey::fieldText(const QString &name) const
     QWidget *top = topPage();
     auto *field = top ? top->findChild<QWidget *>(QStringLiteral("field_") + name) : nullptr;
     auto *input = field ? field->findChild<QLineEdit *>() : nullptr;
+    if (auto *lines = !input && field ? field->findChild<QPlainTextEdit *>() : nullptr)
+        return lines->toPlainText();
     return input ? input->text() : QStringLiteral("<no field %1>").arg(name);
 }
 
@@ -488,9 +507,11 @@ QStringList Journey::shownFields(QWidget *scope)
             continue;
         auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"));
         auto *input = field->findChild<QLineEdit *>();
+        auto *lines = input ? nullptr : field->findChild<QPlainTextEdit *>();
+        const bool readOnly = (input && (input->isReadOnly() || !input->isEnabled()))
+            || (lines && (lines->isReadOnly() || !lines->isEnabled()));
         fields << field->objectName().mid(6) + QStringLiteral(" | ") + (label ? label->text().trimmed() : QString())
-                + (input && (input->isReadOnly() || !input->isEnabled()) ? QStringLiteral(" | read-only")
-                                                                         : QStringLiteral(" | editable"));
+                + (readOnly ? QStringLiteral(" | read-only") : QStringLiteral(" | editable"));
     }
     return fields;
 }

@@ -5,7 +5,6 @@
 #include "core/record/local_table_loader.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
-#include "core/shell/session_pages.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/search/entity_search_screen.h"
@@ -15,6 +14,11 @@
 #include "core/search/search_result_service.h"
 #include "ui/login/instance_list.h"
 #include "ui/search/search_result_screen.h"
+#include "core/pos/pos_order.h"
+#include "ui/kit/tiles_panels.h"
+#include "ui/pos/pos_catalogue_view.h"
+#include "ui/pos/pos_receipt.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/shell/navigator.h"
 
 #include <QApplication>
@@ -22,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QLockFile>
 #include <QProcess>
@@ -220,37 +225,58 @@ TEST_F(NewcomerRoad, ADeletedRowLeavesEveryViewAndOpensAsGone)
     }
 }
 
-// Signing out ends what works for the session: the point of sale, Configuration and Settings no
-// longer open from the drawer, at either width; what leads to signing in stays open.
-TEST_F(NewcomerRoad, SigningOutClosesTheScreensOfTheSession)
+// Signing out ends the back-end session only: the instance leaves the active sessions, and
+// Settings, Configuration and the point of sale still open from the drawer at either width; an
+// order sold then is saved with "unKnown" as its creator.
+TEST_F(NewcomerRoad, SigningOutEndsTheSessionAndTheDevicesScreensStayOpen)
 {
     ASSERT_TRUE(signIn());
-    ASSERT_TRUE(openFromDrawer(QStringLiteral("Point of sale")));
-    ASSERT_TRUE(waitFor([&] { return topPageName() == PageNames::posScreen; })) << topPageName().toStdString();
     backToFirstPage();
     ASSERT_TRUE(signOut());
-    EXPECT_FALSE(SessionPages::anySessionOpen());
+    EXPECT_TRUE(SessionState::instance().userSessionMap.empty());
+    EXPECT_TRUE(SessionState::instance().activeSessions.isEmpty()) << "the ended session's instance is still active";
     EXPECT_EQ(navigator()->depth(), 1);
+    const struct {
+        const char *caption;
+        QString page;
+    } screens[] = {{"Settings", PageNames::appConfig},
+                   {"Configuration", PageNames::customizationList},
+                   {"Point of sale", PageNames::posScreen}};
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         SCOPED_TRACE(size.width());
         window().resize(size);
         QTest::qWait(200);
-        for (const char *caption : {"Point of sale", "Configuration", "Settings"}) {
-            SCOPED_TRACE(caption);
-            ASSERT_TRUE(openFromDrawer(QString::fromLatin1(caption)));
-            ASSERT_TRUE(waitFor([&] { return shownMessages().contains(SessionPages::kSignInFirst); }))
-                << shownMessages().join(" / ").toStdString();
-            QTest::qWait(200);
-            EXPECT_EQ(topPageName(), PageNames::homePage);
-            // The drawer closes on its own once an entry is tapped; the notice is left to go.
-            if (auto *overlay = visible<QWidget>(QStringLiteral("primaryDrawerOverlay")))
-                overlay->close();
+        for (const auto &screen : screens) {
+            SCOPED_TRACE(screen.caption);
+            ASSERT_TRUE(openFromDrawer(QString::fromLatin1(screen.caption)));
+            ASSERT_TRUE(waitFor([&] { return topPageName() == screen.page; }))
+                << topPageName().toStdString() << " / " << shownMessages().join(" / ").toStdString();
+            QTest::qWait(300);
+            grab(QStringLiteral("newcomer_signed_out_%1_%2").arg(screen.page).arg(size.width()));
+            if (screen.page != PageNames::posScreen)
+                backToFirstPage();
         }
-        grab(QStringLiteral("newcomer_signed_out_%1").arg(size.width()));
+        auto *pos = qobject_cast<PosScreen *>(topPage());
+        ASSERT_TRUE(pos);
+        ASSERT_TRUE(waitFor([&] { return !pos->isShowingProgress() && pos->catalogue()->model()->rowCount() > 0; }));
+        QListView *grid = pos->catalogue()->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_TRUE(waitFor([&] { return pos->order()->lineCount() == 1; }));
+        QTest::mouseClick(pos->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return pos->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();
+        backToFirstPage();
     }
-    // What leads to signing in stays open.
-    ASSERT_TRUE(openFromDrawer(QStringLiteral("Applications")));
-    EXPECT_TRUE(waitFor([&] { return topPageName() == PageNames::applicationList; })) << topPageName().toStdString();
+    const std::vector<Value> headers =
+        DbConnection::instance().findBySQL(QStringLiteral("SELECT created_by, last_updated_by FROM pos_order_header"));
+    ASSERT_EQ(headers.size(), 2u) << "one order at each width";
+    // The order is made by "unKnown"; the local insert writes its own "UnKnown" into every new row.
+    for (const Value &header : headers) {
+        EXPECT_EQ(value::toQString(header["created_by"]).toLower(), QStringLiteral("unknown"));
+        EXPECT_EQ(value::toQString(header["last_updated_by"]).toLower(), QStringLiteral("unknown"));
+    }
+    const std::vector<Value> lines = DbConnection::instance().findBySQL(QStringLiteral("SELECT created_by FROM pos_order_line"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(SessionState::instance().userSessionMap.empty()) << "selling signed nobody in";
 }
 
 // Back from Applications ends at the first screen (not signed in) or the dashboard (signed in).

@@ -83,7 +83,7 @@ TEST_F(PointOfSale, TheSampleShopSellsAndSavesAnOrderWithoutAServer)
     QLineEdit *quantity = screen->receipt()->rows().at(0)->field(2);
     quantity->selectAll();
     QTest::keyClicks(quantity, QStringLiteral("2"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("8.00")) << "2 x 3.10 + 1.80";
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("8.0000")) << "2 x 3.10 + 1.80";
 
     screen->searchBox()->field()->setText(QStringLiteral("fru"));
     EXPECT_TRUE(waitFor([&] { return catalogue->model()->rowCount() == 2; })) << "the fruit, whatever category is chosen";
@@ -151,7 +151,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     EXPECT_TRUE(told(QStringLiteral("Quantity takes a number only"))) << shownMessages().join('\n').toStdString();
     QTest::keyClicks(quantity, QStringLiteral("2"));
     EXPECT_EQ(quantity->text(), QStringLiteral("12"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.80")) << "12 x 3.40";
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("40.8000")) << "12 x 3.40";
     grab(QStringLiteral("pos_found_by_item_number"));
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
@@ -187,8 +187,8 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
 }
 
 // A returned item: the cashier types "-3" into the quantity of a line. The field shows what was
-// typed, every amount on the screen is in the one money format, a "+" is refused and said, and
-// the saved line holds the number -3.
+// typed, the amount follows with three decimals and the total with four, a "+" is refused and
+// said, and the saved line holds the number -3.
 void PointOfSale::sellsANegativeQuantity(const QString &size)
 {
     ASSERT_TRUE(signIn());
@@ -198,9 +198,10 @@ void PointOfSale::sellsANegativeQuantity(const QString &size)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
     ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
     PosOrderLineRow *row = screen->receipt()->rows().at(0);
-    EXPECT_EQ(row->field(3)->text(), QStringLiteral("3.10"));
-    EXPECT_EQ(row->field(5)->text(), QStringLiteral("3.10"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("3.10"));
+    const QString listPrice = screen->order()->orderLines().at(0)->price;
+    EXPECT_EQ(row->field(3)->text(), listPrice) << "the list price as the catalogue holds it";
+    EXPECT_EQ(row->field(5)->text(), listPrice);
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("3.1000"));
 
     QLineEdit *quantity = row->field(2);
     quantity->setFocus();
@@ -209,8 +210,8 @@ void PointOfSale::sellsANegativeQuantity(const QString &size)
     EXPECT_EQ(quantity->text(), QStringLiteral("-")) << "the sign stays while the digits follow";
     QTest::keyClicks(quantity, QStringLiteral("3"));
     EXPECT_EQ(quantity->text(), QStringLiteral("-3"));
-    EXPECT_EQ(row->field(5)->text(), QStringLiteral("-9.30"));
-    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("-9.30"));
+    EXPECT_EQ(row->field(5)->text(), QStringLiteral("-9.300"));
+    EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("-9.3000"));
 
     quantity->end(false);
     QTest::keyClicks(quantity, QStringLiteral("+"));
@@ -266,7 +267,7 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     QTest::qWait(100);
     QLabel *total = screen->buttonsTotal();
     ASSERT_TRUE(total->isVisible());
-    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.20"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Amount 2.2000"));
     const QRect shown(total->mapTo(body->viewport(), QPoint(0, 0)), total->size());
     EXPECT_TRUE(body->viewport()->rect().contains(shown)) << "the total is out of view beside Save";
     grab(QStringLiteral("pos_390_total_by_save"));

@@ -1,5 +1,8 @@
 #include "journey.h"
 
+#include "core/search/search_result.h"
+#include "core/search/search_result_service.h"
+#include "core/session/page_size.h"
 #include "ui/search/entity_search_screen.h"
 #include "ui/search/search_result_screen.h"
 
@@ -116,6 +119,63 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         }
         grab(QStringLiteral("condition_%1_%2").arg(&c - cases).arg(QString::fromLatin1(c.label)));
     }
+}
+
+// A search form's page size starts at "10" whatever the settings file stores (that counts only
+// for an empty field), and no road brings a page beyond 10,000 rows: a larger size typed is cut
+// at once, one from the settings file when it is read, and the user is told each time.
+TEST_F(SearchConditions, ThePageSizeStartsAtTenAndStaysWithinItsBound)
+{
+    setSetting(QStringLiteral("SearchResultLimit"), 25);
+    quitApp();
+    startApp();
+    ASSERT_TRUE(signIn());
+    EntitySearchScreen *form = openLocalTable(QStringLiteral("menu_path"));
+    ASSERT_TRUE(form);
+    auto *perPage = form->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+    ASSERT_TRUE(perPage);
+    EXPECT_EQ(perPage->text(), QStringLiteral("10")) << "the stored 25 counts only for an empty field";
+    bringIntoView(form, perPage);
+    grab(QStringLiteral("page_size_starts_at_ten"));
+    SearchResultScreen *found = search(form);
+    ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+    EXPECT_EQ(rows(found).size(), 10);
+
+    ASSERT_TRUE(backToADashboard());
+    form = openLocalTable(QStringLiteral("navigation_group"));
+    ASSERT_TRUE(form);
+    perPage = form->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+    ASSERT_TRUE(perPage);
+    bringIntoView(form, perPage);
+    perPage->selectAll();
+    QTest::keyClicks(perPage, QStringLiteral("99999"));
+    EXPECT_EQ(perPage->text(), QStringLiteral("10000"));
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(PageSize::cutNotice(99999)); }))
+        << shownMessages().join(" / ").toStdString();
+    grab(QStringLiteral("page_size_cut"));
+
+    // From the settings file: the largest integer is read as the bound, and the next search form
+    // says so; with its field emptied the search pages by the bound.
+    setSetting(QStringLiteral("SearchResultLimit"), QStringLiteral("2147483647"));
+    quitApp();
+    startApp(QSize(390, 844));
+    ASSERT_TRUE(signIn());
+    form = openLocalTable(QStringLiteral("menu_path"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(waitFor([&] { return shownMessages().contains(PageSize::cutNotice(2147483647)); }))
+        << shownMessages().join(" / ").toStdString();
+    perPage = form->findChild<QLineEdit *>(QStringLiteral("PerPage"));
+    ASSERT_TRUE(perPage);
+    EXPECT_EQ(perPage->text(), QStringLiteral("10"));
+    bringIntoView(form, perPage);
+    perPage->selectAll();
+    QTest::keyClick(perPage, Qt::Key_Backspace);
+    grab(QStringLiteral("page_size_cut_from_settings_390"));
+    found = search(form);
+    ASSERT_TRUE(found) << shownMessages().join(" / ").toStdString();
+    ASSERT_TRUE(found->currentPage() && found->currentPage()->searchResult);
+    EXPECT_EQ(found->currentPage()->searchResult->request.pageSize, PageSize::kMax);
+    EXPECT_GT(rows(found).size(), 25) << "one page of at most 10,000 rows holds every row found";
 }
 
 // A page size typed on one search form holds for the searches after it: the next search form,

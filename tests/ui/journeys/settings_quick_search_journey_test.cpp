@@ -25,7 +25,6 @@ TEST_F(SettingsAndQuickSearch, ASavedSettingIsThereAfterARestart)
         SCOPED_TRACE(size.width());
         quitApp();
         startApp(size);
-        // The settings work for a signed-in session.
         ASSERT_TRUE(signIn());
         ASSERT_TRUE(click(QStringLiteral("openDrawer")));
         auto *tile = waitForVisible<QWidget>(QStringLiteral("navigationListTile_app_config"));

@@ -9,10 +9,13 @@
 #include "support/event_waits.h"
 #include "ui/kit/circular_progress.h"
 #include "ui/kit/embedded_dialogs.h"
+#include "ui/kit/file_upload.h"
 #include "ui/kit/zan_dialog.h"
 
 #include <QCoro/QCoroTimer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 
 namespace {
@@ -195,16 +198,26 @@ TEST_F(ZanDialogs, LineFormTitleFallsBackToTheEntityPathAndSizesItsLinesView)
     request.formHeader->entityPath = QStringLiteral("purchaseOrders/lines");
     auto shown = ZanDialog::showLineForm(window.get(), request);
     EXPECT_EQ(labelText(find(QStringLiteral("lineFormTitle"))), "purchaseOrders/lines");
-    EXPECT_EQ(sizeSeen, 256);
+    EXPECT_EQ(sizeSeen, 256) << "no upload control has been shown yet";
     tapOutside();
     awaitTask(std::move(shown));
 
+    // Once an upload control has been built, 64 of its own font units: a thousandth of the
+    // screen's larger side, at least 1.
+    auto *upload = new FileUpload({}, window.get());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const double unit = std::max(1.0, 0.001 * std::max(screen->size().width(), screen->size().height()));
     request.title = QStringLiteral("Lines");
     auto titled = ZanDialog::showLineForm(window.get(), request);
     EXPECT_EQ(labelText(find(QStringLiteral("lineFormTitle"))), "Lines");
+    EXPECT_DOUBLE_EQ(sizeSeen, 64 * unit);
     tapOutside();
     awaitTask(std::move(titled));
+    delete upload;
     EmbeddedScreens::setLinesView(previous);
+    EXPECT_DOUBLE_EQ(FileUpload::fontUnit(QSizeF(390, 844)), 1) << "a small screen's unit is at least 1";
+    EXPECT_DOUBLE_EQ(FileUpload::fontUnit(QSizeF(2560, 1440)), 2.56);
 }
 
 TEST_F(ZanDialogs, SearchDialogNeedsAnEntityDefinition)
