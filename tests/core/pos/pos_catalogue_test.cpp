@@ -406,6 +406,11 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
                                                    R"("records":[%1]})")
                                         .arg(product("A-1"))
                                         .toUtf8()));
+    // One page of more records than one read takes (100,000).
+    QByteArray big = R"({"done":true,"records":[)";
+    for (int i = 0; i <= 100'000; ++i)
+        big += i ? ",{}" : "{}";
+    server.route("GET", "/big", FakeResponse::json(big + "]}"));
     struct Case {
         const char *name;
         EntityType kind;
@@ -416,6 +421,7 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
         {"Salesforce", EntityType::salesForce, "sf", {"S-1", "S-2", "S-3"}},
         {"ServiceNow", EntityType::serviceNow, "now", {"N-1", "N-2", "N-3"}},
         {"a next page on another host", EntityType::salesForce, "away", {}},
+        {"a first page over the budget of one read", EntityType::salesForce, "big", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
