@@ -269,7 +269,7 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
         const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child, instance.get());
         if (!address) {
-            LineActions::notice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), LineActions::kNoticeRed);
+            LineActions::notice(request.context, LineActions::refusedWithoutAddress(request.lineData, *child), LineActions::kNoticeRed);
             break;
         }
         ConfirmedDelete deletion;

@@ -113,6 +113,9 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 [[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader,
                                                      const AppInstance *instance);
 
+// The refusal of a line's delete when deleteAddressOf finds no address: it names the line.
+[[nodiscard]] QString refusedWithoutAddress(const Value &lineMap, const FormHeader &lineHeader);
+
 // Deletes a line's record on its back end at its own address, through the form service, which
 // sends the entity tag the line was read with (a server that guards changes asks for it). Answers
 // the server's text (empty when it sent none); throws what FormHeaderService's delete throws.

@@ -34,6 +34,7 @@ TEST_P(DeleteAddresses, PerKind)
     instance.type = c.kind;
     instance.hostName = QStringLiteral("https://h.example.com");
     instance.hostPort = 8443;
+    instance.baseApi = QStringLiteral("11.13.18.05");
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("fscm"), c.kind);
     definition->pathPreFix = QStringLiteral("api/now/table/");
     auto document = FormHeader::withData(std::make_shared<Value>(c.formData), definition);
@@ -49,11 +50,19 @@ TEST_P(DeleteAddresses, PerKind)
 }
 
 const QString kFull = QStringLiteral("https://o.example.com/orders/7");
+const QString kOracleFull = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/api/now/table/orders/7");
+const QString kSalesForceFull = QStringLiteral("https://h.example.com:8443/services/data/v58.0/sobjects/orders/7");
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DeleteAddresses,
     testing::Values(
-        DeleteCase{"oracle full path is kept", EntityType::oracleCloud, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"oracle full path inside its service is kept", EntityType::oracleCloud, kOracleFull, std::nullopt,
+                   Value::object(), kOracleFull},
+        DeleteCase{"oracle full path on another host is refused", EntityType::oracleCloud, kFull, std::nullopt,
+                   Value::object(), std::nullopt},
+        DeleteCase{"oracle full path climbing out of its service is refused", EntityType::oracleCloud,
+                   QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/%2e%2e/%2e%2e/hcm/orders/7"),
+                   std::nullopt, Value::object(), std::nullopt},
         DeleteCase{"dynamics host, port, prefix and path", EntityType::msDynamics, QStringLiteral("SalesOrders(1)"),
                    std::nullopt, Value::object(), QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), true},
         DeleteCase{"servicenow by sys_id", EntityType::serviceNow, std::nullopt, std::nullopt, Value{{"sys_id", "abc"}},
@@ -73,7 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"dynamics whole address is never put behind the host again", EntityType::msDynamics,
                    QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), std::nullopt, Value::object(),
                    QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), true},
-        DeleteCase{"salesforce own path", EntityType::salesForce, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"salesforce own path", EntityType::salesForce, kSalesForceFull, std::nullopt, Value::object(),
+                   kSalesForceFull},
+        DeleteCase{"salesforce path on another host is refused", EntityType::salesForce, kFull, std::nullopt,
+                   Value::object(), std::nullopt},
+        DeleteCase{"sap link climbing into another service is refused", EntityType::sapHanaCloud, std::nullopt,
+                   QStringLiteral("https://h.example.com:8443/api/now/table/../../OTHER_SRV/orders('7')"), Value::object(),
+                   std::nullopt},
+        DeleteCase{"sap user information is dropped", EntityType::sapHanaCloud, std::nullopt,
+                   QStringLiteral("https://x:y@h.example.com:8443/api/now/table/orders('7')"), Value::object(),
+                   QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')")},
         DeleteCase{"local records are not deleted on a back end", EntityType::local, kFull, std::nullopt, Value::object(),
                    std::nullopt},
         DeleteCase{"external REST has no delete road", EntityType::externalREST, kFull, std::nullopt, Value::object(),
