@@ -384,10 +384,11 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
     const backend::Family family = backend::profile(definition->entityType).family;
     if (family != backend::Family::sap && family != backend::Family::dynamics)
         return std::nullopt;
-    // The link the server wrote into the row inside its service, else the row's keys.
-    if (RowAddress::serverLink(lineMap)) {
-        EntityDefinition base = EntityDefinition::withCopy(*definition);
-        return RowAddress::of(lineMap, base, instance);
+    // The link the server wrote into the row, when it stays inside its service.
+    if (const std::optional<QString> link = RowAddress::serverLink(lineMap)) {
+        const std::optional<QString> entity = RowAddress::entityAddress(*definition, instance);
+        if (const std::optional<QString> within = entity ? RowAddress::onInstance(*link, *entity) : std::nullopt)
+            return within;
     }
     // A Dynamics line's document was given its key path; a tab's or child form's own path is a
     // collection (".../Orders(7)/Lines"), never a line's address.
