@@ -596,22 +596,9 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     const auto linePath = [&](int lineNo) { return pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=%2)").arg(id).arg(lineNo)); };
 
     // The order as a search finds it.
-    InstalledSearchFakes fakes;
-    QObject context;
-    auto form = FormHeader::noParams();
-    auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
-    key->inputType = InputType::number;
-    key->isValueChanged = true;
-    form->formFields->push_back(key);
-    form->fieldTexts->setText(*key, QString::number(id));
-    auto words = FormHeader::noParams();
-    auto menu = std::make_shared<MenuPath>();
     const std::shared_ptr<EntityDefinition> orders = definition();
-    SearchScreenActions actions(true, orders, form, words, &context, [] { return true; }, menu, m_instance);
-    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
-    ASSERT_FALSE(told.has_value()) << told->toStdString();
-    ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
-    const Value row = actions.searchResultService->searchResult->items->front();
+    const Value row = searchedRow(id);
+    ASSERT_TRUE(row.is_object());
     const QString link = RowAddress::recordLink(orders.get(), row, m_instance.get());
     ASSERT_FALSE(link.isEmpty()) << "the row names its record: " << value::dump(row).toStdString();
 
@@ -630,12 +617,8 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     }
 
     // The lines as the record's lines tab reads them, each line a document of its own.
-    auto tab = FormHeader::withEntity(address(QStringLiteral("Orders(%1)/Lines").arg(id)), lineDefinition());
-    auto order = open(id);
-    const Value read = awaitTask(RestCloud(order, tab, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(), kCallTimeout);
-    const Value items = read.value("items", Value::array());
-    ASSERT_EQ(items.size(), 3u) << value::dump(read).toStdString();
-    LineHeaders::buildFormsForMultipleLines(m_instance, *tab, items, order);
+    const auto [tab, items] = linesTab(id, lineDefinition());
+    ASSERT_EQ(items.size(), 3u) << value::dump(items).toStdString();
     ASSERT_EQ(tab->formLines->size(), 3u);
     const auto lineOf = [&](int lineNo) -> std::pair<Value, std::shared_ptr<FormHeader>> {
         for (std::size_t i = 0; i < items.size(); ++i)
