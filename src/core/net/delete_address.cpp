@@ -66,7 +66,7 @@ QString inInstanceService(const AppInstance &instance, const FormHeader &documen
         document.entityDefinition ? RowAddress::inService(address, QString(), *document.entityDefinition, &instance)
                                   : std::nullopt;
     if (!within)
-        throw refusal(QStringLiteral("%1 was not changed: its address lies outside the instance's service")
+        throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
                           .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
                                             document.name.value_or(QString()))));
     return *within;

@@ -222,7 +222,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
             document->changedData->erase(key);
             reportSendFailure(*document, message,
-                              QStringLiteral("%1 was not saved: its address lies outside the instance's service.")
+                              QStringLiteral("%1 was not saved: its address leaves the path it names; nothing was sent.")
                                   .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
                                                          document->name.value_or(QString()))),
                               path);

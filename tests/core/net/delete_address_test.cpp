@@ -1,6 +1,7 @@
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/net/delete_address.h"
 #include "core/shell/global_states.h"
 #include "support/printers.h"
@@ -96,5 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         DeleteCase{"external REST has no delete road", EntityType::externalREST, kFull, std::nullopt, Value::object(),
                    std::nullopt}));
+
+// A delete outside the instance's service is refused before anything is sent, naming the record.
+TEST(DeleteAddressRefusal, NamesTheRecord)
+{
+    AppInstance instance;
+    instance.type = EntityType::sapHanaCloud;
+    instance.hostName = QStringLiteral("https://h.example.com");
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("A_Order"), std::nullopt, EntityType::sapHanaCloud);
+    definition->pathPreFix = QStringLiteral("sap/API_SO/");
+    definition->entityName = QStringLiteral("A_Order");
+    auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
+    key->inputType = InputType::textField;
+    key->isPrimaryKey = true;
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+    auto document = FormHeader::withData(std::make_shared<Value>(Value{{"ID", "7"}}), definition);
+    document->fullEntityPath = QStringLiteral("https://h.example.com/sap/API_SO/%2E%2E/OTHER_SRV/A_Order('7')");
+    try {
+        (void)net::deleteAddress(instance, *document);
+        ADD_FAILURE() << "a delete into another service was addressed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("the address of A_Order('7') lies outside the instance's service; nothing was sent"));
+    }
+}
 
 } // namespace
