@@ -233,17 +233,23 @@ protected:
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
 
+    // A search form with one number field typed in, as the search screen fills it.
+    static std::shared_ptr<FormHeader> numberTypedIn(const QString &name, const QString &typed)
+    {
+        auto form = FormHeader::noParams();
+        auto field = std::make_shared<MenuFormField>(name);
+        field->inputType = InputType::number;
+        field->isValueChanged = true;
+        form->formFields->push_back(field);
+        form->fieldTexts->setText(*field, typed);
+        return form;
+    }
     // The order as a search by its key finds it: the row the result screen acts on.
     Value searchedRow(int id) const
     {
         InstalledSearchFakes fakes;
         QObject context;
-        auto form = FormHeader::noParams();
-        auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
-        key->inputType = InputType::number;
-        key->isValueChanged = true;
-        form->formFields->push_back(key);
-        form->fieldTexts->setText(*key, QString::number(id));
+        auto form = numberTypedIn(QStringLiteral("ID"), QString::number(id));
         auto words = FormHeader::noParams();
         auto menu = std::make_shared<MenuPath>();
         SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
@@ -434,12 +440,7 @@ TEST_P(ODataRoads, ASearchComparesANumberFieldWithANumber)
     // A V4 service refuses "total gt '100'"; the search form's number field writes the number bare.
     InstalledSearchFakes fakes;
     QObject context;
-    auto form = FormHeader::noParams();
-    auto total = std::make_shared<MenuFormField>(QStringLiteral("total"));
-    total->inputType = InputType::number;
-    total->isValueChanged = true;
-    form->formFields->push_back(total);
-    form->fieldTexts->setText(*total, QStringLiteral("100"));
+    auto form = numberTypedIn(QStringLiteral("total"), QStringLiteral("100"));
     auto words = FormHeader::noParams();
     (*words->changedData)["search_criteria"] = Value{{"form", Value{{"total", ">"}}}};
     auto menu = std::make_shared<MenuPath>();
