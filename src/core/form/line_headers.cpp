@@ -175,8 +175,11 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
             for (const auto &[key, child] : *tab.childForms)
                 if (child)
                     updateDataUsingExistingParent(child->parentFormCopy.get(), item);
-        if (!name)
+        if (!name) {
             lineSelfLinkOf(item, name, path);
+            if (path)
+                path = RowAddress::ownSelfLink(&tabDefinition, *path);
+        }
         const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
         if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
             EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);

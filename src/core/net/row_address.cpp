@@ -140,6 +140,16 @@ std::optional<QString> inService(const QString &link, const QString &base, const
     return followed->toString(QUrl::FullyEncoded);
 }
 
+std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href)
+{
+    if (!definition || !isWhole(href))
+        return href;
+    const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition->entityType);
+    if (!instance)
+        return href;
+    return inService(href, QString(), *definition, instance.get());
+}
+
 std::optional<QString> keyPath(EntityDefinition &definition, const Value &row)
 {
     if (isDynamics(definition))

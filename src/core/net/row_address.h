@@ -32,6 +32,13 @@ namespace RowAddress {
 [[nodiscard]] std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
                                                const AppInstance *instance);
 
+// A record's or line's own "self" link as its address: kept only inside the entity's service on
+// the signed-in instance of its kind (inService); a link anywhere else gives none, and a change is
+// then addressed by its entity. A path, a link of a definition-less record, or one met without a
+// signed-in instance to hold it against stays as it is (a save still goes only to the instance's
+// own hosts).
+[[nodiscard]] std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href);
+
 // Whether an address is whole (scheme and host), not a path to be put behind the instance's host.
 [[nodiscard]] bool isWhole(const QString &address);
 
