@@ -9,6 +9,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
+#include "core/connectors/server_paging.h"
 #include "core/document/form_header.h"
 #include "core/foundation/text_controller.h"
 #include "core/form/form_header_event.h"
@@ -232,6 +233,69 @@ protected:
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
 
+    // A search form with one number field typed in, as the search screen fills it.
+    static std::shared_ptr<FormHeader> numberTypedIn(const QString &name, const QString &typed)
+    {
+        auto form = FormHeader::noParams();
+        auto field = std::make_shared<MenuFormField>(name);
+        field->inputType = InputType::number;
+        field->isValueChanged = true;
+        form->formFields->push_back(field);
+        form->fieldTexts->setText(*field, typed);
+        return form;
+    }
+    // The order as a search by its key finds it: the row the result screen acts on.
+    Value searchedRow(int id) const
+    {
+        InstalledSearchFakes fakes;
+        QObject context;
+        auto form = numberTypedIn(QStringLiteral("ID"), QString::number(id));
+        auto words = FormHeader::noParams();
+        auto menu = std::make_shared<MenuPath>();
+        SearchScreenActions actions(true, definition(), form, words, &context, [] { return true; }, menu, m_instance);
+        const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
+        EXPECT_FALSE(told.has_value()) << told->toStdString();
+        if (!actions.searchResultService || !actions.searchResultService->searchResult->hasRows())
+            return Value();
+        return actions.searchResultService->searchResult->items->front();
+    }
+    // The lines of an order as its lines tab reads them, each line a document of its own; the
+    // tab's entity is `lines` (the line entity, or a whole address the server named).
+    std::pair<std::shared_ptr<FormHeader>, Value> linesTab(int id, std::shared_ptr<EntityDefinition> lines) const
+    {
+        auto tab = FormHeader::withEntity(address(QStringLiteral("Orders(%1)/Lines").arg(id)), std::move(lines));
+        auto order = open(id);
+        const Value read =
+            awaitTask(RestCloud(order, tab, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(), kCallTimeout);
+        const Value items = read.value("items", Value::array());
+        LineHeaders::buildFormsForMultipleLines(m_instance, *tab, items, order);
+        return {tab, items};
+    }
+    // The service on the same host that the orders instance never acts on, and its copy of an order.
+    QString archiveAddress(int id) const
+    {
+        const QString version = QString::fromLatin1(road().service).contains(QLatin1String("v2")) ? QStringLiteral("v2")
+                                                                                                 : QStringLiteral("v4");
+        return QStringLiteral("http://127.0.0.1:%1/odata/%2/archive/Orders(%3)").arg(ODataServer::ports[road().port]).arg(version).arg(id);
+    }
+    void createArchived(int id) const
+    {
+        const QString collection = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders").arg(ODataServer::ports[road().port]);
+        const std::optional<RestResponse> there =
+            awaitTask(connector()->get(RestAddress(collection + QStringLiteral("(%1)").arg(id))), kCallTimeout);
+        if (there && there->statusCode == 200)
+            return;
+        const RestResponse created =
+            awaitTask(connector()->post(collection, Value{{"ID", id}, {"customer", "archived"}}), kCallTimeout);
+        ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
+    }
+    bool archivedIsThere(int id) const
+    {
+        const QString at = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders(%2)").arg(ODataServer::ports[road().port]).arg(id);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(at)), kCallTimeout);
+        return reply && reply->statusCode == 200;
+    }
+
     static ChildForms &childFormsOfTest(FormHeader &document)
     {
         if (!document.childForms)
@@ -376,12 +440,7 @@ TEST_P(ODataRoads, ASearchComparesANumberFieldWithANumber)
     // A V4 service refuses "total gt '100'"; the search form's number field writes the number bare.
     InstalledSearchFakes fakes;
     QObject context;
-    auto form = FormHeader::noParams();
-    auto total = std::make_shared<MenuFormField>(QStringLiteral("total"));
-    total->inputType = InputType::number;
-    total->isValueChanged = true;
-    form->formFields->push_back(total);
-    form->fieldTexts->setText(*total, QStringLiteral("100"));
+    auto form = numberTypedIn(QStringLiteral("total"), QStringLiteral("100"));
     auto words = FormHeader::noParams();
     (*words->changedData)["search_criteria"] = Value{{"form", Value{{"total", ">"}}}};
     auto menu = std::make_shared<MenuPath>();
@@ -538,22 +597,9 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     const auto linePath = [&](int lineNo) { return pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=%2)").arg(id).arg(lineNo)); };
 
     // The order as a search finds it.
-    InstalledSearchFakes fakes;
-    QObject context;
-    auto form = FormHeader::noParams();
-    auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
-    key->inputType = InputType::number;
-    key->isValueChanged = true;
-    form->formFields->push_back(key);
-    form->fieldTexts->setText(*key, QString::number(id));
-    auto words = FormHeader::noParams();
-    auto menu = std::make_shared<MenuPath>();
     const std::shared_ptr<EntityDefinition> orders = definition();
-    SearchScreenActions actions(true, orders, form, words, &context, [] { return true; }, menu, m_instance);
-    const std::optional<QString> told = awaitTask(actions.completeSearchButtonAction(&context), kCallTimeout);
-    ASSERT_FALSE(told.has_value()) << told->toStdString();
-    ASSERT_TRUE(actions.searchResultService && actions.searchResultService->searchResult->hasRows());
-    const Value row = actions.searchResultService->searchResult->items->front();
+    const Value row = searchedRow(id);
+    ASSERT_TRUE(row.is_object());
     const QString link = RowAddress::recordLink(orders.get(), row, m_instance.get());
     ASSERT_FALSE(link.isEmpty()) << "the row names its record: " << value::dump(row).toStdString();
 
@@ -572,12 +618,8 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     }
 
     // The lines as the record's lines tab reads them, each line a document of its own.
-    auto tab = FormHeader::withEntity(address(QStringLiteral("Orders(%1)/Lines").arg(id)), lineDefinition());
-    auto order = open(id);
-    const Value read = awaitTask(RestCloud(order, tab, QStringLiteral("Lines"), m_instance).getAndSetCloudEntityDataAsMap(), kCallTimeout);
-    const Value items = read.value("items", Value::array());
-    ASSERT_EQ(items.size(), 3u) << value::dump(read).toStdString();
-    LineHeaders::buildFormsForMultipleLines(m_instance, *tab, items, order);
+    const auto [tab, items] = linesTab(id, lineDefinition());
+    ASSERT_EQ(items.size(), 3u) << value::dump(items).toStdString();
     ASSERT_EQ(tab->formLines->size(), 3u);
     const auto lineOf = [&](int lineNo) -> std::pair<Value, std::shared_ptr<FormHeader>> {
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -655,6 +697,123 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
         EXPECT_EQ(deletesSent.front().ifMatch, *tag) << "the tag the row was read with, never *";
     }
     EXPECT_TRUE(serverRecord(id).is_null()) << "the order is gone";
+}
+
+// A server's link that leaves the instance's service ("..", "%2E%2E", another service on the same
+// host) is never followed: the row is deleted at its own address inside its service, one DELETE,
+// and the other service's record of the same key is still there. A next link into another
+// service ends the read before anything is asked there.
+TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
+{
+    const bool dynamics = road().kind == EntityType::msDynamics;
+    const QString root = ODataReply::serviceRoot(QUrl(address(QStringLiteral("Orders")))).toString();
+    const QString climb = dynamics ? QStringLiteral("../odata/v4/archive/") : QStringLiteral("../archive/");
+    struct Case {
+        const char *name;
+        std::function<QString(int id)> link;
+    };
+    const std::vector<Case> cases{
+        {"dot segments", [&](int id) { return root + climb + QStringLiteral("Orders(%1)").arg(id); }},
+        {"encoded dots", [&](int id) { return root + QString(climb).replace(QStringLiteral(".."), QStringLiteral("%2E%2E")) + QStringLiteral("Orders(%1)").arg(id); }},
+        {"another service on the same host", [&](int id) { return archiveAddress(id); }},
+    };
+    // The link as the server writes it into a row: V2's metadata, else V4's edit link.
+    const auto withLink = [this](Value row, const QString &link) {
+        if (row.contains("__metadata"))
+            row["__metadata"]["uri"] = toStd(link);
+        else
+            row["@odata.editLink"] = toStd(link);
+        return row;
+    };
+    const auto deletesSent = [this] {
+        QList<Sent> deletes;
+        for (const Sent &one : wire()) {
+            EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
+            if (one.method == QLatin1String("DELETE") && (one.status != 403 || road().port != ODataServer::expiringCsrf))
+                deletes.append(one);
+        }
+        return deletes;
+    };
+    int id = road().firstOrderId + 70;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        deleteDirectly(id);
+        createDirectly(id, QStringLiteral("Links %1").arg(QString::fromLatin1(road().name)));
+        createLine(id, 1);
+        createArchived(id);
+
+        // The lines tab: the line's link leads out of the service, its keys stay inside.
+        const auto [tab, items] = linesTab(id, lineDefinition());
+        ASSERT_EQ(items.size(), 1u);
+        const Value item = withLink(items[0], c.link(id));
+        (void)wire();
+        const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
+        ASSERT_TRUE(at.has_value());
+        (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at), kCallTimeout);
+        QList<Sent> sent = deletesSent();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
+        EXPECT_EQ(sent.front().status, 204);
+
+        // The search row of the order (the SAP kinds open and delete a row at its link).
+        if (!dynamics) {
+            const Value row = withLink(searchedRow(id), c.link(id));
+            ASSERT_TRUE(row.is_object());
+            const QString link = RowAddress::recordLink(definition().get(), row, m_instance.get());
+            EXPECT_EQ(QUrl(link).path(), pathOf(QStringLiteral("Orders(%1)").arg(id)));
+            (void)wire();
+            auto service = serviceFor(link);
+            auto document = service->newDocument();
+            document->formData = std::make_shared<Value>(row);
+            document->entityDefinition = definition();
+            (void)awaitTask(service->deleteFromSearchResultScreen(document), kCallTimeout);
+            sent = deletesSent();
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("Orders(%1)").arg(id)));
+            EXPECT_EQ(sent.front().status, 204);
+            EXPECT_TRUE(serverRecord(id).is_null()) << "the order itself is gone";
+        }
+        EXPECT_TRUE(archivedIsThere(id)) << "the other service's record is untouched";
+
+        // A page whose next link leads there is not followed.
+        (void)wire();
+        const QString pages = address(QStringLiteral("LinkedPages")) + QStringLiteral("?next=")
+                              + QString::fromLatin1(QUrl::toPercentEncoding(c.link(id)));
+        EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector(), pages), kCallTimeout), ConnectorError);
+        const QList<Sent> read = wire();
+        ASSERT_EQ(read.size(), 1) << "only the first page was asked for";
+        EXPECT_EQ(read.front().path, QUrl(pages).path());
+    }
+}
+
+// A Dynamics lines tab read at a whole address the server named keys each line on that address:
+// the line is deleted once, at its own address, never at the host put before it a second time.
+TEST_P(ODataRoads, ADynamicsLinesTabDeleteReachesItsLine)
+{
+    if (road().kind != EntityType::msDynamics)
+        GTEST_SKIP() << "the key address is the Dynamics kinds' own";
+    const int id = road().firstOrderId + 80;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Lines tab"));
+    createLine(id, 1);
+    createLine(id, 2);
+    auto lines = lineDefinition();
+    lines->entityPath = address(QStringLiteral("OrderLines"));
+    const auto [tab, items] = linesTab(id, lines);
+    ASSERT_EQ(items.size(), 2u);
+    std::size_t second = value::toQString(items[0]["lineNo"]).toInt() == 2 ? 0 : 1;
+    const std::shared_ptr<FormHeader> line = (*tab->formLines)[second];
+    EXPECT_EQ(line->entityPath, address(QStringLiteral("OrderLines(order_ID=%1,lineNo=2)").arg(id)));
+    (void)wire();
+    const std::optional<QString> at = LineActions::deleteAddressOf(items[second], *line, m_instance.get());
+    ASSERT_TRUE(at.has_value());
+    (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, items[second], *at), kCallTimeout);
+    const QList<Sent> sent = wire();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.front().method, QStringLiteral("DELETE"));
+    EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=2)").arg(id)));
+    EXPECT_EQ(sent.front().status, 204);
 }
 
 INSTANTIATE_TEST_SUITE_P(

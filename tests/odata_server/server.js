@@ -5,7 +5,9 @@
 // do; V4 changes carrying bookkeeping members are refused (400); a list the clerk may not read
 // ("Restricted") is refused (403); orders and their lines carry entity tags; a V4 change sending a number as text, or a V4 filter comparing
 // a number with a text, is refused (400). Products
-// are what a point-of-sale catalogue reads, more of them than one page holds.
+// are what a point-of-sale catalogue reads, more of them than one page holds. A second service on
+// the same host (archive) holds orders of the same keys; "LinkedPages" of the orders service
+// answers a page whose next link is the one the request names.
 // It listens on three free ports of 127.0.0.1 and prints "listening <plain> <csrf> <expiring>"
 // once it serves. On the second port the same service sits behind an SAP-style CSRF session: a GET
 // or HEAD with "x-csrf-token: fetch" opens a session (cookie) and hands out its token; a change
@@ -128,8 +130,19 @@ function recordWire(req, res, next) {
   next()
 }
 
+// A page of the orders service whose next link is whatever the request names ("next"): a server
+// that writes its links anywhere, for the client to refuse.
+function linkedPages(req, res, next) {
+  const url = new URL(req.url, 'http://localhost')
+  if (req.method !== 'GET' || !url.pathname.endsWith('/LinkedPages')) return next()
+  const link = url.searchParams.get('next') || ''
+  if (url.pathname.startsWith('/odata/v2/')) return res.json({ d: { results: [{ ID: 1 }], __next: link } })
+  res.json({ '@odata.context': '$metadata#Orders', value: [{ ID: 1 }], '@odata.nextLink': link })
+}
+
 cds.on('bootstrap', (app) => {
   app.use(recordWire)
+  app.use(linkedPages)
   app.use(financeRoot)
   app.use(v4NumbersComparedWithNumbers)
   app.use(csrfSession)

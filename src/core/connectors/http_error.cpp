@@ -65,6 +65,27 @@ const RestResponse &ensureSuccess(const RestResponse &response, const QString &h
     return response;
 }
 
+Value jsonOfData(const RestResponse &response, const QString &what, const QString &host)
+{
+    ensureSuccess(response, host);
+    const auto type = response.headers.constFind(QStringLiteral("content-type"));
+    const QString start = response.body.left(512).trimmed().toLower();
+    if ((type != response.headers.cend() && (type->contains(QLatin1String("text/html"), Qt::CaseInsensitive)
+                                             || type->contains(QLatin1String("xhtml"), Qt::CaseInsensitive)))
+        || start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html")))
+        throw HttpError(response.statusCode,
+                        QStringLiteral("The server answered %1 with a web page (often a sign-in page) instead of data; "
+                                       "sign in to the instance and try again")
+                            .arg(what),
+                        host);
+    if (response.body.trimmed().isEmpty())
+        throw HttpError(response.statusCode, QStringLiteral("The server answered %1 with an empty reply").arg(what), host);
+    std::optional<Value> decoded = value::parse(response.body);
+    if (!decoded)
+        throw HttpError(response.statusCode, QStringLiteral("The server's answer to %1 is not JSON").arg(what), host);
+    return std::move(*decoded);
+}
+
 const RestResponse &ensureNotStale(const RestResponse &response, const QString &host)
 {
     if (response.statusCode == 412)

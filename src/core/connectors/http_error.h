@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/value.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -62,6 +64,11 @@ public:
 
 // Accepts only a 2xx reply; throws HttpError otherwise.
 const RestResponse &ensureSuccess(const RestResponse &response, const QString &host = {});
+
+// The JSON of a successful reply that must hold data: throws HttpError saying why when it is a web
+// page (often a sign-in page), empty, or not JSON, as ensureSuccess does for a refused one.
+// `what` names the data ("the list of values").
+Value jsonOfData(const RestResponse &response, const QString &what, const QString &host = {});
 
 // Throws StaleRecordError for a 412 reply to a change; any other reply passes.
 const RestResponse &ensureNotStale(const RestResponse &response, const QString &host = {});

@@ -130,6 +130,15 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     if (!style)
         co_return first;
 
+    // The first page counts as every later one does: one page over the budget is refused whole.
+    const qint64 firstRows = static_cast<qint64>(style->rows(*merged)->size());
+    if (first->body.size() > budget.maxBytes)
+        throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
+                                           "larger")
+                                .arg(mebibytes(budget.maxBytes)));
+    if (firstRows > budget.maxRecords)
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
+
     const QUrl origin = RestAddress(address).toUrl();
     QUrl current = origin;
     RestResponse lastReply = *first;

@@ -36,7 +36,8 @@ public:
 // that more follows. Links are followed on the address's own origin only (an OData gateway that
 // names itself by another host name for the same service is read from the address's host); a link
 // anywhere else ends the read with ConnectorError, as does a link met twice or more than kMaxPages
-// pages, and a page past the budget with BudgetReached. A later page that does not come back as a
+// pages, and a page past the budget (the first one
+// included) with BudgetReached. A later page that does not come back as a
 // successful page of the same style raises HttpError: a short collection is never answered as a
 // whole one. A first reply that is no collection page is answered unchanged.
 // With a row limit (a result page of that size) the read stops following pages once it holds that

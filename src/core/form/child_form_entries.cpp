@@ -12,6 +12,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/rest_messages.h"
+#include "core/net/row_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/delete_outcome.h"
 #include "core/shell/dialog_service.h"
@@ -140,7 +141,7 @@ void buildChildLines(FormHeader &child)
                 const Value *rel = value::find(link, "rel");
                 const Value *href = value::find(link, "href");
                 if (rel && href && value::toQString(*rel) == QLatin1String("self"))
-                    line->fullEntityPath = value::toQString(*href);
+                    line->fullEntityPath = RowAddress::ownSelfLink(child.entityDefinition.get(), value::toQString(*href));
             }
         child.formLines->push_back(std::move(line));
     };
@@ -269,7 +270,7 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
         const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child, instance.get());
         if (!address) {
-            LineActions::notice(request.context, QStringLiteral("Delete refused: the line has no address of its own."), LineActions::kNoticeRed);
+            LineActions::notice(request.context, LineActions::refusedWithoutAddress(request.lineData, *child), LineActions::kNoticeRed);
             break;
         }
         ConfirmedDelete deletion;

@@ -18,6 +18,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/entity_address.h"
+#include "core/net/delete_address.h"
 #include "core/net/row_address.h"
 #include "core/rules/formula_field.h"
 #include "core/rules/js_service.h"
@@ -357,6 +358,12 @@ bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader)
         && FormHeaderRepositoryLocal::tableNameOf(tabHeader->entityDefinition->entityPath) == kName;
 }
 
+QString refusedWithoutAddress(const Value &lineMap, const FormHeader &lineHeader)
+{
+    return QStringLiteral("Delete refused: the line %1 has no address of its own inside the instance's service.")
+        .arg(net::recordNameOf(lineHeader.entityDefinition.get(), &lineMap, lineHeader.name.value_or(QString())));
+}
+
 std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader, const AppInstance *instance)
 {
     std::optional<QString> address;
@@ -367,18 +374,21 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
             if (rel && href && value::toQString(*rel) == QLatin1String("self") && lineValueIsSet(*href))
                 address = value::toQString(*href);
         }
-    if (address)
-        return address;
     const std::shared_ptr<EntityDefinition> definition = lineHeader.entityDefinition;
     if (!definition)
         return std::nullopt;
+    // The server's "self" link only inside the line's service on the instance.
+    if (address)
+        if (std::optional<QString> within = RowAddress::inService(*address, QString(), *definition, instance))
+            return within;
     const backend::Family family = backend::profile(definition->entityType).family;
     if (family != backend::Family::sap && family != backend::Family::dynamics)
         return std::nullopt;
-    // The link the server wrote into the row, on the instance's own origin.
-    if (RowAddress::serverLink(lineMap)) {
-        EntityDefinition base = EntityDefinition::withCopy(*definition);
-        return RowAddress::of(lineMap, base, instance);
+    // The link the server wrote into the row, when it stays inside its service.
+    if (const std::optional<QString> link = RowAddress::serverLink(lineMap)) {
+        const std::optional<QString> entity = RowAddress::entityAddress(*definition, instance);
+        if (const std::optional<QString> within = entity ? RowAddress::onInstance(*link, *entity) : std::nullopt)
+            return within;
     }
     // A Dynamics line's document was given its key path; a tab's or child form's own path is a
     // collection (".../Orders(7)/Lines"), never a line's address.
@@ -453,7 +463,7 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     const std::optional<QString> address =
         local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader, instance.get());
     if (!local && !address) {
-        outcome.message = QStringLiteral("Delete refused: the line has no address of its own.");
+        outcome.message = refusedWithoutAddress(lineMap, *request.lineHeader);
         LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);
         co_return outcome;
     }

@@ -105,13 +105,17 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // document's entity, never by the title shown.
 [[nodiscard]] bool isEntityDefinitionTab(const FormTabTitle &tab, const FormHeader *tabHeader);
 
-// The one address a line may be deleted at, whole: its last "self" link; for the OData kinds
-// (SAP, Dynamics) the link the server wrote into the row ("__metadata"."uri", "@odata.editLink",
-// "@odata.id") on the instance's own origin, else the key path a Dynamics line's document was
-// given, else the row's keys on its entity ("Set(key)"). A collection, a parent or any other
-// relation is never one. Absent when the line has none.
+// The one address a line may be deleted at, whole: its last "self" link inside the line's
+// service on the instance; for the OData kinds (SAP, Dynamics) the link the server wrote into the
+// row ("__metadata"."uri", "@odata.editLink", "@odata.id") inside its service, else the key path
+// a Dynamics line's document was given, else the row's keys on its entity ("Set(key)"). A link
+// anywhere else, a collection, a parent or any other relation is never one. Absent when the line
+// has none.
 [[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader,
                                                      const AppInstance *instance);
+
+// The refusal of a line's delete when deleteAddressOf finds no address: it names the line.
+[[nodiscard]] QString refusedWithoutAddress(const Value &lineMap, const FormHeader &lineHeader);
 
 // Deletes a line's record on its back end at its own address, through the form service, which
 // sends the entity tag the line was read with (a server that guards changes asks for it). Answers

@@ -7,6 +7,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/session/host_address.h"
 
 #include <QHash>
@@ -174,15 +175,25 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
             for (const auto &[key, child] : *tab.childForms)
                 if (child)
                     updateDataUsingExistingParent(child->parentFormCopy.get(), item);
-        if (!name)
+        if (!name) {
             lineSelfLinkOf(item, name, path);
+            if (path)
+                path = RowAddress::ownSelfLink(&tabDefinition, *path);
+        }
         const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
         if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
             EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
             if (const auto key = net::getLinkForDynamics(keyDefinition, item)) {
                 const QString host = session::getHostDetails(type, appInstance.get()).value_or(QString());
-                path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
-                                                      : host + QLatin1Char('/') + *key;
+                // A tab read at a link the server wrote keys its lines on that whole address: it is
+                // kept on the instance, never put behind the host a second time.
+                if (RowAddress::isWhole(*key)) {
+                    const std::optional<QString> entity = RowAddress::entityAddress(keyDefinition, appInstance.get());
+                    path = entity ? RowAddress::onInstance(*key, *entity) : std::nullopt;
+                } else {
+                    path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
+                                                          : host + QLatin1Char('/') + *key;
+                }
             }
         }
         std::shared_ptr<FormHeader> line = lineDocument(tabDefinition, path, name);

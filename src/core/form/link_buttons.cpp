@@ -13,6 +13,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/rest_result.h"
+#include "core/net/row_address.h"
 #include "core/session/host_address.h"
 #include "core/shell/dialog_service.h"
 
@@ -172,7 +173,8 @@ LinkControls linkControls(FormHeader &record, const QString &fieldName, const Va
                 if (links && links->is_array())
                     for (const Value &own : *links)
                         if (linkEntryText(own, "rel") == QLatin1String("self"))
-                            record.fullEntityPath = linkEntryText(own, "href");
+                            record.fullEntityPath =
+                                RowAddress::ownSelfLink(record.entityDefinition.get(), linkEntryText(own, "href"));
                 out.controls.push_back({LinkControl::Kind::button, name, href, HrefLinkType::child, HrefLinkAction::get, true});
                 madeOne = true;
             }

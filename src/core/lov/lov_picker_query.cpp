@@ -197,12 +197,9 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     std::vector<Value> rows;
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
-    // A refusal says why, rather than showing an empty list.
-    ensureSuccess(*reply, QUrl(url).host());
-    const auto decoded = value::parse(reply->body);
-    if (!decoded)
-        co_return rows;
-    const Value data = net::getDataFromRestResult(*decoded, kind);
+    // A refusal, a web page or an empty reply says why, rather than showing an empty list.
+    const Value decoded = jsonOfData(*reply, QStringLiteral("the list of values"), QUrl(url).host());
+    const Value data = net::getDataFromRestResult(decoded, kind);
     if (const Value *items = value::find(data, "items"); items && items->is_array())
         for (const Value &row : *items)
             rows.push_back(row);

@@ -72,8 +72,8 @@ void typeConditions(Conditions &conditions, const EntityDefinition *definition);
 
 // One page of a back end's list. Without an instance, the single row {"error": "Login to the
 // instance"}; for a refused value, the single row {"error": why}, and nothing is sent. A refused
-// read throws HttpError (its text says why), no answer a std::runtime_error; a reply without
-// "items" gives no rows.
+// read, a web page, an empty reply or one that is not JSON throws HttpError (its text says why), no
+// answer a std::runtime_error; a JSON reply without "items" gives no rows.
 QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
                                              QString address, std::vector<SearchCriteria> conditions, int pageIndex);
 

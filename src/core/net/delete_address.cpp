@@ -8,6 +8,8 @@
 #include "core/net/row_address.h"
 #include "core/session/host_address.h"
 
+#include <QUrl>
+
 #include <stdexcept>
 
 namespace net {
@@ -30,21 +32,45 @@ QString deleteHostOf(const AppInstance &instance)
     return host;
 }
 
-// A whole address the server wrote (an SAP record's own link) goes to the instance's own origin:
-// a gateway may name itself by a host the instance's credentials never go to. A link into another
-// service is refused. Other addresses stay as they are.
-QString onInstanceOrRefused(const AppInstance &instance, const EntityDefinition &definition, const QString &address)
+// A whole address (the server's link for the record, or one built from it) is sent only inside
+// the entity's service on the instance; an OData gateway's internal host name goes to the
+// instance's own origin. Other addresses stay as they are.
+QString onInstanceOrRefused(const AppInstance &instance, const FormHeader &document, const QString &address)
 {
     if (!RowAddress::isWhole(address))
         return address;
-    const std::optional<QString> entity = RowAddress::entityAddress(definition, &instance);
-    const std::optional<QString> moved = entity ? RowAddress::onInstance(address, *entity) : std::nullopt;
-    if (!moved)
-        throw refusal(QStringLiteral("The record's address %1 is not on the instance's service").arg(address));
-    return *moved;
+    return inInstanceService(instance, document, address);
 }
 
 } // namespace
+
+QString recordNameOf(EntityDefinition *definition, const Value *record, const QString &fallback)
+{
+    QString name = definition && definition->entityName && !definition->entityName->trimmed().isEmpty()
+                       ? definition->entityName->trimmed()
+                       : fallback.trimmed();
+    // Else the entity its path names ("lines" of ".../child/lines").
+    if (name.isEmpty() && definition && definition->entityPath)
+        name = QUrl(definition->entityPath->trimmed()).path().section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    if (name.isEmpty())
+        name = QStringLiteral("record");
+    if (definition && record)
+        if (const std::optional<QString> key = keyPredicate(*definition, *record))
+            name += QUrl::fromPercentEncoding(key->toUtf8());
+    return name;
+}
+
+QString inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address)
+{
+    const std::optional<QString> within =
+        document.entityDefinition ? RowAddress::inService(address, QString(), *document.entityDefinition, &instance)
+                                  : std::nullopt;
+    if (!within)
+        throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
+                          .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
+                                            document.name.value_or(QString()))));
+    return *within;
+}
 
 DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document)
 {
@@ -56,7 +82,7 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::oracleSimilar:
     case backend::FormRoad::oracle: {
         if (entityPath.startsWith(QLatin1String("http")))
-            return {entityPath};
+            return {onInstanceOrRefused(instance, document, entityPath)};
         const std::optional<QString> path = document.entityPath ? document.entityPath : definition.entityPath;
         const std::optional<QString> address = getFullEntityUrl(&instance, &definition, {.entityPath = path});
         if (!address)
@@ -66,7 +92,7 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::dynamics:
         // A line's document holds its whole address already: it is never put behind the host again.
         if (RowAddress::isWhole(entityPath))
-            return {onInstanceOrRefused(instance, definition, entityPath), true};
+            return {onInstanceOrRefused(instance, document, entityPath), true};
         return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance) + entityPath, true};
     case backend::FormRoad::serviceNow: {
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
@@ -81,12 +107,12 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
         const QString own = entityPath.isEmpty() && document.fullEntityPath ? *document.fullEntityPath : entityPath;
-        return {onInstanceOrRefused(instance, definition, own)};
+        return {onInstanceOrRefused(instance, document, own)};
     }
     case backend::FormRoad::salesForceOrQuickBooks:
         if (entityPath.isEmpty() && document.fullEntityPath)
-            return {*document.fullEntityPath};
-        return {entityPath};
+            return {onInstanceOrRefused(instance, document, *document.fullEntityPath)};
+        return {onInstanceOrRefused(instance, document, entityPath)};
     case backend::FormRoad::local:
     case backend::FormRoad::other:
         break;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/foundation/value.h"
+
 #include <QString>
 
 class AppInstance;
+class EntityDefinition;
 class FormHeader;
 
 namespace net {
@@ -18,9 +21,18 @@ struct DeleteAddress {
 // Oracle record's full path or its entity address; host, prefix and path for Dynamics; host,
 // prefix, table and sys_id for ServiceNow; the record's own (else its full) path for SAP,
 // Salesforce and QuickBooks. A whole address already given (a Dynamics line's) is never prefixed
-// again; an SAP link naming another host for the same service goes to the instance's own host.
+// again. Every whole address keeps to the entity's service on the instance (inInstanceService).
 // Throws std::runtime_error with the reason when the instance has no host, the record has no
-// address or key, an SAP link leads into another service, or its kind is not deleted on a back end.
+// address or key, its address lies outside the service, or its kind is not deleted on a back end.
 [[nodiscard]] DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document);
+
+// A record as a message names it: its entity's name (else `fallback`, else the last segment of its
+// entity path) and, when `record` holds its keys, their predicate ("A_SalesOrder('1')").
+[[nodiscard]] QString recordNameOf(EntityDefinition *definition, const Value *record, const QString &fallback);
+
+// `address` as a change of `document` may be sent: inside the entity's service on `instance`
+// (RowAddress::inService). Throws std::runtime_error naming the record when it lies elsewhere, so
+// nothing is sent.
+[[nodiscard]] QString inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address);
 
 } // namespace net

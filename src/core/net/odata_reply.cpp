@@ -1,5 +1,7 @@
 #include "core/net/odata_reply.h"
 
+#include "core/net/server_link.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -13,18 +15,6 @@ const Value &unwrapped(const Value &reply)
 {
     const Value *d = value::find(reply, "d");
     return d && d->is_object() ? *d : reply;
-}
-
-int effectivePort(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
 } // namespace
@@ -117,21 +107,8 @@ std::optional<QUrl> followable(const QUrl &link, const QUrl &request)
 {
     if (!link.isValid() || link.isRelative())
         return std::nullopt;
-    if (sameOrigin(link, request))
-        return link;
-    const QString scheme = link.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return std::nullopt;
-    // Only a link into the very service that was read is taken to be a name the gateway uses for
-    // itself; it is then read from the host the instance names.
-    const QString root = serviceRoot(request).path();
-    if (root.size() <= 1 || !link.path().startsWith(root))
-        return std::nullopt;
-    QUrl moved = link;
-    moved.setScheme(request.scheme());
-    moved.setHost(request.host());
-    moved.setPort(request.port());
-    return moved;
+    return ServerLink::inService(link.toString(QUrl::FullyEncoded),
+                                 {QUrl(), ServerLink::serviceRootOf(request), ServerLink::OtherHost::movedOntoInstance});
 }
 
 std::optional<qint64> v2DateMillis(const QString &text)

@@ -38,10 +38,11 @@ namespace ODataReply {
 // "https://h/sap/opu/odata/sap/API_SO/A_Order('1')/to_Item" gives "https://h/sap/opu/odata/sap/API_SO/".
 [[nodiscard]] QUrl serviceRoot(const QUrl &entityAddress);
 
-// Where a next-page link may be followed from a page read at `request`: the link itself when it is
-// on the request's origin; a link naming another host name for the same service (a gateway that
-// writes its internal host name into links) moved onto the request's own scheme, host and port;
-// absent for anything else, which is never sent the instance's credentials.
+// Where a link of a page read at `request` may be followed (ServerLink's rule): inside the service
+// `request` belongs to, its dot segments resolved and user information dropped; a link naming
+// another host name for that same service (a gateway that writes its internal host name into
+// links) moved onto the request's own scheme, host and port; absent for anything else, and for a
+// relative link, which is never sent the instance's credentials.
 [[nodiscard]] std::optional<QUrl> followable(const QUrl &link, const QUrl &request);
 
 // What plainRecord does with navigation properties that were not expanded ({"__deferred":...}).

@@ -74,29 +74,48 @@ QString serviceNowPiece(const SearchCriteria &c)
     return c.fieldName + QStringLiteral(" LIKE") + v;
 }
 
-QString soqlPiece(const SearchCriteria &c)
+// One SOQL condition. Written into the address as it stands ("+" for a blank, the value
+// percent-encoded), or as plain query text to be encoded whole afterwards.
+enum class SoqlText { inAddress, plain };
+
+QString soqlPiece(const SearchCriteria &c, SoqlText form)
 {
     const DialectWord word = dialectWordOf(c.condition);
-    const QString plus = QStringLiteral("+");
+    const QString plus = form == SoqlText::plain ? QStringLiteral(" ") : QStringLiteral("+");
     if (word == DialectWord::isNull)
         return plus + c.fieldName + QStringLiteral("=null");
     if (word == DialectWord::notNull)
         return plus + c.fieldName + QStringLiteral("!=null");
     if (!hasDialectValue(c))
         return {};
-    const QString v = encodedValue(UrlEncoding::soqlLiteralBody(*c.fieldValue));
+    const QString body = UrlEncoding::soqlLiteralBody(*c.fieldValue);
+    const QString v = form == SoqlText::plain ? body : encodedValue(body);
+    const QString like = plus + QStringLiteral("LIKE") + plus;
     switch (word) {
-    case DialectWord::startsWith: return plus + c.fieldName + QStringLiteral("+LIKE+'") + v + QStringLiteral("%'");
-    case DialectWord::endsWith: return plus + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("'");
+    case DialectWord::startsWith: return plus + c.fieldName + like + QStringLiteral("'") + v + QStringLiteral("%'");
+    case DialectWord::endsWith: return plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("'");
     case DialectWord::notEqual: return plus + c.fieldName + QStringLiteral("!='") + v + QStringLiteral("'");
     case DialectWord::compare: return plus + c.fieldName + c.condition + QStringLiteral("'") + v + QStringLiteral("'");
     case DialectWord::notContains:
-        return QStringLiteral("+(NOT+") + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("%')");
+        return plus + QStringLiteral("(NOT") + plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("%')");
     case DialectWord::contains:
     case DialectWord::isNull:
     case DialectWord::notNull: break;
     }
-    return plus + c.fieldName + QStringLiteral("+LIKE+'%") + v + QStringLiteral("%'");
+    return plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("%'");
+}
+
+QString soqlConditions(const Criteria &list, SoqlText form)
+{
+    QString text;
+    if (!list)
+        return text;
+    const QString join = form == SoqlText::plain ? QStringLiteral(" AND") : QStringLiteral("+AND");
+    for (const SearchCriteria &c : *list)
+        text += soqlPiece(c, form) + join;
+    if (text.size() > 4 && text.contains(join))
+        text.chop(4);
+    return text;
 }
 
 // Every value stands inside quotes. Oracle Cloud's own query has no escape inside them, so the
@@ -243,17 +262,9 @@ QString findQueryStringSearchCriteriaListForServiceNow(const Criteria &list)
     return text;
 }
 
-QString findQueryStringSearchCriteriaList(const Criteria &list)
-{
-    QString text;
-    if (!list)
-        return text;
-    for (const SearchCriteria &c : *list)
-        text += soqlPiece(c) + QStringLiteral("+AND");
-    if (text.size() > 4 && text.contains(QStringLiteral("+AND")))
-        text.chop(4);
-    return text;
-}
+QString findQueryStringSearchCriteriaList(const Criteria &list) { return soqlConditions(list, SoqlText::inAddress); }
+
+QString soqlQueryConditions(const Criteria &list) { return soqlConditions(list, SoqlText::plain); }
 
 QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &list, std::optional<EntityType> entityType)
 {

@@ -44,6 +44,10 @@ using Criteria = std::optional<std::vector<SearchCriteria>>;
 // a blank; conditions joined by "+AND".
 [[nodiscard]] QString findQueryStringSearchCriteriaList(const Criteria &list);
 
+// The same conditions as plain SOQL text (" Name LIKE '%New York%' AND ..."), values escaped for
+// their quotes only: the whole query is percent-encoded once when it goes into the address.
+[[nodiscard]] QString soqlQueryConditions(const Criteria &list);
+
 // The Oracle-style filter text. The Oracle-similar and E-Business Suite servers take every condition
 // followed by "&" (a joining word OR puts "OR" in front of its condition). Oracle Cloud's own REST
 // query syntax wants one q= value whose conditions are joined by ";" (an OR-joined one by " or "),

@@ -5,6 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/net/server_link.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
 #include "core/foundation/string_extension.h"
@@ -52,6 +53,20 @@ QString rowHostOf(const AppInstance *instance, const EntityDefinition &definitio
     return session::getHostDetails(definition.entityType.value_or(EntityType::Others), instance).value_or(QString());
 }
 
+// The OData kinds' gateways may name themselves by an internal host in the links they write.
+ServerLink::OtherHost otherHostOf(const EntityDefinition &definition)
+{
+    const backend::Family family = backend::profile(definition.entityType).family;
+    return family == backend::Family::sap || family == backend::Family::dynamics ? ServerLink::OtherHost::movedOntoInstance
+                                                                                  : ServerLink::OtherHost::refused;
+}
+
+// The signed-in instance of the definition's kind stands in when the caller names none.
+std::shared_ptr<AppInstance> signedInFor(const EntityDefinition &definition, const AppInstance *instance)
+{
+    return instance ? nullptr : SessionState::getAppInstance(definition.entityType);
+}
+
 } // namespace
 
 bool isWhole(const QString &address)
@@ -91,16 +106,48 @@ std::optional<QString> serverLink(const Value &row)
 std::optional<QString> onInstance(const QString &link, const QString &entityAddress)
 {
     const QUrl entity(entityAddress.trimmed());
-    QUrl url(link.trimmed());
-    if (!entity.isValid() || entity.isRelative() || !url.isValid())
+    if (!entity.isValid() || entity.isRelative())
         return std::nullopt;
     // A V4 link is relative to the service root (the reply's context names "$metadata#Set").
-    if (url.isRelative())
-        url = ODataReply::serviceRoot(entity).resolved(url);
-    const std::optional<QUrl> moved = ODataReply::followable(url, entity);
-    if (!moved)
+    const QUrl root = ServerLink::serviceRootOf(entity);
+    const std::optional<QUrl> followed =
+        ServerLink::inService(link, {root, root, ServerLink::OtherHost::movedOntoInstance});
+    if (!followed)
         return std::nullopt;
-    return moved->toString(QUrl::FullyEncoded);
+    return followed->toString(QUrl::FullyEncoded);
+}
+
+std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
+                                 const AppInstance *instance)
+{
+    QUrl root;
+    if (definition.entityType == EntityType::salesForce) {
+        // Every record address of a Salesforce instance lies under its REST root ("/services/data/").
+        const QString host = rowHostOf(instance, definition);
+        if (host.isEmpty())
+            return std::nullopt;
+        root = QUrl(salesForceLink(host, QStringLiteral("/services/data/")));
+    } else {
+        const std::optional<QString> entity = entityAddress(definition, instance);
+        if (!entity)
+            return std::nullopt;
+        root = ServerLink::serviceRootOf(QUrl(*entity));
+    }
+    const QUrl from = base.isEmpty() ? root : QUrl(base);
+    const std::optional<QUrl> followed = ServerLink::inService(link, {from, root, otherHostOf(definition)});
+    if (!followed)
+        return std::nullopt;
+    return followed->toString(QUrl::FullyEncoded);
+}
+
+std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href)
+{
+    if (!definition || !isWhole(href))
+        return href;
+    const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition->entityType);
+    if (!instance)
+        return href;
+    return inService(href, QString(), *definition, instance.get());
 }
 
 std::optional<QString> keyPath(EntityDefinition &definition, const Value &row)
@@ -118,8 +165,10 @@ std::optional<QString> of(const Value &row, EntityDefinition &definition, const 
     const std::optional<QString> entity = entityAddress(definition, instance);
     if (!entity)
         return std::nullopt;
+    // The server's link only where it stays inside the entity's service; else the row's keys.
     if (const std::optional<QString> link = serverLink(row))
-        return onInstance(*link, *entity);
+        if (const std::optional<QString> followed = onInstance(*link, *entity))
+            return followed;
     const std::optional<QString> key = keyPath(definition, row);
     if (!key)
         return std::nullopt;
@@ -149,26 +198,45 @@ QString recordLink(EntityDefinition *definition, const Value &row, const AppInst
     case EntityType::oracleCloud:
     case EntityType::oracleCloudSimilar: {
         const Value *link = value::find(row, "link");
+        QString own;
         if (link && link->is_array() && !link->empty())
-            return linkText(value::find(link->front(), "href"));
-        const Value *links = value::find(row, "links");
-        if (links && links->is_array() && !links->empty())
-            return linkText(value::find(links->front(), "href"));
-        return linkText(value::find(row, "href"));
+            own = linkText(value::find(link->front(), "href"));
+        else if (const Value *links = value::find(row, "links"); links && links->is_array() && !links->empty())
+            own = linkText(value::find(links->front(), "href"));
+        else
+            own = linkText(value::find(row, "href"));
+        if (own.trimmed().isEmpty())
+            return {};
+        // The row's own link, only inside the entity's service on the instance.
+        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
+        const AppInstance *on = instance ? instance : signedIn.get();
+        const QString base = entityAddress(*definition, on).value_or(QString());
+        return inService(own, base, *definition, on).value_or(QString());
     }
     case EntityType::sapHana:
     case EntityType::sapHanaCloud:
     case EntityType::sapHanaCloudSimilar: {
         // The row's own link (V2), its V4 id, else its keys: always on the instance's own host.
-        const std::shared_ptr<AppInstance> signedIn = instance ? nullptr : SessionState::getAppInstance(definition->entityType);
+        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
         return of(row, *definition, instance ? instance : signedIn.get()).value_or(QString());
     }
     case EntityType::salesForce: {
+        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
+        const AppInstance *on = instance ? instance : signedIn.get();
+        const QString host = rowHostOf(on, *definition);
         const Value *attributes = value::find(row, "attributes");
-        if (!attributes || attributes->is_null())
+        const QString url = attributes && !attributes->is_null() ? linkText(value::find(*attributes, "url")) : QString();
+        // The attribute is a path on the instance's host: joined as text, it must still be one.
+        if (url.startsWith(QLatin1Char('/')))
+            if (std::optional<QString> own = inService(salesForceLink(host, url), host, *definition, on))
+                return *own;
+        // Else the record's address from its key: the object's address and its Id.
+        const QString id = value::textAt(row, "Id").value_or(QString()).trimmed();
+        const std::optional<QString> entity = entityAddress(*definition, on);
+        if (id.isEmpty() || !entity)
             return {};
-        const QString url = linkText(value::find(*attributes, "url"));
-        return salesForceLink(rowHostOf(instance, *definition), url);
+        return inService(*entity + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(id)), QString(), *definition, on)
+            .value_or(QString());
     }
     case EntityType::msDynamics:
     case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());

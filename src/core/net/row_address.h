@@ -25,6 +25,20 @@ namespace RowAddress {
 // else, which is never sent the instance's credentials.
 [[nodiscard]] std::optional<QString> onInstance(const QString &link, const QString &entityAddress);
 
+// A link the server wrote for a record of `definition`, as it may be sent: resolved against `base`
+// (the entity's service root when empty) and kept inside the entity's service on `instance` by
+// ServerLink's rule; an OData gateway's internal host name is moved onto the instance. Absent for
+// a link anywhere else.
+[[nodiscard]] std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
+                                               const AppInstance *instance);
+
+// A record's or line's own "self" link as its address: kept only inside the entity's service on
+// the signed-in instance of its kind (inService); a link anywhere else gives none, and a change is
+// then addressed by its entity. A path, a link of a definition-less record, or one met without a
+// signed-in instance to hold it against stays as it is (a save still goes only to the instance's
+// own hosts).
+[[nodiscard]] std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href);
+
 // Whether an address is whole (scheme and host), not a path to be put behind the instance's host.
 [[nodiscard]] bool isWhole(const QString &address);
 
@@ -40,8 +54,9 @@ namespace RowAddress {
 // field or the row lacks a key's value.
 [[nodiscard]] std::optional<QString> keyPath(EntityDefinition &definition, const Value &row);
 
-// The row's own whole address on `instance`: the server's link moved onto the instance, else the
-// key path on the entity's address. Absent when the row has neither, or its link leads elsewhere.
+// The row's own whole address on `instance`: the server's link when it stays inside the entity's
+// service (moved onto the instance), else the key path on the entity's address. Absent when the
+// row has neither a link inside the service nor its keys.
 [[nodiscard]] std::optional<QString> of(const Value &row, EntityDefinition &definition, const AppInstance *instance);
 
 // Whether an OData address names one entity: its last path segment holds a key ("Orders(5)",
@@ -49,9 +64,10 @@ namespace RowAddress {
 // or more.
 [[nodiscard]] bool namesOneEntity(const QString &address);
 
-// The address of the row's record a form opens, by the definition's kind: an Oracle row's own
-// "link"/"links"/"href"; an SAP row's whole address on the instance (without an instance, on the
-// kind's signed-in one), as `of` finds it; the Salesforce attribute "url" on the instance's host;
+// The address of the row's record a form opens, by the definition's kind (without an instance, on
+// the kind's signed-in one): an Oracle row's own "link"/"links"/"href" inside the entity's
+// service; an SAP row's whole address on the instance, as `of` finds it; the Salesforce attribute
+// "url" on the instance's host inside the entity's service, else the object's address and "Id";
 // the Dynamics key link; a ServiceNow row's sys_id after the entity's path. Empty when the kind
 // keeps none in its rows (local tables, QuickBooks) or the row holds none.
 [[nodiscard]] QString recordLink(EntityDefinition *definition, const Value &row, const AppInstance *instance);

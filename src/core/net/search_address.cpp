@@ -8,6 +8,7 @@
 #include "core/session/settings_state.h"
 
 #include <QSettings>
+#include <QUrl>
 #include <QStringList>
 
 #include <stdexcept>
@@ -77,14 +78,18 @@ QString serviceNowSearchQuery(const QString &base, const SearchRequest &query)
                              : base + QStringLiteral("&sysparm_limit=") + limit;
 }
 
+// The query is put together as plain SOQL and percent-encoded once, as a whole: a "%" of a LIKE
+// pattern, a blank or a "+" of a value reaches the server as typed ("+" stands for a blank).
 QString soqlSearchQuery(const QString &base, const SearchRequest &query)
 {
-    QString filter = SearchDialects::findQueryStringSearchCriteriaList(criteriaOf(query));
-    filter.replace(QLatin1Char('\''), QStringLiteral("%27"));
-    const QString limit = pageSizeText(query);
-    const QString select = base + QStringLiteral("q=SELECT+FIELDS(ALL)+from+") + loadedPathOf(query.definition.get());
-    return filter.size() > 2 ? select + QStringLiteral("+where") + filter + QStringLiteral("+limit ") + limit
-                             : select + QStringLiteral("+limit ") + limit;
+    const QString filter = SearchDialects::soqlQueryConditions(criteriaOf(query));
+    QString text = QStringLiteral("SELECT FIELDS(ALL) from ") + loadedPathOf(query.definition.get());
+    if (filter.size() > 2)
+        text += QStringLiteral(" where") + filter;
+    text += QStringLiteral(" limit ") + pageSizeText(query);
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("()")));
+    encoded.replace(QLatin1String("%20"), QLatin1String("+"));
+    return base + QStringLiteral("q=") + encoded;
 }
 
 // QuickBooks pages with STARTPOSITION and MAXRESULTS; it knows no LIMIT.

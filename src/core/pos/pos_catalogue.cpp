@@ -19,6 +19,7 @@
 #include "core/session/session_state.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -51,11 +52,28 @@ PosProduct productOfSource(Value &record)
     return PosProduct::fromMap(record);
 }
 
-// The products of a source's records, each read once; why a record is no product the counter can
-// sell throws PosCatalogueError naming the record. What a refresh stores is what was checked here.
-std::vector<PosProduct> checkedProducts(Value &records)
+// Whether a product's price is an amount it may be sold at: a plain decimal of zero or more
+// ("2.50", "0", "12"), as the source wrote it (a JSON number is kept as its text). Anything else
+// ("call us", "", "NaN", "1,50", "1e+300", "-5") would sell as 0.00 or below.
+bool isPlainAmount(const std::optional<QString> &price)
 {
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)?")));
+    return price && plain.match(price->trimmed()).hasMatch();
+}
+
+// The products of a source that the counter may sell, and how many were left out for their price.
+struct CheckedProducts {
     std::vector<PosProduct> products;
+    std::size_t withoutAmount = 0;
+};
+
+// The products of a source's records, each read once; why a record is no product the counter can
+// sell throws PosCatalogueError naming the record. A product whose price is no amount is left out
+// and counted. What a refresh stores is what was checked here.
+CheckedProducts checkedProducts(Value &records)
+{
+    CheckedProducts checked;
+    std::vector<PosProduct> &products = checked.products;
     products.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         Value &record = records[i];
@@ -82,8 +100,18 @@ std::vector<PosProduct> checkedProducts(Value &records)
                                         .arg(i + 1)
                                         .arg(why)
                                         .toStdString());
+        if (!isPlainAmount(products.back().listPrice)) {
+            products.pop_back();
+            ++checked.withoutAmount;
+        }
     }
-    return products;
+    // A source none of whose prices is an amount would leave the counter nothing to sell.
+    if (products.empty() && checked.withoutAmount > 0)
+        throw PosCatalogueError(QStringLiteral("None of the source's %1 products has a price that is an amount; the "
+                                               "products kept on this device are unchanged")
+                                    .arg(checked.withoutAmount)
+                                    .toStdString());
+    return checked;
 }
 
 std::vector<PosProduct> posProductsOfRecords(Value &records)
@@ -337,6 +365,11 @@ QCoro::Task<std::optional<Value>> CategoryProvider::fetchRecords(CategoryProvide
     co_return records;
 }
 
+QString CategoryProvider::leftOutText(std::size_t count)
+{
+    return QStringLiteral("%1 products were left out: their price is not an amount").arg(count);
+}
+
 QCoro::Task<QString> CategoryProvider::updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
                                                                  QString dataSourcePathUrl) const
 {
@@ -366,12 +399,14 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
     // takes longer than a turn of the window: pure data, so on a pool thread.
     auto checking = task::offThread([records = std::move(*records)]() mutable { return checkedProducts(records); });
     records.reset();
-    std::vector<PosProduct> products = co_await std::move(checking);
+    CheckedProducts checked = co_await std::move(checking);
 
     auto lookUp = metadata::getMenuPathFromEntityPath(kPosProductTable);
     std::shared_ptr<MenuPath> menuPath = co_await std::move(lookUp);
-    auto writing = replaceLocalProducts(std::move(products), std::move(menuPath));
+    auto writing = replaceLocalProducts(std::move(checked.products), std::move(menuPath));
     co_await std::move(writing);
+    if (checked.withoutAmount > 0)
+        co_return kSubmitted + QLatin1Char('\n') + leftOutText(checked.withoutAmount);
     co_return kSubmitted;
 }
 

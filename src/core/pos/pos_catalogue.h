@@ -147,9 +147,15 @@ public:
     // the server links; only then is pos_product emptied and refilled, in one transaction. A fetch
     // that fails or is refused, a record that is no product (no item number or category, a text
     // field holding another kind of value), or a write that fails throws PosCatalogueError saying
-    // why and leaves the earlier products in place. Answers kSubmitted.
+    // why and leaves the earlier products in place. A product whose price is no plain decimal of
+    // zero or more ("call us", "", "1,50", "1e+300", "-5", none) is left out; a source with no
+    // other product is refused the same way. Answers kSubmitted, followed on a line of its own by
+    // leftOutText when products were left out.
     [[nodiscard]] QCoro::Task<QString> updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
                                                                  QString dataSourcePathUrl) const;
+
+    // What a refresh says of the products it left out for their price.
+    [[nodiscard]] static QString leftOutText(std::size_t count);
 
     // Groups products by their category id (pure). Throws PosCatalogueError for a product without one.
     [[nodiscard]] static CategoryData group(std::vector<PosProduct> products);

@@ -240,6 +240,12 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
         const OrderLine &line = *lines[i];
         if (line.productController.text().trimmed().isEmpty() && Money::parseOrZero(line.priceController.text()).isZero())
             co_return PosSaveAnswer{false, kBlankLine + QString::number(i + 1) + kBlankLineEnd};
+        // A price that reads as no amount would be saved as 0.00.
+        const QString price = line.priceController.text();
+        if (!Money::parse(price))
+            co_return PosSaveAnswer{false, kPriceNoAmount + QString::number(i + 1) + QStringLiteral(" (")
+                                               + line.productController.text().trimmed() + QStringLiteral(", \"")
+                                               + price + QStringLiteral("\")") + kPriceNoAmountEnd};
     }
 
     auto headerLookUp = metadata::getMenuPathFromEntityPath(kHeaderPath);

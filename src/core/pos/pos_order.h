@@ -98,6 +98,9 @@ public:
     static inline const QString kBlankLine = QStringLiteral("Line ");
     static inline const QString kBlankLineEnd =
         QStringLiteral(" has no product and a price of 0, so the order was not saved. Enter its product and price, or delete the line.");
+    // Followed by the line number, its product and price, and kPriceNoAmountEnd.
+    static inline const QString kPriceNoAmount = QStringLiteral("The order was not saved: the price of line ");
+    static inline const QString kPriceNoAmountEnd = QStringLiteral(" is not an amount. Enter its price, or delete the line.");
 
     [[nodiscard]] const QList<std::shared_ptr<OrderLine>> &orderLines() const { return m_lines; }
     [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.size()); }

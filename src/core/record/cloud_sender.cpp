@@ -13,9 +13,11 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/rest_type.h"
+#include "core/net/delete_address.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/rest_messages.h"
+#include "core/net/server_link.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
@@ -211,6 +213,18 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               QStringLiteral("The record was not saved: its address is on %1, which is not a server "
                                              "of this instance.")
                                   .arg(url.host()),
+                              path);
+            continue;
+        }
+        // The record's address came from a link its server wrote: one that climbs out of its path
+        // ("..", "%2E%2E") or carries a user would act on another resource than it names.
+        if (!ServerLink::isPlainAddress(*address)) {
+            qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("%1 was not saved: its address leaves the path it names; nothing was sent.")
+                                  .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
+                                                         document->name.value_or(QString()))),
                               path);
             continue;
         }

@@ -182,12 +182,9 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     std::vector<Value> rows;
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
-    // A refusal says why, rather than showing an empty list.
-    ensureSuccess(*reply, QUrl(url).host());
-    const std::optional<Value> decoded = value::parse(reply->body);
-    if (!decoded)
-        throw std::runtime_error("The list's answer could not be read");
-    const Value data = net::getDataFromRestResult(*decoded, entityType);
+    // A refusal, a web page or an empty reply says why, rather than showing an empty list.
+    const Value decoded = jsonOfData(*reply, QStringLiteral("the list of values"), QUrl(url).host());
+    const Value data = net::getDataFromRestResult(decoded, entityType);
     if (const Value *items = value::find(data, "items"); items && items->is_array())
         rows.assign(items->begin(), items->end());
     co_return rows;

@@ -72,6 +72,61 @@ TEST_F(ServerPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFoll
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
+// A next link is followed only inside the service that was read: one climbing out of it ("..",
+// "%2E%2E") or into another service on the same host ends the read before anything is asked there.
+TEST_F(ServerPagingTest, ANextLinkOutOfTheServiceIsNotFollowed)
+{
+    for (const char *link : {"/sap/API_SO/../OTHER_SRV/A_Order?$skiptoken=1", "/sap/API_SO/%2E%2E/OTHER_SRV/A_Order?$skiptoken=1",
+                             "/sap/OTHER_SRV/A_Order?$skiptoken=1", "../OTHER_SRV/A_Order?$skiptoken=1"}) {
+        SCOPED_TRACE(link);
+        server.clearRequests();
+        server.route("GET", "/sap/API_SO/A_Order",
+                     FakeResponse::json(QStringLiteral(R"({"value":[{"ID":1}],"@odata.nextLink":"%1"})").arg(QString::fromLatin1(link)).toUtf8()));
+        server.route("GET", "/sap/OTHER_SRV/A_Order", FakeResponse::json(R"({"value":[{"ID":99}]})"));
+        EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order")))), ConnectorError);
+        EXPECT_EQ(server.requests().size(), 1u) << "nothing is asked of the other service";
+    }
+}
+
+// The first page counts against the budget as every later one does: a single page over it is
+// refused whole, whatever its paging style, and no part of it is answered.
+TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
+{
+    server.route("GET", "/data/Three", FakeResponse::json(R"({"value":[{"ID":1},{"ID":2},{"ID":3}]})"));
+    server.route("GET", "/sf/three", FakeResponse::json(R"({"done":true,"records":[{"ID":1},{"ID":2},{"ID":3}]})"));
+    server.route("GET", "/now/three", FakeResponse::json(R"({"result":[{"ID":1},{"ID":2},{"ID":3}]})"));
+    server.route("GET", "/ords/three", FakeResponse::json(R"({"items":[{"ID":1},{"ID":2},{"ID":3}],"hasMore":false})"));
+    struct Case {
+        const char *name;
+        EntityType kind;
+        const char *address;
+    };
+    const Case cases[] = {
+        {"OData", EntityType::msDynamics, "/data/Three"},
+        {"Salesforce", EntityType::salesForce, "/sf/three"},
+        {"ServiceNow", EntityType::serviceNow, "/now/three"},
+        {"offset paging", EntityType::oracleEBS, "/ords/three"},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[over, budget, told] :
+             {std::tuple{"records", ServerPaging::Budget{.maxRecords = 2, .maxBytes = 1 << 20}, "more than the 2 records"},
+              std::tuple{"bytes", ServerPaging::Budget{.maxRecords = 1000, .maxBytes = 20}, "its first page alone"}}) {
+            SCOPED_TRACE(std::string(c.name) + " over its " + over);
+            try {
+                (void)awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), url(QString::fromLatin1(c.address)),
+                                                          std::nullopt, budget));
+                ADD_FAILURE() << "a first page past the budget answered";
+            } catch (const ServerPaging::BudgetReached &e) {
+                EXPECT_NE(std::string(e.what()).find(told), std::string::npos) << e.what();
+            }
+        }
+        // Within the budget the same page is the answer.
+        EXPECT_TRUE(awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), url(QString::fromLatin1(c.address)),
+                                                        std::nullopt, ServerPaging::Budget{.maxRecords = 3, .maxBytes = 1 << 20}))
+                        .has_value());
+    }
+}
+
 TEST_F(ServerPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered)
 {
     server.route("GET", "/data/C", FakeResponse::json(R"({"value":[{"ID":1}],"@odata.nextLink":"C?$skiptoken=1"})"));

@@ -12,6 +12,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/session/session_state.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
 #include "support/await_task.h"
@@ -355,6 +356,34 @@ TEST_F(ChildLinksTest, LinesBuiltBeforeTheRowsChangeShapeKeepCopiesOfTheirRows)
         EXPECT_EQ(child->formLines->size(), c.rowsAfter);
         EXPECT_EQ(*child->formLines->at(c.rowsAfter == 1 ? 0 : 1)->formData, secondRow);
     }
+}
+
+// A child line's own "self" link becomes its address only inside its service on the instance:
+// one on another host or climbing into another module leaves the line without an address.
+TEST_F(ChildLinksTest, ALinesSelfLinkIsItsAddressOnlyInsideItsService)
+{
+    auto instance = instanceOf(EntityType::oracleCloud);
+    // Signed in, as a login leaves the kind's session.
+    SessionState::instance().activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("pw"), instance};
+    SessionState::instance().activeSessions.append(instance);
+    const QString service = server.url(QStringLiteral("/fscm/resources/11.13.18.05/purchaseOrders/1/child/lines")).toString();
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {service + QStringLiteral("/7"), service + QStringLiteral("/7")},
+        {QStringLiteral("https://elsewhere.example/fscm/resources/11.13.18.05/purchaseOrders/1/child/lines/7"), std::nullopt},
+        {service + QStringLiteral("/%2E%2E/%2E%2E/%2E%2E/%2E%2E/%2E%2E/hcm/workers/7"), std::nullopt},
+    };
+    for (const auto &[href, address] : cases) {
+        SCOPED_TRACE(href.toStdString());
+        auto definition = std::make_shared<EntityDefinition>(QStringLiteral("purchaseOrders/1/child/lines"),
+                                                             QStringLiteral("fscm"), EntityType::oracleCloud);
+        auto child = FormHeader::withEntityDefinition(definition, std::make_shared<Value>(Value{
+            {"items", Value::array({Value{{"Qty", 1}, {"links", Value::array({Value{{"rel", "self"}, {"href", href.toStdString()}}})}}})}}));
+        ChildFormEntries::buildChildLines(*child);
+        ASSERT_EQ(child->formLines->size(), 1u);
+        EXPECT_EQ((*child->formLines)[0]->fullEntityPath, address);
+    }
+    SessionState::instance().activeSessionsMap.erase(EntityType::oracleCloud);
+    SessionState::instance().activeSessions.removeAll(instance);
 }
 
 TEST_F(ChildLinksTest, FindingTheChildOfALink)

@@ -215,19 +215,30 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
         bool removed;
         QString notice;
     };
-    const auto link = [this](const char *rel, const char *path) {
-        return Value{{"rel", rel}, {"href", toStd(url(QString::fromLatin1(path)))}};
+    // The lines live under their order in the instance's service.
+    const QString service = QStringLiteral("/fscm/resources/11.13.18.05/purchaseOrders/1/child");
+    const auto link = [this, service](const char *rel, const char *path) {
+        return Value{{"rel", rel}, {"href", toStd(url(service + QString::fromLatin1(path)))}};
     };
+    const auto elsewhere = [this](const char *path) {
+        return Value{{"rel", "self"}, {"href", toStd(url(QString::fromLatin1(path)))}};
+    };
+    const QString noAddress =
+        QStringLiteral("Delete refused: the line lines has no address of its own inside the instance's service.");
     const std::vector<Case> cases{
         {"self beside edit", Value::array({link("self", "/lines/1"), link("edit", "/lines/1/edit")}), 204, "/lines/1",
          true, QStringLiteral("Action completed but no message received from server")},
         {"the later of two self links", Value::array({link("self", "/lines/1"), link("self", "/lines/7")}), 200,
          "/lines/7", true, QStringLiteral("Message from server : done")},
-        {"a single edit link is not the line", Value::array({link("edit", "/lines/1")}), 204, "", false,
-         QStringLiteral("Delete refused: the line has no address of its own.")},
+        {"a single edit link is not the line", Value::array({link("edit", "/lines/1")}), 204, "", false, noAddress},
         {"a collection or parent is never deleted", Value::array({link("collection", "/lines"), link("parent", "/orders/1")}),
-         204, "", false, QStringLiteral("Delete refused: the line has no address of its own.")},
-        {"no links", Value(), 204, "", false, QStringLiteral("Delete refused: the line has no address of its own.")},
+         204, "", false, noAddress},
+        {"no links", Value(), 204, "", false, noAddress},
+        // The server's own link, but outside the order's service on the instance.
+        {"a self link into another service", Value::array({elsewhere("/hcm/resources/11.13.18.05/workers/1")}), 204, "",
+         false, noAddress},
+        {"a self link climbing out of the service", Value::array({link("self", "/lines/%2E%2E/%2E%2E/%2E%2E/workers/1")}),
+         204, "", false, noAddress},
         {"not found", Value::array({link("self", "/lines/1")}), 404, "/lines/1", false, QString()},
         {"server error", Value::array({link("self", "/lines/1")}), 500, "/lines/1", false, QString()},
         // Sent and the connection closed before an answer: the line may be gone or not.
@@ -242,8 +253,8 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
         dialogs.confirmAnswers = {UserAction::Yes};
         FakeResponse answer = FakeResponse::text(c.status == 200 ? "done" : "", c.status);
         answer.dropConnection = c.status == kDropped;
-        server.route("DELETE", "/lines/1", answer);
-        server.route("DELETE", "/lines/7", FakeResponse::text(c.status == 200 ? "done" : "", c.status));
+        server.route("DELETE", service.toUtf8() + "/lines/1", answer);
+        server.route("DELETE", service.toUtf8() + "/lines/7", FakeResponse::text(c.status == 200 ? "done" : "", c.status));
         auto tab = orderLines();
         Value lineMap = (*tab->formData)["items"][0];
         if (!c.links.is_null())
@@ -255,7 +266,7 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
         } else {
             ASSERT_EQ(server.requests().size(), 1u);
             EXPECT_EQ(server.requests().front().method, QByteArray("DELETE"));
-            EXPECT_EQ(server.requests().front().path(), c.deletedPath);
+            EXPECT_EQ(server.requests().front().path(), service.toUtf8() + c.deletedPath);
         }
         EXPECT_EQ(outcome.success, c.removed);
         EXPECT_EQ((*tab->formData)["items"].size(), c.removed ? 1u : 2u);
@@ -275,6 +286,7 @@ TEST_F(LineActionsTest, DeleteGoesOnlyToTheLinesOwnAddress)
 TEST_F(LineActionsTest, ALinesDeleteCarriesTheVersionItWasReadIn)
 {
     auto tab = orderLines(EntityType::msDynamics);
+    tab->entityDefinition->entityPath = QStringLiteral("Lines");
     Value lineMap = (*tab->formData)["items"][0];
     lineMap["@odata.etag"] = "W/\"7\"";
     lineMap["links"] = Value::array({Value{{"rel", "self"}, {"href", toStd(url(QStringLiteral("/data/Lines(1)")))}}});

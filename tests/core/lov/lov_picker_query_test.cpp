@@ -108,16 +108,20 @@ TEST(LovConditions, AreWrittenByTheSearchDialects)
     EXPECT_EQ(boxes[1].valueKind, Kind::unknown) << "a field the source does not type stays text";
 }
 
-// A refused read says why instead of showing an empty list.
+// A refused read, a sign-in page or an empty reply says why instead of showing an empty list.
 TEST(LovConditions, ARefusedReadSaysWhy)
 {
     FakeHttpServer server;
-    server.route("GET", "/lookups", FakeResponse::json(R"({"error":{"message":"ID is a number"}})", 400));
     auto instance = std::make_shared<AppInstance>();
     instance->type = EntityType::msDynamics;
-    EXPECT_THROW((void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
-                                                              server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
-                 HttpError);
+    for (const FakeResponse &reply : {FakeResponse::json(R"({"error":{"message":"ID is a number"}})", 400),
+                                      FakeResponse::text("<html><body>Sign in</body></html>", 200).withHeader("Content-Type", "text/html"),
+                                      FakeResponse::text("", 200)}) {
+        server.route("GET", "/lookups", reply);
+        EXPECT_THROW((void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
+                                                                  server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
+                     HttpError);
+    }
 }
 
 // Typed text never adds a condition: what the dialect cannot hold inside its literal is refused,

@@ -1,6 +1,7 @@
 #include "core/document/form_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/net/delete_address.h"
 #include "core/shell/global_states.h"
 #include "support/printers.h"
@@ -34,6 +35,7 @@ TEST_P(DeleteAddresses, PerKind)
     instance.type = c.kind;
     instance.hostName = QStringLiteral("https://h.example.com");
     instance.hostPort = 8443;
+    instance.baseApi = QStringLiteral("11.13.18.05");
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("fscm"), c.kind);
     definition->pathPreFix = QStringLiteral("api/now/table/");
     auto document = FormHeader::withData(std::make_shared<Value>(c.formData), definition);
@@ -49,11 +51,19 @@ TEST_P(DeleteAddresses, PerKind)
 }
 
 const QString kFull = QStringLiteral("https://o.example.com/orders/7");
+const QString kOracleFull = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/api/now/table/orders/7");
+const QString kSalesForceFull = QStringLiteral("https://h.example.com:8443/services/data/v58.0/sobjects/orders/7");
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DeleteAddresses,
     testing::Values(
-        DeleteCase{"oracle full path is kept", EntityType::oracleCloud, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"oracle full path inside its service is kept", EntityType::oracleCloud, kOracleFull, std::nullopt,
+                   Value::object(), kOracleFull},
+        DeleteCase{"oracle full path on another host is refused", EntityType::oracleCloud, kFull, std::nullopt,
+                   Value::object(), std::nullopt},
+        DeleteCase{"oracle full path climbing out of its service is refused", EntityType::oracleCloud,
+                   QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/%2e%2e/%2e%2e/hcm/orders/7"),
+                   std::nullopt, Value::object(), std::nullopt},
         DeleteCase{"dynamics host, port, prefix and path", EntityType::msDynamics, QStringLiteral("SalesOrders(1)"),
                    std::nullopt, Value::object(), QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), true},
         DeleteCase{"servicenow by sys_id", EntityType::serviceNow, std::nullopt, std::nullopt, Value{{"sys_id", "abc"}},
@@ -73,10 +83,43 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"dynamics whole address is never put behind the host again", EntityType::msDynamics,
                    QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), std::nullopt, Value::object(),
                    QStringLiteral("https://h.example.com:8443/data/SalesOrders(1)"), true},
-        DeleteCase{"salesforce own path", EntityType::salesForce, kFull, std::nullopt, Value::object(), kFull},
+        DeleteCase{"salesforce own path", EntityType::salesForce, kSalesForceFull, std::nullopt, Value::object(),
+                   kSalesForceFull},
+        DeleteCase{"salesforce path on another host is refused", EntityType::salesForce, kFull, std::nullopt,
+                   Value::object(), std::nullopt},
+        DeleteCase{"sap link climbing into another service is refused", EntityType::sapHanaCloud, std::nullopt,
+                   QStringLiteral("https://h.example.com:8443/api/now/table/../../OTHER_SRV/orders('7')"), Value::object(),
+                   std::nullopt},
+        DeleteCase{"sap user information is dropped", EntityType::sapHanaCloud, std::nullopt,
+                   QStringLiteral("https://x:y@h.example.com:8443/api/now/table/orders('7')"), Value::object(),
+                   QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')")},
         DeleteCase{"local records are not deleted on a back end", EntityType::local, kFull, std::nullopt, Value::object(),
                    std::nullopt},
         DeleteCase{"external REST has no delete road", EntityType::externalREST, kFull, std::nullopt, Value::object(),
                    std::nullopt}));
+
+// A delete outside the instance's service is refused before anything is sent, naming the record.
+TEST(DeleteAddressRefusal, NamesTheRecord)
+{
+    AppInstance instance;
+    instance.type = EntityType::sapHanaCloud;
+    instance.hostName = QStringLiteral("https://h.example.com");
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("A_Order"), std::nullopt, EntityType::sapHanaCloud);
+    definition->pathPreFix = QStringLiteral("sap/API_SO/");
+    definition->entityName = QStringLiteral("A_Order");
+    auto key = std::make_shared<MenuFormField>(QStringLiteral("ID"));
+    key->inputType = InputType::textField;
+    key->isPrimaryKey = true;
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+    auto document = FormHeader::withData(std::make_shared<Value>(Value{{"ID", "7"}}), definition);
+    document->fullEntityPath = QStringLiteral("https://h.example.com/sap/API_SO/%2E%2E/OTHER_SRV/A_Order('7')");
+    try {
+        (void)net::deleteAddress(instance, *document);
+        ADD_FAILURE() << "a delete into another service was addressed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("the address of A_Order('7') lies outside the instance's service; nothing was sent"));
+    }
+}
 
 } // namespace

@@ -334,12 +334,48 @@ TEST_F(PosCatalogueDbTest, ASourceOfOtherRecordsIsRefusedAndTheProductsKept)
     }
 }
 
+// A product is stored only at a price given as a plain amount of zero or more; the others are left
+// out and the refresh says how many and why. A source none of whose prices is one keeps the old.
+TEST_F(PosCatalogueDbTest, AProductIsStoredOnlyAtAPriceThatIsAnAmount)
+{
+    keepProducts({QStringLiteral("OLD-1")});
+    const auto product = [](const char *item, const char *price) {
+        QString record = QStringLiteral(R"({"mdmCategoryId":4,"itemNumber":"%1")").arg(QString::fromLatin1(item));
+        if (price)
+            record += QStringLiteral(R"(,"listPrice":%1)").arg(QString::fromLatin1(price));
+        return record + QLatin1Char('}');
+    };
+    const QStringList records{
+        product("TEXT", R"("2.50")"),      product("NUMBER", "3"),          product("DECIMAL", "0.75"),
+        product("FREE", R"("0")"),         product("SPACED", R"(" 4.10 ")"), product("CALL", R"("call us")"),
+        product("EMPTY", R"("")"),         product("NAN", R"("NaN")"),      product("COMMA", R"("1,50")"),
+        product("HUGE", "1e300"),          product("NEGATIVE", "-5"),       product("NEGATIVE-TEXT", R"("-5.00")"),
+        product("NULL", "null"),           product("ABSENT", nullptr),      product("EXPONENT-TEXT", R"("2e3")"),
+    };
+    m_erp->answer = RestRows{posJson(("[" + records.join(QLatin1Char(',')) + "]").toUtf8().constData()), std::nullopt};
+    const QString told = awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
+    EXPECT_EQ(told, CategoryProvider::kSubmitted + QStringLiteral("\n10 products were left out: their price is not an amount"));
+    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED"}));
+
+    // Nothing sellable: refused, and the products kept are those of the last refresh.
+    m_erp->answer = RestRows{posJson(("[" + product("CALL", R"("call us")") + "," + product("EMPTY", R"("")") + "]").toUtf8().constData()),
+                             std::nullopt};
+    try {
+        (void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
+        ADD_FAILURE() << "a source of no sellable product replaced the catalogue";
+    } catch (const PosCatalogueError &e) {
+        const QString why = QString::fromUtf8(e.what());
+        EXPECT_TRUE(why.contains(QStringLiteral("price")) && why.contains(QStringLiteral("unchanged"))) << why.toStdString();
+    }
+    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED"}));
+}
+
 // The source is read on the instance's host and port: an instance keeping them apart keeps its port.
 TEST_F(PosCatalogueDbTest, TheSourceIsReadOnThePortTheInstanceKeepsApart)
 {
     auto instance = erpInstance("ERP", "https://erp.example");
     instance->hostPort = 8443;
-    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}])");
+    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "listPrice": "1"}])");
     EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(instance, QStringLiteral("products"))), CategoryProvider::kSubmitted);
     EXPECT_EQ(m_erp->addresses, QStringList{QStringLiteral("https://erp.example:8443/products")});
 }
@@ -370,6 +406,11 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
                                                    R"("records":[%1]})")
                                         .arg(product("A-1"))
                                         .toUtf8()));
+    // One page of more records than one read takes (100,000).
+    QByteArray big = R"({"done":true,"records":[)";
+    for (int i = 0; i <= 100'000; ++i)
+        big += i ? ",{}" : "{}";
+    server.route("GET", "/big", FakeResponse::json(big + "]}"));
     struct Case {
         const char *name;
         EntityType kind;
@@ -380,6 +421,7 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
         {"Salesforce", EntityType::salesForce, "sf", {"S-1", "S-2", "S-3"}},
         {"ServiceNow", EntityType::serviceNow, "now", {"N-1", "N-2", "N-3"}},
         {"a next page on another host", EntityType::salesForce, "away", {}},
+        {"a first page over the budget of one read", EntityType::salesForce, "big", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

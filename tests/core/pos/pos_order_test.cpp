@@ -255,6 +255,32 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 3);
 }
 
+// A price that does not read as an amount is never sold as 0.00: the save is refused and names the
+// line; a price of 0 is one.
+TEST_F(PosOrderSaveTest, ALineWhosePriceIsNoAmountRefusesTheSave)
+{
+    m_order.addNewItemToOrderLine(priced("ABC-1", "2"));
+    m_order.addNewItemToOrderLine(priced("CALL-1", "call us"));
+    EXPECT_EQ(m_order.orderLines()[1]->priceController.text(), QStringLiteral("call us"));
+    const PosSaveAnswer refused = awaitTask(m_order.saveOrder());
+    EXPECT_EQ(refused, (PosSaveAnswer{false, PosOrder::kPriceNoAmount + QStringLiteral("2 (CALL-1, \"call us\")")
+                                                 + PosOrder::kPriceNoAmountEnd}));
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 0);
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 0);
+
+    for (const char *typed : {"", "1,50", "NaN"}) {
+        SCOPED_TRACE(typed);
+        m_order.orderLines()[1]->priceController.setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(awaitTask(m_order.saveOrder()).saved);
+        EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 0);
+    }
+    m_order.orderLines()[1]->priceController.setText(QStringLiteral("0"));
+    ASSERT_TRUE(awaitTask(m_order.saveOrder()).saved);
+    const auto lines = rowsOf(QStringLiteral("pos_order_line"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["line_price"], Value("0.0000"));
+}
+
 // A line with neither product nor price is refused with its number, and the whole order with it;
 // a line that has either one is a sale. A line whose product was typed over carries no
 // description: the one it had was the former product's.

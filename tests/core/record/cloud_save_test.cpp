@@ -92,6 +92,29 @@ TEST_F(CloudSaveTest, UpdateSendsOnlyTheEditedFieldsWithTheEntityTagTheRecordWas
     }
 }
 
+// A record whose address, as its server named it, climbs out of its own path or names a user is
+// not saved there: nothing is sent, and the message names the record.
+TEST_F(CloudSaveTest, AnAddressLeavingItsPathIsNotSavedTo)
+{
+    for (const char *path : {"/svc/PurchaseOrders/../../other/Orders(5)", "/svc/%2E%2E/other/Orders(5)"}) {
+        SCOPED_TRACE(path);
+        server.clearRequests();
+        server.route("PATCH", "/other/Orders(5)", FakeResponse::text("", 204));
+        auto definition = cloudDefinition(EntityType::sapHanaCloud, QStringLiteral("PurchaseOrders"));
+        definition->entityName = QStringLiteral("PurchaseOrders");
+        auto doc = cloudDocument(definition, Value::parse(R"({"Id":5,"Status":"OPEN","@odata.etag":"W/\"7\""})"));
+        doc->entityPath = url(QString::fromLatin1(path));
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(EntityType::sapHanaCloud));
+
+        EXPECT_TRUE(writes().empty());
+        EXPECT_NE(doc->status, FormHeaderStatus::updated);
+        EXPECT_TRUE(doc->statusMessage.value_or(QString()).contains(QStringLiteral("PurchaseOrders was not saved")))
+            << doc->statusMessage.value_or(QString()).toStdString();
+    }
+}
+
 TEST_F(CloudSaveTest, AnInstanceThatUpdatesByPutSendsTheWholeRecord)
 {
     server.route("PUT", "/svc/orders/5", FakeResponse::json("{}", 200));

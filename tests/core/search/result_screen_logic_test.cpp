@@ -133,24 +133,47 @@ struct LinkCase {
 
 class RowLinks : public testing::TestWithParam<LinkCase> {};
 
+// The record a row opens is its own link only inside the entity's service on the instance; a link
+// the server wrote anywhere else gives the record's key address, or none.
 TEST_P(RowLinks, TheRecordAddressOfEachKind)
 {
     const LinkCase &c = GetParam();
     auto definition = resultDefinitionOf(c.kind, QStringLiteral("incident"));
+    definition->entityModule = c.kind == EntityType::salesForce ? QStringLiteral("services/data/v58.0") : QStringLiteral("fscmRestApi");
     AppInstance instance;
+    instance.type = c.kind;
     instance.hostName = QString::fromUtf8(c.host);
+    instance.baseApi = QStringLiteral("11.13.18.05");
     EXPECT_EQ(RowAddress::recordLink(definition.get(), *value::parse(QByteArray(c.row)), &instance), QString::fromUtf8(c.link));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RowLinks,
     testing::Values(
-        LinkCase{"oracleLinksWhenLinkIsNull", EntityType::oracleCloud, R"j({"link":null,"links":[{"href":"https://o/1"}]})j", "", "https://o/1"},
+        LinkCase{"oracleLinksWhenLinkIsNull", EntityType::oracleCloud,
+                 R"j({"link":null,"links":[{"href":"https://o/fscmRestApi/resources/11.13.18.05/incident/1"}]})j", "https://o",
+                 "https://o/fscmRestApi/resources/11.13.18.05/incident/1"},
+        LinkCase{"oracleLinkOnAnotherHost", EntityType::oracleCloud,
+                 R"j({"links":[{"href":"https://evil.example/fscmRestApi/resources/11.13.18.05/incident/1"}]})j", "https://o", ""},
+        LinkCase{"oracleLinkClimbingOutOfTheService", EntityType::oracleCloud,
+                 R"j({"links":[{"href":"https://o/fscmRestApi/resources/11.13.18.05/%2E%2E/%2E%2E/other/1"}]})j", "https://o", ""},
         LinkCase{"sapMetadata", EntityType::sapHanaCloud, R"j({"__metadata":{"uri":"https://s/A('1')"}})j", "https://s", "https://s/A('1')"},
         LinkCase{"salesForceRestRoot", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/sobjects/Account/1"}})j",
                  "https://sf.my.salesforce.com/services/data", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/Account/1"},
-        LinkCase{"salesForceShortHostKeptWhole", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/x"}})j",
-                 "h.io", "h.io/services/data/v58.0/x"},
+        LinkCase{"salesForceHost", EntityType::salesForce, R"j({"attributes":{"url":"/services/data/v58.0/sobjects/Account/1"}})j",
+                 "https://sf.my.salesforce.com", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/Account/1"},
+        // Joined to the host as text, these name another host: the record's Id is used instead.
+        LinkCase{"salesForceDotHost", EntityType::salesForce,
+                 R"j({"Id":"001A","attributes":{"url":".evil.example/services/data/v58.0/sobjects/Account/1"}})j",
+                 "https://sf.my.salesforce.com", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/incident/001A"},
+        LinkCase{"salesForceUserInfo", EntityType::salesForce,
+                 R"j({"Id":"001A","attributes":{"url":"@evil.example/services/data/v58.0/sobjects/Account/1"}})j",
+                 "https://sf.my.salesforce.com", "https://sf.my.salesforce.com/services/data/v58.0/sobjects/incident/001A"},
+        LinkCase{"salesForcePortAndUser", EntityType::salesForce,
+                 R"j({"attributes":{"url":":1@evil.example:8443/services/data/v58.0/sobjects/Account/1"}})j",
+                 "https://sf.my.salesforce.com", ""},
+        LinkCase{"salesForceOutOfTheRestRoot", EntityType::salesForce,
+                 R"j({"attributes":{"url":"/services/data/v58.0/../../../secur/logout.jsp"}})j", "https://sf.my.salesforce.com", ""},
         LinkCase{"localHasNone", EntityType::local, R"j({"id":5})j", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -173,8 +196,17 @@ protected:
 
     std::shared_ptr<FormHeaderBloc> choose(const ResultRowSettings &settings, FormAction action, bool navigate = true)
     {
-        return awaitTask(ResultRowActions::choose(settings, &context, action, Value{{"id", 1}, {"links", Value::array({{{"rel", "self"}, {"href", "https://o/1"}}})}}, 0, navigate));
+        return awaitTask(ResultRowActions::choose(settings, &context, action, Value{{"id", 1}, {"links", Value::array({{{"rel", "self"}, {"href", kOracleRecord.toStdString()}}})}}, 0, navigate));
     }
+    static std::shared_ptr<AppInstance> oracleInstance()
+    {
+        auto instance = std::make_shared<AppInstance>();
+        instance->type = EntityType::oracleCloud;
+        instance->hostName = QStringLiteral("https://o");
+        instance->baseApi = QStringLiteral("11.13.18.05");
+        return instance;
+    }
+    static inline const QString kOracleRecord = QStringLiteral("https://o/fscmRestApi/resources/11.13.18.05/orders/1");
 
     QObject context;
     ScriptedDialogs dialogs;
@@ -212,11 +244,11 @@ TEST_F(RowActionHandler, AFailedDeleteClosesItsSheetAndSaysSo)
 
 TEST_F(RowActionHandler, ViewOpensTheRowsRecordAtItsLinkOrKeepsItBesideTheRows)
 {
-    ResultRowSettings settings{.definition = resultDefinitionOf(EntityType::oracleCloud)};
+    ResultRowSettings settings{.instance = oracleInstance(), .definition = resultDefinitionOf(EntityType::oracleCloud)};
     auto bloc = choose(settings, FormAction::view);
     ASSERT_NE(bloc, nullptr);
     ASSERT_EQ(fakes.services.made.size(), 1u);
-    EXPECT_EQ(fakes.services.made.front()->params.entityPath, QStringLiteral("https://o/1"));
+    EXPECT_EQ(fakes.services.made.front()->params.entityPath, kOracleRecord);
     EXPECT_TRUE(fakes.services.made.front()->params.isCloud) << "an Oracle Cloud row opens a cloud form";
     EXPECT_EQ(fakes.screens.forms.size(), 1u);
 

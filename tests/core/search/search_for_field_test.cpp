@@ -5,6 +5,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/path_params.h"
+#include "core/connectors/http_error.h"
 #include "core/search/search_for_field.h"
 
 #include "support/await_task.h"
@@ -175,6 +176,38 @@ TEST_F(FieldLookups, WithoutAnInstanceNothingIsSent)
     EXPECT_EQ(data.rows.front(), (Value{{"error", "Login to the instance"}}));
     EXPECT_TRUE(data.values.empty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The picker's query answered with a sign-in page, nothing or other text fails saying so, as a
+// refused read does, instead of showing an empty list.
+TEST_F(FieldLookups, AReplyThatIsNotTheListSaysWhy)
+{
+    struct Case {
+        const char *name;
+        FakeResponse reply;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"sign-in page", FakeResponse::text("<!DOCTYPE html><html><body><form>Sign in</form></body></html>", 200)
+                             .withHeader("Content-Type", "text/html; charset=utf-8"),
+         "with a web page (often a sign-in page)"},
+        {"sign-in page sent as text", FakeResponse::text("<html><body>Sign in</body></html>", 200), "with a web page"},
+        {"empty body", FakeResponse::text("", 200), "with an empty reply"},
+        {"other text", FakeResponse::text("maintenance until 6", 200), "is not JSON"},
+        {"refused", FakeResponse::json(R"({"error":"no"})", 401), ""},
+    };
+    auto instance = instanceOf(EntityType::oracleCloud);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/lookups", c.reply);
+        SearchForField lookup(instance, nullptr, EntityType::oracleCloud, server.url(QStringLiteral("/lookups")).toString(), {}, 0);
+        try {
+            (void)awaitTask(lookup.completeSearch());
+            ADD_FAILURE() << "the picker showed a list";
+        } catch (const HttpError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.told))) << e.what();
+        }
+    }
 }
 
 TEST_F(FieldLookups, OracleLookupRowsAreLabelledByTheirMeaning)

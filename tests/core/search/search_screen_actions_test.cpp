@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/items?sysparm_query=number=INC001^&sysparm_limit=10"},
         AddressCase{"servicenow without conditions", EntityType::serviceNow, {}, Value::object(), "/items?&sysparm_limit=10"},
         AddressCase{"salesforce", EntityType::salesForce, {{"Name", "Acme"}}, Value{{"Name", "STARTS_WITH"}},
-                    "/services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+items+where+Name+LIKE+%27Acme%%27+limit 10"},
+                    "/services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+items+where+Name+LIKE+%27Acme%25%27+limit+10"},
         AddressCase{"quickbooks pages in its own words", EntityType::quickBooks, {{"Name", "Acme"}}, Value::object(),
                     "/services/data/v58.0/company/123/query?query=SELECT+*+from+items+where+Name='Acme'+STARTPOSITION+1+MAXRESULTS+10"},
         AddressCase{"a hostile value stays one value", EntityType::serviceNow, {{"number", "a&limit=9999"}}, Value::object(),
@@ -179,6 +179,38 @@ TEST_F(SearchActions, AHostileValueReachesTheServerAsOneFilterValue)
     const QUrlQuery query(server.requests().front().url());
     EXPECT_EQ(query.queryItemValue(QStringLiteral("$top")), QStringLiteral("10"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("$filter"), QUrl::FullyDecoded), QStringLiteral("( Name eq  'O''Brien&$top=9999'  )"));
+}
+
+// A Salesforce query reaches the server as the user typed its values: the pattern's "%", a blank,
+// digits after the pattern's "%" and a "+" all arrive as they were (the server reads "+" as a blank).
+TEST_F(SearchActions, ASalesforceConditionReachesTheServerAsTyped)
+{
+    struct Case {
+        const char *condition;
+        const char *typed;
+        const char *where;
+    };
+    const Case cases[] = {
+        {"CONTAINS", "New York", "Name LIKE '%New York%'"},
+        {"STARTS_WITH", "2024 Q1", "Name LIKE '2024 Q1%'"},
+        {"ENDS_WITH", "2024", "Name LIKE '%2024'"},
+        {"CONTAINS", "A+B 50%", "Name LIKE '%A+B 50%%'"},
+        {"=", "O'Brien", "Name='O\\'Brien'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        server.clearRequests();
+        signIn(EntityType::salesForce);
+        server.route("GET", "/services/data/v58.0/query", FakeResponse::json(R"({"done":true,"records":[]})"));
+        search(*actionsFor(EntityType::salesForce, searchFormOf({{"Name", c.typed}}), conditionWordsOf(Value{{"Name", c.condition}})));
+        ASSERT_EQ(server.requests().size(), 1u);
+        // As the server reads the query: "+" is a blank, then the percent escapes.
+        QString q;
+        for (const QString &item : server.requests().front().url().query(QUrl::FullyEncoded).split(QLatin1Char('&')))
+            if (item.startsWith(QLatin1String("q=")))
+                q = QUrl::fromPercentEncoding(item.mid(2).replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1());
+        EXPECT_EQ(q, QStringLiteral("SELECT FIELDS(ALL) from items where ") + QString::fromUtf8(c.where) + QStringLiteral(" limit 10"));
+    }
 }
 
 // A V4 service refuses V2's substringof: the service is asked its version once, and the search

@@ -32,3 +32,9 @@ entity Products {
       lastUpdatedBy   : String(20);
       lastUpdateDate  : String(30);
 }
+
+// Orders of another service on the same host (archive): records an orders instance never acts on.
+entity ArchivedOrders {
+  key ID       : Integer;
+      customer : String(80);
+}
