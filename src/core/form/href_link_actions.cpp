@@ -13,6 +13,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/server_link.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 
@@ -64,13 +65,19 @@ bool isFailure(const RestResponse &response)
 }
 
 // An absolute address goes out only to the instance's own host or the definition's alternate
-// host: the connector attaches the instance's credentials to whatever it is given.
+// host, and only as it reads: the connector attaches the instance's credentials to whatever it is
+// given, and a link with user information or dot segments ("..", "%2E%2E") would act somewhere
+// its text does not say.
 bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &instance, const FormHeader &document)
 {
     const QUrl url(address.trimmed());
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return true; // not an address the connectors send anywhere
+    if (!ServerLink::isPlainAddress(address.trimmed())) {
+        qCWarning(lcLinkActions) << "link that is not a plain address not followed:" << url.host();
+        return false;
+    }
     const std::optional<QString> host = AppInstanceView(instance).hostAddress();
     if (host && connectors::sameOrigin(url, *host))
         return true;

@@ -278,9 +278,15 @@ TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
                          HrefLinkType::action)),
               QStringLiteral(R"({"result":"ok"})"));
 
-    // A link to another host is not followed, whatever it is.
+    // A link to another host is not followed, whatever it is; nor one of the own host that
+    // climbs elsewhere or carries user information.
     const QString elsewhere = foreign.url(QStringLiteral("/orders/300/action/submit")).toString();
     EXPECT_EQ(dump(press(elsewhere, document, HrefLinkAction::post, HrefLinkType::action)), QStringLiteral("<none>"));
+    for (const QString &bent : {url(QStringLiteral("/orders/300/../../admin/action/submit")),
+                                url(QStringLiteral("/orders/300/%2E%2E/%2E%2E/admin/action/submit")),
+                                url(QStringLiteral("/orders/300/action/submit")).replace(QStringLiteral("://"), QStringLiteral("://user:pw@"))})
+        EXPECT_EQ(dump(press(bent, document, HrefLinkAction::post, HrefLinkType::action)), QStringLiteral("<none>"))
+            << bent.toStdString();
     EXPECT_EQ(dump(press(foreign.url(QStringLiteral("/orders/300")).toString(), document, {}, HrefLinkType::self)),
               QStringLiteral("{}"));
 
