@@ -11,13 +11,7 @@ build_dir="${PONTUM_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-export QT_QPA_PLATFORM=offscreen
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -m 700 "$scratch/run" "$scratch/tmp"
-export XDG_RUNTIME_DIR="$scratch/run"
-# The tests' temporary folder: whatever a test leaves in it is a fault of that test.
-export TMPDIR="$scratch/tmp"
+source scripts/test-environment.sh
 
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
 

@@ -19,12 +19,7 @@ cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 mapfile -t targets < <(ninja -C "$build_dir" -t targets all | sed -n 's/^\(test_core_[a-z_]*\|fuzz_[a-z_]*\): .*/\1/p' | sort -u)
 cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 
-export QT_QPA_PLATFORM=offscreen
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -m 700 "$scratch/run" "$scratch/tmp"
-export XDG_RUNTIME_DIR="$scratch/run"
-export TMPDIR="$scratch/tmp"
+source "$root_dir/scripts/test-environment.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build_dir" -R '^(test_core_|fuzz_replay_)' --output-on-failure --parallel "$jobs" "$@"

@@ -16,12 +16,7 @@ cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DPONTUM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 
-export QT_QPA_PLATFORM=offscreen
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -m 700 "$scratch/run" "$scratch/tmp"
-export XDG_RUNTIME_DIR="$scratch/run"
-export TMPDIR="$scratch/tmp"
+source "$root_dir/scripts/test-environment.sh"
 # A report fails the run. Qt and SQLite are not built with the sanitizer, so it cannot see how they
 # order their own threads' work (Qt's mutexes are futexes it does not follow): what they do inside
 # is left out (ignore_noninstrumented_modules), every access of our own code is checked, and our
