@@ -119,28 +119,13 @@ QCoro::Task<std::shared_ptr<SearchResultService>> page(std::shared_ptr<SearchRes
 
 } // namespace SavedSearchResultIntegrator
 
-namespace {
-
-std::chrono::milliseconds &notificationIntervalDefault()
-{
-    static std::chrono::milliseconds interval = std::chrono::hours(1);
-    return interval;
-}
-
-} // namespace
-
 NotificationCounter::NotificationCounter(Runner runner, std::optional<std::chrono::milliseconds> interval,
                                          QObject *parent)
     : QObject(parent), m_runner(runner ? std::move(runner) : Runner(&NotificationCounter::countNotificationRows)),
-      m_interval(interval.value_or(notificationIntervalDefault()))
+      m_interval(interval.value_or(kDefaultInterval))
 {
     m_timer.setInterval(m_interval);
     connect(&m_timer, &QTimer::timeout, this, [this] { task::detach(runOnce(this, m_runner)); });
-}
-
-void NotificationCounter::setDefaultInterval(std::chrono::milliseconds interval)
-{
-    notificationIntervalDefault() = interval;
 }
 
 void NotificationCounter::start()

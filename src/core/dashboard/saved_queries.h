@@ -57,8 +57,8 @@ public:
 
     // The default run: the notification query's first page, its rows counted (0 without a query).
     static QCoro::Task<int> countNotificationRows();
-    // The interval of counters made without one (an hour; tests shorten it).
-    static void setDefaultInterval(std::chrono::milliseconds interval);
+    // The interval of counters made without one.
+    static constexpr std::chrono::milliseconds kDefaultInterval = std::chrono::hours(1);
 
 Q_SIGNALS:
     void counted(std::optional<int> count);

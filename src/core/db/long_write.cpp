@@ -3,6 +3,7 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
 #include "core/foundation/off_thread.h"
+#include "core/foundation/service_slot.h"
 #include "core/foundation/timer_wait.h"
 
 #include <QFuture>
@@ -10,11 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace {
 
 // The long write holding the connection; one at a time.
 LongWrite *s_holder = nullptr;
-std::chrono::milliseconds s_sliceLength{30};
+// How long a slice may run: a slot, so that tests make every pause a turn of the event loop.
+ServiceSlot<std::function<std::chrono::milliseconds()>> g_sliceLength("length of a long write's slice",
+                                                                      [] { return std::chrono::milliseconds(30); });
 // The commit running on a pool thread, if any: closing the connection waits for it.
 QFuture<void> s_commitRunning;
 
@@ -99,17 +104,17 @@ void LongWrite::connectionClosing()
 
 void LongWrite::setSliceLength(std::chrono::milliseconds length)
 {
-    s_sliceLength = length;
+    g_sliceLength.set([length] { return length; });
 }
 
 std::chrono::milliseconds LongWrite::sliceLength()
 {
-    return s_sliceLength;
+    return g_sliceLength.require()();
 }
 
 bool LongWrite::sliceIsOver() const
 {
-    return !m_nested && (m_beforeFirstTurn || std::chrono::steady_clock::now() - m_sliceStart >= s_sliceLength);
+    return !m_nested && (m_beforeFirstTurn || std::chrono::steady_clock::now() - m_sliceStart >= sliceLength());
 }
 
 QCoro::Task<void> LongWrite::pause()

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         NavigationTest::SetUp();
-        NotificationCounter::setDefaultInterval(std::chrono::hours(1));
         DashboardScreens::install();
     }
     void TearDown() override
