@@ -14,6 +14,7 @@
 #include "core/shell/screen_state.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/form/form_field_factory.h"
+#include "ui/kit/card_column.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
@@ -116,17 +117,17 @@ ActionMenuButton *makeRowAddMenu(std::function<void(FormAction)> onChoose, QWidg
     return new ActionMenuButton(entries, std::move(onChoose), QStringLiteral("rowActionMenu"), parent);
 }
 
-void startLineAction(QObject *context, const LinesContext &lines, FormAction action,
+void startLineAction(QObject *context, const RecordContext &record, FormAction action,
                      std::shared_ptr<FormHeader> lineHeader, std::optional<Value> lineMap, std::optional<int> index)
 {
     LineActionRequest request;
-    request.instance = lines.record.appInstance;
-    request.tabHeader = lines.record.formHeader;
+    request.instance = record.appInstance;
+    request.tabHeader = record.formHeader;
     request.context = context;
     request.lineHeader = std::move(lineHeader);
-    request.tabTitle = lines.record.formTabTitle;
-    request.menuPath = lines.record.menuPath;
-    request.topLevelFormHeader = lines.record.topLevelFormHeader;
+    request.tabTitle = record.formTabTitle;
+    request.menuPath = record.menuPath;
+    request.topLevelFormHeader = record.topLevelFormHeader;
     request.action = action;
     request.lineMap = std::move(lineMap);
     request.lineIndex = index;
@@ -147,23 +148,29 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
         outer->addWidget(new ShowUnKnownStatus(this));
         return;
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("lineCardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("lineCardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
     // An opaque page under the cards: a see-through one leaves traces behind when the cards
     // open, close or scroll.
-    auto *content = new QWidget;
-    KitStyle::makeOpaquePage(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int i = 0; i < count; ++i)
-        layout->addWidget(makeCard(i, count));
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    KitStyle::makeOpaquePage(scroll->viewport());
-    outer->addWidget(scroll);
+    KitStyle::makeOpaquePage(m_scroll->viewport());
+    outer->addWidget(m_scroll);
+    m_column = new CardColumn(m_scroll, count, [this, count](int index) { return makeCard(index, count); });
+    m_column->setObjectName(QStringLiteral("lineCards"));
+}
+
+int FormLineRowList::cardCount() const
+{
+    return m_column ? m_column->madeCards() : 0;
+}
+
+QWidget *FormLineRowList::cardOf(int index)
+{
+    if (!m_column)
+        return nullptr;
+    if (QWidget *made = m_column->card(index))
+        return made;
+    return m_column->makeCard(index);
 }
 
 QWidget *FormLineRowList::makeCard(int index, int count)
@@ -189,7 +196,6 @@ QWidget *FormLineRowList::makeCard(int index, int count)
         status->setObjectName(QStringLiteral("lineCardStatus"));
         status->setContentsMargins(12, 10, 12, 10);
         layout->addWidget(status);
-        ++m_cards;
         return wrapper;
     }
     LinesTabLogic::prepareLineForCard(*line, *tab);
@@ -200,13 +206,14 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     if (!m_context.hideLineActions) {
+        // The card's menu keeps its own line and the tab's context, never the other lines.
         const Value lineMap = m_context.items[std::size_t(index)];
         QPointer<QWidget> self(this);
         auto *menu = new ActionMenuButton(
             LinesTabLogic::lineMenuEntries(*line, tab.get(), m_context.record.menuPath.get()),
-            [self, context = m_context, line, lineMap, index](FormAction action) {
+            [self, record = m_context.record, line, lineMap, index](FormAction action) {
                 if (self)
-                    startLineAction(self, context, action, line, lineMap, index);
+                    startLineAction(self, record, action, line, lineMap, index);
             },
             QStringLiteral("lineActionMenu"), title);
         row->addWidget(menu);
@@ -241,7 +248,6 @@ QWidget *FormLineRowList::makeCard(int index, int count)
             ScreenState::instance().expandedLineIndex = index;
     };
     layout->addWidget(new ZanExpansionTile(options, card));
-    ++m_cards;
     return wrapper;
 }
 
@@ -371,7 +377,7 @@ void StepperFormSingleEntity::rebuild()
         std::optional<Value> map;
         if (self->m_context.items.is_array() && std::size_t(self->m_index) < self->m_context.items.size())
             map = self->m_context.items[std::size_t(self->m_index)];
-        startLineAction(self.data(), self->m_context, action, line, map, self->m_index);
+        startLineAction(self.data(), self->m_context.record, action, line, map, self->m_index);
         co_return;
     };
     options.addNewRow = [lineAction]() { return lineAction(FormAction::add); };

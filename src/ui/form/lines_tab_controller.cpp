@@ -73,13 +73,42 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     layout->setSpacing(0);
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
-        LineHeaders::ensureLineHeaders(m_context.record.appInstance, *tab, m_context.items,
-                                       m_context.record.topLevelFormHeader);
+        if (LineHeaders::needsRebuild(*tab, m_context.items)) {
+            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
+                                                               m_context.record.topLevelFormHeader);
+            m_lineBuild->makeSome(kLinesPerTurn);
+            if (m_lineBuild->done()) {
+                m_lineBuild->finish(*tab);
+                m_lineBuild.reset();
+            }
+        }
         const int inset = LinesTabLogic::messageInset(DeviceDetails::metrics().deviceWidth, *tab);
         auto *message = new FormMessage(nullptr, this);
         message->setContentsMargins(inset, 0, 0, 0);
         layout->addWidget(message);
     }
+    if (!m_lineBuild) {
+        render();
+        return;
+    }
+    // Thousands of lines (View Data of a large chart): the rest is made over the next turns.
+    m_page = new ShowCircularProgressIndicator();
+    layout->addWidget(m_page, 1);
+    QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+}
+
+void FormMultipleEntityController::makeNextLines()
+{
+    if (!m_lineBuild)
+        return;
+    m_lineBuild->makeSome(kLinesPerTurn);
+    if (!m_lineBuild->done()) {
+        QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+        return;
+    }
+    if (m_context.record.formHeader)
+        m_lineBuild->finish(*m_context.record.formHeader);
+    m_lineBuild.reset();
     render();
 }
 
@@ -91,7 +120,9 @@ void FormMultipleEntityController::onTapFunc(const QString &key)
     m_displayType = *format;
     if (m_memory)
         m_memory->setProperty(kLinesFormatProperty, static_cast<int>(m_displayType));
-    render();
+    // While the lines are being made the format is only kept: they show in it once made.
+    if (!m_lineBuild)
+        render();
 }
 
 QWidget *FormMultipleEntityController::rowMenu(int index)
@@ -109,7 +140,7 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
         std::optional<Value> map;
         if (self->m_context.items.is_array() && std::size_t(index) < self->m_context.items.size())
             map = self->m_context.items[std::size_t(index)];
-        startLineAction(self, self->m_context, action, line, map, index);
+        startLineAction(self, self->m_context.record, action, line, map, index);
     });
 }
 
@@ -294,8 +325,7 @@ void FormSingleEntityController::render()
                 std::optional<Value> map;
                 if (self->m_records.is_array() && !self->m_records.empty())
                     map = self->m_records.front();
-                LinesContext context{.record = self->m_context, .items = self->m_records, .hideLineActions = false};
-                startLineAction(self, context, action, line, map, 0);
+                startLineAction(self, self->m_context, action, line, map, 0);
             });
         };
         auto *table = new ZanDataTable(linesRowsOf(m_records), options, m_page);

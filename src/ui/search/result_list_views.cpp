@@ -7,7 +7,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
-#include "ui/search/result_card_column.h"
+#include "ui/kit/card_column.h"
 #include "ui/search/result_row_menu_button.h"
 #include "ui/search/result_tile_canvas.h"
 
@@ -105,7 +105,7 @@ ResultListView::ResultListView(std::shared_ptr<SearchResult> page, ResultRowSett
     m_scroll->setObjectName(QStringLiteral("resultCards"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_column = new ResultCardColumn(m_scroll, static_cast<int>(m_page->items->size()), [this](int index) { return makeCard(index); });
+    m_column = new CardColumn(m_scroll, static_cast<int>(m_page->items->size()), [this](int index) { return makeCard(index); });
     m_column->setObjectName(QStringLiteral("resultCardsBody"));
     row->addWidget(m_scroll, 1);
 

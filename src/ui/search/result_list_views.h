@@ -16,7 +16,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class ResultCardColumn;
+class CardColumn;
 class ResultTileCanvas;
 class SearchResult;
 
@@ -37,7 +37,7 @@ struct ResultViewHooks {
 
 // Every row of a page as an expandable card: a title of up to two short values, all fields in
 // the body, the row's action menu in front. Cards are made, measured and placed only near the sight
-// (ResultCardColumn), and a card makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
+// (CardColumn), and a card makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
 // beside a panel that shows the form of the row last acted on.
 class ResultListView : public QWidget {
     Q_OBJECT
@@ -69,7 +69,7 @@ private:
     ResultViewHooks m_hooks;
     ResultViews::RowSelection *m_selection;
     QScrollArea *m_scroll = nullptr;
-    ResultCardColumn *m_column = nullptr;
+    CardColumn *m_column = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panelForm;

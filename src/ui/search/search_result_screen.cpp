@@ -356,7 +356,10 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
         m_isCloud = true;
     auto choosing = ResultRowActions::choose(settings, this, action, std::move(row), index, navigate);
     std::shared_ptr<FormHeaderBloc> bloc = co_await std::move(choosing);
-    if (!self || !bloc || navigate)
+    // A delete's controller only carried the delete: it never loads, and shown in the panel it
+    // stayed a spinner for good. The panel keeps what it showed (the list rebuilt after a delete
+    // that took the row shows none).
+    if (!self || !bloc || navigate || action == FormAction::delete_)
         co_return bloc;
     // The panel's form is given the controller's document once it is loaded: its tabs take it as
     // their top-level document (the hierarchy's root, the foreign keys of new lines).
