@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "running_app.h"
 
+#include "core/session/settings_state.h"
 #include "ui/dashboard/primary_navigation_element.h"
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/zan_data_table.h"
@@ -58,6 +59,13 @@ bool tapMenuElement(bench::AppOnScreen &app, const QString &path)
         return false;
     tap(element->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front());
     return true;
+}
+
+// Turns the event loop for a while.
+void settleFor(std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    bench::AppOnScreen::waitFor([&] { return std::chrono::steady_clock::now() >= end; });
 }
 
 // Back to the page below the top one, its page gone.
@@ -130,15 +138,23 @@ void BM_OpenConfigurationSearch(benchmark::State &state)
                                                                      QStringLiteral("EntitySearchScreen")))
                                                              != nullptr;
                                                      }));
-            DialogOverlay *dialog = screen ? DialogOverlay::of(screen) : nullptr;
-            if (!dialog) {
-                state.SkipWithError("the menu paths' search did not open in its dialog");
+            if (!screen) {
+                state.SkipWithError("the menu paths' search did not open");
                 return;
             }
-            QPointer<DialogOverlay> closing(dialog);
-            dialog->finish();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            bench::AppOnScreen::waitFor([&] { return closing.isNull(); }, std::chrono::seconds(10));
+            // Closed as it opened: its dialog, or its page.
+            if (DialogOverlay *dialog = DialogOverlay::of(screen)) {
+                QPointer<DialogOverlay> closing(dialog);
+                dialog->finish();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                bench::AppOnScreen::waitFor([&] { return closing.isNull(); }, std::chrono::seconds(10));
+            } else {
+                back(*app);
+            }
+            bench::AppOnScreen::waitFor([&] { return !app->visible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen")); },
+                                        std::chrono::seconds(10));
+            // The menu's dispatch ends once its dialog has closed: a tap before then is ignored.
+            settleFor(std::chrono::milliseconds(300));
         }
     }
     state.counters["longest_block_ms"] = longest;
@@ -150,6 +166,8 @@ void BM_OpenMenuPathForm(benchmark::State &state)
     std::unique_ptr<bench::AppOnScreen> app;
     if (!signedIn(state, app))
         return;
+    // The results in the grid, whose row menu opens a record as a page.
+    SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::TABLE;
     EntitySearchScreen *screen = nullptr;
     if (!tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")) || !bench::AppOnScreen::waitFor([&] { return onModule(*app); })
         || !tapMenuElement(*app, QStringLiteral("menu_path")) || !bench::AppOnScreen::waitFor([&] {
@@ -163,10 +181,13 @@ void BM_OpenMenuPathForm(benchmark::State &state)
     if (search)
         search->click();
     if (!search || !bench::AppOnScreen::waitFor([&] {
-            result = qobject_cast<SearchResultScreen *>(app->topPage());
+            result = app->visible<SearchResultScreen>(QStringLiteral("SearchResultScreen"));
             return result && result->findChild<ZanDataTable *>() && result->findChild<ZanDataTable *>()->actionViewAt(0);
         })) {
-        state.SkipWithError("the menu paths' search showed no rows");
+        const QString top = app->topPage() ? app->topPage()->objectName() : QStringLiteral("none");
+        static std::string why;
+        why = ("the menu paths' search showed no rows; the window shows " + top).toStdString();
+        state.SkipWithError(why.c_str());
         return;
     }
     const auto formShown = [&] {
@@ -186,7 +207,10 @@ void BM_OpenMenuPathForm(benchmark::State &state)
                 state.SkipWithError("the row has no View");
                 return;
             }
-            longest = std::max(longest, openingBlock([&] { view->trigger(); }, formShown));
+            const double block = openingBlock([&] { view->trigger(); }, formShown);
+            if (qEnvironmentVariableIsSet("PONTUM_BENCH_EACH"))
+                qInfo("form opening %d: %.1f ms", opening, block);
+            longest = std::max(longest, block);
             if (!formShown()) {
                 state.SkipWithError("the menu path's form did not open");
                 return;
