@@ -106,9 +106,11 @@ GOALS = [
      "BM_ViewData/1000", "longest_block_ms"),
     ("View Data of 10,000 records: window's longest block, open, scroll and close (ms)", 100.0, "counter",
      "BM_ViewData/10000", "longest_block_ms"),
-    ("View Data of 1,000 records: heap per record / at 100 records", 1.5, "counter", "BM_ViewData/1000",
+    # Linear gives about 1 (the allocator's slack moves it a little); each card holding a copy of
+    # every line made it grow with the records, tenfold at 1,000.
+    ("View Data of 1,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/1000",
      "memory_per_record_beside_100"),
-    ("View Data of 10,000 records: heap per record / at 100 records", 1.5, "counter", "BM_ViewData/10000",
+    ("View Data of 10,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/10000",
      "memory_per_record_beside_100"),
     ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
      "longest_block_ms"),

@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "running_app.h"
 
+#include "core/metadata/cache_state.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
@@ -91,6 +92,9 @@ ViewDataRun viewData(bench::AppOnScreen &app, const std::shared_ptr<MenuPath> &m
 {
     ViewDataRun run;
     QWidget *below = app.topPage();
+    // The run keeps the last document of an entity for later opens: forgotten first, so each
+    // opening's heap counts its own document whole, never less the one it replaced.
+    CacheState::instance().formHeaderMap.clear();
     malloc_trim(0);
     const double before = heapBytes();
     run.open = bench::longestBlock(

@@ -17,6 +17,7 @@
 #include "ui/kit/card_column.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/status_views.h"
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
@@ -35,8 +36,11 @@ QLabel *lineSmallText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("lineCardTitle"));
-    label->setStyleSheet(QStringLiteral("color: #263238; font-size: %1px;")
-                             .arg(qRound(DeviceDetails::defaultFontSize() * 0.85)));
+    // Font and colour set directly: a sheet per card's title was a good part of making a card.
+    QFont font = label->font();
+    font.setPixelSize(qRound(DeviceDetails::defaultFontSize() * 0.85));
+    label->setFont(font);
+    KitStyle::setTextColor(label, QColor(0x26, 0x32, 0x38));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setMinimumWidth(40);
     return label;
@@ -139,8 +143,8 @@ void startLineAction(QObject *context, const RecordContext &record, FormAction a
 FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("formLineRowList"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#formLineRowList { background: #F5F7F8; }"));
+    // Through the palette: a sheet here reached every card made inside.
+    KitStyle::fillWith(this, KitStyle::pageBg);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const int count = m_context.items.is_array() ? static_cast<int>(m_context.items.size()) : 0;
@@ -176,11 +180,9 @@ QWidget *FormLineRowList::cardOf(int index)
 QWidget *FormLineRowList::makeCard(int index, int count)
 {
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
-    auto *card = new QFrame;
+    auto *card = new RoundedSurface(QColor(255, 255, 255, 235), 5);
+    card->setBorder(QColor(0xCF, 0xD8, 0xDC));
     card->setObjectName(QStringLiteral("lineCard_%1").arg(index));
-    card->setStyleSheet(QStringLiteral("#lineCard_%1 { background: rgba(255,255,255,0.92); border: 1px solid #CFD8DC;"
-                                       " border-radius: 5px; }")
-                            .arg(index));
     auto *wrapper = new QWidget;
     auto *margin = new QVBoxLayout(wrapper);
     margin->setContentsMargins(8, 8, 8, index + 1 == count ? 128 : 0);

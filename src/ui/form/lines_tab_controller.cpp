@@ -9,6 +9,7 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/form_message.h"
 #include "ui/kit/gantt_chart.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/kit/zan_data_table.h"
@@ -64,8 +65,8 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     : QWidget(parent), m_context(std::move(context)), m_memory(memory)
 {
     setObjectName(QStringLiteral("formMultipleEntityController"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#formMultipleEntityController { background: #F5F7F8; }"));
+    // Through the palette: a sheet here reached every line card and control of the tab.
+    KitStyle::fillWith(this, KitStyle::pageBg);
     if (m_memory && m_memory->property(kLinesFormatProperty).isValid())
         m_displayType = static_cast<FormDisplayType>(m_memory->property(kLinesFormatProperty).toInt());
     auto *layout = new QVBoxLayout(this);
@@ -76,7 +77,9 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
         if (LineHeaders::needsRebuild(*tab, m_context.items)) {
             m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
                                                                m_context.record.topLevelFormHeader);
-            m_lineBuild->makeSome(kLinesPerTurn);
+            // A few lines are made at once; more wait for the next turns, all of them.
+            if (m_lineBuild->count() <= kLinesPerTurn)
+                m_lineBuild->makeSome(kLinesPerTurn);
             if (m_lineBuild->done()) {
                 m_lineBuild->finish(*tab);
                 m_lineBuild.reset();
@@ -101,11 +104,12 @@ void FormMultipleEntityController::makeNextLines()
 {
     if (!m_lineBuild)
         return;
-    m_lineBuild->makeSome(kLinesPerTurn);
     if (!m_lineBuild->done()) {
+        m_lineBuild->makeSome(kLinesPerTurn);
         QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
         return;
     }
+    // The lines are shown in a turn of their own, after the last slice was made.
     if (m_context.record.formHeader)
         m_lineBuild->finish(*m_context.record.formHeader);
     m_lineBuild.reset();
