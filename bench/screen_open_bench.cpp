@@ -97,6 +97,18 @@ bool signedIn(benchmark::State &state, std::unique_ptr<bench::AppOnScreen> &app)
     return true;
 }
 
+// The app signed in, on the "Local" module's screen.
+bool onLocalModule(benchmark::State &state, std::unique_ptr<bench::AppOnScreen> &app)
+{
+    if (!signedIn(state, app))
+        return false;
+    if (!tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")) || !bench::AppOnScreen::waitFor([&] { return onModule(*app); })) {
+        state.SkipWithError("\"Local\" did not open its module");
+        return false;
+    }
+    return true;
+}
+
 void BM_OpenLocalModule(benchmark::State &state)
 {
     std::unique_ptr<bench::AppOnScreen> app;
@@ -122,12 +134,8 @@ BENCHMARK(BM_OpenLocalModule)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_OpenConfigurationSearch(benchmark::State &state)
 {
     std::unique_ptr<bench::AppOnScreen> app;
-    if (!signedIn(state, app))
+    if (!onLocalModule(state, app))
         return;
-    if (!tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")) || !bench::AppOnScreen::waitFor([&] { return onModule(*app); })) {
-        state.SkipWithError("\"Local\" did not open its module");
-        return;
-    }
     double longest = 0;
     for (auto _ : state) {
         for (int opening = 0; opening < kOpenings; ++opening) {
@@ -164,13 +172,12 @@ BENCHMARK(BM_OpenConfigurationSearch)->Unit(benchmark::kMillisecond)->Iterations
 void BM_OpenMenuPathForm(benchmark::State &state)
 {
     std::unique_ptr<bench::AppOnScreen> app;
-    if (!signedIn(state, app))
+    if (!onLocalModule(state, app))
         return;
     // The results in the grid, whose row menu opens a record as a page.
     SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::TABLE;
     EntitySearchScreen *screen = nullptr;
-    if (!tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")) || !bench::AppOnScreen::waitFor([&] { return onModule(*app); })
-        || !tapMenuElement(*app, QStringLiteral("menu_path")) || !bench::AppOnScreen::waitFor([&] {
+    if (!tapMenuElement(*app, QStringLiteral("menu_path")) || !bench::AppOnScreen::waitFor([&] {
                return (screen = app->visible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen"))) != nullptr;
            })) {
         state.SkipWithError("the menu paths' search did not open");
@@ -207,10 +214,7 @@ void BM_OpenMenuPathForm(benchmark::State &state)
                 state.SkipWithError("the row has no View");
                 return;
             }
-            const double block = openingBlock([&] { view->trigger(); }, formShown);
-            if (qEnvironmentVariableIsSet("PONTUM_BENCH_EACH"))
-                qInfo("form opening %d: %.1f ms", opening, block);
-            longest = std::max(longest, block);
+            longest = std::max(longest, openingBlock([&] { view->trigger(); }, formShown));
             if (!formShown()) {
                 state.SkipWithError("the menu path's form did not open");
                 return;
