@@ -92,6 +92,8 @@ ViewDataRun viewData(bench::AppOnScreen &app, const std::shared_ptr<MenuPath> &m
 {
     ViewDataRun run;
     QWidget *below = app.topPage();
+    // The chart holds its records already; its View Data hands a copy of them to the form.
+    const Value drawn = productRecords(records);
     // The run keeps the last document of an entity for later opens: forgotten first, so each
     // opening's heap counts its own document whole, never less the one it replaced.
     CacheState::instance().formHeaderMap.clear();
@@ -105,7 +107,7 @@ ViewDataRun viewData(bench::AppOnScreen &app, const std::shared_ptr<MenuPath> &m
             link.entityDefinition = menu->entityDefinition;
             link.menuPath = menu;
             link.context = app.window();
-            link.data = std::make_shared<Value>(Value{{"items", productRecords(records)}});
+            link.data = std::make_shared<Value>(Value{{"items", drawn}});
             link.loadFromLocalDb = false;
             link.navigate();
         },
