@@ -262,6 +262,19 @@ void ResultListView::showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc
     form->show();
 }
 
+std::pair<QWidget *, std::shared_ptr<FormHeaderBloc>> ResultListView::takePanelForm()
+{
+    QWidget *form = m_panelForm;
+    if (!form)
+        return {nullptr, nullptr};
+    m_panelForm = nullptr;
+    form->hide();
+    form->setParent(nullptr);
+    if (m_placeholder)
+        m_placeholder->show();
+    return {form, std::exchange(m_panelBloc, nullptr)};
+}
+
 void ResultListView::toggleColumn()
 {
     m_columnVisible = !m_columnVisible;

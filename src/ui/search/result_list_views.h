@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,9 @@ public:
     // Shows a form in the side panel (wide layout); the view owns it. Its controller is asked to
     // read the form again when the result column is hidden or shown, so it fits the new width.
     void showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc> bloc = nullptr);
+    // The form shown in the side panel and its controller, taken out of the panel (which shows
+    // "No element selected" again); a null form when none is shown.
+    [[nodiscard]] std::pair<QWidget *, std::shared_ptr<FormHeaderBloc>> takePanelForm();
     // Repaints the cards' selection marks.
     void refreshSelection();
     // A choice from a row's menu, as the menu hands it (tests call it directly).

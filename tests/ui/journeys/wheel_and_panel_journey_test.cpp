@@ -87,31 +87,45 @@ TEST_P(WheelAndPanel, TheWheelOverAnOperatorBoxScrollsTheFormAndKeepsTheOperator
 
 TEST_P(WheelAndPanel, DeletingTheRecordOpenBesideTheListLeavesNoSpinner)
 {
-    addNavigationGroups({QStringLiteral("PACKING"), QStringLiteral("RECEIVING")});
+    addNavigationGroups({QStringLiteral("PACKING"), QStringLiteral("RECEIVING"), QStringLiteral("SHIPPING")});
     ASSERT_TRUE(signIn());
     SettingsState::instance().searchResultDisplayType = SearchResultDisplayType::LIST;
     SearchResultScreen *result = searchLocalTable(QStringLiteral("navigation_group"));
     ASSERT_TRUE(result);
-    ASSERT_EQ(rows(result).size(), 2);
-    const QString kept = rows(result).back();
+    const QStringList shown = rows(result);
+    ASSERT_EQ(shown.size(), 3);
     const bool wide = GetParam().width() > 900;
+    const auto deleteRow = [&](int row) {
+        const qsizetype before = rows(result).size();
+        ASSERT_TRUE(chooseRowEntry(result, row, QStringLiteral("Delete")));
+        ASSERT_TRUE(click(QStringLiteral("confirmYes")));
+        ASSERT_TRUE(waitFor([&] { return rows(result).size() == before - 1; })) << rows(result).join('\n').toStdString();
+        QTest::qWait(500);
+        EXPECT_EQ(topPage(), result) << topPageName().toStdString();
+        EXPECT_FALSE(spinnerShown()) << "a spinner was left after the delete";
+    };
 
     // The first record opened: beside the list on a wide window, as a page on a narrow one.
     ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("View")));
     ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("field_group_name"))) << topPageName().toStdString();
+    const QString openCode = fieldText(QStringLiteral("group_code"));
     if (!wide) {
         // The page's back arrow: in its title, or in its bar when the window is narrow.
         ASSERT_TRUE(click(visible<QWidget>(QStringLiteral("titleBack")) ? QStringLiteral("titleBack") : QStringLiteral("appBarBack")));
         ASSERT_TRUE(waitFor([&] { return topPage() == result; })) << topPageName().toStdString();
     }
 
-    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("Delete")));
-    ASSERT_TRUE(click(QStringLiteral("confirmYes")));
-    ASSERT_TRUE(waitFor([&] { return rows(result).size() == 1; })) << rows(result).join('\n').toStdString();
-    EXPECT_EQ(rows(result), QStringList{kept});
-    QTest::qWait(500);
-    EXPECT_EQ(topPage(), result) << topPageName().toStdString();
-    EXPECT_FALSE(spinnerShown()) << "a spinner was left after the delete";
+    // Another record deleted: the one beside the list stays there.
+    deleteRow(1);
+    EXPECT_FALSE(rows(result).contains(shown[1]));
+    if (wide) {
+        EXPECT_TRUE(visible<QWidget>(QStringLiteral("field_group_name"))) << "the record beside the list stays";
+        EXPECT_EQ(fieldText(QStringLiteral("group_code")), openCode);
+    }
+
+    // The record open beside the list deleted: its panel closes.
+    deleteRow(0);
+    EXPECT_EQ(rows(result), QStringList{shown[2]});
     if (wide) {
         EXPECT_TRUE(visible<QWidget>(QStringLiteral("noElementSelected"))) << "the panel closed";
         EXPECT_FALSE(visible<QWidget>(QStringLiteral("field_group_name"))) << "the deleted record is not shown";
