@@ -112,6 +112,22 @@ GOALS = [
      "BM_WriteBlockGenerationStore96k", "longest_block_ms"),
     ("window's longest block: local-schema generation with its rules (ms)", 100.0, "counter",
      "BM_WriteBlockLocalSchemaGeneration", "longest_block_ms"),
+    ("View Data of 1,000 records: window's longest block, open, scroll and close (ms)", 100.0, "counter",
+     "BM_ViewData/1000", "longest_block_ms"),
+    ("View Data of 10,000 records: window's longest block, open, scroll and close (ms)", 100.0, "counter",
+     "BM_ViewData/10000", "longest_block_ms"),
+    # Linear gives about 1 (the allocator's slack moves it a little); each card holding a copy of
+    # every line made it grow with the records, tenfold at 1,000.
+    ("View Data of 1,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/1000",
+     "memory_per_record_beside_100"),
+    ("View Data of 10,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/10000",
+     "memory_per_record_beside_100"),
+    ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
+     "longest_block_ms"),
+    ("window's longest block: opening the menu paths' search screen (ms)", 100.0, "counter",
+     "BM_OpenConfigurationSearch", "longest_block_ms"),
+    ("window's longest block: opening a menu path's form, 52 fields (ms)", 100.0, "counter", "BM_OpenMenuPathForm",
+     "longest_block_ms"),
 ]
 
 goals = [g for g in GOALS if only.lower() in g[0].lower()]

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 bool lineTextIsValue(const Value &v)
@@ -98,7 +100,8 @@ void lineSelfLinkOf(const Value &line, std::optional<QString> &name, std::option
 std::shared_ptr<FormHeader> lineDocument(const EntityDefinition &tabDefinition, const std::optional<QString> &path,
                                          const std::optional<QString> &name)
 {
-    auto definition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(tabDefinition));
+    // The line gets fields of its own below: the tab's are not copied for it first.
+    auto definition = std::make_shared<EntityDefinition>(EntityDefinition::withSharedFields(tabDefinition));
     if (path && !path->isEmpty())
         definition->entityPath = path;
     if (name && !name->isEmpty())
@@ -110,12 +113,12 @@ std::shared_ptr<FormHeader> lineDocument(const EntityDefinition &tabDefinition, 
     return line;
 }
 
-void copyChildFormsForLine(const FormHeader &tab, FormHeader &line, const Value &item, std::size_t index)
+void copyChildFormsForLine(const ChildForms *tabChildForms, FormHeader &line, const Value &item, std::size_t index)
 {
-    if (!tab.childForms || tab.childForms->empty())
+    if (!tabChildForms || tabChildForms->empty())
         return;
     auto forms = std::make_shared<ChildForms>();
-    for (const auto &[key, child] : *tab.childForms) {
+    for (const auto &[key, child] : *tabChildForms) {
         if (!child)
             continue;
         std::shared_ptr<FormHeader> copy = FormHeader::withCopy(*child);
@@ -156,108 +159,130 @@ void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
             line[toStd(*field->name)] = toStd(parent->fieldTexts->text(*field));
 }
 
+Build::Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
+             const std::shared_ptr<FormHeader> &topLevelFormHeader)
+    : m_appInstance(std::move(appInstance)),
+      // Without a definition of its own the tab's lines still get documents, so indices match.
+      m_tabDefinition(tab.entityDefinition ? *tab.entityDefinition : EntityDefinition()),
+      m_previousLines(tab.formLines ? *tab.formLines : FormHeader::Lines{}), m_childForms(tab.childForms),
+      m_viewMode(tab.formViewMode), m_items(items), m_count(items.is_array() ? items.size() : 0),
+      m_parentInCreate(topLevelFormHeader && topLevelFormHeader->formViewMode == FormViewMode::create)
+{
+    if (tab.entityPath == QStringLiteral("cycleCountTransactions-countLines"))
+        m_name = m_path = tab.entityPath;
+    m_lines.reserve(m_count);
+}
+
+void Build::makeSome(std::size_t count)
+{
+    for (const std::size_t end = std::min(m_count, m_lines.size() + count); m_lines.size() < end;)
+        m_lines.push_back(makeLine(m_lines.size()));
+}
+
+std::shared_ptr<FormHeader> Build::makeLine(std::size_t i)
+{
+    Value item = m_items[i];
+    const FormHeader *previous = i < m_previousLines.size() ? m_previousLines[i].get() : nullptr;
+    if (m_parentInCreate && m_childForms && item.is_object())
+        for (const auto &[key, child] : *m_childForms)
+            if (child)
+                updateDataUsingExistingParent(child->parentFormCopy.get(), item);
+    if (!m_name) {
+        lineSelfLinkOf(item, m_name, m_path);
+        if (m_path)
+            m_path = RowAddress::ownSelfLink(&m_tabDefinition, *m_path);
+    }
+    const EntityType type = m_tabDefinition.entityType.value_or(EntityType::Others);
+    if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && m_appInstance && item.is_object()) {
+        EntityDefinition keyDefinition = EntityDefinition::withCopy(m_tabDefinition);
+        if (const auto key = net::getLinkForDynamics(keyDefinition, item)) {
+            const QString host = session::getHostDetails(type, m_appInstance.get()).value_or(QString());
+            // A tab read at a link the server wrote keys its lines on that whole address: it is
+            // kept on the instance, never put behind the host a second time.
+            if (RowAddress::isWhole(*key)) {
+                const std::optional<QString> entity = RowAddress::entityAddress(keyDefinition, m_appInstance.get());
+                m_path = entity ? RowAddress::onInstance(*key, *entity) : std::nullopt;
+            } else {
+                m_path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
+                                                        : host + QLatin1Char('/') + *key;
+            }
+        }
+    }
+    std::shared_ptr<FormHeader> line = lineDocument(m_tabDefinition, m_path, m_name);
+    m_name.reset();
+    m_path.reset();
+    if (item.is_object()) {
+        Value settings = Value::object();
+        if (const Value *s = value::find(item, "dataDefinition"); s && s->is_object())
+            settings = *s;
+        QList<std::pair<QString, QString>> texts;
+        QList<std::pair<QString, QString>> builtTexts;
+        for (auto it = item.begin(); it != item.end(); ++it) {
+            const QString key = fromStd(it.key());
+            std::optional<QString> text;
+            if (lineTextIsValue(it.value()))
+                text = value::toQString(it.value());
+            else
+                text = previousLineText(previous, key);
+            std::shared_ptr<MenuFormField> field;
+            if (const auto source = lineDefinitionField(&m_tabDefinition, key))
+                field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
+            else {
+                field = std::make_shared<MenuFormField>(key);
+                field->label = foundation::getCapitalWords(key);
+            }
+            FormFieldTexts &lineTexts = *line->fieldTexts;
+            if (text && StringExtension::isNotNull(*text)) {
+                lineTexts.setText(*field, *text);
+                field->isValueChanged = true;
+            }
+            builtTexts.append({key, lineTexts.text(*field)});
+            // What the user typed on this line before the rebuild stays typed and changed.
+            if (const auto changed = changedTextOf(previous, key)) {
+                lineTexts.setText(*field, *changed);
+                field->isValueChanged = true;
+            }
+            if (!settings.empty() && isReadonlyBySettings(settings, key)) {
+                field->isReadonly = true;
+                field->isDisabled = true;
+            }
+            line->entityDefinition->formFields->append(field);
+            line->formFields->push_back(field);
+            texts.append({key, lineTexts.text(*field)});
+        }
+        line->formData = std::make_shared<Value>(item);
+        // The texts the line was built with: what differs from them later was typed.
+        line->formHeaderData = std::make_shared<Value>(Value::object());
+        for (const auto &[key, text] : builtTexts)
+            (*line->formHeaderData)[toStd(key)] = toStd(text);
+        for (const auto &[key, text] : texts)
+            if (key.toLower() != QLatin1String("links") && StringExtension::isNotNull(text))
+                (*line->formData)[toStd(key)] = toStd(text);
+        if (previous && previous->changedData && previous->changedData->is_object() && !previous->changedData->empty())
+            line->changedData = std::make_shared<Value>(*previous->changedData);
+        if (!line->changedData)
+            line->changedData = std::make_shared<Value>(Value::object());
+    }
+    if (m_viewMode)
+        line->formViewMode = m_viewMode;
+    else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
+        line->formViewMode = FormViewMode::create;
+    copyChildFormsForLine(m_childForms.get(), *line, item, i);
+    return line;
+}
+
+void Build::finish(FormHeader &tab)
+{
+    tab.formLines = std::make_shared<FormHeader::Lines>(std::move(m_lines));
+    m_lines.clear();
+}
+
 void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                                 const std::shared_ptr<FormHeader> &topLevelFormHeader)
 {
-    // Without a definition of its own the tab's lines still get documents, so indices match.
-    const EntityDefinition tabDefinition = tab.entityDefinition ? *tab.entityDefinition : EntityDefinition();
-    const FormHeader::Lines previousLines = tab.formLines ? *tab.formLines : FormHeader::Lines{};
-    tab.formLines = std::make_shared<FormHeader::Lines>();
-    const bool cycleCount = tab.entityPath == QStringLiteral("cycleCountTransactions-countLines");
-    std::optional<QString> name = cycleCount ? tab.entityPath : std::nullopt;
-    std::optional<QString> path = name;
-    const bool parentInCreate = topLevelFormHeader && topLevelFormHeader->formViewMode == FormViewMode::create;
-    const std::size_t count = items.is_array() ? items.size() : 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Value item = items[i];
-        const FormHeader *previous = i < previousLines.size() ? previousLines[i].get() : nullptr;
-        if (parentInCreate && tab.childForms && item.is_object())
-            for (const auto &[key, child] : *tab.childForms)
-                if (child)
-                    updateDataUsingExistingParent(child->parentFormCopy.get(), item);
-        if (!name) {
-            lineSelfLinkOf(item, name, path);
-            if (path)
-                path = RowAddress::ownSelfLink(&tabDefinition, *path);
-        }
-        const EntityType type = tabDefinition.entityType.value_or(EntityType::Others);
-        if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && appInstance && item.is_object()) {
-            EntityDefinition keyDefinition = EntityDefinition::withCopy(tabDefinition);
-            if (const auto key = net::getLinkForDynamics(keyDefinition, item)) {
-                const QString host = session::getHostDetails(type, appInstance.get()).value_or(QString());
-                // A tab read at a link the server wrote keys its lines on that whole address: it is
-                // kept on the instance, never put behind the host a second time.
-                if (RowAddress::isWhole(*key)) {
-                    const std::optional<QString> entity = RowAddress::entityAddress(keyDefinition, appInstance.get());
-                    path = entity ? RowAddress::onInstance(*key, *entity) : std::nullopt;
-                } else {
-                    path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
-                                                          : host + QLatin1Char('/') + *key;
-                }
-            }
-        }
-        std::shared_ptr<FormHeader> line = lineDocument(tabDefinition, path, name);
-        name.reset();
-        path.reset();
-        if (item.is_object()) {
-            Value settings = Value::object();
-            if (const Value *s = value::find(item, "dataDefinition"); s && s->is_object())
-                settings = *s;
-            QList<std::pair<QString, QString>> texts;
-            QList<std::pair<QString, QString>> builtTexts;
-            for (auto it = item.begin(); it != item.end(); ++it) {
-                const QString key = fromStd(it.key());
-                std::optional<QString> text;
-                if (lineTextIsValue(it.value()))
-                    text = value::toQString(it.value());
-                else
-                    text = previousLineText(previous, key);
-                std::shared_ptr<MenuFormField> field;
-                if (const auto source = lineDefinitionField(&tabDefinition, key))
-                    field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
-                else {
-                    field = std::make_shared<MenuFormField>(key);
-                    field->label = foundation::getCapitalWords(key);
-                }
-                FormFieldTexts &lineTexts = *line->fieldTexts;
-                if (text && StringExtension::isNotNull(*text)) {
-                    lineTexts.setText(*field, *text);
-                    field->isValueChanged = true;
-                }
-                builtTexts.append({key, lineTexts.text(*field)});
-                // What the user typed on this line before the rebuild stays typed and changed.
-                if (const auto changed = changedTextOf(previous, key)) {
-                    lineTexts.setText(*field, *changed);
-                    field->isValueChanged = true;
-                }
-                if (!settings.empty() && isReadonlyBySettings(settings, key)) {
-                    field->isReadonly = true;
-                    field->isDisabled = true;
-                }
-                line->entityDefinition->formFields->append(field);
-                line->formFields->push_back(field);
-                texts.append({key, lineTexts.text(*field)});
-            }
-            line->formData = std::make_shared<Value>(item);
-            // The texts the line was built with: what differs from them later was typed.
-            line->formHeaderData = std::make_shared<Value>(Value::object());
-            for (const auto &[key, text] : builtTexts)
-                (*line->formHeaderData)[toStd(key)] = toStd(text);
-            for (const auto &[key, text] : texts)
-                if (key.toLower() != QLatin1String("links") && StringExtension::isNotNull(text))
-                    (*line->formData)[toStd(key)] = toStd(text);
-            if (previous && previous->changedData && previous->changedData->is_object() && !previous->changedData->empty())
-                line->changedData = std::make_shared<Value>(*previous->changedData);
-            if (!line->changedData)
-                line->changedData = std::make_shared<Value>(Value::object());
-        }
-        if (tab.formViewMode)
-            line->formViewMode = tab.formViewMode;
-        else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
-            line->formViewMode = FormViewMode::create;
-        copyChildFormsForLine(tab, *line, item, i);
-        tab.formLines->push_back(std::move(line));
-    }
+    Build build(appInstance, tab, items, topLevelFormHeader);
+    build.makeSome(build.count());
+    build.finish(tab);
 }
 
 bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
@@ -268,5 +293,6 @@ bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHead
     buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
     return true;
 }
+
 
 } // namespace LineHeaders

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/document/form_header.h"
 #include "core/foundation/value.h"
+#include "core/metadata/entity_definition.h"
 
+#include <QString>
+
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AppInstance;
-class FormHeader;
 class MenuFormField;
 
 // The line documents of a lines tab: one FormHeader per element of the tab's items, kept in the
@@ -19,7 +24,42 @@ namespace LineHeaders {
 // into a line survives every redraw of the tab.
 [[nodiscard]] bool needsRebuild(const FormHeader &tab, const Value &items);
 
-// Makes the tab's line documents afresh from its items (see the header comment). A line whose
+// The line documents of a tab made afresh from its items, a slice at a time: a tab of thousands of
+// lines (View Data of 10,000 records) is made over several turns of the window's event loop. What
+// the build reads of the tab (its definition, previous lines, child forms, mode) is taken when it
+// starts; the lines go to the tab only when every one is made (`finish`), so the tab's lines and
+// its items never differ in length meanwhile. `items` must outlive the build. Used on the
+// window's thread only.
+class Build {
+public:
+    Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
+          const std::shared_ptr<FormHeader> &topLevelFormHeader);
+    [[nodiscard]] std::size_t count() const { return m_count; }
+    [[nodiscard]] bool done() const { return m_lines.size() >= m_count; }
+    // Makes up to `count` more lines.
+    void makeSome(std::size_t count);
+    // Gives the tab the lines made (call once every line is made).
+    void finish(FormHeader &tab);
+
+private:
+    [[nodiscard]] std::shared_ptr<FormHeader> makeLine(std::size_t index);
+
+    std::shared_ptr<AppInstance> m_appInstance;
+    EntityDefinition m_tabDefinition;
+    FormHeader::Lines m_previousLines;
+    std::shared_ptr<ChildForms> m_childForms;
+    std::optional<FormViewMode> m_viewMode;
+    const Value &m_items;
+    std::size_t m_count = 0;
+    bool m_parentInCreate = false;
+    // The address the next line is made with: the tab's own for a cycle count's first line, else
+    // the line's self link.
+    std::optional<QString> m_name;
+    std::optional<QString> m_path;
+    FormHeader::Lines m_lines;
+};
+
+// Makes the tab's line documents afresh from its items at once (see the header comment). A line whose
 // value is empty takes what the previous line document at its index held; a field the user
 // changed there keeps its text and its changed mark, and the previous changed values stay with
 // the line. An item that is not a map gets a placeholder line with empty values.

@@ -45,6 +45,7 @@
 #include "ui/shell/navigation_screens.h"
 #include "ui/shell/open_in_browser_page.h"
 #include "ui/shell/stand_in_pages.h"
+#include "ui/kit/wheel_guard.h"
 
 #include <utility>
 
@@ -57,6 +58,7 @@ void install(const QString &dataFolder, std::shared_ptr<CredentialStore> store)
     ErrorWidget::set([](const ErrorDetails &details) { return ZanErrorWidgetWithAppBar(details).showWidget(); });
     // Stand-ins first: the real screens registered after them replace their pages.
     ApplicationFrame::installServices();
+    WheelGuard::install();
     registerStandInPages();
     registerLoginScreens();
     ApplicationListScreen::install();

@@ -20,13 +20,15 @@ HomeTabs::HomeTabs(double screenWidth, QWidget *parent) : QTabWidget(parent)
     const QString bg = KitStyle::rgba(KitStyle::headerBg());
     const QString fg = KitStyle::rgba(KitStyle::headerText());
     const int height = qRound(4 * DeviceDetails::defaultFontSize());
-    setStyleSheet(QStringLiteral("QTabBar { background: %1; }"
-                                 " QTabBar::tab { background: %1; color: %2; min-height: %3px; padding: 0 14px;"
-                                 " border: none; border-bottom: 4px solid transparent; }"
-                                 " QTabBar::tab:selected { color: orange; border-bottom: 4px solid orange; }"
-                                 " QTabWidget::pane { border: none; }")
-                      .arg(bg, fg)
-                      .arg(height));
+    // The sheet is the tab bar's own (a document-mode tab widget draws no pane frame): on the tab
+    // widget it reached every widget of every page, and each page was styled again, whole, as it
+    // was added (a third of opening the "Local" module).
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar { background: %1; }"
+                                           " QTabBar::tab { background: %1; color: %2; min-height: %3px; padding: 0 14px;"
+                                           " border: none; border-bottom: 4px solid transparent; }"
+                                           " QTabBar::tab:selected { color: orange; border-bottom: 4px solid orange; }")
+                                .arg(bg, fg)
+                                .arg(height));
     // The row scrolls by the width it is given (see resizeEvent), so it asks no width of its page:
     // a dashboard built on a wide window and kept below the top page must not hold the window
     // wide once it narrows to a phone's width.

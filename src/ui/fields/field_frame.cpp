@@ -19,6 +19,40 @@ void FieldControlWidget::setArgs(FieldArgs args)
     refresh();
 }
 
+namespace {
+
+// The line under a field row: a child of one pixel that follows the row's bottom edge. A sheet
+// on the row drew the same line, but it restyled every control inside the row (the operator
+// box, the input, the buttons), a large part of making a form or a search screen.
+class BottomLine : public QWidget {
+public:
+    explicit BottomLine(QWidget *row) : QWidget(row)
+    {
+        setObjectName(QStringLiteral("fieldBottomLine"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        const QWidget *row = parentWidget();
+        setGeometry(0, row->height() - 1, row->width(), 1);
+        raise();
+    }
+};
+
+} // namespace
+
 namespace FieldLook {
 
 bool isWideScreen()
@@ -87,10 +121,12 @@ void setBottomLine(QWidget *row, const QColor &color, double opacity)
 {
     QColor line = color;
     line.setAlphaF(opacity);
-    const QString name = row->objectName().isEmpty() ? QStringLiteral("fieldRow") : row->objectName();
-    row->setObjectName(name);
-    row->setAttribute(Qt::WA_StyledBackground, true);
-    row->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid %2; }").arg(name, KitStyle::rgba(line)));
+    if (row->objectName().isEmpty())
+        row->setObjectName(QStringLiteral("fieldRow"));
+    auto *shown = row->findChild<BottomLine *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!shown)
+        shown = new BottomLine(row);
+    KitStyle::fillWith(shown, line);
 }
 
 int fieldRowHeight(double factor)

@@ -116,13 +116,14 @@ EntityFormScreen::EntityFormScreen(std::shared_ptr<FormHeaderBloc> bloc, FormScr
     m_unknown = statusPage(new ShowUnKnownStatus(), QStringLiteral("formUnknown"));
     for (QWidget *status : {m_progress, m_error, m_accessDenied, m_unknown})
         m_body->addWidget(status);
-    m_body->setStyleSheet(QStringLiteral("#formBody { background: %1; }").arg(KitStyle::rgba(KitStyle::headerBg())));
+    // Backgrounds through palettes: a sheet on these containers reached every field of the form,
+    // which was styled again at each level its tab was handed up while the form was made.
+    KitStyle::fillWith(m_body, KitStyle::headerBg());
 
     // The loaded form: tab band, tab bodies, dock.
     m_loadedForm = new QWidget;
     m_loadedForm->setObjectName(QStringLiteral("loadedForm"));
-    m_loadedForm->setAttribute(Qt::WA_StyledBackground);
-    m_loadedForm->setStyleSheet(QStringLiteral("#loadedForm { background: #F5F7F8; }"));
+    KitStyle::fillWith(m_loadedForm, KitStyle::pageBg);
     auto *form = new QVBoxLayout(m_loadedForm);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);

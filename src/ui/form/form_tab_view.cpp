@@ -66,7 +66,7 @@ QObject *MainFormFactory::buildWidget(const TabBodyRequest &request)
         widget = makeSingleRecordTabBody(context, records, m_host);
         break;
     case FormScreenRecords::TabBody::lines:
-        widget = makeLinesTabBody(context, records, m_host);
+        widget = makeLinesTabBody(context, std::move(records), m_host);
         break;
     }
     static const char *const names[] = {"noElements", "nonFormPage", "singleRecord", "lines"};

@@ -14,8 +14,10 @@
 #include "core/shell/screen_state.h"
 #include "ui/fields/generic_form_field.h"
 #include "ui/form/form_field_factory.h"
+#include "ui/kit/card_column.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/status_views.h"
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
@@ -34,8 +36,11 @@ QLabel *lineSmallText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("lineCardTitle"));
-    label->setStyleSheet(QStringLiteral("color: #263238; font-size: %1px;")
-                             .arg(qRound(DeviceDetails::defaultFontSize() * 0.85)));
+    // Font and colour set directly: a sheet per card's title was a good part of making a card.
+    QFont font = label->font();
+    font.setPixelSize(qRound(DeviceDetails::defaultFontSize() * 0.85));
+    label->setFont(font);
+    KitStyle::setTextColor(label, QColor(0x26, 0x32, 0x38));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setMinimumWidth(40);
     return label;
@@ -116,17 +121,17 @@ ActionMenuButton *makeRowAddMenu(std::function<void(FormAction)> onChoose, QWidg
     return new ActionMenuButton(entries, std::move(onChoose), QStringLiteral("rowActionMenu"), parent);
 }
 
-void startLineAction(QObject *context, const LinesContext &lines, FormAction action,
+void startLineAction(QObject *context, const RecordContext &record, FormAction action,
                      std::shared_ptr<FormHeader> lineHeader, std::optional<Value> lineMap, std::optional<int> index)
 {
     LineActionRequest request;
-    request.instance = lines.record.appInstance;
-    request.tabHeader = lines.record.formHeader;
+    request.instance = record.appInstance;
+    request.tabHeader = record.formHeader;
     request.context = context;
     request.lineHeader = std::move(lineHeader);
-    request.tabTitle = lines.record.formTabTitle;
-    request.menuPath = lines.record.menuPath;
-    request.topLevelFormHeader = lines.record.topLevelFormHeader;
+    request.tabTitle = record.formTabTitle;
+    request.menuPath = record.menuPath;
+    request.topLevelFormHeader = record.topLevelFormHeader;
     request.action = action;
     request.lineMap = std::move(lineMap);
     request.lineIndex = index;
@@ -138,8 +143,8 @@ void startLineAction(QObject *context, const LinesContext &lines, FormAction act
 FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidget(parent), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("formLineRowList"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#formLineRowList { background: #F5F7F8; }"));
+    // Through the palette: a sheet here reached every card made inside.
+    KitStyle::fillWith(this, KitStyle::pageBg);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const int count = m_context.items.is_array() ? static_cast<int>(m_context.items.size()) : 0;
@@ -147,33 +152,37 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
         outer->addWidget(new ShowUnKnownStatus(this));
         return;
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("lineCardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("lineCardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
     // An opaque page under the cards: a see-through one leaves traces behind when the cards
     // open, close or scroll.
-    auto *content = new QWidget;
-    KitStyle::makeOpaquePage(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int i = 0; i < count; ++i)
-        layout->addWidget(makeCard(i, count));
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    KitStyle::makeOpaquePage(scroll->viewport());
-    outer->addWidget(scroll);
+    KitStyle::makeOpaquePage(m_scroll->viewport());
+    outer->addWidget(m_scroll);
+    m_column = new CardColumn(m_scroll, count, [this, count](int index) { return makeCard(index, count); });
+    m_column->setObjectName(QStringLiteral("lineCards"));
+}
+
+int FormLineRowList::cardCount() const
+{
+    return m_column ? m_column->madeCards() : 0;
+}
+
+QWidget *FormLineRowList::cardOf(int index)
+{
+    if (!m_column)
+        return nullptr;
+    if (QWidget *made = m_column->card(index))
+        return made;
+    return m_column->makeCard(index);
 }
 
 QWidget *FormLineRowList::makeCard(int index, int count)
 {
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
-    auto *card = new QFrame;
+    auto *card = new RoundedSurface(QColor(255, 255, 255, 235), 5);
+    card->setBorder(QColor(0xCF, 0xD8, 0xDC));
     card->setObjectName(QStringLiteral("lineCard_%1").arg(index));
-    card->setStyleSheet(QStringLiteral("#lineCard_%1 { background: rgba(255,255,255,0.92); border: 1px solid #CFD8DC;"
-                                       " border-radius: 5px; }")
-                            .arg(index));
     auto *wrapper = new QWidget;
     auto *margin = new QVBoxLayout(wrapper);
     margin->setContentsMargins(8, 8, 8, index + 1 == count ? 128 : 0);
@@ -189,7 +198,6 @@ QWidget *FormLineRowList::makeCard(int index, int count)
         status->setObjectName(QStringLiteral("lineCardStatus"));
         status->setContentsMargins(12, 10, 12, 10);
         layout->addWidget(status);
-        ++m_cards;
         return wrapper;
     }
     LinesTabLogic::prepareLineForCard(*line, *tab);
@@ -200,13 +208,14 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     if (!m_context.hideLineActions) {
+        // The card's menu keeps its own line and the tab's context, never the other lines.
         const Value lineMap = m_context.items[std::size_t(index)];
         QPointer<QWidget> self(this);
         auto *menu = new ActionMenuButton(
             LinesTabLogic::lineMenuEntries(*line, tab.get(), m_context.record.menuPath.get()),
-            [self, context = m_context, line, lineMap, index](FormAction action) {
+            [self, record = m_context.record, line, lineMap, index](FormAction action) {
                 if (self)
-                    startLineAction(self, context, action, line, lineMap, index);
+                    startLineAction(self, record, action, line, lineMap, index);
             },
             QStringLiteral("lineActionMenu"), title);
         row->addWidget(menu);
@@ -241,7 +250,6 @@ QWidget *FormLineRowList::makeCard(int index, int count)
             ScreenState::instance().expandedLineIndex = index;
     };
     layout->addWidget(new ZanExpansionTile(options, card));
-    ++m_cards;
     return wrapper;
 }
 
@@ -371,7 +379,7 @@ void StepperFormSingleEntity::rebuild()
         std::optional<Value> map;
         if (self->m_context.items.is_array() && std::size_t(self->m_index) < self->m_context.items.size())
             map = self->m_context.items[std::size_t(self->m_index)];
-        startLineAction(self.data(), self->m_context, action, line, map, self->m_index);
+        startLineAction(self.data(), self->m_context.record, action, line, map, self->m_index);
         co_return;
     };
     options.addNewRow = [lineAction]() { return lineAction(FormAction::add); };

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+class CardColumn;
 class FormHeader;
+class QScrollArea;
 class StepperForm;
 
 // A round button whose menu lists actions; choosing an enabled entry calls onChoose with it.
@@ -40,23 +42,31 @@ struct LinesContext {
     bool hideLineActions = false;
 };
 
-// Runs a line action of the tab from a control inside it (the tab redraws afterwards).
-void startLineAction(QObject *context, const LinesContext &lines, FormAction action,
+// Runs a line action of the tab (`record`: the tab's context) from a control inside it (the tab
+// redraws afterwards).
+void startLineAction(QObject *context, const RecordContext &record, FormAction action,
                      std::shared_ptr<FormHeader> lineHeader, std::optional<Value> lineMap, std::optional<int> index);
 
 // The lines of a tab as collapsible cards: a closed card shows the line's number and a summary,
-// its action menu leads; an opened card shows the line's fields.
+// its action menu leads; an opened card shows the line's fields. The cards stand in a `CardColumn`:
+// a card is made, measured and placed only when it comes near the sight, and it holds its own line
+// only (View Data of 10,000 records must not make 10,000 cards, nor give each a copy of the rest).
 class FormLineRowList : public QWidget {
     Q_OBJECT
 public:
     explicit FormLineRowList(LinesContext context, QWidget *parent = nullptr);
-    [[nodiscard]] int cardCount() const { return m_cards; }
+    // The cards made so far (those that came near the sight).
+    [[nodiscard]] int cardCount() const;
+    // The card of a line, made now if it was not yet (null past the lines).
+    [[nodiscard]] QWidget *cardOf(int index);
+    [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
 
 private:
     [[nodiscard]] QWidget *makeCard(int index, int count);
 
     LinesContext m_context;
-    int m_cards = 0;
+    QScrollArea *m_scroll = nullptr;
+    CardColumn *m_column = nullptr;
 };
 
 // A record, or the lines of a tab one at a time, as a chain of steps (one field a step) closed by

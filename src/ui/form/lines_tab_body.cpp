@@ -19,9 +19,9 @@ void installLinesDialogView()
     });
 }
 
-QWidget *makeLinesTabBody(const RecordContext &context, const Value &records, QWidget *parent)
+QWidget *makeLinesTabBody(const RecordContext &context, Value records, QWidget *parent)
 {
-    LinesContext lines{.record = context, .items = records.is_array() ? records : Value::array(), .hideLineActions = false};
+    LinesContext lines{.record = context, .items = records.is_array() ? std::move(records) : Value::array(), .hideLineActions = false};
     return new FormMultipleEntityController(std::move(lines), parent, parent);
 }
 

@@ -10,7 +10,8 @@ void installLinesDialogView();
 
 // The body of a tab that holds lines (FormMultipleEntityController). `parent` is the tab view:
 // the body keeps the format it shows there, so the body made after a line action shows it too.
-[[nodiscard]] QWidget *makeLinesTabBody(const RecordContext &context, const Value &records, QWidget *parent = nullptr);
+// Takes the records over (View Data hands thousands: a copy each time is felt).
+[[nodiscard]] QWidget *makeLinesTabBody(const RecordContext &context, Value records, QWidget *parent = nullptr);
 // The body of a tab that holds one record (FormSingleEntityController); the same memory rule.
 [[nodiscard]] QWidget *makeSingleRecordTabBody(const RecordContext &context, const Value &records,
                                                QWidget *parent = nullptr);

@@ -9,6 +9,7 @@
 #include "core/shell/shell_services.h"
 #include "ui/kit/form_message.h"
 #include "ui/kit/gantt_chart.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/status_views.h"
 #include "ui/kit/zan_data_table.h"
@@ -64,8 +65,8 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     : QWidget(parent), m_context(std::move(context)), m_memory(memory)
 {
     setObjectName(QStringLiteral("formMultipleEntityController"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#formMultipleEntityController { background: #F5F7F8; }"));
+    // Through the palette: a sheet here reached every line card and control of the tab.
+    KitStyle::fillWith(this, KitStyle::pageBg);
     if (m_memory && m_memory->property(kLinesFormatProperty).isValid())
         m_displayType = static_cast<FormDisplayType>(m_memory->property(kLinesFormatProperty).toInt());
     auto *layout = new QVBoxLayout(this);
@@ -73,13 +74,45 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     layout->setSpacing(0);
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
-        LineHeaders::ensureLineHeaders(m_context.record.appInstance, *tab, m_context.items,
-                                       m_context.record.topLevelFormHeader);
+        if (LineHeaders::needsRebuild(*tab, m_context.items)) {
+            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
+                                                               m_context.record.topLevelFormHeader);
+            // A few lines are made at once; more wait for the next turns, all of them.
+            if (m_lineBuild->count() <= kLinesPerTurn)
+                m_lineBuild->makeSome(kLinesPerTurn);
+            if (m_lineBuild->done()) {
+                m_lineBuild->finish(*tab);
+                m_lineBuild.reset();
+            }
+        }
         const int inset = LinesTabLogic::messageInset(DeviceDetails::metrics().deviceWidth, *tab);
         auto *message = new FormMessage(nullptr, this);
         message->setContentsMargins(inset, 0, 0, 0);
         layout->addWidget(message);
     }
+    if (!m_lineBuild) {
+        render();
+        return;
+    }
+    // Thousands of lines (View Data of a large chart): the rest is made over the next turns.
+    m_page = new ShowCircularProgressIndicator();
+    layout->addWidget(m_page, 1);
+    QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+}
+
+void FormMultipleEntityController::makeNextLines()
+{
+    if (!m_lineBuild)
+        return;
+    if (!m_lineBuild->done()) {
+        m_lineBuild->makeSome(kLinesPerTurn);
+        QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+        return;
+    }
+    // The lines are shown in a turn of their own, after the last slice was made.
+    if (m_context.record.formHeader)
+        m_lineBuild->finish(*m_context.record.formHeader);
+    m_lineBuild.reset();
     render();
 }
 
@@ -91,7 +124,9 @@ void FormMultipleEntityController::onTapFunc(const QString &key)
     m_displayType = *format;
     if (m_memory)
         m_memory->setProperty(kLinesFormatProperty, static_cast<int>(m_displayType));
-    render();
+    // While the lines are being made the format is only kept: they show in it once made.
+    if (!m_lineBuild)
+        render();
 }
 
 QWidget *FormMultipleEntityController::rowMenu(int index)
@@ -109,7 +144,7 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
         std::optional<Value> map;
         if (self->m_context.items.is_array() && std::size_t(index) < self->m_context.items.size())
             map = self->m_context.items[std::size_t(index)];
-        startLineAction(self, self->m_context, action, line, map, index);
+        startLineAction(self, self->m_context.record, action, line, map, index);
     });
 }
 
@@ -294,8 +329,7 @@ void FormSingleEntityController::render()
                 std::optional<Value> map;
                 if (self->m_records.is_array() && !self->m_records.empty())
                     map = self->m_records.front();
-                LinesContext context{.record = self->m_context, .items = self->m_records, .hideLineActions = false};
-                startLineAction(self, context, action, line, map, 0);
+                startLineAction(self, self->m_context, action, line, map, 0);
             });
         };
         auto *table = new ZanDataTable(linesRowsOf(m_records), options, m_page);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/form/line_headers.h"
 #include "core/foundation/enums.h"
 #include "ui/form/line_views.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class FlowMenu;
@@ -13,7 +15,8 @@ class FlowMenu;
 // The body of a tab that holds lines: makes sure every line has its document, then shows the
 // lines as cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched
 // through the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw
-// after a line action shows the same format.
+// after a line action shows the same format. The documents of more lines than a turn of the
+// event loop should hold are made a slice per turn, a spinner standing in for the lines meanwhile.
 class FormMultipleEntityController : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +27,19 @@ public:
     void onTapFunc(const QString &key);
     [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
+    // Lines whose documents are made in one go; more are made this many a turn.
+    static constexpr std::size_t kLinesPerTurn = 500;
+    // Whether the line documents are still being made.
+    [[nodiscard]] bool isMakingLines() const { return m_lineBuild != nullptr; }
+
 private:
     void render();
+    void makeNextLines();
     [[nodiscard]] QWidget *makePage();
     [[nodiscard]] QWidget *rowMenu(int index);
 
     LinesContext m_context;
+    std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads m_context.items
     QPointer<QWidget> m_memory;
     FormDisplayType m_displayType = FormDisplayType::list;
     QWidget *m_page = nullptr;

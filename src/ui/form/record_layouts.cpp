@@ -11,6 +11,7 @@
 #include "ui/kit/form_message.h"
 #include "ui/form/link_views.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/wrap_layout.h"
 
@@ -21,6 +22,15 @@
 #include <cmath>
 
 namespace {
+
+// The bordered box of a group of fields, painted by itself: a sheet on it reached every field
+// inside.
+RoundedSurface *groupSurface(qreal radius)
+{
+    auto *frame = new RoundedSurface(QColor(255, 255, 255, 217), radius);
+    frame->setBorder(QColor(0xCF, 0xD8, 0xDC));
+    return frame;
+}
 
 // A card's box: as wide as asked (the row clamps it), as high as its content.
 class CardBox : public QWidget {
@@ -150,10 +160,8 @@ FormExpandableItem::FormExpandableItem(const RecordContext &context, const Value
     const bool expanded = header.isExpanded == true;
     const double font = DeviceDetails::defaultFontSize();
     if (position == 0 && basics && metrics.deviceWidth > 600) {
-        auto *frame = new QFrame;
+        auto *frame = groupSurface(6);
         frame->setObjectName(QStringLiteral("firstGroupFrame"));
-        frame->setStyleSheet(QStringLiteral("#firstGroupFrame { border: 1px solid #CFD8DC; border-radius: 6px;"
-                                            " background: rgba(255,255,255,0.85); }"));
         auto *inner = new QVBoxLayout(frame);
         const int pad = qRound(font);
         inner->setContentsMargins(pad, pad, pad, pad);
@@ -177,11 +185,8 @@ FormExpandableItem::FormExpandableItem(const RecordContext &context, const Value
         options.headerHeight = qRound(font * 3);
         options.initiallyExpanded = expanded;
     }
-    auto *frame = new QFrame;
+    auto *frame = groupSurface(basics ? 6 : 0);
     frame->setObjectName(QStringLiteral("groupFrame"));
-    frame->setStyleSheet(QStringLiteral("#groupFrame { border: 1px solid #CFD8DC; border-radius: %1px;"
-                                        " background: rgba(255,255,255,0.85); }")
-                             .arg(basics ? 6 : 0));
     auto *inner = new QVBoxLayout(frame);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(new ZanExpansionTile(options));

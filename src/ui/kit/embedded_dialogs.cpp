@@ -256,9 +256,9 @@ LineFormDialog::LineFormDialog(const LineFormRequest &request, QWidget *parent) 
 SearchDialog::SearchDialog(SearchDialogRequest request, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("searchDialog"));
-    setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(qRound(std::min(900.0, embeddedDeviceWidth() - 32)), 480);
-    setStyleSheet(QStringLiteral("#searchDialog { background: white; }"));
+    // Filled through the palette: a sheet here restyled the whole search form placed inside.
+    KitStyle::fillWith(this, Qt::white);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *body = searchMaker() ? searchMaker()(request) : placeholder(QStringLiteral("Search"));

@@ -35,8 +35,13 @@ void setTextColor(QWidget *widget, const QColor &color)
 
 void makeOpaquePage(QWidget *widget)
 {
+    fillWith(widget, pageBg);
+}
+
+void fillWith(QWidget *widget, const QColor &color)
+{
     QPalette page = widget->palette();
-    page.setColor(QPalette::Window, pageBg);
+    page.setColor(QPalette::Window, color);
     widget->setPalette(page);
     widget->setAutoFillBackground(true);
 }

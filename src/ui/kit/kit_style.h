@@ -39,6 +39,9 @@ inline const QColor pageBg = QColor::fromRgb(0xF5, 0xF7, 0xF8);
 // Makes widget paint the page colour itself: a see-through page under scrolling cards leaves
 // traces behind, and a grab of it comes out black.
 void makeOpaquePage(QWidget *widget);
+// Makes widget paint its background in one colour itself, through its palette: a style sheet on
+// a container does the same but restyles every widget inside it, again at each level a part joins.
+void fillWith(QWidget *widget, const QColor &color);
 // The title bar of a dialog: the header colour, 5 x the base font size high, the title in the
 // scheme's header text colour.
 [[nodiscard]] AppBar *dialogTitleBar(const QString &title);

@@ -10,11 +10,14 @@ class RoundedSurface : public QFrame {
     Q_OBJECT
 public:
     RoundedSurface(QColor fill, qreal radius, QWidget *parent = nullptr);
+    // A line of one pixel round the edge, in that colour (none unless set).
+    void setBorder(QColor color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor m_fill;
+    QColor m_border;
     qreal m_radius;
 };

@@ -28,6 +28,7 @@
 #include "ui/kit/dialog_overlay.h"
 #include "ui/kit/embedded_dialogs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/rounded_surface.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/wrap_layout.h"
 #include "ui/navigation/window_dock.h"
@@ -165,7 +166,9 @@ EntitySearchScreen::EntitySearchScreen(EntitySearchSetup setup, QWidget *parent)
 
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("searchBody"));
-    body->setStyleSheet(QStringLiteral("#searchBody { background: #ECEFF1; }"));
+    // Backgrounds are filled through palettes and painted surfaces, never a sheet on a container:
+    // such a sheet reaches every control of the form (opening a search took a third longer).
+    KitStyle::fillWith(body, QColor(0xEC, 0xEF, 0xF1));
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
@@ -288,7 +291,7 @@ QWidget *EntitySearchScreen::makeControl(const std::shared_ptr<MenuFormField> &f
 
 QWidget *EntitySearchScreen::makeExtras()
 {
-    auto *extras = new QWidget;
+    auto *extras = new RoundedSurface(Qt::white, 6);
     extras->setObjectName(QStringLiteral("searchExtras"));
     auto *flow = new WrapLayout(extras, 16, 4);
     // Both sort fields offer the entity's own fields, never each other.
@@ -375,7 +378,7 @@ void EntitySearchScreen::buildForm()
 {
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("searchFormBody"));
-    form->setStyleSheet(QStringLiteral("#searchFormBody { background: #ECEFF1; }"));
+    KitStyle::fillWith(form, QColor(0xEC, 0xEF, 0xF1));
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
@@ -390,9 +393,8 @@ void EntitySearchScreen::buildForm()
     if (!m_fields.empty()) {
         bool first = true;
         for (const SearchFormPlan::Group &group : SearchFormPlan::groups(m_fields)) {
-            auto *panel = new QFrame(form);
+            auto *panel = new RoundedSurface(Qt::white, 6, form);
             panel->setObjectName(QStringLiteral("searchGroup_") + group.name);
-            panel->setStyleSheet(QStringLiteral("QFrame#searchGroup_%1 { background: white; border-radius: 6px; }").arg(group.name));
             auto *panelLayout = new QVBoxLayout(panel);
             panelLayout->setContentsMargins(8, 4, 8, 8);
             auto *header = new QToolButton;
@@ -442,7 +444,6 @@ void EntitySearchScreen::buildForm()
         column->addWidget(card);
     }
     auto *extras = makeExtras();
-    extras->setStyleSheet(QStringLiteral("#searchExtras { background: white; border-radius: 6px; }"));
     column->addWidget(extras);
     column->addStretch(1);
     fitControls();

@@ -7,7 +7,7 @@
 #include "core/shell/navigation_helpers.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
-#include "ui/search/result_card_column.h"
+#include "ui/kit/card_column.h"
 #include "ui/search/result_row_menu_button.h"
 #include "ui/search/result_tile_canvas.h"
 
@@ -105,7 +105,7 @@ ResultListView::ResultListView(std::shared_ptr<SearchResult> page, ResultRowSett
     m_scroll->setObjectName(QStringLiteral("resultCards"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_column = new ResultCardColumn(m_scroll, static_cast<int>(m_page->items->size()), [this](int index) { return makeCard(index); });
+    m_column = new CardColumn(m_scroll, static_cast<int>(m_page->items->size()), [this](int index) { return makeCard(index); });
     m_column->setObjectName(QStringLiteral("resultCardsBody"));
     row->addWidget(m_scroll, 1);
 
@@ -260,6 +260,19 @@ void ResultListView::showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc
     m_panelForm = form;
     m_panelLayout->addWidget(form);
     form->show();
+}
+
+std::pair<QWidget *, std::shared_ptr<FormHeaderBloc>> ResultListView::takePanelForm()
+{
+    QWidget *form = m_panelForm;
+    if (!form)
+        return {nullptr, nullptr};
+    m_panelForm = nullptr;
+    form->hide();
+    form->setParent(nullptr);
+    if (m_placeholder)
+        m_placeholder->show();
+    return {form, std::exchange(m_panelBloc, nullptr)};
 }
 
 void ResultListView::toggleColumn()

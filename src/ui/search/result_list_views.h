@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -16,7 +18,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class ResultCardColumn;
+class CardColumn;
 class ResultTileCanvas;
 class SearchResult;
 
@@ -37,7 +39,7 @@ struct ResultViewHooks {
 
 // Every row of a page as an expandable card: a title of up to two short values, all fields in
 // the body, the row's action menu in front. Cards are made, measured and placed only near the sight
-// (ResultCardColumn), and a card makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
+// (CardColumn), and a card makes its body when it is first opened. Wider than 900 the cards stand in a 400-wide column
 // beside a panel that shows the form of the row last acted on.
 class ResultListView : public QWidget {
     Q_OBJECT
@@ -51,6 +53,9 @@ public:
     // Shows a form in the side panel (wide layout); the view owns it. Its controller is asked to
     // read the form again when the result column is hidden or shown, so it fits the new width.
     void showPanelForm(QWidget *form, std::shared_ptr<FormHeaderBloc> bloc = nullptr);
+    // The form shown in the side panel and its controller, taken out of the panel (which shows
+    // "No element selected" again); a null form when none is shown.
+    [[nodiscard]] std::pair<QWidget *, std::shared_ptr<FormHeaderBloc>> takePanelForm();
     // Repaints the cards' selection marks.
     void refreshSelection();
     // A choice from a row's menu, as the menu hands it (tests call it directly).
@@ -69,7 +74,7 @@ private:
     ResultViewHooks m_hooks;
     ResultViews::RowSelection *m_selection;
     QScrollArea *m_scroll = nullptr;
-    ResultCardColumn *m_column = nullptr;
+    CardColumn *m_column = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panelForm;

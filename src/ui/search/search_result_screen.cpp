@@ -129,8 +129,24 @@ void SearchResultScreen::dropDeletedRow(const Value &row)
     const std::optional<size_t> dropped = m_editing && m_editSession ? m_editSession->removeRow(row) : page->removeRow(row);
     if (!dropped)
         return;
-    m_selection.rowRemoved(static_cast<int>(*dropped));
+    const int gone = static_cast<int>(*dropped);
+    m_selection.rowRemoved(gone);
+    // The record beside the list stays there unless it is the one deleted, whose panel closes.
+    std::pair<QWidget *, std::shared_ptr<FormHeaderBloc>> kept{nullptr, nullptr};
+    std::optional<int> keptRow;
+    if (auto *list = qobject_cast<ResultListView *>(m_view.data()); list && m_panelRow && *m_panelRow != gone) {
+        kept = list->takePanelForm();
+        keptRow = *m_panelRow > gone ? *m_panelRow - 1 : *m_panelRow;
+    }
     rebuildView();
+    if (!kept.first)
+        return;
+    if (auto *list = qobject_cast<ResultListView *>(m_view.data())) {
+        list->showPanelForm(kept.first, std::move(kept.second));
+        m_panelRow = keptRow;
+    } else {
+        delete kept.first;
+    }
 }
 
 void SearchResultScreen::rebuildActions()
@@ -205,6 +221,7 @@ void SearchResultScreen::resizeEvent(QResizeEvent *event)
 
 void SearchResultScreen::rebuildView()
 {
+    m_panelRow.reset(); // the new view's panel shows nothing yet
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
@@ -356,7 +373,10 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
         m_isCloud = true;
     auto choosing = ResultRowActions::choose(settings, this, action, std::move(row), index, navigate);
     std::shared_ptr<FormHeaderBloc> bloc = co_await std::move(choosing);
-    if (!self || !bloc || navigate)
+    // A delete's controller only carried the delete: it never loads, and shown in the panel it
+    // stayed a spinner for good. The panel keeps what it showed (the list rebuilt after a delete
+    // that took the row shows none).
+    if (!self || !bloc || navigate || action == FormAction::delete_)
         co_return bloc;
     // The panel's form is given the controller's document once it is loaded: its tabs take it as
     // their top-level document (the hierarchy's root, the foreign keys of new lines).
@@ -364,13 +384,15 @@ QCoro::Task<std::shared_ptr<FormHeaderBloc>> SearchResultScreen::rowAction(FormA
     co_await std::move(settling);
     if (!self)
         co_return bloc;
-    if (auto *list = qobject_cast<ResultListView *>(m_view.data()))
+    if (auto *list = qobject_cast<ResultListView *>(m_view.data())) {
+        m_panelRow = index;
         list->showPanelForm(FormScreens::make(bloc, FormScreenSetup{.isCloud = settings.isCloud,
                                                                        .menuPath = settings.menuPath,
                                                                        .isEmbedded = true,
                                                                        .formHeader = FormScreenController::documentOf(bloc->state()),
                                                                        .appInstance = settings.instance}),
                             bloc);
+    }
     co_return bloc;
 }
 

@@ -86,5 +86,7 @@ private:
     QWidget *m_bodyHost = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_view;
+    // The row of the page whose record the list shows in its side panel, while one is shown.
+    std::optional<int> m_panelRow;
     SearchResultNavBar *m_navBar = nullptr;
 };

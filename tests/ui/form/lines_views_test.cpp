@@ -16,6 +16,7 @@
 #include "ui/form/line_views.h"
 #include "ui/form/lines_tab_controller.h"
 #include "ui/form/link_views.h"
+#include "ui/kit/status_views.h"
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_data_table.h"
@@ -23,6 +24,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -30,6 +32,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <new>
 
@@ -122,6 +126,118 @@ TEST_F(LinesViewsTest, ACardsFieldsAreMadeWhenItOpens)
     ASSERT_TRUE(body) << "opened, the card shows its line";
     EXPECT_TRUE(body->isVisible());
     EXPECT_EQ(bodies(), 2);
+}
+
+namespace {
+
+// An order of `count` lines, each with a description long enough to weigh in the heap.
+std::shared_ptr<FormHeader> orderOfLines(int count)
+{
+    auto definition = purchaseOrderDefinition(
+        {linesViewField(QStringLiteral("LineNumber")), linesViewField(QStringLiteral("Item")),
+         linesViewField(QStringLiteral("Description")), linesViewField(QStringLiteral("Quantity"))});
+    Value items = Value::array();
+    for (int i = 0; i < count; ++i)
+        items.push_back(Value{{"LineNumber", i + 1},
+                              {"Item", "ITM-" + std::to_string(i)},
+                              {"Description", "Hex bolt, zinc plated, M8 x 40, box of fifty, line " + std::to_string(i)},
+                              {"Quantity", i % 17}});
+    auto document = FormHeader::withData(std::make_shared<Value>(Value{{"items", items}}), definition);
+    document->entityPath = QStringLiteral("purchaseOrders");
+    document->name = QStringLiteral("Lines");
+    return document;
+}
+
+double heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+// The cards of a long lines page are made as they come near the sight; one held a copy of every
+// line for its menu, so View Data of 1,000 records took gigabytes and 10,000 could not open.
+TEST_F(LinesViewsTest, ACardIsMadeNearTheSightAndHoldsOnlyItsOwnLine)
+{
+    service->document = orderOfLines(600);
+    open();
+    auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(list);
+    EXPECT_GT(cards(), 0);
+    EXPECT_LT(cards(), 60) << "only the cards within reach of the sight are made";
+    EXPECT_FALSE(list->findChild<QWidget *>(QStringLiteral("lineCard_599")));
+
+    // Scrolled to the end, the last line shows; what lies between was never made.
+    QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+    for (int round = 0; round < 4; ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    auto *last = list->findChild<QWidget *>(QStringLiteral("lineCard_599"));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LT(cards(), 120);
+
+    // The heap a card takes does not grow with the lines beside it.
+    const auto heapPerCard = [&](FormLineRowList *rows, int from, int count) {
+        malloc_trim(0);
+        const double before = heapInUse();
+        for (int i = from; i < from + count; ++i)
+            EXPECT_TRUE(rows->cardOf(i));
+        return (heapInUse() - before) / count;
+    };
+    const double amongMany = heapPerCard(list, 100, 200);
+    service->document = orderOfLines(100);
+    bloc.reset();
+    screen.reset();
+    settle();
+    open();
+    auto *shortList = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(shortList);
+    const double amongFew = heapPerCard(shortList, 40, 60);
+    EXPECT_LT(amongMany, 2 * amongFew) << "bytes per card: " << amongMany << " among 600 lines, " << amongFew
+                                       << " among 100";
+
+    // Each card's menu acts on its own line.
+    auto *card = shortList->cardOf(57);
+    ASSERT_TRUE(card);
+    auto *menu = card->findChild<ActionMenuButton *>(QStringLiteral("lineActionMenu"));
+    ASSERT_TRUE(menu);
+    menu->choose(FormAction::duplicate);
+    settle();
+    const Value &items = (*service->document->formData)["items"];
+    ASSERT_EQ(items.size(), 101u);
+    EXPECT_EQ(items.back()["Item"], "ITM-57");
+}
+
+// The documents of thousands of lines are made a slice per turn of the event loop, a spinner
+// standing in meanwhile; the tab gets its lines all at once, the same count as its items, and a
+// format chosen meanwhile is the one they show in.
+TEST_F(LinesViewsTest, ThousandsOfLinesAreMadeOverSeveralTurns)
+{
+    const std::shared_ptr<FormHeader> tab = orderOfLines(1200);
+    const Value items = (*tab->formData)["items"];
+    LinesContext context;
+    context.record.formHeader = tab;
+    context.items = items;
+    QWidget memory;
+    FormMultipleEntityController controller(context, &memory);
+    controller.resize(1280, 800);
+    controller.show();
+    EXPECT_TRUE(controller.isMakingLines());
+    EXPECT_FALSE(tab->formLines && tab->formLines->size() == items.size()) << "not every line is made in one turn";
+    EXPECT_TRUE(controller.findChild<ShowCircularProgressIndicator *>());
+    controller.onTapFunc(QStringLiteral("table"));
+    for (int turn = 0; turn < 50 && controller.isMakingLines(); ++turn)
+        QApplication::processEvents();
+    ASSERT_FALSE(controller.isMakingLines());
+    ASSERT_TRUE(tab->formLines);
+    EXPECT_EQ(tab->formLines->size(), items.size());
+    EXPECT_EQ((*tab->formLines)[1199]->formData->value("Item", ""), "ITM-1199");
+    EXPECT_EQ(controller.displayType(), FormDisplayType::table);
+    settle();
+    EXPECT_TRUE(controller.findChild<ZanDataTable *>(QStringLiteral("linesTable")));
 }
 
 TEST_F(LinesViewsTest, TheFlowMenuSwitchesFormatsAndARedrawKeepsTheFormat)

@@ -7,24 +7,27 @@
 
 class QScrollArea;
 
-// The cards of a result list stacked in one column inside a scroll area, without a layout: a card
+// The cards of a list (a result page, a tab's lines) stacked in one column inside a scroll area, without a layout: a card
 // is made when it first comes near the sight, and only the cards near the sight are measured,
 // placed and shown. A row never measured counts as tall as the average card measured so far, so
 // the scroll bar's length is an estimate until every row has been seen. A resize measures again
 // only what is near the sight; a card further away is measured when it comes back. A card whose
 // height changes (opened, closed) moves the ones below it; cards measured anew above the sight
 // move the scroll position with them, so what the user looks at stays where it was.
-class ResultCardColumn : public QWidget {
+class CardColumn : public QWidget {
     Q_OBJECT
 public:
     using MakeCard = std::function<QWidget *(int index)>;
 
     // Fills `scroll` (which must not resize its widget itself) with `rows` cards made by `make`.
-    ResultCardColumn(QScrollArea *scroll, int rows, MakeCard make);
+    CardColumn(QScrollArea *scroll, int rows, MakeCard make);
 
     [[nodiscard]] int madeCards() const { return m_made; }
     // The card of a row; null while it was never made.
     [[nodiscard]] QWidget *card(int index) const;
+    // The card of a row, made now if it was not yet (placed once it comes near the sight); null
+    // past the rows.
+    QWidget *makeCard(int index);
     // Makes every made card again (each shown one at once, the others when next in sight).
     void remakeCards();
     // Measures, places and shows what is near the sight now (a scroll, a resize).

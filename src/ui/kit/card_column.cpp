@@ -1,4 +1,4 @@
-#include "ui/search/result_card_column.h"
+#include "ui/kit/card_column.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -14,7 +14,7 @@ constexpr int kFirstGuess = 44;
 
 } // namespace
 
-ResultCardColumn::ResultCardColumn(QScrollArea *scroll, int rows, MakeCard make)
+CardColumn::CardColumn(QScrollArea *scroll, int rows, MakeCard make)
     : m_scroll(scroll), m_make(std::move(make)), m_cards(static_cast<size_t>(std::max(0, rows)), nullptr),
       m_heights(m_cards.size(), 0), m_measuredAt(m_cards.size(), -1)
 {
@@ -27,23 +27,23 @@ ResultCardColumn::ResultCardColumn(QScrollArea *scroll, int rows, MakeCard make)
     computeTops();
 }
 
-QWidget *ResultCardColumn::card(int index) const
+QWidget *CardColumn::card(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_cards.size()) ? m_cards[static_cast<size_t>(index)] : nullptr;
 }
 
-int ResultCardColumn::estimatedHeight() const
+int CardColumn::estimatedHeight() const
 {
     return m_measuredCount > 0 ? static_cast<int>(m_measuredSum / m_measuredCount) : kFirstGuess;
 }
 
-int ResultCardColumn::heightOf(int index) const
+int CardColumn::heightOf(int index) const
 {
     const int measured = m_heights[static_cast<size_t>(index)];
     return measured > 0 ? measured : estimatedHeight();
 }
 
-void ResultCardColumn::computeTops()
+void CardColumn::computeTops()
 {
     const size_t rows = m_cards.size();
     m_tops.resize(rows + 1);
@@ -55,7 +55,7 @@ void ResultCardColumn::computeTops()
     m_tops[rows] = top;
 }
 
-int ResultCardColumn::rowAt(int contentY) const
+int CardColumn::rowAt(int contentY) const
 {
     if (m_cards.empty())
         return -1;
@@ -64,16 +64,26 @@ int ResultCardColumn::rowAt(int contentY) const
     return std::max(0, static_cast<int>(after - m_tops.begin()) - 1);
 }
 
-bool ResultCardColumn::measure(int index, int width)
+QWidget *CardColumn::makeCard(int index)
 {
+    if (index < 0 || index >= static_cast<int>(m_cards.size()))
+        return nullptr;
     const auto at = static_cast<size_t>(index);
     if (!m_cards[at]) {
         QWidget *made = m_make(index);
         made->setParent(this);
+        made->hide();
         made->ensurePolished();
         m_cards[at] = made;
         ++m_made;
     }
+    return m_cards[at];
+}
+
+bool CardColumn::measure(int index, int width)
+{
+    const auto at = static_cast<size_t>(index);
+    makeCard(index);
     if (m_measuredAt[at] == width)
         return false;
     QWidget *card = m_cards[at];
@@ -90,14 +100,14 @@ bool ResultCardColumn::measure(int index, int width)
     return height != before;
 }
 
-void ResultCardColumn::placeCard(int index)
+void CardColumn::placeCard(int index)
 {
     QWidget *card = m_cards[static_cast<size_t>(index)];
     card->setGeometry(0, m_tops[static_cast<size_t>(index)], width(), m_heights[static_cast<size_t>(index)]);
     card->show();
 }
 
-void ResultCardColumn::placeNearSight()
+void CardColumn::placeNearSight()
 {
     if (m_placing || m_cards.empty())
         return;
@@ -149,7 +159,7 @@ void ResultCardColumn::placeNearSight()
     m_placing = false;
 }
 
-void ResultCardColumn::remakeCards()
+void CardColumn::remakeCards()
 {
     for (size_t i = 0; i < m_cards.size(); ++i) {
         QWidget *old = m_cards[i];
@@ -165,7 +175,7 @@ void ResultCardColumn::remakeCards()
     placeNearSight();
 }
 
-bool ResultCardColumn::event(QEvent *event)
+bool CardColumn::event(QEvent *event)
 {
     // A card's size changed (opened, closed): the cards near the sight are measured again.
     if (event->type() == QEvent::LayoutRequest) {
@@ -177,7 +187,7 @@ bool ResultCardColumn::event(QEvent *event)
     return QWidget::event(event);
 }
 
-bool ResultCardColumn::eventFilter(QObject *watched, QEvent *event)
+bool CardColumn::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         placeNearSight();
