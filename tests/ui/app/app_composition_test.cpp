@@ -29,6 +29,7 @@
 #include "core/session/app_instance_source.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
+#include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
 #include "core/foundation/plugin_loader.h"
@@ -56,6 +57,7 @@
 #include "ui/lists/local_list_screen.h"
 #include "ui/lists/report_screen.h"
 #include "ui/lists/session_log_screen.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
@@ -67,6 +69,7 @@
 
 #include <QLabel>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +334,45 @@ TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 
     app.reset();
     EXPECT_EQ(session::appInstanceSource(), nullptr) << "the instance source of a closed app";
+    DbConnection::instance().close();
+    GlobalStates::reset();
+}
+
+// The first screen of a start on a new database, the Applications screen, gives its title and
+// buttons fonts and colours, not style sheets: the first style sheet of a start builds the style
+// sheet machinery, and each widget with one gets a style of its own to parse and polish, all
+// before the first screen is painted.
+TEST(AppStartTest, TheApplicationsScreenStylesNoWidgetWithASheet)
+{
+    TempDir dir;
+    GlobalStates::reset();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
+    std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),
+                                                         .pluginFolder = Plugins::folder(),
+                                                         .credentialStore = std::make_shared<FakeCredentialStore>(),
+                                                         .windowSize = QSize(1280, 800)});
+    ASSERT_TRUE(app->window());
+    MainWindow &window = *app->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<ApplicationListScreen *>() != nullptr; }));
+    for (const QWidget *widget : window.findChildren<QWidget *>())
+        EXPECT_EQ(widget->styleSheet(), QString()) << widget->metaObject()->className() << " "
+                                                   << widget->objectName().toStdString();
+
+    const auto *title = window.findChild<QWidget *>(QStringLiteral("applicationsTitle"));
+    ASSERT_TRUE(title);
+    const TextStyle header = DeviceDetails::headerText();
+    EXPECT_EQ(title->font().pixelSize(), qRound(header.size));
+    EXPECT_EQ(title->font().weight(), QFont::Weight(header.weight));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), header.color.value_or(Qt::white));
+    const auto *reinitialize = window.findChild<QWidget *>(QStringLiteral("reinitializeApplication"));
+    ASSERT_TRUE(reinitialize);
+    const auto *button = reinitialize->findChild<FilledButton *>(QStringLiteral("button"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "Reinitialize Application");
+    EXPECT_EQ(button->background(), SettingsState::schemeColor(QStringLiteral("button")));
+
+    app.reset();
     DbConnection::instance().close();
     GlobalStates::reset();
 }
