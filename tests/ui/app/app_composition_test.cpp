@@ -305,18 +305,26 @@ TEST_F(AppCompositionTest, TheListSessionLogAndReportPagesAreTheRealScreens)
     EXPECT_TRUE(qobject_cast<ReportScreen *>(report.get())) << "the report screen, not the \"not available yet\" page";
 }
 
+// The app started as `main` starts it, on the shipped database written into `dir`, with a fake
+// credential store.
+std::unique_ptr<RunningApp> startAppIn(const TempDir &dir, std::optional<QSize> windowSize = std::nullopt)
+{
+    GlobalStates::reset();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
+    return RunningApp::start({.dataFolder = dir.subdir("data"),
+                              .pluginFolder = Plugins::folder(),
+                              .credentialStore = std::make_shared<FakeCredentialStore>(),
+                              .windowSize = windowSize});
+}
+
 // The app started as `main` starts it, window and all, leaves no service slot empty: an empty slot
 // is a service some road of the user's would find missing. Dropping the app takes its instance
 // source out of the session again.
 TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 {
     TempDir dir;
-    GlobalStates::reset();
-    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
-    std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),
-                                                         .pluginFolder = Plugins::folder(),
-                                                         .credentialStore = std::make_shared<FakeCredentialStore>()});
+    std::unique_ptr<RunningApp> app = startAppIn(dir);
     ASSERT_TRUE(app->window());
 
     QStringList names;
@@ -345,13 +353,7 @@ TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 TEST(AppStartTest, TheApplicationsScreenStylesNoWidgetWithASheet)
 {
     TempDir dir;
-    GlobalStates::reset();
-    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
-    std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),
-                                                         .pluginFolder = Plugins::folder(),
-                                                         .credentialStore = std::make_shared<FakeCredentialStore>(),
-                                                         .windowSize = QSize(1280, 800)});
+    std::unique_ptr<RunningApp> app = startAppIn(dir, QSize(1280, 800));
     ASSERT_TRUE(app->window());
     MainWindow &window = *app->window();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<ApplicationListScreen *>() != nullptr; }));
