@@ -15,6 +15,7 @@
 #include "ui/kit/app_bar.h"
 #include "ui/kit/eliding_label.h"
 #include "ui/kit/filled_button.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_dialog.h"
@@ -148,7 +149,11 @@ ApplicationListScreen::ApplicationListScreen(QWidget *parent) : QWidget(parent)
     titleRow->addWidget(back);
     auto *label = new ElidingLabel(QStringLiteral("Applications"), 1);
     label->setObjectName(QStringLiteral("applicationsTitle"));
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(headerText.name(), DeviceDetails::headerText().styleSheet()));
+    // A font and a colour, not a style sheet: the first style sheet of a start builds the style
+    // sheet machinery, before the first screen is painted.
+    const TextStyle titleStyle = DeviceDetails::headerText();
+    label->setFont(titleStyle.font(label->font()));
+    KitStyle::setTextColor(label, titleStyle.color.value_or(headerText));
     titleRow->addWidget(label, 1);
     bar->setTitleWidget(title);
 

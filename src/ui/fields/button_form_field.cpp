@@ -5,6 +5,7 @@
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
 #include "core/shell/shell_services.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/kit_style.h"
 
 #include <QEvent>
@@ -18,7 +19,12 @@ ButtonFormField::ButtonFormField(FieldArgs args, bool confirmationRequired, QWid
     : FieldControlWidget(std::move(args), parent), m_confirmationRequired(confirmationRequired),
       m_type(m_args.buttonType.value_or(ButtonType::normal))
 {
-    auto *button = new QPushButton(this);
+    // A link keeps a style sheet of its own; a filled button is painted (FilledButton): a style
+    // sheet per button gives each a style, parsed and polished, and the first one of a start
+    // builds the style sheet machinery before the screen's first paint.
+    QPushButton *button = m_type == ButtonType::href
+                              ? new QPushButton(this)
+                              : new FilledButton(QString(), QColor(), Qt::white, QMargins(16, 4, 16, 4), this);
     button->setObjectName(QStringLiteral("button"));
     button->setCursor(Qt::PointingHandCursor);
     m_button = button;
@@ -99,10 +105,10 @@ void ButtonFormField::refresh()
     }
     m_button->setEnabled(!readOnly);
     const QColor background = readOnly ? QColor(0, 0, 0, 138) : SettingsState::schemeColor(QStringLiteral("button"));
-    TextStyle text = DeviceDetails::fieldTextWhite();
-    m_button->setStyleSheet(QStringLiteral("QPushButton#button { background: %1; border: none; border-radius: 4px; "
-                                           "padding: 4px 16px; %2 }")
-                                .arg(KitStyle::rgba(background), text.styleSheet()));
+    const TextStyle text = DeviceDetails::fieldTextWhite();
+    auto *filled = static_cast<FilledButton *>(m_button);
+    filled->setFont(text.font(filled->font()));
+    filled->setColorsInEveryState(background, text.color.value_or(Qt::white));
 }
 
 QCoro::Task<> ButtonFormField::onPressed()

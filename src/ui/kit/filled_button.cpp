@@ -20,13 +20,22 @@ QSize FilledButton::sizeHint() const
             metrics.height() + m_padding.top() + m_padding.bottom()};
 }
 
+void FilledButton::setColorsInEveryState(QColor background, QColor foreground)
+{
+    m_background = std::move(background);
+    m_foreground = std::move(foreground);
+    m_sameInEveryState = true;
+    update();
+}
+
 void FilledButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const bool shownEnabled = isEnabled() || m_sameInEveryState;
     // Disabled: the faint grey of a disabled filled button, whatever its colour.
-    QColor fill = isEnabled() ? m_background : QColor(0, 0, 0, 31);
-    if (isEnabled() && isDown())
+    QColor fill = shownEnabled ? m_background : QColor(0, 0, 0, 31);
+    if (isEnabled() && isDown() && !m_sameInEveryState)
         fill = fill.darker(115);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
@@ -36,6 +45,6 @@ void FilledButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(QColor(255, 255, 255, 170), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 3, 3);
     }
-    painter.setPen(isEnabled() ? m_foreground : QColor(0, 0, 0, 97));
+    painter.setPen(shownEnabled ? m_foreground : QColor(0, 0, 0, 97));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -15,6 +15,10 @@ public:
     [[nodiscard]] QColor background() const { return m_background; }
     [[nodiscard]] QColor foreground() const { return m_foreground; }
 
+    // Paints the button in these colours whatever its state: disabled or pressed, it shows them
+    // unchanged (a form's button, whose read-only look is a colour of its own).
+    void setColorsInEveryState(QColor background, QColor foreground);
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -25,4 +29,5 @@ private:
     QColor m_background;
     QColor m_foreground;
     QMargins m_padding;
+    bool m_sameInEveryState = false;
 };

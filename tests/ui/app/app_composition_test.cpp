@@ -29,6 +29,7 @@
 #include "core/session/app_instance_source.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
+#include "core/shell/device_details.h"
 #include "core/shell/global_states.h"
 #include "core/shell/shell_services.h"
 #include "core/foundation/plugin_loader.h"
@@ -56,6 +57,7 @@
 #include "ui/lists/local_list_screen.h"
 #include "ui/lists/report_screen.h"
 #include "ui/lists/session_log_screen.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/shell/app_config_page.h"
 #include "ui/shell/barcode_scan_page.h"
@@ -67,6 +69,7 @@
 
 #include <QLabel>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -302,18 +305,26 @@ TEST_F(AppCompositionTest, TheListSessionLogAndReportPagesAreTheRealScreens)
     EXPECT_TRUE(qobject_cast<ReportScreen *>(report.get())) << "the report screen, not the \"not available yet\" page";
 }
 
+// The app started as `main` starts it, on the shipped database written into `dir`, with a fake
+// credential store.
+std::unique_ptr<RunningApp> startAppIn(const TempDir &dir, std::optional<QSize> windowSize = std::nullopt)
+{
+    GlobalStates::reset();
+    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
+    return RunningApp::start({.dataFolder = dir.subdir("data"),
+                              .pluginFolder = Plugins::folder(),
+                              .credentialStore = std::make_shared<FakeCredentialStore>(),
+                              .windowSize = windowSize});
+}
+
 // The app started as `main` starts it, window and all, leaves no service slot empty: an empty slot
 // is a service some road of the user's would find missing. Dropping the app takes its instance
 // source out of the session again.
 TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 {
     TempDir dir;
-    GlobalStates::reset();
-    SettingsState::instance().prefs = std::make_shared<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
-    useTestDatabaseIn(dir.subdir("data"), InitialDatabase::Contents::shipped);
-    std::unique_ptr<RunningApp> app = RunningApp::start({.dataFolder = dir.subdir("data"),
-                                                         .pluginFolder = Plugins::folder(),
-                                                         .credentialStore = std::make_shared<FakeCredentialStore>()});
+    std::unique_ptr<RunningApp> app = startAppIn(dir);
     ASSERT_TRUE(app->window());
 
     QStringList names;
@@ -331,6 +342,39 @@ TEST(AppStartTest, LeavesNoServiceSlotEmpty)
 
     app.reset();
     EXPECT_EQ(session::appInstanceSource(), nullptr) << "the instance source of a closed app";
+    DbConnection::instance().close();
+    GlobalStates::reset();
+}
+
+// The first screen of a start on a new database, the Applications screen, gives its title and
+// buttons fonts and colours, not style sheets: the first style sheet of a start builds the style
+// sheet machinery, and each widget with one gets a style of its own to parse and polish, all
+// before the first screen is painted.
+TEST(AppStartTest, TheApplicationsScreenStylesNoWidgetWithASheet)
+{
+    TempDir dir;
+    std::unique_ptr<RunningApp> app = startAppIn(dir, QSize(1280, 800));
+    ASSERT_TRUE(app->window());
+    MainWindow &window = *app->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<ApplicationListScreen *>() != nullptr; }));
+    for (const QWidget *widget : window.findChildren<QWidget *>())
+        EXPECT_EQ(widget->styleSheet(), QString()) << widget->metaObject()->className() << " "
+                                                   << widget->objectName().toStdString();
+
+    const auto *title = window.findChild<QWidget *>(QStringLiteral("applicationsTitle"));
+    ASSERT_TRUE(title);
+    const TextStyle header = DeviceDetails::headerText();
+    EXPECT_EQ(title->font().pixelSize(), qRound(header.size));
+    EXPECT_EQ(title->font().weight(), QFont::Weight(header.weight));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), header.color.value_or(Qt::white));
+    const auto *reinitialize = window.findChild<QWidget *>(QStringLiteral("reinitializeApplication"));
+    ASSERT_TRUE(reinitialize);
+    const auto *button = reinitialize->findChild<FilledButton *>(QStringLiteral("button"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "Reinitialize Application");
+    EXPECT_EQ(button->background(), SettingsState::schemeColor(QStringLiteral("button")));
+
+    app.reset();
     DbConnection::instance().close();
     GlobalStates::reset();
 }

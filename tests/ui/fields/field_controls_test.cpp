@@ -2,7 +2,9 @@
 
 #include "core/form/field_quick_search.h"
 #include "core/foundation/timer_wait.h"
+#include "core/session/settings_state.h"
 #include "core/shell/change_notifiers.h"
+#include "core/shell/device_details.h"
 #include "core/shell/screen_state.h"
 #include "ui/fields/button_form_field.h"
 #include "ui/fields/date_form_field.h"
@@ -10,6 +12,7 @@
 #include "ui/fields/select_form_field.h"
 #include "ui/fields/switch_form_field.h"
 #include "ui/fields/text_field_with_scanner.h"
+#include "ui/kit/filled_button.h"
 #include "ui/kit/wrap_layout.h"
 
 #include <QComboBox>
@@ -315,6 +318,35 @@ TEST_F(FieldControls, ButtonBoxesFollowTheWindowWidth)
     window.resize(1280, 800);
     waitFor([&] { return buttons.front()->width() >= 400; });
     EXPECT_GE(buttons.front()->width(), 400) << "wide again";
+}
+
+// A filled form button is painted in its own colours: the scheme's button colour, or, read-only,
+// a faded black that is still dark, its text white either way (not the light grey of a generic
+// disabled button, which a read-only button of a form never showed).
+TEST_F(FieldControls, AFilledButtonKeepsItsColoursWhenReadOnly)
+{
+    struct Case {
+        bool readOnly;
+        QColor background;
+    };
+    for (const Case &c : {Case{false, SettingsState::schemeColor(QStringLiteral("button"))},
+                          Case{true, QColor(0, 0, 0, 138)}}) {
+        FieldArgs args;
+        args.eName = QStringLiteral("Approve");
+        args.inputType = InputType::button;
+        args.isReadonly = c.readOnly;
+        std::unique_ptr<GenericFormField> control(show(args));
+        auto *button = control->findChild<FilledButton *>(QStringLiteral("button"));
+        ASSERT_TRUE(button) << c.readOnly;
+        EXPECT_EQ(button->isEnabled(), !c.readOnly);
+        EXPECT_EQ(button->styleSheet(), QString());
+        EXPECT_EQ(button->text(), "Approve");
+        EXPECT_EQ(button->background(), c.background) << c.readOnly;
+        EXPECT_EQ(button->foreground(), QColor(Qt::white)) << c.readOnly;
+        EXPECT_EQ(button->font().pixelSize(), qRound(DeviceDetails::fieldTextWhite().size));
+        const QImage painted = button->grab().toImage();
+        EXPECT_LT(qGray(painted.pixel(4, painted.height() / 2)), 140) << "a dark fill, read-only " << c.readOnly;
+    }
 }
 
 TEST_F(FieldControls, ConfirmationNoCancelsYesRunsOnce)
