@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -40,12 +41,16 @@ int cannotStart(const QString &why)
     return 1;
 }
 
-// The folder of the database and the secrets key file.
+// The folder of the database and the secrets key file. One made here is this user's alone,
+// whatever the process's file mask: a folder others may write is refused at start.
 QString writableDataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const bool existed = !folder.isEmpty() && QFileInfo::exists(folder);
     if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         throw std::runtime_error("the data folder " + folder.toStdString() + " cannot be written");
+    if (!existed)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 
