@@ -22,6 +22,8 @@ source "$root_dir/scripts/test-environment.sh"
 # is left out (ignore_noninstrumented_modules), every access of our own code is checked, and our
 # hand-overs through Qt say their order with atomics the sanitizer follows.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1}"
+# Without address-space randomisation: the sanitizer's fixed memory layout does not fit the wider
+# randomisation of newer kernels ("unexpected memory mapping"), and setarch costs nothing here.
 for target in "${targets[@]}"; do
-  "$build_dir/tests/$target" --gtest_brief=1 "$@"
+  setarch "$(uname -m)" -R "$build_dir/tests/$target" --gtest_brief=1 "$@"
 done
