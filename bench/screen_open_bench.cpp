@@ -24,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,23 @@ double openingBlock(const std::function<void()> &start, const std::function<bool
         turnsShown = shown() ? turnsShown + 1 : 0;
         return turnsShown > 3;
     }, std::chrono::seconds(60));
+}
+
+// Opens and closes the screen kOpenings times in each iteration and reports the longest block of
+// the openings. `openAndClose` answers one opening's block, or nothing when the screen did not
+// open (it has said why on the state), which ends the benchmark.
+void timeOpenings(benchmark::State &state, const std::function<std::optional<double>()> &openAndClose)
+{
+    double longest = 0;
+    for (auto _ : state) {
+        for (int opening = 0; opening < kOpenings; ++opening) {
+            const std::optional<double> block = openAndClose();
+            if (!block)
+                return;
+            longest = std::max(longest, *block);
+        }
+    }
+    state.counters["longest_block_ms"] = longest;
 }
 
 // A finger's tap on the widget.
@@ -114,20 +133,17 @@ void BM_OpenLocalModule(benchmark::State &state)
     std::unique_ptr<bench::AppOnScreen> app;
     if (!signedIn(state, app))
         return;
-    double longest = 0;
-    for (auto _ : state) {
-        for (int opening = 0; opening < kOpenings; ++opening) {
-            bool tapped = false;
-            longest = std::max(longest, openingBlock([&] { tapped = tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")); },
-                                                     [&] { return onModule(*app); }));
-            if (!tapped || !onModule(*app)) {
-                state.SkipWithError("\"Local\" did not open its module");
-                return;
-            }
-            back(*app);
+    timeOpenings(state, [&]() -> std::optional<double> {
+        bool tapped = false;
+        const double block = openingBlock([&] { tapped = tapMenuElement(*app, QStringLiteral("LOCAL_ADMIN")); },
+                                          [&] { return onModule(*app); });
+        if (!tapped || !onModule(*app)) {
+            state.SkipWithError("\"Local\" did not open its module");
+            return std::nullopt;
         }
-    }
-    state.counters["longest_block_ms"] = longest;
+        back(*app);
+        return block;
+    });
 }
 BENCHMARK(BM_OpenLocalModule)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -136,36 +152,33 @@ void BM_OpenConfigurationSearch(benchmark::State &state)
     std::unique_ptr<bench::AppOnScreen> app;
     if (!onLocalModule(state, app))
         return;
-    double longest = 0;
-    for (auto _ : state) {
-        for (int opening = 0; opening < kOpenings; ++opening) {
-            EntitySearchScreen *screen = nullptr;
-            longest = std::max(longest, openingBlock([&] { (void)tapMenuElement(*app, QStringLiteral("menu_path")); },
-                                                     [&] {
-                                                         return (screen = app->visible<EntitySearchScreen>(
-                                                                     QStringLiteral("EntitySearchScreen")))
-                                                             != nullptr;
-                                                     }));
-            if (!screen) {
-                state.SkipWithError("the menu paths' search did not open");
-                return;
-            }
-            // Closed as it opened: its dialog, or its page.
-            if (DialogOverlay *dialog = DialogOverlay::of(screen)) {
-                QPointer<DialogOverlay> closing(dialog);
-                dialog->finish();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                bench::AppOnScreen::waitFor([&] { return closing.isNull(); }, std::chrono::seconds(10));
-            } else {
-                back(*app);
-            }
-            bench::AppOnScreen::waitFor([&] { return !app->visible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen")); },
-                                        std::chrono::seconds(10));
-            // The menu's dispatch ends once its dialog has closed: a tap before then is ignored.
-            settleFor(std::chrono::milliseconds(300));
+    timeOpenings(state, [&]() -> std::optional<double> {
+        EntitySearchScreen *screen = nullptr;
+        const double block = openingBlock([&] { (void)tapMenuElement(*app, QStringLiteral("menu_path")); },
+                                          [&] {
+                                              return (screen = app->visible<EntitySearchScreen>(
+                                                          QStringLiteral("EntitySearchScreen")))
+                                                  != nullptr;
+                                          });
+        if (!screen) {
+            state.SkipWithError("the menu paths' search did not open");
+            return std::nullopt;
         }
-    }
-    state.counters["longest_block_ms"] = longest;
+        // Closed as it opened: its dialog, or its page.
+        if (DialogOverlay *dialog = DialogOverlay::of(screen)) {
+            QPointer<DialogOverlay> closing(dialog);
+            dialog->finish();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bench::AppOnScreen::waitFor([&] { return closing.isNull(); }, std::chrono::seconds(10));
+        } else {
+            back(*app);
+        }
+        bench::AppOnScreen::waitFor([&] { return !app->visible<EntitySearchScreen>(QStringLiteral("EntitySearchScreen")); },
+                                    std::chrono::seconds(10));
+        // The menu's dispatch ends once its dialog has closed: a tap before then is ignored.
+        settleFor(std::chrono::milliseconds(300));
+        return block;
+    });
 }
 BENCHMARK(BM_OpenConfigurationSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -202,27 +215,24 @@ void BM_OpenMenuPathForm(benchmark::State &state)
         return top && top != result && top->objectName() == QLatin1String("entityFormScreen")
             && app->visible<QWidget>(QStringLiteral("field_path_url"));
     };
-    double longest = 0;
-    for (auto _ : state) {
-        for (int opening = 0; opening < kOpenings; ++opening) {
-            auto *button = qobject_cast<QToolButton *>(result->findChild<ZanDataTable *>()->actionViewAt(0));
-            QAction *view = nullptr;
-            for (QAction *entry : button && button->menu() ? button->menu()->actions() : QList<QAction *>())
-                if (entry->text() == QLatin1String("View"))
-                    view = entry;
-            if (!view) {
-                state.SkipWithError("the row has no View");
-                return;
-            }
-            longest = std::max(longest, openingBlock([&] { view->trigger(); }, formShown));
-            if (!formShown()) {
-                state.SkipWithError("the menu path's form did not open");
-                return;
-            }
-            back(*app);
+    timeOpenings(state, [&]() -> std::optional<double> {
+        auto *button = qobject_cast<QToolButton *>(result->findChild<ZanDataTable *>()->actionViewAt(0));
+        QAction *view = nullptr;
+        for (QAction *entry : button && button->menu() ? button->menu()->actions() : QList<QAction *>())
+            if (entry->text() == QLatin1String("View"))
+                view = entry;
+        if (!view) {
+            state.SkipWithError("the row has no View");
+            return std::nullopt;
         }
-    }
-    state.counters["longest_block_ms"] = longest;
+        const double block = openingBlock([&] { view->trigger(); }, formShown);
+        if (!formShown()) {
+            state.SkipWithError("the menu path's form did not open");
+            return std::nullopt;
+        }
+        back(*app);
+        return block;
+    });
 }
 BENCHMARK(BM_OpenMenuPathForm)->Unit(benchmark::kMillisecond)->Iterations(1);
 
