@@ -11,15 +11,15 @@
 
 #include <sqlite3.h>
 
-#include <functional>
+#include <optional>
 
 namespace {
 
 // The long write holding the connection; one at a time.
 LongWrite *s_holder = nullptr;
 // How long a slice may run: a slot, so that tests make every pause a turn of the event loop.
-ServiceSlot<std::function<std::chrono::milliseconds()>> g_sliceLength("length of a long write's slice",
-                                                                      [] { return std::chrono::milliseconds(30); });
+ServiceSlot<std::optional<std::chrono::milliseconds>> g_sliceLength("length of a long write's slice",
+                                                                    std::chrono::milliseconds(30));
 // The commit running on a pool thread, if any: closing the connection waits for it.
 QFuture<void> s_commitRunning;
 
@@ -104,12 +104,12 @@ void LongWrite::connectionClosing()
 
 void LongWrite::setSliceLength(std::chrono::milliseconds length)
 {
-    g_sliceLength.set([length] { return length; });
+    g_sliceLength.set(length);
 }
 
 std::chrono::milliseconds LongWrite::sliceLength()
 {
-    return g_sliceLength.require()();
+    return *g_sliceLength.require();
 }
 
 bool LongWrite::sliceIsOver() const
