@@ -138,15 +138,6 @@ struct Sandbox {
     }
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Runs a program to its end with extra environment entries; answers whether it exited with 0.
 bool runToEnd(const std::string &program, const std::vector<std::string> &extraEnv)
 {
@@ -204,16 +195,16 @@ void startInTurns(benchmark::State &state, const std::function<const Sandbox &()
     }
     while (bench::medianOf(timeRatios).spread > bench::kSettledSpread && int(timeRatios.size()) < kMostRounds)
         round();
-    state.counters["app_ms"] = median(appMs);
-    state.counters["bare_ms"] = median(bareMs);
-    state.counters["blank_ms"] = median(blankMs);
-    state.counters["app_peak_KiB"] = median(appPeak);
-    state.counters["bare_peak_KiB"] = median(barePeak);
-    state.counters["blank_peak_KiB"] = median(blankPeak);
-    state.counters["time_ratio"] = median(timeRatios);
-    state.counters["time_ratio_with_text"] = median(timeRatiosWithText);
-    state.counters["peak_ratio"] = median(peakRatios);
-    state.counters["peak_ratio_with_text"] = median(peakRatiosWithText);
+    state.counters["app_ms"] = bench::medianOf(appMs).value;
+    state.counters["bare_ms"] = bench::medianOf(bareMs).value;
+    state.counters["blank_ms"] = bench::medianOf(blankMs).value;
+    state.counters["app_peak_KiB"] = bench::medianOf(appPeak).value;
+    state.counters["bare_peak_KiB"] = bench::medianOf(barePeak).value;
+    state.counters["blank_peak_KiB"] = bench::medianOf(blankPeak).value;
+    state.counters["time_ratio"] = bench::medianOf(timeRatios).value;
+    state.counters["time_ratio_with_text"] = bench::medianOf(timeRatiosWithText).value;
+    state.counters["peak_ratio"] = bench::medianOf(peakRatios).value;
+    state.counters["peak_ratio_with_text"] = bench::medianOf(peakRatiosWithText).value;
     state.counters["rounds"] = double(timeRatios.size());
 }
 
