@@ -41,12 +41,20 @@ QColor tileWithAlpha(QColor c, double opacity)
     return c;
 }
 
+// A font of that pixel size: a style sheet of its own would cost the label a style of its own.
+void setPixelSize(QWidget *widget, double size)
+{
+    QFont font = widget->font();
+    font.setPixelSize(qRound(size));
+    widget->setFont(font);
+}
+
 QLabel *sizedText(const QString &text, double size, Qt::Alignment align, const QString &objectName)
 {
     auto *label = new QLabel(text);
     label->setObjectName(objectName);
     label->setAlignment(align);
-    label->setStyleSheet(QStringLiteral("font-size: %1px;").arg(qRound(size)));
+    setPixelSize(label, size);
     return label;
 }
 
@@ -64,10 +72,9 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
     const SettingsState &state = SettingsState::instance();
     m_color = state.useMultiColorTheme && m_options.index ? shell::getTextColor(*m_options.index)
                                                           : KitStyle::headerBg();
-    const QColor border = state.showBackGroundImage ? tileWithAlpha(m_color, 0.5) : m_color;
-    setStyleSheet(QStringLiteral("#roundedBox { border: 1px solid %1; border-radius: 5px; background: white; }"
-                                 " #roundedBox:focus { border: 2px solid %2; }")
-                      .arg(KitStyle::rgba(border), KitStyle::rgba(m_color)));
+    m_border = state.showBackGroundImage ? tileWithAlpha(m_color, 0.5) : m_color;
+    // The border is painted (paintEvent); the content keeps clear of its line.
+    setContentsMargins(1, 1, 1, 1);
     setCursor(Qt::PointingHandCursor);
     KeyboardTap::enable(this, m_options.label, [this] { task::detach(tap()); });
     auto *layout = new QVBoxLayout(this);
@@ -116,9 +123,24 @@ RoundedBox::RoundedBox(RoundedBoxOptions options, QWidget *parent) : QFrame(pare
     auto *label = new ElidingLabel(m_options.label, 2);
     label->setObjectName(QStringLiteral("tileLabel"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("font-size: %1px;").arg(qRound(unit())));
+    setPixelSize(label, unit());
     layout->addWidget(label);
     layout->addStretch(1);
+}
+
+// Painted, not a style sheet: a module shows dozens of boxes, and a sheet of its own gave each box
+// and every control inside it a style of its own, parsed and polished while the module opened.
+void RoundedBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A focused box (the keyboard's) shows a line twice as thick, in the box's own colour.
+    const qreal line = hasFocus() ? 2 : 1;
+    const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    painter.setPen(QPen(hasFocus() ? m_color : m_border, line));
+    painter.setBrush(Qt::white);
+    // Corners of 5 pixels on the box's outer edge, as a border radius is measured.
+    painter.drawRoundedRect(box, 5 - line / 2, 5 - line / 2);
 }
 
 QCoro::Task<> RoundedBox::tap()

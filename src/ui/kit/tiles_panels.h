@@ -46,10 +46,12 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     RoundedBoxOptions m_options;
     QColor m_color;
+    QColor m_border;
 };
 
 // A titled panel: a white box with a light title strip over its content.
