@@ -220,7 +220,7 @@ TEST_F(LinesViewsTest, ThousandsOfLinesAreMadeOverSeveralTurns)
     const Value items = (*tab->formData)["items"];
     LinesContext context;
     context.record.formHeader = tab;
-    context.items = items;
+    context.items = lineItemsOf(items);
     QWidget memory;
     FormMultipleEntityController controller(context, &memory);
     controller.resize(1280, 800);
