@@ -60,7 +60,7 @@ class FormLineRowList : public QWidget {
     Q_OBJECT
 public:
     explicit FormLineRowList(LinesContext context, QWidget *parent = nullptr);
-    // The cards made so far (those that came near the sight).
+    // The cards that stand now (those near the sight, and those opened once).
     [[nodiscard]] int cardCount() const;
     // The card of a line, made now if it was not yet (null past the lines).
     [[nodiscard]] QWidget *cardOf(int index);

@@ -27,8 +27,9 @@ public:
     // Fills `scroll` (which must not resize its widget itself) with `rows` cards made by `make`.
     CardColumn(QScrollArea *scroll, int rows, MakeCard make);
 
+    // The cards that stand now (made and not let go since).
     [[nodiscard]] int madeCards() const { return m_made; }
-    // The card of a row; null while it was never made.
+    // The card of a row; null while it was never made, or since it was let go.
     [[nodiscard]] QWidget *card(int index) const;
     // The card of a row, made now if it was not yet (placed once it comes near the sight); null
     // past the rows.
