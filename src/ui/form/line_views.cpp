@@ -138,6 +138,11 @@ void startLineAction(QObject *context, const RecordContext &record, FormAction a
     task::detach(LineActions::runLineAction(std::move(request)));
 }
 
+LineItems lineItemsOf(Value items)
+{
+    return std::make_shared<const Value>(items.is_array() ? std::move(items) : Value::array());
+}
+
 // ---- line cards ----
 
 FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidget(parent), m_context(std::move(context))
@@ -147,7 +152,7 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
     KitStyle::fillWith(this, KitStyle::pageBg);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const int count = m_context.items.is_array() ? static_cast<int>(m_context.items.size()) : 0;
+    const int count = static_cast<int>(m_context.items->size());
     if (count == 0 || !m_context.record.formHeader) {
         outer->addWidget(new ShowUnKnownStatus(this));
         return;
@@ -161,6 +166,12 @@ FormLineRowList::FormLineRowList(LinesContext context, QWidget *parent) : QWidge
     outer->addWidget(m_scroll);
     m_column = new CardColumn(m_scroll, count, [this, count](int index) { return makeCard(index, count); });
     m_column->setObjectName(QStringLiteral("lineCards"));
+    // A card that never opened is made again alike; one whose fields were made keeps them (and
+    // what the user did there) for as long as the list stands.
+    m_column->setMayForget([](const QWidget *card) {
+        const auto *tile = card->findChild<ZanExpansionTile *>();
+        return !tile || (!tile->isExpanded() && !card->findChild<QWidget *>(QStringLiteral("lineCardBody")));
+    });
 }
 
 int FormLineRowList::cardCount() const
@@ -209,7 +220,7 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     row->setSpacing(4);
     if (!m_context.hideLineActions) {
         // The card's menu keeps its own line and the tab's context, never the other lines.
-        const Value lineMap = m_context.items[std::size_t(index)];
+        const Value lineMap = (*m_context.items)[std::size_t(index)];
         QPointer<QWidget> self(this);
         auto *menu = new ActionMenuButton(
             LinesTabLogic::lineMenuEntries(*line, tab.get(), m_context.record.menuPath.get()),
@@ -318,8 +329,7 @@ void StepperFormSingleEntity::rebuild()
         m_index = LinesTabLogic::clampedLineIndex(m_index, *tab);
     const std::shared_ptr<FormHeader> document = LinesTabLogic::stepDocument(*tab, tab, m_type, m_index);
     const int lineCount = tab->formLines ? static_cast<int>(tab->formLines->size()) : 0;
-    const Value record = m_context.items.is_array() && std::size_t(m_index) < m_context.items.size()
-        ? m_context.items[std::size_t(m_index)]
+    const Value record = std::size_t(m_index) < m_context.items->size() ? (*m_context.items)[std::size_t(m_index)]
         : Value::object();
     std::vector<StepContent> steps;
     if (document) {
@@ -377,8 +387,8 @@ void StepperFormSingleEntity::rebuild()
         std::shared_ptr<FormHeader> line =
             tabHeader ? LinesTabLogic::stepDocument(*tabHeader, tabHeader, self->m_type, self->m_index) : nullptr;
         std::optional<Value> map;
-        if (self->m_context.items.is_array() && std::size_t(self->m_index) < self->m_context.items.size())
-            map = self->m_context.items[std::size_t(self->m_index)];
+        if (std::size_t(self->m_index) < self->m_context.items->size())
+            map = (*self->m_context.items)[std::size_t(self->m_index)];
         startLineAction(self.data(), self->m_context.record, action, line, map, self->m_index);
         co_return;
     };

@@ -35,10 +35,15 @@ private:
 // The row menu of the table and gantt formats: "Add New Entity" (-1) and "Duplicate Entity" (-2).
 [[nodiscard]] ActionMenuButton *makeRowAddMenu(std::function<void(FormAction)> onChoose, QWidget *parent = nullptr);
 
+// The line maps of a tab, shared by the views over it and never changed once made: a view or a
+// format switch of 10,000 lines takes the list, not a copy of every map.
+using LineItems = std::shared_ptr<const Value>;
+[[nodiscard]] LineItems lineItemsOf(Value items);
+
 // What the views over a tab's lines share.
 struct LinesContext {
-    RecordContext record;        // the tab's header, top-level header, tab, instance, menu path
-    Value items = Value::array(); // the tab's line maps
+    RecordContext record;                  // the tab's header, top-level header, tab, instance, menu path
+    LineItems items = lineItemsOf(Value::array()); // the tab's line maps (an array)
     bool hideLineActions = false;
 };
 
@@ -55,7 +60,7 @@ class FormLineRowList : public QWidget {
     Q_OBJECT
 public:
     explicit FormLineRowList(LinesContext context, QWidget *parent = nullptr);
-    // The cards made so far (those that came near the sight).
+    // The cards that stand now (those near the sight, and those opened once).
     [[nodiscard]] int cardCount() const;
     // The card of a line, made now if it was not yet (null past the lines).
     [[nodiscard]] QWidget *cardOf(int index);

@@ -14,14 +14,14 @@ void installLinesDialogView()
                              .appInstance = request.instance,
                              .menuPath = request.menuPath,
                              .linksAsButtons = false};
-        LinesContext lines{.record = record, .items = request.lines, .hideLineActions = true};
+        LinesContext lines{.record = record, .items = lineItemsOf(request.lines), .hideLineActions = true};
         return new FormMultipleEntityController(std::move(lines), nullptr);
     });
 }
 
 QWidget *makeLinesTabBody(const RecordContext &context, Value records, QWidget *parent)
 {
-    LinesContext lines{.record = context, .items = records.is_array() ? std::move(records) : Value::array(), .hideLineActions = false};
+    LinesContext lines{.record = context, .items = lineItemsOf(std::move(records)), .hideLineActions = false};
     return new FormMultipleEntityController(std::move(lines), parent, parent);
 }
 

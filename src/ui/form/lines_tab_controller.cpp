@@ -74,12 +74,12 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     layout->setSpacing(0);
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
-        if (LineHeaders::needsRebuild(*tab, m_context.items)) {
-            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
+        if (LineHeaders::needsRebuild(*tab, *m_context.items)) {
+            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, *m_context.items,
                                                                m_context.record.topLevelFormHeader);
             // A few lines are made at once; more wait for the next turns, all of them.
-            if (m_lineBuild->count() <= kLinesPerTurn)
-                m_lineBuild->makeSome(kLinesPerTurn);
+            if (m_lineBuild->count() <= kLinesAtOnce)
+                m_lineBuild->makeSome(kLinesAtOnce);
             if (m_lineBuild->done()) {
                 m_lineBuild->finish(*tab);
                 m_lineBuild.reset();
@@ -97,7 +97,11 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     // Thousands of lines (View Data of a large chart): the rest is made over the next turns.
     m_page = new ShowCircularProgressIndicator();
     layout->addWidget(m_page, 1);
-    QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+    m_nextLines = new QTimer(this);
+    m_nextLines->setSingleShot(true);
+    m_nextLines->setInterval(0);
+    connect(m_nextLines, &QTimer::timeout, this, &FormMultipleEntityController::makeNextLines);
+    m_nextLines->start();
 }
 
 void FormMultipleEntityController::makeNextLines()
@@ -106,7 +110,7 @@ void FormMultipleEntityController::makeNextLines()
         return;
     if (!m_lineBuild->done()) {
         m_lineBuild->makeSome(kLinesPerTurn);
-        QTimer::singleShot(0, this, &FormMultipleEntityController::makeNextLines);
+        m_nextLines->start();
         return;
     }
     // The lines are shown in a turn of their own, after the last slice was made.
@@ -142,8 +146,8 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
             tab && tab->formLines && std::size_t(index) < tab->formLines->size() ? (*tab->formLines)[std::size_t(index)]
                                                                                  : nullptr;
         std::optional<Value> map;
-        if (self->m_context.items.is_array() && std::size_t(index) < self->m_context.items.size())
-            map = self->m_context.items[std::size_t(index)];
+        if (std::size_t(index) < self->m_context.items->size())
+            map = (*self->m_context.items)[std::size_t(index)];
         startLineAction(self, self->m_context.record, action, line, map, index);
     });
 }
@@ -170,11 +174,11 @@ QWidget *FormMultipleEntityController::makePage()
         if (!m_context.hideLineActions)
             options.actionWidgets = [self](int index) -> QWidget * { return self ? self->rowMenu(index) : nullptr; };
         if (m_displayType == FormDisplayType::table) {
-            auto *table = new ZanDataTable(linesRowsOf(m_context.items), options);
+            auto *table = new ZanDataTable(linesRowsOf(*m_context.items), options);
             table->setObjectName(QStringLiteral("linesTable"));
             return table;
         }
-        auto *gantt = new GanttChart(linesRowsOf(m_context.items), options);
+        auto *gantt = new GanttChart(linesRowsOf(*m_context.items), options);
         gantt->setObjectName(QStringLiteral("linesGantt"));
         return gantt;
     }
@@ -306,7 +310,7 @@ void FormSingleEntityController::render()
         std::optional<FormDisplayType> target;
     };
     std::vector<Switch> switches;
-    LinesContext lines{.record = m_context, .items = m_records, .hideLineActions = false};
+    LinesContext lines{.record = m_context, .items = lineItemsOf(m_records), .hideLineActions = false};
     QPointer<FormSingleEntityController> self(this);
     if (m_displayType == FormDisplayType::table) {
         ZanDataTableOptions options;

@@ -11,6 +11,7 @@
 #include <optional>
 
 class FlowMenu;
+class QTimer;
 
 // The body of a tab that holds lines: makes sure every line has its document, then shows the
 // lines as cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched
@@ -27,8 +28,11 @@ public:
     void onTapFunc(const QString &key);
     [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
-    // Lines whose documents are made in one go; more are made this many a turn.
-    static constexpr std::size_t kLinesPerTurn = 500;
+    // Lines whose documents are made in one go; more are made this many a turn (about 40 us a
+    // line here, so a turn holds the window well under the 100 ms a user feels as a freeze, even
+    // on a busy machine).
+    static constexpr std::size_t kLinesAtOnce = 500;
+    static constexpr std::size_t kLinesPerTurn = 200;
     // Whether the line documents are still being made.
     [[nodiscard]] bool isMakingLines() const { return m_lineBuild != nullptr; }
 
@@ -39,7 +43,10 @@ private:
     [[nodiscard]] QWidget *rowMenu(int index);
 
     LinesContext m_context;
-    std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads m_context.items
+    std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads *m_context.items
+    // Starts the next slice: a timer of zero, not a queued call, so each slice has a turn of the
+    // event loop of its own (a queued call ran in the same turn as the opening and the one after).
+    QTimer *m_nextLines = nullptr;
     QPointer<QWidget> m_memory;
     FormDisplayType m_displayType = FormDisplayType::list;
     QWidget *m_page = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/kit/card_column.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,15 @@ namespace {
 constexpr int kSpacing = 6;
 // A card before any was measured: a title line and the menu button's padding.
 constexpr int kFirstGuess = 44;
+
+// Whether `widget` lies inside `card`, a window of its own (a card's open menu) included.
+bool holds(const QWidget *card, const QObject *widget)
+{
+    for (const QObject *o = widget; o; o = o->parent())
+        if (o == card)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -152,11 +162,29 @@ void CardColumn::placeNearSight()
     std::sort(near.begin(), near.end());
     for (const int row : m_shown)
         if (!std::binary_search(near.begin(), near.end(), row) && m_cards[static_cast<size_t>(row)])
-            m_cards[static_cast<size_t>(row)]->hide();
+            leaveSight(row);
     for (const int row : near)
         placeCard(row);
     m_shown = std::move(near);
     m_placing = false;
+}
+
+void CardColumn::leaveSight(int index)
+{
+    const auto at = static_cast<size_t>(index);
+    QWidget *card = m_cards[at];
+    if (!m_mayForget || holds(card, QApplication::focusWidget()) || holds(card, QApplication::activePopupWidget())
+        || !m_mayForget(card)) {
+        card->hide();
+        return;
+    }
+    // Deleted now, not later: the card is out of reach, holds neither the focus nor an open menu,
+    // so none of its events is being handled, and a deletion left for later would pile up into
+    // the turn that closes the list. Its height stays the row's estimate until it comes back.
+    m_cards[at] = nullptr;
+    m_measuredAt[at] = -1;
+    --m_made;
+    delete card;
 }
 
 void CardColumn::remakeCards()

@@ -211,6 +211,63 @@ TEST_F(LinesViewsTest, ACardIsMadeNearTheSightAndHoldsOnlyItsOwnLine)
     EXPECT_EQ(items.back()["Item"], "ITM-57");
 }
 
+// Scrolling a long lines page lets go of the closed cards it leaves behind and makes them again,
+// alike, when they come back; a card that was opened keeps its fields (and what was done there).
+// Every card ever seen stayed made: after a walk through 10,000 lines, closing the page deleted
+// them all in one turn.
+TEST_F(LinesViewsTest, ACardOutOfReachIsLetGoAndMadeAgainWhenItComesBack)
+{
+    service->document = orderOfLines(600);
+    open();
+    auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(list);
+    const auto titleOf = [&](int index) {
+        QWidget *card = list->findChild<QWidget *>(QStringLiteral("lineCard_%1").arg(index));
+        auto *title = card ? card->findChild<QLabel *>(QStringLiteral("lineCardTitle")) : nullptr;
+        return title ? title->text() : QString();
+    };
+    const QString firstTitle = titleOf(0);
+    ASSERT_FALSE(firstTitle.isEmpty());
+    QPointer<QWidget> closedCard = list->findChild<QWidget *>(QStringLiteral("lineCard_0"));
+    QPointer<QWidget> openedCard = list->findChild<QWidget *>(QStringLiteral("lineCard_1"));
+    ASSERT_TRUE(closedCard && openedCard);
+    auto *tile = openedCard->findChild<ZanExpansionTile *>();
+    ASSERT_TRUE(tile);
+    tile->toggle();
+    settle();
+    ASSERT_TRUE(openedCard->findChild<QWidget *>(QStringLiteral("lineCardBody")));
+    tile->toggle(); // closed again: its fields stay made
+    settle();
+
+    QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+    int mostCards = 0;
+    for (int step = 0; step < 400 && bar->value() < bar->maximum(); ++step) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        settle();
+        mostCards = std::max(mostCards, cards());
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+    ASSERT_TRUE(list->findChild<QWidget *>(QStringLiteral("lineCard_599")));
+    EXPECT_LT(mostCards, 60) << "the cards made stay about a view's worth along the whole page";
+    EXPECT_FALSE(closedCard) << "a closed card out of reach is let go";
+    EXPECT_TRUE(openedCard) << "a card whose fields were made stays";
+
+    for (int round = 0; round < 4; ++round) {
+        bar->setValue(0);
+        settle();
+    }
+    QWidget *again = list->findChild<QWidget *>(QStringLiteral("lineCard_0"));
+    ASSERT_TRUE(again) << "back in sight, the card is made again";
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(titleOf(0), firstTitle);
+    ASSERT_TRUE(openedCard);
+    EXPECT_TRUE(openedCard->isVisible());
+    EXPECT_TRUE(openedCard->findChild<QWidget *>(QStringLiteral("lineCardBody")));
+    EXPECT_LT(again->mapTo(list->scrollArea()->viewport(), QPoint(0, 0)).y(),
+              openedCard->mapTo(list->scrollArea()->viewport(), QPoint(0, 0)).y())
+        << "the card made again stands in its place, above the next line";
+}
+
 // The documents of thousands of lines are made a slice per turn of the event loop, a spinner
 // standing in meanwhile; the tab gets its lines all at once, the same count as its items, and a
 // format chosen meanwhile is the one they show in.
@@ -220,7 +277,7 @@ TEST_F(LinesViewsTest, ThousandsOfLinesAreMadeOverSeveralTurns)
     const Value items = (*tab->formData)["items"];
     LinesContext context;
     context.record.formHeader = tab;
-    context.items = items;
+    context.items = lineItemsOf(items);
     QWidget memory;
     FormMultipleEntityController controller(context, &memory);
     controller.resize(1280, 800);
