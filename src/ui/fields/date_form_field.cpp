@@ -6,6 +6,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/kit_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ DateFormField::DateFormField(FieldArgs args, QWidget *parent)
     m_input->setObjectName(QStringLiteral("dateInput"));
     m_input->setReadOnly(true);
     m_input->setFrame(false);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#dateInput { background: transparent; }"));
+    KitStyle::seeThroughInput(m_input);
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(8);

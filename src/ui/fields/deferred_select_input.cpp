@@ -4,6 +4,7 @@
 #include "core/foundation/task.h"
 #include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
+#include "ui/kit/kit_style.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -22,7 +23,7 @@ DeferredSelectInput::DeferredSelectInput(Setup setup, QWidget *parent)
 {
     m_input->setObjectName(QStringLiteral("deferredInput"));
     m_input->setFrame(false);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#deferredInput { background: transparent; }"));
+    KitStyle::seeThroughInput(m_input);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

@@ -16,6 +16,7 @@
 #include "core/shell/dialog_service.h"
 #include "ui/fields/field_label_layout.h"
 #include "ui/fields/rest_dialog.h"
+#include "ui/fields/underlined_input.h"
 #include "ui/kit/material_icon.h"
 
 #include <QComboBox>
@@ -49,7 +50,7 @@ QToolButton *searchIconButton(const QString &icon, int size, const QString &key,
 
 SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     : FieldControlWidget(std::move(args), parent), m_wide(DeviceDetails::metrics().deviceWidth > 360),
-      m_conditions(new QComboBox), m_input(new QLineEdit),
+      m_conditions(new QComboBox), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
       m_lovButton(searchIconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16),
                                    QStringLiteral("lovButton"), QStringLiteral("Show the list of values"))),
       m_scanButton(searchIconButton(QStringLiteral("photo_camera"), qRound(DeviceDetails::defaultFontSize() * 0.9 + 6),
@@ -60,14 +61,7 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
         m_conditions->addItem(c.label, c.key);
     m_conditions->setFixedWidth(qRound(DeviceDetails::defaultFontSize() * 5));
     m_input->setObjectName(QStringLiteral("searchInput"));
-    m_input->setFrame(false);
     m_input->setMaxLength(999999);
-    // A light fill and an underline show where the value goes; the underline takes the theme's
-    // colour while the box has the focus.
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#searchInput { background: rgba(0,0,0,10); border: none;"
-                                          " border-bottom: 1px solid rgba(0,0,0,97); border-radius: 2px; padding: 2px 6px; }"
-                                          " QLineEdit#searchInput:focus { border-bottom: 2px solid %1; }")
-                               .arg(SettingsState::instance().primaryColor.name()));
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include "ui/fields/field_label_layout.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/kit_style.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ void TextFieldWithScanner::showPlainInput(int lines)
         m_twoLines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         m_twoLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_twoLines->setTabChangesFocus(true);
-        m_twoLines->setStyleSheet(QStringLiteral("QPlainTextEdit#textInputTwoLines { background: transparent; }"));
+        KitStyle::seeThroughInput(m_twoLines);
         connect(m_twoLines, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_writingInput)
                 onEdited(m_twoLines->toPlainText());
@@ -137,7 +138,7 @@ void TextFieldWithScanner::showPlainInput(int lines)
         m_input->setObjectName(QStringLiteral("textInput"));
         m_input->setFrame(false);
         m_input->setMaxLength(999999);
-        m_input->setStyleSheet(QStringLiteral("QLineEdit#textInput { background: transparent; }"));
+        KitStyle::seeThroughInput(m_input);
         connect(m_input, &QLineEdit::textEdited, this, &TextFieldWithScanner::onEdited);
         made = m_input;
     }

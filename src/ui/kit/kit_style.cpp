@@ -46,6 +46,13 @@ void fillWith(QWidget *widget, const QColor &color)
     widget->setAutoFillBackground(true);
 }
 
+void seeThroughInput(QWidget *input)
+{
+    QPalette palette = input->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    input->setPalette(palette);
+}
+
 AppBar *dialogTitleBar(const QString &title)
 {
     auto *bar = new AppBar(title, headerBg(), headerText());
