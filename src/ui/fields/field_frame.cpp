@@ -9,8 +9,10 @@
 #include "ui/kit/kit_style.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QList>
 #include <QPalette>
 
 FieldControlWidget::FieldControlWidget(FieldArgs args, QWidget *parent) : QWidget(parent), m_args(std::move(args)) {}
@@ -51,6 +53,45 @@ private:
         setGeometry(0, row->height() - 1, row->width(), 1);
         raise();
     }
+};
+
+// The side label box: its text wraps, so its row's layout asks its height at a width again and
+// again while a form or a search screen is made and laid out, and QLabel shapes the text anew at
+// each question (a tenth of opening a search). The box keeps the heights it answered until its
+// text, font, indent or style changes.
+class WrappingFieldLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (m_measuredText != text() || m_measuredIndent != indent()) {
+            m_heights.clear();
+            m_measuredText = text();
+            m_measuredIndent = indent();
+        }
+        for (const auto &[known, height] : m_heights)
+            if (known == width)
+                return height;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 8)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> m_heights;
+    mutable QString m_measuredText;
+    mutable int m_measuredIndent = -1;
 };
 
 } // namespace
@@ -110,7 +151,7 @@ void paintLabel(QLabel *label, const QString &text, const QColor &color, bool si
 
 QLabel *sideLabel(const QString &text, const QColor &color, int width, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new WrappingFieldLabel(parent);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setFixedWidth(width);
     label->setWordWrap(true);

@@ -60,6 +60,11 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     for (const SearchDialects::ConditionChoice &c : SearchDialects::getSearchCriteriaSelectItems())
         m_conditions->addItem(c.label, c.key);
     m_conditions->setFixedWidth(qRound(DeviceDetails::defaultFontSize() * 5));
+    // The box is as wide as set, so its size needs no measuring of every condition's text, which
+    // it did again at each change of its style or font while the screen was made. Its entries have
+    // no icons: without an icon size its height stays that of its text.
+    m_conditions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_conditions->setIconSize(QSize(0, 0));
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setMaxLength(999999);
 
