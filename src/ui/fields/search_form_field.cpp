@@ -20,11 +20,15 @@
 #include "ui/kit/material_icon.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcSearchField, "pontum.fields.search")
@@ -46,11 +50,26 @@ QToolButton *searchIconButton(const QString &icon, int size, const QString &key,
     button->setIconSize(QSize(size, size));
     return button;
 }
+// The condition box. It is as wide as set, so its size needs no measuring of every condition's
+// text, which a combo box does again at each change of its style or font while the screen is
+// made: its height is its text's, as a combo box of entries without icons works it out.
+class ConditionBox : public QComboBox {
+public:
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QSize text(0, std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 } // namespace
 
 SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     : FieldControlWidget(std::move(args), parent), m_wide(DeviceDetails::metrics().deviceWidth > 360),
-      m_conditions(new QComboBox), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
+      m_conditions(new ConditionBox), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
       m_lovButton(searchIconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16),
                                    QStringLiteral("lovButton"), QStringLiteral("Show the list of values"))),
       m_scanButton(searchIconButton(QStringLiteral("photo_camera"), qRound(DeviceDetails::defaultFontSize() * 0.9 + 6),
@@ -60,11 +79,6 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     for (const SearchDialects::ConditionChoice &c : SearchDialects::getSearchCriteriaSelectItems())
         m_conditions->addItem(c.label, c.key);
     m_conditions->setFixedWidth(qRound(DeviceDetails::defaultFontSize() * 5));
-    // The box is as wide as set, so its size needs no measuring of every condition's text, which
-    // it did again at each change of its style or font while the screen was made. Its entries have
-    // no icons: without an icon size its height stays that of its text.
-    m_conditions->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_conditions->setIconSize(QSize(0, 0));
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setMaxLength(999999);
 
