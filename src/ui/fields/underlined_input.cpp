@@ -1,5 +1,7 @@
 #include "ui/fields/underlined_input.h"
 
+#include "ui/kit/kit_style.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -18,9 +20,7 @@ UnderlinedInput::UnderlinedInput(QColor focusColor, QWidget *parent) : QLineEdit
 {
     setFrame(false);
     // The panel is painted here; the style's own fill stays clear.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    setPalette(palette);
+    KitStyle::seeThroughInput(this);
     placeText();
 }
 
