@@ -13,7 +13,18 @@ namespace {
 
 // How field rows look: their bottom line, their labels and the search row's value box, drawn by
 // fonts, palettes and painting rather than a style sheet per widget.
-using FieldLook_ = FieldWidgetTest;
+class FieldLook_ : public FieldWidgetTest {
+protected:
+    // A search row of a field "Status", shown in the window.
+    GenericFormField *showSearchRow()
+    {
+        FieldArgs args;
+        args.eName = QStringLiteral("Status");
+        args.inputType = InputType::searchField;
+        args.entityFormField = field(QStringLiteral("Status"), InputType::searchField);
+        return show(args);
+    }
+};
 
 // The colour a picture shows at a point, as a user sees it.
 QColor seen(QWidget *widget, QPoint at)
@@ -63,11 +74,7 @@ TEST_F(FieldLook_, EveryRowShowsItsBottomLineAndItsLabelStaysClear)
 // twice as thick in the scheme's primary colour, and thin and dark again once the focus leaves.
 TEST_F(FieldLook_, TheSearchValueBoxUnderlinesItselfInTheFocusColourWhileFocused)
 {
-    FieldArgs args;
-    args.eName = QStringLiteral("Status");
-    args.inputType = InputType::searchField;
-    args.entityFormField = field(QStringLiteral("Status"), InputType::searchField);
-    std::unique_ptr<GenericFormField> control(show(args));
+    std::unique_ptr<GenericFormField> control(showSearchRow());
     auto *input = control->findChild<QLineEdit *>(QStringLiteral("searchInput"));
     ASSERT_TRUE(input);
     const QColor focus = SettingsState::instance().primaryColor;
@@ -118,11 +125,7 @@ TEST_F(FieldLook_, ASideLabelMeasuresItsTextAgainAfterAChange)
 // The condition box stands as tall as a combo box of the same entries and as wide as set.
 TEST_F(FieldLook_, TheConditionBoxIsAsTallAsAComboBoxOfItsEntries)
 {
-    FieldArgs args;
-    args.eName = QStringLiteral("Status");
-    args.inputType = InputType::searchField;
-    args.entityFormField = field(QStringLiteral("Status"), InputType::searchField);
-    std::unique_ptr<GenericFormField> control(show(args));
+    std::unique_ptr<GenericFormField> control(showSearchRow());
     auto *conditions = control->findChild<QComboBox *>(QStringLiteral("conditionSelect"));
     ASSERT_TRUE(conditions);
     QComboBox plain(conditions->parentWidget());
