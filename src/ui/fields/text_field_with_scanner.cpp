@@ -18,6 +18,7 @@
 #include "ui/fields/rest_dialog.h"
 #include "ui/kit/material_icon.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/see_through_line_edit.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -134,11 +135,9 @@ void TextFieldWithScanner::showPlainInput(int lines)
         });
         made = m_twoLines;
     } else {
-        m_input = new QLineEdit;
+        m_input = new SeeThroughLineEdit;
         m_input->setObjectName(QStringLiteral("textInput"));
-        m_input->setFrame(false);
         m_input->setMaxLength(999999);
-        KitStyle::seeThroughInput(m_input);
         connect(m_input, &QLineEdit::textEdited, this, &TextFieldWithScanner::onEdited);
         made = m_input;
     }

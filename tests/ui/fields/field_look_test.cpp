@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -56,6 +57,12 @@ TEST_F(FieldLook_, EveryRowShowsItsBottomLineAndItsLabelStaysClear)
             const QPoint under(row->width() / 2, row->height() - 1);
             EXPECT_LT(qGray(seen(row, under).rgb()), qGray(seen(row, under - QPoint(0, 1)).rgb()) - 40)
                 << "a line under the row: " << which;
+
+            // A see-through input is as tall as its line of text: no room kept for a frame it
+            // does not draw, which a label above it would lose.
+            for (const char *name : {"textInput", "dateInput"})
+                if (auto *input = row->findChild<QLineEdit *>(QLatin1String(name)))
+                    EXPECT_EQ(input->height(), QFontMetrics(input->font()).height() + 2) << which;
 
             auto *label = row->findChild<QLabel *>(QStringLiteral("fieldLabel"));
             ASSERT_TRUE(label) << which;
