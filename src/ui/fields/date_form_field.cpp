@@ -6,6 +6,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/device_details.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/see_through_line_edit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,12 +42,10 @@ DateFieldModel::Args DateFormField::modelArgs(const FieldArgs &args)
 }
 
 DateFormField::DateFormField(FieldArgs args, QWidget *parent)
-    : FieldControlWidget(std::move(args), parent), m_model(modelArgs(m_args)), m_input(new QLineEdit)
+    : FieldControlWidget(std::move(args), parent), m_model(modelArgs(m_args)), m_input(new SeeThroughLineEdit)
 {
     m_input->setObjectName(QStringLiteral("dateInput"));
     m_input->setReadOnly(true);
-    m_input->setFrame(false);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#dateInput { background: transparent; }"));
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(0, 0, 0, 0);
     inputRow->setSpacing(8);

@@ -4,6 +4,7 @@
 #include "core/foundation/task.h"
 #include "core/foundation/text_controller.h"
 #include "core/metadata/menu_form_field.h"
+#include "ui/kit/see_through_line_edit.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -17,12 +18,10 @@
 Q_LOGGING_CATEGORY(lcDeferredInput, "pontum.fields.deferred")
 
 DeferredSelectInput::DeferredSelectInput(Setup setup, QWidget *parent)
-    : QWidget(parent), m_setup(std::move(setup)), m_input(new QLineEdit), m_completer(new QCompleter(this)),
+    : QWidget(parent), m_setup(std::move(setup)), m_input(new SeeThroughLineEdit), m_completer(new QCompleter(this)),
       m_model(new QStandardItemModel(this)), m_debounce(new QTimer(this))
 {
     m_input->setObjectName(QStringLiteral("deferredInput"));
-    m_input->setFrame(false);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#deferredInput { background: transparent; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

@@ -9,7 +9,11 @@
 #include "ui/kit/kit_style.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QList>
+#include <QPalette>
 
 FieldControlWidget::FieldControlWidget(FieldArgs args, QWidget *parent) : QWidget(parent), m_args(std::move(args)) {}
 
@@ -51,6 +55,45 @@ private:
     }
 };
 
+// The side label box: its text wraps, so its row's layout asks its height at a width again and
+// again while a form or a search screen is made and laid out, and QLabel shapes the text anew at
+// each question (a tenth of opening a search). The box keeps the heights it answered until its
+// text, font, indent or style changes.
+class WrappingFieldLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (m_measuredText != text() || m_measuredIndent != indent()) {
+            m_heights.clear();
+            m_measuredText = text();
+            m_measuredIndent = indent();
+        }
+        for (const auto &[known, height] : m_heights)
+            if (known == width)
+                return height;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 8)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> m_heights;
+    mutable QString m_measuredText;
+    mutable int m_measuredIndent = -1;
+};
+
 } // namespace
 
 namespace FieldLook {
@@ -81,25 +124,34 @@ QColor labelColor(bool required, bool readOnly)
 
 void paintLabel(QLabel *label, const QString &text, const QColor &color, bool side, double sizeFactor)
 {
+    // Font, colours and indent go through the label's own font and palette: a style sheet per
+    // label gave each a style of its own, parsed and polished, a large part of making a form.
     label->setText(side ? text : text.trimmed());
+    TextStyle style = side ? DeviceDetails::smallText() : TextStyle{};
+    if (!side)
+        style.size = DeviceDetails::defaultFontSize() * sizeFactor;
+    const QFont font = style.font(label->font());
+    if (label->font() != font)
+        label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, side && color == QColor(Qt::black) ? QColor(0x42, 0x42, 0x42) : color);
     if (side) {
+        // The box: the label's colour at 3 % opacity over the row, its text 8 px in, and half an
+        // "x" more, as a framed label indents its text.
         QColor tint = color;
         tint.setAlphaF(0.03);
-        TextStyle style = DeviceDetails::smallText();
-        style.color = color == QColor(Qt::black) ? QColor(0x42, 0x42, 0x42) : color;
-        label->setStyleSheet(QStringLiteral("QLabel#fieldLabel { background: %1; padding-left: 8px; %2 }")
-                                 .arg(KitStyle::rgba(tint), style.styleSheet()));
-        return;
+        tint.setAlpha(tint.alpha()); // the 8-bit opacity the box has always been filled with
+        palette.setColor(QPalette::Window, tint);
+        label->setAutoFillBackground(true);
+        label->setIndent(8 + QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) / 2);
     }
-    TextStyle style;
-    style.color = color;
-    style.size = DeviceDetails::defaultFontSize() * sizeFactor;
-    label->setStyleSheet(QStringLiteral("QLabel#fieldLabel { %1 }").arg(style.styleSheet()));
+    if (palette != label->palette())
+        label->setPalette(palette);
 }
 
 QLabel *sideLabel(const QString &text, const QColor &color, int width, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new WrappingFieldLabel(parent);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setFixedWidth(width);
     label->setWordWrap(true);
@@ -123,7 +175,9 @@ void setBottomLine(QWidget *row, const QColor &color, double opacity)
     line.setAlphaF(opacity);
     if (row->objectName().isEmpty())
         row->setObjectName(QStringLiteral("fieldRow"));
-    auto *shown = row->findChild<BottomLine *>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by its name: a class without a meta-object of its own matches every child widget in
+    // findChild, which handed the line's colour and fill to the row's label instead.
+    QWidget *shown = row->findChild<QWidget *>(QStringLiteral("fieldBottomLine"), Qt::FindDirectChildrenOnly);
     if (!shown)
         shown = new BottomLine(row);
     KitStyle::fillWith(shown, line);

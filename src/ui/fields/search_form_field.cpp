@@ -16,14 +16,19 @@
 #include "core/shell/dialog_service.h"
 #include "ui/fields/field_label_layout.h"
 #include "ui/fields/rest_dialog.h"
+#include "ui/fields/underlined_input.h"
 #include "ui/kit/material_icon.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcSearchField, "pontum.fields.search")
@@ -45,11 +50,26 @@ QToolButton *searchIconButton(const QString &icon, int size, const QString &key,
     button->setIconSize(QSize(size, size));
     return button;
 }
+// The condition box. It is as wide as set, so its size needs no measuring of every condition's
+// text, which a combo box does again at each change of its style or font while the screen is
+// made: its height is its text's, as a combo box of entries without icons works it out.
+class ConditionBox : public QComboBox {
+public:
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QSize text(0, std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 } // namespace
 
 SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     : FieldControlWidget(std::move(args), parent), m_wide(DeviceDetails::metrics().deviceWidth > 360),
-      m_conditions(new QComboBox), m_input(new QLineEdit),
+      m_conditions(new ConditionBox), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
       m_lovButton(searchIconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16),
                                    QStringLiteral("lovButton"), QStringLiteral("Show the list of values"))),
       m_scanButton(searchIconButton(QStringLiteral("photo_camera"), qRound(DeviceDetails::defaultFontSize() * 0.9 + 6),
@@ -60,14 +80,7 @@ SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
         m_conditions->addItem(c.label, c.key);
     m_conditions->setFixedWidth(qRound(DeviceDetails::defaultFontSize() * 5));
     m_input->setObjectName(QStringLiteral("searchInput"));
-    m_input->setFrame(false);
     m_input->setMaxLength(999999);
-    // A light fill and an underline show where the value goes; the underline takes the theme's
-    // colour while the box has the focus.
-    m_input->setStyleSheet(QStringLiteral("QLineEdit#searchInput { background: rgba(0,0,0,10); border: none;"
-                                          " border-bottom: 1px solid rgba(0,0,0,97); border-radius: 2px; padding: 2px 6px; }"
-                                          " QLineEdit#searchInput:focus { border-bottom: 2px solid %1; }")
-                               .arg(SettingsState::instance().primaryColor.name()));
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,8 @@
 #include "ui/fields/field_label_layout.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/kit/material_icon.h"
+#include "ui/kit/kit_style.h"
+#include "ui/kit/see_through_line_edit.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -126,18 +128,16 @@ void TextFieldWithScanner::showPlainInput(int lines)
         m_twoLines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         m_twoLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_twoLines->setTabChangesFocus(true);
-        m_twoLines->setStyleSheet(QStringLiteral("QPlainTextEdit#textInputTwoLines { background: transparent; }"));
+        KitStyle::seeThroughInput(m_twoLines);
         connect(m_twoLines, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_writingInput)
                 onEdited(m_twoLines->toPlainText());
         });
         made = m_twoLines;
     } else {
-        m_input = new QLineEdit;
+        m_input = new SeeThroughLineEdit;
         m_input->setObjectName(QStringLiteral("textInput"));
-        m_input->setFrame(false);
         m_input->setMaxLength(999999);
-        m_input->setStyleSheet(QStringLiteral("QLineEdit#textInput { background: transparent; }"));
         connect(m_input, &QLineEdit::textEdited, this, &TextFieldWithScanner::onEdited);
         made = m_input;
     }

@@ -4,7 +4,9 @@
 #include "ui/kit/app_bar.h"
 
 #include <QLabel>
+#include <QEvent>
 #include <QPalette>
+#include <QStyle>
 #include <QPushButton>
 #include <QWidget>
 
@@ -44,6 +46,44 @@ void fillWith(QWidget *widget, const QColor &color)
     page.setColor(QPalette::Window, color);
     widget->setPalette(page);
     widget->setAutoFillBackground(true);
+}
+
+namespace {
+
+// Under a container that carries a style sheet, an input is drawn through the sheet machinery,
+// which fills it with the base colour of the application, whatever the input's own palette says:
+// there, and only there, the input takes a rule making its background transparent, as it had
+// before. Outside such containers (the search screen, the form screen) it needs none.
+class SeeThroughUnderSheets : public QObject {
+public:
+    using QObject::QObject;
+
+    static void apply(QWidget *input)
+    {
+        if (input->styleSheet().isEmpty() && input->style()->inherits("QStyleSheetStyle"))
+            input->setStyleSheet(QStringLiteral("%1 { background: transparent; }")
+                                     .arg(QLatin1String(input->metaObject()->className())));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            if (auto *input = qobject_cast<QWidget *>(watched))
+                apply(input);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void seeThroughInput(QWidget *input)
+{
+    QPalette palette = input->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    input->setPalette(palette);
+    input->installEventFilter(new SeeThroughUnderSheets(input));
+    SeeThroughUnderSheets::apply(input);
 }
 
 AppBar *dialogTitleBar(const QString &title)

@@ -42,6 +42,10 @@ void makeOpaquePage(QWidget *widget);
 // Makes widget paint its background in one colour itself, through its palette: a style sheet on
 // a container does the same but restyles every widget inside it, again at each level a part joins.
 void fillWith(QWidget *widget, const QColor &color);
+// Makes an input (a line edit, a text edit) show the row beneath it: its base colour, which the
+// style fills its panel with, made transparent. A style sheet saying as much gave every input a
+// style of its own, parsed and polished.
+void seeThroughInput(QWidget *input);
 // The title bar of a dialog: the header colour, 5 x the base font size high, the title in the
 // scheme's header text colour.
 [[nodiscard]] AppBar *dialogTitleBar(const QString &title);

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -60,16 +61,59 @@ struct MenuEntryInfo {
     QString icon;
 };
 
+// A half of the search bar: its icon and its text in the header's text colour, 16 px semi-bold,
+// centred on the bar, and a light wash while the pointer is over it. Painted by itself: a style
+// sheet on each half gave each a style of its own, parsed and polished.
+class SearchBarButton : public QPushButton {
+public:
+    SearchBarButton(const QIcon &icon, const QString &text) : QPushButton(icon, text)
+    {
+        setFlat(true);
+        setAttribute(Qt::WA_Hover);
+        QFont font = this->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::ButtonText, KitStyle::headerText());
+        setPalette(palette);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        return {iconSize().width() + 4 + metrics.horizontalAdvance(text()), std::max(iconSize().height(), metrics.height())};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (underMouse())
+            painter.fillRect(rect(), QColor(255, 255, 255, 30));
+        // Icon and text side by side, the pair centred.
+        const QPixmap pixmap = icon().pixmap(iconSize(), devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QSize shown = pixmap.deviceIndependentSize().toSize();
+        constexpr int spacing = 4;
+        const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextHideMnemonic;
+        const int textWidth = fontMetrics().boundingRect(rect(), flags, text()).width();
+        const int pairWidth = shown.width() + spacing + textWidth;
+        const QRect iconRect((width() - pairWidth) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+        painter.drawPixmap(iconRect, pixmap);
+        // The text starts half the spacing after the icon, as the common style places it.
+        QRect textRect = rect();
+        textRect.setLeft(iconRect.left() + iconRect.width() + spacing / 2);
+        style()->drawItemText(&painter, textRect, flags, palette(), isEnabled(), text(), QPalette::ButtonText);
+    }
+};
+
 QPushButton *searchBarHalf(const QString &name, const QString &text, const QString &icon)
 {
-    auto *button = new QPushButton(MaterialIcon::icon(icon, 22, KitStyle::headerText()), text);
+    auto *button = new SearchBarButton(MaterialIcon::icon(icon, 22, KitStyle::headerText()), text);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
     button->setMinimumHeight(qRound(DeviceDetails::defaultFontSize() * 3));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 16px; font-weight: 600; border: none; }"
-                                         "QPushButton:hover { background: rgba(255,255,255,30); }")
-                              .arg(KitStyle::headerText().name()));
     return button;
 }
 
@@ -80,7 +124,7 @@ QWidget *labelledRow(const QString &label, QWidget *input)
     layout->setContentsMargins(8, 4, 8, 4);
     auto *caption = new QLabel(label);
     caption->setMinimumWidth(150);
-    caption->setStyleSheet(QStringLiteral("color: #37474F;"));
+    KitStyle::setTextColor(caption, QColor(0x37, 0x47, 0x4F));
     layout->addWidget(caption);
     layout->addWidget(input, 1);
     row->setFixedHeight(qRound(DeviceDetails::defaultFontSize() * 3));
@@ -404,7 +448,13 @@ void EntitySearchScreen::buildForm()
             header->setChecked(first);
             header->setAutoRaise(true);
             header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            header->setStyleSheet(QStringLiteral("QToolButton { font-weight: 600; color: #37474F; }"));
+            QFont semiBold = header->font();
+            semiBold.setWeight(QFont::DemiBold);
+            header->setFont(semiBold);
+            QPalette ink = header->palette();
+            ink.setColor(QPalette::ButtonText, QColor(0x37, 0x47, 0x4F));
+            ink.setColor(QPalette::WindowText, QColor(0x37, 0x47, 0x4F));
+            header->setPalette(ink);
             panelLayout->addWidget(header);
             auto *content = new QWidget(panel);
             auto *flow = new WrapLayout(content, 16, 4);
@@ -453,7 +503,7 @@ QWidget *EntitySearchScreen::makeSearchBar()
 {
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("searchBar"));
-    bar->setStyleSheet(QStringLiteral("#searchBar { background: %1; }").arg(KitStyle::rgba(KitStyle::headerBg())));
+    KitStyle::fillWith(bar, KitStyle::headerBg());
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
