@@ -44,9 +44,7 @@ QColor tileWithAlpha(QColor c, double opacity)
 // A font of that pixel size: a style sheet of its own would cost the label a style of its own.
 void setPixelSize(QWidget *widget, double size)
 {
-    QFont font = widget->font();
-    font.setPixelSize(qRound(size));
-    widget->setFont(font);
+    widget->setFont(TextStyle{.size = size}.font(widget->font()));
 }
 
 QLabel *sizedText(const QString &text, double size, Qt::Alignment align, const QString &objectName)
