@@ -1,7 +1,5 @@
 #include "ui/fields/underlined_input.h"
 
-#include "ui/kit/kit_style.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -16,11 +14,10 @@ const QColor kLine(0, 0, 0, 97);
 
 } // namespace
 
-UnderlinedInput::UnderlinedInput(QColor focusColor, QWidget *parent) : QLineEdit(parent), m_focusColor(focusColor)
+// The panel is painted here; the style's own fill stays clear (a see-through line edit).
+UnderlinedInput::UnderlinedInput(QColor focusColor, QWidget *parent)
+    : SeeThroughLineEdit(parent), m_focusColor(focusColor)
 {
-    setFrame(false);
-    // The panel is painted here; the style's own fill stays clear.
-    KitStyle::seeThroughInput(this);
     placeText();
 }
 
@@ -67,17 +64,17 @@ void UnderlinedInput::paintEvent(QPaintEvent *event)
         painter.fillRect(QRect(0, 0, width(), height() - line), kFill);
         painter.fillRect(QRect(0, height() - line, width(), line), hasFocus() ? m_focusColor : kLine);
     }
-    QLineEdit::paintEvent(event);
+    SeeThroughLineEdit::paintEvent(event);
 }
 
 void UnderlinedInput::focusInEvent(QFocusEvent *event)
 {
     placeText();
-    QLineEdit::focusInEvent(event);
+    SeeThroughLineEdit::focusInEvent(event);
 }
 
 void UnderlinedInput::focusOutEvent(QFocusEvent *event)
 {
     placeText();
-    QLineEdit::focusOutEvent(event);
+    SeeThroughLineEdit::focusOutEvent(event);
 }

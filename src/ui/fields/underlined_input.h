@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/kit/see_through_line_edit.h"
+
 #include <QColor>
-#include <QLineEdit>
 
 // The value box of a search condition: a light fill with corners rounded by 2 px, a thin dark line
 // along its bottom, and that line twice as thick in the focus colour while the box has the focus.
 // Painted by itself, its text kept 6 px from the sides and 2 px from the top and the line: a style
 // sheet per box gave each row its own style, parsed and polished, when a search screen opened.
-class UnderlinedInput : public QLineEdit {
+class UnderlinedInput : public SeeThroughLineEdit {
     Q_OBJECT
 public:
     explicit UnderlinedInput(QColor focusColor, QWidget *parent = nullptr);
