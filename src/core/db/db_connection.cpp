@@ -540,6 +540,11 @@ DbConnection::PlannedSearch DbConnection::planSearch(const QString &table, const
                 conditions << name + kLike + bound(value::fromQString(text + QLatin1Char('%')));
             else if (op == QLatin1String("ENDS_WITH") || op == QLatin1String("ends_with"))
                 conditions << name + kLike + bound(value::fromQString(QLatin1Char('%') + text));
+            else if (op == QLatin1String("DOES_NOT_CONTAINS") || op == QLatin1String("does_not_contains"))
+                // A field without a value does not contain the text either; NOT LIKE alone would
+                // leave its rows out, since NULL compares as unknown.
+                conditions << QStringLiteral("(%1 IS NULL OR %1 NOT LIKE %2)")
+                                  .arg(name, bound(value::fromQString(likeContains(value::fromQString(text)))));
             else if (op == QLatin1String("NULL") || op == QLatin1String("null"))
                 conditions << name + QStringLiteral(" IS NULL");
             else if (op == QLatin1String("NOT_NULL") || op == QLatin1String("not_null"))

@@ -85,6 +85,45 @@ TEST_F(FindByColumnValuesTest, CriteriaConditions)
         EXPECT_EQ(codes({.exactMatch = c.exact, .criteria = c.criteria}).size(), c.count) << c.name;
 }
 
+// "!Contains" finds every row the same text would not match with LIKE, an empty or absent field
+// included; the rows expected are read with plain SQL, written apart from the search's own.
+TEST_F(FindByColumnValuesTest, DoesNotContainFindsTheRowsThatContainsLeavesOut)
+{
+    database().exec("UPDATE rest_type SET description = '' WHERE rest_type_code = 'R7'");
+    const auto plainSql = [&](const std::string &pattern) {
+        std::vector<std::string> out;
+        Statement st(database(), "SELECT rest_type_code FROM rest_type WHERE NOT (coalesce(description, '') LIKE ?1)");
+        st.bindText(1, pattern);
+        while (st.step())
+            out.push_back(st.row()["rest_type_code"].get<std::string>());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        const char *typed;
+        const char *pattern; // what "Contains" matches for the same text
+    };
+    const std::vector<Case> cases = {
+        {"plain text", "d1", "%d1%"},
+        {"a percent sign stands for any text", "d%5", "%d%5%"},
+        {"an underscore stands for one character", "d_", "%d_%"},
+        {"text no row holds", "zz", "%zz%"},
+    };
+    for (const Case &c : cases) {
+        auto found = codes({.criteria = std::vector<SearchCriteria>{{"description", c.typed, "DOES_NOT_CONTAINS"}}});
+        auto expected = plainSql(c.pattern);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << c.name;
+        // Both together are the whole table: no row is found by both or by neither.
+        const auto containing = codes({.criteria = std::vector<SearchCriteria>{{"description", c.typed, "CONTAINS"}}});
+        EXPECT_EQ(found.size() + containing.size(), 50u) << c.name;
+    }
+    // The empty and the absent fields contain nothing, so they are among the rows found.
+    const auto found = codes({.criteria = std::vector<SearchCriteria>{{"description", "d", "DOES_NOT_CONTAINS"}}});
+    EXPECT_EQ(found.size(), 6u); // R7 (empty) and R10, R20, ..., R50 (absent)
+}
+
 TEST_F(FindByColumnValuesTest, EqualColumnsCompareTwoColumnsOfTheSameRow)
 {
     // Odd rows have update_type equal to rest_type_name.

@@ -85,6 +85,7 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         const char *label;
         const char *value;
         std::function<bool(const QString &pathUrl)> matches;
+        bool everyCell = false; // a condition that excludes: no cell of a row found may match it
     };
     const Case cases[] = {
         {"Contains", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
@@ -94,6 +95,8 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
         {"%", "ashboard_t", [](const QString &p) { return p.contains(QLatin1String("ashboard_t")); }},
         // A "%" typed in the value stands for any text, as in every LIKE pattern.
         {"Contains", "dash%tab", [](const QString &p) { return p.contains(QRegularExpression(QStringLiteral("dash.*tab"))); }},
+        // "!Contains" finds the rows the same text would not match.
+        {"!Contains", "dashboard", [](const QString &p) { return !p.contains(QLatin1String("dashboard")); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -115,7 +118,9 @@ TEST_F(SearchConditions, EachConditionFindsTheRowsItNames)
             QStringList cells;
             for (const QString &cell : row.split(QStringLiteral(" | ")))
                 cells << cell.section(QStringLiteral(" : "), 1).trimmed();
-            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), c.matches)) << row.toStdString();
+            EXPECT_TRUE(c.everyCell ? std::all_of(cells.begin(), cells.end(), c.matches)
+                                    : std::any_of(cells.begin(), cells.end(), c.matches))
+                << row.toStdString();
         }
         grab(QStringLiteral("condition_%1_%2").arg(&c - cases).arg(QString::fromLatin1(c.label)));
     }
