@@ -50,35 +50,53 @@ QToolButton *searchIconButton(const QString &icon, int size, const QString &key,
     button->setIconSize(QSize(size, size));
     return button;
 }
-// The condition box. It is as wide as set, so its size needs no measuring of every condition's
-// text, which a combo box does again at each change of its style or font while the screen is
-// made: its height is its text's, as a combo box of entries without icons works it out.
+// The condition box. Its size needs no measuring by the combo box itself, which a combo box does
+// again at each change of its style or font while the screen is made: its height is its text's,
+// as a combo box of entries without icons works it out, and its width is set once from its
+// widest entry, so every condition reads whole ("!Contains" beside "Contains").
 class ConditionBox : public QComboBox {
 public:
-    [[nodiscard]] QSize sizeHint() const override
+    // `leastWidth`: the width the row gives the box; it grows past it when an entry needs more.
+    explicit ConditionBox(int leastWidth)
     {
-        const QSize text(0, std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+        setObjectName(QStringLiteral("conditionSelect"));
+        for (const SearchDialects::ConditionChoice &c : SearchDialects::getSearchCriteriaSelectItems())
+            addItem(c.label, c.key);
+        fitWidestEntry(leastWidth);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return sizeFor(0); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void fitWidestEntry(int leastWidth)
+    {
+        const QFontMetricsF metrics(font());
+        qreal widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+        setFixedWidth(std::max(leastWidth, sizeFor(qCeil(widest)).width()));
+    }
+
+    [[nodiscard]] QSize sizeFor(int textWidth) const
+    {
+        const QSize text(textWidth, std::max(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
         QStyleOptionComboBox option;
         initStyleOption(&option);
         return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
     }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 } // namespace
 
 SearchFormField::SearchFormField(FieldArgs args, QWidget *parent)
     : FieldControlWidget(std::move(args), parent), m_wide(DeviceDetails::metrics().deviceWidth > 360),
-      m_conditions(new ConditionBox), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
+      m_conditions(new ConditionBox(qRound(DeviceDetails::defaultFontSize() * 5))), m_input(new UnderlinedInput(SettingsState::instance().primaryColor)),
       m_lovButton(searchIconButton(QStringLiteral("arrow_drop_down"), qRound(DeviceDetails::fontUnitSize() * 16),
                                    QStringLiteral("lovButton"), QStringLiteral("Show the list of values"))),
       m_scanButton(searchIconButton(QStringLiteral("photo_camera"), qRound(DeviceDetails::defaultFontSize() * 0.9 + 6),
                                     QStringLiteral("scanButton"), QStringLiteral("Scan")))
 {
-    m_conditions->setObjectName(QStringLiteral("conditionSelect"));
-    for (const SearchDialects::ConditionChoice &c : SearchDialects::getSearchCriteriaSelectItems())
-        m_conditions->addItem(c.label, c.key);
-    m_conditions->setFixedWidth(qRound(DeviceDetails::defaultFontSize() * 5));
     m_input->setObjectName(QStringLiteral("searchInput"));
     m_input->setMaxLength(999999);
 

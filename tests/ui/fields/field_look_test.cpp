@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -129,18 +131,35 @@ TEST_F(FieldLook_, ASideLabelMeasuresItsTextAgainAfterAChange)
     EXPECT_EQ(label->heightForWidth(120), oneLine);
 }
 
-// The condition box stands as tall as a combo box of the same entries and as wide as set.
-TEST_F(FieldLook_, TheConditionBoxIsAsTallAsAComboBoxOfItsEntries)
+// The condition box stands as tall as a combo box of the same entries, and at both widths its
+// text area holds its longest entry whole, so "!Contains" never reads as "!Conta".
+TEST_F(FieldLook_, TheConditionBoxIsAsTallAsAComboBoxOfItsEntriesAndShowsEachWhole)
 {
-    std::unique_ptr<GenericFormField> control(showSearchRow());
-    auto *conditions = control->findChild<QComboBox *>(QStringLiteral("conditionSelect"));
-    ASSERT_TRUE(conditions);
-    QComboBox plain(conditions->parentWidget());
-    for (int i = 0; i < conditions->count(); ++i)
-        plain.addItem(conditions->itemText(i), conditions->itemData(i));
-    EXPECT_EQ(conditions->sizeHint().height(), plain.sizeHint().height());
-    EXPECT_EQ(conditions->height(), plain.sizeHint().height());
-    EXPECT_EQ(conditions->width(), qRound(DeviceDetails::defaultFontSize() * 5));
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        resizeWindow(size);
+        const std::string at = "at " + std::to_string(size.width());
+        std::unique_ptr<GenericFormField> control(showSearchRow());
+        auto *conditions = control->findChild<QComboBox *>(QStringLiteral("conditionSelect"));
+        ASSERT_TRUE(conditions) << at;
+        QComboBox plain(conditions->parentWidget());
+        for (int i = 0; i < conditions->count(); ++i)
+            plain.addItem(conditions->itemText(i), conditions->itemData(i));
+        EXPECT_EQ(conditions->sizeHint().height(), plain.sizeHint().height()) << at;
+        EXPECT_EQ(conditions->height(), plain.sizeHint().height()) << at;
+        EXPECT_GE(conditions->width(), qRound(DeviceDetails::defaultFontSize() * 5)) << at;
+
+        QStyleOptionComboBox option;
+        option.initFrom(conditions);
+        option.rect = conditions->rect();
+        const QRect textArea =
+            conditions->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, conditions);
+        const QFontMetrics metrics(conditions->font());
+        for (int i = 0; i < conditions->count(); ++i) {
+            const QString entry = conditions->itemText(i);
+            EXPECT_EQ(metrics.elidedText(entry, Qt::ElideRight, textArea.width()), entry) << at;
+        }
+        EXPECT_EQ(conditions->findText(QStringLiteral("!Contains")), conditions->findData(QStringLiteral("DOES_NOT_CONTAINS")));
+    }
 }
 
 } // namespace
