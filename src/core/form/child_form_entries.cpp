@@ -255,11 +255,8 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         if (!allowed || !child)
             break;
         if (entityDefinitionTab) {
-            auto asking = LineActions::confirmedOrCancelled(request.context, FormAction::delete_,
-                                                            QStringLiteral("Do you really want delete the entity details"));
-            const bool confirmed = co_await std::move(asking);
-            if (!confirmed)
-                break;
+            // The line is a field of a definition kept on the device: it goes from the stored
+            // definition at once, as a field removed in the configuration, with no dialog.
             auto task = MenuPathForms::deleteFieldsFromEntityDefinition(request.lineData);
             const bool deleted = co_await std::move(task);
             LineActions::noticeDone(request.context, deleted, QStringLiteral("Delete failed: the field was not removed."));

@@ -33,6 +33,7 @@ QCoro::Task<bool> deleteFieldsFromEntityDefinition(Value formFieldRow)
     const std::optional<QString> name = value::textAt(formFieldRow, "name");
     // A snapshot: forms opened or closed meanwhile do not disturb the walk.
     const QList<std::shared_ptr<FormHeader>> forms = CacheState::instance().allActiveOpenForms.values();
+    bool allStored = true;
     for (const std::shared_ptr<FormHeader> &form : forms) {
         if (!form || !form->entityDefinition || form->entityDefinition->entityPath != QStringLiteral("menu_path")
             || !form->formData)
@@ -62,12 +63,16 @@ QCoro::Task<bool> deleteFieldsFromEntityDefinition(Value formFieldRow)
         Value row = Value::object();
         row["id"] = *id;
         row["entity_definition"] = text.toStdString();
-        if (!LocalDataRepository::saveEntity<MenuPath>(row))
+        if (!LocalDataRepository::saveEntity<MenuPath>(row)) {
+            // The open form keeps the fields it shows, and the caller hears of the failure.
             qCWarning(lcMenuPathForms) << "the reduced field list of menu path" << id->dump().c_str()
                                             << "was not stored";
+            allStored = false;
+            continue;
+        }
         values["entity_definition"] = stored->is_string() ? Value(text.toStdString()) : value::parse(text).value_or(Value());
     }
-    co_return true;
+    co_return allStored;
 }
 
 } // namespace MenuPathForms

@@ -1,7 +1,10 @@
 #include "core/shell/delete_outcome.h"
 #include "core/loader/backend_fixture.h"
 
+#include "core/db/db_connection.h"
+#include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
+#include "core/metadata/cache_state.h"
 #include "core/form/child_form_entries.h"
 #include "core/form/field_value_updates.h"
 #include "core/form/line_actions.h"
@@ -459,8 +462,24 @@ TEST_F(ChildLinksTest, ChildRowsAreCopiedAndAddedInMemory)
     EXPECT_FALSE(bare->formData->contains("x"));
 }
 
-TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksFirst)
+// On a tab of an entity definition's fields, Delete takes the line's field out of the stored
+// definition and of the open menu path form at once: no dialog is shown.
+TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksNothingAndRemovesTheField)
 {
+    EntityDefinition stored(QStringLiteral("purchaseOrders"), std::nullopt, EntityType::oracleCloud);
+    stored.formFields = std::make_shared<EntityDefinition::FieldList>();
+    for (const char *name : {"f", "g"})
+        stored.formFields->append(std::make_shared<MenuFormField>(QString::fromLatin1(name)));
+    Value pathRow{{"path_url", "purchaseOrders"}, {"type", "oracleCloud"}, {"path_code", "PO"}, {"module_name", "Buy"}, {"module_api", "fscmRestApi"}, {"sequence", 5},
+                  {"parent_path_code", "ROOT"}, {"entity_definition", stored.entityForDb().toStdString()}};
+    const auto saved = LocalDataRepository::saveEntity<MenuPath>(pathRow, std::nullopt, true);
+    ASSERT_TRUE(saved && saved->contains("id"));
+    const Value id = value::toQString((*saved)["id"]).toLongLong();
+    auto pathForm = FormHeader::withData(
+        std::make_shared<Value>(Value{{"id", id}, {"entity_definition", stored.entityForDb().toStdString()}}),
+        std::make_shared<EntityDefinition>(QStringLiteral("menu_path"), std::nullopt, EntityType::local));
+    CacheState::instance().allActiveOpenForms.insert(QStringLiteral("menu_path_form"), pathForm);
+
     auto child = FormHeader::withData(std::make_shared<Value>(Value{{"items", Value::array({Value{{"name", "f"}}})}}));
     ChildFormEntries::ChildActionRequest request;
     request.childFormHeader = child;
@@ -469,10 +488,21 @@ TEST_F(ChildLinksTest, DeletingEntityDefinitionFieldsAsksFirst)
     request.formTabTitle = FormTabTitle{QStringLiteral("Fields"), QStringLiteral("entity_definition"), std::nullopt};
     request.context = &tab;
     request.action = FormAction::delete_;
-    dialogs.confirmAnswers = {UserAction::No};
     awaitTask(ChildFormEntries::runChildAction(request));
-    EXPECT_EQ(dialogs.operations(), QStringList{QStringLiteral("confirmAction")});
-    EXPECT_EQ(sheets.texts, QStringList{QStringLiteral("FormAction.delete action is cancelled")});
+
+    EXPECT_TRUE(dialogs.operations().isEmpty()) << dialogs.operations().join(u',').toStdString();
+    EXPECT_EQ(sheets.texts, QStringList{QStringLiteral("Action is successfully competed")});
+    const ColumnSearch byId{.values = {{"id", value::toQString(id).toStdString()}}, .exactMatch = true};
+    const std::vector<Value> rows = DbConnection::instance().findByColumnValues(QStringLiteral("menu_path"), byId);
+    ASSERT_EQ(rows.size(), 1u);
+    const Value kept = rows.front();
+    for (const Value &text : {kept["entity_definition"], (*pathForm->formData)["entity_definition"]}) {
+        const EntityDefinition reread = EntityDefinition::fromString(value::toQString(text));
+        ASSERT_TRUE(reread.formFields);
+        ASSERT_EQ(reread.formFields->size(), 1);
+        EXPECT_EQ(reread.formFields->front()->name, QStringLiteral("g"));
+    }
+    CacheState::instance().allActiveOpenForms.remove(QStringLiteral("menu_path_form"));
 }
 
 namespace {
