@@ -233,9 +233,8 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
     // The rows are taken now: lines edited while the menu paths are looked up wait for the next save.
     const QString time = localTimestampText();
     const Value header = posHeaderRow(SettingsState::instance().posTerminalId, time);
+    // An order without lines is saved too: its header row alone.
     const QList<std::shared_ptr<OrderLine>> lines = m_lines;
-    if (lines.isEmpty())
-        co_return PosSaveAnswer{false, kNothingToSave};
     for (int i = 0; i < lines.size(); ++i) {
         const OrderLine &line = *lines[i];
         if (line.productController.text().trimmed().isEmpty() && Money::parseOrZero(line.priceController.text()).isZero())

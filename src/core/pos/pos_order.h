@@ -92,8 +92,6 @@ public:
     static inline const QString kLinePath = QStringLiteral("pos_order_line");
     static inline const QString kNoMenuPath = QStringLiteral("Unable to save the order as menu path not found");
     static inline const QString kSaved = QStringLiteral("Order is successfully saved. Order id ");
-    static inline const QString kNothingToSave =
-        QStringLiteral("The order has no lines, so nothing was saved. Add a product first.");
     // Followed by the line number and kBlankLineEnd.
     static inline const QString kBlankLine = QStringLiteral("Line ");
     static inline const QString kBlankLineEnd =

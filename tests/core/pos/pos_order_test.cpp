@@ -249,9 +249,11 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_EQ(m_order.lineCount(), 0);
     EXPECT_EQ(m_order.totalAmountController().text(), QStringLiteral("0.0000"));
 
-    // An order without lines is no sale: refused, nothing written.
-    EXPECT_EQ(awaitTask(m_order.saveOrder()), (PosSaveAnswer{false, PosOrder::kNothingToSave}));
-    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 1);
+    // An order without lines writes its header row alone and is saved.
+    const PosSaveAnswer empty = awaitTask(m_order.saveOrder());
+    EXPECT_TRUE(empty.saved) << empty.message.toStdString();
+    EXPECT_TRUE(empty.message.startsWith(PosOrder::kSaved)) << empty.message.toStdString();
+    EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 2);
     EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 3);
 }
 

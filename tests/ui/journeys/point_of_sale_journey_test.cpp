@@ -102,9 +102,9 @@ TEST_F(PointOfSale, TheSampleShopSellsAndSavesAnOrderWithoutAServer)
     })) << shownMessages().join('\n').toStdString();
 }
 
-// What is no sale is refused with the reason and writes nothing: Save on an empty order, Save
-// with a blank line (no product, price 0), a letter typed into a quantity. A product is found by
-// its item number, and its line is saved with the product's description.
+// Save on an empty order writes its header alone; what is no sale is refused with the reason and
+// writes nothing: Save with a blank line (no product, price 0), a letter typed into a quantity. A
+// product is found by its item number, and its line is saved with the product's description.
 TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
 {
     ASSERT_TRUE(signIn());
@@ -120,14 +120,15 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     };
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
-    EXPECT_TRUE(told(PosOrder::kNothingToSave)) << shownMessages().join('\n').toStdString();
-    EXPECT_EQ(count("pos_order_header"), 0);
+    EXPECT_TRUE(told(PosOrder::kSaved)) << shownMessages().join('\n').toStdString();
+    EXPECT_EQ(count("pos_order_header"), 1);
+    EXPECT_EQ(count("pos_order_line"), 0);
 
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("New Line")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
     QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
     EXPECT_TRUE(told(PosOrder::kBlankLine + QStringLiteral("1") + PosOrder::kBlankLineEnd)) << shownMessages().join('\n').toStdString();
-    EXPECT_EQ(count("pos_order_header"), 0);
+    EXPECT_EQ(count("pos_order_header"), 1) << "the blank line writes no header";
     EXPECT_EQ(screen->order()->lineCount(), 1) << "the refused order is kept";
     QTest::qWait(300);
     grab(QStringLiteral("pos_blank_line_refused"));
@@ -170,7 +171,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     ASSERT_TRUE(click(QStringLiteral("appBarBack")));
     SearchResultScreen *orders = searchLocalTable(QStringLiteral("pos_order_header"));
     ASSERT_TRUE(orders);
-    ASSERT_EQ(rows(orders).size(), 1) << rows(orders).join('\n').toStdString();
+    ASSERT_EQ(rows(orders).size(), 2) << "the empty order and the sale: " << rows(orders).join('\n').toStdString();
     ASSERT_TRUE(chooseRowEntry(orders, 0, QStringLiteral("View")));
     for (const char *name : {"pos_store_id", "pos_terminal_id", "pos_customer_id"}) {
         SCOPED_TRACE(name);
