@@ -77,10 +77,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::turnPage(
     const SearchResult &page = *searchResult;
     net::SearchRequest next = page.request;
     const bool local = page.definition() && page.definition()->entityType == EntityType::local;
-    // "Previous" on a first page of a back end stays where it is; a local first page is read
-    // again (page 0), as its paging by page number gives.
-    if (isPrevious && page.offset <= 0 && !local)
-        co_return self;
+    // "Previous" on a first page reads the first page again (page 0, row 0); a back end is asked
+    // anew rather than answered from the cache, so the user sees its rows as they stand now.
+    const bool readFirstPageAgain = isPrevious && page.offset <= 0 && !local;
     if (local) {
         next.page = std::max(page.offset + (isPrevious ? -1 : 1), 0);
     } else {
@@ -91,7 +90,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchResultService::turnPage(
     }
     auto service = create(std::move(next));
     service->appInstance = appInstance;
-    auto fetching = service->getSearchResult(std::nullopt, {}, std::move(cancel));
+    auto fetching = service->getSearchResult(readFirstPageAgain ? std::optional(true) : std::nullopt, {}, std::move(cancel));
     co_await std::move(fetching);
     co_return service;
 }
