@@ -6,7 +6,6 @@
 #include "core/foundation/text_controller.h"
 #include "core/metadata/zandoro_application.h"
 #include "core/session/session_state.h"
-#include "core/session/settings_state.h"
 
 #include <QHash>
 
@@ -20,7 +19,7 @@ QHash<QString, std::shared_ptr<TextController>> &inputControllers()
     return controllers;
 }
 
-// The key of an input's controller, and of its text in the preferences store.
+// The key of an input's controller.
 QString inputStoreKey(const QString &actionKey, const QString &inputKey)
 {
     return actionKey + QLatin1Char('_') + inputKey;
@@ -107,22 +106,9 @@ std::shared_ptr<TextController> controller(const QString &actionKey, const QStri
 {
     const QString key = inputStoreKey(actionKey, inputKey);
     std::shared_ptr<TextController> &held = inputControllers()[key];
-    if (!held) {
+    if (!held)
         held = std::make_shared<TextController>();
-        if (const std::shared_ptr<QSettings> &prefs = SettingsState::instance().prefs; prefs && prefs->contains(key))
-            held->setText(prefs->value(key).toString());
-    }
     return held;
-}
-
-QList<StoredSettings::TypedText> storedInputs(const QString &actionKey)
-{
-    QList<StoredSettings::TypedText> inputs;
-    if (const FormAction *action = find(actionKey)) {
-        for (const QString &input : action->inputs)
-            inputs.append({inputStoreKey(actionKey, input), inputKindOf(input), controller(actionKey, input)->text()});
-    }
-    return inputs;
 }
 
 Value valuesOf(const QString &actionKey)

@@ -3,7 +3,6 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
 #include "core/form/field_args.h"
-#include "core/session/stored_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +18,7 @@ class TextController;
 //
 // The typed texts live in controllers kept for the whole run of the process, one per action and
 // input ("MakeHidden_fieldName"), so a value typed once is still there when the action's screen is
-// opened again, and each action keeps its own. Save Document keeps them in the preferences store
-// under the same key; a controller starts from the text stored there.
+// opened again, and each action keeps its own. They are not stored: a new run starts them empty.
 namespace AppActionForms {
 
 // One form action: its key, its inputs in order, and the flag it switches on (none for the
@@ -36,14 +34,10 @@ struct FormAction {
 // The action of `key`; null for a key that is none.
 [[nodiscard]] const FormAction *find(const QString &key);
 
-// The controller of one input, made the first time it is asked for, with the text the
-// preferences store keeps for it (empty when none).
+// The controller of one input, made empty the first time it is asked for.
 [[nodiscard]] std::shared_ptr<TextController> controller(const QString &actionKey, const QString &inputKey);
 // The texts of the action's inputs by input key, as typed (an input never typed into is empty).
 [[nodiscard]] Value valuesOf(const QString &actionKey);
-// The action's inputs as Save Document stores them: each text under "<action>_<input>", as
-// typed; empty for a key that is none.
-[[nodiscard]] QList<StoredSettings::TypedText> storedInputs(const QString &actionKey);
 // Drops every controller; tests start from empty inputs with it.
 void forgetInputs();
 

@@ -54,13 +54,14 @@ public:
     [[nodiscard]] static std::vector<AppActionsPanel> panelsOf(const std::vector<FieldArgs> &fields);
     [[nodiscard]] static SubListContainerName subListContainerName(const QString &name);
 
-    // Save Document: stores the typed inputs through the one writer of typed texts
+    // Save Document: stores the given values through the one writer of typed texts
     // (StoredSettings::write) and says what came of it: "Form is successfully saved" only when they
-    // were written; kNothingToSave when the page has no inputs; kNotSaved and the reason when there
-    // is no store or it cannot be written. Answers whether the inputs were written.
+    // were written; kNothingToSave when there are none (the screen's own map is empty); kNotSaved
+    // and the reason when there is no store or it cannot be written. Answers whether values were
+    // written.
     static bool saveTheForm(QObject *context, QSettings *prefs, const QList<StoredSettings::TypedText> &inputs);
     static inline const QString kSaved = QStringLiteral("Form is successfully saved");
-    static inline const QString kNothingToSave = QStringLiteral("Nothing to save: this page has no inputs");
+    static inline const QString kNothingToSave = QStringLiteral("Nothing was saved: this page keeps no values");
     static inline const QString kNotSaved = QStringLiteral("The form was not saved: ");
 
     // Opens the screen with the catalogue, or with one form action's inputs.

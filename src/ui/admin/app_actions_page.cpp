@@ -260,10 +260,9 @@ void AppActionsPage::followWindowWidth()
 
 void AppActionsPage::saveDocument()
 {
-    // The inputs of the form action the page was opened for; the catalogue has none.
-    const QList<StoredSettings::TypedText> inputs =
-        m_actionName ? AppActionForms::storedInputs(*m_actionName) : QList<StoredSettings::TypedText>{};
-    AppActionsService::saveTheForm(m_page, SettingsState::instance().prefs.get(), inputs);
+    // The screen keeps no values of its own (a form action's inputs serve that action alone), so
+    // this stores nothing and says so.
+    AppActionsService::saveTheForm(m_page, SettingsState::instance().prefs.get(), {});
 }
 
 void AppActionsPage::install()

@@ -158,39 +158,29 @@ TEST_F(AppActionFormsTest, TypedInputsStayWithTheirOwnAction)
               (Value{{"applicationCode", ""}, {"pathUrl", ""}, {"fieldName", "orgId"}, {"selectCriteriaType", "SelectCriteriaType.EndsWith"}}));
 }
 
-// Save Document keeps what was typed in the preferences store: a new run of the app (no
-// controllers yet) shows it again, for its own action only; an input emptied and saved again is
-// removed from the store.
-TEST_F(AppActionFormsTest, SaveDocumentKeepsTheTypedInputsForTheNextRun)
+// Save Document stores nothing (the screen keeps no values of its own) and says so; a new run of
+// the app (no controllers yet) starts every input empty, whatever the preferences store holds.
+TEST_F(AppActionFormsTest, SaveDocumentStoresNothingAndANewRunStartsEmpty)
 {
     TempDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings earlier(file, QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("MakeHidden_fieldName"), QStringLiteral("orgId"));
+        earlier.setValue(QStringLiteral("MakeHidden_applicationCode"), QStringLiteral("SHOP"));
+    }
     SettingsState::instance().prefs = std::make_shared<QSettings>(file, QSettings::IniFormat);
-    type("MakeHidden", "applicationCode", "SHOP");
-    type("MakeHidden", "fieldName", "orgId");
-    type("MakeHidden", "pathUrl", "  ");
-
-    EXPECT_TRUE(AppActionsService::saveTheForm(&m_page, SettingsState::instance().prefs.get(),
-                                               AppActionForms::storedInputs(QStringLiteral("MakeHidden"))));
-
-    QSettings stored(file, QSettings::IniFormat);
-    EXPECT_EQ(stored.value(QStringLiteral("MakeHidden_fieldName")), QVariant(QStringLiteral("orgId")));
-    EXPECT_EQ(stored.value(QStringLiteral("MakeHidden_applicationCode")), QVariant(QStringLiteral("SHOP")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("MakeHidden_pathUrl"))) << "blanks are no value";
-    EXPECT_FALSE(stored.contains(QStringLiteral("MakeHidden_selectCriteriaType"))) << "never typed";
-
     AppActionForms::forgetInputs();
-    SettingsState::instance().prefs = std::make_shared<QSettings>(file, QSettings::IniFormat);
     const auto fields = AppActionForms::getAllFormFieldsForActions(QStringLiteral("MakeHidden"));
-    EXPECT_EQ(fields[0].eValue, QStringLiteral("SHOP")) << "a stored choice shows as chosen";
-    EXPECT_EQ(fields[2].textEditingController->text(), QStringLiteral("orgId"));
-    EXPECT_EQ(AppActionForms::controller(QStringLiteral("MakeReadOnly"), QStringLiteral("fieldName"))->text(), QString());
+    EXPECT_EQ(fields[0].eValue, QString()) << "nothing chosen";
+    EXPECT_EQ(fields[2].textEditingController->text(), QString());
 
-    type("MakeHidden", "fieldName", "");
-    EXPECT_TRUE(AppActionsService::saveTheForm(&m_page, SettingsState::instance().prefs.get(),
-                                               AppActionForms::storedInputs(QStringLiteral("MakeHidden"))));
-    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("MakeHidden_fieldName")));
-    EXPECT_TRUE(AppActionForms::storedInputs(QStringLiteral("NoSuchAction")).isEmpty());
+    type("MakeHidden", "fieldName", "itemId");
+    EXPECT_FALSE(AppActionsService::saveTheForm(&m_page, SettingsState::instance().prefs.get(), {}));
+    SettingsState::instance().prefs->sync();
+    QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("MakeHidden_fieldName")), QVariant(QStringLiteral("orgId"))) << "unchanged";
+    EXPECT_EQ(stored.allKeys().size(), 2);
 }
 
 struct DispatchCase {

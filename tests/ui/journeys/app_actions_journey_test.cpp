@@ -137,10 +137,14 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
     EXPECT_EQ(rows.allRows(), (std::vector<Value>{{{"name", "itemId"}, {"is_readonly", nullptr}},
                                                   {{"name", "orgId"}, {"is_readonly", 1}}}));
 
+    // Save Document on the action's form stores nothing and says so: no false success.
+    ASSERT_TRUE(waitFor([&] { return !shownMessages().contains(AppActionsService::kNothingToSave); }))
+        << "the catalogue's message is gone first";
     ASSERT_TRUE(click(QStringLiteral("saveDocument")));
-    ASSERT_TRUE(waitFor([&] { return shownMessages().contains(AppActionsService::kSaved); }))
+    ASSERT_TRUE(waitFor([&] { return shownMessages().contains(AppActionsService::kNothingToSave); }))
         << shownMessages().join(" / ").toStdString();
-    EXPECT_EQ(SettingsState::instance().prefs->value(QStringLiteral("MakeReadOnly_fieldName")), QVariant(QStringLiteral("orgId")));
+    EXPECT_FALSE(shownMessages().contains(AppActionsService::kSaved));
+    EXPECT_FALSE(SettingsState::instance().prefs->contains(QStringLiteral("MakeReadOnly_fieldName")));
 
     // The window narrowed to a phone's width: every input and button of the form lies inside it,
     // and no page of the stack (the catalogue beneath among them) holds it wider; back on the
@@ -155,7 +159,8 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
         << outside(catalogue, 390).join(", ").toStdString();
     grab(QStringLiteral("app_actions_catalogue_resized_390"));
 
-    // On a phone, after a new start: the catalogue and the form, whose inputs hold what was saved.
+    // On a phone, after a new start: the catalogue and the form, whose inputs start empty (Save
+    // Document kept nothing).
     quitApp();
     startApp(QSize(390, 844));
     ASSERT_TRUE(signIn());
@@ -168,7 +173,7 @@ TEST_F(AppActionsJourney, AFormActionFlagsTheFieldAndAFailingGeneratorShowsAnErr
                           ->findChild<QWidget *>(QStringLiteral("action_Make Read Only "))));
     ASSERT_TRUE(waitFor([&] { return topPage() != catalogue && topPageName() == PageNames::appActions; }));
     ASSERT_TRUE(waitForVisible<QWidget>(QStringLiteral("action_Field Name ")));
-    EXPECT_EQ(fieldTextIn(topPage(), QStringLiteral("action_Field Name ")), QStringLiteral("orgId"));
+    EXPECT_EQ(fieldTextIn(topPage(), QStringLiteral("action_Field Name ")), QString());
     grab(QStringLiteral("app_actions_make_read_only_390"));
 }
 
