@@ -267,7 +267,9 @@ QString searchAddress(const SearchRequest &request)
 QString pageAddress(const SearchRequest &request)
 {
     const std::optional<EntityType> kind = request.definition ? request.definition->entityType : std::nullopt;
-    const QString written = request.address ? *request.address : searchAddress(request);
+    // An address written elsewhere (a saved query's) may name a page size of its own.
+    const QString written = request.address ? SearchPaging::boundedPageSize(kind, *request.address, request.pageSize)
+                                            : searchAddress(request);
     if (request.firstRow == SearchPaging::offsetInAddress(kind, written).value_or(0))
         return written;
     return SearchPaging::pageAddress(kind, written, request.pageSize, request.firstRow);

@@ -6,6 +6,8 @@
 #include "core/session/page_size.h"
 #include "core/session/settings_state.h"
 
+#include <QRegularExpression>
+
 namespace SearchPaging {
 
 int pageSizeFor(const QString &typed)
@@ -78,6 +80,29 @@ QString listPageAddress(std::optional<EntityType> kind, QString address, int lim
         address.chop(1);
     return address + joiner(address) + sizeName + QLatin1Char('=') + size + QLatin1Char('&') + offsetName +
            QLatin1Char('=') + position;
+}
+
+QString boundedPageSize(std::optional<EntityType> kind, const QString &address, int limit)
+{
+    const backend::Profile &profile = backend::profile(kind);
+    const QString name = QRegularExpression::escape(QString::fromLatin1(profile.pageSizeParameter).trimmed());
+    // A query parameter ("$top=", also written "%24top="), or a word of the query text followed
+    // by its number ("LIMIT 10", "MAXRESULTS+10").
+    const QString pattern = profile.pageSizeInQueryText
+        ? QStringLiteral("(\\b%1(?:\\+|%20| )+)(\\d+)").arg(name)
+        : QStringLiteral("((?:^|[?&])(?:%1|%2)=)(\\d+)").arg(name, QString(name).replace(QStringLiteral("\\$"), QStringLiteral("%24")));
+    const QRegularExpression sizes(pattern, QRegularExpression::CaseInsensitiveOption);
+    QString bounded;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : sizes.globalMatch(address)) {
+        bool ok = false;
+        const qint64 asked = m.captured(2).toLongLong(&ok);
+        if (ok && PageSize::bounded(asked) == asked)
+            continue;
+        bounded += address.mid(from, m.capturedStart(2) - from) + QString::number(limit);
+        from = m.capturedEnd(2);
+    }
+    return from == 0 ? address : bounded + address.mid(from);
 }
 
 std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString &address)

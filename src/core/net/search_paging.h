@@ -36,6 +36,12 @@ inline constexpr int defaultLimit = 20;
 // "MAXRESULTS+<limit>+STARTPOSITION+<n>".
 [[nodiscard]] QString listPageAddress(std::optional<EntityType> kind, QString address, int limit, int offset);
 
+// The address with every page size it writes itself (the kind's page-size parameter, or its
+// word in the query text) kept within 1 to PageSize::kMax: a size outside it becomes `limit`,
+// the page size of the page that sends it. A stored address may name any size; the back end
+// must not be asked for an unbounded page.
+[[nodiscard]] QString boundedPageSize(std::optional<EntityType> kind, const QString &address, int limit);
+
 // The row offset the address asks for (the digits after its last marker), or absent.
 [[nodiscard]] std::optional<int> offsetInAddress(std::optional<EntityType> kind, const QString &address);
 

@@ -13,6 +13,7 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include "core/session/page_size.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -263,6 +264,49 @@ INSTANTIATE_TEST_SUITE_P(
                    10, 10, "h/query?query=SELECT+*+from+Item+STARTPOSITION+11+MAXRESULTS+10"},
         PagingCase{"local kind and others", std::nullopt, "h/x?limit=5", 5, 5, "h/x?limit=5&offset=5"}));
 
+// An address written elsewhere (a saved query's) keeps its page size only within 1 to 10,000;
+// outside it the page's own size is written instead. Sizes within the bound and other numbers
+// stay as they are.
+TEST(StoredPageSizes, AreKeptWithinTheBoundOfEveryPage)
+{
+    struct Case {
+        const char *name;
+        std::optional<EntityType> kind;
+        const char *address;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"odata top", EntityType::sapHanaCloud, "h/A?$top=5000000&$skip=0", "h/A?$top=10000&$skip=0"},
+        {"odata top encoded", EntityType::msDynamics, "h/A?%24top=99999999999999999999", "h/A?%24top=10000"},
+        {"odata top zero", EntityType::sapHanaCloud, "h/A?$filter=x eq 5000000&$top=0", "h/A?$filter=x eq 5000000&$top=10000"},
+        {"odata top within", EntityType::sapHanaCloud, "h/A?$top=10000", "h/A?$top=10000"},
+        {"oracle limit", EntityType::oracleCloud, "h/items?q=a=1&limit=20000&offset=5", "h/items?q=a=1&limit=10000&offset=5"},
+        {"oracle other parameter", EntityType::oracleCloud, "h/items?speedlimit=20000", "h/items?speedlimit=20000"},
+        {"servicenow", EntityType::serviceNow, "h/t?sysparm_limit=10001", "h/t?sysparm_limit=10000"},
+        {"salesforce", EntityType::salesForce, "h/query?q=SELECT+Id+from+A+limit 5000000", "h/query?q=SELECT+Id+from+A+limit 10000"},
+        {"quickbooks", EntityType::quickBooks, "h/query?query=SELECT+*+from+Item+STARTPOSITION+1+MAXRESULTS+20000",
+         "h/query?query=SELECT+*+from+Item+STARTPOSITION+1+MAXRESULTS+10000"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchPaging::boundedPageSize(c.kind, QString::fromLatin1(c.address), PageSize::kMax),
+                  QString::fromLatin1(c.expected))
+            << c.name;
+}
+
+// A saved query's address asking the server for 5,000,000 rows is sent asking for the page's
+// size, 10,000 at most, and so are the pages after it.
+TEST_F(SearchPages, AStoredAddressAsksForAPageWithinTheBound)
+{
+    const auto instance = signIn(EntityType::sapHanaCloud);
+    server.route("GET", "/A", FakeResponse::json(R"({"d":{"results":[{"id":"1"}]}})"));
+    auto stored = pageOf(EntityType::sapHanaCloud, QStringLiteral("/A?$top=5000000"), instance, PageSize::kMax);
+    fetch(stored);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10000"));
+    (void)awaitTask(stored->turnPage(false));
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10000&$skip=1"));
+}
+
 TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
 {
     const auto instance = signIn(EntityType::sapHanaCloud);
@@ -274,10 +318,13 @@ TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
     fetch(first);
     EXPECT_EQ(first->searchResult->offset, 0);
 
-    // "Previous" on a first page does nothing.
-    const auto same = awaitTask(first->turnPage(true));
-    EXPECT_EQ(same, first);
-    EXPECT_EQ(server.requests().size(), 1u);
+    // "Previous" on a first page reads the first page again: one read of row 0, not the next page.
+    const auto again = awaitTask(first->turnPage(true));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10"));
+    EXPECT_EQ(again->searchResult->offset, 0);
+    EXPECT_EQ(again->searchResult->items->size(), 10u);
+    server.clearRequests();
 
     const auto second = awaitTask(first->turnPage(false));
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=10"));
@@ -286,7 +333,7 @@ TEST_F(SearchPages, NextAndPreviousPagesByRowOffset)
     EXPECT_EQ(server.requests().back().target, QByteArray("/A?$top=10&$skip=20"));
     const auto back = awaitTask(third->turnPage(true));
     EXPECT_EQ(back->searchResult->offset, 10);
-    EXPECT_EQ(server.requests().size(), 3u) << "the page at skip 10 is answered from the cache";
+    EXPECT_EQ(server.requests().size(), 2u) << "the page at skip 10 is answered from the cache";
     EXPECT_EQ(first->searchResult->offset, 0) << "paging leaves the old page as it was";
 }
 
