@@ -32,11 +32,13 @@ bool ServiceNowRest::contentTypeFor(const QString &requestType) const
 
 HeaderMap BasicAuthRest::getRestHeader(const QString &requestType) const
 {
-    const QString credentials =
-        appInstance().userName().value_or(QString()) + QLatin1Char(':') + appInstance().password().value_or(QString());
-    HeaderMap header{{QStringLiteral("Accept"), QStringLiteral("application/json")},
-                     {QStringLiteral("Authorization"),
-                      QStringLiteral("Basic ") + QString::fromLatin1(credentials.toUtf8().toBase64())}};
+    HeaderMap header{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    // A form left open after its instance was signed out sends without the stored credentials.
+    if (!env().signedOut(appInstance())) {
+        const QString credentials =
+            appInstance().userName().value_or(QString()) + QLatin1Char(':') + appInstance().password().value_or(QString());
+        header.insert(QStringLiteral("Authorization"), QStringLiteral("Basic ") + QString::fromLatin1(credentials.toUtf8().toBase64()));
+    }
     if (contentTypeFor(requestType))
         header.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     return header;

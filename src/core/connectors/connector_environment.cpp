@@ -86,6 +86,11 @@ public:
         session::setLoginMapData(kind);
     }
 
+    bool signedOut(const ConnectorInstance &instance) override
+    {
+        return SessionState::instance().signedOut(instance.id());
+    }
+
     void forgetSession(const ConnectorInstance &instance) override
     {
         SessionState &state = SessionState::instance();

@@ -48,6 +48,9 @@ public:
     // the active session of its kind when it is that instance's).
     virtual void rebuildLoginHeaders(EntityType kind) = 0;
     virtual void forgetSession(const ConnectorInstance &instance) = 0;
+    // True when the instance was signed out and has not signed in since: its stored credentials
+    // are sent with no request.
+    [[nodiscard]] virtual bool signedOut(const ConnectorInstance &instance) = 0;
 
     // The HTTP client one-shot requests go through.
     // Null (the default): the connectors' shared client. Tests answer one of their own.

@@ -41,6 +41,7 @@ void removeSession(const QString &instanceCode)
     // The instance is no longer signed in: the requests that read the active sessions no longer
     // find it.
     session.activeSessions.removeIf([&instance](const std::shared_ptr<AppInstance> &active) { return active == instance; });
+    session.signedOutInstanceIds.insert(instance->id);
     AppInstanceView view(instance);
     ConnectorSessions::loggedOut(view);
     // Whatever the kind's map was built from, it is built again from the session that remains.

@@ -169,7 +169,6 @@ QCoro::Task<LoginAction> LoginRoad::completeLoginAction()
 QCoro::Task<LoginAction> LoginRoad::completeOtherInstanceLogin(std::shared_ptr<AppInstance> instance)
 {
     CacheState::clearAllCaches();
-    SessionState &session = SessionState::instance();
     if (instance && instance->authorizationType == AuthorizationType::JWT)
         co_return co_await completeJWTLogin(instance);
     co_return LoginAction::navigateToDashboard;
@@ -242,6 +241,7 @@ void LoginRoad::postCompleteAction(LoginAction action)
         m_before.reset();
         SessionState::instance().userSessionMap.insert(instance->instanceCode.value_or(QString()),
                                                        std::make_shared<UserSession>(UserSession{instance}));
+        SessionState::instance().signedOutInstanceIds.erase(instance->id);
         m_effects->openDashboard(instance);
         break;
     case LoginAction::invalidLogin:

@@ -109,6 +109,9 @@ HeaderMap getRESTHeaderForJson(bool useOracleCloudLogin, const RestHeaderOptions
         if (instance->idToken)
             headers.insert(authorization, QStringLiteral("Bearer ") + *instance->idToken);
     } else if (instance && authorizationType == AuthorizationType::basic) {
+        // Signed out: the stored credentials wait for the next sign-in.
+        if (s.signedOut(instance->id))
+            return headers;
         warnOnPlainHttp(instance);
         headers.insert(authorization, basicCredentials(instance->userName.value_or(QString()),
                                                        instance->password.value_or(QString())));

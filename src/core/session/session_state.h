@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class AppInstance;
 class OAuthClient;
@@ -43,6 +44,9 @@ struct SessionState {
     Value roleAccessForOracleCloudSimilar = Value::object();
     std::optional<bool> zandoroDisableClientSecurity;
     std::shared_ptr<AppInstance> defaultLocalInstanceValue; // read through defaultLocalInstance()
+    // Instances (by id) signed out since their last sign-in. A screen left open may still hold
+    // such an instance: its stored credentials go with no request until it signs in again.
+    std::set<std::optional<qint64>> signedOutInstanceIds;
     // Ids handed out in this run (getNextUniqueId).
     QList<qint64> qvUniqueIds;
     std::optional<qint64> lastUniqueId; // survives the emptying of qvUniqueIds
@@ -62,6 +66,8 @@ struct SessionState {
     // The instance of an active session: with an instance code (and any session active) the
     // active instance of that code or none, whatever the kind; otherwise the instance stored for
     // the kind.
+    // True when the instance of this id was signed out and has not signed in since.
+    [[nodiscard]] bool signedOut(std::optional<qint64> instanceId) const { return signedOutInstanceIds.contains(instanceId); }
     [[nodiscard]] static std::shared_ptr<AppInstance> getAppInstance(std::optional<EntityType> entityType,
                                                                      const std::optional<QString> &instanceCode = std::nullopt);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "core/connectors/connector_environment.h"
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/rest_client.h"
@@ -91,6 +93,8 @@ public:
     void cacheEntityDetails(const QString &url, const Value &data) override { entityDetails[url] = data; }
     void rebuildLoginHeaders(EntityType) override {}
     void forgetSession(const ConnectorInstance &) override {}
+    bool signedOut(const ConnectorInstance &instance) override { return signedOutIds.contains(instance.id()); }
+    std::set<std::optional<qint64>> signedOutIds;
     RestClient *httpClient() override { return &client; }
 };
 

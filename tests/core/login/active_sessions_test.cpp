@@ -6,6 +6,7 @@
 #include "core/session/rest_headers.h"
 #include "core/session/user_session.h"
 
+#include "support/fake_http_server.h"
 #include "support/printers.h"
 
 namespace {
@@ -104,6 +105,48 @@ TEST_F(ActiveSessionsTest, EndingASessionTakesEveryCredentialOfItAway)
     // Removing a code that has no session changes nothing.
     ActiveSessions::removeSession(QStringLiteral("nope"));
     EXPECT_EQ(session.userSessionMap.size(), 1);
+}
+
+// A form left open after its Basic instance was signed out holds the instance's connector; what
+// it sends after the sign-out carries none of the instance's stored credentials, by either header
+// road, until the instance signs in again.
+TEST_F(ActiveSessionsTest, AfterSigningOutAFormLeftOpenSendsNoCredentials)
+{
+    FakeHttpServer server;
+    server.route("GET", "/api/now/table/incident", FakeResponse::json(R"({"result":[]})"));
+    auto now = instance(4, EntityType::serviceNow, AuthorizationType::basic, QStringLiteral("http://127.0.0.1"),
+                        server.port());
+    now->userName = QStringLiteral("ann");
+    now->password = QStringLiteral("pw-stored");
+    load({now});
+    const QByteArray stored = "Basic " + QByteArray("ann:pw-stored").toBase64();
+    const QString address = server.url(QStringLiteral("/api/now/table/incident")).toString();
+    const auto sentAuthorization = [&](const std::shared_ptr<RestService> &connector) {
+        server.clearRequests();
+        (void)QCoro::waitFor(connector->get(RestAddress(address)));
+        return server.requests().empty() ? QByteArray("nothing sent") : server.requests().back().header("Authorization");
+    };
+    const auto headerRoad = [&] {
+        return session::getRESTHeaderForJson(false, {.appInstance = now.get(), .authorizationType = AuthorizationType::basic})
+            .value(QStringLiteral("authorization"));
+    };
+
+    auto signingIn = road(now, QStringLiteral("ann"), QStringLiteral("pw-stored"));
+    QCoro::waitFor(signingIn->press());
+    ASSERT_TRUE(m_effects->events.contains("dashboard: C4")) << m_effects->events.join(" / ").toStdString();
+    const std::shared_ptr<RestService> openForm = RestService::init(now);
+    EXPECT_EQ(sentAuthorization(openForm), stored);
+    EXPECT_FALSE(headerRoad().isEmpty());
+
+    ActiveSessions::removeSession(QStringLiteral("C4"));
+    EXPECT_EQ(sentAuthorization(openForm), QByteArray()) << "the form left open";
+    EXPECT_EQ(sentAuthorization(RestService::init(now)), QByteArray()) << "a connector made anew";
+    EXPECT_TRUE(headerRoad().isEmpty());
+
+    m_effects->events.clear();
+    QCoro::waitFor(signingIn->press());
+    ASSERT_TRUE(m_effects->events.contains("dashboard: C4")) << m_effects->events.join(" / ").toStdString();
+    EXPECT_EQ(sentAuthorization(openForm), stored) << "signed in again";
 }
 
 TEST_F(ActiveSessionsTest, ARemovedSessionMayLogInAgain)
