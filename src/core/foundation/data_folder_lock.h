@@ -17,6 +17,9 @@
 class DataFolderLock {
 public:
     static inline const QString kFileName = QStringLiteral("pontum.lock");
+    // A lock file that names no process (empty, garbled) is one another start is still writing
+    // while it is younger than this; older, it was left by a copy that stopped mid-write.
+    static constexpr qint64 kBeingWrittenMs = 2000;
 
     // Takes the folder's lock, or answers why it cannot.
     explicit DataFolderLock(const QString &folder);
@@ -32,10 +35,17 @@ public:
 private:
     // Why the folder may not hold this user's database, if it may not.
     [[nodiscard]] static std::optional<QString> unsafeFolder(const QString &folder);
-    // Whether the lock file names a process that runs now, as far as this machine can tell.
-    [[nodiscard]] bool namesLiveProcess() const;
-    // Removes a lock that names no running process, so that it can be taken.
-    void removeLeftLock();
+    // Whether a lock file's contents name a process that runs now, as far as this machine can tell.
+    [[nodiscard]] static bool namesLiveProcess(const QByteArray &contents);
+    // Takes over a lock whose contents name no running process: reads again while a lock another
+    // start has just made is still being written, then removes the file only while it still reads
+    // as judged. Answers whether the lock may now be taken.
+    [[nodiscard]] bool takeOverLeftLock();
+    // Removes the file only under its native lock, when it is still the file that read as
+    // `judged` (absent: unreadable) and, when that names no process at all, was not just made.
+    [[nodiscard]] bool removeIfStill(const std::optional<QByteArray> &judged) const;
+    // Age of the lock file in milliseconds; absent when it cannot be read.
+    [[nodiscard]] std::optional<qint64> ageMs() const;
     // Why the lock, held by another copy, cannot be taken.
     [[nodiscard]] QString heldText(const QString &folder) const;
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QTextStream>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 
 #include <functional>
+#include <thread>
 #include <optional>
 
 #include <sys/stat.h>
@@ -83,6 +87,13 @@ TEST(DataFolderLockTest, ALockNamingNoRunningProcessIsTakenOver)
             QFile file(lockPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
             file.write(c.contents());
+        }
+        // Left long ago: a young file that names no process is one another start still writes.
+        {
+            QFile aged(lockPath);
+            ASSERT_TRUE(aged.open(QIODevice::ReadWrite)) << c.name;
+            ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime))
+                << c.name;
         }
         ASSERT_TRUE(QFile::setPermissions(lockPath, c.permissions)) << c.name;
         if (c.owner)
@@ -162,5 +173,97 @@ TEST(DataFolderLockTest, AFolderOthersMayChangeIsRefused)
             << c.name << ": " << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QLatin1String(c.refusalStart))) << c.name << ": " << refusal.toStdString();
         EXPECT_FALSE(QFile::exists(QDir(folder).filePath(DataFolderLock::kFileName))) << c.name << ": nothing written there";
+    }
+}
+
+// Another start makes its lock file first and writes its process into it a moment later: a lock
+// found empty and young is waited for, never removed, and once it names that process the start
+// stops.
+TEST(DataFolderLockTest, ALockBeingWrittenIsNotTakenOver)
+{
+    TempDir folder;
+    const QString lockPath = folder.filePath(DataFolderLock::kFileName);
+    {
+        QFile made(lockPath);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QByteArray naming = lockNaming(QCoreApplication::applicationPid());
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QFile file(lockPath);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(naming);
+    });
+    const DataFolderLock second(folder.path());
+    writer.join();
+    EXPECT_FALSE(second.isHeld());
+    QFile kept(lockPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the lock being made stays";
+    EXPECT_EQ(kept.readAll(), naming);
+}
+
+namespace {
+
+constexpr const char *kRaceFolderVariable = "PONTUM_LOCK_RACE_FOLDER";
+
+} // namespace
+
+// One start of the race below, run as a process of its own: it takes the lock, says whether it
+// holds it, and keeps it until its input closes. Skipped when run without a folder.
+TEST(DataFolderLockRace, OneStart)
+{
+    const QString folder = qEnvironmentVariable(kRaceFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "started only by the race test";
+    const DataFolderLock lock(folder);
+    std::printf("lock:%s\n", lock.isHeld() ? "held" : "refused");
+    std::fflush(stdout);
+    QFile input;
+    (void)input.open(stdin, QIODevice::ReadOnly);
+    (void)input.readAll();
+}
+
+// Two copies started on one folder at the same moment, again and again, on a new folder and on
+// one with a left lock to take over: never do both hold the lock.
+TEST(DataFolderLockRace, TwoStartsAtOnceNeverBothHoldTheLock)
+{
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        TempDir folder;
+        if (round % 2) {
+            QFile left(folder.filePath(DataFolderLock::kFileName));
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write(round % 4 == 1 ? QByteArray() : lockNaming(endedProcessId()));
+            ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kRaceFolderVariable), folder.path());
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < 2; ++i) {
+            auto start = std::make_unique<QProcess>();
+            start->setProcessEnvironment(environment);
+            start->setProcessChannelMode(QProcess::SeparateChannels);
+            starts.push_back(std::move(start));
+        }
+        for (auto &start : starts)
+            start->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DataFolderLockRace.OneStart")});
+        int held = 0;
+        int answered = 0;
+        for (auto &start : starts) {
+            ASSERT_TRUE(start->waitForStarted(10000));
+            QByteArray out;
+            while (!out.contains("lock:") && start->waitForReadyRead(10000))
+                out += start->readAllStandardOutput();
+            while (out.indexOf('\n', out.indexOf("lock:")) < 0 && start->waitForReadyRead(1000))
+                out += start->readAllStandardOutput();
+            answered += out.contains("lock:held") || out.contains("lock:refused") ? 1 : 0;
+            held += out.contains("lock:held") ? 1 : 0;
+        }
+        for (auto &start : starts) {
+            start->closeWriteChannel();
+            EXPECT_TRUE(start->waitForFinished(10000));
+        }
+        EXPECT_EQ(answered, 2);
+        EXPECT_EQ(held, 1);
     }
 }
