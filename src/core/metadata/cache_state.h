@@ -38,7 +38,6 @@ struct CacheState {
     QList<std::shared_ptr<ListOfValue>> lovList;
     QStringList lovFieldNames;
     QMap<QString, Value> lovMapValues;
-    QStringList lovValueElements;
     QStringList inventoryTransactionTypes;
     std::optional<QStringList> ebsInventoryTransactionTypes;
 

@@ -295,14 +295,17 @@ constexpr const char *kStandardPathCondition =
 
 std::vector<Value> MenuPathRepository::standardPathRows(Database &db)
 {
-    Statement statement(db, std::string("SELECT * FROM menu_path WHERE ") + kStandardPathCondition + " ORDER BY id");
+    const QString sql = QStringLiteral("SELECT * FROM menu_path WHERE %1 ORDER BY id").arg(QLatin1String(kStandardPathCondition));
+    Statement statement(db, sql.toStdString());
     return statement.allRows();
 }
 
 std::vector<Value> MenuPathRepository::standardFieldRows(Database &db)
 {
-    Statement statement(db, std::string("SELECT * FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE ") +
-                                kStandardPathCondition + ") ORDER BY id");
+    const QString sql =
+        QStringLiteral("SELECT * FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE %1) ORDER BY id")
+            .arg(QLatin1String(kStandardPathCondition));
+    Statement statement(db, sql.toStdString());
     return statement.allRows();
 }
 

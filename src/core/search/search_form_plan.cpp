@@ -143,7 +143,7 @@ FieldControl controlFor(const MenuFormField &field, std::optional<EntityType> ki
         }
         return plan;
     }
-    if (field.inputType == InputType::select || cache.lovValueElements.contains(name)) {
+    if (field.inputType == InputType::select) {
         plan.control = Control::select;
         return plan;
     }

@@ -4,7 +4,6 @@
 #include "core/session/color_schemes.h"
 
 #include <QColor>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -48,7 +47,6 @@ struct SettingsState {
     QString quickBookDefaultCompany = QStringLiteral("4620816365257778210");
     QString pageUrl = QStringLiteral("search");
     QStringList allowedPathsForAllUsers{QStringLiteral("QvSecUser(id={{id}})"), QStringLiteral("QvSecUser/{{id}}")};
-    QRegularExpression camelCaseWords{QStringLiteral("(?:[A-Z]+|^)[a-z]*")};
 
     // The settings of the run, made on first use.
     [[nodiscard]] static SettingsState &instance();

@@ -458,7 +458,7 @@ struct ControlCase {
     const char *name;
     std::optional<InputType> inputType;
     const char *selectPathCode;
-    bool lovFieldName, lovListOfKind, listUnderInstanceKey, listUnderPlainKey, selectElement;
+    bool lovFieldName, lovListOfKind, listUnderInstanceKey, listUnderPlainKey;
     SearchFormPlan::Control control;
     const char *listFrom; // the key the select list comes from, or ""
 };
@@ -491,8 +491,6 @@ TEST_P(SearchControls, TheFirstRuleThatAppliesChoosesTheControl)
         cache.lovMapValues.insert(QStringLiteral("ORA-STAT-Status"), Value{{"from", "ORA-STAT-Status"}});
     if (c.listUnderPlainKey)
         cache.lovMapValues.insert(QStringLiteral("STAT-Status"), Value{{"from", "STAT-Status"}});
-    if (c.selectElement)
-        cache.lovValueElements << QStringLiteral("Status");
     AppInstance instance;
     instance.instanceCode = QStringLiteral("ORA");
     const auto plan = SearchFormPlan::controlFor(field, EntityType::oracleCloud, &instance);
@@ -503,15 +501,14 @@ TEST_P(SearchControls, TheFirstRuleThatAppliesChoosesTheControl)
 using PlanControl = SearchFormPlan::Control;
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchControls,
-    testing::Values(ControlCase{"cachedLovOfTheKind", std::nullopt, "", true, true, false, false, false, PlanControl::select, "Status"},
-                    ControlCase{"cachedLovOfAnotherKind", InputType::select, "", true, false, false, false, false, PlanControl::searchField, ""},
-                    ControlCase{"instanceKeyFirst", std::nullopt, "STAT", false, false, true, true, false, PlanControl::select, "ORA-STAT-Status"},
-                    ControlCase{"plainKey", std::nullopt, "STAT", false, false, false, true, false, PlanControl::select, "STAT-Status"},
-                    ControlCase{"selectPathNotCached", InputType::select, "STAT", false, false, false, false, false, PlanControl::searchField, ""},
-                    ControlCase{"selectWithoutList", InputType::select, "", false, false, false, false, false, PlanControl::select, ""},
-                    ControlCase{"selectElement", std::nullopt, "", false, false, false, false, true, PlanControl::select, ""},
-                    ControlCase{"switch", InputType::switchField, "", false, false, false, false, false, PlanControl::switchField, ""},
-                    ControlCase{"plain", InputType::text, "", false, false, false, false, false, PlanControl::searchField, ""}),
+    testing::Values(ControlCase{"cachedLovOfTheKind", std::nullopt, "", true, true, false, false, PlanControl::select, "Status"},
+                    ControlCase{"cachedLovOfAnotherKind", InputType::select, "", true, false, false, false, PlanControl::searchField, ""},
+                    ControlCase{"instanceKeyFirst", std::nullopt, "STAT", false, false, true, true, PlanControl::select, "ORA-STAT-Status"},
+                    ControlCase{"plainKey", std::nullopt, "STAT", false, false, false, true, PlanControl::select, "STAT-Status"},
+                    ControlCase{"selectPathNotCached", InputType::select, "STAT", false, false, false, false, PlanControl::searchField, ""},
+                    ControlCase{"selectWithoutList", InputType::select, "", false, false, false, false, PlanControl::select, ""},
+                    ControlCase{"switch", InputType::switchField, "", false, false, false, false, PlanControl::switchField, ""},
+                    ControlCase{"plain", InputType::text, "", false, false, false, false, PlanControl::searchField, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SearchFormGroups, DefaultFirstThenGroupsInOrderOfFirstAppearance)
