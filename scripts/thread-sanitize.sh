@@ -17,11 +17,10 @@ cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 
 source "$root_dir/scripts/test-environment.sh"
-# A report fails the run. Qt and SQLite are not built with the sanitizer, so it cannot see how they
-# order their own threads' work (Qt's mutexes are futexes it does not follow): what they do inside
-# is left out (ignore_noninstrumented_modules), every access of our own code is checked, and our
-# hand-overs through Qt say their order with atomics the sanitizer follows.
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1}"
+# A report fails the run. Qt and SQLite are not built with the sanitizer, but what they read and
+# write of our data (a copy made inside Qt, a row SQLite fills) is still checked against our own
+# accesses, and our hand-overs through Qt say their order with atomics the sanitizer follows.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # Without address-space randomisation: the sanitizer's fixed memory layout does not fit the wider
 # randomisation of newer kernels ("unexpected memory mapping"), and setarch costs nothing here.
 for target in "${targets[@]}"; do
