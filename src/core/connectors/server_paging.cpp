@@ -1,9 +1,12 @@
 #include "core/connectors/server_paging.h"
 
 #include "core/net/odata_reply.h"
+#include "core/net/server_link.h"
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ServerPaging {
 namespace {
@@ -117,12 +120,53 @@ const Style *styleOf(Value &page)
 
 QString mebibytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
 
+QString pagesText(int count) { return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count); }
+
+// The read of one page within what is left of the budget: a page that grows past it is cut off as
+// it arrives, never read whole. Answers nothing when it was cut off.
+struct PageRead {
+    std::optional<RestResponse> reply;
+    bool cutOff = false;
+};
+
+QCoro::Task<PageRead> readPage(std::shared_ptr<RestService> connector, RestAddress address, qint64 left)
+{
+    PageRead read;
+    try {
+        read.reply = co_await connector->getAtMost(std::move(address), std::max<qint64>(left, 0));
+    } catch (const ReplyTooLargeError &) {
+        read.cutOff = true;
+    }
+    co_return read;
+}
+
+// Why the server's link to the next page is not followed: it leads to another host, or on this
+// host out of the service that was asked.
+QString refusedLinkText(const QUrl &link, const QUrl &origin)
+{
+    if (!link.isValid() || link.isRelative() || link.host().isEmpty())
+        return QStringLiteral("The server linked the next page to an address that is not one: %1")
+            .arg(link.toString(QUrl::RemoveUserInfo));
+    if (!ServerLink::sameOrigin(link, origin))
+        return QStringLiteral("The server linked the next page to another host: %1").arg(link.host());
+    return QStringLiteral("The server linked the next page to another service: %1 is not under %2")
+        .arg(link.path(), ServerLink::serviceRootOf(origin).path());
+}
+
 } // namespace
 
 QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
                                                      std::optional<int> rowLimit, Budget budget)
 {
-    std::optional<RestResponse> first = co_await connector->get(RestAddress(address));
+    // The first page counts as every later one does: one past the budget is cut off as it
+    // arrives and refused, nothing of it parsed.
+    auto firstRead = readPage(connector, RestAddress(address), budget.maxBytes);
+    PageRead firstPage = co_await std::move(firstRead);
+    if (firstPage.cutOff)
+        throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
+                                           "larger, and it was not read on")
+                                .arg(mebibytes(budget.maxBytes)));
+    std::optional<RestResponse> first = std::move(firstPage.reply);
     if (!first || !first->isSuccess())
         co_return first;
     std::optional<Value> merged = value::parse(first->body);
@@ -130,12 +174,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     if (!style)
         co_return first;
 
-    // The first page counts as every later one does: one page over the budget is refused whole.
     const qint64 firstRows = static_cast<qint64>(style->rows(*merged)->size());
-    if (first->body.size() > budget.maxBytes)
-        throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
-                                           "larger")
-                                .arg(mebibytes(budget.maxBytes)));
     if (firstRows > budget.maxRecords)
         throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
 
@@ -144,8 +183,8 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     RestResponse lastReply = *first;
     Value page = *merged;
     QSet<QString> seen;
-    int pages = 1;
-    qint64 bytes = first->body.size();
+    int pages = 1; // read whole so far
+    qint64 bytes = first->bytes.isEmpty() ? first->body.toUtf8().size() : first->bytes.size();
     const auto rowCount = [&merged, style] { return static_cast<qint64>(style->rows(*merged)->size()); };
     while (!rowLimit || rowCount() < *rowLimit) {
         const std::optional<QUrl> link = style->next(page, lastReply, current);
@@ -153,21 +192,23 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
             break;
         const std::optional<QUrl> next = ODataReply::followable(*link, origin);
         if (!next)
-            throw ConnectorError(QStringLiteral("The server linked the next page to another host: %1").arg(link->host()));
+            throw ConnectorError(refusedLinkText(*link, origin));
         const QString text = next->toString(QUrl::FullyEncoded);
-        if (seen.contains(text) || ++pages > kMaxPages)
+        if (seen.contains(text) || pages + 1 > kMaxPages)
             throw ConnectorError(QStringLiteral("The server keeps linking more pages of %1").arg(origin.path()));
         seen.insert(text);
-        std::optional<RestResponse> reply = co_await connector->get(RestAddress(*next));
+        auto nextRead = readPage(connector, RestAddress(*next), budget.maxBytes - bytes);
+        PageRead nextPage = co_await std::move(nextRead);
+        if (nextPage.cutOff)
+            throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): the read stopped "
+                                               "after %2, the next one cut off as it arrived")
+                                    .arg(mebibytes(budget.maxBytes), pagesText(pages)));
+        std::optional<RestResponse> &reply = nextPage.reply;
         if (!reply)
             throw ConnectorError(QStringLiteral("A later page of %1 could not be read").arg(origin.path()));
         ensureSuccess(*reply, next->host());
-        bytes += reply->body.size();
-        if (bytes > budget.maxBytes)
-            throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): only its first %2 "
-                                               "pages were read")
-                                    .arg(mebibytes(budget.maxBytes))
-                                    .arg(pages - 1));
+        bytes += reply->bytes.isEmpty() ? reply->body.toUtf8().size() : reply->bytes.size();
+        ++pages;
         std::optional<Value> decoded = value::parse(reply->body);
         Value *more = decoded ? style->rows(*decoded) : nullptr;
         if (!more)
@@ -176,7 +217,10 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         for (Value &row : *more)
             rows.push_back(std::move(row));
         if (rowCount() > budget.maxRecords)
-            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
+                                               "stopped after %2")
+                                    .arg(budget.maxRecords)
+                                    .arg(pagesText(pages)));
         // A later page without a context of its own resolves its links as the first page did.
         if (!decoded->contains("@odata.context") && merged->contains("@odata.context"))
             (*decoded)["@odata.context"] = (*merged)["@odata.context"];

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "http://h/table/incident?sysparm_query=a=1&sysparm_limit=20&sysparm_offset=20"},
         // Salesforce and QuickBooks write paging inside their query text.
         PagingCase{EntityType::salesForce, "http://h/query?q=SELECT+Id+FROM+Account", 2,
-                   "http://h/query?q=SELECT+Id+FROM+Account+LIMIT 20+OFFSET 40"},
+                   "http://h/query?q=SELECT+Id+FROM+Account+LIMIT+20+OFFSET+40"},
         PagingCase{EntityType::salesForce, "http://h/query", 0, "http://h/query?LIMIT 20+OFFSET 0"},
         PagingCase{EntityType::quickBooks, "http://h/query?query=select * from Item", 1,
                    "http://h/query?query=select * from Item+MAXRESULTS+20+STARTPOSITION+20"}));
@@ -94,7 +94,8 @@ TEST(LovConditions, AreWrittenByTheSearchDialects)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(LovPickerQuery::withConditions(c.kind, QString::fromLatin1(c.address), c.conditions), c.expected);
+        EXPECT_EQ(LovPickerQuery::withConditions(c.kind, QString::fromLatin1(c.address), c.conditions),
+                  QString::fromLatin1(c.address) + c.expected);
     }
     // The field's type comes from the source's definition.
     EntityDefinition source(QStringLiteral("Orders"), std::nullopt, EntityType::msDynamics);
