@@ -472,3 +472,43 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
         database().exec("DELETE FROM pos_product");
     }
 }
+
+// On the wire, as the app reads a source through its connectors: an OData source answering no
+// products ("value":[]) keeps the catalogue and says so; one whose prices are a flag, an object, a
+// decimal no sale holds, a negative or a text stores the others and counts those, and a price
+// written as the number 0.00001 is an amount.
+TEST_F(PosCatalogueDbTest, OnTheWireAnEmptySourceIsRefusedAndPricesThatAreNoAmountAreCounted)
+{
+    FakeHttpServer server;
+    const auto product = [](const char *item, const char *price) {
+        return QStringLiteral(R"({"mdmCategoryId":4,"categoryName":"Fruit","itemNumber":"%1","uomCode":"Ea","listPrice":%2})")
+            .arg(QString::fromLatin1(item), QString::fromLatin1(price));
+    };
+    const QStringList priced{
+        product("GOOD", R"("2.50")"),   product("TRUE", "true"),        product("OBJECT", "{}"),
+        product("HUGE", R"("99999999999999999999999999.99")"),          product("HUGE-NUMBER", "99999999999999999999999999.99"),
+        product("NEGATIVE", "-5"),      product("TEXT", R"("call us")"), product("TINY", "0.00001"),
+    };
+    server.route("GET", "/odata/Empty", FakeResponse::json(R"({"@odata.context":"$metadata#Products","value":[]})"));
+    server.route("GET", "/odata/Priced",
+                 FakeResponse::json(("{\"value\":[" + priced.join(QLatin1Char(',')) + "]}").toUtf8()));
+    auto instance = erpInstance("ERP", "");
+    instance->hostName = server.url().toString(QUrl::StripTrailingSlash);
+    instance->type = EntityType::sapHanaCloud;
+    instance->authorizationType = AuthorizationType::noAuth;
+
+    keepProducts({QStringLiteral("OLD-1"), QStringLiteral("OLD-2")});
+    try {
+        (void)awaitTask(CategoryProvider().updateCategoryAndProducts(instance, QStringLiteral("odata/Empty")));
+        ADD_FAILURE() << "an empty source replaced the catalogue";
+    } catch (const PosCatalogueError &e) {
+        const QString told = QString::fromUtf8(e.what());
+        EXPECT_TRUE(told.contains(QStringLiteral("no products")) && told.contains(QStringLiteral("unchanged"))) << e.what();
+    }
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("OLD-1"), QStringLiteral("OLD-2")}));
+
+    EXPECT_EQ(awaitTask(CategoryProvider().updateCategoryAndProducts(instance, QStringLiteral("odata/Priced"))),
+              CategoryProvider::kSubmitted + QLatin1Char('\n') + CategoryProvider::leftOutText(6));
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("GOOD"), QStringLiteral("TINY")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("pos_product"))[1]["list_price"], Value("0.00001"));
+}
