@@ -230,3 +230,40 @@ TEST(ODataTypedLiterals, NumbersAndFlagsStandBareWhereTheFieldsKindIsKnown)
     EXPECT_EQ(SearchDialects::valueKindOf(InputType::textField), Kind::unknown);
     EXPECT_EQ(SearchDialects::valueKindOf(std::nullopt), Kind::unknown);
 }
+
+namespace {
+
+// The one Salesforce query writer: the conditions start a WHERE of their own or continue the
+// query's, the page follows them, and the "q" value decodes, as the server reads it, to the query.
+TEST(SoqlQuery, ConditionsThenThePageAndTheValueReadsBackAsTheQuery)
+{
+    struct Case {
+        const char *select;
+        std::vector<SearchCriteria> list;
+        std::optional<int> limit;
+        std::optional<int> offset;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"SELECT Id FROM Account", {cond("Name", QStringLiteral("New York"), "CONTAINS")}, 20, 40,
+         "SELECT Id FROM Account WHERE Name LIKE '%New York%' LIMIT 20 OFFSET 40"},
+        {"SELECT Id FROM Account where Type = 'X'", {cond("Name", QStringLiteral("A"), "=")}, std::nullopt, std::nullopt,
+         "SELECT Id FROM Account where Type = 'X' AND Name='A'"},
+        {"SELECT Id FROM Account", {cond("Name", QStringLiteral("it's WHERE"), "="), cond("City", QStringLiteral("2024"), "ENDS_WITH")},
+         10, std::nullopt, "SELECT Id FROM Account WHERE Name='it\\'s WHERE' AND City LIKE '%2024' LIMIT 10"},
+        {"SELECT Id FROM Account ", {}, 20, 0, "SELECT Id FROM Account LIMIT 20 OFFSET 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.select);
+        const QString query = SearchDialects::soqlQuery(QString::fromLatin1(c.select), c.list, c.limit, c.offset);
+        EXPECT_EQ(query, QString::fromUtf8(c.expected));
+        // As the server reads the address: "+" is a blank, then the percent escapes.
+        QByteArray onTheWire = SearchDialects::soqlQueryValue(query).toLatin1();
+        EXPECT_FALSE(onTheWire.contains(' ') || onTheWire.contains('\'') || onTheWire.contains('&')) << onTheWire.constData();
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(onTheWire.replace('+', ' '))), query);
+    }
+    EXPECT_EQ(SearchDialects::soqlQueryOfValue(QStringLiteral("SELECT+Id+FROM+A+WHERE+N%3D%27a%2Bb+50%25%27")),
+              QStringLiteral("SELECT Id FROM A WHERE N='a+b 50%'"));
+}
+
+} // namespace
