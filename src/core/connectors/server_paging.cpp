@@ -120,6 +120,76 @@ const Style *styleOf(Value &page)
 
 QString mebibytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
 
+// Counts the members of the lists near the top of a page, where every paging style keeps its rows
+// ("value", "records", "result", "items", "d"."results", or the page itself), and stops as soon as
+// one holds more than `most`: a page past the record budget is refused without being built.
+class RowCounter : public nlohmann::json_sax<Value> {
+public:
+    explicit RowCounter(qint64 most) : m_most(most) {}
+
+    [[nodiscard]] bool over() const { return m_over; }
+
+    bool null() override { return item(); }
+    bool boolean(bool) override { return item(); }
+    bool number_integer(number_integer_t) override { return item(); }
+    bool number_unsigned(number_unsigned_t) override { return item(); }
+    bool number_float(number_float_t, const string_t &) override { return item(); }
+    bool string(string_t &) override { return item(); }
+    bool binary(binary_t &) override { return item(); }
+    bool start_object(std::size_t) override { return open(kObject); }
+    bool start_array(std::size_t) override { return open(0); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t &) override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    static constexpr qint64 kObject = -1;
+    // A row list lies at most this deep: the page, "d", "results".
+    static constexpr std::size_t kRowsDepth = 3;
+
+    bool item()
+    {
+        if (m_open.empty() || m_open.back() == kObject || m_open.size() > kRowsDepth)
+            return true;
+        if (++m_open.back() > m_most) {
+            m_over = true;
+            return false;
+        }
+        return true;
+    }
+    bool open(qint64 start)
+    {
+        if (!item())
+            return false;
+        m_open.push_back(start);
+        return true;
+    }
+    bool close()
+    {
+        if (!m_open.empty())
+            m_open.pop_back();
+        return true;
+    }
+
+    qint64 m_most;
+    bool m_over = false;
+    std::vector<qint64> m_open; // per open container: the members of a list so far, or kObject
+};
+
+// Whether a page holds more rows than `most`, told without building it. A page of fewer bytes
+// than twice that cannot ("1," is the shortest row), so only a large page is counted.
+bool holdsMoreRowsThan(const QByteArray &bytes, qint64 most)
+{
+    if (bytes.size() / 2 <= most)
+        return false;
+    RowCounter counter(most);
+    (void)Value::sax_parse(bytes.cbegin(), bytes.cend(), &counter);
+    return counter.over();
+}
+
+QByteArray bytesOf(const RestResponse &reply) { return reply.bytes.isEmpty() ? reply.body.toUtf8() : reply.bytes; }
+
 QString pagesText(int count) { return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count); }
 
 // The read of one page within what is left of the budget: a page that grows past it is cut off as
@@ -169,6 +239,10 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     std::optional<RestResponse> first = std::move(firstPage.reply);
     if (!first || !first->isSuccess())
         co_return first;
+    if (holdsMoreRowsThan(bytesOf(*first), budget.maxRecords))
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
+                                           "alone holds more")
+                                .arg(budget.maxRecords));
     std::optional<Value> merged = value::parse(first->body);
     const Style *style = merged ? styleOf(*merged) : nullptr;
     if (!style)
@@ -176,7 +250,9 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
 
     const qint64 firstRows = static_cast<qint64>(style->rows(*merged)->size());
     if (firstRows > budget.maxRecords)
-        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
+                                           "alone holds more")
+                                .arg(budget.maxRecords));
 
     const QUrl origin = RestAddress(address).toUrl();
     QUrl current = origin;
@@ -184,7 +260,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
     Value page = *merged;
     QSet<QString> seen;
     int pages = 1; // read whole so far
-    qint64 bytes = first->bytes.isEmpty() ? first->body.toUtf8().size() : first->bytes.size();
+    qint64 bytes = bytesOf(*first).size();
     const auto rowCount = [&merged, style] { return static_cast<qint64>(style->rows(*merged)->size()); };
     while (!rowLimit || rowCount() < *rowLimit) {
         const std::optional<QUrl> link = style->next(page, lastReply, current);
@@ -207,7 +283,13 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         if (!reply)
             throw ConnectorError(QStringLiteral("A later page of %1 could not be read").arg(origin.path()));
         ensureSuccess(*reply, next->host());
-        bytes += reply->bytes.isEmpty() ? reply->body.toUtf8().size() : reply->bytes.size();
+        const QByteArray pageBytes = bytesOf(*reply);
+        bytes += pageBytes.size();
+        if (holdsMoreRowsThan(pageBytes, budget.maxRecords - rowCount()))
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
+                                               "stopped after %2")
+                                    .arg(budget.maxRecords)
+                                    .arg(pagesText(pages)));
         ++pages;
         std::optional<Value> decoded = value::parse(reply->body);
         Value *more = decoded ? style->rows(*decoded) : nullptr;

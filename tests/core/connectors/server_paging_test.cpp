@@ -110,6 +110,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
     server.route("GET", "/sf/three", FakeResponse::json(R"({"done":true,"records":[{"ID":1},{"ID":2},{"ID":3}]})"));
     server.route("GET", "/now/three", FakeResponse::json(R"({"result":[{"ID":1},{"ID":2},{"ID":3}]})"));
     server.route("GET", "/ords/three", FakeResponse::json(R"({"items":[{"ID":1},{"ID":2},{"ID":3}],"hasMore":false})"));
+    server.route("GET", "/sap/API_SO/Three", FakeResponse::json(R"({"d":{"results":[{"ID":1},{"ID":2},{"ID":3}]}})"));
     struct Case {
         const char *name;
         EntityType kind;
@@ -120,6 +121,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
         {"Salesforce", EntityType::salesForce, "/sf/three"},
         {"ServiceNow", EntityType::serviceNow, "/now/three"},
         {"offset paging", EntityType::oracleEBS, "/ords/three"},
+        {"OData V2", EntityType::sapHanaCloud, "/sap/API_SO/Three"},
     };
     for (const Case &c : cases) {
         for (const auto &[over, budget, told] :
