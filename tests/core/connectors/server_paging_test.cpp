@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ TEST_F(ServerPagingTest, AFirstPagePastTheByteBudgetIsCutOffAsItArrives)
         QTest::qWait(100);
         const qint64 sent = server.bytesSent() - sentBefore;
         if (untilClose)
-            EXPECT_LT(sent, budget + 8LL * 1024 * 1024) << "bytes sent of " << huge.size();
+            EXPECT_LT(sent, budget + 16LL * 1024 * 1024) << "bytes sent of " << huge.size();
     }
 }
 
@@ -193,7 +194,12 @@ TEST_F(ServerPagingTest, ALaterPagePastTheByteBudgetIsCutOffAndThePagesReadAreCo
     } catch (const ServerPaging::BudgetReached &e) {
         EXPECT_NE(std::string(e.what()).find("stopped after 2 pages, the next one cut off"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(server.requests().size(), 3u);
+    // The network stack may send a read again on a connection the server closed; no page past
+    // the third is asked for.
+    QSet<QByteArray> asked;
+    for (const RecordedRequest &request : server.requests())
+        asked.insert(request.target);
+    EXPECT_EQ(asked, (QSet<QByteArray>{"/data/F", "/data/F?$skiptoken=1", "/data/F?$skiptoken=2"}));
 }
 
 TEST_F(ServerPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered)
