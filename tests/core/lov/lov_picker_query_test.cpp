@@ -80,16 +80,13 @@ TEST(LovConditions, AreWrittenByTheSearchDialects)
         QString expected;
     };
     const std::vector<Case> cases{
-        {EntityType::serviceNow, "http://h/t", conditions,
-         QStringLiteral("?sysparm_query=") + SearchDialects::findQueryStringSearchCriteriaListForServiceNow(conditions)},
+        {EntityType::serviceNow, "http://h/t", conditions, QStringLiteral("?sysparm_query=Item=A%26B^Org<>M1^")},
         {EntityType::sapHanaCloud, "http://h/t?x=1", conditions,
-         QStringLiteral("&$filter=") + SearchDialects::findQueryStringSearchCriteriaListForODATA(conditions, EntityType::sapHanaCloud)},
+         QStringLiteral("&$filter=( Item eq  'A%26B'  ) and ( Org ne 'M1' )")},
         {EntityType::msDynamics, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
         {EntityType::sapHanaCloud, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
-        {EntityType::oracleCloud, "http://h/t", conditions,
-         QStringLiteral("?q=") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
-        {EntityType::oracleCloud, "http://h/t?q=a=1", conditions,
-         QStringLiteral(";") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
+        {EntityType::oracleCloud, "http://h/t", conditions, QStringLiteral("?q=Item='A%26B';Org<>'M1'")},
+        {EntityType::oracleCloud, "http://h/t?q=a=1", conditions, QStringLiteral(";Item='A%26B';Org<>'M1'")},
         {EntityType::oracleCloud, "http://h/t", {}, QString()},
     };
     for (const Case &c : cases) {
