@@ -1,6 +1,7 @@
 // The point-of-sale refresh against the real OData server (tests/odata_server): its products are
 // more than one page holds (5 rows a reply), also published with decimal prices and under the
-// table's column names, its orders are records of another kind, and a wrong password is refused. The instance keeps the port apart from the host name, as its form stores it.
+// table's column names, its orders are records of another kind, a filter that matches no product
+// answers an empty list, and a wrong password is refused. The instance keeps the port apart from the host name, as its form stores it.
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -110,6 +111,8 @@ TEST_P(PosCatalogueRoads, ARefreshTakesEveryPageAndKeepsTheProductsWhenRefusedOr
     };
     const Case cases[] = {
         {"orders are no products", "Orders", "clerk-secret", "not products", kept},
+        // An empty list, as a server answers where it means "no right to see this".
+        {"a source with no products", "Products?$filter=itemNumber%20eq%20'none'", "clerk-secret", "no products", kept},
         {"a wrong password is refused", "Products", "not-the-password", "refused", kept},
         {"every page of the products, on the port kept apart", "Products", "clerk-secret", "", everyProduct},
         {"prices as decimals (V4 writes them as numbers)", "PricedProducts", "clerk-secret", "", everyProduct},

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -182,6 +183,10 @@ void FakeHttpServer::onNewConnection()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_connections.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 bytes) {
+            m_bytesSent += bytes;
+            streamMore(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
             socket->deleteLater();
@@ -244,11 +249,38 @@ void FakeHttpServer::writeResponse(QTcpSocket *socket, const FakeResponse &respo
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.untilClose) {
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        it->streaming = response.body;
+        it->streamed = 0;
+        streamMore(socket);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void FakeHttpServer::streamMore(QTcpSocket *socket)
+{
+    constexpr qsizetype slice = 64 * 1024;
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->streamed >= it->streaming.size() || socket->bytesToWrite() >= slice)
+        return;
+    const qsizetype size = std::min(slice, it->streaming.size() - it->streamed);
+    socket->write(it->streaming.constData() + it->streamed, size);
+    it->streamed += size;
+    if (it->streamed >= it->streaming.size()) {
+        it->streaming.clear();
+        it->streamed = 0;
+        socket->disconnectFromHost();
+    }
 }
 
 void FakeHttpServer::onReadyRead(QTcpSocket *socket)
@@ -265,7 +297,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
     const FakeResponse response = answer(request);
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(response.delayMs, this, [guard, response] {
+        QTimer::singleShot(response.delayMs, this, [this, guard, response] {
             if (guard)
                 writeResponse(guard, response);
         });

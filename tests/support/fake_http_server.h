@@ -37,6 +37,10 @@ struct FakeResponse {
     QByteArray body;
     int delayMs = 0;            // wait this long before answering
     bool dropConnection = false; // close the socket without answering
+    // No Content-Length: the body ends where the connection closes, and it goes out a slice at a
+    // time as the client takes it in (as a server streams a large answer), so bytesSent() tells
+    // how much of it the client read before it hung up.
+    bool untilClose = false;
 
     static FakeResponse json(const QByteArray &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200);
@@ -69,6 +73,8 @@ public:
     [[nodiscard]] const std::vector<RecordedRequest> &requests() const { return m_requests; }
     [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Bytes every connection has handed to the network so far (answers and their headers).
+    [[nodiscard]] qint64 bytesSent() const { return m_bytesSent; }
 
 Q_SIGNALS:
     void requestReceived();
@@ -81,6 +87,8 @@ private:
     };
     struct Connection {
         QByteArray buffer;
+        QByteArray streaming; // an answer sent until the connection closes, and how far it went
+        qsizetype streamed = 0;
     };
 
     void onNewConnection();
@@ -88,10 +96,13 @@ private:
     // Parses one complete request from the front of buffer; false when more bytes are needed.
     static bool takeRequest(QByteArray &buffer, RecordedRequest &request);
     FakeResponse answer(const RecordedRequest &request) const;
-    static void writeResponse(QTcpSocket *socket, const FakeResponse &response);
+    void writeResponse(QTcpSocket *socket, const FakeResponse &response);
+    // The next slice of a streamed answer once the socket has sent most of the last one.
+    void streamMore(QTcpSocket *socket);
 
     QTcpServer *m_server;
     std::vector<Route> m_routes;
     std::vector<RecordedRequest> m_requests;
     QHash<QTcpSocket *, Connection> m_connections;
+    qint64 m_bytesSent = 0;
 };

@@ -43,6 +43,24 @@ OutcomeUnknownError::OutcomeUnknownError(const QString &why, const QString &host
 {
 }
 
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024)
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+} // namespace
+
+ReplyTooLargeError::ReplyTooLargeError(qint64 cap, const QString &host)
+    : HttpError(0, QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap)), host), m_cap(cap)
+{
+}
+
 HttpError HttpError::fromResponse(const RestResponse &response, const QString &host)
 {
     QString text = response.body.trimmed();

@@ -50,6 +50,17 @@ public:
     static const QString message;
 };
 
+// A read whose answer grew past the most the request allows: cut off as it arrived, never read
+// whole. `cap` is that most, in bytes.
+class ReplyTooLargeError : public HttpError {
+public:
+    ReplyTooLargeError(qint64 cap, const QString &host = {});
+    [[nodiscard]] qint64 cap() const { return m_cap; }
+
+private:
+    qint64 m_cap;
+};
+
 // An operation a connector does not offer for its back end; raised before anything is sent.
 class NotImplementedError : public std::logic_error {
 public:

@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcRest, "pontum.rest", QtWarningMsg)
 
 namespace {
 
+// How far the network stack reads ahead of the body taken in (see send()).
+constexpr qint64 kReadSlice = 1024 * 1024;
+
 QString redactedTarget(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
@@ -106,15 +109,6 @@ bool neverSent(QNetworkReply::NetworkError error)
     }
 }
 
-QString sizeText(qint64 bytes)
-{
-    if (bytes >= 1024 * 1024)
-        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
-    if (bytes >= 1024)
-        return QStringLiteral("%1 KiB").arg(bytes / 1024);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
-
 // A request that changes something on the server.
 bool isWrite(const QByteArray &method)
 {
@@ -194,24 +188,42 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     }
     const std::unique_ptr<QNetworkReply, AbortAndDeleteLater> reply(sent);
     // A reply larger than the request allows is not read on: it would sit whole in memory first.
+    // The body is taken in here as it arrives, and the network stack reads at most a slice ahead
+    // of it (the read buffer), so a reply past the cap is cut off after little more than the cap
+    // came in: the stack would otherwise take in tens of megabytes before an abort reached it.
     bool tooLarge = false;
     const qint64 cap = request.maxReplyBytes;
+    QByteArray body;
+    reply->setReadBufferSize(kReadSlice);
+    const auto takeIn = [&tooLarge, &body, cap, target = reply.get()] {
+        if (tooLarge)
+            return;
+        body += target->readAll();
+        if (body.size() > cap) {
+            tooLarge = true;
+            body.clear();
+            target->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeIn);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, cap, target = reply.get()](qint64 received, qint64 total) {
-                         if (!tooLarge && (received > cap || total > cap)) {
+                     [&tooLarge, cap, target = reply.get()](qint64, qint64 total) {
+                         // A length said beforehand: refused before any of it is read.
+                         if (!tooLarge && total > cap) {
                              tooLarge = true;
                              target->abort();
                          }
                      });
     co_await qCoro(reply.get()).waitForFinished();
+    takeIn();
 
     if (tooLarge) {
-        const QString text = QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap));
-        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << text;
+        const ReplyTooLargeError tooLargeError(cap, host);
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << tooLargeError.text();
         // A change may have been made though its answer was not read.
         if (write)
-            throw OutcomeUnknownError(text, host);
-        throw HttpError(0, text, host);
+            throw OutcomeUnknownError(tooLargeError.text(), host);
+        throw tooLargeError;
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -248,7 +260,7 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
             raw.headers.append({lower, value});
         }
     }
-    raw.body = reply->readAll();
+    raw.body = std::move(body);
     qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
     if (write && raw.statusCode >= 300 && raw.statusCode < 400) {
         qCDebug(lcRest) << "redirect refused for" << request.method << redactedTarget(request.url);

@@ -20,6 +20,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <map>
 
 namespace {
@@ -193,10 +195,47 @@ RestClient &RestService::httpClient()
     return client ? *client : RestClient::shared();
 }
 
+namespace {
+
+// The cap getAtMost puts on the requests a connector's get makes. Set and cleared around the call
+// of get, which runs up to its first suspension at once (QCoro tasks start eagerly): every
+// connector makes its request (makeRequest) before it first waits, and no other code runs on the
+// thread in between. One per thread; only the window's thread sends requests.
+thread_local qint64 t_replyCap = 0;
+
+class ReplyCapScope {
+public:
+    explicit ReplyCapScope(qint64 cap) : m_previous(t_replyCap) { t_replyCap = cap; }
+    ~ReplyCapScope() { t_replyCap = m_previous; }
+    ReplyCapScope(const ReplyCapScope &) = delete;
+    ReplyCapScope &operator=(const ReplyCapScope &) = delete;
+
+private:
+    qint64 m_previous;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<RestResponse>> RestService::getAtMost(RestAddress address, qint64 maxBytes)
+{
+    const QString host = address.isAbsent() ? QString() : QUrl(address.text()).host();
+    QCoro::Task<std::optional<RestResponse>> reading = [&] {
+        const ReplyCapScope cap(maxBytes);
+        return get(std::move(address));
+    }();
+    std::optional<RestResponse> reply = co_await std::move(reading);
+    const qint64 size = reply ? (reply->bytes.isEmpty() ? reply->body.toUtf8().size() : reply->bytes.size()) : 0;
+    if (size > maxBytes)
+        throw ReplyTooLargeError(maxBytes, host);
+    co_return reply;
+}
+
 RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                      std::optional<QByteArray> body) const
 {
     RestRequest request;
+    if (t_replyCap > 0)
+        request.maxReplyBytes = std::min(request.maxReplyBytes, t_replyCap);
     request.credentialOrigins = credentialOrigins();
     request.method = std::move(method);
     request.url = std::move(url);
@@ -254,11 +293,17 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
         co_return co_await sendThroughOAuth(client, std::move(request));
     if (withInstanceHeaders)
         request.addHeaders(env().instanceHeaders(appInstance()));
+    // A failed read answers nothing, but for one cut off at its cap: that is no failure to reach
+    // the server, and the reader holding the cap says so.
+    std::optional<ReplyTooLargeError> tooLarge;
     try {
         co_return co_await sendOneShot(std::move(request));
+    } catch (const ReplyTooLargeError &e) {
+        tooLarge = e;
     } catch (const HttpError &) {
         co_return std::nullopt;
     }
+    throw *tooLarge;
 }
 
 HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType)

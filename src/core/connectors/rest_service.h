@@ -63,6 +63,10 @@ public:
     static void clearCache();
 
     virtual QCoro::Task<std::optional<RestResponse>> get(RestAddress address) = 0;
+    // A GET whose answer may be at most `maxBytes` long: a longer one is cut off as it arrives
+    // (the request's maxReplyBytes) and throws ReplyTooLargeError, as does one that arrived longer
+    // through a connector that reads otherwise. For reads that hold a budget (ServerPaging).
+    QCoro::Task<std::optional<RestResponse>> getAtMost(RestAddress address, qint64 maxBytes);
     virtual QCoro::Task<RestResponse> post(QString address, Value payload,
                                            std::optional<HrefLinkType> linkType = std::nullopt) = 0;
     // `entityTag` is the tag of the version the user loaded (the read's ETag header, "@odata.etag"

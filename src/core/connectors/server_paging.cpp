@@ -1,9 +1,12 @@
 #include "core/connectors/server_paging.h"
 
 #include "core/net/odata_reply.h"
+#include "core/net/server_link.h"
 
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ServerPaging {
 namespace {
@@ -117,35 +120,147 @@ const Style *styleOf(Value &page)
 
 QString mebibytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
 
+// Counts the members of the lists near the top of a page, where every paging style keeps its rows
+// ("value", "records", "result", "items", "d"."results", or the page itself), and stops as soon as
+// one holds more than `most`: a page past the record budget is refused without being built.
+class RowCounter : public nlohmann::json_sax<Value> {
+public:
+    explicit RowCounter(qint64 most) : m_most(most) {}
+
+    [[nodiscard]] bool over() const { return m_over; }
+
+    bool null() override { return item(); }
+    bool boolean(bool) override { return item(); }
+    bool number_integer(number_integer_t) override { return item(); }
+    bool number_unsigned(number_unsigned_t) override { return item(); }
+    bool number_float(number_float_t, const string_t &) override { return item(); }
+    bool string(string_t &) override { return item(); }
+    bool binary(binary_t &) override { return item(); }
+    bool start_object(std::size_t) override { return open(kObject); }
+    bool start_array(std::size_t) override { return open(0); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t &) override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    static constexpr qint64 kObject = -1;
+    // A row list lies at most this deep: the page, "d", "results".
+    static constexpr std::size_t kRowsDepth = 3;
+
+    bool item()
+    {
+        if (m_open.empty() || m_open.back() == kObject || m_open.size() > kRowsDepth)
+            return true;
+        if (++m_open.back() > m_most) {
+            m_over = true;
+            return false;
+        }
+        return true;
+    }
+    bool open(qint64 start)
+    {
+        if (!item())
+            return false;
+        m_open.push_back(start);
+        return true;
+    }
+    bool close()
+    {
+        if (!m_open.empty())
+            m_open.pop_back();
+        return true;
+    }
+
+    qint64 m_most;
+    bool m_over = false;
+    std::vector<qint64> m_open; // per open container: the members of a list so far, or kObject
+};
+
+// Whether a page holds more rows than `most`, told without building it. A page of fewer bytes
+// than twice that cannot ("1," is the shortest row), so only a large page is counted.
+bool holdsMoreRowsThan(const QByteArray &bytes, qint64 most)
+{
+    if (bytes.size() / 2 <= most)
+        return false;
+    RowCounter counter(most);
+    (void)Value::sax_parse(bytes.cbegin(), bytes.cend(), &counter);
+    return counter.over();
+}
+
+QByteArray bytesOf(const RestResponse &reply) { return reply.bytes.isEmpty() ? reply.body.toUtf8() : reply.bytes; }
+
+QString pagesText(int count) { return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count); }
+
+// The read of one page within what is left of the budget: a page that grows past it is cut off as
+// it arrives, never read whole. Answers nothing when it was cut off.
+struct PageRead {
+    std::optional<RestResponse> reply;
+    bool cutOff = false;
+};
+
+QCoro::Task<PageRead> readPage(std::shared_ptr<RestService> connector, RestAddress address, qint64 left)
+{
+    PageRead read;
+    try {
+        read.reply = co_await connector->getAtMost(std::move(address), std::max<qint64>(left, 0));
+    } catch (const ReplyTooLargeError &) {
+        read.cutOff = true;
+    }
+    co_return read;
+}
+
+// Why the server's link to the next page is not followed: it leads to another host, or on this
+// host out of the service that was asked.
+QString refusedLinkText(const QUrl &link, const QUrl &origin)
+{
+    if (!link.isValid() || link.isRelative() || link.host().isEmpty())
+        return QStringLiteral("The server linked the next page to an address that is not one: %1")
+            .arg(link.toString(QUrl::RemoveUserInfo));
+    if (!ServerLink::sameOrigin(link, origin))
+        return QStringLiteral("The server linked the next page to another host: %1").arg(link.host());
+    return QStringLiteral("The server linked the next page to another service: %1 is not under %2")
+        .arg(link.path(), ServerLink::serviceRootOf(origin).path());
+}
+
 } // namespace
 
 QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
                                                      std::optional<int> rowLimit, Budget budget)
 {
-    std::optional<RestResponse> first = co_await connector->get(RestAddress(address));
+    // The first page counts as every later one does: one past the budget is cut off as it
+    // arrives and refused, nothing of it parsed.
+    auto firstRead = readPage(connector, RestAddress(address), budget.maxBytes);
+    PageRead firstPage = co_await std::move(firstRead);
+    if (firstPage.cutOff)
+        throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
+                                           "larger, and it was not read on")
+                                .arg(mebibytes(budget.maxBytes)));
+    std::optional<RestResponse> first = std::move(firstPage.reply);
     if (!first || !first->isSuccess())
         co_return first;
+    if (holdsMoreRowsThan(bytesOf(*first), budget.maxRecords))
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
+                                           "alone holds more")
+                                .arg(budget.maxRecords));
     std::optional<Value> merged = value::parse(first->body);
     const Style *style = merged ? styleOf(*merged) : nullptr;
     if (!style)
         co_return first;
 
-    // The first page counts as every later one does: one page over the budget is refused whole.
     const qint64 firstRows = static_cast<qint64>(style->rows(*merged)->size());
-    if (first->body.size() > budget.maxBytes)
-        throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
-                                           "larger")
-                                .arg(mebibytes(budget.maxBytes)));
     if (firstRows > budget.maxRecords)
-        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
+                                           "alone holds more")
+                                .arg(budget.maxRecords));
 
     const QUrl origin = RestAddress(address).toUrl();
     QUrl current = origin;
     RestResponse lastReply = *first;
     Value page = *merged;
     QSet<QString> seen;
-    int pages = 1;
-    qint64 bytes = first->body.size();
+    int pages = 1; // read whole so far
+    qint64 bytes = bytesOf(*first).size();
     const auto rowCount = [&merged, style] { return static_cast<qint64>(style->rows(*merged)->size()); };
     while (!rowLimit || rowCount() < *rowLimit) {
         const std::optional<QUrl> link = style->next(page, lastReply, current);
@@ -153,21 +268,29 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
             break;
         const std::optional<QUrl> next = ODataReply::followable(*link, origin);
         if (!next)
-            throw ConnectorError(QStringLiteral("The server linked the next page to another host: %1").arg(link->host()));
+            throw ConnectorError(refusedLinkText(*link, origin));
         const QString text = next->toString(QUrl::FullyEncoded);
-        if (seen.contains(text) || ++pages > kMaxPages)
+        if (seen.contains(text) || pages + 1 > kMaxPages)
             throw ConnectorError(QStringLiteral("The server keeps linking more pages of %1").arg(origin.path()));
         seen.insert(text);
-        std::optional<RestResponse> reply = co_await connector->get(RestAddress(*next));
+        auto nextRead = readPage(connector, RestAddress(*next), budget.maxBytes - bytes);
+        PageRead nextPage = co_await std::move(nextRead);
+        if (nextPage.cutOff)
+            throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): the read stopped "
+                                               "after %2, the next one cut off as it arrived")
+                                    .arg(mebibytes(budget.maxBytes), pagesText(pages)));
+        std::optional<RestResponse> &reply = nextPage.reply;
         if (!reply)
             throw ConnectorError(QStringLiteral("A later page of %1 could not be read").arg(origin.path()));
         ensureSuccess(*reply, next->host());
-        bytes += reply->body.size();
-        if (bytes > budget.maxBytes)
-            throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): only its first %2 "
-                                               "pages were read")
-                                    .arg(mebibytes(budget.maxBytes))
-                                    .arg(pages - 1));
+        const QByteArray pageBytes = bytesOf(*reply);
+        bytes += pageBytes.size();
+        if (holdsMoreRowsThan(pageBytes, budget.maxRecords - rowCount()))
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
+                                               "stopped after %2")
+                                    .arg(budget.maxRecords)
+                                    .arg(pagesText(pages)));
+        ++pages;
         std::optional<Value> decoded = value::parse(reply->body);
         Value *more = decoded ? style->rows(*decoded) : nullptr;
         if (!more)
@@ -176,7 +299,10 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         for (Value &row : *more)
             rows.push_back(std::move(row));
         if (rowCount() > budget.maxRecords)
-            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes").arg(budget.maxRecords));
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
+                                               "stopped after %2")
+                                    .arg(budget.maxRecords)
+                                    .arg(pagesText(pages)));
         // A later page without a context of its own resolves its links as the first page did.
         if (!decoded->contains("@odata.context") && merged->contains("@odata.context"))
             (*decoded)["@odata.context"] = (*merged)["@odata.context"];

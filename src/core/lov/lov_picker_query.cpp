@@ -1,6 +1,7 @@
 #include "core/lov/lov_picker_query.h"
 
 #include "core/connectors/http_error.h"
+#include "core/connectors/rest_response.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -25,6 +26,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcLovPicker, "pontum.lov.picker")
@@ -70,35 +73,79 @@ std::optional<QString> joinedSpec(const Value &row, const QString &spec)
 
 } // namespace
 
+namespace {
+
+// The address with its Salesforce query ("q=") read as plain SOQL, changed, and written back
+// through the query writer; every other item of the address kept byte for byte. Absent when the
+// address carries no query.
+std::optional<QString> withSoqlQuery(const QString &address, const std::function<QString(const QString &)> &change)
+{
+    const qsizetype start = address.indexOf(QLatin1Char('?'));
+    if (start < 0)
+        return std::nullopt;
+    QStringList items = address.mid(start + 1).split(QLatin1Char('&'));
+    for (QString &item : items) {
+        if (!item.startsWith(QLatin1String("q=")))
+            continue;
+        item = QStringLiteral("q=") + SearchDialects::soqlQueryValue(change(SearchDialects::soqlQueryOfValue(item.mid(2))));
+        return address.left(start + 1) + items.join(QLatin1Char('&'));
+    }
+    return std::nullopt;
+}
+
+bool writesSoql(std::optional<EntityType> kind)
+{
+    return backend::profile(kind).search == backend::SearchDialect::soql;
+}
+
+} // namespace
+
 QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex)
 {
-    return SearchPaging::listPageAddress(kind, std::move(address), pageSize, pageSize * std::max(pageIndex, 0));
+    const int offset = pageSize * std::max(pageIndex, 0);
+    if (writesSoql(kind)) {
+        const auto paged = withSoqlQuery(address, [offset](const QString &query) {
+            return SearchDialects::soqlQuery(query, std::nullopt, pageSize, offset);
+        });
+        if (paged)
+            return *paged;
+    }
+    return SearchPaging::listPageAddress(kind, std::move(address), pageSize, offset);
 }
 
 QString withConditions(std::optional<EntityType> kind, const QString &address,
                        const std::vector<SearchCriteria> &conditions, std::optional<int> odataVersion)
 {
     if (conditions.empty())
-        return {};
+        return address;
     const backend::Profile &profile = backend::profile(kind);
     const QString start = address.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
     if (profile.search == backend::SearchDialect::serviceNow)
-        return start + QStringLiteral("sysparm_query=") +
+        return address + start + QStringLiteral("sysparm_query=") +
                SearchDialects::findQueryStringSearchCriteriaListForServiceNow(conditions);
     if (profile.family == backend::Family::sap || profile.family == backend::Family::dynamics)
-        return start + QStringLiteral("$filter=") +
+        return address + start + QStringLiteral("$filter=") +
                SearchDialects::findQueryStringSearchCriteriaListForODATA(conditions, kind, odataVersion);
-    if (profile.search == backend::SearchDialect::soql || profile.search == backend::SearchDialect::quickBooksQuery) {
+    if (profile.search == backend::SearchDialect::soql) {
+        const auto filtered = withSoqlQuery(address, [&conditions](const QString &query) {
+            return SearchDialects::soqlQuery(query, conditions);
+        });
+        if (!filtered)
+            throw net::UnsafeQueryValue(
+                QStringLiteral("The list address holds no query for the condition on %1").arg(conditions.front().fieldName).toStdString());
+        return *filtered;
+    }
+    if (profile.search == backend::SearchDialect::quickBooksQuery) {
         // The conditions belong to the query text, before its page-size part.
         const bool hasWhere = address.contains(QLatin1String("+WHERE+"), Qt::CaseInsensitive) ||
                               address.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
-        return (hasWhere ? QStringLiteral("+AND") : QStringLiteral("+WHERE")) +
+        return address + (hasWhere ? QStringLiteral("+AND") : QStringLiteral("+WHERE")) +
                SearchDialects::findQueryStringSearchCriteriaList(conditions);
     }
     const QString text = SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, kind);
     if (kind == EntityType::oracleCloud && address.contains(QLatin1String("?q=")))
-        return QLatin1Char(';') + text;
-    return (address.contains(QLatin1String("?q=")) ? QStringLiteral("&") : QStringLiteral("?q=")) + text;
+        return address + QLatin1Char(';') + text;
+    return address + (address.contains(QLatin1String("?q=")) ? QStringLiteral("&") : QStringLiteral("?q=")) + text;
 }
 
 void typeConditions(Conditions &conditions, const EntityDefinition *definition)
@@ -185,25 +232,39 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
 {
     if (!instance)
         co_return std::vector<Value>{Value{{"error", "Login to the instance"}}};
-    QString conditionText;
+    QString filtered;
     try {
-        conditionText = withConditions(kind, address, conditions);
+        filtered = withConditions(kind, address, conditions);
     } catch (const net::UnsafeQueryValue &e) {
         // Shown like the other failures of the list: nothing is sent.
         co_return std::vector<Value>{Value{{"error", e.what()}}};
     }
-    const QString url = withPaging(kind, address + conditionText, pageIndex);
+    const QString url = withPaging(kind, filtered, pageIndex);
     const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
-    std::vector<Value> rows;
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
+    co_return pageRowsOfReply(*reply, kind, QUrl(url).host());
+}
+
+std::vector<Value> pageRowsOfReply(const RestResponse &reply, std::optional<EntityType> kind, const QString &host)
+{
+    const QString what = QStringLiteral("the list of values");
     // A refusal, a web page or an empty reply says why, rather than showing an empty list.
-    const Value decoded = jsonOfData(*reply, QStringLiteral("the list of values"), QUrl(url).host());
-    const Value data = net::getDataFromRestResult(decoded, kind);
-    if (const Value *items = value::find(data, "items"); items && items->is_array())
-        for (const Value &row : *items)
-            rows.push_back(row);
-    co_return rows;
+    Value decoded = jsonOfData(reply, what, host);
+    const Value *list = net::rowListOf(decoded, kind);
+    if (!list)
+        throw HttpError(reply.statusCode,
+                        QStringLiteral("The server's answer to %1 holds no list of rows (it is JSON of another shape: %2)")
+                            .arg(what, reply.body.left(120).simplified()),
+                        host);
+    // The page asked for, whatever the server sent: a reply of 100,000 rows shows 20.
+    const auto kept = std::min<std::size_t>(list->size(), static_cast<std::size_t>(pageSize));
+    std::vector<Value> rows;
+    rows.reserve(kept);
+    auto &all = const_cast<Value &>(*list);
+    for (std::size_t i = 0; i < kept; ++i)
+        rows.push_back(std::move(all[i]));
+    return rows;
 }
 
 std::optional<LovSource> findSource(const MenuFormField *field, std::optional<EntityType> kind)

@@ -20,6 +20,7 @@ class AppInstance;
 class EntityDefinition;
 class MenuFormField;
 class MenuPath;
+struct RestResponse;
 
 // The page queries of the list-of-values picker: 20 rows a page at the offset 20 x the page
 // index, in the local database or on a back end, and the display text of each row.
@@ -36,16 +37,20 @@ using Conditions = std::vector<SearchCriteria>;
                                              const QHash<QString, QString> &conditions);
 
 // The list address of page `pageIndex` (20 rows from row 20 x the index), paged as a search pages
-// its kind (SearchPaging::listPageAddress). Answers the whole address.
+// its kind (SearchPaging::listPageAddress). Answers the whole address. A Salesforce address that
+// carries its query ("q=") gets " LIMIT 20 OFFSET <n>" inside that query, written by the search's
+// own Salesforce query writer (SearchDialects::soqlQuery).
 [[nodiscard]] QString withPaging(std::optional<EntityType> kind, QString address, int pageIndex);
 
-// The conditions in the query dialect of the kind, as a search writes them (SearchDialects), with
-// the text that introduces them, ready to be appended to the list address: "?sysparm_query=..."
-// (ServiceNow), "?$filter=..." (SAP and Dynamics; the contains form by `odataVersion` when given),
-// "+WHERE..." or "+AND..." in a Salesforce or QuickBooks query, ";..." after Oracle Cloud's own
-// "?q=", else "?q=..." or "&...". A comparison writes a number or a flag bare where the condition's
-// valueKind says the field holds one (typeConditions). Empty without conditions. A value the
-// dialect cannot escape throws net::UnsafeQueryValue naming the field.
+// The address with the conditions in the query dialect of the kind, as a search writes them
+// (SearchDialects): "?sysparm_query=..." (ServiceNow), "?$filter=..." (SAP and Dynamics; the
+// contains form by `odataVersion` when given), ";..." after Oracle Cloud's own "?q=", else "?q=..."
+// or "&..." ("&" in place of "?" after an address that has a query). A Salesforce query ("q=")
+// gets them inside it through the Salesforce query writer, which encodes the query once, as a
+// whole; a QuickBooks query gets "+WHERE..." or "+AND...". A comparison writes a number or a flag
+// bare where the condition's valueKind says the field holds one (typeConditions). The address
+// unchanged without conditions. A value the dialect cannot escape throws net::UnsafeQueryValue
+// naming the field, as does a condition for a Salesforce address that carries no query to hold it.
 [[nodiscard]] QString withConditions(std::optional<EntityType> kind, const QString &address,
                                      const std::vector<SearchCriteria> &conditions,
                                      std::optional<int> odataVersion = std::nullopt);
@@ -71,11 +76,18 @@ void typeConditions(Conditions &conditions, const EntityDefinition *definition);
                                            int pageIndex);
 
 // One page of a back end's list. Without an instance, the single row {"error": "Login to the
-// instance"}; for a refused value, the single row {"error": why}, and nothing is sent. A refused
-// read, a web page, an empty reply or one that is not JSON throws HttpError (its text says why), no
-// answer a std::runtime_error; a JSON reply without "items" gives no rows.
+// instance"}; for a refused value, the single row {"error": why}, and nothing is sent. The rows as
+// pageRowsOfReply reads them (a reply that is not the list asked for throws HttpError saying why);
+// no answer a std::runtime_error.
 QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instance, std::optional<EntityType> kind,
                                              QString address, std::vector<SearchCriteria> conditions, int pageIndex);
+
+// The rows of a back end's reply to a page query of the picker, at most pageSize of them (a server
+// that ignores the page asked for does not fill the picker). A refused read, a web page, an empty
+// reply, one that is not JSON, or JSON that holds no row list where the kind keeps it (a status
+// message, a single record) throws HttpError saying why.
+[[nodiscard]] std::vector<Value> pageRowsOfReply(const RestResponse &reply, std::optional<EntityType> kind,
+                                                 const QString &host);
 
 // The source's menu path found by the field's select path code (and the kind, when known), with
 // its form fields in sequence order; absent when none is stored.

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace SearchDialects {
 namespace {
@@ -91,18 +94,21 @@ QString soqlPiece(const SearchCriteria &c, SoqlText form)
     const QString body = UrlEncoding::soqlLiteralBody(*c.fieldValue);
     const QString v = form == SoqlText::plain ? body : encodedValue(body);
     const QString like = plus + QStringLiteral("LIKE") + plus;
+    // In an address a bare "%" starts an escape: "%2024" would reach the server as " 24".
+    const QString any = form == SoqlText::plain ? QStringLiteral("%") : QStringLiteral("%25");
+    const QString quote = QStringLiteral("'");
     switch (word) {
-    case DialectWord::startsWith: return plus + c.fieldName + like + QStringLiteral("'") + v + QStringLiteral("%'");
-    case DialectWord::endsWith: return plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("'");
-    case DialectWord::notEqual: return plus + c.fieldName + QStringLiteral("!='") + v + QStringLiteral("'");
-    case DialectWord::compare: return plus + c.fieldName + c.condition + QStringLiteral("'") + v + QStringLiteral("'");
+    case DialectWord::startsWith: return plus + c.fieldName + like + quote + v + any + quote;
+    case DialectWord::endsWith: return plus + c.fieldName + like + quote + any + v + quote;
+    case DialectWord::notEqual: return plus + c.fieldName + QStringLiteral("!='") + v + quote;
+    case DialectWord::compare: return plus + c.fieldName + c.condition + quote + v + quote;
     case DialectWord::notContains:
-        return plus + QStringLiteral("(NOT") + plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("%')");
+        return plus + QStringLiteral("(NOT") + plus + c.fieldName + like + quote + any + v + any + QStringLiteral("')");
     case DialectWord::contains:
     case DialectWord::isNull:
     case DialectWord::notNull: break;
     }
-    return plus + c.fieldName + like + QStringLiteral("'%") + v + QStringLiteral("%'");
+    return plus + c.fieldName + like + quote + any + v + any + quote;
 }
 
 QString soqlConditions(const Criteria &list, SoqlText form)
@@ -265,6 +271,39 @@ QString findQueryStringSearchCriteriaListForServiceNow(const Criteria &list)
 QString findQueryStringSearchCriteriaList(const Criteria &list) { return soqlConditions(list, SoqlText::inAddress); }
 
 QString soqlQueryConditions(const Criteria &list) { return soqlConditions(list, SoqlText::plain); }
+
+QString soqlQuery(const QString &select, const Criteria &list, std::optional<int> limit, std::optional<int> offset)
+{
+    QString text = select.trimmed();
+    const QString conditions = soqlQueryConditions(list);
+    if (conditions.size() > 2) {
+        // A WHERE of the query itself (outside its quoted values) is continued with AND.
+        static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression quoted(QStringLiteral("'(\\\\.|[^'\\\\])*'"));
+        QString unquoted = text;
+        unquoted.replace(quoted, QStringLiteral("''"));
+        text += (unquoted.contains(where) ? QStringLiteral(" AND") : QStringLiteral(" WHERE")) + conditions;
+    }
+    if (limit)
+        text += QStringLiteral(" LIMIT ") + QString::number(*limit);
+    if (offset)
+        text += QStringLiteral(" OFFSET ") + QString::number(std::max(*offset, 0));
+    return text;
+}
+
+QString soqlQueryValue(const QString &query)
+{
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(query, QByteArrayLiteral("()")));
+    encoded.replace(QLatin1String("%20"), QLatin1String("+"));
+    return encoded;
+}
+
+QString soqlQueryOfValue(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    bytes.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
 
 QString findQueryStringSearchCriteriaListForOracleCloudSimilar(const Criteria &list, std::optional<EntityType> entityType)
 {

@@ -40,13 +40,29 @@ using Criteria = std::optional<std::vector<SearchCriteria>>;
 // ServiceNow encoded query (the value of sysparm_query): every condition followed by "^".
 [[nodiscard]] QString findQueryStringSearchCriteriaListForServiceNow(const Criteria &list);
 
-// The WHERE text of a Salesforce (SOQL) or QuickBooks query carried in the address, "+" standing for
-// a blank; conditions joined by "+AND".
+// The WHERE text of a QuickBooks query carried in the address, "+" standing for a blank; conditions
+// joined by "+AND". Written into an address as it stands: a LIKE pattern's "%" is written "%25", so
+// the server reads "%2024" as "%" and "2024", not as an escape.
 [[nodiscard]] QString findQueryStringSearchCriteriaList(const Criteria &list);
 
 // The same conditions as plain SOQL text (" Name LIKE '%New York%' AND ..."), values escaped for
 // their quotes only: the whole query is percent-encoded once when it goes into the address.
 [[nodiscard]] QString soqlQueryConditions(const Criteria &list);
+
+// The one writer of Salesforce queries, for the search and the list-of-values picker alike. A
+// query is put together as plain SOQL (soqlQuery) and goes into the address as the "q" value,
+// percent-encoded once, as a whole (soqlQueryValue): a "%" of a LIKE pattern, a blank, a digit
+// after the pattern's "%" or a "+" of a value reaches the server as typed.
+//
+// `select` with the conditions added (" WHERE ..." or, after a query that has a WHERE already,
+// " AND ..."), then " LIMIT <limit>" and " OFFSET <offset>" when given.
+[[nodiscard]] QString soqlQuery(const QString &select, const Criteria &list, std::optional<int> limit = std::nullopt,
+                                std::optional<int> offset = std::nullopt);
+// The "q" value of a plain query: every byte but the unreserved ones and "(", ")" percent-encoded,
+// a blank written "+".
+[[nodiscard]] QString soqlQueryValue(const QString &query);
+// The plain query of a "q" value, as the server reads it: "+" is a blank, then the percent escapes.
+[[nodiscard]] QString soqlQueryOfValue(const QString &value);
 
 // The Oracle-style filter text. The Oracle-similar and E-Business Suite servers take every condition
 // followed by "&" (a joining word OR puts "OR" in front of its condition). Oracle Cloud's own REST

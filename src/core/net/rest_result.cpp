@@ -93,6 +93,12 @@ Value getDataFromRestResult(const Value &reply, std::optional<EntityType> type,
     return asItems(rowsOf(reply, type, quickBooksEntity));
 }
 
+const Value *rowListOf(const Value &reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
+{
+    const Value &rows = rowsOf(reply, type, quickBooksEntity);
+    return rows.is_array() ? &rows : nullptr;
+}
+
 Value getDataFromRestResult(Value &&reply, std::optional<EntityType> type, const std::optional<QString> &quickBooksEntity)
 {
     const Value &rows = rowsOf(reply, type, quickBooksEntity);

@@ -20,4 +20,10 @@ namespace net {
 [[nodiscard]] Value getDataFromRestResult(Value &&reply, std::optional<EntityType> type,
                                           const std::optional<QString> &quickBooksEntity = std::nullopt);
 
+// The row list of a decoded reply to a list read, where the kind keeps its rows: an array there
+// (the reply itself for a bare array). Absent when the reply holds no list there, whatever else it
+// holds (a status message, a single record): such a reply is not the list that was asked for.
+[[nodiscard]] const Value *rowListOf(const Value &reply, std::optional<EntityType> type,
+                                     const std::optional<QString> &quickBooksEntity = std::nullopt);
+
 } // namespace net

@@ -78,18 +78,12 @@ QString serviceNowSearchQuery(const QString &base, const SearchRequest &query)
                              : base + QStringLiteral("&sysparm_limit=") + limit;
 }
 
-// The query is put together as plain SOQL and percent-encoded once, as a whole: a "%" of a LIKE
-// pattern, a blank or a "+" of a value reaches the server as typed ("+" stands for a blank).
+// Through the one Salesforce query writer: plain SOQL, percent-encoded once, as a whole.
 QString soqlSearchQuery(const QString &base, const SearchRequest &query)
 {
-    const QString filter = SearchDialects::soqlQueryConditions(criteriaOf(query));
-    QString text = QStringLiteral("SELECT FIELDS(ALL) from ") + loadedPathOf(query.definition.get());
-    if (filter.size() > 2)
-        text += QStringLiteral(" where") + filter;
-    text += QStringLiteral(" limit ") + pageSizeText(query);
-    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("()")));
-    encoded.replace(QLatin1String("%20"), QLatin1String("+"));
-    return base + QStringLiteral("q=") + encoded;
+    const QString text = SearchDialects::soqlQuery(QStringLiteral("SELECT FIELDS(ALL) from ") + loadedPathOf(query.definition.get()),
+                                                   criteriaOf(query), query.pageSize);
+    return base + QStringLiteral("q=") + SearchDialects::soqlQueryValue(text);
 }
 
 // QuickBooks pages with STARTPOSITION and MAXRESULTS; it knows no LIMIT.

@@ -15,6 +15,7 @@
 #include "core/metadata/menu_path_lookup.h"
 #include "core/connectors/rest_response.h"
 #include "core/net/rest_result.h"
+#include "core/pos/pos_money.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
 
@@ -39,26 +40,79 @@ bool isWebPage(const RestResponse &reply)
     return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
 }
 
-// A product record of a source: read as PosProduct reads a map (either key of each field), except
-// that a price may come as a JSON number (OData V4 and most JSON services write amounts so); it is
-// kept as the text of that number, the text a price sent as text keeps.
-PosProduct productOfSource(Value &record)
+// The plain decimal text of a JSON number ("0.00001" for 1e-05, "2000" for 2e3), so a price sent
+// as a number is the amount it says whatever its written form. Absent for a number whose plain
+// text would run past 40 digits: no sale holds it.
+std::optional<QString> plainDecimalOf(const Value &number)
 {
-    for (const char *key : {"listPrice", "list_price"}) {
-        const auto price = record.find(key);
-        if (price != record.end() && price->is_number())
-            *price = price->dump();
+    if (number.is_number_integer())
+        return QString::fromStdString(number.dump());
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("(-?)([0-9]+)(?:\\.([0-9]+))?(?:[eE]([+-]?[0-9]+))?")));
+    const QRegularExpressionMatch match = form.match(QString::fromStdString(number.dump()));
+    if (!match.hasMatch())
+        return std::nullopt; // NaN and infinities are written as null
+    const QString whole = match.captured(2);
+    const QString digits = whole + match.captured(3);
+    const qsizetype point = whole.size() + match.captured(4).toLongLong();
+    if (point > 40 || point < -40)
+        return std::nullopt;
+    QString text;
+    if (point <= 0)
+        text = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+    else if (point >= digits.size())
+        text = digits + QString(point - digits.size(), QLatin1Char('0'));
+    else
+        text = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+    while (text.size() > 1 && text.startsWith(QLatin1Char('0')) && text.at(1) != QLatin1Char('.'))
+        text.remove(0, 1);
+    // 2e3 is written 2000.0 by the reader: the fraction's trailing zeros say nothing.
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
     }
-    return PosProduct::fromMap(record);
+    return match.captured(1) + text;
 }
 
 // Whether a product's price is an amount it may be sold at: a plain decimal of zero or more
-// ("2.50", "0", "12"), as the source wrote it (a JSON number is kept as its text). Anything else
-// ("call us", "", "NaN", "1,50", "1e+300", "-5") would sell as 0.00 or below.
+// ("2.50", "0", "12") that a sale can hold. Anything else ("call us", "", "NaN", "1,50", "2e3" as
+// text, "-5", "99999999999999999999999999.99") would sell as 0.00, below zero or clamped.
 bool isPlainAmount(const std::optional<QString> &price)
 {
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)?")));
-    return price && plain.match(price->trimmed()).hasMatch();
+    return price && plain.match(price->trimmed()).hasMatch() && Money::parse(*price).has_value();
+}
+
+// A product record of a source, read as PosProduct reads a map (either key of each field), and
+// whether its price is an amount. A price may come as a JSON number (OData V4 and most JSON
+// services write amounts so): it is kept as its plain decimal text, the text a price sent as text
+// keeps. A price of another kind (a flag, an object, a list) is no amount: the product is read
+// without it, to be left out and counted, never to refuse the whole source.
+struct SourceProduct {
+    PosProduct product;
+    bool priceIsAmount = false;
+};
+
+SourceProduct productOfSource(Value &record)
+{
+    bool priceOfOtherKind = false;
+    for (const char *key : {"listPrice", "list_price"}) {
+        const auto price = record.find(key);
+        if (price == record.end() || price->is_string() || price->is_null())
+            continue;
+        const std::optional<QString> text = price->is_number() ? plainDecimalOf(*price) : std::nullopt;
+        if (text) {
+            *price = toStd(*text);
+        } else {
+            priceOfOtherKind = true;
+            *price = nullptr;
+        }
+    }
+    SourceProduct read{PosProduct::fromMap(record)};
+    read.priceIsAmount = !priceOfOtherKind && isPlainAmount(read.product.listPrice);
+    return read;
 }
 
 // The products of a source that the counter may sell, and how many were left out for their price.
@@ -78,11 +132,14 @@ CheckedProducts checkedProducts(Value &records)
     for (std::size_t i = 0; i < records.size(); ++i) {
         Value &record = records[i];
         QString why;
+        bool priceIsAmount = false;
         if (!record.is_object()) {
             why = QStringLiteral("it is not a record");
         } else {
             try {
-                products.push_back(productOfSource(record));
+                SourceProduct read = productOfSource(record);
+                priceIsAmount = read.priceIsAmount;
+                products.push_back(std::move(read.product));
             } catch (const std::exception &e) {
                 why = QString::fromUtf8(e.what());
             }
@@ -100,7 +157,7 @@ CheckedProducts checkedProducts(Value &records)
                                         .arg(i + 1)
                                         .arg(why)
                                         .toStdString());
-        if (!isPlainAmount(products.back().listPrice)) {
+        if (!priceIsAmount) {
             products.pop_back();
             ++checked.withoutAmount;
         }
@@ -114,6 +171,8 @@ CheckedProducts checkedProducts(Value &records)
     return checked;
 }
 
+// The products the counter shows, a price sent as a number read as the amount it is; a product
+// whose price is no amount shows without one, and the order refuses to sell it.
 std::vector<PosProduct> posProductsOfRecords(Value &records)
 {
     std::vector<PosProduct> products;
@@ -121,7 +180,7 @@ std::vector<PosProduct> posProductsOfRecords(Value &records)
         return products;
     products.reserve(records.size());
     for (Value &record : records)
-        products.push_back(productOfSource(record));
+        products.push_back(productOfSource(record).product);
     return products;
 }
 
@@ -394,6 +453,10 @@ QCoro::Task<QString> CategoryProvider::refresh(CategoryProvider self)
                                 + "); the products kept on this device are unchanged");
     if (!records || !records->is_array())
         throw PosCatalogueError("The server's answer holds no product list; the products kept on this device are unchanged");
+    // An empty list is no catalogue: a source emptied by mistake, or a server that answers an empty
+    // list where it means "no right to see this", would leave the counter nothing to sell.
+    if (records->empty())
+        throw PosCatalogueError("The source holds no products; the products kept on this device are unchanged");
     // A source of other records (orders, items without an item number) is no catalogue: replacing
     // the products with it would leave the counter nothing to sell. Checking thousands of records
     // takes longer than a turn of the window: pure data, so on a pool thread.

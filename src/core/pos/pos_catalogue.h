@@ -147,10 +147,13 @@ public:
     // the server links; only then is pos_product emptied and refilled, in one transaction. A fetch
     // that fails or is refused, a record that is no product (no item number or category, a text
     // field holding another kind of value), or a write that fails throws PosCatalogueError saying
-    // why and leaves the earlier products in place. A product whose price is no plain decimal of
-    // zero or more ("call us", "", "1,50", "1e+300", "-5", none) is left out; a source with no
-    // other product is refused the same way. Answers kSubmitted, followed on a line of its own by
-    // leftOutText when products were left out.
+    // why and leaves the earlier products in place, as does a source that holds no products at all
+    // (an empty list). A product whose price is no plain decimal of zero or more that a sale can
+    // hold ("call us", "", "1,50", "2e3" as text, "-5", "99999999999999999999999999.99", true, an
+    // object or a list, none) is left out and counted; a price sent as a JSON number is the amount
+    // it says, whatever its written form (1e-05 is 0.00001). A source with no other product is
+    // refused the same way. Answers kSubmitted, followed on a line of its own by leftOutText when
+    // products were left out.
     [[nodiscard]] QCoro::Task<QString> updateCategoryAndProducts(std::shared_ptr<AppInstance> instance,
                                                                  QString dataSourcePathUrl) const;
 

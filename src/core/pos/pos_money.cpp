@@ -114,6 +114,22 @@ Money Money::operator*(Money other) const
     return Money(posClamp128(posDivideRounded(static_cast<__int128>(m_units) * other.m_units, kScale)));
 }
 
+std::optional<Money> Money::checkedPlus(Money other) const
+{
+    const __int128 sum = static_cast<__int128>(m_units) + other.m_units;
+    if (sum > kPosMax || sum < kPosMin)
+        return std::nullopt;
+    return Money(static_cast<std::int64_t>(sum));
+}
+
+std::optional<Money> Money::checkedTimes(Money other) const
+{
+    const __int128 product = posDivideRounded(static_cast<__int128>(m_units) * other.m_units, kScale);
+    if (product > kPosMax || product < kPosMin)
+        return std::nullopt;
+    return Money(static_cast<std::int64_t>(product));
+}
+
 QString Money::toText(int decimals) const
 {
     decimals = std::clamp(decimals, 0, 4);

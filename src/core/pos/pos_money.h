@@ -28,6 +28,10 @@ public:
     // The product of two scaled values, rounded half away from zero to the scale.
     [[nodiscard]] Money operator*(Money other) const;
     Money &operator+=(Money other) { return *this = *this + other; }
+    // The sum and the product as above, absent where the exact result lies beyond the range (where
+    // the operators saturate): what is saved must be the amount itself, never a clamped one.
+    [[nodiscard]] std::optional<Money> checkedPlus(Money other) const;
+    [[nodiscard]] std::optional<Money> checkedTimes(Money other) const;
 
     // The amount with exactly `decimals` digits after the point (0 to 4), rounded half away from
     // zero: 2.5 with 4 decimals is "2.5000", with 3 "2.500".

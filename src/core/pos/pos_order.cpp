@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcPosOrder, "pontum.pos.order")
@@ -61,6 +62,14 @@ Value numberValue(Money number)
     if (number.units() % Money::kScale == 0)
         return Value(number.units() / Money::kScale);
     return Value(static_cast<double>(number.units()) / static_cast<double>(Money::kScale));
+}
+
+// A number as Money reads one, whether or not it lies within its range ("1e40" is one, "1,5" not).
+bool isDecimalText(const QString &text)
+{
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+    return number.match(text.trimmed()).hasMatch();
 }
 
 std::string posErrorOf(const Value &result)
@@ -190,6 +199,9 @@ void PosOrder::addNewItemToOrderLine(const PosProduct &product)
                             + " cannot be sold: it has no item number, unit of measure or list price");
     auto line = std::make_shared<OrderLine>(*product.itemNumber, *product.uomCode, *product.listPrice, QString(),
                                             *product.listPrice, QStringLiteral("1"));
+    // Shown as an edited line shows it: quantity x price with three decimals.
+    line->amount = line->lineTotal().toText(OrderLine::kAmountDecimals);
+    line->amountController.setText(line->amount);
     line->description = product.itemDescription.value_or(QString());
     append(std::move(line));
 }
@@ -235,16 +247,34 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
     const Value header = posHeaderRow(SettingsState::instance().posTerminalId, time);
     // An order without lines is saved too: its header row alone.
     const QList<std::shared_ptr<OrderLine>> lines = m_lines;
+    Money total;
     for (int i = 0; i < lines.size(); ++i) {
         const OrderLine &line = *lines[i];
-        if (line.productController.text().trimmed().isEmpty() && Money::parseOrZero(line.priceController.text()).isZero())
-            co_return PosSaveAnswer{false, kBlankLine + QString::number(i + 1) + kBlankLineEnd};
+        const QString number = QString::number(i + 1);
+        const QString product = line.productController.text().trimmed();
+        if (product.isEmpty() && Money::parseOrZero(line.priceController.text()).isZero())
+            co_return PosSaveAnswer{false, kBlankLine + number + kBlankLineEnd};
         // A price that reads as no amount would be saved as 0.00.
         const QString price = line.priceController.text();
-        if (!Money::parse(price))
-            co_return PosSaveAnswer{false, kPriceNoAmount + QString::number(i + 1) + QStringLiteral(" (")
-                                               + line.productController.text().trimmed() + QStringLiteral(", \"")
+        const std::optional<Money> unitPrice = Money::parse(price);
+        if (!unitPrice && !isDecimalText(price))
+            co_return PosSaveAnswer{false, kPriceNoAmount + number + QStringLiteral(" (") + product + QStringLiteral(", \"")
                                                + price + QStringLiteral("\")") + kPriceNoAmountEnd};
+        // A number past the range (in the price, the quantity or their product) would be saved
+        // clamped, or as 0: the line is named instead.
+        const QString quantityText = line.quantityController.text();
+        const std::optional<Money> quantity = Money::parse(quantityText);
+        const std::optional<Money> amount =
+            unitPrice && (quantity || !isDecimalText(quantityText)) ? unitPrice->checkedTimes(quantity.value_or(Money()))
+                                                                    : std::nullopt;
+        if (!amount)
+            co_return PosSaveAnswer{false, kLineTooLarge + number + QStringLiteral(" (") + product + QStringLiteral(")")
+                                               + kLineTooLargeEnd};
+        const std::optional<Money> sum = total.checkedPlus(*amount);
+        if (!sum)
+            co_return PosSaveAnswer{false, kTotalTooLarge + number + QStringLiteral(" (") + product + QStringLiteral(")")
+                                               + kTotalTooLargeEnd};
+        total = *sum;
     }
 
     auto headerLookUp = metadata::getMenuPathFromEntityPath(kHeaderPath);

@@ -99,14 +99,23 @@ public:
     // Followed by the line number, its product and price, and kPriceNoAmountEnd.
     static inline const QString kPriceNoAmount = QStringLiteral("The order was not saved: the price of line ");
     static inline const QString kPriceNoAmountEnd = QStringLiteral(" is not an amount. Enter its price, or delete the line.");
+    // Followed by the line number, its product, and kLineTooLargeEnd.
+    static inline const QString kLineTooLarge = QStringLiteral("The order was not saved: the amount of line ");
+    static inline const QString kLineTooLargeEnd =
+        QStringLiteral(" is more than a sale can hold. Correct its price or quantity, or delete the line.");
+    // Followed by the line number, its product, and kTotalTooLargeEnd.
+    static inline const QString kTotalTooLarge = QStringLiteral("The order was not saved: its total from line ");
+    static inline const QString kTotalTooLargeEnd =
+        QStringLiteral(" on is more than a sale can hold. Correct the lines, or save them as orders of their own.");
 
     [[nodiscard]] const QList<std::shared_ptr<OrderLine>> &orderLines() const { return m_lines; }
     [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.size()); }
     // The total as the receipt shows it: "0" before the first line, then with four decimals.
     [[nodiscard]] TextController &totalAmountController() { return m_total; }
 
-    // A line of one unit at the list price. Throws PosOrderError when the product has no item
-    // number, unit of measure or list price; the order is then unchanged.
+    // A line of one unit at the list price, its amount written with three decimals as every line's
+    // is. Throws PosOrderError when the product has no item number, unit of measure or list price;
+    // the order is then unchanged.
     void addNewItemToOrderLine(const PosProduct &product);
     // A line of a blank product: no item number, unit "Ea", price 0.
     void addNewBlankItemToOrderLine();
@@ -125,6 +134,8 @@ public:
     // empties the order; a missing menu path or a failed write answers a failure, writes nothing
     // and keeps every line. An order with no lines, or with a line that has neither a product nor
     // a price, is no sale: it is refused with the reason, nothing is written and the order stays.
+    // So is an order with a line whose amount, or whose running total, the amount type cannot
+    // hold (Money's range): the refusal names the line, never a clamped amount saved.
     [[nodiscard]] QCoro::Task<PosSaveAnswer> saveOrder();
 
 Q_SIGNALS:

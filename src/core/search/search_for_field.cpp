@@ -144,8 +144,7 @@ QString SearchForField::restAddress(std::optional<EntityType> kind, QString addr
                                     const std::vector<SearchCriteria> &criteria, int pageIndex,
                                     std::optional<int> odataVersion)
 {
-    address += LovPickerQuery::withConditions(kind, address, criteria, odataVersion);
-    return LovPickerQuery::withPaging(kind, address, pageIndex);
+    return LovPickerQuery::withPaging(kind, LovPickerQuery::withConditions(kind, address, criteria, odataVersion), pageIndex);
 }
 
 std::vector<Value> SearchForField::internalRows(const std::vector<SearchCriteria> &list) const
@@ -179,15 +178,10 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     }
     const QString url = restAddress(entityType, address, list, pageIndex, version);
     const std::optional<RestResponse> reply = co_await connector->get(RestAddress(url));
-    std::vector<Value> rows;
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
-    // A refusal, a web page or an empty reply says why, rather than showing an empty list.
-    const Value decoded = jsonOfData(*reply, QStringLiteral("the list of values"), QUrl(url).host());
-    const Value data = net::getDataFromRestResult(decoded, entityType);
-    if (const Value *items = value::find(data, "items"); items && items->is_array())
-        rows.assign(items->begin(), items->end());
-    co_return rows;
+    // A reply that is not the list asked for says why; at most the page asked for is kept.
+    co_return LovPickerQuery::pageRowsOfReply(*reply, entityType, QUrl(url).host());
 }
 
 std::optional<std::pair<QString, QString>>

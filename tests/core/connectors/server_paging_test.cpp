@@ -7,6 +7,9 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include <QSet>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +69,12 @@ TEST_F(ServerPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFoll
     server.route("GET", "/data/B?$skiptoken=1", FakeResponse::json(R"({"value":[{"ID":2}],"@odata.nextLink":"B?$skiptoken=1"})"));
     const auto connector = dynamics();
 
-    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/A")))), ConnectorError);
+    try {
+        (void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/A"))));
+        ADD_FAILURE() << "a link to another host was followed";
+    } catch (const ConnectorError &e) {
+        EXPECT_NE(std::string(e.what()).find("to another host: elsewhere.example"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/B")))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 3u);
@@ -83,7 +91,14 @@ TEST_F(ServerPagingTest, ANextLinkOutOfTheServiceIsNotFollowed)
         server.route("GET", "/sap/API_SO/A_Order",
                      FakeResponse::json(QStringLiteral(R"({"value":[{"ID":1}],"@odata.nextLink":"%1"})").arg(QString::fromLatin1(link)).toUtf8()));
         server.route("GET", "/sap/OTHER_SRV/A_Order", FakeResponse::json(R"({"value":[{"ID":99}]})"));
-        EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order")))), ConnectorError);
+        try {
+            (void)awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order"))));
+            ADD_FAILURE() << "a link into another service was followed";
+        } catch (const ConnectorError &e) {
+            // The refusal names its cause: the host is the instance's own, the service is not.
+            EXPECT_NE(std::string(e.what()).find("to another service"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("another host"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(server.requests().size(), 1u) << "nothing is asked of the other service";
     }
 }
@@ -96,6 +111,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
     server.route("GET", "/sf/three", FakeResponse::json(R"({"done":true,"records":[{"ID":1},{"ID":2},{"ID":3}]})"));
     server.route("GET", "/now/three", FakeResponse::json(R"({"result":[{"ID":1},{"ID":2},{"ID":3}]})"));
     server.route("GET", "/ords/three", FakeResponse::json(R"({"items":[{"ID":1},{"ID":2},{"ID":3}],"hasMore":false})"));
+    server.route("GET", "/sap/API_SO/Three", FakeResponse::json(R"({"d":{"results":[{"ID":1},{"ID":2},{"ID":3}]}})"));
     struct Case {
         const char *name;
         EntityType kind;
@@ -106,6 +122,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
         {"Salesforce", EntityType::salesForce, "/sf/three"},
         {"ServiceNow", EntityType::serviceNow, "/now/three"},
         {"offset paging", EntityType::oracleEBS, "/ords/three"},
+        {"OData V2", EntityType::sapHanaCloud, "/sap/API_SO/Three"},
     };
     for (const Case &c : cases) {
         for (const auto &[over, budget, told] :
@@ -125,6 +142,64 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
                                                         std::nullopt, ServerPaging::Budget{.maxRecords = 3, .maxBytes = 1 << 20}))
                         .has_value());
     }
+}
+
+// The budget is held while a reply arrives: a first page far past it (70 MiB for 4) is refused
+// whether or not the server says its length beforehand, and nothing of it is answered; one whose
+// length is not said is cut off after little more than the budget came in (bytes the server got
+// out, not time).
+TEST_F(ServerPagingTest, AFirstPagePastTheByteBudgetIsCutOffAsItArrives)
+{
+    constexpr qint64 budget = 4LL * 1024 * 1024;
+    QByteArray huge = R"({"value":[)";
+    const QByteArray row = R"({"ID":1,"Name":"a row of the catalogue padded out to a hundred bytes or so......."},)";
+    while (huge.size() < 70LL * 1024 * 1024)
+        huge += row;
+    huge += R"({"ID":2}]})";
+    for (const bool untilClose : {true, false}) {
+        SCOPED_TRACE(untilClose ? "length unknown" : "length said");
+        FakeResponse reply = FakeResponse::json(huge);
+        reply.untilClose = untilClose;
+        server.route("GET", "/data/Huge", reply);
+        const qint64 sentBefore = server.bytesSent();
+        try {
+            (void)awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/Huge")), std::nullopt,
+                                                      ServerPaging::Budget{.maxRecords = 10'000'000, .maxBytes = budget}));
+            ADD_FAILURE() << "a first page past the budget answered";
+        } catch (const ServerPaging::BudgetReached &e) {
+            EXPECT_NE(std::string(e.what()).find("its first page alone is larger"), std::string::npos) << e.what();
+        }
+        // What the server got out while the client read (a streamed answer goes out only as fast
+        // as it is taken in; the system's socket buffers hold a little more).
+        QTest::qWait(100);
+        const qint64 sent = server.bytesSent() - sentBefore;
+        if (untilClose)
+            EXPECT_LT(sent, budget + 16LL * 1024 * 1024) << "bytes sent of " << huge.size();
+    }
+}
+
+// A later page that takes the read past its byte budget is cut off as it arrives; the refusal says
+// how many pages were read whole before it.
+TEST_F(ServerPagingTest, ALaterPagePastTheByteBudgetIsCutOffAndThePagesReadAreCounted)
+{
+    server.route("GET", "/data/F", FakeResponse::json(R"({"value":[{"ID":1}],"@odata.nextLink":"F?$skiptoken=1"})"));
+    server.route("GET", "/data/F?$skiptoken=1", FakeResponse::json(R"({"value":[{"ID":2}],"@odata.nextLink":"F?$skiptoken=2"})"));
+    FakeResponse big = FakeResponse::json(R"({"value":[{"ID":3,"Name":")" + QByteArray(4096, 'x') + R"("}]})");
+    big.untilClose = true;
+    server.route("GET", "/data/F?$skiptoken=2", big);
+    try {
+        (void)awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/F")), std::nullopt,
+                                                  ServerPaging::Budget{.maxRecords = 1000, .maxBytes = 1024}));
+        ADD_FAILURE() << "a read past the budget answered";
+    } catch (const ServerPaging::BudgetReached &e) {
+        EXPECT_NE(std::string(e.what()).find("stopped after 2 pages, the next one cut off"), std::string::npos) << e.what();
+    }
+    // The network stack may send a read again on a connection the server closed; no page past
+    // the third is asked for.
+    QSet<QByteArray> asked;
+    for (const RecordedRequest &request : server.requests())
+        asked.insert(request.target);
+    EXPECT_EQ(asked, (QSet<QByteArray>{"/data/F", "/data/F?$skiptoken=1", "/data/F?$skiptoken=2"}));
 }
 
 TEST_F(ServerPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswered)

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "http://h/table/incident?sysparm_query=a=1&sysparm_limit=20&sysparm_offset=20"},
         // Salesforce and QuickBooks write paging inside their query text.
         PagingCase{EntityType::salesForce, "http://h/query?q=SELECT+Id+FROM+Account", 2,
-                   "http://h/query?q=SELECT+Id+FROM+Account+LIMIT 20+OFFSET 40"},
+                   "http://h/query?q=SELECT+Id+FROM+Account+LIMIT+20+OFFSET+40"},
         PagingCase{EntityType::salesForce, "http://h/query", 0, "http://h/query?LIMIT 20+OFFSET 0"},
         PagingCase{EntityType::quickBooks, "http://h/query?query=select * from Item", 1,
                    "http://h/query?query=select * from Item+MAXRESULTS+20+STARTPOSITION+20"}));
@@ -80,21 +80,19 @@ TEST(LovConditions, AreWrittenByTheSearchDialects)
         QString expected;
     };
     const std::vector<Case> cases{
-        {EntityType::serviceNow, "http://h/t", conditions,
-         QStringLiteral("?sysparm_query=") + SearchDialects::findQueryStringSearchCriteriaListForServiceNow(conditions)},
+        {EntityType::serviceNow, "http://h/t", conditions, QStringLiteral("?sysparm_query=Item=A%26B^Org<>M1^")},
         {EntityType::sapHanaCloud, "http://h/t?x=1", conditions,
-         QStringLiteral("&$filter=") + SearchDialects::findQueryStringSearchCriteriaListForODATA(conditions, EntityType::sapHanaCloud)},
+         QStringLiteral("&$filter=( Item eq  'A%26B'  ) and ( Org ne 'M1' )")},
         {EntityType::msDynamics, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
         {EntityType::sapHanaCloud, "http://h/t", typed, QStringLiteral("?$filter=( ID eq  5.0  )")},
-        {EntityType::oracleCloud, "http://h/t", conditions,
-         QStringLiteral("?q=") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
-        {EntityType::oracleCloud, "http://h/t?q=a=1", conditions,
-         QStringLiteral(";") + SearchDialects::findQueryStringSearchCriteriaListForOracleCloudSimilar(conditions, EntityType::oracleCloud)},
+        {EntityType::oracleCloud, "http://h/t", conditions, QStringLiteral("?q=Item='A%26B';Org<>'M1'")},
+        {EntityType::oracleCloud, "http://h/t?q=a=1", conditions, QStringLiteral(";Item='A%26B';Org<>'M1'")},
         {EntityType::oracleCloud, "http://h/t", {}, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(LovPickerQuery::withConditions(c.kind, QString::fromLatin1(c.address), c.conditions), c.expected);
+        EXPECT_EQ(LovPickerQuery::withConditions(c.kind, QString::fromLatin1(c.address), c.conditions),
+                  QString::fromLatin1(c.address) + c.expected);
     }
     // The field's type comes from the source's definition.
     EntityDefinition source(QStringLiteral("Orders"), std::nullopt, EntityType::msDynamics);

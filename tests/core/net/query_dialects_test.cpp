@@ -70,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"servicenow example", serviceNow,
                     {cond("number", QStringLiteral("INC001"), "="), cond("short_description", QStringLiteral("net"), "STARTS_WITH")},
                     "number=INC001^short_descriptionSTARTSWITHnet^"},
+        // The pattern's "%" is written "%25": a bare one would start an escape in the address.
         DialectCase{"soql example", soql,
                     {cond("Name", QStringLiteral("Acme"), "STARTS_WITH"), cond("Type", QStringLiteral("Customer"), "=")},
-                    "+Name+LIKE+'Acme%'+AND+Type='Customer'"},
+                    "+Name+LIKE+'Acme%25'+AND+Type='Customer'"},
         DialectCase{"oracle-style example", oracleSimilar,
                     {cond("ORGANIZATION_CODE", QStringLiteral("M1"), "="), cond("ITEM", QStringLiteral("AS"), "STARTS_WITH", "or")},
                     "ORGANIZATION_CODE='M1'&ORITEM STARTS'AS'&"},
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {cond("a", QStringLiteral("x"), "%"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")}, "a LIKEx^b NOT LIKEy^"},
         DialectCase{"soql contains and negation", soql,
                     {cond("a", QStringLiteral("x"), "CONTAINS"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
-                    "+a+LIKE+'%x%'+AND+(NOT+b+LIKE+'%y%')"},
+                    "+a+LIKE+'%25x%25'+AND+(NOT+b+LIKE+'%25y%25')"},
         DialectCase{"oracle contains and negation", oracleSimilar,
                     {cond("a", QStringLiteral("x"), "unknown"), cond("b", QStringLiteral("y"), "DOES_NOT_CONTAINS")},
                     "a LIKE 'x'&b NOT LIKE 'y'&"},
@@ -229,3 +230,40 @@ TEST(ODataTypedLiterals, NumbersAndFlagsStandBareWhereTheFieldsKindIsKnown)
     EXPECT_EQ(SearchDialects::valueKindOf(InputType::textField), Kind::unknown);
     EXPECT_EQ(SearchDialects::valueKindOf(std::nullopt), Kind::unknown);
 }
+
+namespace {
+
+// The one Salesforce query writer: the conditions start a WHERE of their own or continue the
+// query's, the page follows them, and the "q" value decodes, as the server reads it, to the query.
+TEST(SoqlQuery, ConditionsThenThePageAndTheValueReadsBackAsTheQuery)
+{
+    struct Case {
+        const char *select;
+        std::vector<SearchCriteria> list;
+        std::optional<int> limit;
+        std::optional<int> offset;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"SELECT Id FROM Account", {cond("Name", QStringLiteral("New York"), "CONTAINS")}, 20, 40,
+         "SELECT Id FROM Account WHERE Name LIKE '%New York%' LIMIT 20 OFFSET 40"},
+        {"SELECT Id FROM Account where Type = 'X'", {cond("Name", QStringLiteral("A"), "=")}, std::nullopt, std::nullopt,
+         "SELECT Id FROM Account where Type = 'X' AND Name='A'"},
+        {"SELECT Id FROM Account", {cond("Name", QStringLiteral("it's WHERE"), "="), cond("City", QStringLiteral("2024"), "ENDS_WITH")},
+         10, std::nullopt, "SELECT Id FROM Account WHERE Name='it\\'s WHERE' AND City LIKE '%2024' LIMIT 10"},
+        {"SELECT Id FROM Account ", {}, 20, 0, "SELECT Id FROM Account LIMIT 20 OFFSET 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.select);
+        const QString query = SearchDialects::soqlQuery(QString::fromLatin1(c.select), c.list, c.limit, c.offset);
+        EXPECT_EQ(query, QString::fromUtf8(c.expected));
+        // As the server reads the address: "+" is a blank, then the percent escapes.
+        QByteArray onTheWire = SearchDialects::soqlQueryValue(query).toLatin1();
+        EXPECT_FALSE(onTheWire.contains(' ') || onTheWire.contains('\'') || onTheWire.contains('&')) << onTheWire.constData();
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(onTheWire.replace('+', ' '))), query);
+    }
+    EXPECT_EQ(SearchDialects::soqlQueryOfValue(QStringLiteral("SELECT+Id+FROM+A+WHERE+N%3D%27a%2Bb+50%25%27")),
+              QStringLiteral("SELECT Id FROM A WHERE N='a+b 50%'"));
+}
+
+} // namespace

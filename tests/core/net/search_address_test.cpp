@@ -25,7 +25,7 @@ TEST(SearchAddress, EachKindWritesTheQueryInItsProfilesDialect)
         {EntityType::sapHanaCloud, "https://h/e?$top=5&$orderby=Name%20asc"},
         {EntityType::msDynamicsBusiness, "https://h/e?$top=5&$orderby=Name%20asc"},
         {EntityType::serviceNow, "https://h/e?&sysparm_limit=5"},
-        {EntityType::salesForce, "https://h/e?q=SELECT+FIELDS(ALL)+from+Account+limit+5"},
+        {EntityType::salesForce, "https://h/e?q=SELECT+FIELDS(ALL)+from+Account+LIMIT+5"},
         {EntityType::zanREST, "https://h/e?q=Name=ANEQx&limit=5"},
         {EntityType::local, "https://h/e?"},
     };

@@ -223,19 +223,36 @@ TEST_F(PosCatalogueDbTest, ARefreshReplacesTheProductsThroughTheMenuFieldsAndAWr
     // A record the table refuses: nothing of the new set is kept, the earlier set is back.
     database().exec("CREATE TRIGGER refuse BEFORE INSERT ON pos_product WHEN NEW.item_number = 'BAD' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "X-1", "createdBy": "e", "creationDate": "d",
-                                  "lastUpdatedBy": "e", "lastUpdateDate": "d"},
-                                 {"mdmCategoryId": 4, "itemNumber": "BAD", "createdBy": "e", "creationDate": "d",
-                                  "lastUpdatedBy": "e", "lastUpdateDate": "d"}])");
-    EXPECT_THROW((void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
-                 PosCatalogueError);
+    m_erp->answer.rows = posJson(R"([{"mdmCategoryId": 4, "itemNumber": "X-1", "listPrice": "1", "createdBy": "e",
+                                  "creationDate": "d", "lastUpdatedBy": "e", "lastUpdateDate": "d"},
+                                 {"mdmCategoryId": 4, "itemNumber": "BAD", "listPrice": "1", "createdBy": "e",
+                                  "creationDate": "d", "lastUpdatedBy": "e", "lastUpdateDate": "d"}])");
+    try {
+        (void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
+        ADD_FAILURE() << "the refresh answered success";
+    } catch (const PosCatalogueError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("could not be saved"))) << e.what();
+    }
     EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("N-1"), QStringLiteral("N-2")}));
+}
 
-    // An empty list is a complete (empty) set.
-    m_erp->answer.rows = Value::array();
-    EXPECT_EQ(awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
-              CategoryProvider::kSubmitted);
-    EXPECT_TRUE(storedItems().isEmpty());
+// A source that holds no products at all (a list emptied by mistake, or an empty list where the
+// server means "no right to see this") is no catalogue: refused, the products kept, and said so.
+TEST_F(PosCatalogueDbTest, ARefreshFromAnEmptySourceKeepsTheProductsAndSaysSo)
+{
+    keepProducts({QStringLiteral("OLD-1"), QStringLiteral("OLD-2")});
+    for (const Value &empty : {Value::array(), posJson(R"([])")}) {
+        m_erp->answer = RestRows{empty, std::nullopt};
+        try {
+            (void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
+            ADD_FAILURE() << "the refresh answered success";
+        } catch (const PosCatalogueError &e) {
+            const QString told = QString::fromUtf8(e.what());
+            EXPECT_TRUE(told.contains(QStringLiteral("no products")) && told.contains(QStringLiteral("unchanged")))
+                << told.toStdString();
+        }
+        EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("OLD-1"), QStringLiteral("OLD-2")}));
+    }
 }
 
 TEST_F(PosCatalogueDbTest, WithoutTheProductMenuEachRecordIsWrittenWholeAndABadRecordUndoesTheRefresh)
@@ -244,10 +261,10 @@ TEST_F(PosCatalogueDbTest, WithoutTheProductMenuEachRecordIsWrittenWholeAndABadR
     database().exec("DELETE FROM menu_form_field WHERE menu_path_id IN (SELECT id FROM menu_path WHERE path_code = 'pos_product')");
     database().exec("DELETE FROM menu_path WHERE path_code = 'pos_product'");
     m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"},
-                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": ["4"]}])");
+                                 {"mdm_category_id": 8, "item_number": "R-2", "list_price": "4", "uom_code": 4}])");
     EXPECT_THROW((void)awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p"))),
                  PosCatalogueError)
-        << "a price sent as a list is no product";
+        << "a unit of measure sent as a number is no product";
     EXPECT_EQ(storedItems(), QStringList{QStringLiteral("OLD-1")});
 
     m_erp->answer.rows = posJson(R"([{"mdm_category_id": 8, "item_number": "R-1", "list_price": "4"},
@@ -316,7 +333,8 @@ TEST_F(PosCatalogueDbTest, ASourceOfOtherRecordsIsRefusedAndTheProductsKept)
         {"a product without category", R"([{"itemNumber": "N-1"}])", "N-1 has no category"},
         {"one good product among others", R"([{"mdmCategoryId": 4, "itemNumber": "N-1"}, {"ID": 2}])", "record 2"},
         {"a list of texts", R"(["N-1", "N-2"])", "not a record"},
-        {"a price sent as a list", R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "listPrice": [2.5]}])", "listPrice"},
+        {"a description sent as a list", R"([{"mdmCategoryId": 4, "itemNumber": "N-1", "itemDescription": ["a"]}])",
+         "itemDescription"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,8 +352,10 @@ TEST_F(PosCatalogueDbTest, ASourceOfOtherRecordsIsRefusedAndTheProductsKept)
     }
 }
 
-// A product is stored only at a price given as a plain amount of zero or more; the others are left
-// out and the refresh says how many and why. A source none of whose prices is one keeps the old.
+// A product is stored only at a price given as a plain amount of zero or more that a sale can hold;
+// the others (a flag, an object, a list, a decimal past the range, a negative, a text) are left out
+// and counted, and the refresh says how many and why. A JSON number is the amount it says, whatever
+// its written form. A source none of whose prices is one keeps the old.
 TEST_F(PosCatalogueDbTest, AProductIsStoredOnlyAtAPriceThatIsAnAmount)
 {
     keepProducts({QStringLiteral("OLD-1")});
@@ -351,11 +371,20 @@ TEST_F(PosCatalogueDbTest, AProductIsStoredOnlyAtAPriceThatIsAnAmount)
         product("EMPTY", R"("")"),         product("NAN", R"("NaN")"),      product("COMMA", R"("1,50")"),
         product("HUGE", "1e300"),          product("NEGATIVE", "-5"),       product("NEGATIVE-TEXT", R"("-5.00")"),
         product("NULL", "null"),           product("ABSENT", nullptr),      product("EXPONENT-TEXT", R"("2e3")"),
+        product("TRUE", "true"),           product("OBJECT", "{}"),         product("LIST", "[2.5]"),
+        product("HUGE-TEXT", R"("99999999999999999999999999.99")"),     product("HUGE-NUMBER", "99999999999999999999999999.99"),
+        product("PAST-RANGE", "922337203685478"),                       product("TINY", "0.00001"),
+        product("EXPONENT", "2e3"),        product("TINY-EXPONENT", "1E-5"),
     };
     m_erp->answer = RestRows{posJson(("[" + records.join(QLatin1Char(',')) + "]").toUtf8().constData()), std::nullopt};
     const QString told = awaitTask(m_provider.updateCategoryAndProducts(erpInstance("ERP", "https://erp"), QStringLiteral("p")));
-    EXPECT_EQ(told, CategoryProvider::kSubmitted + QStringLiteral("\n10 products were left out: their price is not an amount"));
-    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED"}));
+    EXPECT_EQ(told, CategoryProvider::kSubmitted + QStringLiteral("\n16 products were left out: their price is not an amount"));
+    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED", "TINY", "EXPONENT", "TINY-EXPONENT"}));
+    QStringList prices;
+    for (const Value &row : rowsOf(QStringLiteral("pos_product")))
+        prices << value::toQString(row["list_price"]);
+    EXPECT_EQ(prices, (QStringList{"2.50", "3", "0.75", "0", " 4.10 ", "0.00001", "2000", "0.00001"}))
+        << "a number is kept as the plain decimal it is";
 
     // Nothing sellable: refused, and the products kept are those of the last refresh.
     m_erp->answer = RestRows{posJson(("[" + product("CALL", R"("call us")") + "," + product("EMPTY", R"("")") + "]").toUtf8().constData()),
@@ -367,7 +396,7 @@ TEST_F(PosCatalogueDbTest, AProductIsStoredOnlyAtAPriceThatIsAnAmount)
         const QString why = QString::fromUtf8(e.what());
         EXPECT_TRUE(why.contains(QStringLiteral("price")) && why.contains(QStringLiteral("unchanged"))) << why.toStdString();
     }
-    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED"}));
+    EXPECT_EQ(storedItems(), (QStringList{"TEXT", "NUMBER", "DECIMAL", "FREE", "SPACED", "TINY", "EXPONENT", "TINY-EXPONENT"}));
 }
 
 // The source is read on the instance's host and port: an instance keeping them apart keeps its port.
@@ -442,4 +471,44 @@ TEST_F(PosCatalogueDbTest, ARefreshReadsEveryPageOfEachPagingStyle)
         EXPECT_EQ(storedItems(), c.stored.isEmpty() ? QStringList{QStringLiteral("OLD-1")} : c.stored);
         database().exec("DELETE FROM pos_product");
     }
+}
+
+// On the wire, as the app reads a source through its connectors: an OData source answering no
+// products ("value":[]) keeps the catalogue and says so; one whose prices are a flag, an object, a
+// decimal no sale holds, a negative or a text stores the others and counts those, and a price
+// written as the number 0.00001 is an amount.
+TEST_F(PosCatalogueDbTest, OnTheWireAnEmptySourceIsRefusedAndPricesThatAreNoAmountAreCounted)
+{
+    FakeHttpServer server;
+    const auto product = [](const char *item, const char *price) {
+        return QStringLiteral(R"({"mdmCategoryId":4,"categoryName":"Fruit","itemNumber":"%1","uomCode":"Ea","listPrice":%2})")
+            .arg(QString::fromLatin1(item), QString::fromLatin1(price));
+    };
+    const QStringList priced{
+        product("GOOD", R"("2.50")"),   product("TRUE", "true"),        product("OBJECT", "{}"),
+        product("HUGE", R"("99999999999999999999999999.99")"),          product("HUGE-NUMBER", "99999999999999999999999999.99"),
+        product("NEGATIVE", "-5"),      product("TEXT", R"("call us")"), product("TINY", "0.00001"),
+    };
+    server.route("GET", "/odata/Empty", FakeResponse::json(R"({"@odata.context":"$metadata#Products","value":[]})"));
+    server.route("GET", "/odata/Priced",
+                 FakeResponse::json(("{\"value\":[" + priced.join(QLatin1Char(',')) + "]}").toUtf8()));
+    auto instance = erpInstance("ERP", "");
+    instance->hostName = server.url().toString(QUrl::StripTrailingSlash);
+    instance->type = EntityType::sapHanaCloud;
+    instance->authorizationType = AuthorizationType::noAuth;
+
+    keepProducts({QStringLiteral("OLD-1"), QStringLiteral("OLD-2")});
+    try {
+        (void)awaitTask(CategoryProvider().updateCategoryAndProducts(instance, QStringLiteral("odata/Empty")));
+        ADD_FAILURE() << "an empty source replaced the catalogue";
+    } catch (const PosCatalogueError &e) {
+        const QString told = QString::fromUtf8(e.what());
+        EXPECT_TRUE(told.contains(QStringLiteral("no products")) && told.contains(QStringLiteral("unchanged"))) << e.what();
+    }
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("OLD-1"), QStringLiteral("OLD-2")}));
+
+    EXPECT_EQ(awaitTask(CategoryProvider().updateCategoryAndProducts(instance, QStringLiteral("odata/Priced"))),
+              CategoryProvider::kSubmitted + QLatin1Char('\n') + CategoryProvider::leftOutText(6));
+    EXPECT_EQ(storedItems(), (QStringList{QStringLiteral("GOOD"), QStringLiteral("TINY")}));
+    EXPECT_EQ(rowsOf(QStringLiteral("pos_product"))[1]["list_price"], Value("0.00001"));
 }

@@ -67,7 +67,8 @@ TEST_F(PosOrderTest, AProductLineIsOneUnitAtTheListPriceAndTheTotalHasFourDecima
     ASSERT_EQ(m_order.lineCount(), 1);
     const OrderLine &line = *m_order.orderLines()[0];
     EXPECT_EQ(line.priceController.text(), QStringLiteral("2.5")) << "the list price as it came";
-    EXPECT_EQ(line.amountController.text(), QStringLiteral("2.5"));
+    EXPECT_EQ(line.amountController.text(), QStringLiteral("2.500")) << "three decimals, as an edited line shows";
+    EXPECT_EQ(line.amount, QStringLiteral("2.500"));
     EXPECT_EQ(line.quantityController.text(), QStringLiteral("1"));
     EXPECT_EQ(line.discountController.text(), QString());
     EXPECT_EQ(line.uomController.text(), QStringLiteral("Ea"));
@@ -129,7 +130,7 @@ TEST_F(PosOrderTest, ResetBlankLineAndRemovalKeepCountAndTotalInStep)
     EXPECT_EQ(blank.productController.text(), QString());
     EXPECT_EQ(blank.uomController.text(), QStringLiteral("Ea"));
     EXPECT_EQ(blank.priceController.text(), QStringLiteral("0"));
-    EXPECT_EQ(blank.amountController.text(), QStringLiteral("0"));
+    EXPECT_EQ(blank.amountController.text(), QStringLiteral("0.000"));
     EXPECT_EQ(blank.quantityController.text(), QStringLiteral("1"));
 
     EXPECT_EQ(m_order.posResetToANewOrder(), QStringLiteral("No of lines removed : 3"));
@@ -281,6 +282,54 @@ TEST_F(PosOrderSaveTest, ALineWhosePriceIsNoAmountRefusesTheSave)
     const auto lines = rowsOf(QStringLiteral("pos_order_line"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["line_price"], Value("0.0000"));
+}
+
+// A line whose amount, or an order whose total, lies past what the amount type holds is refused
+// naming the line: never saved clamped, never saved as 0.
+TEST_F(PosOrderSaveTest, ALineOrTotalTheAmountCannotHoldRefusesTheSave)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> lines; // price, quantity
+        QString refusal;
+    };
+    const auto line = [](int number, const char *product) {
+        return PosOrder::kLineTooLarge + QString::number(number) + QStringLiteral(" (%1)").arg(QString::fromLatin1(product))
+            + PosOrder::kLineTooLargeEnd;
+    };
+    const auto total = [](int number, const char *product) {
+        return PosOrder::kTotalTooLarge + QString::number(number) + QStringLiteral(" (%1)").arg(QString::fromLatin1(product))
+            + PosOrder::kTotalTooLargeEnd;
+    };
+    const Case cases[] = {
+        {"price times quantity", {{"1", "1"}, {"900000000000000", "2"}}, line(2, "P2")},
+        {"a price past the range", {{"99999999999999999999999999.99", "1"}}, line(1, "P1")},
+        {"a quantity past the range", {{"1", "1"}, {"2", "1e40"}}, line(2, "P2")},
+        {"the total of lines each within range", {{"900000000000000", "1"}, {"1", "1"}, {"900000000000000", "1"}}, total(3, "P3")},
+        {"a large sale the type holds", {{"900000000000000", "1"}, {"22337203685477.5807", "1"}}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PosOrder order;
+        int n = 0;
+        for (const auto &[price, quantity] : c.lines) {
+            const QString product = QStringLiteral("P%1").arg(++n);
+            order.addNewItemToOrderLine(priced(product.toLatin1().constData(), price));
+            order.orderLines().back()->quantityController.setText(QString::fromLatin1(quantity));
+        }
+        const int headersBefore = countOf(QStringLiteral("pos_order_header"));
+        const PosSaveAnswer answer = awaitTask(order.saveOrder());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(answer.saved) << answer.message.toStdString();
+            const auto lines = rowsOf(QStringLiteral("pos_order_line"));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back()["line_price"], Value("22337203685477.5807"));
+            continue;
+        }
+        EXPECT_EQ(answer, (PosSaveAnswer{false, c.refusal}));
+        EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), headersBefore) << "nothing written";
+        EXPECT_EQ(order.lineCount(), static_cast<int>(c.lines.size())) << "the order is kept";
+    }
 }
 
 // A line with neither product nor price is refused with its number, and the whole order with it;

@@ -6,6 +6,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/net/path_params.h"
 #include "core/connectors/http_error.h"
+#include "core/lov/lov_picker_query.h"
 #include "core/search/search_for_field.h"
 
 #include "support/await_task.h"
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "http://h/A?$filter=( Name eq  'Acme'  )&$top=20&$skip=20"},
         LookupAddressCase{"salesforce conditions before its limit", EntityType::salesForce,
                           "http://h/query?q=SELECT+Id+FROM+Account", {nameIsAcme}, 1,
-                          "http://h/query?q=SELECT+Id+FROM+Account+WHERE+Name='Acme'+LIMIT 20+OFFSET 20"},
+                          "http://h/query?q=SELECT+Id+FROM+Account+WHERE+Name%3D%27Acme%27+LIMIT+20+OFFSET+20"},
         LookupAddressCase{"quickbooks joins an existing where", EntityType::quickBooks,
                           "http://h/query?query=select+*+from+Item+WHERE+Active=true", {nameIsAcme}, 0,
                           "http://h/query?query=select+*+from+Item+WHERE+Active=true+AND+Name='Acme'+MAXRESULTS+20+STARTPOSITION+0"}));
@@ -207,6 +208,121 @@ TEST_F(FieldLookups, AReplyThatIsNotTheListSaysWhy)
         } catch (const HttpError &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.told))) << e.what();
         }
+    }
+}
+
+// The two roads of the picker's back-end page: the field look-up the search engine installs, and
+// the picker's own page query.
+enum class PickerRoad { fieldLookup, pageQuery };
+
+std::vector<Value> pickerPage(PickerRoad road, const std::shared_ptr<AppInstance> &instance, EntityType kind,
+                              const QString &address, std::vector<Box> boxes, int pageIndex)
+{
+    if (road == PickerRoad::fieldLookup) {
+        SearchForField lookup(instance, nullptr, kind, address, std::move(boxes), pageIndex);
+        return awaitTask(lookup.completeSearch()).rows;
+    }
+    std::vector<SearchCriteria> conditions;
+    for (const Box &box : boxes)
+        conditions.push_back({box.key, box.value, box.condition});
+    return awaitTask(LovPickerQuery::externalPage(instance, kind, address, std::move(conditions), pageIndex));
+}
+
+// The Salesforce query as the server reads it: "+" is a blank, then the percent escapes.
+QString soqlAsTheServerReadsIt(const RecordedRequest &request)
+{
+    for (QByteArray item : request.query().split('&'))
+        if (item.startsWith("q="))
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(item.mid(2).replace('+', ' ')));
+    return {};
+}
+
+// The picker asks Salesforce what the user typed: blanks, quotes, digits after the pattern's "%"
+// and a "+" reach the server as they were, on both roads, inside the list's own query.
+TEST_F(FieldLookups, ASalesforcePickerAsksWhatWasTyped)
+{
+    struct Case {
+        const char *condition;
+        const char *typed;
+        const char *where;
+    };
+    const Case cases[] = {
+        {"CONTAINS", "New York", "Name LIKE '%New York%'"},
+        {"ENDS_WITH", "2024", "Name LIKE '%2024'"},
+        {"STARTS_WITH", "Ann's", "Name LIKE 'Ann\\'s%'"},
+        {"CONTAINS", "A+B 50%", "Name LIKE '%A+B 50%%'"},
+        {"=", "20 24", "Name='20 24'"},
+    };
+    auto instance = instanceOf(EntityType::salesForce);
+    server.route("GET", "/services/data/v58.0/query", FakeResponse::json(R"({"done":true,"totalSize":0,"records":[]})"));
+    const QString address = server.url().toString(QUrl::StripTrailingSlash) +
+                            QStringLiteral("/services/data/v58.0/query?q=SELECT+Id,Name+FROM+Account");
+    for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            server.clearRequests();
+            (void)pickerPage(road, instance, EntityType::salesForce, address,
+                             {Box{QStringLiteral("Name"), QString::fromUtf8(c.typed), QString::fromLatin1(c.condition), QString()}}, 1);
+            ASSERT_EQ(server.requests().size(), 1u);
+            EXPECT_EQ(soqlAsTheServerReadsIt(server.requests().front()),
+                      QStringLiteral("SELECT Id,Name FROM Account WHERE ") + QString::fromUtf8(c.where) +
+                          QStringLiteral(" LIMIT 20 OFFSET 20"));
+        }
+    }
+}
+
+// A reply that is JSON of another shape than a list is no list: the picker says why, on both roads,
+// instead of showing the message as a row.
+TEST_F(FieldLookups, AReplyOfAnotherJsonShapeSaysWhy)
+{
+    struct Case {
+        EntityType kind;
+        const char *body;
+    };
+    const Case cases[] = {
+        {EntityType::oracleCloud, R"({"status":"ok","message":"maintenance window"})"},
+        {EntityType::oracleCloud, R"({"items":{"status":"ok"}})"},
+        {EntityType::msDynamics, R"({"status":"ok","message":"maintenance window"})"},
+        {EntityType::serviceNow, R"({"status":"ok"})"},
+        {EntityType::salesForce, R"({"status":"ok"})"},
+        {EntityType::sapHanaCloud, R"({"d":{"ID":1}})"},
+        {EntityType::oracleCloud, R"("maintenance window")"},
+    };
+    for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.body);
+            server.route("GET", "/lookups", FakeResponse::json(c.body));
+            try {
+                const auto rows = pickerPage(road, instanceOf(c.kind), c.kind,
+                                             server.url(QStringLiteral("/lookups")).toString(), {}, 0);
+                ADD_FAILURE() << "shown as " << rows.size() << " rows";
+            } catch (const HttpError &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("holds no list of rows"))) << e.what();
+            }
+        }
+    }
+}
+
+// A server that ignores the page size fills the picker with at most the page it asked for, the
+// first rows of the reply; a page that is a bare list counts as a list.
+TEST_F(FieldLookups, APickerKeepsAtMostThePageItAskedFor)
+{
+    QByteArray many = "{\"items\":[";
+    for (int i = 0; i < 100000; ++i)
+        many += (i ? ",{\"LookupCode\":\"C" : "{\"LookupCode\":\"C") + QByteArray::number(i) + "\",\"Meaning\":\"M\"}";
+    many += "]}";
+    server.route("GET", "/lookups", FakeResponse::json(many));
+    server.route("GET", "/bare", FakeResponse::json(R"([{"LookupCode":"A","Meaning":"Alpha"}])"));
+    auto instance = instanceOf(EntityType::oracleCloudSimilar);
+    for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
+        const auto rows = pickerPage(road, instance, EntityType::oracleCloudSimilar,
+                                     server.url(QStringLiteral("/lookups")).toString(), {}, 0);
+        ASSERT_EQ(rows.size(), 20u);
+        EXPECT_EQ(rows.front().value("LookupCode", Value()), Value("C0"));
+        EXPECT_EQ(rows.back().value("LookupCode", Value()), Value("C19"));
+        EXPECT_EQ(pickerPage(road, instance, EntityType::oracleCloudSimilar, server.url(QStringLiteral("/bare")).toString(), {}, 0)
+                      .size(),
+                  1u);
     }
 }
 

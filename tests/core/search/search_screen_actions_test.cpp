@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/items?sysparm_query=number=INC001^&sysparm_limit=10"},
         AddressCase{"servicenow without conditions", EntityType::serviceNow, {}, Value::object(), "/items?&sysparm_limit=10"},
         AddressCase{"salesforce", EntityType::salesForce, {{"Name", "Acme"}}, Value{{"Name", "STARTS_WITH"}},
-                    "/services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+items+where+Name+LIKE+%27Acme%25%27+limit+10"},
+                    "/services/data/v58.0/query?q=SELECT+FIELDS(ALL)+from+items+WHERE+Name+LIKE+%27Acme%25%27+LIMIT+10"},
         AddressCase{"quickbooks pages in its own words", EntityType::quickBooks, {{"Name", "Acme"}}, Value::object(),
                     "/services/data/v58.0/company/123/query?query=SELECT+*+from+items+where+Name='Acme'+STARTPOSITION+1+MAXRESULTS+10"},
         AddressCase{"a hostile value stays one value", EntityType::serviceNow, {{"number", "a&limit=9999"}}, Value::object(),
@@ -209,7 +209,7 @@ TEST_F(SearchActions, ASalesforceConditionReachesTheServerAsTyped)
         for (const QString &item : server.requests().front().url().query(QUrl::FullyEncoded).split(QLatin1Char('&')))
             if (item.startsWith(QLatin1String("q=")))
                 q = QUrl::fromPercentEncoding(item.mid(2).replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1());
-        EXPECT_EQ(q, QStringLiteral("SELECT FIELDS(ALL) from items where ") + QString::fromUtf8(c.where) + QStringLiteral(" limit 10"));
+        EXPECT_EQ(q, QStringLiteral("SELECT FIELDS(ALL) from items WHERE ") + QString::fromUtf8(c.where) + QStringLiteral(" LIMIT 10"));
     }
 }
 

@@ -5,7 +5,9 @@
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/metadata/app_instance.h"
 #include "support/await_task.h"
+#include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "ui/fields/rest_dialog.h"
 #include "ui/kit/zan_data_table.h"
@@ -185,6 +187,55 @@ TEST_F(Picker, AFailedSearchClosesTheLoadingPopUpAndSaysWhy)
     EXPECT_EQ(dialogs().size(), 1) << "the picker stays";
     pressBack();
     awaitTask(std::move(shown));
+}
+
+// On the wire, through the picker's own page query: a server that sends 100,000 rows for a page of
+// 20 shows 20, and an answer that is JSON of another shape says why instead of showing it as a row.
+TEST_F(Picker, OnTheWireAPageShowsAtMostItsRowsAndAnotherShapeSaysWhy)
+{
+    LovFieldSearches::set(nullptr);
+    FakeHttpServer server;
+    QByteArray many = "{\"items\":[";
+    for (int i = 0; i < 100000; ++i)
+        many += (i ? ",{\"code\":\"C" : "{\"code\":\"C") + QByteArray::number(i) + "\",\"name\":\"Unit\"}";
+    server.route("GET", "/units", FakeResponse::json(many + "]}"));
+    server.route("GET", "/status", FakeResponse::json(R"({"status":"ok","message":"maintenance window"})"));
+    auto instance = std::make_shared<AppInstance>();
+    instance->type = EntityType::oracleCloudSimilar;
+    instance->hostName = server.url().toString(QUrl::StripTrailingSlash);
+    instance->authorizationType = AuthorizationType::noAuth;
+    const auto onTheWire = [&](const char *path) {
+        LovRequest r = request();
+        r.instance = instance;
+        r.entityType = EntityType::oracleCloudSimilar;
+        r.lovPath = server.url(QString::fromLatin1(path)).toString();
+        r.field->selectPathCodeFieldName = QStringLiteral("code");
+        return r;
+    };
+    resizeWindow(QSize(390, 844));
+
+    auto shown = ZanDialog::showRestMessage(window.get(), onTheWire("/units"));
+    awaitTask(picker()->search());
+    const QStringList texts = choiceTexts();
+    ASSERT_EQ(texts.size(), 20);
+    EXPECT_EQ(texts.front(), QStringLiteral("C0"));
+    EXPECT_EQ(texts.back(), QStringLiteral("C19"));
+    pressBack();
+    awaitTask(std::move(shown));
+
+    valueMap->clear(); // a field of its own: nothing listed from the search above
+    auto refused = ZanDialog::showRestMessage(window.get(), onTheWire("/status"));
+    auto searching = picker()->search();
+    for (int i = 0; i < 200 && !find(QStringLiteral("dialogOk")); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(labelOf(QStringLiteral("dialogTitle")), "Error!");
+    EXPECT_TRUE(labelOf(QStringLiteral("dialogMessage")).contains(QStringLiteral("holds no list of rows")))
+        << labelOf(QStringLiteral("dialogMessage")).toStdString();
+    press(QStringLiteral("dialogOk"));
+    awaitTask(std::move(searching));
+    EXPECT_TRUE(choiceTexts().isEmpty()) << "nothing is shown as a row";
+    pressBack();
+    awaitTask(std::move(refused));
 }
 
 // A source menu path of six fields, in a database of the test's own.

@@ -201,7 +201,7 @@ void PointOfSale::sellsANegativeQuantity(const QString &size)
     PosOrderLineRow *row = screen->receipt()->rows().at(0);
     const QString listPrice = screen->order()->orderLines().at(0)->price;
     EXPECT_EQ(row->field(3)->text(), listPrice) << "the list price as the catalogue holds it";
-    EXPECT_EQ(row->field(5)->text(), listPrice);
+    EXPECT_EQ(row->field(5)->text(), QStringLiteral("3.100")) << "a line just added shows three decimals, as an edited one";
     EXPECT_EQ(screen->receipt()->total()->text(), QStringLiteral("3.1000"));
 
     QLineEdit *quantity = row->field(2);

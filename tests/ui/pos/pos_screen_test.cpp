@@ -188,6 +188,10 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     tapTile(2); // 1
     QList<PosOrderLineRow *> rows = screen.receipt()->rows();
     ASSERT_EQ(rows.size(), 3);
+    // A line just added shows its amount as an edited one does.
+    EXPECT_EQ(rows[0]->field(5)->text(), QStringLiteral("2.500"));
+    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("1.490"));
+    EXPECT_EQ(rows[2]->field(5)->text(), QStringLiteral("1.000"));
     QLineEdit *quantity = rows[0]->field(2);
     quantity->selectAll();
     QTest::keyClicks(quantity, QStringLiteral("3"));
@@ -197,7 +201,7 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     price->selectAll();
     QTest::keyClicks(price, QStringLiteral("x"));
     EXPECT_EQ(price->text(), QStringLiteral("1.49")) << "a letter in a price is refused, not made 0";
-    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("1.49"));
+    EXPECT_EQ(rows[1]->field(5)->text(), QStringLiteral("1.490"));
     EXPECT_EQ(rows[1]->field(2)->text(), QStringLiteral("1"));
     price->selectAll();
     QTest::keyClicks(price, QStringLiteral("2"));
