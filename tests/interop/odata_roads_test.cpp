@@ -1,5 +1,6 @@
 // The roads above the connectors against the real OData server (tests/odata_server): a document
-// opened, saved twice, refused when stale, created and deleted through the form service; a search
+// opened, saved twice, refused when stale, created and deleted through the form service (an SAP
+// S/4HANA Cloud instance deletes nothing: refused at the call, nothing sent); a search
 // with a filter, an order and a page size above the server's page cap, paged through the result
 // service; a search comparing a number field with a number; lists of values refused before the
 // sign-in and read after it; a chart's records read across the server's pages, and refused; the
@@ -172,10 +173,26 @@ protected:
             kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
+    // The test's own clean-up. The SAP S/4HANA Cloud connector deletes nothing, so an order is
+    // removed through a Dynamics instance on the plain port, which serves the same orders (and asks
+    // for no CSRF session) at the same path.
     void deleteDirectly(int id) const
     {
-        if (const std::optional<QString> tag = serverTag(id))
+        const std::optional<QString> tag = serverTag(id);
+        if (!tag)
+            return;
+        if (!sap()) {
             (void)awaitTask(connector()->delete_(address(QStringLiteral("Orders(%1)").arg(id)), tag), kCallTimeout);
+            return;
+        }
+        auto cleaner = ordersInstance(9, EntityType::msDynamics, ODataServer::ports[ODataServer::plain]);
+        cleaner->instanceName = QStringLiteral("Orders clean-up");
+        cleaner->userName = m_instance->userName;
+        cleaner->password = m_instance->password;
+        QUrl at(address(QStringLiteral("Orders(%1)").arg(id)));
+        at.setPort(ODataServer::ports[ODataServer::plain]);
+        const RestResponse gone = awaitTask(RestService::init(cleaner)->delete_(at.toString(), tag), kCallTimeout);
+        ASSERT_TRUE(gone.isSuccess()) << "clean-up of order " << id << ": " << gone.body.toStdString();
     }
 
     // What reached the server since the last look, as the server recorded it.
@@ -357,10 +374,19 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
         << document->statusMessage.value_or(QString()).toStdString();
     EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("OTHER"));
 
-    // Opened again and deleted through the form service, on the host and port the instance keeps apart.
+    // Opened again and deleted through the form service, on the host and port the instance keeps
+    // apart. An S/4HANA Cloud instance deletes nothing: the call fails before anything is sent.
     auto deleting = serviceFor(recordPath(id));
     const std::shared_ptr<FormHeader> opened =
         awaitTask(deleting->getFormHeaderData(deleting->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+    (void)wire();
+    if (sap()) {
+        EXPECT_THROW((void)awaitTask(deleting->deleteFormHeaderData(opened), kCallTimeout), NotImplementedError);
+        EXPECT_TRUE(to(wire(), QStringLiteral("DELETE"), pathOf(QStringLiteral("Orders(%1)").arg(id))).isEmpty());
+        EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("OTHER")) << "the record is still there";
+        deleteDirectly(id);
+        return;
+    }
     EXPECT_NO_THROW((void)awaitTask(deleting->deleteFormHeaderData(opened), kCallTimeout));
     EXPECT_TRUE(serverRecord(id).is_null()) << "the record is gone";
 }
@@ -680,6 +706,15 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
         const std::optional<QString> tag = ODataReply::entityTagOfRecord(deleted);
         ASSERT_TRUE(tag.has_value()) << value::dump(deleted).toStdString();
         (void)wire();
+        if (sap()) {
+            // An S/4HANA Cloud instance deletes nothing, whichever road asks: refused at the call.
+            try {
+                d.send();
+            } catch (const NotImplementedError &) {
+            }
+            EXPECT_TRUE(to(wire(), QStringLiteral("DELETE"), d.lineNo ? linePath(d.lineNo) : orderPath).isEmpty());
+            continue;
+        }
         d.send();
         // A CSRF session whose token expired refuses the first change (403) and takes it again.
         QList<Sent> deletesSent;
@@ -695,6 +730,10 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
         EXPECT_EQ(deletesSent.front().host, instanceHost());
         EXPECT_EQ(deletesSent.front().path, d.lineNo ? linePath(d.lineNo) : orderPath);
         EXPECT_EQ(deletesSent.front().ifMatch, *tag) << "the tag the row was read with, never *";
+    }
+    if (sap()) {
+        EXPECT_FALSE(serverRecord(id).is_null()) << "the order is still there";
+        deleteDirectly(id);
     }
     EXPECT_TRUE(serverRecord(id).is_null()) << "the order is gone";
 }
@@ -750,13 +789,21 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         (void)wire();
         const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
         ASSERT_TRUE(at.has_value());
-        (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at), kCallTimeout);
-        QList<Sent> sent = deletesSent();
-        ASSERT_EQ(sent.size(), 1);
-        EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
-        EXPECT_EQ(sent.front().status, 204);
+        if (dynamics) {
+            (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at), kCallTimeout);
+            QList<Sent> sent = deletesSent();
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
+            EXPECT_EQ(sent.front().status, 204);
+        } else {
+            // An S/4HANA Cloud instance deletes nothing: refused at the call, wherever the link leads.
+            EXPECT_THROW((void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at),
+                                         kCallTimeout),
+                         NotImplementedError);
+            EXPECT_TRUE(deletesSent().isEmpty());
+        }
 
-        // The search row of the order (the SAP kinds open and delete a row at its link).
+        // The search row of the order (the SAP kinds open a row at its link, and delete nothing).
         if (!dynamics) {
             const Value row = withLink(searchedRow(id), c.link(id));
             ASSERT_TRUE(row.is_object());
@@ -767,12 +814,10 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
             auto document = service->newDocument();
             document->formData = std::make_shared<Value>(row);
             document->entityDefinition = definition();
-            (void)awaitTask(service->deleteFromSearchResultScreen(document), kCallTimeout);
-            sent = deletesSent();
-            ASSERT_EQ(sent.size(), 1);
-            EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("Orders(%1)").arg(id)));
-            EXPECT_EQ(sent.front().status, 204);
-            EXPECT_TRUE(serverRecord(id).is_null()) << "the order itself is gone";
+            EXPECT_THROW((void)awaitTask(service->deleteFromSearchResultScreen(document), kCallTimeout), NotImplementedError);
+            EXPECT_TRUE(deletesSent().isEmpty());
+            EXPECT_FALSE(serverRecord(id).is_null()) << "the order is still there";
+            deleteDirectly(id);
         }
         EXPECT_TRUE(archivedIsThere(id)) << "the other service's record is untouched";
 

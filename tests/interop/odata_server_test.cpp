@@ -181,6 +181,12 @@ TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
     EXPECT_TRUE(replaced->isSuccess()) << replaced->statusCode << " " << replaced->body.toStdString();
     EXPECT_EQ(statusOf(id), QStringLiteral("REPLACED"));
 
+    if (GetParam().kind == EntityType::sapHanaCloud) {
+        // The S/4HANA Cloud connector deletes nothing: refused at the call, the order still there.
+        EXPECT_THROW((void)connector->delete_(record, tag2), NotImplementedError);
+        EXPECT_EQ(load(id).first, 200);
+        return;
+    }
     EXPECT_THROW((void)awaitTask(connector->delete_(record, tag2), kCallTimeout), StaleRecordError);
     const auto [status3, tag3] = load(id);
     const RestResponse deleted = awaitTask(connector->delete_(record, tag3), kCallTimeout);
@@ -203,7 +209,8 @@ TEST_P(RealODataServer, ChangeWithoutALoadedTagSendsTheCurrentOne)
     ASSERT_TRUE(updated.has_value());
     EXPECT_TRUE(updated->isSuccess()) << updated->statusCode << " " << updated->body.toStdString();
     EXPECT_EQ(statusOf(id), QStringLiteral("CHECKED"));
-    EXPECT_EQ(awaitTask(connector->delete_(record), kCallTimeout).statusCode, 204);
+    if (GetParam().kind != EntityType::sapHanaCloud)
+        EXPECT_EQ(awaitTask(connector->delete_(record), kCallTimeout).statusCode, 204);
 }
 
 INSTANTIATE_TEST_SUITE_P(

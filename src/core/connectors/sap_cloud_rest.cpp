@@ -110,13 +110,6 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Va
     co_return co_await httpPatch(std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::delete_(QString address, std::optional<QString> entityTag)
-{
-    if (auto client = chooseClient())
-        co_return co_await throughOAuth(client, "DELETE", std::move(address), std::nullopt, std::move(entityTag));
-    co_return co_await writeSequence("DELETE", std::move(address), std::nullopt, std::move(entityTag));
-}
-
 QCoro::Task<RestResponse> SapCloudRest::httpPost(QString address, Value payload)
 {
     co_return co_await writeSequence("POST", std::move(address), std::move(payload), std::nullopt);

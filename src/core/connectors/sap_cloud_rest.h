@@ -13,7 +13,8 @@ struct SapCsrfExchange;
 // the credentials alone. A 403 asking for a token ("x-csrf-token: Required") fetches a fresh one
 // once and sends again. A change carries the entity tag of the version the user loaded as
 // If-Match; a 412 answer raises StaleRecordError. The last raw reply stays in
-// serverResponse()/responseHeaders().
+// serverResponse()/responseHeaders(). It deletes nothing: delete is the default that fails at the
+// call, before anything is sent, so no road can remove an S/4HANA Cloud record from this client.
 class SapCloudRest : public RestService {
 public:
     using RestService::RestService;
@@ -25,7 +26,6 @@ public:
                                                  std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
 
     // The change sequences ending in POST and PATCH.
     QCoro::Task<RestResponse> httpPost(QString address, Value payload);

@@ -59,6 +59,9 @@ QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std
     } catch (const DeleteRefused &refused) {
         report.heading = QStringLiteral("Delete failed: ") + RestMessages::findStatusMeaning(refused.status()).title;
         report.serverMessage = refused.body();
+    } catch (const NotImplementedError &e) {
+        // Refused by the connector before anything was sent: the server said nothing.
+        report.heading = QStringLiteral("Delete failed: ") + QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         report.heading = QStringLiteral("Delete failed");
         report.serverMessage = QString::fromUtf8(e.what());

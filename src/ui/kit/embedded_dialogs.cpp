@@ -219,6 +219,9 @@ QCoro::Task<> DeleteDialog::confirmDelete()
         report = co_await deletion();
     } catch (const OutcomeUnknownError &) {
         report = {DeleteOutcomeTexts::kUnknownHeading, DeleteOutcomeTexts::kUnknownMessage};
+    } catch (const NotImplementedError &e) {
+        // Refused by the connector before anything was sent: the server said nothing.
+        report = {QStringLiteral("Delete failed: ") + QString::fromUtf8(e.what()), QString()};
     } catch (const std::exception &e) {
         report = {QStringLiteral("Delete failed"), QString::fromUtf8(e.what())};
     }

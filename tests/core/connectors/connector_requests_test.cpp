@@ -258,6 +258,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         server.clearRequests();
         server.route("GET", "/o", FakeResponse::json(R"({"@odata.etag":"W/\"1\""})"));
         server.route("DELETE", "/o", FakeResponse::json("{}"));
+        server.route("PATCH", "/o", FakeResponse::json("{}"));
         auto data = instance(kind, 50 + static_cast<int>(kind), AuthorizationType::OAuth2);
         auto client = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
         data->m_oAuthClient = client;
@@ -266,7 +267,12 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         const auto read = awaitTask(connector->get(RestAddress(url(QStringLiteral("/o")))));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->statusCode, 200);
-        awaitTask(connector->delete_(url(QStringLiteral("/o"))));
+        // A change: S/4HANA Cloud deletes nothing, so its change is an update.
+        const bool sap = kind == EntityType::sapHanaCloud;
+        if (sap)
+            awaitTask(connector->patch(url(QStringLiteral("/o")), Value::object()));
+        else
+            awaitTask(connector->delete_(url(QStringLiteral("/o"))));
 
         ASSERT_FALSE(server.requests().empty());
         for (const RecordedRequest &seen : server.requests()) {
@@ -274,7 +280,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
             EXPECT_FALSE(seen.hasHeader("x-csrf-token"));
         }
         EXPECT_EQ(client->sent, static_cast<int>(server.requests().size()));
-        EXPECT_EQ(server.requests().back().method, "DELETE");
+        EXPECT_EQ(server.requests().back().method, sap ? "PATCH" : "DELETE");
         EXPECT_FALSE(connector->serverResponse().has_value());
     }
 }
@@ -331,6 +337,8 @@ TEST_F(ConnectorTest, UnsupportedOperationsFailAtTheCall)
     EXPECT_THROW((void)oracle->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
     EXPECT_THROW((void)sap->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
                  NotImplementedError);
+    EXPECT_THROW((void)sap->delete_(address), NotImplementedError);
+    EXPECT_THROW((void)sap->delete_(address, QStringLiteral("W/\"1\"")), NotImplementedError);
     EXPECT_TRUE(server.requests().empty());
 }
 

@@ -103,17 +103,15 @@ TEST_F(SapCloudRestTest, ChangeCarriesTheLoadedTagAndAsksOnlyTheServiceRootForTh
     server.route("GET", "/sap/API_SO/A_Item('1')", tokenReply());
     server.route("PATCH", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
     server.route("PUT", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
-    server.route("DELETE", "/sap/API_SO/A_Item('1')", FakeResponse::text("", 204));
     const auto connector = sap();
     const QString record = url(QStringLiteral("/sap/API_SO/A_Item('1')"));
     const QString loaded = QStringLiteral("W/\"v3\"");
 
     awaitTask(connector->patch(record, Value::parse(R"({"Name":"B"})"), loaded));
     awaitTask(connector->put(record, Value::parse(R"({"Name":"B","Note":null})"), loaded));
-    awaitTask(connector->delete_(record, loaded));
 
-    ASSERT_EQ(server.requests().size(), 6u);
-    for (std::size_t i = 0; i < 6; i += 2) {
+    ASSERT_EQ(server.requests().size(), 4u);
+    for (std::size_t i = 0; i < 4; i += 2) {
         EXPECT_EQ(server.requests()[i].method, "GET");
         EXPECT_EQ(server.requests()[i].target, "/sap/API_SO/");  // never the record, never the collection
         EXPECT_EQ(server.requests()[i + 1].header("if-match"), "W/\"v3\"");
@@ -122,8 +120,6 @@ TEST_F(SapCloudRestTest, ChangeCarriesTheLoadedTagAndAsksOnlyTheServiceRootForTh
     EXPECT_EQ(server.requests()[1].method, "PATCH");
     EXPECT_EQ(server.requests()[3].method, "PUT");  // a replacement, not a POST to the record
     EXPECT_EQ(server.requests()[3].body, R"({"Name":"B"})");
-    EXPECT_EQ(server.requests()[5].method, "DELETE");
-    EXPECT_FALSE(server.requests()[5].hasHeader("content-type"));
 }
 
 TEST_F(SapCloudRestTest, CreationIsACleanedPostWithoutIfMatch)
@@ -200,7 +196,6 @@ TEST_F(SapCloudRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
 {
     server.route("GET", "/sap/", tokenReply());
     server.route("PATCH", "/sap/A_Item('6')", FakeResponse::json(R"({"error":{"message":"Precondition Failed"}})", 412));
-    server.route("DELETE", "/sap/A_Item('6')", FakeResponse::json(R"({"error":{"message":"Precondition Failed"}})", 412));
     const auto connector = sap();
     const QString record = url(QStringLiteral("/sap/A_Item('6')"));
     try {
@@ -210,7 +205,6 @@ TEST_F(SapCloudRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
         EXPECT_EQ(e.status(), 412);
         EXPECT_EQ(QString::fromUtf8(e.what()), StaleRecordError::message);
     }
-    EXPECT_THROW((void)awaitTask(connector->delete_(record, QStringLiteral("W/\"old\""))), StaleRecordError);
 }
 
 TEST_F(SapCloudRestTest, ThroughOAuthTheChangeCarriesTheLoadedTagOrElseTheCurrentOne)

@@ -1,8 +1,7 @@
-// A user deletes a line of a back-end record in the running app: signed in to an SAP instance,
-// the order searched and opened, its items shown through the record's link, the line's "Delete"
-// chosen and confirmed in the app's dialog. The server must see one DELETE at the line's own
-// address, carrying the version the line was read in, so a line changed meanwhile is refused by
-// the server instead of deleted.
+// A user tries to delete a line of a back-end record in the running app: signed in to an SAP
+// S/4HANA Cloud instance, the order searched and opened, its items shown through the record's link,
+// the line's "Delete" chosen and confirmed in the app's dialog. That connector deletes nothing: the
+// dialog says the delete failed, no DELETE reaches the server, and both lines stay shown.
 #include "journey.h"
 
 #include "core/db/db_connection.h"
@@ -64,7 +63,7 @@ public:
 
 using BackEndDelete = Journey;
 
-TEST_F(BackEndDelete, ALineDeletedThroughTheDialogCarriesItsVersion)
+TEST_F(BackEndDelete, AnS4HanaCloudLineIsNotDeletedAndNothingIsSent)
 {
     SalesOrderGateway gateway;
     FakeHttpServer &server = gateway.server;
@@ -125,14 +124,11 @@ TEST_F(BackEndDelete, ALineDeletedThroughTheDialogCarriesItsVersion)
         return answer && !answer->text().isEmpty();
     }));
     grab(QStringLiteral("back_end_delete_3_answer"));
-    const auto deletes = server.requestsTo(QByteArray(kService) + "/A_SalesOrderItem(SalesOrder='1',SalesOrderItem='20')");
-    ASSERT_EQ(deletes.size(), 1u) << "one DELETE at the line's own address";
-    EXPECT_EQ(deletes.front().method, "DELETE");
-    EXPECT_EQ(deletes.front().header("If-Match"), QByteArray("W/\"item20\"")) << "the version the line was read in";
-    EXPECT_EQ(visible<QLabel>(QStringLiteral("deleteAnswer"))->text(), QStringLiteral("Delete request is complete."))
-        << "an empty answer adds no empty server message";
+    EXPECT_TRUE(server.requests().empty()) << "nothing is sent: the connector offers no delete";
+    EXPECT_EQ(visible<QLabel>(QStringLiteral("deleteAnswer"))->text(), QStringLiteral("Delete failed: Not implemented: delete"))
+        << "refused before anything was sent: no message is put in the server's mouth";
 
-    // A tap beside the dialog closes it; the deleted line is no longer shown under the link.
+    // A tap beside the dialog closes it; both lines are still shown under the link.
     auto *overlay = window().findChild<DialogOverlay *>();
     ASSERT_TRUE(overlay);
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, overlay->height() - 5));
@@ -144,8 +140,7 @@ TEST_F(BackEndDelete, ALineDeletedThroughTheDialogCarriesItsVersion)
                 labels << label->text();
         return labels;
     };
-    EXPECT_TRUE(waitFor([&] { return shownLines() == QStringList{QStringLiteral("Sales Order Item - 10 ")}; }))
-        << shownLines().join(" / ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownLines().size() == 2; })) << shownLines().join(" / ").toStdString();
     grab(QStringLiteral("back_end_delete_4_after"));
 }
 

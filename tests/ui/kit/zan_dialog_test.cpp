@@ -298,6 +298,9 @@ TEST_F(DeleteDialogs, AnswerViewTellsWhatTheDeletionReported)
          QStringLiteral("Delete failed: Not Found"), QStringLiteral("gone")},
         {"throws", []() -> DeleteReport { throw std::runtime_error("connection refused"); },
          QStringLiteral("Delete failed"), QStringLiteral("connection refused")},
+        // Refused by the connector before anything was sent: no message is the server's.
+        {"refused at the call", []() -> DeleteReport { throw NotImplementedError(QStringLiteral("delete")); },
+         QStringLiteral("Delete failed: Not implemented: delete"), QString()},
         {"done without a message", [] { return DeleteReport{QStringLiteral("Delete request is complete."), QString()}; },
          QStringLiteral("Delete request is complete."), QString()},
         // Sent, answer cut off: the record may be gone or not, and no message came from the server.
