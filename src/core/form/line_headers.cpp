@@ -161,11 +161,20 @@ void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
 
 Build::Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
              const std::shared_ptr<FormHeader> &topLevelFormHeader)
+    : Build(std::move(appInstance), tab, TabRecords(), topLevelFormHeader)
+{
+    m_borrowed = &items;
+    m_count = items.is_array() ? items.size() : 0;
+    m_lines.reserve(m_count);
+}
+
+Build::Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, TabRecords items,
+             const std::shared_ptr<FormHeader> &topLevelFormHeader)
     : m_appInstance(std::move(appInstance)),
       // Without a definition of its own the tab's lines still get documents, so indices match.
       m_tabDefinition(tab.entityDefinition ? *tab.entityDefinition : EntityDefinition()),
       m_previousLines(tab.formLines ? *tab.formLines : FormHeader::Lines{}), m_childForms(tab.childForms),
-      m_viewMode(tab.formViewMode), m_items(items), m_count(items.is_array() ? items.size() : 0),
+      m_viewMode(tab.formViewMode), m_items(std::move(items)), m_count(m_items->size()),
       m_parentInCreate(topLevelFormHeader && topLevelFormHeader->formViewMode == FormViewMode::create)
 {
     if (tab.entityPath == QStringLiteral("cycleCountTransactions-countLines"))
@@ -181,7 +190,8 @@ void Build::makeSome(std::size_t count)
 
 std::shared_ptr<FormHeader> Build::makeLine(std::size_t i)
 {
-    Value item = m_items[i];
+    const Value &list = items();
+    Value item = i < list.size() ? list[i] : Value();
     const FormHeader *previous = i < m_previousLines.size() ? m_previousLines[i].get() : nullptr;
     if (m_parentInCreate && m_childForms && item.is_object())
         for (const auto &[key, child] : *m_childForms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/form_header.h"
+#include "core/form/form_screen_records.h"
 #include "core/foundation/value.h"
 #include "core/metadata/entity_definition.h"
 
@@ -28,10 +29,14 @@ namespace LineHeaders {
 // lines (View Data of 10,000 records) is made over several turns of the window's event loop. What
 // the build reads of the tab (its definition, previous lines, child forms, mode) is taken when it
 // starts; the lines go to the tab only when every one is made (`finish`), so the tab's lines and
-// its items never differ in length meanwhile. `items` must outlive the build. Used on the
-// window's thread only.
+// its items never differ in length meanwhile. The items are shared with the tab's document and
+// looked up at each line (a line that is gone by then gets a placeholder). Used on the window's
+// thread only.
 class Build {
 public:
+    Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, TabRecords items,
+          const std::shared_ptr<FormHeader> &topLevelFormHeader);
+    // Over a list the caller keeps unchanged until the build is done (made in one go).
     Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
           const std::shared_ptr<FormHeader> &topLevelFormHeader);
     [[nodiscard]] std::size_t count() const { return m_count; }
@@ -49,7 +54,10 @@ private:
     FormHeader::Lines m_previousLines;
     std::shared_ptr<ChildForms> m_childForms;
     std::optional<FormViewMode> m_viewMode;
-    const Value &m_items;
+    [[nodiscard]] const Value &items() const { return m_borrowed ? *m_borrowed : m_items.list(); }
+
+    TabRecords m_items;
+    const Value *m_borrowed = nullptr;
     std::size_t m_count = 0;
     bool m_parentInCreate = false;
     // The address the next line is made with: the tab's own for a cycle count's first line, else

@@ -34,6 +34,7 @@ const char *const kBizTestShownProperty = "pontumBizTestShown";
 std::vector<Value> linesRowsOf(const Value &items)
 {
     std::vector<Value> rows;
+    rows.reserve(items.is_array() ? items.size() : 0);
     if (items.is_array())
         for (const Value &item : items)
             rows.push_back(item);
@@ -75,7 +76,7 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
         if (LineHeaders::needsRebuild(*tab, *m_context.items)) {
-            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, *m_context.items,
+            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
                                                                m_context.record.topLevelFormHeader);
             // A few lines are made at once; more wait for the next turns, all of them.
             if (m_lineBuild->count() <= kLinesAtOnce)
@@ -152,6 +153,15 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
     });
 }
 
+std::shared_ptr<const std::vector<Value>> FormMultipleEntityController::tableRows()
+{
+    // Made at the first switch to a grid and shared by every later one: a copy of 10,000 maps at
+    // each switch was felt. The grid copies them again only when a cell is edited in it.
+    if (!m_tableRows)
+        m_tableRows = std::make_shared<const std::vector<Value>>(linesRowsOf(*m_context.items));
+    return m_tableRows;
+}
+
 QWidget *FormMultipleEntityController::makePage()
 {
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
@@ -174,11 +184,11 @@ QWidget *FormMultipleEntityController::makePage()
         if (!m_context.hideLineActions)
             options.actionWidgets = [self](int index) -> QWidget * { return self ? self->rowMenu(index) : nullptr; };
         if (m_displayType == FormDisplayType::table) {
-            auto *table = new ZanDataTable(linesRowsOf(*m_context.items), options);
+            auto *table = new ZanDataTable(tableRows(), options);
             table->setObjectName(QStringLiteral("linesTable"));
             return table;
         }
-        auto *gantt = new GanttChart(linesRowsOf(*m_context.items), options);
+        auto *gantt = new GanttChart(*tableRows(), options);
         gantt->setObjectName(QStringLiteral("linesGantt"));
         return gantt;
     }

@@ -41,8 +41,11 @@ private:
     void makeNextLines();
     [[nodiscard]] QWidget *makePage();
     [[nodiscard]] QWidget *rowMenu(int index);
+    // The lines as the table and gantt formats take them.
+    [[nodiscard]] std::shared_ptr<const std::vector<Value>> tableRows();
 
     LinesContext m_context;
+    std::shared_ptr<const std::vector<Value>> m_tableRows; // the grid formats' rows, once made
     std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads *m_context.items
     // Starts the next slice: a timer of zero, not a queued call, so each slice has a turn of the
     // event loop of its own (a queued call ran in the same turn as the opening and the one after).
