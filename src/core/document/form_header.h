@@ -174,6 +174,9 @@ public:
     // A change of this document went out and its answer never came whole: the server may have
     // made it. Until the record is read again, its old tag and create mode are not to be trusted.
     bool lastChangeOutcomeUnknown = false;
+    // On a line document LineHeaders made from its tab's items: how many holders its texts had
+    // handed out when it was made. While that count stands, no text of the line was written since.
+    std::optional<quint64> textHoldersWhenMade;
 
 private:
     struct Bare {};
