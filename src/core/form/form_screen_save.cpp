@@ -69,14 +69,40 @@ void collectMissing(const FormHeader &document, QStringList &missing)
             missing.append(field->name.value_or(QString()));
 }
 
+// A line nobody looked at yet (see FormHeader::formLines), read from its item as its document
+// would be made: a field for each of the item's keys, the tab's own where it has one, whose text
+// is the item's value or else the field's default.
+void collectMissingOfItem(const FormHeader &tab, const Value &item, QStringList &missing)
+{
+    const EntityDefinition *definition = tab.entityDefinition.get();
+    if (!item.is_object() || !definition || !definition->formFields)
+        return;
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        std::shared_ptr<MenuFormField> field;
+        for (const auto &candidate : *definition->formFields)
+            if (candidate && candidate->name == key)
+                field = candidate;
+        if (!field || field->isRequired != true || field->isNotPosted == true)
+            continue;
+        if (StringExtension::isNotNull(field->defaultValue.value_or(QString())) || hasValue(&it.value()))
+            continue;
+        missing.append(key);
+    }
+}
+
 void collectMissingWithLines(const FormHeader &document, QStringList &missing)
 {
     collectMissing(document, missing);
     if (!document.formLines)
         return;
-    for (const auto &line : *document.formLines)
-        if (line)
+    const Value *items = document.formData ? value::find(*document.formData, "items") : nullptr;
+    for (std::size_t i = 0; i < document.formLines->size(); ++i) {
+        if (const std::shared_ptr<FormHeader> &line = (*document.formLines)[i])
             collectMissing(*line, missing);
+        else if (document.lineMaker && items && items->is_array() && i < items->size())
+            collectMissingOfItem(document, (*items)[i], missing);
+    }
 }
 
 } // namespace

@@ -102,9 +102,12 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
                         throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
                     if (form.formLines && i < form.formLines->size()) {
                         const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
-                        if (!lineForm || !lineForm->formFields)
+                        // A line nobody looked at holds no change: its item is its row. A line
+                        // left null without a maker is no such line: it lost its fields.
+                        if ((!lineForm && !form.lineMaker) || (lineForm && !lineForm->formFields))
                             throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                        applyChangedValues(line, *lineForm);
+                        if (lineForm)
+                            applyChangedValues(line, *lineForm);
                     }
                     Value result = repository.saveFormRow(line, isNewEntity);
                     failed = failed || result.contains("error");

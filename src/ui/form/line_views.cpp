@@ -201,8 +201,7 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const std::shared_ptr<FormHeader> line =
-        tab->formLines && std::size_t(index) < tab->formLines->size() ? (*tab->formLines)[std::size_t(index)] : nullptr;
+    const std::shared_ptr<FormHeader> line = tab->lineAt(std::size_t(index));
     if (!line) {
         // The items hold more lines than the tab has documents for: this card has nothing to edit.
         auto *status = new QLabel(QStringLiteral("# %1 - Unknown Status").arg(index + 1), card);

@@ -75,49 +75,15 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     layout->setSpacing(0);
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
-        if (LineHeaders::needsRebuild(*tab, *m_context.items)) {
-            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, m_context.items,
-                                                               m_context.record.topLevelFormHeader);
-            // A few lines are made at once; more wait for the next turns, all of them.
-            if (m_lineBuild->count() <= kLinesAtOnce)
-                m_lineBuild->makeSome(kLinesAtOnce);
-            if (m_lineBuild->done()) {
-                m_lineBuild->finish(*tab);
-                m_lineBuild.reset();
-            }
-        }
+        // Thousands of lines (View Data of a large chart): a line's document is made when a view
+        // looks at it, never for every line up front.
+        LineHeaders::ensureLinesToShow(m_context.record.appInstance, *tab, *m_context.items,
+                                       m_context.record.topLevelFormHeader);
         const int inset = LinesTabLogic::messageInset(DeviceDetails::metrics().deviceWidth, *tab);
         auto *message = new FormMessage(nullptr, this);
         message->setContentsMargins(inset, 0, 0, 0);
         layout->addWidget(message);
     }
-    if (!m_lineBuild) {
-        render();
-        return;
-    }
-    // Thousands of lines (View Data of a large chart): the rest is made over the next turns.
-    m_page = new ShowCircularProgressIndicator();
-    layout->addWidget(m_page, 1);
-    m_nextLines = new QTimer(this);
-    m_nextLines->setSingleShot(true);
-    m_nextLines->setInterval(0);
-    connect(m_nextLines, &QTimer::timeout, this, &FormMultipleEntityController::makeNextLines);
-    m_nextLines->start();
-}
-
-void FormMultipleEntityController::makeNextLines()
-{
-    if (!m_lineBuild)
-        return;
-    if (!m_lineBuild->done()) {
-        m_lineBuild->makeSome(kLinesPerTurn);
-        m_nextLines->start();
-        return;
-    }
-    // The lines are shown in a turn of their own, after the last slice was made.
-    if (m_context.record.formHeader)
-        m_lineBuild->finish(*m_context.record.formHeader);
-    m_lineBuild.reset();
     render();
 }
 
@@ -129,9 +95,7 @@ void FormMultipleEntityController::onTapFunc(const QString &key)
     m_displayType = *format;
     if (m_memory)
         m_memory->setProperty(kLinesFormatProperty, static_cast<int>(m_displayType));
-    // While the lines are being made the format is only kept: they show in it once made.
-    if (!m_lineBuild)
-        render();
+    render();
 }
 
 QWidget *FormMultipleEntityController::rowMenu(int index)
@@ -143,9 +107,7 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
         if (!self)
             return;
         const std::shared_ptr<FormHeader> &tab = self->m_context.record.formHeader;
-        std::shared_ptr<FormHeader> line =
-            tab && tab->formLines && std::size_t(index) < tab->formLines->size() ? (*tab->formLines)[std::size_t(index)]
-                                                                                 : nullptr;
+        std::shared_ptr<FormHeader> line = tab ? tab->lineAt(std::size_t(index)) : nullptr;
         std::optional<Value> map;
         if (std::size_t(index) < self->m_context.items->size())
             map = (*self->m_context.items)[std::size_t(index)];
@@ -165,8 +127,7 @@ std::shared_ptr<const std::vector<Value>> FormMultipleEntityController::tableRow
 QWidget *FormMultipleEntityController::makePage()
 {
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
-    const std::shared_ptr<FormHeader> firstLine =
-        tab && tab->formLines && !tab->formLines->empty() ? tab->formLines->front() : nullptr;
+    const std::shared_ptr<FormHeader> firstLine = tab ? tab->lineAt(0) : nullptr;
     QPointer<FormMultipleEntityController> self(this);
     switch (m_displayType) {
     case FormDisplayType::table:

@@ -13,11 +13,11 @@
 class FlowMenu;
 class QTimer;
 
-// The body of a tab that holds lines: makes sure every line has its document, then shows the
-// lines as cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched
-// through the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw
-// after a line action shows the same format. The documents of more lines than a turn of the
-// event loop should hold are made a slice per turn, a spinner standing in for the lines meanwhile.
+// The body of a tab that holds lines: makes sure every line has its document (made at once for a
+// few lines, when looked at for many: LineHeaders::ensureLinesToShow), then shows the lines as
+// cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched through
+// the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw after a
+// line action shows the same format.
 class FormMultipleEntityController : public QWidget {
     Q_OBJECT
 public:
@@ -28,17 +28,8 @@ public:
     void onTapFunc(const QString &key);
     [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
-    // Lines whose documents are made in one go; more are made this many a turn (about 40 us a
-    // line here, so a turn holds the window well under the 100 ms a user feels as a freeze, even
-    // on a busy machine).
-    static constexpr std::size_t kLinesAtOnce = 500;
-    static constexpr std::size_t kLinesPerTurn = 200;
-    // Whether the line documents are still being made.
-    [[nodiscard]] bool isMakingLines() const { return m_lineBuild != nullptr; }
-
 private:
     void render();
-    void makeNextLines();
     [[nodiscard]] QWidget *makePage();
     [[nodiscard]] QWidget *rowMenu(int index);
     // The lines as the table and gantt formats take them.
@@ -46,10 +37,6 @@ private:
 
     LinesContext m_context;
     std::shared_ptr<const std::vector<Value>> m_tableRows; // the grid formats' rows, once made
-    std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads *m_context.items
-    // Starts the next slice: a timer of zero, not a queued call, so each slice has a turn of the
-    // event loop of its own (a queued call ran in the same turn as the opening and the one after).
-    QTimer *m_nextLines = nullptr;
     QPointer<QWidget> m_memory;
     FormDisplayType m_displayType = FormDisplayType::list;
     QWidget *m_page = nullptr;

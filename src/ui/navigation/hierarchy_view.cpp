@@ -62,7 +62,7 @@ QList<HierarchyNode> prepareDataSet(const std::shared_ptr<FormHeader> &linesHead
 
     QList<HierarchyNode> elements;
     elements.append({*rootName, hierarchyDescription(header), 0, *rootCode, *rootCode});
-    for (const std::shared_ptr<FormHeader> &line : *linesHeader->formLines) {
+    for (const std::shared_ptr<FormHeader> &line : linesHeader->allLines()) {
         if (!line || !line->formData)
             continue;
         const Value &values = *line->formData;
