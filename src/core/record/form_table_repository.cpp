@@ -4,11 +4,14 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
 #include "core/db/db_repository.h"
+#include "core/db/long_write.h"
 #include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
 #include <QLoggingCategory>
+
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
@@ -139,6 +142,77 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
     }
     applyChangedValues(row, form);
     return repository.saveFormRow(row, isNewEntity);
+}
+
+QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
+                                     std::optional<bool> isNewEntity)
+{
+    const QString table = repository.tableName().value_or(QString());
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("the repository is bound to no table"));
+    DbConnection &db = DbConnection::instance();
+    if (!db.schema().hasTable(db.database(), table))
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    if (form->formViewMode == FormViewMode::create)
+        isNewEntity = true;
+    // Held for the whole write: between two slices the window may give the document other data.
+    const std::shared_ptr<Value> data = form->formData;
+    if (!data || !isLineList(*data))
+        throw DbError(QStringLiteral("the document holds no lines"));
+    const Value before = (*data)["items"];
+    const std::size_t count = before.size();
+    Value results = Value::array();
+    bool failed = false;
+    std::exception_ptr error;
+    {
+        LongWrite write(QStringLiteral("the save of %1 lines").arg(count));
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                auto pausing = write.pauseWhenDue();
+                co_await std::move(pausing);
+                // Looked up again after every turn the window had: no reference outlives one.
+                Value &items = (*data)["items"];
+                if (!items.is_array() || items.size() != count)
+                    throw DbError(QStringLiteral("the lines changed while they were saved"));
+                Value &line = items[i];
+                if (!line.is_object())
+                    throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
+                if (form->formLines && i < form->formLines->size()) {
+                    const std::shared_ptr<FormHeader> &lineForm = (*form->formLines)[i];
+                    if ((!lineForm && !form->lineMaker) || (lineForm && !lineForm->formFields))
+                        throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
+                    if (lineForm)
+                        applyChangedValues(line, *lineForm);
+                }
+                Value result = repository.saveFormRow(line, isNewEntity);
+                failed = failed || result.contains("error");
+                results.push_back(std::move(result));
+            }
+            if (!failed) {
+                auto committing = write.commitOffThread();
+                co_await std::move(committing);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Not committed (a failed line, an error): the rows written so far go with the write.
+    }
+    if (error) {
+        (*data)["items"] = before;
+        std::rethrow_exception(error);
+    }
+    Value out = Value::object();
+    if (!failed) {
+        out["items"] = std::move(results);
+        co_return out;
+    }
+    // All lines or none, as saveWithFormHeader.
+    (*data)["items"] = before;
+    for (Value &result : results)
+        if (!result.contains("error"))
+            result = Value{{"error", "not saved: another line of the document failed"}};
+    out["items"] = std::move(results);
+    co_return out;
 }
 
 std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity)

@@ -2,8 +2,10 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class DbRepository;
@@ -21,6 +23,16 @@ namespace FormTableRepository {
 Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity);
 // The same after binding the repository to the table of the form's entity definition.
 Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity);
+// Lines mode of saveWithFormHeader for thousands of lines: the same rows, all or none, written in
+// a long write (LongWrite) whose slices give the window's event loop a turn and whose commit runs
+// off the window's thread; other writes are refused meanwhile, with the busy text. The lines are
+// looked up in the document's form data at every row: lines changed in number meanwhile fail the
+// save (nothing stays written, the lines get back what they held). A line the tab has not made
+// (see FormHeader::formLines) holds no change: its item is its row. Throws DbError as
+// saveWithFormHeader does; `repository` must outlive the task.
+QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
+                                     std::optional<bool> isNewEntity);
+
 // Deletes the row of a form's own table named by its formData "id"; throws DbError for a form
 // without entity definition or data.
 bool newDeleteEntity(DbRepository &repository, const FormHeader &form);
