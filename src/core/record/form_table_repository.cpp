@@ -11,7 +11,7 @@
 
 #include <QLoggingCategory>
 
-#include <exception>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
@@ -145,7 +145,7 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
 }
 
 QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
-                                     std::optional<bool> isNewEntity)
+                                     std::optional<bool> isNewEntity, std::function<void(const Value &row)> checkRow)
 {
     const QString table = repository.tableName().value_or(QString());
     if (table.isEmpty())
@@ -159,58 +159,50 @@ QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<F
     const std::shared_ptr<Value> data = form->formData;
     if (!data || !isLineList(*data))
         throw DbError(QStringLiteral("the document holds no lines"));
-    const Value before = (*data)["items"];
-    const std::size_t count = before.size();
+    const std::size_t count = (*data)["items"].size();
+    // Each row is written from a copy of its line, made in its slice: the document's lines stay as
+    // they were until the answer replaces them, so a failed save leaves them as the user had them
+    // without a copy of all of them made up front.
     Value results = Value::array();
     bool failed = false;
-    std::exception_ptr error;
     {
         LongWrite write(QStringLiteral("the save of %1 lines").arg(count));
-        try {
-            for (std::size_t i = 0; i < count; ++i) {
-                auto pausing = write.pauseWhenDue();
-                co_await std::move(pausing);
-                // Looked up again after every turn the window had: no reference outlives one.
-                Value &items = (*data)["items"];
-                if (!items.is_array() || items.size() != count)
-                    throw DbError(QStringLiteral("the lines changed while they were saved"));
-                Value &line = items[i];
-                if (!line.is_object())
-                    throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
-                if (form->formLines && i < form->formLines->size()) {
-                    const std::shared_ptr<FormHeader> &lineForm = (*form->formLines)[i];
-                    if ((!lineForm && !form->lineMaker) || (lineForm && !lineForm->formFields))
-                        throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                    if (lineForm)
-                        applyChangedValues(line, *lineForm);
-                }
-                Value result = repository.saveFormRow(line, isNewEntity);
-                failed = failed || result.contains("error");
-                results.push_back(std::move(result));
+        for (std::size_t i = 0; i < count; ++i) {
+            auto pausing = write.pauseWhenDue();
+            co_await std::move(pausing);
+            // Looked up again after every turn the window had: no reference outlives one.
+            const Value &items = (*data)["items"];
+            if (!items.is_array() || items.size() != count)
+                throw DbError(QStringLiteral("the lines changed while they were saved"));
+            Value line = items[i];
+            if (!line.is_object())
+                throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
+            if (checkRow)
+                checkRow(line);
+            if (form->formLines && i < form->formLines->size()) {
+                const std::shared_ptr<FormHeader> &lineForm = (*form->formLines)[i];
+                if ((!lineForm && !form->lineMaker) || (lineForm && !lineForm->formFields))
+                    throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
+                if (lineForm)
+                    applyChangedValues(line, *lineForm);
             }
-            if (!failed) {
-                auto committing = write.commitOffThread();
-                co_await std::move(committing);
-            }
-        } catch (...) {
-            error = std::current_exception();
+            Value result = repository.saveFormRow(line, isNewEntity);
+            failed = failed || result.contains("error");
+            results.push_back(std::move(result));
         }
-        // Not committed (a failed line, an error): the rows written so far go with the write.
-    }
-    if (error) {
-        (*data)["items"] = before;
-        std::rethrow_exception(error);
+        if (!failed) {
+            auto committing = write.commitOffThread();
+            co_await std::move(committing);
+        }
+        // Not committed (a failed line, an error thrown above): the rows written go with the write.
     }
     Value out = Value::object();
-    if (!failed) {
-        out["items"] = std::move(results);
-        co_return out;
+    if (failed) {
+        // All lines or none, as saveWithFormHeader.
+        for (Value &result : results)
+            if (!result.contains("error"))
+                result = Value{{"error", "not saved: another line of the document failed"}};
     }
-    // All lines or none, as saveWithFormHeader.
-    (*data)["items"] = before;
-    for (Value &result : results)
-        if (!result.contains("error"))
-            result = Value{{"error", "not saved: another line of the document failed"}};
     out["items"] = std::move(results);
     co_return out;
 }

@@ -561,13 +561,15 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepositoryLocal::saveLocalLin
         const QString table = tableNameOf(document->entityDefinition->entityPath);
         if (!tableExists(table))
             throw LocalSaveError(QStringLiteral("There is no table %1 in the local database.").arg(table).toStdString());
-        refuseValuesTheColumnsCannotHold(*document, table);
         DbRepository repository;
         if (const std::optional<QString> recordClass = recordClassOf(table))
             repository.initEntity(*recordClass);
         else
             repository.bindToTable(table, QStringLiteral("id"));
-        auto saving = FormTableRepository::saveLinesInSlices(repository, document, create);
+        // Each row is held against its columns in its own slice, before it is written.
+        auto saving = FormTableRepository::saveLinesInSlices(
+            repository, document, create,
+            [document, table](const Value &row) { refuseValuesTheColumnsCannotHold(*document, table, row); });
         Value answer = co_await std::move(saving);
         if (const Value *items = value::find(answer, "items"); items && items->is_array())
             for (const Value &row : *items)

@@ -115,13 +115,48 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
     });
 }
 
-std::shared_ptr<const std::vector<Value>> FormMultipleEntityController::tableRows()
+bool FormMultipleEntityController::hasTableRows()
 {
-    // Made at the first switch to a grid and shared by every later one: a copy of 10,000 maps at
-    // each switch was felt. The grid copies them again only when a cell is edited in it.
-    if (!m_tableRows)
-        m_tableRows = std::make_shared<const std::vector<Value>>(linesRowsOf(*m_context.items));
-    return m_tableRows;
+    if (m_tableRows)
+        return true;
+    const Value &items = *m_context.items;
+    if (items.size() <= kRowsAtOnce) {
+        m_tableRows = std::make_shared<const std::vector<Value>>(linesRowsOf(items));
+        return true;
+    }
+    if (!m_rowsTurn) {
+        m_rowsTurn = new QTimer(this);
+        m_rowsTurn->setSingleShot(true);
+        m_rowsTurn->setInterval(0);
+        connect(m_rowsTurn, &QTimer::timeout, this, &FormMultipleEntityController::makeMoreTableRows);
+    }
+    if (!m_rowsTurn->isActive() && m_rowsInMaking.empty()) {
+        m_rowsFor = items.size();
+        m_rowsInMaking.reserve(m_rowsFor);
+        m_rowsTurn->start();
+    }
+    return false;
+}
+
+void FormMultipleEntityController::makeMoreTableRows()
+{
+    // The lines are looked up at every turn; lines changed in number meanwhile start it again.
+    const Value &items = *m_context.items;
+    if (items.size() != m_rowsFor) {
+        m_rowsInMaking = {};
+        m_rowsFor = items.size();
+        m_rowsInMaking.reserve(m_rowsFor);
+    }
+    for (std::size_t end = std::min(items.size(), m_rowsInMaking.size() + kRowsPerTurn); m_rowsInMaking.size() < end;)
+        m_rowsInMaking.push_back(items[m_rowsInMaking.size()]);
+    if (m_rowsInMaking.size() < items.size()) {
+        m_rowsTurn->start();
+        return;
+    }
+    m_tableRows = std::make_shared<const std::vector<Value>>(std::move(m_rowsInMaking));
+    m_rowsInMaking = {};
+    if (m_displayType == FormDisplayType::table || m_displayType == FormDisplayType::gantt)
+        render();
 }
 
 QWidget *FormMultipleEntityController::makePage()
@@ -144,12 +179,15 @@ QWidget *FormMultipleEntityController::makePage()
         options.menuPath = m_context.record.menuPath;
         if (!m_context.hideLineActions)
             options.actionWidgets = [self](int index) -> QWidget * { return self ? self->rowMenu(index) : nullptr; };
+        // The rows of thousands of lines are made over a few turns first, a spinner meanwhile.
+        if (!hasTableRows())
+            return new ShowCircularProgressIndicator();
         if (m_displayType == FormDisplayType::table) {
-            auto *table = new ZanDataTable(tableRows(), options);
+            auto *table = new ZanDataTable(m_tableRows, options);
             table->setObjectName(QStringLiteral("linesTable"));
             return table;
         }
-        auto *gantt = new GanttChart(*tableRows(), options);
+        auto *gantt = new GanttChart(*m_tableRows, options);
         gantt->setObjectName(QStringLiteral("linesGantt"));
         return gantt;
     }

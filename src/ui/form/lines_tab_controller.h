@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FlowMenu;
 class QTimer;
@@ -26,17 +27,29 @@ public:
     [[nodiscard]] FormDisplayType displayType() const { return m_displayType; }
     // A tap on a flow-menu entry: a format's key shows that format; "menu" changes nothing.
     void onTapFunc(const QString &key);
+
+    // Lines whose rows the grid formats take in one go; more are copied this many a turn.
+    static constexpr std::size_t kRowsAtOnce = 2000;
+    static constexpr std::size_t kRowsPerTurn = 1000;
     [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
 private:
     void render();
     [[nodiscard]] QWidget *makePage();
     [[nodiscard]] QWidget *rowMenu(int index);
-    // The lines as the table and gantt formats take them.
-    [[nodiscard]] std::shared_ptr<const std::vector<Value>> tableRows();
+    // Whether the lines as the table and gantt formats take them (m_tableRows) are made: at once
+    // for a few, else over the next turns (kRowsPerTurn a turn, then the page is drawn again).
+    [[nodiscard]] bool hasTableRows();
+    void makeMoreTableRows();
 
     LinesContext m_context;
-    std::shared_ptr<const std::vector<Value>> m_tableRows; // the grid formats' rows, once made
+    // The grid formats' rows: made at the first switch to either and shared by every later one (a
+    // copy of 10,000 maps at each switch held the window 50-250 ms); the grid copies them again only
+    // when a cell is edited in it.
+    std::shared_ptr<const std::vector<Value>> m_tableRows;
+    std::vector<Value> m_rowsInMaking;
+    std::size_t m_rowsFor = 0; // the lines' count when the rows in making were started
+    QTimer *m_rowsTurn = nullptr; // a zero timer: each slice a turn of the event loop of its own
     QPointer<QWidget> m_memory;
     FormDisplayType m_displayType = FormDisplayType::list;
     QWidget *m_page = nullptr;
