@@ -323,6 +323,36 @@ TEST_F(LinesViewsTest, ThousandsOfLinesMakeALineWhenAViewLooksAtIt)
     EXPECT_EQ(&table->model()->givenRows(), rows);
 }
 
+// The table of thousands of lines gets its rows over several turns of the event loop, a spinner
+// standing in meanwhile (one copy of 10,000 rows held the window 50-250 ms); then every line is a
+// row, and the line documents are still only those looked at.
+TEST_F(LinesViewsTest, ThousandsOfRowsComeToTheTableOverSeveralTurns)
+{
+    const std::size_t count = FormMultipleEntityController::kRowsAtOnce + FormMultipleEntityController::kRowsPerTurn + 1;
+    const std::shared_ptr<FormHeader> tab = orderOfLines(int(count));
+    LinesContext context;
+    context.record.formHeader = tab;
+    context.items = lineItemsOf((*tab->formData)["items"]);
+    QWidget memory;
+    FormMultipleEntityController controller(context, &memory);
+    controller.resize(1280, 800);
+    controller.show();
+    settle();
+    controller.onTapFunc(QStringLiteral("table"));
+    EXPECT_FALSE(controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"))) << "not every row is made in one turn";
+    EXPECT_TRUE(controller.findChild<ShowCircularProgressIndicator *>());
+    ZanDataTable *table = nullptr;
+    for (int turn = 0; turn < 50 && !table; ++turn) {
+        QApplication::processEvents();
+        table = controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"));
+    }
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), int(count));
+    EXPECT_EQ(table->model()->givenRows().back().value("Item", ""), "ITM-" + std::to_string(count - 1));
+    EXPECT_LT(std::count_if(tab->formLines->begin(), tab->formLines->end(), [](const auto &line) { return line != nullptr; }),
+              100);
+}
+
 // The lines a tab shows are its document's own, not a copy: the tab's records and the document's
 // items are one list, a change of the document's lines is what the tab then shows, and splitting
 // attachments copies only when a line has links to split.
