@@ -323,6 +323,34 @@ TEST_F(LinesViewsTest, ThousandsOfLinesMakeALineWhenAViewLooksAtIt)
     EXPECT_EQ(&table->model()->givenRows(), rows);
 }
 
+// A line action on a long page, whose lines are made when looked at: the duplicated line is the one
+// whose menu was used, the tab's lines and items stay the same length, and the other lines are still
+// not made for it.
+TEST_F(LinesViewsTest, ALineActionOnALongPageActsOnItsOwnLine)
+{
+    service->document = orderOfLines(600);
+    open();
+    auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(list);
+    auto *card = list->cardOf(300);
+    ASSERT_TRUE(card);
+    auto *menu = card->findChild<ActionMenuButton *>(QStringLiteral("lineActionMenu"));
+    ASSERT_TRUE(menu);
+    menu->choose(FormAction::duplicate);
+    settle();
+    const FormHeader &tab = *service->document;
+    const Value &items = (*tab.formData)["items"];
+    ASSERT_EQ(items.size(), 601u);
+    EXPECT_EQ(items.back()["Item"], "ITM-300");
+    ASSERT_TRUE(tab.formLines);
+    EXPECT_EQ(tab.formLines->size(), items.size());
+    EXPECT_LT(std::count_if(tab.formLines->begin(), tab.formLines->end(), [](const auto &line) { return line != nullptr; }),
+              100);
+    const std::shared_ptr<FormHeader> added = tab.lineAt(600);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->formData->value("Item", ""), "ITM-300");
+}
+
 // The table of thousands of lines gets its rows over several turns of the event loop, a spinner
 // standing in meanwhile (one copy of 10,000 rows held the window 50-250 ms); then every line is a
 // row, and the line documents are still only those looked at.
