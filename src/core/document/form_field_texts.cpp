@@ -24,6 +24,7 @@ QString FormFieldTexts::text(const QString &name) const
 
 std::shared_ptr<TextController> FormFieldTexts::holder(const MenuFormField &field)
 {
+    ++m_handedOut;
     const QString name = nameOf(field);
     if (auto held = find(name))
         return held;
@@ -34,6 +35,7 @@ std::shared_ptr<TextController> FormFieldTexts::holder(const MenuFormField &fiel
 
 std::shared_ptr<TextController> FormFieldTexts::holder(const QString &name)
 {
+    ++m_handedOut;
     if (auto held = find(name))
         return held;
     auto made = std::make_shared<TextController>();

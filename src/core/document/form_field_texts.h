@@ -35,6 +35,11 @@ public:
     // The same texts in holders of its own, for a copy of the form that must not share them.
     [[nodiscard]] std::shared_ptr<FormFieldTexts> copy() const;
 
+    // How many times a holder was handed out (every write of a text takes one, a control's too):
+    // texts whose count has not moved since a moment were not written since then.
+    [[nodiscard]] quint64 holdersHandedOut() const { return m_handedOut; }
+
 private:
     QHash<QString, std::shared_ptr<TextController>> m_holders;
+    quint64 m_handedOut = 0;
 };

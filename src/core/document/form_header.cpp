@@ -189,6 +189,27 @@ std::shared_ptr<FormHeader> FormHeader::withCopy(const FormHeader &source)
     return allParams(std::move(copied));
 }
 
+std::shared_ptr<FormHeader> FormHeader::lineAt(std::size_t index) const
+{
+    if (!formLines || index >= formLines->size())
+        return nullptr;
+    std::shared_ptr<FormHeader> &line = (*formLines)[index];
+    if (!line && lineMaker)
+        line = lineMaker->make(*this, index);
+    return line;
+}
+
+const FormHeader::Lines &FormHeader::allLines() const
+{
+    static const Lines kNone;
+    if (!formLines)
+        return kNone;
+    if (lineMaker)
+        for (std::size_t i = 0; i < formLines->size(); ++i)
+            (void)lineAt(i);
+    return *formLines;
+}
+
 std::optional<FormViewMode> FormHeader::getFormViewModeFromStr(const QString &text)
 {
     return parseEnum<FormViewMode>(text);

@@ -47,6 +47,14 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Makes a line document of a tab that makes its lines as they are looked at (LineHeaders, in
+// core/form, implements it): the line at `index` from the tab's items as they are now.
+class LineMaker {
+public:
+    virtual ~LineMaker() = default;
+    [[nodiscard]] virtual std::shared_ptr<FormHeader> make(const FormHeader &tab, std::size_t index) const = 0;
+};
+
 // The values of a document that FormHeader::allParams takes and FormHeader::withCopy copies:
 // every stored part of a FormHeader except the flags the screens and loaders set on the way. Here
 // each member starts empty (null pointers, absent values); a FormHeader made by its constructors
@@ -77,8 +85,13 @@ struct FormHeaderParams {
     // The change set of the whole document, merged for a single-form submission.
     std::shared_ptr<Value> changedDataForSingleForm;
     std::shared_ptr<ChildForms> childForms;
-    // Line documents; position i belongs to element i of formData["items"].
+    // Line documents; position i belongs to element i of formData["items"]. A null entry of a tab
+    // with a lineMaker is a line nobody has looked at yet: its item is all it holds (no typed text,
+    // no changed values). Read a line through lineAt, which makes it then; a road that only looks
+    // for edits or writes the items passes such entries over.
     std::shared_ptr<Lines> formLines;
+    // Makes the entries of formLines left null (see above); shared with copies, as the lines are.
+    std::shared_ptr<const LineMaker> lineMaker;
     // For a child or line document: a copy of the document it belongs to.
     std::shared_ptr<FormHeader> parentFormCopy;
     std::shared_ptr<EntityActions> formEntityActions;
@@ -145,6 +158,13 @@ public:
     [[nodiscard]] Value toMap() const;
     // toMap with the definition in the form the JavaScript hooks read.
     [[nodiscard]] Value toMapForJs() const;
+    // The line document at `index` of formLines, made now when it was left for later (it stays in
+    // formLines from then on); null past the end, or for a null entry no maker makes.
+    [[nodiscard]] std::shared_ptr<FormHeader> lineAt(std::size_t index) const;
+    // Every line document, each made now that was left for later: for the roads that need every
+    // line whole (a hierarchy, a print, a back end's save). Empty without lines.
+    [[nodiscard]] const Lines &allLines() const;
+
     // Switches the definition to single-form submission; no definition, no change.
     void enableSingleFormSubmission();
     // A new empty formData holding every element name of the definition with an empty value.
@@ -174,6 +194,9 @@ public:
     // A change of this document went out and its answer never came whole: the server may have
     // made it. Until the record is read again, its old tag and create mode are not to be trusted.
     bool lastChangeOutcomeUnknown = false;
+    // On a line document LineHeaders made from its tab's items: how many holders its texts had
+    // handed out when it was made. While that count stands, no text of the line was written since.
+    std::optional<quint64> textHoldersWhenMade;
 
 private:
     struct Bare {};

@@ -222,12 +222,17 @@ QString searchConditionPath(const QString &path)
         for (const auto &document : CacheState::instance().allActiveOpenForms) {
             if (!document || !document->formLines)
                 continue;
-            for (const auto &line : *document->formLines) {
+            const Value *items = document->formData ? value::find(*document->formData, "items") : nullptr;
+            for (std::size_t i = 0; i < document->formLines->size(); ++i) {
                 if (hit)
                     break;
-                if (!line || !line->formData || !line->formData->is_object())
+                const std::shared_ptr<FormHeader> &line = (*document->formLines)[i];
+                // A line nobody looked at yet holds its item's values (see FormHeader::formLines).
+                const Value *lineData = line ? line->formData.get()
+                    : items && items->is_array() && i < items->size() ? &(*items)[i] : nullptr;
+                if (!lineData || !lineData->is_object())
                     continue;
-                const Value &data = *line->formData;
+                const Value &data = *lineData;
                 const Value *holder = value::find(data, toStd(placeholder));
                 if (!holder)
                     continue;

@@ -52,6 +52,8 @@ std::shared_ptr<FormHeader> deepCopy(const FormHeader &source)
                                                                     : std::make_shared<Value>(Value::object()),
         .childForms = children,
         .formLines = lines,
+        // The copy's lines left for later are made from the copy's own items.
+        .lineMaker = source.lineMaker,
         .parentFormCopy = source.parentFormCopy,
         .formEntityActions = source.formEntityActions
             ? std::make_shared<FormHeader::EntityActions>(*source.formEntityActions)

@@ -41,6 +41,11 @@ QCoro::Task<std::shared_ptr<FormHeader>> repositoryLoadLocal(std::shared_ptr<For
 
 QCoro::Task<std::shared_ptr<FormHeader>> repositorySaveLocal(std::shared_ptr<FormHeader> document)
 {
+    // Thousands of lines (View Data's Save) are written in slices, the window turning meanwhile.
+    if (document && FormHeaderRepositoryLocal::savesInSlices(*document)) {
+        auto saving = FormHeaderRepositoryLocal::saveLocalLinesInSlices(document);
+        co_return co_await std::move(saving);
+    }
     co_return FormHeaderRepositoryLocal::saveLocalEntity(document);
 }
 

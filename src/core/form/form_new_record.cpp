@@ -147,9 +147,9 @@ void resetChildForms(FormHeader &document)
         child->fullEntityPath = child->entityPath;
         if (!child->formLines || child->formLines->empty())
             continue;
+        if (const std::shared_ptr<FormHeader> first = child->lineAt(0))
+            resetLine(*first);
         child->formLines->resize(1);
-        if (child->formLines->front())
-            resetLine(*child->formLines->front());
     }
 }
 

@@ -11,8 +11,23 @@ namespace FormPendingEdits {
 
 namespace {
 
+// A line as its tab's items made it: no text written since (the build wrote each text into the
+// line's record, so none differs from it), no changed values, no child or line documents below.
+// Such a line holds no edit, and is passed over without reading its fields: Back on View Data of
+// 10,000 lines read 90,000 texts and record values on the window's thread first.
+bool untouchedLine(const FormHeader &document)
+{
+    return document.textHoldersWhenMade && document.fieldTexts
+        && document.fieldTexts->holdersHandedOut() == *document.textHoldersWhenMade
+        && (!document.changedData || document.changedData->empty())
+        && (!document.formLines || document.formLines->empty())
+        && (!document.childForms || document.childForms->empty());
+}
+
 void collect(const FormHeader &document, const std::string &path, Value &out, std::set<const FormHeader *> &seen)
 {
+    if (untouchedLine(document))
+        return;
     if (!seen.insert(&document).second)
         return;
     Value own = Value::object();

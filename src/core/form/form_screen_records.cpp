@@ -6,6 +6,8 @@
 #include "core/record/form_entity_action.h"
 #include "core/metadata/menu_form_field.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isActionsTab(const FormTabTitle &tab)
@@ -20,16 +22,40 @@ Value textOrNull(const std::optional<QString> &text)
 
 } // namespace
 
+TabRecords::TabRecords(Value list)
+    : m_source(std::make_shared<const Value>(list.is_array() ? std::move(list) : Value::array()))
+{
+}
+
+TabRecords TabRecords::linesOf(std::shared_ptr<const Value> formData)
+{
+    TabRecords records;
+    if (formData) {
+        records.m_source = std::move(formData);
+        records.m_linesOf = true;
+    }
+    return records;
+}
+
+const Value &TabRecords::list() const
+{
+    static const Value kNone = Value::array();
+    if (!m_linesOf)
+        return *m_source;
+    const Value *items = m_source->is_object() ? value::find(*m_source, "items") : nullptr;
+    return items && items->is_array() ? *items : kNone;
+}
+
 namespace FormScreenRecords {
 
-Value tabRecords(const FormHeader *document, const FormTabTitle &tab)
+TabRecords tabRecords(const FormHeader *document, const FormTabTitle &tab)
 {
     if (!document)
-        return Value::array();
+        return TabRecords();
     const Value *data = document->formData.get();
     if (data && data->is_object() && data->contains("items") && !isActionsTab(tab)) {
         const Value &items = (*data)["items"];
-        return items.is_array() ? items : Value::array();
+        return items.is_array() ? TabRecords::linesOf(document->formData) : TabRecords();
     }
     if (isActionsTab(tab)) {
         // The record's actions, as the loaders collected them, become its links of the "action"
@@ -49,9 +75,22 @@ Value tabRecords(const FormHeader *document, const FormTabTitle &tab)
             }
         Value record = Value::object();
         record["links"] = std::move(links);
-        return Value::array({record});
+        return TabRecords(Value::array({record}));
     }
-    return Value::array({data ? *data : Value::object()});
+    return TabRecords(Value::array({data ? *data : Value::object()}));
+}
+
+void splitAttachments(TabRecords &records)
+{
+    const Value &list = records.list();
+    const bool anyToSplit = std::any_of(list.begin(), list.end(), [](const Value &record) {
+        return record.is_object() && !record.contains("attachments") && record.contains("links");
+    });
+    if (!anyToSplit)
+        return;
+    Value own = list;
+    splitAttachments(own);
+    records = TabRecords(std::move(own));
 }
 
 void splitAttachments(Value &records)

@@ -7,6 +7,13 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/common_utils_colors.h"
 
+#include <QHash>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The count N and the referenced field of a default "N{{field}}"; absent when it is not one.
@@ -69,14 +76,60 @@ void collectMissing(const FormHeader &document, QStringList &missing)
             missing.append(field->name.value_or(QString()));
 }
 
+// The fields a line nobody looked at yet (see FormHeader::formLines) could miss: its document
+// would give it a field per key of its item, the tab's own where the tab has one, whose text is the
+// item's value or else the field's default. So a required, posted field of the tab without a
+// default is missing where the item holds the key with no value. Answered once per check, not
+// per line: 10,000 lines of 27 keys each were otherwise held against every field of the tab.
+std::vector<std::pair<std::string, QString>> requiredWithoutDefault(const FormHeader &tab)
+{
+    std::vector<std::pair<std::string, QString>> names;
+    const EntityDefinition *definition = tab.entityDefinition.get();
+    if (!definition || !definition->formFields)
+        return names;
+    // The line takes the last field of a name (LineHeaders), so a later one decides.
+    QHash<QString, std::shared_ptr<MenuFormField>> byName;
+    for (const auto &field : *definition->formFields)
+        if (field && field->name)
+            byName.insert(*field->name, field);
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        const MenuFormField &field = *it.value();
+        if (field.isRequired == true && field.isNotPosted != true
+            && !StringExtension::isNotNull(field.defaultValue.value_or(QString())))
+            names.emplace_back(toStd(it.key()), it.key());
+    }
+    return names;
+}
+
+void collectMissingOfItem(const std::vector<std::pair<std::string, QString>> &required, const Value &item,
+                          QStringList &missing)
+{
+    if (!item.is_object())
+        return;
+    // In the item's own order, as the line's fields would stand.
+    for (auto it = item.begin(); it != item.end(); ++it)
+        for (const auto &[key, name] : required)
+            if (key == it.key() && !hasValue(&it.value()))
+                missing.append(name);
+}
+
 void collectMissingWithLines(const FormHeader &document, QStringList &missing)
 {
     collectMissing(document, missing);
     if (!document.formLines)
         return;
-    for (const auto &line : *document.formLines)
-        if (line)
+    const Value *items = document.formData ? value::find(*document.formData, "items") : nullptr;
+    std::optional<std::vector<std::pair<std::string, QString>>> required;
+    for (std::size_t i = 0; i < document.formLines->size(); ++i) {
+        if (const std::shared_ptr<FormHeader> &line = (*document.formLines)[i]) {
             collectMissing(*line, missing);
+        } else if (document.lineMaker && items && items->is_array() && i < items->size()) {
+            if (!required)
+                required = requiredWithoutDefault(document);
+            if (!required->empty())
+                collectMissingOfItem(*required, (*items)[i], missing);
+        }
+    }
 }
 
 } // namespace

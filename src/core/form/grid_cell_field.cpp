@@ -37,9 +37,8 @@ std::shared_ptr<MenuFormField> fieldFor(const FormHeader *document, int row, con
 {
     if (!document)
         return textField(key);
-    const FormHeader::Lines *lines = document->formLines.get();
-    if (lines && row >= 0 && static_cast<std::size_t>(row) < lines->size() && (*lines)[static_cast<std::size_t>(row)]) {
-        const FormHeader &line = *(*lines)[static_cast<std::size_t>(row)];
+    if (const std::shared_ptr<FormHeader> made = row >= 0 ? document->lineAt(static_cast<std::size_t>(row)) : nullptr) {
+        const FormHeader &line = *made;
         if (auto own = namedIn(line.formFields.get(), key))
             return own;
         const auto *definitionFields = line.entityDefinition ? line.entityDefinition->formFields.get() : nullptr;

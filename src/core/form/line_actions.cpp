@@ -190,7 +190,8 @@ void forgetLine(FormHeader &tab, const Value &lineMap, std::optional<int> index,
     }
     if (tab.formLines) {
         auto &lines = *tab.formLines;
-        auto it = std::find(lines.begin(), lines.end(), line);
+        // A null line is not looked for: a long tab's lines nobody looked at are null entries too.
+        auto it = line ? std::find(lines.begin(), lines.end(), line) : lines.end();
         if (it == lines.end() && index && *index >= 0 && std::size_t(*index) < lines.size())
             it = lines.begin() + *index;
         if (it == lines.end() && !line && !index)

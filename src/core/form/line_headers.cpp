@@ -138,6 +138,27 @@ void copyChildFormsForLine(const ChildForms *tabChildForms, FormHeader &line, co
     line.childForms = std::move(forms);
 }
 
+// What the line documents of one tab are made from, taken from the tab when its lines are (re)built:
+// the maker of the lines a tab leaves for later, and the builder of the ones made at once. Read only
+// once made; used on the window's thread, as the documents are.
+class TabLines : public LineMaker {
+public:
+    TabLines(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab,
+             const std::shared_ptr<FormHeader> &topLevelFormHeader);
+    [[nodiscard]] std::shared_ptr<FormHeader> make(const FormHeader &tab, std::size_t index) const override;
+    // The line at index i of the items; `previous` is the line document that stood there (what the
+    // user typed on it stays).
+    [[nodiscard]] std::shared_ptr<FormHeader> makeLine(const Value &items, std::size_t i, const FormHeader *previous) const;
+
+private:
+    std::shared_ptr<AppInstance> m_appInstance;
+    EntityDefinition m_tabDefinition;
+    std::shared_ptr<ChildForms> m_childForms;
+    std::optional<FormViewMode> m_viewMode;
+    bool m_parentInCreate = false;
+    std::optional<QString> m_cycleCountPath;
+};
+
 } // namespace
 
 namespace LineHeaders {
@@ -159,38 +180,93 @@ void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
             line[toStd(*field->name)] = toStd(parent->fieldTexts->text(*field));
 }
 
-Build::Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
-             const std::shared_ptr<FormHeader> &topLevelFormHeader)
+void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                                const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    const TabLines lines(appInstance, tab, topLevelFormHeader);
+    const FormHeader::Lines previous = tab.formLines ? *tab.formLines : FormHeader::Lines{};
+    const std::size_t count = items.is_array() ? items.size() : 0;
+    auto made = std::make_shared<FormHeader::Lines>();
+    made->reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        made->push_back(lines.makeLine(items, i, i < previous.size() ? previous[i].get() : nullptr));
+    tab.formLines = std::move(made);
+    tab.lineMaker = nullptr;
+}
+
+void buildWhenLookedAt(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    auto lines = std::make_shared<const TabLines>(appInstance, tab, topLevelFormHeader);
+    const FormHeader::Lines previous = tab.formLines ? *tab.formLines : FormHeader::Lines{};
+    const std::size_t count = items.is_array() ? items.size() : 0;
+    auto made = std::make_shared<FormHeader::Lines>(count);
+    for (std::size_t i = 0; i < count && i < previous.size(); ++i)
+        if (previous[i])
+            (*made)[i] = lines->makeLine(items, i, previous[i].get());
+    tab.formLines = std::move(made);
+    tab.lineMaker = std::move(lines);
+}
+
+bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    if (!needsRebuild(tab, items))
+        return false;
+    if ((items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
+        buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
+    else
+        buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
+    return true;
+}
+
+bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader)
+{
+    if (!needsRebuild(tab, items))
+        return false;
+    buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
+    return true;
+}
+
+
+} // namespace LineHeaders
+
+TabLines::TabLines(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab,
+                   const std::shared_ptr<FormHeader> &topLevelFormHeader)
     : m_appInstance(std::move(appInstance)),
       // Without a definition of its own the tab's lines still get documents, so indices match.
-      m_tabDefinition(tab.entityDefinition ? *tab.entityDefinition : EntityDefinition()),
-      m_previousLines(tab.formLines ? *tab.formLines : FormHeader::Lines{}), m_childForms(tab.childForms),
-      m_viewMode(tab.formViewMode), m_items(items), m_count(items.is_array() ? items.size() : 0),
+      m_tabDefinition(tab.entityDefinition ? *tab.entityDefinition : EntityDefinition()), m_childForms(tab.childForms),
+      m_viewMode(tab.formViewMode),
       m_parentInCreate(topLevelFormHeader && topLevelFormHeader->formViewMode == FormViewMode::create)
 {
     if (tab.entityPath == QStringLiteral("cycleCountTransactions-countLines"))
-        m_name = m_path = tab.entityPath;
-    m_lines.reserve(m_count);
+        m_cycleCountPath = tab.entityPath;
 }
 
-void Build::makeSome(std::size_t count)
+std::shared_ptr<FormHeader> TabLines::make(const FormHeader &tab, std::size_t index) const
 {
-    for (const std::size_t end = std::min(m_count, m_lines.size() + count); m_lines.size() < end;)
-        m_lines.push_back(makeLine(m_lines.size()));
+    static const Value kNone = Value::array();
+    const Value *items = tab.formData && tab.formData->is_object() ? value::find(*tab.formData, "items") : nullptr;
+    return makeLine(items ? *items : kNone, index, nullptr);
 }
 
-std::shared_ptr<FormHeader> Build::makeLine(std::size_t i)
+std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i, const FormHeader *previous) const
 {
-    Value item = m_items[i];
-    const FormHeader *previous = i < m_previousLines.size() ? m_previousLines[i].get() : nullptr;
+    Value item = items.is_array() && i < items.size() ? items[i] : Value();
+    // The tab's own address for a cycle count's first line, else the line's self link.
+    std::optional<QString> name;
+    std::optional<QString> path;
+    if (m_cycleCountPath && i == 0)
+        name = path = m_cycleCountPath;
     if (m_parentInCreate && m_childForms && item.is_object())
         for (const auto &[key, child] : *m_childForms)
             if (child)
-                updateDataUsingExistingParent(child->parentFormCopy.get(), item);
-    if (!m_name) {
-        lineSelfLinkOf(item, m_name, m_path);
-        if (m_path)
-            m_path = RowAddress::ownSelfLink(&m_tabDefinition, *m_path);
+                LineHeaders::updateDataUsingExistingParent(child->parentFormCopy.get(), item);
+    if (!name) {
+        lineSelfLinkOf(item, name, path);
+        if (path)
+            path = RowAddress::ownSelfLink(&m_tabDefinition, *path);
     }
     const EntityType type = m_tabDefinition.entityType.value_or(EntityType::Others);
     if ((type == EntityType::msDynamics || type == EntityType::msDynamicsBusiness) && m_appInstance && item.is_object()) {
@@ -201,16 +277,14 @@ std::shared_ptr<FormHeader> Build::makeLine(std::size_t i)
             // kept on the instance, never put behind the host a second time.
             if (RowAddress::isWhole(*key)) {
                 const std::optional<QString> entity = RowAddress::entityAddress(keyDefinition, m_appInstance.get());
-                m_path = entity ? RowAddress::onInstance(*key, *entity) : std::nullopt;
+                path = entity ? RowAddress::onInstance(*key, *entity) : std::nullopt;
             } else {
-                m_path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
+                path = type == EntityType::msDynamics ? host + QStringLiteral("/data/") + *key
                                                         : host + QLatin1Char('/') + *key;
             }
         }
     }
-    std::shared_ptr<FormHeader> line = lineDocument(m_tabDefinition, m_path, m_name);
-    m_name.reset();
-    m_path.reset();
+    std::shared_ptr<FormHeader> line = lineDocument(m_tabDefinition, path, name);
     if (item.is_object()) {
         Value settings = Value::object();
         if (const Value *s = value::find(item, "dataDefinition"); s && s->is_object())
@@ -268,31 +342,7 @@ std::shared_ptr<FormHeader> Build::makeLine(std::size_t i)
     else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
         line->formViewMode = FormViewMode::create;
     copyChildFormsForLine(m_childForms.get(), *line, item, i);
+    line->textHoldersWhenMade = line->fieldTexts->holdersHandedOut();
     return line;
 }
 
-void Build::finish(FormHeader &tab)
-{
-    tab.formLines = std::make_shared<FormHeader::Lines>(std::move(m_lines));
-    m_lines.clear();
-}
-
-void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
-                                const std::shared_ptr<FormHeader> &topLevelFormHeader)
-{
-    Build build(appInstance, tab, items, topLevelFormHeader);
-    build.makeSome(build.count());
-    build.finish(tab);
-}
-
-bool ensureLineHeaders(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
-                       const std::shared_ptr<FormHeader> &topLevelFormHeader)
-{
-    if (!needsRebuild(tab, items))
-        return false;
-    buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
-    return true;
-}
-
-
-} // namespace LineHeaders

@@ -24,40 +24,11 @@ namespace LineHeaders {
 // into a line survives every redraw of the tab.
 [[nodiscard]] bool needsRebuild(const FormHeader &tab, const Value &items);
 
-// The line documents of a tab made afresh from its items, a slice at a time: a tab of thousands of
-// lines (View Data of 10,000 records) is made over several turns of the window's event loop. What
-// the build reads of the tab (its definition, previous lines, child forms, mode) is taken when it
-// starts; the lines go to the tab only when every one is made (`finish`), so the tab's lines and
-// its items never differ in length meanwhile. `items` must outlive the build. Used on the
-// window's thread only.
-class Build {
-public:
-    Build(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab, const Value &items,
-          const std::shared_ptr<FormHeader> &topLevelFormHeader);
-    [[nodiscard]] std::size_t count() const { return m_count; }
-    [[nodiscard]] bool done() const { return m_lines.size() >= m_count; }
-    // Makes up to `count` more lines.
-    void makeSome(std::size_t count);
-    // Gives the tab the lines made (call once every line is made).
-    void finish(FormHeader &tab);
-
-private:
-    [[nodiscard]] std::shared_ptr<FormHeader> makeLine(std::size_t index);
-
-    std::shared_ptr<AppInstance> m_appInstance;
-    EntityDefinition m_tabDefinition;
-    FormHeader::Lines m_previousLines;
-    std::shared_ptr<ChildForms> m_childForms;
-    std::optional<FormViewMode> m_viewMode;
-    const Value &m_items;
-    std::size_t m_count = 0;
-    bool m_parentInCreate = false;
-    // The address the next line is made with: the tab's own for a cycle count's first line, else
-    // the line's self link.
-    std::optional<QString> m_name;
-    std::optional<QString> m_path;
-    FormHeader::Lines m_lines;
-};
+// Tabs of at most this many lines get every line document at once; a tab of more gets each line's
+// document when it is first looked at (buildWhenLookedAt). A line document takes about 40 us and,
+// with a copy of its fields, texts and record, 30-40 KB: View Data of 10,000 records made them all,
+// 400 MB, most of them for lines nobody looked at.
+inline constexpr std::size_t kLinesMadeAtOnce = 500;
 
 // Makes the tab's line documents afresh from its items at once (see the header comment). A line whose
 // value is empty takes what the previous line document at its index held; a field the user
@@ -65,6 +36,20 @@ private:
 // the line. An item that is not a map gets a placeholder line with empty values.
 void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                                 const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+// The same for a tab of many lines, leaving for later the lines nobody has looked at: the tab's
+// lines get one entry per item, null except where the previous line document at that index was made
+// (it may hold what the user typed, and is made again now as above), and the tab gets a lineMaker
+// that makes a null entry, from the tab's items as they are then, when FormHeader::lineAt asks for
+// it. What the maker takes of the tab (its definition, child forms, mode, the top-level document's
+// create mode) is taken now.
+void buildWhenLookedAt(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader);
+
+// needsRebuild, then buildFormsForMultipleLines for at most kLinesMadeAtOnce items, else
+// buildWhenLookedAt. Answers whether it rebuilt.
+bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
+                       const std::shared_ptr<FormHeader> &topLevelFormHeader);
 
 
 // Writes the changed fields of a parent document (their current texts) into a line map.

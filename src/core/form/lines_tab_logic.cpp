@@ -128,7 +128,7 @@ std::shared_ptr<FormHeader> stepDocument(FormHeader &tab, const std::shared_ptr<
         return self;
     if (!tab.formLines || tab.formLines->empty())
         return nullptr;
-    return (*tab.formLines)[std::size_t(clampedLineIndex(index, tab))];
+    return tab.lineAt(std::size_t(clampedLineIndex(index, tab)));
 }
 
 std::vector<std::shared_ptr<MenuFormField>> stepFields(const FormHeader &document)

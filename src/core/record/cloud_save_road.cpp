@@ -148,7 +148,8 @@ Value childFormData(FormHeader &header, const AppInstance *appInstance, std::vec
         if (title == kSkippedTab)
             continue;
         Value lineList = Value::array();
-        const FormHeader::Lines lines = child->formLines ? *child->formLines : FormHeader::Lines{};
+        // Every line goes out, those nobody looked at too: made here.
+        const FormHeader::Lines lines = child->allLines();
         for (const auto &line : lines) {
             if (!line)
                 continue;
@@ -345,7 +346,7 @@ QCoro::Task<void> saveFormHeaderRecursion(std::shared_ptr<SaveRun> run, std::sha
             co_await saveFormHeaderRecursion(run, child);
             continue;
         }
-        const FormHeader::Lines lines = *child->formLines;
+        const FormHeader::Lines lines = child->allLines();
         for (const auto &line : lines) {
             if (!line)
                 continue;
@@ -358,7 +359,7 @@ QCoro::Task<void> saveFormHeaderRecursion(std::shared_ptr<SaveRun> run, std::sha
             co_await saveFormHeaderRecursion(run, line);
         }
     }
-    const FormHeader::Lines lines = document->formLines ? *document->formLines : FormHeader::Lines{};
+    const FormHeader::Lines lines = document->allLines();
     for (const auto &line : lines)
         co_await saveFormHeaderRecursion(run, line);
 }

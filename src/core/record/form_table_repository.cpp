@@ -4,11 +4,14 @@
 #include "core/db/db_connection.h"
 #include "core/db/db_error.h"
 #include "core/db/db_repository.h"
+#include "core/db/long_write.h"
 #include "core/document/form_header.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
 #include <QLoggingCategory>
+
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
@@ -102,9 +105,12 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
                         throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
                     if (form.formLines && i < form.formLines->size()) {
                         const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
-                        if (!lineForm || !lineForm->formFields)
+                        // A line nobody looked at holds no change: its item is its row. A line
+                        // left null without a maker is no such line: it lost its fields.
+                        if ((!lineForm && !form.lineMaker) || (lineForm && !lineForm->formFields))
                             throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                        applyChangedValues(line, *lineForm);
+                        if (lineForm)
+                            applyChangedValues(line, *lineForm);
                     }
                     Value result = repository.saveFormRow(line, isNewEntity);
                     failed = failed || result.contains("error");
@@ -136,6 +142,69 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
     }
     applyChangedValues(row, form);
     return repository.saveFormRow(row, isNewEntity);
+}
+
+QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
+                                     std::optional<bool> isNewEntity, std::function<void(const Value &row)> checkRow)
+{
+    const QString table = repository.tableName().value_or(QString());
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("the repository is bound to no table"));
+    DbConnection &db = DbConnection::instance();
+    if (!db.schema().hasTable(db.database(), table))
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    if (form->formViewMode == FormViewMode::create)
+        isNewEntity = true;
+    // Held for the whole write: between two slices the window may give the document other data.
+    const std::shared_ptr<Value> data = form->formData;
+    if (!data || !isLineList(*data))
+        throw DbError(QStringLiteral("the document holds no lines"));
+    const std::size_t count = (*data)["items"].size();
+    // Each row is written from a copy of its line, made in its slice: the document's lines stay as
+    // they were until the answer replaces them, so a failed save leaves them as the user had them
+    // without a copy of all of them made up front.
+    Value results = Value::array();
+    bool failed = false;
+    {
+        LongWrite write(QStringLiteral("the save of %1 lines").arg(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            auto pausing = write.pauseWhenDue();
+            co_await std::move(pausing);
+            // Looked up again after every turn the window had: no reference outlives one.
+            const Value &items = (*data)["items"];
+            if (!items.is_array() || items.size() != count)
+                throw DbError(QStringLiteral("the lines changed while they were saved"));
+            Value line = items[i];
+            if (!line.is_object())
+                throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
+            if (checkRow)
+                checkRow(line);
+            if (form->formLines && i < form->formLines->size()) {
+                const std::shared_ptr<FormHeader> &lineForm = (*form->formLines)[i];
+                if ((!lineForm && !form->lineMaker) || (lineForm && !lineForm->formFields))
+                    throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
+                if (lineForm)
+                    applyChangedValues(line, *lineForm);
+            }
+            Value result = repository.saveFormRow(line, isNewEntity);
+            failed = failed || result.contains("error");
+            results.push_back(std::move(result));
+        }
+        if (!failed) {
+            auto committing = write.commitOffThread();
+            co_await std::move(committing);
+        }
+        // Not committed (a failed line, an error thrown above): the rows written go with the write.
+    }
+    Value out = Value::object();
+    if (failed) {
+        // All lines or none, as saveWithFormHeader.
+        for (Value &result : results)
+            if (!result.contains("error"))
+                result = Value{{"error", "not saved: another line of the document failed"}};
+    }
+    out["items"] = std::move(results);
+    co_return out;
 }
 
 std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity)

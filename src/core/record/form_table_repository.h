@@ -2,8 +2,11 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class DbRepository;
@@ -21,6 +24,19 @@ namespace FormTableRepository {
 Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity);
 // The same after binding the repository to the table of the form's entity definition.
 Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity);
+// Lines mode of saveWithFormHeader for thousands of lines: the same rows, all or none, written in
+// a long write (LongWrite) whose slices give the window's event loop a turn and whose commit runs
+// off the window's thread; other writes are refused meanwhile, with the busy text. The lines are
+// looked up in the document's form data at every row and never changed: the answer
+// ({"items": [line results]}) holds the rows as written, for the caller to put in their place.
+// Lines changed in number meanwhile, or a row `checkRow` throws for, fail the save (nothing stays
+// written). A line the tab has not made (see FormHeader::formLines) holds no change: its item is
+// its row. Throws as saveWithFormHeader does (and what checkRow throws); `repository` must outlive
+// the task.
+QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
+                                     std::optional<bool> isNewEntity,
+                                     std::function<void(const Value &row)> checkRow = {});
+
 // Deletes the row of a form's own table named by its formData "id"; throws DbError for a form
 // without entity definition or data.
 bool newDeleteEntity(DbRepository &repository, const FormHeader &form);

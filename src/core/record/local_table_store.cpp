@@ -4,6 +4,7 @@
 
 #include "core/db/column_value_fit.h"
 #include "core/db/db_connection.h"
+#include "core/db/db_repository.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
 #include "core/record/local_table_updates.h"
@@ -533,6 +534,65 @@ std::shared_ptr<FormHeader> FormHeaderRepositoryLocal::saveLocalEntity(const std
         << document->entityDefinition->entityPath.value_or(QString());
     runWrites(*document, writes);
     return document;
+}
+
+bool FormHeaderRepositoryLocal::savesInSlices(const FormHeader &document)
+{
+    if (!document.entityDefinition || !document.formData || (document.childForms && !document.childForms->empty()))
+        return false;
+    const Value *items = value::find(*document.formData, "items");
+    if (!items || !items->is_array() || items->size() <= kLinesSavedAtOnce)
+        return false;
+    const QString table = tableNameOf(document.entityDefinition->entityPath);
+    static const QSet<QString> withRulesOfTheirOwn{QStringLiteral("menu_path"), QStringLiteral("app_instance"),
+                                                   QStringLiteral("dashboard_tab"), QStringLiteral("navigation_group"),
+                                                   QStringLiteral("chart_definition")};
+    return !withRulesOfTheirOwn.contains(table);
+}
+
+QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepositoryLocal::saveLocalLinesInSlices(std::shared_ptr<FormHeader> document)
+{
+    if (!document || !document->entityDefinition)
+        throw std::invalid_argument("a local document without entity definition cannot be saved");
+    std::optional<QString> failure;
+    try {
+        const bool create = document->formViewMode == FormViewMode::create;
+        updateBooleanValues(*document);
+        const QString table = tableNameOf(document->entityDefinition->entityPath);
+        if (!tableExists(table))
+            throw LocalSaveError(QStringLiteral("There is no table %1 in the local database.").arg(table).toStdString());
+        DbRepository repository;
+        if (const std::optional<QString> recordClass = recordClassOf(table))
+            repository.initEntity(*recordClass);
+        else
+            repository.bindToTable(table, QStringLiteral("id"));
+        // Each row is held against its columns in its own slice, before it is written.
+        auto saving = FormTableRepository::saveLinesInSlices(
+            repository, document, create,
+            [document, table](const Value &row) { refuseValuesTheColumnsCannotHold(*document, table, row); });
+        Value answer = co_await std::move(saving);
+        if (const Value *items = value::find(answer, "items"); items && items->is_array())
+            for (const Value &row : *items)
+                if (const Value *error = value::find(row, "error"))
+                    throw LocalSaveError(value::toQString(*error).toStdString());
+        document->formData = std::make_shared<Value>(std::move(answer));
+        CacheState::tableChanged(table);
+        document->status = FormHeaderStatus::updated;
+        document->statusMessage.reset();
+    } catch (const LocalSaveError &e) {
+        failure = QString::fromStdString(e.what());
+    } catch (const DbError &e) {
+        failure = QString::fromStdString(e.what());
+    } catch (const std::exception &e) {
+        qCWarning(lcLocalTableStore).noquote() << "local save failed:" << e.what();
+        failure = QStringLiteral("The record could not be saved in the local database.");
+    }
+    if (failure) {
+        qCWarning(lcLocalTableStore).noquote() << "local save failed:" << *failure;
+        document->status = FormHeaderStatus::updateFailed;
+        document->statusMessage = *failure;
+    }
+    co_return document;
 }
 
 std::shared_ptr<FormHeader> FormHeaderRepositoryLocal::saveLocalEntityChild(const std::shared_ptr<FormHeader> &document)

@@ -2,6 +2,7 @@
 
 #include "core/foundation/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,15 @@ public:
     // document never overlap.
     // Throws std::invalid_argument for a document without entity definition.
     static std::shared_ptr<FormHeader> saveLocalEntity(const std::shared_ptr<FormHeader> &document);
+    // Whether a save of the document takes saveLocalLinesInSlices: a document of more than
+    // kLinesSavedAtOnce lines and nothing else to write (no child tabs), of a table without rules
+    // of its own at save (menu paths, instances, dashboard tabs, navigation groups, charts).
+    static constexpr std::size_t kLinesSavedAtOnce = 500;
+    [[nodiscard]] static bool savesInSlices(const FormHeader &document);
+    // saveLocalEntity for such a document: the same rows, outcome and status, but written in
+    // slices with the window's event loop turning between them (10,000 lines held the window 0.73 s
+    // in one go); other writes are refused meanwhile (FormTableRepository::saveLinesInSlices).
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<FormHeader>> saveLocalLinesInSlices(std::shared_ptr<FormHeader> document);
     // Writes the changed records of the child tabs (part of saveLocalEntity; also usable alone,
     // in a transaction of its own). Same failure rules.
     static std::shared_ptr<FormHeader> saveLocalEntityChild(const std::shared_ptr<FormHeader> &document);

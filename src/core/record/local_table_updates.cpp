@@ -155,7 +155,7 @@ void FormLocalUpdates::updateFieldValuesForChartDefinition(FormHeader &document)
     for (const auto &[title, child] : *document.childForms) {
         if (!child || !child->formLines || child->formLines->empty())
             break;
-        const std::shared_ptr<FormHeader> &first = child->formLines->front();
+        const std::shared_ptr<FormHeader> first = child->lineAt(0);
         if (!first || !first->changedData)
             continue;
         const Value *changes = value::find(*first->changedData, "chart_data");

@@ -2,6 +2,7 @@
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
+#include "core/db/background_reads.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/string_extension.h"
@@ -193,9 +194,26 @@ QString drawnSelectList(const QString &table, const QStringList &columns)
 
 } // namespace
 
-Value ChartHeaderIntegrator::wholeLocalRows(const QString &table)
+QCoro::Task<Value> ChartHeaderIntegrator::wholeLocalRows(QString table)
 {
-    return localRows(table, QStringLiteral("*"), kMaxRecords);
+    DbConnection &connection = DbConnection::instance();
+    // The name is checked and quoted here, by the window's connection, before the read is queued.
+    const QString sql = QStringLiteral("SELECT * FROM %1 LIMIT ?1").arg(connection.schema().quotedTable(connection.database(), table));
+    // Filled by the serving thread alone while the read runs, and read here only after its answer
+    // came back: the read's answer is the hand-over, so the list has one owner at a time.
+    auto rows = std::make_shared<Value>(Value::array());
+    BackgroundReads::Read read;
+    read.path = connection.dbPath();
+    read.sql = sql.toStdString();
+    read.params = {Value(kMaxRecords)};
+    read.eachRow = [rows](const Value &row) { rows->push_back(row); };
+    auto reading = BackgroundReads::run(std::move(read));
+    const BackgroundReads::Answer answer = co_await std::move(reading);
+    if (answer.stopped)
+        throw DbError(QStringLiteral("the database was closed while the records were read"));
+    if (answer.error)
+        throw DbError(*answer.error);
+    co_return std::move(*rows);
 }
 
 QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance,

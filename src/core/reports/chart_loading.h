@@ -76,8 +76,10 @@ public:
     // The columns a header's chart draws: the names of its chart fields, in order, once each.
     [[nodiscard]] static QStringList drawnColumns(const ChartHeader &header);
     // Every column of a local table's first kMaxRecords rows, for View Data of a chart drawn from
-    // fewer of them.
-    [[nodiscard]] static Value wholeLocalRows(const QString &table);
+    // fewer of them: read on the serving thread of BackgroundReads (10,000 rows held the window
+    // about 40 ms), while the window's loop turns on. Answers the rows as one list the caller
+    // owns; throws DbError when the table cannot be read or the file was closed meanwhile.
+    [[nodiscard]] static QCoro::Task<Value> wholeLocalRows(QString table);
 
     // The headers the chart list shows: of the module and application when both are set (in
     // stored order), else every header. Empty when the read fails.

@@ -200,7 +200,8 @@ LineTable lineTable(const FormHeader &document, const PrintTemplate *chosen)
             columns.push_back({entry, true});
         }
     } else if (source) {
-        const FormHeader *first = source->formLines->front().get();
+        const std::shared_ptr<FormHeader> firstLine = source->lineAt(0);
+        const FormHeader *first = firstLine.get();
         const std::vector<std::shared_ptr<MenuFormField>> fields =
             first ? fieldsOf(*first) : std::vector<std::shared_ptr<MenuFormField>>{};
         if (fields.size() > 6) {
@@ -222,7 +223,7 @@ LineTable lineTable(const FormHeader &document, const PrintTemplate *chosen)
     if (!source)
         return table;
     table.rows.reserve(source->formLines->size());
-    for (const std::shared_ptr<FormHeader> &line : *source->formLines) {
+    for (const std::shared_ptr<FormHeader> &line : source->allLines()) {
         QStringList cells;
         cells.reserve(qsizetype(columns.size()));
         for (const Column &column : columns) {

@@ -283,7 +283,7 @@ void FormulaField::updateValueForChildForms(const QString &formName, const QStri
             continue;
         }
         if (child->formLines && !child->formLines->empty()) {
-            for (const auto &line : *child->formLines) {
+            for (const auto &line : child->allLines()) {
                 if (line && line->formFields)
                     writeMatchingFields(*line, fieldName, operation, value);
             }

@@ -303,7 +303,7 @@ Value ScriptingFormula::rightSideValue(const QString &expression)
     // The groups computed for one line stand for nothing on the next: dropping them keeps each
     // line's work to the length of the formula instead of growing with the lines before it.
     const std::size_t outerGroups = m_groups.size();
-    for (const std::shared_ptr<FormHeader> &line : *topLevelFormHeader->formLines) {
+    for (const std::shared_ptr<FormHeader> &line : topLevelFormHeader->allLines()) {
         m_groups.resize(outerGroups);
         const Value v = rightSideValueFromHeader(rest, line);
         if (v.is_null())

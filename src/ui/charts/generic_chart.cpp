@@ -8,6 +8,8 @@
 #include "core/search/search_form_plan.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
+#include "core/foundation/off_thread.h"
+#include "core/foundation/task.h"
 #include "core/shell/shell_services.h"
 #include "ui/charts/chart_views.h"
 #include "ui/kit/app_bar.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,29 +108,93 @@ void GenericChart::refresh()
     m_body->show();
 }
 
-Value GenericChart::recordsToView()
+QCoro::Task<Value> GenericChart::recordsToView()
 {
+    // What the read needs is taken now: the chart may be gone when the records arrive.
+    const QPointer<GenericChart> self(this);
+    const std::optional<QString> wholeTable = m_options.wholeRowsTable;
+    const std::shared_ptr<const Value> drawn = m_options.data;
     // A chart drawn from a few columns of a local table shows the records whole.
-    if (m_options.wholeRowsTable) {
+    if (wholeTable) {
+        std::optional<QString> failure;
         try {
-            return ChartHeaderIntegrator::wholeLocalRows(*m_options.wholeRowsTable);
+            auto reading = ChartHeaderIntegrator::wholeLocalRows(*wholeTable);
+            co_return co_await std::move(reading);
         } catch (const std::exception &e) {
-            qCWarning(lcChartView) << "the chart's records could not be read whole; the drawn columns are shown:" << e.what();
-            // Said, so that the columns left out are not taken for all the records hold.
-            if (ShellNotices *notices = ShellServices::notices())
-                notices->showSnackBar(this,
-                                      QStringLiteral("The records could not be read whole (%1); only the chart's columns are shown.")
-                                          .arg(QString::fromUtf8(e.what())),
-                                      KitStyle::deepOrange, std::nullopt);
+            failure = QString::fromUtf8(e.what());
         }
+        qCWarning(lcChartView) << "the chart's records could not be read whole; the drawn columns are shown:" << *failure;
+        // Said, so that the columns left out are not taken for all the records hold.
+        if (ShellNotices *notices = ShellServices::notices(); notices && self)
+            notices->showSnackBar(self,
+                                  QStringLiteral("The records could not be read whole (%1); only the chart's columns are shown.")
+                                      .arg(*failure),
+                                  KitStyle::deepOrange, std::nullopt);
     }
-    return *m_options.data;
+    if (!drawn)
+        co_return Value::array();
+    // The drawn records are shared with the chart and never changed: the pool reads them while the
+    // chart may still draw from them, and the form gets a list it may change.
+    auto copying = task::offThread([drawn] { return Value(*drawn); });
+    co_return co_await std::move(copying);
+}
+
+void GenericChart::showOpening(bool opening)
+{
+    m_openingData = opening;
+    if (m_actionsButton)
+        m_actionsButton->setEnabled(!opening);
+    if (m_openingSpinner)
+        m_openingSpinner->setVisible(opening);
+}
+
+QCoro::Task<void> GenericChart::openData(QPointer<GenericChart> self)
+{
+    self->showOpening(true);
+    std::optional<Value> records;
+    QString failure;
+    try {
+        auto reading = self->recordsToView();
+        records = co_await std::move(reading);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // Closed meanwhile: nobody waits for the form any more.
+    if (!self)
+        co_return;
+    self->showOpening(false);
+    if (!records) {
+        qCWarning(lcChartView) << "View Data could not make its records:" << failure;
+        if (ShellNotices *notices = ShellServices::notices())
+            notices->showSnackBar(self, QStringLiteral("The records could not be opened (%1).").arg(failure),
+                                  KitStyle::deepOrange, std::nullopt);
+        co_return;
+    }
+    const Options &options = self->m_options;
+    if (!options.dataMenuPath || !options.dataMenuPath->entityDefinition)
+        co_return;
+    NavigateFormLink link;
+    // The records' own entity: the chart_header address would fetch from the wrong table.
+    link.pathUrl = options.dataMenuPath->pathUrl;
+    // The records' menu path is read without its form fields.
+    link.entityDefinition = SearchFormPlan::definitionWithStoredFields(*options.dataMenuPath);
+    link.menuPath = options.dataMenuPath;
+    link.context = self.data();
+    // The list becomes the document's lines as it is: moved, never copied.
+    link.data = std::make_shared<Value>(Value::object());
+    (*link.data)["items"] = std::move(*records);
+    // The records are the chart's own: a local form would otherwise read its table for a
+    // record by the id of this list, find none, and show a blank page.
+    link.loadFromLocalDb = false;
+    link.navigate();
 }
 
 QWidget *GenericChart::chartBox()
 {
     m_view = nullptr;
     m_menu = nullptr;
+    m_actionsButton = nullptr;
+    m_openingSpinner = nullptr;
     const std::optional<std::vector<ChartField>> fields = ChartHeaderIntegrator::chartFieldsOf(m_options.chartHeader);
     if (!fields || fields->empty()) {
         auto *card = new FullPageCard({.message = QStringLiteral("No default generic chart is defined for this module."),
@@ -197,6 +264,18 @@ QWidget *GenericChart::chartBox()
         connect(action, &QAction::triggered, this, [this, which] { popupMenuOnSelect(which); });
     }
     more->setMenu(m_menu);
+    // Shown while View Data reads its records: the window keeps turning meanwhile.
+    auto *spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("chartOpeningData"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(48, 6);
+    spinner->setAccessibleName(QStringLiteral("Reading the records"));
+    spinner->setVisible(m_openingData);
+    row->addWidget(spinner, 0, Qt::AlignVCenter);
+    m_openingSpinner = spinner;
+    more->setEnabled(!m_openingData);
+    m_actionsButton = more;
     row->addWidget(more, 0, Qt::AlignTop);
     column->addWidget(strip);
     if (!m_options.notice.isEmpty()) {
@@ -235,20 +314,9 @@ bool GenericChart::popupMenuOnSelect(Action action)
         }
         break;
     case Action::viewData:
-        if (m_options.dataMenuPath && m_options.dataMenuPath->entityDefinition && m_options.data) {
-            NavigateFormLink link;
-            // The records' own entity: the chart_header address would fetch from the wrong table.
-            link.pathUrl = m_options.dataMenuPath->pathUrl;
-            // The records' menu path is read without its form fields.
-            link.entityDefinition = SearchFormPlan::definitionWithStoredFields(*m_options.dataMenuPath);
-            link.menuPath = m_options.dataMenuPath;
-            link.context = this;
-            link.data = std::make_shared<Value>(Value{{"items", recordsToView()}});
-            // The records are the chart's own: a local form would otherwise read its table for a
-            // record by the id of this list, find none, and show a blank page.
-            link.loadFromLocalDb = false;
-            link.navigate();
-        }
+        // A second choice while the records are read would open them twice.
+        if (m_options.dataMenuPath && m_options.dataMenuPath->entityDefinition && m_options.data && !m_openingData)
+            task::detach(openData(QPointer<GenericChart>(this)));
         break;
     }
     return false;

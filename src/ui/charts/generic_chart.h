@@ -3,6 +3,8 @@
 #include "core/foundation/value.h"
 #include "core/reports/chart_records.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -36,9 +38,13 @@ public:
         std::optional<QString> wholeRowsTable;
     };
     explicit GenericChart(Options options, QWidget *parent = nullptr);
-    // The records View Data opens: the drawn ones, or read whole when only their drawn columns were
-    // (when that read fails, the drawn ones, and the user is told).
-    [[nodiscard]] Value recordsToView();
+    // The records View Data opens, as a list of its own: the drawn ones, or read whole when only
+    // their drawn columns were (when that read fails, the drawn ones, and the user is told). Made
+    // off the window's thread (10,000 records held it 40-50 ms): the whole read on the reading
+    // thread of the database, the copy of the drawn ones on the pool. The chart may go meanwhile.
+    [[nodiscard]] QCoro::Task<Value> recordsToView();
+    // Whether View Data is reading the records it opens (its menu entry waits meanwhile).
+    [[nodiscard]] bool isOpeningData() const { return m_openingData; }
 
     // The box: the header's width and height when above 200, else 450.
     [[nodiscard]] static double boxSide(std::optional<qint64> given);
@@ -57,6 +63,9 @@ public:
 
 private:
     QWidget *chartBox();
+    // Reads the records, then opens them as a form of lines; the strip shows a spinner meanwhile.
+    static QCoro::Task<void> openData(QPointer<GenericChart> self);
+    void showOpening(bool opening);
 
     Options m_options;
     double m_chartWidth = 450;
@@ -65,4 +74,7 @@ private:
     QWidget *m_body = nullptr;
     ChartView *m_view = nullptr;
     QMenu *m_menu = nullptr;
+    QWidget *m_actionsButton = nullptr;
+    QWidget *m_openingSpinner = nullptr;
+    bool m_openingData = false;
 };

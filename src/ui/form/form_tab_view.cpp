@@ -40,11 +40,11 @@ QLabel *noElementsLabel(const QString &text, QWidget *parent)
 
 QObject *MainFormFactory::buildWidget(const TabBodyRequest &request)
 {
-    Value records = FormScreenRecords::tabRecords(request.formHeader.get(), request.formTabTitle);
+    TabRecords records = FormScreenRecords::tabRecords(request.formHeader.get(), request.formTabTitle);
     if (request.formTabTitle.title.toLower() != QLatin1String("actions"))
         FormScreenRecords::splitAttachments(records);
     const FormScreenRecords::TabBody body =
-        FormScreenRecords::chooseTabBody(request.formHeader.get(), request.formTabTitle, records, m_onceSingle);
+        FormScreenRecords::chooseTabBody(request.formHeader.get(), request.formTabTitle, *records, m_onceSingle);
     if (request.formHeader)
         DeviceDetails::setAll(QSizeF(DeviceDetails::metrics().deviceWidth, DeviceDetails::metrics().deviceHeight),
                               request.formHeader->searchResultDisplayType);
@@ -60,10 +60,10 @@ QObject *MainFormFactory::buildWidget(const TabBodyRequest &request)
         widget = noElementsLabel(FormScreenRecords::noElementsText(request.formTabTitle), m_host);
         break;
     case FormScreenRecords::TabBody::nonFormPage:
-        widget = new NonFormPage(context, records, m_host);
+        widget = new NonFormPage(context, *records, m_host);
         break;
     case FormScreenRecords::TabBody::singleRecord:
-        widget = makeSingleRecordTabBody(context, records, m_host);
+        widget = makeSingleRecordTabBody(context, *records, m_host);
         break;
     case FormScreenRecords::TabBody::lines:
         widget = makeLinesTabBody(context, std::move(records), m_host);

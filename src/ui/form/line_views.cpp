@@ -140,7 +140,7 @@ void startLineAction(QObject *context, const RecordContext &record, FormAction a
 
 LineItems lineItemsOf(Value items)
 {
-    return std::make_shared<const Value>(items.is_array() ? std::move(items) : Value::array());
+    return TabRecords(std::move(items));
 }
 
 // ---- line cards ----
@@ -201,8 +201,7 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const std::shared_ptr<FormHeader> line =
-        tab->formLines && std::size_t(index) < tab->formLines->size() ? (*tab->formLines)[std::size_t(index)] : nullptr;
+    const std::shared_ptr<FormHeader> line = tab->lineAt(std::size_t(index));
     if (!line) {
         // The items hold more lines than the tab has documents for: this card has nothing to edit.
         auto *status = new QLabel(QStringLiteral("# %1 - Unknown Status").arg(index + 1), card);
@@ -220,7 +219,7 @@ QWidget *FormLineRowList::makeCard(int index, int count)
     row->setSpacing(4);
     if (!m_context.hideLineActions) {
         // The card's menu keeps its own line and the tab's context, never the other lines.
-        const Value lineMap = (*m_context.items)[std::size_t(index)];
+        const Value lineMap = std::size_t(index) < m_context.items->size() ? (*m_context.items)[std::size_t(index)] : Value();
         QPointer<QWidget> self(this);
         auto *menu = new ActionMenuButton(
             LinesTabLogic::lineMenuEntries(*line, tab.get(), m_context.record.menuPath.get()),

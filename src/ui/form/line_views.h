@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/form/form_screen_records.h"
 #include "core/form/lines_tab_logic.h"
 #include "core/foundation/value.h"
 #include "ui/form/record_layouts.h"
@@ -35,9 +36,10 @@ private:
 // The row menu of the table and gantt formats: "Add New Entity" (-1) and "Duplicate Entity" (-2).
 [[nodiscard]] ActionMenuButton *makeRowAddMenu(std::function<void(FormAction)> onChoose, QWidget *parent = nullptr);
 
-// The line maps of a tab, shared by the views over it and never changed once made: a view or a
-// format switch of 10,000 lines takes the list, not a copy of every map.
-using LineItems = std::shared_ptr<const Value>;
+// The line maps of a tab, shared by the views over it (the document's own lines, or a list made for
+// the view): a view or a format switch of 10,000 lines takes the list, not a copy of every map.
+// Looked up at every use (see TabRecords): keep no reference to a line across turns.
+using LineItems = TabRecords;
 [[nodiscard]] LineItems lineItemsOf(Value items);
 
 // What the views over a tab's lines share.

@@ -19,9 +19,9 @@ void installLinesDialogView()
     });
 }
 
-QWidget *makeLinesTabBody(const RecordContext &context, Value records, QWidget *parent)
+QWidget *makeLinesTabBody(const RecordContext &context, TabRecords records, QWidget *parent)
 {
-    LinesContext lines{.record = context, .items = lineItemsOf(std::move(records)), .hideLineActions = false};
+    LinesContext lines{.record = context, .items = std::move(records), .hideLineActions = false};
     return new FormMultipleEntityController(std::move(lines), parent, parent);
 }
 

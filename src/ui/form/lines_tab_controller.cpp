@@ -34,6 +34,7 @@ const char *const kBizTestShownProperty = "pontumBizTestShown";
 std::vector<Value> linesRowsOf(const Value &items)
 {
     std::vector<Value> rows;
+    rows.reserve(items.is_array() ? items.size() : 0);
     if (items.is_array())
         for (const Value &item : items)
             rows.push_back(item);
@@ -74,49 +75,15 @@ FormMultipleEntityController::FormMultipleEntityController(LinesContext context,
     layout->setSpacing(0);
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
     if (tab) {
-        if (LineHeaders::needsRebuild(*tab, *m_context.items)) {
-            m_lineBuild = std::make_unique<LineHeaders::Build>(m_context.record.appInstance, *tab, *m_context.items,
-                                                               m_context.record.topLevelFormHeader);
-            // A few lines are made at once; more wait for the next turns, all of them.
-            if (m_lineBuild->count() <= kLinesAtOnce)
-                m_lineBuild->makeSome(kLinesAtOnce);
-            if (m_lineBuild->done()) {
-                m_lineBuild->finish(*tab);
-                m_lineBuild.reset();
-            }
-        }
+        // Thousands of lines (View Data of a large chart): a line's document is made when a view
+        // looks at it, never for every line up front.
+        LineHeaders::ensureLinesToShow(m_context.record.appInstance, *tab, *m_context.items,
+                                       m_context.record.topLevelFormHeader);
         const int inset = LinesTabLogic::messageInset(DeviceDetails::metrics().deviceWidth, *tab);
         auto *message = new FormMessage(nullptr, this);
         message->setContentsMargins(inset, 0, 0, 0);
         layout->addWidget(message);
     }
-    if (!m_lineBuild) {
-        render();
-        return;
-    }
-    // Thousands of lines (View Data of a large chart): the rest is made over the next turns.
-    m_page = new ShowCircularProgressIndicator();
-    layout->addWidget(m_page, 1);
-    m_nextLines = new QTimer(this);
-    m_nextLines->setSingleShot(true);
-    m_nextLines->setInterval(0);
-    connect(m_nextLines, &QTimer::timeout, this, &FormMultipleEntityController::makeNextLines);
-    m_nextLines->start();
-}
-
-void FormMultipleEntityController::makeNextLines()
-{
-    if (!m_lineBuild)
-        return;
-    if (!m_lineBuild->done()) {
-        m_lineBuild->makeSome(kLinesPerTurn);
-        m_nextLines->start();
-        return;
-    }
-    // The lines are shown in a turn of their own, after the last slice was made.
-    if (m_context.record.formHeader)
-        m_lineBuild->finish(*m_context.record.formHeader);
-    m_lineBuild.reset();
     render();
 }
 
@@ -128,9 +95,7 @@ void FormMultipleEntityController::onTapFunc(const QString &key)
     m_displayType = *format;
     if (m_memory)
         m_memory->setProperty(kLinesFormatProperty, static_cast<int>(m_displayType));
-    // While the lines are being made the format is only kept: they show in it once made.
-    if (!m_lineBuild)
-        render();
+    render();
 }
 
 QWidget *FormMultipleEntityController::rowMenu(int index)
@@ -142,9 +107,7 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
         if (!self)
             return;
         const std::shared_ptr<FormHeader> &tab = self->m_context.record.formHeader;
-        std::shared_ptr<FormHeader> line =
-            tab && tab->formLines && std::size_t(index) < tab->formLines->size() ? (*tab->formLines)[std::size_t(index)]
-                                                                                 : nullptr;
+        std::shared_ptr<FormHeader> line = tab ? tab->lineAt(std::size_t(index)) : nullptr;
         std::optional<Value> map;
         if (std::size_t(index) < self->m_context.items->size())
             map = (*self->m_context.items)[std::size_t(index)];
@@ -152,11 +115,54 @@ QWidget *FormMultipleEntityController::rowMenu(int index)
     });
 }
 
+bool FormMultipleEntityController::hasTableRows()
+{
+    if (m_tableRows)
+        return true;
+    const Value &items = *m_context.items;
+    if (items.size() <= kRowsAtOnce) {
+        m_tableRows = std::make_shared<const std::vector<Value>>(linesRowsOf(items));
+        return true;
+    }
+    if (!m_rowsTurn) {
+        m_rowsTurn = new QTimer(this);
+        m_rowsTurn->setSingleShot(true);
+        m_rowsTurn->setInterval(0);
+        connect(m_rowsTurn, &QTimer::timeout, this, &FormMultipleEntityController::makeMoreTableRows);
+    }
+    if (!m_rowsTurn->isActive() && m_rowsInMaking.empty()) {
+        m_rowsFor = items.size();
+        m_rowsInMaking.reserve(m_rowsFor);
+        m_rowsTurn->start();
+    }
+    return false;
+}
+
+void FormMultipleEntityController::makeMoreTableRows()
+{
+    // The lines are looked up at every turn; lines changed in number meanwhile start it again.
+    const Value &items = *m_context.items;
+    if (items.size() != m_rowsFor) {
+        m_rowsInMaking = {};
+        m_rowsFor = items.size();
+        m_rowsInMaking.reserve(m_rowsFor);
+    }
+    for (std::size_t end = std::min(items.size(), m_rowsInMaking.size() + kRowsPerTurn); m_rowsInMaking.size() < end;)
+        m_rowsInMaking.push_back(items[m_rowsInMaking.size()]);
+    if (m_rowsInMaking.size() < items.size()) {
+        m_rowsTurn->start();
+        return;
+    }
+    m_tableRows = std::make_shared<const std::vector<Value>>(std::move(m_rowsInMaking));
+    m_rowsInMaking = {};
+    if (m_displayType == FormDisplayType::table || m_displayType == FormDisplayType::gantt)
+        render();
+}
+
 QWidget *FormMultipleEntityController::makePage()
 {
     const std::shared_ptr<FormHeader> &tab = m_context.record.formHeader;
-    const std::shared_ptr<FormHeader> firstLine =
-        tab && tab->formLines && !tab->formLines->empty() ? tab->formLines->front() : nullptr;
+    const std::shared_ptr<FormHeader> firstLine = tab ? tab->lineAt(0) : nullptr;
     QPointer<FormMultipleEntityController> self(this);
     switch (m_displayType) {
     case FormDisplayType::table:
@@ -173,12 +179,15 @@ QWidget *FormMultipleEntityController::makePage()
         options.menuPath = m_context.record.menuPath;
         if (!m_context.hideLineActions)
             options.actionWidgets = [self](int index) -> QWidget * { return self ? self->rowMenu(index) : nullptr; };
+        // The rows of thousands of lines are made over a few turns first, a spinner meanwhile.
+        if (!hasTableRows())
+            return new ShowCircularProgressIndicator();
         if (m_displayType == FormDisplayType::table) {
-            auto *table = new ZanDataTable(linesRowsOf(*m_context.items), options);
+            auto *table = new ZanDataTable(m_tableRows, options);
             table->setObjectName(QStringLiteral("linesTable"));
             return table;
         }
-        auto *gantt = new GanttChart(linesRowsOf(*m_context.items), options);
+        auto *gantt = new GanttChart(*m_tableRows, options);
         gantt->setObjectName(QStringLiteral("linesGantt"));
         return gantt;
     }

@@ -9,15 +9,16 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FlowMenu;
 class QTimer;
 
-// The body of a tab that holds lines: makes sure every line has its document, then shows the
-// lines as cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched
-// through the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw
-// after a line action shows the same format. The documents of more lines than a turn of the
-// event loop should hold are made a slice per turn, a spinner standing in for the lines meanwhile.
+// The body of a tab that holds lines: makes sure every line has its document (made at once for a
+// few lines, when looked at for many: LineHeaders::ensureLinesToShow), then shows the lines as
+// cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched through
+// the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw after a
+// line action shows the same format.
 class FormMultipleEntityController : public QWidget {
     Q_OBJECT
 public:
@@ -26,27 +27,29 @@ public:
     [[nodiscard]] FormDisplayType displayType() const { return m_displayType; }
     // A tap on a flow-menu entry: a format's key shows that format; "menu" changes nothing.
     void onTapFunc(const QString &key);
-    [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
-    // Lines whose documents are made in one go; more are made this many a turn (about 40 us a
-    // line here, so a turn holds the window well under the 100 ms a user feels as a freeze, even
-    // on a busy machine).
-    static constexpr std::size_t kLinesAtOnce = 500;
-    static constexpr std::size_t kLinesPerTurn = 200;
-    // Whether the line documents are still being made.
-    [[nodiscard]] bool isMakingLines() const { return m_lineBuild != nullptr; }
+    // Lines whose rows the grid formats take in one go; more are copied this many a turn.
+    static constexpr std::size_t kRowsAtOnce = 2000;
+    static constexpr std::size_t kRowsPerTurn = 1000;
+    [[nodiscard]] FlowMenu *flowMenu() const { return m_flow; }
 
 private:
     void render();
-    void makeNextLines();
     [[nodiscard]] QWidget *makePage();
     [[nodiscard]] QWidget *rowMenu(int index);
+    // Whether the lines as the table and gantt formats take them (m_tableRows) are made: at once
+    // for a few, else over the next turns (kRowsPerTurn a turn, then the page is drawn again).
+    [[nodiscard]] bool hasTableRows();
+    void makeMoreTableRows();
 
     LinesContext m_context;
-    std::unique_ptr<LineHeaders::Build> m_lineBuild; // reads *m_context.items
-    // Starts the next slice: a timer of zero, not a queued call, so each slice has a turn of the
-    // event loop of its own (a queued call ran in the same turn as the opening and the one after).
-    QTimer *m_nextLines = nullptr;
+    // The grid formats' rows: made at the first switch to either and shared by every later one (a
+    // copy of 10,000 maps at each switch held the window 50-250 ms); the grid copies them again only
+    // when a cell is edited in it.
+    std::shared_ptr<const std::vector<Value>> m_tableRows;
+    std::vector<Value> m_rowsInMaking;
+    std::size_t m_rowsFor = 0; // the lines' count when the rows in making were started
+    QTimer *m_rowsTurn = nullptr; // a zero timer: each slice a turn of the event loop of its own
     QPointer<QWidget> m_memory;
     FormDisplayType m_displayType = FormDisplayType::list;
     QWidget *m_page = nullptr;

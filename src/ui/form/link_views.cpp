@@ -197,7 +197,7 @@ QWidget *makeChildFormEntry(const RecordContext &context, const QString &address
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(2);
     for (std::size_t i = 0; i < candidate->formLines->size() && i < rows.size(); ++i)
-        rowsLayout->addWidget(childRowTile(context, candidate, (*candidate->formLines)[i], rows[i],
+        rowsLayout->addWidget(childRowTile(context, candidate, candidate->lineAt(i), rows[i],
                                            QStringLiteral("childRow/") + address + QLatin1Char('/') + QString::number(i)));
     if (rows.empty()) {
         auto *none = new QLabel(candidate->statusMessage.value_or(QStringLiteral("No records found")), rowsBox);

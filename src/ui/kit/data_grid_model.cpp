@@ -197,7 +197,7 @@ std::shared_ptr<FormHeader> DataGridModel::lineOf(int givenIndex) const
     if (!m_formHeader || !m_formHeader->formLines || givenIndex < 0 ||
         static_cast<size_t>(givenIndex) >= m_formHeader->formLines->size())
         return nullptr;
-    return (*m_formHeader->formLines)[static_cast<size_t>(givenIndex)];
+    return m_formHeader->lineAt(static_cast<size_t>(givenIndex));
 }
 
 std::shared_ptr<FormHeader> DataGridModel::editedRecordOf(int givenIndex) const
@@ -214,7 +214,7 @@ std::shared_ptr<MenuFormField> DataGridModel::columnField(const QString &key) co
     if (!m_formHeader)
         return nullptr;
     if (m_formHeader->formLines && !m_formHeader->formLines->empty()) {
-        const auto &first = m_formHeader->formLines->front();
+        const std::shared_ptr<FormHeader> first = m_formHeader->lineAt(0);
         return first && first->formFields ? findField(*first->formFields, key) : nullptr;
     }
     return m_formHeader->formFields ? findField(*m_formHeader->formFields, key) : nullptr;

@@ -210,7 +210,7 @@ QVariant GanttBarsModel::headerData(int section, Qt::Orientation orientation, in
     return m_calendar.labels.at(section);
 }
 
-GanttChart::GanttChart(std::vector<Value> rows, ZanDataTableOptions options, QWidget *parent) : QWidget(parent)
+GanttChart::GanttChart(const std::vector<Value> &rows, ZanDataTableOptions options, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ganttChart"));
     const auto &metrics = DeviceDetails::metrics();

@@ -82,7 +82,7 @@ private:
 class GanttChart : public QWidget {
     Q_OBJECT
 public:
-    GanttChart(std::vector<Value> rows, ZanDataTableOptions options, QWidget *parent = nullptr);
+    GanttChart(const std::vector<Value> &rows, ZanDataTableOptions options, QWidget *parent = nullptr);
     [[nodiscard]] ZanDataTable *dataPart() const { return m_data; }
     [[nodiscard]] GanttBarsModel *bars() const { return m_bars; }
 

@@ -165,6 +165,9 @@ QWidget *StepperForm::makeSaveBar()
         m_goTo->setMenu(new QMenu(m_goTo));
         connect(m_goTo->menu(), &QMenu::triggered, this,
                 [this](QAction *a) { task::detach(chooseGoTo(a->data().toInt())); });
+        // Its entries are made when it opens: a line each, 10,002 of them at every redraw of the
+        // step form of View Data's 10,000 lines, which nobody had opened.
+        connect(m_goTo->menu(), &QMenu::aboutToShow, this, &StepperForm::fillGoToMenu);
         layout->addWidget(m_previousRow);
         layout->addWidget(m_nextRow);
         layout->addWidget(m_goTo);
@@ -179,6 +182,14 @@ void StepperForm::renderSaveBar()
         return;
     m_previousRow->setEnabled(m_options.currentRow >= 1);
     m_nextRow->setEnabled(m_options.currentRow + 1 < m_options.noOfRows);
+    // The rows may have changed: the entries are made again when the menu next opens.
+    m_goTo->menu()->clear();
+}
+
+void StepperForm::fillGoToMenu()
+{
+    if (!hasRowControls())
+        return;
     QMenu *menu = m_goTo->menu();
     menu->clear();
     for (const GoToEntry &e : goToEntries()) {

@@ -66,6 +66,8 @@ public:
     };
     [[nodiscard]] std::vector<GoToEntry> goToEntries() const;
     QCoro::Task<> chooseGoTo(int value);
+    // Puts goToEntries into the go-to menu; it runs as the menu opens, never before.
+    void fillGoToMenu();
 
 Q_SIGNALS:
     void currentStepChanged(int step);

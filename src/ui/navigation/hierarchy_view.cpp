@@ -62,10 +62,16 @@ QList<HierarchyNode> prepareDataSet(const std::shared_ptr<FormHeader> &linesHead
 
     QList<HierarchyNode> elements;
     elements.append({*rootName, hierarchyDescription(header), 0, *rootCode, *rootCode});
-    for (const std::shared_ptr<FormHeader> &line : *linesHeader->formLines) {
-        if (!line || !line->formData)
+    // A line nobody looked at yet is read from its item (see FormHeader::formLines): the levels of
+    // 10,000 lines need no 10,000 line documents.
+    const Value *items = linesHeader->formData ? value::find(*linesHeader->formData, "items") : nullptr;
+    for (std::size_t i = 0; i < linesHeader->formLines->size(); ++i) {
+        const std::shared_ptr<FormHeader> &line = (*linesHeader->formLines)[i];
+        const Value *lineValues = line ? line->formData.get()
+            : items && items->is_array() && i < items->size() ? &(*items)[i] : nullptr;
+        if (!lineValues || !lineValues->is_object())
             continue;
-        const Value &values = *line->formData;
+        const Value &values = *lineValues;
         const Value *levelValue = value::find(values, "vvLevel");
         const std::optional<qint64> level = levelValue ? CommonUtils::getInt(*levelValue) : std::nullopt;
         if (!level || *level < 0 || *level > std::numeric_limits<int>::max())

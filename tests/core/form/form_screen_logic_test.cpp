@@ -180,14 +180,14 @@ TEST(TabRecords, ItemsListsActionsAndTheRecordItself)
     const FormTabTitle basics{QStringLiteral("Basics"), QStringLiteral("Basics"), std::nullopt};
     const FormTabTitle actions{QStringLiteral("Actions"), QStringLiteral("Actions"), std::nullopt};
     auto record = logicDocument(Value{{"a", 1}});
-    EXPECT_EQ(FormScreenRecords::tabRecords(record.get(), basics), Value::array({Value{{"a", 1}}}));
-    EXPECT_EQ(FormScreenRecords::tabRecords(record.get(), actions),
+    EXPECT_EQ(*FormScreenRecords::tabRecords(record.get(), basics), Value::array({Value{{"a", 1}}}));
+    EXPECT_EQ(*FormScreenRecords::tabRecords(record.get(), actions),
               Value::array({Value{{"links", Value::array()}}}));
     auto lines = logicDocument(Value{{"items", Value::array({Value{{"n", 1}}, Value{{"n", 2}}})}});
-    EXPECT_EQ(FormScreenRecords::tabRecords(lines.get(), basics).size(), 2u);
+    EXPECT_EQ(FormScreenRecords::tabRecords(lines.get(), basics)->size(), 2u);
     auto odd = logicDocument(Value{{"items", "not a list"}});
-    EXPECT_EQ(FormScreenRecords::tabRecords(odd.get(), basics), Value::array());
-    EXPECT_EQ(FormScreenRecords::tabRecords(nullptr, basics), Value::array());
+    EXPECT_EQ(*FormScreenRecords::tabRecords(odd.get(), basics), Value::array());
+    EXPECT_EQ(*FormScreenRecords::tabRecords(nullptr, basics), Value::array());
     EXPECT_EQ(FormScreenRecords::noElementsText(basics), QStringLiteral("No elements defined for Basics"));
 }
 
@@ -216,7 +216,7 @@ TEST(TabRecords, TheActionsTabListsTheRecordsActionsAsLinks)
                {"actionType", "GET"}, {"actionMethod", "MANUAL"}},
          Value{{"href", "https://h/orders/1/action/close"}, {"name", "Close"}, {"kind", nullptr}, {"rel", "action"},
                {"actionType", "GET"}, {"actionMethod", "MANUAL"}}});
-    EXPECT_EQ(FormScreenRecords::tabRecords(record.get(), actions), Value::array({Value{{"links", links}}}));
+    EXPECT_EQ(*FormScreenRecords::tabRecords(record.get(), actions), Value::array({Value{{"links", links}}}));
 }
 
 TEST(TabRecords, AttachmentLinksMoveOnceAndOnlyOnce)

@@ -1,4 +1,5 @@
 #include "core/document/form_header.h"
+#include "core/form/form_pending_edits.h"
 #include "core/form/line_headers.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -7,6 +8,8 @@
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -208,4 +211,53 @@ TEST_F(LineHeadersTest, RebuildOnlyWhenTheLinesAreMissingOrTheirCountDiffers)
     tab->formLines->push_back(FormHeader::noParams());
     EXPECT_FALSE(LineHeaders::needsRebuild(*tab, one));
     EXPECT_TRUE(LineHeaders::needsRebuild(*tab, Value::array()));
+}
+
+// A tab of more lines than are made at once makes a line's document when it is asked for, from its
+// item as it is then; the documents made stay, with what was typed on them, through a rebuild after
+// an added line; the check for unsaved edits sees a typed line and passes over the others; and the
+// roads that need every line get them all.
+TEST_F(LineHeadersTest, ALongTabMakesALineWhenAskedAndKeepsWhatWasTyped)
+{
+    auto tab = linesTab();
+    tab->formViewMode = FormViewMode::update;
+    const std::size_t count = LineHeaders::kLinesMadeAtOnce + 100;
+    Value items = Value::array();
+    for (std::size_t i = 0; i < count; ++i)
+        items.push_back(Value{{"Quantity", int(i)}});
+    tab->formData = std::make_shared<Value>(Value{{"items", items}});
+    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr));
+    ASSERT_TRUE(tab->formLines);
+    ASSERT_EQ(tab->formLines->size(), count);
+    EXPECT_TRUE(std::all_of(tab->formLines->begin(), tab->formLines->end(), [](const auto &line) { return !line; }));
+    EXPECT_TRUE(FormPendingEdits::of(*tab).empty());
+
+    const std::shared_ptr<FormHeader> line = tab->lineAt(550);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(lineText(*line, QStringLiteral("Quantity")), QStringLiteral("550"));
+    EXPECT_EQ(tab->lineAt(550), line) << "made once, then kept";
+    EXPECT_TRUE(FormPendingEdits::of(*tab).empty()) << "a line looked at is no edit";
+
+    const auto quantity = lineFieldNamed(*line, QStringLiteral("Quantity"));
+    ASSERT_TRUE(quantity);
+    line->fieldTexts->setText(*quantity, QStringLiteral("7"));
+    const Value pending = FormPendingEdits::of(*tab);
+    ASSERT_TRUE(pending.contains("/550")) << pending.dump();
+    EXPECT_EQ(pending["/550"]["typed"]["Quantity"], "7");
+
+    // A line added: the lines are made again, the typed one kept with its text, the others still not.
+    items.push_back(Value{{"Quantity", 1000}});
+    (*tab->formData)["items"] = items;
+    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr));
+    ASSERT_EQ(tab->formLines->size(), count + 1);
+    ASSERT_TRUE((*tab->formLines)[550]);
+    EXPECT_EQ(lineText(*(*tab->formLines)[550], QStringLiteral("Quantity")), QStringLiteral("7"));
+    EXPECT_EQ(std::count_if(tab->formLines->begin(), tab->formLines->end(), [](const auto &made) { return made != nullptr; }), 1);
+    ASSERT_TRUE(tab->lineAt(count));
+    EXPECT_EQ(lineText(*tab->lineAt(count), QStringLiteral("Quantity")), QStringLiteral("1000"));
+
+    const FormHeader::Lines &all = tab->allLines();
+    EXPECT_EQ(all.size(), count + 1);
+    EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const auto &made) { return made != nullptr; }));
+    EXPECT_EQ(lineText(*all[3], QStringLiteral("Quantity")), QStringLiteral("3"));
 }

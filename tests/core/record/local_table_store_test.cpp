@@ -1,10 +1,17 @@
 #include "core/db/db_fixture.h"
+#include "core/db/long_write.h"
 #include "core/document/form_header.h"
 #include "core/record/local_table_store.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 
+#include "support/await_task.h"
+
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -374,3 +381,75 @@ TEST_F(LocalTableStore, ALineWithAValueItsColumnCannotHoldUndoesTheWholeSave)
 }
 
 } // namespace
+
+namespace {
+
+// A document of `count` lines of shop notes, as View Data of the table holds them: the stored rows
+// under "items", a line document made for the first one only (a tab makes the others when they
+// are looked at), on which the user typed a title.
+std::shared_ptr<FormHeader> notesToSave(Database &db, int count)
+{
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+            "INSERT INTO shop_note (title, done) SELECT 'note ' || i, 0 FROM n",
+            {Value(count)});
+    Statement st(db, "SELECT * FROM shop_note ORDER BY id");
+    Value items = Value::array();
+    for (const Value &row : st.allRows())
+        items.push_back(row);
+    auto doc = document(QStringLiteral("shop_note"), Value{{"items", std::move(items)}});
+    doc->formLines = std::make_shared<FormHeader::Lines>(std::size_t(count));
+    auto first = FormHeader::withData(std::make_shared<Value>((*doc->formData)["items"][0]), storeDefinitionOf(QStringLiteral("shop_note")));
+    showField(*first, QStringLiteral("title"), QStringLiteral("typed over"), true);
+    (*doc->formLines)[0] = first;
+    struct Unmade : LineMaker {
+        std::shared_ptr<FormHeader> make(const FormHeader &, std::size_t) const override { return nullptr; }
+    };
+    doc->lineMaker = std::make_shared<Unmade>();
+    return doc;
+}
+
+} // namespace
+
+// Thousands of lines are saved in slices of a long write: the window's loop turns between them
+// (other writes are refused meanwhile), every row is written with the line's typed values laid
+// over it, and the document's lines become the rows as stored. A line that fails undoes every row.
+TEST_F(LocalTableStore, ThousandsOfLinesAreSavedInSlicesAllOrNone)
+{
+    const std::shared_ptr<FormHeader> notes = notesToSave(database(), 1200);
+    ASSERT_TRUE(FormHeaderRepositoryLocal::savesInSlices(*notes));
+    EXPECT_FALSE(FormHeaderRepositoryLocal::savesInSlices(*document(QStringLiteral("shop_note"), Value{{"items", Value::array({Value{{"title", "one"}}})}})))
+        << "a few lines are saved at once";
+
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    int turns = 0;
+    bool heldBetweenSlices = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++turns;
+        heldBetweenSlices = heldBetweenSlices || LongWrite::isHeld();
+    });
+    watch.start(0);
+    const std::shared_ptr<FormHeader> saved = awaitTask(FormHeaderRepositoryLocal::saveLocalLinesInSlices(notes));
+    watch.stop();
+    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    EXPECT_EQ(saved->status, FormHeaderStatus::updated) << saved->statusMessage.value_or(QString()).toStdString();
+    EXPECT_GT(turns, 10) << "the event loop turned while the lines were written";
+    EXPECT_TRUE(heldBetweenSlices) << "other writes were refused between the slices";
+    EXPECT_FALSE(LongWrite::isHeld());
+    EXPECT_EQ(rowsWhere("shop_note", "title = 'typed over'").size(), 1u);
+    EXPECT_EQ(rowsWhere("shop_note", "title = 'note 1200'").size(), 1u);
+    EXPECT_EQ(rowsWhere("shop_note", "1").size(), 1200u);
+    ASSERT_EQ((*saved->formData)["items"].size(), 1200u);
+    EXPECT_EQ((*saved->formData)["items"][0]["title"], "typed over");
+
+    // A line the table refuses (no title) fails the save: no row changes, the failure is said.
+    (*notes->formData)["items"][1000]["title"] = nullptr;
+    (*(*notes->formLines)[0]->fieldTexts).setText(QStringLiteral("title"), QStringLiteral("typed again"));
+    const std::shared_ptr<FormHeader> refused = awaitTask(FormHeaderRepositoryLocal::saveLocalLinesInSlices(notes));
+    EXPECT_EQ(refused->status, FormHeaderStatus::updateFailed);
+    EXPECT_TRUE(refused->statusMessage && !refused->statusMessage->isEmpty());
+    EXPECT_TRUE(rowsWhere("shop_note", "title = 'typed again'").empty()) << "nothing of a failed save stays written";
+    EXPECT_EQ(rowsWhere("shop_note", "title = 'note 1001'").size(), 1u);
+    EXPECT_TRUE((*notes->formData)["items"][1000]["title"].is_null()) << "the lines keep what the user had";
+    EXPECT_FALSE(LongWrite::isHeld());
+}

@@ -269,7 +269,7 @@ TEST_F(ChartLoadingTest, ALocalTableIsReadForTheDrawnColumnsOnly)
             EXPECT_FALSE(loaded->narrowedTable);
         }
     }
-    const Value whole = ChartHeaderIntegrator::wholeLocalRows(QStringLiteral("pos_product"));
+    const Value whole = awaitTask(ChartHeaderIntegrator::wholeLocalRows(QStringLiteral("pos_product")));
     ASSERT_EQ(whole.size(), 2u);
     EXPECT_EQ(whole[1]["item_number"], "B-2");
 }

@@ -279,7 +279,7 @@ TEST_F(ChartScreenTest, ALocalChartReadsItsDrawnColumnsAndViewsTheRecordsWhole)
     GenericChart *chart = screen->chart()->chart();
     ASSERT_TRUE(chart && chart->view());
     EXPECT_EQ(chart->view()->series().entries.size(), 3u);
-    const Value records = chart->recordsToView();
+    const Value records = awaitTask(chart->recordsToView());
     ASSERT_EQ(records.size(), 4u);
     EXPECT_TRUE(records[0].contains("id")) << records[0].dump();
     EXPECT_EQ(records[3]["status"], "Held");
@@ -292,7 +292,7 @@ TEST_F(ChartScreenTest, ALocalChartReadsItsDrawnColumnsAndViewsTheRecordsWhole)
     } snacks;
     ShellNotices *previous = ShellServices::setNotices(&snacks);
     exec("DROP TABLE chart_orders");
-    const Value drawn = chart->recordsToView();
+    const Value drawn = awaitTask(chart->recordsToView());
     ShellServices::setNotices(previous);
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_FALSE(drawn[0].contains("id"));

@@ -35,6 +35,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <new>
 
 namespace {
@@ -268,10 +270,10 @@ TEST_F(LinesViewsTest, ACardOutOfReachIsLetGoAndMadeAgainWhenItComesBack)
         << "the card made again stands in its place, above the next line";
 }
 
-// The documents of thousands of lines are made a slice per turn of the event loop, a spinner
-// standing in meanwhile; the tab gets its lines all at once, the same count as its items, and a
-// format chosen meanwhile is the one they show in.
-TEST_F(LinesViewsTest, ThousandsOfLinesAreMadeOverSeveralTurns)
+// A tab of thousands of lines makes a line's document when a view looks at it: the cards in sight,
+// the table's columns from the first line, a line opened by its index. All 1,200 were made up front,
+// each with copies of its fields, texts and record (View Data of 10,000 records held 400 MB).
+TEST_F(LinesViewsTest, ThousandsOfLinesMakeALineWhenAViewLooksAtIt)
 {
     const std::shared_ptr<FormHeader> tab = orderOfLines(1200);
     const Value items = (*tab->formData)["items"];
@@ -282,19 +284,126 @@ TEST_F(LinesViewsTest, ThousandsOfLinesAreMadeOverSeveralTurns)
     FormMultipleEntityController controller(context, &memory);
     controller.resize(1280, 800);
     controller.show();
-    EXPECT_TRUE(controller.isMakingLines());
-    EXPECT_FALSE(tab->formLines && tab->formLines->size() == items.size()) << "not every line is made in one turn";
-    EXPECT_TRUE(controller.findChild<ShowCircularProgressIndicator *>());
-    controller.onTapFunc(QStringLiteral("table"));
-    for (int turn = 0; turn < 50 && controller.isMakingLines(); ++turn)
-        QApplication::processEvents();
-    ASSERT_FALSE(controller.isMakingLines());
-    ASSERT_TRUE(tab->formLines);
-    EXPECT_EQ(tab->formLines->size(), items.size());
-    EXPECT_EQ((*tab->formLines)[1199]->formData->value("Item", ""), "ITM-1199");
-    EXPECT_EQ(controller.displayType(), FormDisplayType::table);
     settle();
-    EXPECT_TRUE(controller.findChild<ZanDataTable *>(QStringLiteral("linesTable")));
+    const auto made = [&] {
+        return std::count_if(tab->formLines->begin(), tab->formLines->end(), [](const auto &line) { return line != nullptr; });
+    };
+    ASSERT_TRUE(tab->formLines);
+    EXPECT_EQ(tab->formLines->size(), items.size()) << "a place for every line, so indices match";
+    EXPECT_GT(made(), 0) << "the cards in sight have their lines";
+    EXPECT_LT(made(), 60) << "the lines out of sight are not made";
+    auto *list = controller.findChild<FormLineRowList *>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->cardOf(1199));
+    ASSERT_TRUE((*tab->formLines)[1199]);
+    EXPECT_EQ((*tab->formLines)[1199]->formData->value("Item", ""), "ITM-1199");
+
+    // A line made when asked for is the line that stays: what is typed on it is kept.
+    const std::shared_ptr<FormHeader> line = tab->lineAt(700);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->formData->value("Item", ""), "ITM-700");
+    EXPECT_EQ(tab->lineAt(700), line);
+    EXPECT_FALSE(tab->lineAt(1200)) << "nothing past the lines";
+
+    controller.onTapFunc(QStringLiteral("table"));
+    settle();
+    auto *table = controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), 1200);
+    EXPECT_LT(made(), 100) << "the table takes its columns from the first line, not every line";
+
+    // Back on the cards and to the table again: the table's rows are the same list, not a copy.
+    const std::vector<Value> *rows = &table->model()->givenRows();
+    controller.onTapFunc(QStringLiteral("list"));
+    settle();
+    controller.onTapFunc(QStringLiteral("table"));
+    settle();
+    table = controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(&table->model()->givenRows(), rows);
+}
+
+// A line action on a long page, whose lines are made when looked at: the duplicated line is the one
+// whose menu was used, the tab's lines and items stay the same length, and the other lines are still
+// not made for it.
+TEST_F(LinesViewsTest, ALineActionOnALongPageActsOnItsOwnLine)
+{
+    service->document = orderOfLines(600);
+    open();
+    auto *list = find<FormLineRowList>(QStringLiteral("formLineRowList"));
+    ASSERT_TRUE(list);
+    auto *card = list->cardOf(300);
+    ASSERT_TRUE(card);
+    auto *menu = card->findChild<ActionMenuButton *>(QStringLiteral("lineActionMenu"));
+    ASSERT_TRUE(menu);
+    menu->choose(FormAction::duplicate);
+    settle();
+    const FormHeader &tab = *service->document;
+    const Value &items = (*tab.formData)["items"];
+    ASSERT_EQ(items.size(), 601u);
+    EXPECT_EQ(items.back()["Item"], "ITM-300");
+    ASSERT_TRUE(tab.formLines);
+    EXPECT_EQ(tab.formLines->size(), items.size());
+    EXPECT_LT(std::count_if(tab.formLines->begin(), tab.formLines->end(), [](const auto &line) { return line != nullptr; }),
+              100);
+    const std::shared_ptr<FormHeader> added = tab.lineAt(600);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->formData->value("Item", ""), "ITM-300");
+}
+
+// The table of thousands of lines gets its rows over several turns of the event loop, a spinner
+// standing in meanwhile (one copy of 10,000 rows held the window 50-250 ms); then every line is a
+// row, and the line documents are still only those looked at.
+TEST_F(LinesViewsTest, ThousandsOfRowsComeToTheTableOverSeveralTurns)
+{
+    const std::size_t count = FormMultipleEntityController::kRowsAtOnce + FormMultipleEntityController::kRowsPerTurn + 1;
+    const std::shared_ptr<FormHeader> tab = orderOfLines(int(count));
+    LinesContext context;
+    context.record.formHeader = tab;
+    context.items = lineItemsOf((*tab->formData)["items"]);
+    QWidget memory;
+    FormMultipleEntityController controller(context, &memory);
+    controller.resize(1280, 800);
+    controller.show();
+    settle();
+    controller.onTapFunc(QStringLiteral("table"));
+    EXPECT_FALSE(controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"))) << "not every row is made in one turn";
+    EXPECT_TRUE(controller.findChild<ShowCircularProgressIndicator *>());
+    ZanDataTable *table = nullptr;
+    for (int turn = 0; turn < 50 && !table; ++turn) {
+        QApplication::processEvents();
+        table = controller.findChild<ZanDataTable *>(QStringLiteral("linesTable"));
+    }
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->model()->rowCount(), int(count));
+    EXPECT_EQ(table->model()->givenRows().back().value("Item", ""), "ITM-" + std::to_string(count - 1));
+    EXPECT_LT(std::count_if(tab->formLines->begin(), tab->formLines->end(), [](const auto &line) { return line != nullptr; }),
+              100);
+}
+
+// The lines a tab shows are its document's own, not a copy: the tab's records and the document's
+// items are one list, a change of the document's lines is what the tab then shows, and splitting
+// attachments copies only when a line has links to split.
+TEST_F(LinesViewsTest, ATabsLinesAreTheDocumentsOwnNotACopy)
+{
+    const std::shared_ptr<FormHeader> tab = orderOfLines(3);
+    TabRecords records = FormScreenRecords::tabRecords(tab.get(), FormTabTitle{.title = QStringLiteral("Lines")});
+    EXPECT_TRUE(records.isLinesOf(tab->formData.get()));
+    EXPECT_EQ(&records.list(), &(*tab->formData)["items"]) << "the same storage seen from both ends";
+    FormScreenRecords::splitAttachments(records);
+    EXPECT_EQ(&records.list(), &(*tab->formData)["items"]) << "nothing to split: still shared";
+    (*tab->formData)["items"].push_back(Value{{"Item", "ITM-new"}});
+    EXPECT_EQ(records->size(), 4u);
+    (*tab->formData)["items"] = Value::array({Value{{"Item", "ITM-only"}}});
+    ASSERT_EQ(records->size(), 1u) << "lines replaced whole are seen too, never the old list";
+    EXPECT_EQ((*records)[0]["Item"], "ITM-only");
+
+    (*tab->formData)["items"][0]["links"] = Value::array({Value{{"group", "attachment"}, {"href", "a"}}});
+    TabRecords withLinks = FormScreenRecords::tabRecords(tab.get(), FormTabTitle{.title = QStringLiteral("Lines")});
+    FormScreenRecords::splitAttachments(withLinks);
+    EXPECT_FALSE(withLinks.isLinesOf(tab->formData.get()));
+    EXPECT_EQ((*withLinks)[0]["attachments"].size(), 1u);
+    EXPECT_FALSE((*tab->formData)["items"][0].contains("attachments")) << "the document's lines stay as they are";
 }
 
 TEST_F(LinesViewsTest, TheFlowMenuSwitchesFormatsAndARedrawKeepsTheFormat)

@@ -14,8 +14,10 @@
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,6 +220,20 @@ TEST_F(KitWidgets, StepperRowControlsNeedEveryRowOperation)
     for (const auto &e : stepper.goToEntries())
         labels << e.label;
     EXPECT_EQ(labels, (QStringList{"Add New Row", "Duplicate Row", "View Row No 1", "View Row No 2", "View Row No 3"}));
+    // The go-to menu holds no entry per row until it opens (10,000 rows made 10,002 entries at
+    // every redraw), and then holds them all; a change of rows empties it again.
+    auto *goTo = stepper.findChild<QToolButton *>(QStringLiteral("stepperGoTo"));
+    ASSERT_TRUE(goTo && goTo->menu());
+    EXPECT_TRUE(goTo->menu()->actions().isEmpty());
+    Q_EMIT goTo->menu()->aboutToShow();
+    QStringList shown;
+    for (QAction *action : goTo->menu()->actions())
+        if (!action->isSeparator())
+            shown << action->text();
+    EXPECT_EQ(shown, labels);
+    stepper.setCurrentRow(1, 3);
+    EXPECT_TRUE(goTo->menu()->actions().isEmpty());
+    stepper.setCurrentRow(0, 3);
     awaitTask(stepper.chooseGoTo(0));
     awaitTask(stepper.chooseGoTo(StepperForm::addNewRowValue));
     awaitTask(stepper.chooseGoTo(7));

@@ -1,0 +1,167 @@
+// View Data of a large shop: the sample's chart over 10,000 products, opened from the chart's menu
+// as a user opens it, scrolled to its last line and back, shown as a table, one line edited and
+// saved, and left with Back. What the user sees is checked, and the saved value is read back from
+// the database. The read of the whole table, the lines made in slices and the shared records keep
+// the window turning meanwhile (measured in bench/, never here).
+#include "journey.h"
+
+#include "core/db/database.h"
+#include "core/db/db_connection.h"
+#include "core/form/form_screen_controller.h"
+#include "ui/charts/chart_for_module.h"
+#include "ui/charts/generic_chart.h"
+#include "ui/kit/zan_data_table.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kProducts = 10000;
+
+class ViewData : public Journey {
+protected:
+    // The shop's products replaced by kProducts of them: "P00000" to "P09999", priced 1 to 50.
+    static void stockTheShop()
+    {
+        Database &db = DbConnection::instance().database();
+        db.exec("DELETE FROM pos_product");
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1) "
+                "INSERT INTO pos_product (mdm_category_id, category_name, item_number, list_price, created_by, "
+                "creation_date, last_updated_by, last_update_date) "
+                "SELECT 1 + i % 7, 'Category ' || (i % 7), printf('P%05d', i), 1 + i % 50, 'u', 'd', 'u', 'd' FROM n",
+                {Value(kProducts)});
+    }
+
+    static QString priceOf(const QString &itemNumber)
+    {
+        Statement st(DbConnection::instance().database(), "SELECT list_price FROM pos_product WHERE item_number = ?1");
+        st.bind(1, Value(itemNumber.toStdString()));
+        return st.step() ? value::toQString(st.column(0)) : QStringLiteral("<no row>");
+    }
+
+    // The sample application's chart on its tab of the dashboard, loaded.
+    GenericChart *sampleChart()
+    {
+        QWidget *tab = openSampleApplicationTab();
+        auto *panel = tab ? tab->findChild<ChartForModule *>(QStringLiteral("chartPanel")) : nullptr;
+        if (!panel || !waitFor([&] { return !panel->isLoading(); }, 60000) || panel->charts().size() != 1) {
+            ADD_FAILURE() << "the sample's chart did not load";
+            return nullptr;
+        }
+        return panel->charts().front();
+    }
+
+    // The titles of the line cards the user sees now.
+    QStringList shownCardTitles() const
+    {
+        QStringList titles;
+        for (QLabel *title : topPage()->findChildren<QLabel *>(QStringLiteral("lineCardTitle")))
+            if (title->isVisible())
+                titles << title->text();
+        return titles;
+    }
+
+    QToolButton *flowButton(const QString &tip) const
+    {
+        for (QToolButton *button : topPage()->findChildren<QToolButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
+    }
+
+    // A format from the round menu of views under the lines, as a finger picks it.
+    bool switchFormat(const QString &tip)
+    {
+        QToolButton *toggle = flowButton(QStringLiteral("Toggle data format menu"));
+        if (!toggle) {
+            ADD_FAILURE() << "no menu of views";
+            return false;
+        }
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::qWait(400); // the menu unfolds animated
+        QToolButton *format = flowButton(tip);
+        if (!format) {
+            ADD_FAILURE() << "no entry " << tip.toStdString();
+            return false;
+        }
+        QTest::mouseClick(format, Qt::LeftButton);
+        return true;
+    }
+};
+
+TEST_F(ViewData, TenThousandProductsOpenScrollSaveAndGoBack)
+{
+    stockTheShop();
+    ASSERT_TRUE(signIn());
+    GenericChart *chart = sampleChart();
+    ASSERT_TRUE(chart);
+    QWidget *dashboard = topPage();
+
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); }, 60000)) << topPageName().toStdString();
+    EXPECT_FALSE(chart->isOpeningData()) << "the chart waits no more once the form is open";
+    auto *scroll = waitForVisible<QScrollArea>(QStringLiteral("lineCardScroll"), 60000);
+    ASSERT_TRUE(scroll) << "the lines were made and shown";
+    ASSERT_TRUE(waitFor([&] { return shownCardTitles().join(QLatin1Char(' ')).contains(QLatin1String("P00000")); }))
+        << shownCardTitles().join(" / ").toStdString();
+    grab(QStringLiteral("view_data_10000_first_lines"));
+
+    // Down to the last line: every product is there, the last one last.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        return topPage()->findChild<QWidget *>(QStringLiteral("lineCard_%1").arg(kProducts - 1)) != nullptr;
+    })) << shownCardTitles().join(" / ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownCardTitles().join(QLatin1Char(' ')).contains(QLatin1String("P09999")); }))
+        << shownCardTitles().join(" / ").toStdString();
+    EXPECT_FALSE(topPage()->findChild<QWidget *>(QStringLiteral("lineCard_%1").arg(kProducts)));
+    grab(QStringLiteral("view_data_10000_last_lines"));
+
+    // As a table: a row per product, the first one on top.
+    ASSERT_TRUE(switchFormat(QStringLiteral("View data in tabular format")));
+    auto *table = waitForVisible<ZanDataTable>(QStringLiteral("linesTable"));
+    ASSERT_TRUE(table);
+    QAbstractItemModel *model = table->findChild<QTableView *>() ? table->findChild<QTableView *>()->model() : nullptr;
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->rowCount(), kProducts);
+    grab(QStringLiteral("view_data_10000_table"));
+    ASSERT_TRUE(switchFormat(QStringLiteral("View data in list format")));
+    scroll = waitForVisible<QScrollArea>(QStringLiteral("lineCardScroll"));
+    ASSERT_TRUE(scroll);
+
+    // The first line opened and its price typed over: Back would now ask first.
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(FormScreenController::anyUnsavedEdits()) << "nothing was typed yet";
+    openLineCard(card);
+    auto *price = waitForVisible<QWidget>(QStringLiteral("field_list_price"));
+    ASSERT_TRUE(price);
+    ASSERT_TRUE(type(price, QStringLiteral("99.5")));
+    EXPECT_TRUE(FormScreenController::anyUnsavedEdits()) << "the typed price is an edit no save has taken";
+    grab(QStringLiteral("view_data_10000_line_edited"));
+
+    // Saved: the database holds the typed price, the other products keep theirs, and none is lost.
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+    EXPECT_TRUE(waitFor([&] { return priceOf(QStringLiteral("P00000")) == QLatin1String("99.5"); }, 60000))
+        << priceOf(QStringLiteral("P00000")).toStdString();
+    EXPECT_TRUE(waitFor([&] { return !FormScreenController::anyUnsavedEdits(); }, 60000)) << "the save took the edit";
+    EXPECT_EQ(priceOf(QStringLiteral("P00001")), QStringLiteral("2"));
+    EXPECT_EQ(priceOf(QStringLiteral("P09999")), QStringLiteral("50"));
+    EXPECT_EQ(DbConnection::instance().findBySQL(QStringLiteral("SELECT id FROM pos_product")).size(), std::size_t(kProducts));
+    const QStringList messages = shownMessages();
+    EXPECT_FALSE(messages.join(QLatin1Char(' ')).contains(QLatin1String("ailed"))) << messages.join(" / ").toStdString();
+
+    // Back leads to the dashboard without asking.
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    ASSERT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
+    grab(QStringLiteral("view_data_10000_back"));
+}
+
+} // namespace
