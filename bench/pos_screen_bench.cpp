@@ -10,6 +10,8 @@
 #include "bench_support.h"
 #include "running_app.h"
 
+#include "ui/charts/chart_for_module.h"
+#include "ui/dashboard/home_tabs.h"
 #include "ui/pos/pos_catalogue_view.h"
 #include "ui/pos/pos_screen.h"
 
@@ -52,6 +54,16 @@ void BM_PosOpenAndLeave10k(benchmark::State &state)
         return;
     }
     QWidget *dashboard = app.topPage();
+    // On the sample application's tab, its chart drawn over the products: where its user stands.
+    auto *tabs = dashboard->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("OTH"))
+            tabs->setCurrentIndex(i);
+    auto *panel = tabs ? tabs->currentWidget()->findChild<ChartForModule *>(QStringLiteral("chartPanel")) : nullptr;
+    if (!panel || !bench::AppOnScreen::waitFor([&] { return !panel->isLoading(); })) {
+        state.SkipWithError("the sample's chart did not show");
+        return;
+    }
     std::vector<double> opens;
     std::vector<double> leaves;
     bool failed = false;
