@@ -1,7 +1,8 @@
 // The point of sale opened and left as a user does, with 10,000 products kept on the device, in
-// the app's own window after signing in to the sample application: "Point of sale" tapped in the
-// side drawer until its catalogue is shown and painted, then the bar's back arrow until the
-// dashboard is back and the page is gone. Reports the window's longest block of each
+// the app's own window after signing in to the sample application, on its tab of the dashboard
+// (its chart drawn over the products): "Point of sale" tapped in the side drawer until the
+// catalogue is shown and painted, then the bar's back arrow until the dashboard is back and the
+// page is gone. Reports the window's longest block of each
 // ("open_longest_ms", "leave_longest_ms": bench/ratios.sh holds both under 100 ms) over the
 // benchmark's own rounds, the first opening of the run among them; each round is timed in turns
 // with the same work done bare (the catalogue read, grouped and shown in bare list views, painted
