@@ -7,6 +7,7 @@
 // load: the controller's load shown in the catalogue widget, in turns with the bare read shown
 // bare. Each also reports the window's longest block
 // (bench::longestBlock).
+#include "bare_catalogue.h"
 #include "bench_support.h"
 #include "core/connectors/rest_response.h"
 #include "core/db/db_connection.h"
@@ -57,76 +58,6 @@ const QString &replyText()
 {
     static const QString text = QString::fromStdString(Value{{"items", records()}}.dump());
     return text;
-}
-
-// What the screen shows first, read bare: the category names in the order first met and the item
-// numbers of the first category.
-struct BareCatalogue {
-    QStringList categories;
-    QStringList firstCategory;
-};
-
-// The least a reader that keeps the catalogue does: every row of pos_product stepped through, each
-// value copied out of SQLite as the text a Qt view shows, and the rows grouped by category.
-BareCatalogue readBareCatalogue()
-{
-    sqlite3 *handle = DbConnection::instance().database().handle();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT * FROM pos_product ORDER BY rowid", -1, &st, nullptr);
-    const int count = sqlite3_column_count(st);
-    int categoryColumn = -1;
-    int nameColumn = -1;
-    int itemColumn = -1;
-    for (int c = 0; c < count; ++c) {
-        const std::string name = sqlite3_column_name(st, c);
-        categoryColumn = name == "mdm_category_id" ? c : categoryColumn;
-        nameColumn = name == "category_name" ? c : nameColumn;
-        itemColumn = name == "item_number" ? c : itemColumn;
-    }
-    std::vector<QString> texts;
-    QHash<qint64, std::vector<std::size_t>> rowsOfCategory;
-    BareCatalogue catalogue;
-    std::optional<qint64> first;
-    for (std::size_t row = 0; sqlite3_step(st) == SQLITE_ROW; ++row) {
-        for (int c = 0; c < count; ++c)
-            texts.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                              sqlite3_column_bytes(st, c)));
-        const qint64 id = sqlite3_column_int64(st, categoryColumn);
-        auto category = rowsOfCategory.find(id);
-        if (category == rowsOfCategory.end()) {
-            category = rowsOfCategory.insert(id, {});
-            catalogue.categories << texts[row * std::size_t(count) + std::size_t(nameColumn)];
-            first = first.value_or(id);
-        }
-        category->push_back(row);
-    }
-    sqlite3_finalize(st);
-    if (first)
-        for (const std::size_t row : rowsOfCategory.value(*first))
-            catalogue.firstCategory << texts[row * std::size_t(count) + std::size_t(itemColumn)];
-    return catalogue;
-}
-
-// The bare read shown: the category names in a bare list beside the first category's item numbers
-// as tiles of the screen's size in a bare list view, painted.
-void showBareCatalogue()
-{
-    const BareCatalogue catalogue = readBareCatalogue();
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *rail = new QListWidget;
-    rail->addItems(catalogue.categories);
-    rail->setFixedWidth(120);
-    QStringListModel model(catalogue.firstCategory);
-    auto *tiles = new QListView;
-    tiles->setViewMode(QListView::IconMode);
-    tiles->setUniformItemSizes(true);
-    tiles->setGridSize(QSize(PosTileDelegate::kTile + PosTileDelegate::kMargin, PosTileDelegate::kTile + PosTileDelegate::kMargin));
-    tiles->setModel(&model);
-    layout->addWidget(rail);
-    layout->addWidget(tiles, 1);
-    window.resize(1280, 700);
-    benchmark::DoNotOptimize(window.grab().width());
 }
 
 // The screen's catalogue: its controller's load (the products kept on this device, grouped)
@@ -206,7 +137,7 @@ void plainRefresh()
         st.reset();
     }
     tx.commit();
-    showBareCatalogue();
+    bench::showBareCatalogue();
 }
 
 // A refresh of 10,000 products from the screen's menu through to the catalogue shown, timed in
@@ -265,7 +196,7 @@ void BM_PosCatalogueLoad10k(benchmark::State &state)
     }
     bench::TempDatabase bench;
     plainRefresh();
-    bench::timePair(state, {.subject = [] { showCatalogue(); }, .yardstick = [] { showBareCatalogue(); }});
+    bench::timePair(state, {.subject = [] { showCatalogue(); }, .yardstick = [] { bench::showBareCatalogue(); }});
     bool done = false;
     auto road = [&]() -> QCoro::Task<> {
         ShownCatalogue shown;

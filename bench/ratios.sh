@@ -31,29 +31,40 @@ GOALS = [
     ("chart of 10,000 points, bars / 10,000 bare bars", 12.0, "counter", "BM_ChartOf10000PointsBars", "ratio"),
     ("chart of 10,000 points, line / 10,000 bare bars", 12.0, "counter", "BM_ChartOf10000PointsLine", "ratio"),
     ("chart of 10,000 points, pie / 10,000 bare bars", 12.0, "counter", "BM_ChartOf10000PointsPie", "ratio"),
-    ("start-up: first screen / bare window without text", 2.0, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
-    ("start-up: first screen / bare window with a line of text", None, "counter", "BM_StartUp_PontumBesideBareWindow",
+    # Start-up against a bare window with one line of text: both pay the font system's start (the
+    # first text of any program), so the ratio is the app's own work. The window without text pays
+    # neither that nor the libraries a client loads, and its ratio moved with the machine and its
+    # load (1.8-3.0x with the first screen at 0.1 s): printed beside it, deciding nothing.
+    ("start-up: first screen / bare window with a line of text", 2.0, "counter", "BM_StartUp_PontumBesideBareWindow",
      "time_ratio_with_text"),
+    ("start-up: first screen / bare window without text", None, "counter", "BM_StartUp_PontumBesideBareWindow", "time_ratio"),
     ("start-up: peak memory / bare window without text", 2.0, "counter", "BM_StartUp_PontumBesideBareWindow", "peak_ratio"),
-    ("start-up, application installed (login card): first screen / bare window without text", 2.0, "counter",
-     "BM_StartUp_InstalledBesideBareWindow", "time_ratio"),
-    ("start-up, application installed (login card): first screen / bare window with a line of text", None, "counter",
+    ("start-up, application installed (login card): first screen / bare window with a line of text", 2.0, "counter",
      "BM_StartUp_InstalledBesideBareWindow", "time_ratio_with_text"),
+    ("start-up, application installed (login card): first screen / bare window without text", None, "counter",
+     "BM_StartUp_InstalledBesideBareWindow", "time_ratio"),
     ("start-up, application installed: peak memory / bare window without text", 2.0, "counter",
      "BM_StartUp_InstalledBesideBareWindow", "peak_ratio"),
-    ("first-ever start-up: first screen / bare window without text in a new home", 2.0, "counter",
-     "BM_StartUp_FirstEverBesideBareWindow", "time_ratio"),
-    ("first-ever start-up: first screen / bare window with a line of text in a new home", None, "counter",
+    ("first-ever start-up: first screen / bare window with a line of text in a new home", 2.0, "counter",
      "BM_StartUp_FirstEverBesideBareWindow", "time_ratio_with_text"),
+    ("first-ever start-up: first screen / bare window without text in a new home", None, "counter",
+     "BM_StartUp_FirstEverBesideBareWindow", "time_ratio"),
     ("generic save per row / plain prepared insert", 2.0, "counter", "BM_GenericSavePerRow", "ratio"),
     ("point of sale: refresh of 10,000 products through to the catalogue shown / parsed, bound in order, read and shown bare (guard)",
      2.0, "counter", "BM_PosCatalogueRefresh10k", "ratio"),
     ("point of sale: catalogue of 10,000 products loaded and shown / bare read shown bare (guard)", 2.0, "counter",
      "BM_PosCatalogueLoad10k", "ratio"),
-    ("window's longest block: point-of-sale refresh of 10,000 products through to the catalogue shown (ms)", 100.0,
+    ("window's longest block: point-of-sale refresh of 10,000 products through to the catalogue shown (guard; ms)", 100.0,
      "counter", "BM_PosCatalogueRefresh10k", "longest_block_ms"),
-    ("window's longest block: point-of-sale catalogue of 10,000 products loaded and shown (ms)", 100.0, "counter",
+    ("window's longest block: point-of-sale catalogue of 10,000 products loaded and shown (guard; ms)", 100.0, "counter",
      "BM_PosCatalogueLoad10k", "longest_block_ms"),
+    # From the user's tap: "Point of sale" in the drawer, then the bar's back arrow.
+    ("point of sale, 10,000 products: window's longest block, opened from the drawer (ms)", 100.0, "counter",
+     "BM_PosOpenAndLeave10k", "open_longest_ms"),
+    ("point of sale, 10,000 products: window's longest block, left by its back arrow (ms)", 100.0, "counter",
+     "BM_PosOpenAndLeave10k", "leave_longest_ms"),
+    ("point of sale, 10,000 products: opened and left / the same work bare", None, "counter", "BM_PosOpenAndLeave10k",
+     "ratio"),
     ("local page of 1,000 rows / bare query", 1.5, "counter", "BM_LocalPageRead", "ratio"),
     # A regression guard: records are read one way (fromMap), which gives 1.5-1.7 here.
     ("menu paths as records / as maps (guard; plain reading gives 1.5-1.7)", 2.0, "counter", "BM_MenuPathsAsRecords",
@@ -112,15 +123,37 @@ GOALS = [
      "BM_WriteBlockGenerationStore96k", "longest_block_ms"),
     ("window's longest block: local-schema generation with its rules (ms)", 100.0, "counter",
      "BM_WriteBlockLocalSchemaGeneration", "longest_block_ms"),
-    ("View Data of 1,000 records: window's longest block, open, scroll and close (ms)", 100.0, "counter",
+    # From the user's click: "View Data" in the menu of the sample's chart over 10,000 products.
+    ("View Data from the chart's menu, 10,000 records: window's longest block, opening (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "open_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, to the table (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "table_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, to the gantt chart (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "gantt_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, to the step form (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "step_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, back to the cards (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "list_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, Save (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "save_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: window's longest block, Back (ms)", 100.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "back_longest_ms"),
+    ("View Data from the chart's menu, 10,000 records: heap added per record while open (bytes)", 10240.0, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "open_heap_bytes_per_record"),
+    ("View Data from the chart's menu, 10,000 records: heap still held per record after Back (bytes)", 10240.0,
+     "counter", "BM_ViewDataFromTheChartMenu10k", "held_after_back_bytes_per_record"),
+    ("View Data from the chart's menu, 10,000 records: the whole road / the same work bare", None, "counter",
+     "BM_ViewDataFromTheChartMenu10k", "ratio"),
+    # Guards: these start after the records were read, deeper than the user's click.
+    ("View Data of 1,000 records: window's longest block, open, scroll and close (guard; ms)", 100.0, "counter",
      "BM_ViewData/1000", "longest_block_ms"),
-    ("View Data of 10,000 records: window's longest block, open, scroll and close (ms)", 100.0, "counter",
+    ("View Data of 10,000 records: window's longest block, open, scroll and close (guard; ms)", 100.0, "counter",
      "BM_ViewData/10000", "longest_block_ms"),
     # Linear gives about 1 (the allocator's slack moves it a little); each card holding a copy of
     # every line made it grow with the records, tenfold at 1,000.
-    ("View Data of 1,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/1000",
+    ("View Data of 1,000 records: heap per record / at 100 records (guard)", 2.0, "counter", "BM_ViewData/1000",
      "memory_per_record_beside_100"),
-    ("View Data of 10,000 records: heap per record / at 100 records", 2.0, "counter", "BM_ViewData/10000",
+    ("View Data of 10,000 records: heap per record / at 100 records (guard)", 2.0, "counter", "BM_ViewData/10000",
      "memory_per_record_beside_100"),
     ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
      "longest_block_ms"),
@@ -149,9 +182,14 @@ def millis(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
     return b["real_time"] * scale
 
-def other_is_ms(kind, other):
-    # A counter in milliseconds (a longest block, a slowest step) is a time, not a ratio.
-    return kind == "counter" and other.endswith("_ms")
+def unit_of(kind, other):
+    # A counter in milliseconds (a longest block, a slowest step) is a time, one in bytes a size;
+    # the others are ratios.
+    if kind == "ms" or (kind == "counter" and other.endswith("_ms")):
+        return " ms"
+    if kind == "counter" and "_bytes" in other:
+        return " B"
+    return "x"
 
 missed = 0
 print(f"{'goal':62} {'measured':>9} {'goal':>8}")
@@ -167,7 +205,7 @@ for label, goal, kind, name, other in goals:
         value = b[other]
     else:
         value = millis(b)
-    unit = " ms" if kind == "ms" or other_is_ms(kind, other) else "x"
+    unit = unit_of(kind, other)
     if goal is None:
         print(f"{label:62} {value:>8.2f}{unit:<3} {'':>8}")
         continue

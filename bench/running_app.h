@@ -19,10 +19,12 @@
 #include "ui/app/app_composition.h"
 #include "ui/app/app_start.h"
 #include "ui/login/instance_list.h"
+#include "ui/navigation/navigation_list_tile.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 
 #include <QAbstractButton>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -33,6 +35,27 @@
 #include <optional>
 
 namespace bench {
+
+// A finger's tap on the widget: a press and a release at its middle.
+inline void tap(QWidget *widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Turns the event loop `turns` times (a zero timer each), so that what a step posted (layouts,
+// paints, deferred deletes) has run.
+inline void turnLoop(int turns)
+{
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
 
 class AppOnScreen {
 public:
@@ -125,6 +148,23 @@ public:
         return waitFor([&] {
             return topPage() && topPage()->objectName().startsWith(QLatin1String("DefaultDashboard"));
         });
+    }
+
+    // Opens the side drawer of the page on top; answers its visible entry of that caption, or null.
+    NavigationListTile *drawerEntry(const QString &caption)
+    {
+        auto *open = visible<QAbstractButton>(QStringLiteral("openDrawer"));
+        if (!open)
+            return nullptr;
+        open->click();
+        NavigationListTile *entry = nullptr;
+        (void)waitFor([&] {
+            for (NavigationListTile *tile : window()->findChildren<NavigationListTile *>())
+                if (tile->isVisible() && tile->caption() == caption)
+                    entry = tile;
+            return entry != nullptr;
+        }, std::chrono::seconds(10));
+        return entry;
     }
 
 private:

@@ -59,24 +59,13 @@ void timeOpenings(benchmark::State &state, const std::function<std::optional<dou
     state.counters["longest_block_ms"] = longest;
 }
 
-// A finger's tap on the widget.
-void tap(QWidget *widget)
-{
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 // Taps the menu element of that path on the page on top, as a finger does its box.
 bool tapMenuElement(bench::AppOnScreen &app, const QString &path)
 {
     auto *element = app.visible<PrimaryNavigationElement>(QStringLiteral("menuElement_") + path);
     if (!element || element->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
         return false;
-    tap(element->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front());
+    bench::tap(element->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).front());
     return true;
 }
 

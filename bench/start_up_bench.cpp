@@ -1,6 +1,7 @@
-// Start-up of the app against a bare Qt program showing one QMainWindow, without text (the goal's
-// yardstick) and with one line of text: the time from starting the process until its first screen
-// is painted, and the process's own peak memory until then.
+// Start-up of the app against a bare Qt program showing one QMainWindow with one line of text (the
+// time goal's yardstick: it pays the font system's start, as every first text does) and without
+// text (printed beside it, and the peak memory's yardstick): the time from starting the process
+// until its first screen is painted, and the process's own peak memory until then.
 // Both programs say "first-screen <peak KiB>" on their standard output when painted and then
 // quit. Each round starts the three, one after the other, the order rotating, so that a busy
 // moment of a shared machine weighs on all alike. Three starts are measured: with nothing
@@ -150,9 +151,9 @@ bool runToEnd(const std::string &program, const std::vector<std::string> &extraE
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Starts of the app and of the two bare windows (without text, the stricter yardstick, and with
-// its line) in turns, the order rotating each round: at least twenty rounds, then more until the
-// app's time beside the window without text is settled (bench::kSettledSpread), at most sixty.
+// Starts of the app and of the two bare windows (with its line, the time goal's yardstick, and
+// without text) in turns, the order rotating each round: at least twenty rounds, then more until
+// the app's time beside the window with a line is settled (bench::kSettledSpread), at most sixty.
 // Each ratio is the median of the rounds' ratios (as bench::timePair reports a pair): a busy
 // moment of a shared machine weighs on the starts of a round alike. `home` gives the home of each
 // start (the same one, or a new one for a first-ever start).
@@ -193,7 +194,7 @@ void startInTurns(benchmark::State &state, const std::function<const Sandbox &()
         for (int i = 0; i < kLeastRounds; ++i)
             round();
     }
-    while (bench::medianOf(timeRatios).spread > bench::kSettledSpread && int(timeRatios.size()) < kMostRounds)
+    while (bench::medianOf(timeRatiosWithText).spread > bench::kSettledSpread && int(timeRatiosWithText.size()) < kMostRounds)
         round();
     state.counters["app_ms"] = bench::medianOf(appMs).value;
     state.counters["bare_ms"] = bench::medianOf(bareMs).value;

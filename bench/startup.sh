@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Start-up of Pontum against a bare Qt program showing one QMainWindow, without text (the goal's
-# yardstick) and with one line of text: rounds of a start of each, in turns, time from process
+# Start-up of Pontum against a bare Qt program showing one QMainWindow with one line of text (the
+# time goal's yardstick) and without text: rounds of a start of each, in turns, time from process
 # start to the first screen painted and each program's own peak memory until then; prints the
 # medians of the rounds' ratios (also among the goals of bench/ratios.sh).
 set -euo pipefail

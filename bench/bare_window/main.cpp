@@ -2,7 +2,8 @@
 // one line of text and, once it is painted, says so on its standard output with its peak memory,
 // and quits. The line is the least of the work every first screen of the app does: a window that
 // draws no text never starts the font system, which any program's first text pays for. With
-// PONTUM_BARE_WINDOW_BLANK set it shows the window without the line: the stricter yardstick.
+// PONTUM_BARE_WINDOW_BLANK set it shows the window without the line: printed for reference, and
+// the yardstick of the peak memory.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
