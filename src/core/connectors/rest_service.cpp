@@ -10,7 +10,7 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/oracle_cloud_similar_rest.h"
-#include "core/connectors/origin.h"
+#include "core/net/server_link.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/foundation/back_end_profile.h"
@@ -310,7 +310,7 @@ HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<Href
 {
     HeaderMap headers = env().oracleCloudLoginHeaders(linkType);
     const std::optional<QString> host = env().sessionHost(EntityType::oracleCloud);
-    if (!host || !connectors::sameOrigin(url, *host)) {
+    if (!host || !ServerLink::sameOrigin(url, *host)) {
         const QString contentType = headers.value(QStringLiteral("Content-Type"));
         headers.clear();
         headers.insert(QStringLiteral("Content-Type"), contentType);

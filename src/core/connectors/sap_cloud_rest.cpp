@@ -3,7 +3,7 @@
 #include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
-#include "core/connectors/origin.h"
+#include "core/net/server_link.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
@@ -35,7 +35,7 @@ HeaderMap SapCloudRest::loginHeadersFor(const QUrl &url, bool isPostOrPatch)
     // The SAP login map holds the credentials of the logged-in SAP Cloud instance: never send
     // them to another host.
     const std::optional<QString> host = env().sessionHost(EntityType::sapHanaCloud);
-    if (!host || !connectors::sameOrigin(url, *host))
+    if (!host || !ServerLink::sameOrigin(url, *host))
         headers.removeIf([](const auto &entry) { return isCredential(entry.key()); });
     return headers;
 }

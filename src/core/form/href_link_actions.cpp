@@ -1,7 +1,7 @@
 #include "core/form/href_link_actions.h"
 
 #include "core/connectors/app_instance_view.h"
-#include "core/connectors/origin.h"
+#include "core/net/server_link.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -13,7 +13,6 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
-#include "core/net/server_link.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 
@@ -79,10 +78,10 @@ bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &insta
         return false;
     }
     const std::optional<QString> host = AppInstanceView(instance).hostAddress();
-    if (host && connectors::sameOrigin(url, *host))
+    if (host && ServerLink::sameOrigin(url, *host))
         return true;
     const EntityDefinition *definition = document.entityDefinition.get();
-    if (definition && definition->alternateHost && connectors::sameOrigin(url, *definition->alternateHost))
+    if (definition && definition->alternateHost && ServerLink::sameOrigin(url, *definition->alternateHost))
         return true;
     qCWarning(lcLinkActions) << "link to another host not followed:" << url.host();
     return false;

@@ -2,7 +2,7 @@
 
 #include "core/net/odata_reply.h"
 
-#include <QStringList>
+#include <algorithm>
 
 namespace ServerLink {
 
@@ -20,23 +20,48 @@ bool isWeb(const QUrl &url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-// An absolute path with its "." and ".." segments resolved, as a server resolves them before it
-// looks for the resource. A ".." at the root stays at the root.
-QString withoutDotSegments(const QString &path)
+bool isDotSegment(const QString &segment) { return segment == QLatin1String(".") || segment == QLatin1String(".."); }
+
+// What a segment is written as when the address is sent: the characters a path segment may hold
+// bare stay bare, everything else is percent-encoded, so the address reads as it was checked.
+QString encodedSegment(const QString &decoded)
 {
-    const QStringList in = path.split(QLatin1Char('/'));
+    return QString::fromLatin1(QUrl::toPercentEncoding(decoded, QByteArrayLiteral("!$&'()*+,;=:@")));
+}
+
+// The path's segments, each decoded once. Absent when one is refused by the rule: after the
+// decoding it still holds "/", "\" or "%", or it is "." or ".." with ";" parameters.
+std::optional<QStringList> decodedSegments(const QString &encodedPath)
+{
+    QStringList out;
+    for (const QString &segment : encodedPath.split(QLatin1Char('/'))) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')) || decoded.contains(QLatin1Char('%')))
+            return std::nullopt;
+        if (decoded.contains(QLatin1Char(';')) && isDotSegment(decoded.section(QLatin1Char(';'), 0, 0)))
+            return std::nullopt;
+        out.append(decoded);
+    }
+    return out;
+}
+
+// An absolute path (its decoded segments) with its "." and ".." segments resolved, as a server
+// resolves them before it looks for the resource, and encoded again. A ".." at the root stays at
+// the root.
+QString withoutDotSegments(const QStringList &in)
+{
     QStringList out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         const QString &segment = in.at(i);
         const bool last = i == in.size() - 1;
-        if (segment == QLatin1String(".") || segment == QLatin1String("..")) {
+        if (isDotSegment(segment)) {
             if (segment == QLatin1String("..") && out.size() > 1)
                 out.removeLast();
             if (last)
                 out.append(QString());
             continue;
         }
-        out.append(segment);
+        out.append(encodedSegment(segment));
     }
     QString joined = out.join(QLatin1Char('/'));
     return joined.startsWith(QLatin1Char('/')) ? joined : QLatin1Char('/') + joined;
@@ -56,6 +81,23 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
+bool sameOrigin(const QUrl &address, const QString &hostText)
+{
+    const QString trimmed = hostText.trimmed();
+    if (trimmed.isEmpty() || !address.isValid() || !trimmed.contains(QLatin1String("://")))
+        return false;
+    const QUrl host(trimmed);
+    if (!host.isValid() || host.host().isEmpty() || address.host().isEmpty())
+        return false;
+    return sameOrigin(host, address);
+}
+
+bool onAnyOrigin(const QUrl &address, const QStringList &hostTexts)
+{
+    return std::any_of(hostTexts.cbegin(), hostTexts.cend(),
+                       [&](const QString &host) { return sameOrigin(address, host); });
+}
+
 std::optional<QUrl> plain(const QString &link, const QUrl &base)
 {
     const QString text = link.trimmed();
@@ -67,16 +109,18 @@ std::optional<QUrl> plain(const QString &link, const QUrl &base)
     if (url.isRelative()) {
         if (!base.isValid() || !isWeb(base))
             return std::nullopt;
+        // Segments are judged before the merge: resolving first would let a refused one pass as a
+        // plain name ("..%2F" stays one segment to the merge, two to a lenient server).
+        if (!decodedSegments(url.path(QUrl::FullyEncoded)))
+            return std::nullopt;
         url = base.resolved(url);
     }
     if (!isWeb(url))
         return std::nullopt;
-    QString path = url.path(QUrl::FullyEncoded);
-    if (path.contains(QLatin1String("%5C"), Qt::CaseInsensitive))
+    const std::optional<QStringList> segments = decodedSegments(url.path(QUrl::FullyEncoded));
+    if (!segments)
         return std::nullopt;
-    // "%2E%2E" is "..": a server decodes it before it resolves the segment.
-    path.replace(QLatin1String("%2E"), QLatin1String("."), Qt::CaseInsensitive);
-    url.setPath(withoutDotSegments(path), QUrl::TolerantMode);
+    url.setPath(withoutDotSegments(*segments), QUrl::TolerantMode);
     url.setUserInfo(QString());
     url.setFragment(QString());
     if (!url.isValid())
@@ -86,15 +130,27 @@ std::optional<QUrl> plain(const QString &link, const QUrl &base)
 
 bool isPlainAddress(const QString &address)
 {
-    const QUrl url(address.trimmed(), QUrl::TolerantMode);
-    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty() || address.contains(QLatin1Char('\\')))
+    const QString text = address.trimmed();
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty() || text.contains(QLatin1Char('\\')))
         return false;
-    QString path = url.path(QUrl::FullyEncoded);
-    if (path.contains(QLatin1String("%5C"), Qt::CaseInsensitive))
+    // The parser resolves literal dots itself: the text is looked at as it was written.
+    const QString writtenPath = QUrl(text, QUrl::TolerantMode).path(QUrl::FullyEncoded);
+    const std::optional<QStringList> segments = decodedSegments(writtenPath);
+    if (!segments)
         return false;
-    path.replace(QLatin1String("%2E"), QLatin1String("."), Qt::CaseInsensitive);
-    const QStringList segments = path.split(QLatin1Char('/'));
-    return !segments.contains(QStringLiteral(".")) && !segments.contains(QStringLiteral(".."));
+    if (std::any_of(segments->cbegin(), segments->cend(), isDotSegment))
+        return false;
+    // Qt reads "%2E" as "." before it is asked: a path it shortened had dots.
+    const qsizetype authority = text.indexOf(QLatin1String("//"));
+    const qsizetype pathStart = authority < 0 ? -1 : text.indexOf(QLatin1Char('/'), authority + 2);
+    if (pathStart >= 0) {
+        QString rawPath = text.mid(pathStart).section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+        const std::optional<QStringList> raw = decodedSegments(rawPath);
+        if (!raw || std::any_of(raw->cbegin(), raw->cend(), isDotSegment))
+            return false;
+    }
+    return true;
 }
 
 QUrl serviceRootOf(const QUrl &address)
@@ -111,7 +167,8 @@ std::optional<QUrl> inService(const QString &link, const Scope &scope)
         return std::nullopt;
     const QString rootPath = directoryPath(*root);
     const QString path = url->path(QUrl::FullyEncoded);
-    if (!path.startsWith(rootPath) && path != rootPath.chopped(1))
+    // Strictly under the root: the root itself is the service, not a record of it.
+    if (!path.startsWith(rootPath) || path.size() == rootPath.size())
         return std::nullopt;
     if (sameOrigin(*url, *root))
         return url;

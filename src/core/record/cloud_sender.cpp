@@ -2,7 +2,7 @@
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
-#include "core/connectors/origin.h"
+#include "core/net/server_link.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/record/business_errors.h"
@@ -16,8 +16,9 @@
 #include "core/net/delete_address.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/net/request_address.h"
 #include "core/net/rest_messages.h"
-#include "core/net/server_link.h"
+#include "core/net/row_address.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"
@@ -49,15 +50,6 @@ bool sendsWithPut(const AppInstance *instance)
 {
     return instance && instance->restType && instance->restType->updateType
            && instance->restType->updateType->toLower() == QLatin1String("put");
-}
-
-bool onAnyOrigin(const QUrl &url, const QStringList &origins)
-{
-    for (const QString &origin : origins) {
-        if (connectors::sameOrigin(url, origin))
-            return true;
-    }
-    return false;
 }
 
 // A failure of this entry that the back end never judged: the document says so and the session
@@ -185,12 +177,16 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         const bool create = document->formViewMode == FormViewMode::create;
 
         std::optional<QString> address;
+        // Whether the address is a link the record holds (its own, or one its server wrote).
+        bool heldLink = true;
         if (isHttpAddressText(path))
             address = path;
         else if (document->fullEntityPath && StringExtension::isNotNull(*document->fullEntityPath))
             address = document->fullEntityPath;
-        else
+        else {
             address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
+            heldLink = false;
+        }
         if (create)
             address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
         if (address && definition.pathType == QLatin1String("VIEW") && definition.postUrl
@@ -205,8 +201,34 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
+        // An update acts at the record's own address: the link it holds where ServerLink's rule
+        // lets it go inside the entity's service (a link it was read or saved with may name
+        // another service, climb out of its own, or carry a query of its own), else its key
+        // address; without either nothing is sent. A record that holds no link goes to its
+        // entity's address as its kind sends updates.
+        if (!create && heldLink) {
+            std::optional<net::RequestAddress> own =
+                RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
+            if (!own && document->formData) {
+                const QString byKey = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
+                if (!byKey.isEmpty())
+                    own = RowAddress::recordAddress(byKey, definition, instance.get(), net::RequestAddress::Use::write);
+            }
+            if (!own) {
+                qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: outside the entity's service";
+                document->changedData->erase(key);
+                reportSendFailure(*document, message,
+                                  QStringLiteral("%1 was not saved: its address lies outside the instance's service; "
+                                                 "nothing was sent.")
+                                      .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
+                                                             document->name.value_or(QString()))),
+                                  path);
+                continue;
+            }
+            address = own->text();
+        }
         const QUrl url(*address);
-        if (!onAnyOrigin(url, origins)) {
+        if (!ServerLink::onAnyOrigin(url, origins)) {
             qCWarning(lcCloudSave) << "a save to" << url.host() << "was refused: not a host of the instance";
             document->changedData->erase(key);
             reportSendFailure(*document, message,
@@ -216,8 +238,8 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
-        // The record's address came from a link its server wrote: one that climbs out of its path
-        // ("..", "%2E%2E") or carries a user would act on another resource than it names.
+        // A new record's address is the entity's own: one that climbs out of its path ("..",
+        // "%2E%2E") or carries a user would act on another resource than it names.
         if (!ServerLink::isPlainAddress(*address)) {
             qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
             document->changedData->erase(key);
@@ -307,7 +329,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         const RestMessages::StatusMeaning meaning = RestMessages::findStatusMeaning(response.statusCode);
         message += meaning.title + QStringLiteral(" : ") + meaning.explanation;
         message += BusinessErrors::logBusinessErrorFromRestReturn(*document, answer, response.statusCode, path,
-                                                                  response.body, origins);
+                                                                  response.body, instance.get());
         document->statusMessage = message;
     }
 }

@@ -1,0 +1,63 @@
+#include "core/net/request_address.h"
+
+namespace net {
+
+namespace {
+
+bool isDotSegment(const QString &segment)
+{
+    const QString name = segment.section(QLatin1Char(';'), 0, 0);
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+} // namespace
+
+std::optional<QString> keySegment(const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return std::nullopt;
+    // A server that decodes "%2F" before it resolves the path would read each piece as a segment.
+    static const QRegularExpression slashes(QStringLiteral("[/\\\\]"));
+    const QStringList pieces = value.split(slashes);
+    if (std::any_of(pieces.cbegin(), pieces.cend(), isDotSegment))
+        return std::nullopt;
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+std::optional<RequestAddress> RequestAddress::ofEntity(const AppInstance *instance, const EntityDefinition *definition,
+                                                       const FullEntityUrlOptions &options, const QStringList &keys)
+{
+    const std::optional<QString> entity = getFullEntityUrl(instance, definition, options);
+    if (!entity || !ServerLink::isPlainAddress(*entity))
+        return std::nullopt;
+    QUrl url(entity->trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    if (keys.isEmpty())
+        return RequestAddress(url);
+    QString path = url.path(QUrl::FullyEncoded);
+    for (const QString &key : keys) {
+        const std::optional<QString> segment = keySegment(key);
+        if (!segment)
+            return std::nullopt;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += *segment;
+    }
+    url.setPath(path, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return RequestAddress(url);
+}
+
+std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use)
+{
+    std::optional<QUrl> followed = ServerLink::inService(link, scope);
+    if (!followed)
+        return std::nullopt;
+    if (use == Use::write)
+        followed->setQuery(QString());
+    return RequestAddress(*followed);
+}
+
+} // namespace net
