@@ -183,6 +183,7 @@ protected:
         QString method;
         QString host;
         QString path;  // percent-decoded, without the query
+        QString query;
         QString ifMatch;
         int status = 0;
     };
@@ -197,7 +198,7 @@ protected:
             const QString url = value::toQString(entry["url"]);
             sent.append({value::toQString(entry["method"]), value::toQString(entry["host"]),
                          QUrl::fromPercentEncoding(url.section(QLatin1Char('?'), 0, 0).toUtf8()),
-                         value::toQString(entry["ifMatch"]), entry.value("status", 0)});
+                         url.section(QLatin1Char('?'), 1), value::toQString(entry["ifMatch"]), entry.value("status", 0)});
         }
         return sent;
     }
@@ -272,11 +273,11 @@ protected:
         return {tab, items};
     }
     // The service on the same host that the orders instance never acts on, and its copy of an order.
-    QString archiveAddress(int id) const
+    QString archiveAddress(const QString &recordPath) const
     {
         const QString version = QString::fromLatin1(road().service).contains(QLatin1String("v2")) ? QStringLiteral("v2")
                                                                                                  : QStringLiteral("v4");
-        return QStringLiteral("http://127.0.0.1:%1/odata/%2/archive/Orders(%3)").arg(ODataServer::ports[road().port]).arg(version).arg(id);
+        return QStringLiteral("http://127.0.0.1:%1/odata/%2/archive/").arg(ODataServer::ports[road().port]).arg(version) + recordPath;
     }
     void createArchived(int id) const
     {
@@ -699,23 +700,40 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     EXPECT_TRUE(serverRecord(id).is_null()) << "the order is gone";
 }
 
-// A server's link that leaves the instance's service ("..", "%2E%2E", another service on the same
-// host) is never followed: the row is deleted at its own address inside its service, one DELETE,
-// and the other service's record of the same key is still there. A next link into another
-// service ends the read before anything is asked there.
+// A server's link that leaves the instance's service ("..", "%2E%2E", what lenient servers read
+// as a climb: "..;", "..%3B", "..%2F", "%252E%252E"; another service on the same host; the service
+// root itself) is never followed: the row is deleted at its own key address inside its service, one
+// DELETE, and the other service's record of the same key is still there. A link inside the service
+// that carries a query of its own is deleted at its path without that query. A next link out of
+// the service ends the read before anything is asked there.
 TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
 {
     const bool dynamics = road().kind == EntityType::msDynamics;
     const QString root = ODataReply::serviceRoot(QUrl(address(QStringLiteral("Orders")))).toString();
     const QString climb = dynamics ? QStringLiteral("../odata/v4/archive/") : QStringLiteral("../archive/");
+    const auto climbWritten = [&](const QString &dots, const QString &slash) {
+        QString written = climb;
+        written.replace(QStringLiteral("/"), slash).replace(QStringLiteral(".."), dots);
+        return root + written;
+    };
     struct Case {
         const char *name;
-        std::function<QString(int id)> link;
+        // The link a record is written with, by its own path in the service ("Orders(5)").
+        std::function<QString(const QString &recordPath)> link;
+        bool outside = true;  // the link leads out of the service (else it only carries a query)
     };
     const std::vector<Case> cases{
-        {"dot segments", [&](int id) { return root + climb + QStringLiteral("Orders(%1)").arg(id); }},
-        {"encoded dots", [&](int id) { return root + QString(climb).replace(QStringLiteral(".."), QStringLiteral("%2E%2E")) + QStringLiteral("Orders(%1)").arg(id); }},
-        {"another service on the same host", [&](int id) { return archiveAddress(id); }},
+        {"dot segments", [&](const QString &path) { return root + climb + path; }},
+        {"encoded dots", [&](const QString &path) { return climbWritten(QStringLiteral("%2E%2E"), QStringLiteral("/")) + path; }},
+        {"dots with parameters", [&](const QString &path) { return climbWritten(QStringLiteral("..;"), QStringLiteral("/")) + path; }},
+        {"dots with an encoded semicolon",
+         [&](const QString &path) { return climbWritten(QStringLiteral("..%3B"), QStringLiteral("/")) + path; }},
+        {"encoded slashes", [&](const QString &path) { return climbWritten(QStringLiteral(".."), QStringLiteral("%2F")) + path; }},
+        {"double-encoded dots",
+         [&](const QString &path) { return climbWritten(QStringLiteral("%252E%252E"), QStringLiteral("/")) + path; }},
+        {"another service on the same host", [&](const QString &path) { return archiveAddress(path); }},
+        {"the service root", [&](const QString &) { return root; }},
+        {"a query of its own", [&](const QString &path) { return root + path + QStringLiteral("?sap-client=999"); }, false},
     };
     // The link as the server writes it into a row: V2's metadata, else V4's edit link.
     const auto withLink = [this](Value row, const QString &link) {
@@ -729,6 +747,9 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         QList<Sent> deletes;
         for (const Sent &one : wire()) {
             EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
+            EXPECT_EQ(one.host, instanceHost());
+            EXPECT_TRUE(one.query.isEmpty() || one.method == QLatin1String("GET"))
+                << "a change carries no query of the link: " << one.method.toStdString() << " " << one.query.toStdString();
             if (one.method == QLatin1String("DELETE") && (one.status != 403 || road().port != ODataServer::expiringCsrf))
                 deletes.append(one);
         }
@@ -746,7 +767,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         // The lines tab: the line's link leads out of the service, its keys stay inside.
         const auto [tab, items] = linesTab(id, lineDefinition());
         ASSERT_EQ(items.size(), 1u);
-        const Value item = withLink(items[0], c.link(id));
+        const Value item = withLink(items[0], c.link(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
         (void)wire();
         const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
         ASSERT_TRUE(at.has_value());
@@ -758,7 +779,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
 
         // The search row of the order (the SAP kinds open and delete a row at its link).
         if (!dynamics) {
-            const Value row = withLink(searchedRow(id), c.link(id));
+            const Value row = withLink(searchedRow(id), c.link(QStringLiteral("Orders(%1)").arg(id)));
             ASSERT_TRUE(row.is_object());
             const QString link = RowAddress::recordLink(definition().get(), row, m_instance.get());
             EXPECT_EQ(QUrl(link).path(), pathOf(QStringLiteral("Orders(%1)").arg(id)));
@@ -777,9 +798,11 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         EXPECT_TRUE(archivedIsThere(id)) << "the other service's record is untouched";
 
         // A page whose next link leads there is not followed.
+        if (!c.outside)
+            continue;
         (void)wire();
         const QString pages = address(QStringLiteral("LinkedPages")) + QStringLiteral("?next=")
-                              + QString::fromLatin1(QUrl::toPercentEncoding(c.link(id)));
+                              + QString::fromLatin1(QUrl::toPercentEncoding(c.link(QStringLiteral("Orders(%1)").arg(id))));
         EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector(), pages), kCallTimeout), ConnectorError);
         const QList<Sent> read = wire();
         ASSERT_EQ(read.size(), 1) << "only the first page was asked for";

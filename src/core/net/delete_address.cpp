@@ -43,6 +43,18 @@ QString onInstanceOrRefused(const AppInstance &instance, const FormHeader &docum
     return inInstanceService(instance, document, address);
 }
 
+// Whether an address is the entity's own collection on the instance.
+bool namesTheCollection(const AppInstance &instance, const EntityDefinition &definition, const RequestAddress &address)
+{
+    const std::optional<QString> entity = RowAddress::entityAddress(definition, &instance);
+    const std::optional<QUrl> collection = entity ? ServerLink::plain(*entity, QUrl()) : std::nullopt;
+    if (!collection)
+        return false;
+    const auto bare = QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo;
+    return ServerLink::sameOrigin(collection->adjusted(bare), address.url())
+           && collection->adjusted(bare).path() == address.url().adjusted(bare).path();
+}
+
 // The record's key address: its entity's address on the instance and its key value as one segment.
 // Throws when the record holds no key that names it alone.
 QString keyAddressOrRefused(const AppInstance &instance, const FormHeader &document)
@@ -100,23 +112,17 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::oracleSimilar:
     case backend::FormRoad::oracle: {
         // The record's own link where ServerLink's rule lets it go; else its key address. Never
-        // the entity's address: a DELETE there would name the whole collection.
+        // the entity's address: a DELETE there would name the whole collection. A path the record
+        // holds of its own ("purchaseOrders/300100") is put on the instance first.
+        std::optional<QString> held;
         if (RowAddress::isWhole(entityPath))
-            if (const std::optional<RequestAddress> own =
-                    RowAddress::recordAddress(entityPath, definition, &instance, RequestAddress::Use::write))
-                return {own->text()};
-        // A path the record holds of its own ("purchaseOrders/300100"), on the instance, when it
-        // names more than the collection.
-        if (!entityPath.isEmpty() && !RowAddress::isWhole(entityPath)) {
-            const std::optional<QString> held = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
-            const std::optional<QString> entity = getFullEntityUrl(&instance, &definition, {.entityPath = definition.entityPath});
-            const std::optional<RequestAddress> own =
-                held ? RowAddress::recordAddress(*held, definition, &instance, RequestAddress::Use::write) : std::nullopt;
-            const std::optional<QUrl> collection = entity ? ServerLink::plain(*entity, QUrl()) : std::nullopt;
-            if (own && (!collection || collection->adjusted(QUrl::StripTrailingSlash | QUrl::RemoveQuery)
-                                           != own->url().adjusted(QUrl::StripTrailingSlash | QUrl::RemoveQuery)))
-                return {own->text()};
-        }
+            held = entityPath;
+        else if (!entityPath.trimmed().isEmpty())
+            held = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
+        const std::optional<RequestAddress> own =
+            held ? RowAddress::recordAddress(*held, definition, &instance, RequestAddress::Use::write) : std::nullopt;
+        if (own && !namesTheCollection(instance, definition, *own))
+            return {own->text()};
         return {keyAddressOrRefused(instance, document)};
     }
     case backend::FormRoad::dynamics:

@@ -52,6 +52,10 @@ std::optional<RequestAddress> RequestAddress::ofEntity(const AppInstance *instan
 
 std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use)
 {
+    // A change acts only where the link's text names: one that reaches its record by climbing
+    // ("x/../Orders(5)") is not taken for the record's address.
+    if (use == Use::write && ServerLink::climbs(link))
+        return std::nullopt;
     std::optional<QUrl> followed = ServerLink::inService(link, scope);
     if (!followed)
         return std::nullopt;

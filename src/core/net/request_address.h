@@ -31,7 +31,8 @@ namespace net {
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
-    // the link's own query ("?sap-client=999") is not carried on it.
+    // the link's own query ("?sap-client=999") is not carried on it, nor is a link that reaches
+    // its record by climbing (ServerLink::climbs) taken for a write.
     enum class Use { read, write };
 
     // The entity's address on the instance (its host or the definition's alternate host, prefix

@@ -22,46 +22,50 @@ bool isWeb(const QUrl &url)
 
 bool isDotSegment(const QString &segment) { return segment == QLatin1String(".") || segment == QLatin1String(".."); }
 
-// What a segment is written as when the address is sent: the characters a path segment may hold
-// bare stay bare, everything else is percent-encoded, so the address reads as it was checked.
-QString encodedSegment(const QString &decoded)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(decoded, QByteArrayLiteral("!$&'()*+,;=:@")));
-}
+// One path segment as it was written, and as a server reads it after decoding it once.
+struct Segment {
+    QString written;
+    QString decoded;
+};
 
-// The path's segments, each decoded once. Absent when one is refused by the rule: after the
-// decoding it still holds "/", "\" or "%", or it is "." or ".." with ";" parameters.
-std::optional<QStringList> decodedSegments(const QString &encodedPath)
+// The path's segments. Absent when one is refused by the rule: after one decoding it still holds
+// "/", "\" or "%", or it is "." or ".." with ";" parameters.
+std::optional<QList<Segment>> decodedSegments(const QString &encodedPath)
 {
-    QStringList out;
+    QList<Segment> out;
     for (const QString &segment : encodedPath.split(QLatin1Char('/'))) {
         const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
         if (decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')) || decoded.contains(QLatin1Char('%')))
             return std::nullopt;
         if (decoded.contains(QLatin1Char(';')) && isDotSegment(decoded.section(QLatin1Char(';'), 0, 0)))
             return std::nullopt;
-        out.append(decoded);
+        out.append({segment, decoded});
     }
     return out;
 }
 
-// An absolute path (its decoded segments) with its "." and ".." segments resolved, as a server
-// resolves them before it looks for the resource, and encoded again. A ".." at the root stays at
-// the root.
-QString withoutDotSegments(const QStringList &in)
+bool holdsDotSegment(const QList<Segment> &segments)
+{
+    return std::any_of(segments.cbegin(), segments.cend(), [](const Segment &s) { return isDotSegment(s.decoded); });
+}
+
+// An absolute path with its "." and ".." segments resolved, as a server resolves them before it
+// looks for the resource; every other segment stays as it was written. A ".." at the root stays
+// at the root.
+QString withoutDotSegments(const QList<Segment> &in)
 {
     QStringList out;
     for (qsizetype i = 0; i < in.size(); ++i) {
-        const QString &segment = in.at(i);
+        const Segment &segment = in.at(i);
         const bool last = i == in.size() - 1;
-        if (isDotSegment(segment)) {
-            if (segment == QLatin1String("..") && out.size() > 1)
+        if (isDotSegment(segment.decoded)) {
+            if (segment.decoded == QLatin1String("..") && out.size() > 1)
                 out.removeLast();
             if (last)
                 out.append(QString());
             continue;
         }
-        out.append(encodedSegment(segment));
+        out.append(segment.written);
     }
     QString joined = out.join(QLatin1Char('/'));
     return joined.startsWith(QLatin1Char('/')) ? joined : QLatin1Char('/') + joined;
@@ -117,7 +121,7 @@ std::optional<QUrl> plain(const QString &link, const QUrl &base)
     }
     if (!isWeb(url))
         return std::nullopt;
-    const std::optional<QStringList> segments = decodedSegments(url.path(QUrl::FullyEncoded));
+    const std::optional<QList<Segment>> segments = decodedSegments(url.path(QUrl::FullyEncoded));
     if (!segments)
         return std::nullopt;
     url.setPath(withoutDotSegments(*segments), QUrl::TolerantMode);
@@ -132,25 +136,24 @@ bool isPlainAddress(const QString &address)
 {
     const QString text = address.trimmed();
     const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty() || text.contains(QLatin1Char('\\')))
+    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty())
         return false;
-    // The parser resolves literal dots itself: the text is looked at as it was written.
-    const QString writtenPath = QUrl(text, QUrl::TolerantMode).path(QUrl::FullyEncoded);
-    const std::optional<QStringList> segments = decodedSegments(writtenPath);
-    if (!segments)
-        return false;
-    if (std::any_of(segments->cbegin(), segments->cend(), isDotSegment))
-        return false;
-    // Qt reads "%2E" as "." before it is asked: a path it shortened had dots.
-    const qsizetype authority = text.indexOf(QLatin1String("//"));
-    const qsizetype pathStart = authority < 0 ? -1 : text.indexOf(QLatin1Char('/'), authority + 2);
-    if (pathStart >= 0) {
-        QString rawPath = text.mid(pathStart).section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
-        const std::optional<QStringList> raw = decodedSegments(rawPath);
-        if (!raw || std::any_of(raw->cbegin(), raw->cend(), isDotSegment))
-            return false;
+    return !climbs(text);
+}
+
+bool climbs(const QString &link)
+{
+    const QString text = link.trimmed();
+    if (text.contains(QLatin1Char('\\')))
+        return true;
+    // The path as it was written: the parser reads "%2E" as "." and may resolve dots itself.
+    QString path = text.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    if (const qsizetype scheme = path.indexOf(QLatin1String("://")); scheme >= 0) {
+        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
+        path = pathStart < 0 ? QString() : path.mid(pathStart);
     }
-    return true;
+    const std::optional<QList<Segment>> segments = decodedSegments(path);
+    return !segments || holdsDotSegment(*segments);
 }
 
 QUrl serviceRootOf(const QUrl &address)

@@ -18,7 +18,8 @@
 // encoded slash, "..%2F", and a double-encoded climb, "%252E%252E", are read as climbs by lenient
 // servers and front ends), and so is a "." or ".." segment carrying ";" parameters ("..;",
 // "..%3B", "%2E%2E;x"), which such servers resolve as a plain "..". Plain "." and ".." segments are
-// resolved, and what is left must lie strictly under the service root.
+// resolved, and what is left must lie strictly under the service root. Segments are sent as they
+// were written.
 namespace ServerLink {
 
 // What happens to a link naming another host for the very same service path.
@@ -38,8 +39,8 @@ struct Scope {
 };
 
 // The address `link` names, made plain by the rule above: parsed, resolved against `base` when
-// relative, each segment decoded once and checked, its "." and ".." segments resolved, its
-// segments written out again in one encoding, its user information and fragment dropped. Absent
+// relative, each segment decoded once and checked, its "." and ".." segments resolved, its user
+// information and fragment dropped. Absent
 // when it does not parse as an http(s) address or a segment is refused.
 [[nodiscard]] std::optional<QUrl> plain(const QString &link, const QUrl &base);
 
@@ -49,10 +50,13 @@ struct Scope {
 // keys, or refuses.
 [[nodiscard]] std::optional<QUrl> inService(const QString &link, const Scope &scope);
 
-// Whether an address is already plain: it parses as an http(s) address without user information,
-// and plain() reads it as the very same path (no segment is refused or resolved away). A change
-// sent to any other address would act somewhere its text does not say.
+// Whether an address is already plain: it parses as an http(s) address without user information
+// and does not climb. A change sent to any other address would act somewhere its text does not say.
 [[nodiscard]] bool isPlainAddress(const QString &address);
+
+// Whether a link's path, as written, holds a segment the rule refuses or a "." or ".." segment
+// (also written "%2E"): its text names another place than the one it is resolved to.
+[[nodiscard]] bool climbs(const QString &link);
 
 // Whether two addresses share scheme, host and port: the host's letter case is not compared and a
 // default port counts as given. The only origin comparison of the system.

@@ -43,17 +43,25 @@ std::optional<QString> recordText(const Value &map, const char *key)
 }
 
 // A child collection link an Oracle record carries ("rel": "child"), as its tab reads it: only
-// where ServerLink's rule lets it go inside the record's service on the signed-in instance of its
-// kind. Absent otherwise (another service, a climb, another host, a user in the link): the tab is
-// not made, so nothing is read there with the instance's credentials.
+// where ServerLink's rule lets it go inside the record's service, which is the service of the
+// record's own whole address (it was read there), else the entity's service on the signed-in
+// instance of its kind. Absent otherwise (another service, a climb, another host, a user in the
+// link): the tab is not made, so nothing is read there with the instance's credentials.
 std::optional<QString> childLinkInService(const FormHeader &document, const std::optional<QString> &href)
 {
     if (!href || href->trimmed().isEmpty() || !document.entityDefinition)
         return std::nullopt;
-    const EntityDefinition &definition = *document.entityDefinition;
-    const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition.entityType);
-    const std::optional<net::RequestAddress> followed =
-        RowAddress::recordAddress(*href, definition, instance.get(), net::RequestAddress::Use::read);
+    std::optional<net::RequestAddress> followed;
+    const QString own = document.fullEntityPath.value_or(document.entityPath.value_or(QString()));
+    if (RowAddress::isWhole(own)) {
+        const QUrl record(own.trimmed());
+        followed = net::RequestAddress::ofServerLink(*href, {record, ServerLink::serviceRootOf(record)},
+                                                     net::RequestAddress::Use::read);
+    } else {
+        const EntityDefinition &definition = *document.entityDefinition;
+        const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition.entityType);
+        followed = RowAddress::recordAddress(*href, definition, instance.get(), net::RequestAddress::Use::read);
+    }
     if (!followed) {
         qCWarning(lcFormRecordTabs).noquote() << "a child link of the record leads out of its service and was not taken:"
                                               << QUrl(*href).host() << QUrl(*href).path();

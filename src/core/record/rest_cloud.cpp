@@ -457,7 +457,8 @@ void RestCloud::updateChildFormEntityPath(const Value &data)
     if (!self || !parent)
         return;
     // The line's own link becomes the tab's address only inside the record's service.
-    const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(parent->entityType);
+    const std::shared_ptr<AppInstance> instance =
+        m_appInstance ? m_appInstance : SessionState::getAppInstance(parent->entityType);
     if (const std::optional<net::RequestAddress> own =
             RowAddress::recordAddress(*self, *parent, instance.get(), net::RequestAddress::Use::read))
         m_childFormHeader->entityPath = own->text();
