@@ -41,6 +41,7 @@
 #include "core/search/search_fakes.h"
 #include "odata_server.h"
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/event_waits.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
@@ -168,14 +169,14 @@ protected:
     void createDirectly(int id, const QString &customer) const
     {
         const RestResponse created = awaitTask(
-            connector()->post(address(QStringLiteral("Orders")), Value{{"ID", id}, {"customer", toStd(customer)}, {"status", "NEW"}}),
+            connector()->post(sentTo(address(QStringLiteral("Orders"))), Value{{"ID", id}, {"customer", toStd(customer)}, {"status", "NEW"}}),
             kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
     void deleteDirectly(int id) const
     {
         if (const std::optional<QString> tag = serverTag(id))
-            (void)awaitTask(connector()->delete_(address(QStringLiteral("Orders(%1)").arg(id)), tag), kCallTimeout);
+            (void)awaitTask(connector()->delete_(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), tag), kCallTimeout);
     }
 
     // What reached the server since the last look, as the server recorded it.
@@ -229,7 +230,7 @@ protected:
     void createLine(int order, int lineNo) const
     {
         const RestResponse created = awaitTask(
-            connector()->post(address(QStringLiteral("OrderLines")), Value{{"order_ID", order}, {"lineNo", lineNo}, {"item", "L"}}),
+            connector()->post(sentTo(address(QStringLiteral("OrderLines"))), Value{{"order_ID", order}, {"lineNo", lineNo}, {"item", "L"}}),
             kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
@@ -287,7 +288,7 @@ protected:
         if (there && there->statusCode == 200)
             return;
         const RestResponse created =
-            awaitTask(connector()->post(collection, Value{{"ID", id}, {"customer", "archived"}}), kCallTimeout);
+            awaitTask(connector()->post(sentTo(collection), Value{{"ID", id}, {"customer", "archived"}}), kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
     bool archivedIsThere(int id) const
@@ -348,7 +349,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
 
     // Someone else saves meanwhile: this document's save is refused and says why.
     const RestResponse other =
-        *awaitTask(connector()->patch(address(QStringLiteral("Orders(%1)").arg(id)), Value{{"status", "OTHER"}}, serverTag(id)),
+        *awaitTask(connector()->patch(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), Value{{"status", "OTHER"}}, serverTag(id)),
                    kCallTimeout);
     ASSERT_TRUE(other.isSuccess()) << other.body.toStdString();
     cloudEdit(*document, QStringLiteral("status"), QStringLiteral("STALE"));

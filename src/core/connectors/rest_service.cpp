@@ -136,7 +136,7 @@ void RestService::forget(const ConnectorInstance &instance)
 
 void RestService::clearCache() { connectorCache().clear(); }
 
-QCoro::Task<RestResponse> RestService::delete_(QString, std::optional<QString>)
+QCoro::Task<RestResponse> RestService::delete_(net::RequestAddress, std::optional<QString>)
 {
     throw NotImplementedError(QStringLiteral("delete"));
 }
@@ -146,7 +146,7 @@ QCoro::Task<std::optional<Value>> RestService::fetchEntityDetails(QString, QStri
     throw NotImplementedError(QStringLiteral("fetchEntityDetails"));
 }
 
-QCoro::Task<RestResponse> RestService::fileUpload(QString, UploadFile)
+QCoro::Task<RestResponse> RestService::fileUpload(net::RequestAddress, UploadFile)
 {
     throw NotImplementedError(QStringLiteral("fileUpload"));
 }

@@ -67,7 +67,7 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::get(RestAddress address)
 }
 
 QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method,
-                                                     QString address, std::optional<Value> payload,
+                                                     net::RequestAddress address, std::optional<Value> payload,
                                                      std::optional<QString> entityTag)
 {
     const QUrl url = RestAddress(address).toUrl();
@@ -85,7 +85,7 @@ QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient
     co_return response;
 }
 
-QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> SapCloudRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
@@ -93,7 +93,7 @@ QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std
     co_return co_await httpPost(std::move(address), cleaned);
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(net::RequestAddress address, Value payload,
                                                             std::optional<QString> entityTag)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Valu
     co_return co_await writeSequence("PUT", std::move(address), cleaned, std::move(entityTag));
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(net::RequestAddress address, Value payload,
                                                               std::optional<QString> entityTag)
 {
     if (auto client = chooseClient())
@@ -110,19 +110,19 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Va
     co_return co_await httpPatch(std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::delete_(QString address, std::optional<QString> entityTag)
+QCoro::Task<RestResponse> SapCloudRest::delete_(net::RequestAddress address, std::optional<QString> entityTag)
 {
     if (auto client = chooseClient())
         co_return co_await throughOAuth(client, "DELETE", std::move(address), std::nullopt, std::move(entityTag));
     co_return co_await writeSequence("DELETE", std::move(address), std::nullopt, std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::httpPost(QString address, Value payload)
+QCoro::Task<RestResponse> SapCloudRest::httpPost(net::RequestAddress address, Value payload)
 {
     co_return co_await writeSequence("POST", std::move(address), std::move(payload), std::nullopt);
 }
 
-QCoro::Task<RestResponse> SapCloudRest::httpPatch(QString address, Value payload, std::optional<QString> entityTag)
+QCoro::Task<RestResponse> SapCloudRest::httpPatch(net::RequestAddress address, Value payload, std::optional<QString> entityTag)
 {
     co_return co_await writeSequence("PATCH", std::move(address), std::move(payload), std::move(entityTag));
 }
@@ -163,7 +163,7 @@ QCoro::Task<RestResponse> SapCloudRest::sendChange(QByteArray method, QUrl url, 
     co_return co_await completeRequest(std::move(request));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString address,
+QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, net::RequestAddress address,
                                                       std::optional<Value> payload, std::optional<QString> entityTag)
 {
     const QUrl url = RestAddress(address).toUrl(false);

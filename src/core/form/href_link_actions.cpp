@@ -1,6 +1,7 @@
 #include "core/form/href_link_actions.h"
 
 #include "core/connectors/app_instance_view.h"
+#include "core/net/request_address.h"
 #include "core/net/server_link.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -286,14 +287,22 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
 
             const std::shared_ptr<RestService> service = RestService::init(appInstance);
             std::optional<RestResponse> response;
-            if (method == HrefLinkAction::get)
+            if (method == HrefLinkAction::get) {
                 response = co_await service->get(address);
-            else if (method == HrefLinkAction::delete_)
-                response = co_await service->delete_(address);
-            else if (method == HrefLinkAction::patch)
-                response = co_await service->patch(address, body);
-            else
-                response = co_await service->post(address, body, hrefLinkType);
+            } else {
+                // A change goes only to an address on the instance's own hosts, as it reads.
+                const std::optional<net::RequestAddress> target =
+                    appInstance ? net::RequestAddress::onInstance(*appInstance, formHeader->entityDefinition.get(), address)
+                                : std::nullopt;
+                if (!target)
+                    throw std::invalid_argument("the action's address is not on the instance's hosts");
+                if (method == HrefLinkAction::delete_)
+                    response = co_await service->delete_(*target);
+                else if (method == HrefLinkAction::patch)
+                    response = co_await service->patch(*target, body);
+                else
+                    response = co_await service->post(*target, body, hrefLinkType);
+            }
             if (!response)
                 co_return std::nullopt;
             if (response->body.isEmpty()) {

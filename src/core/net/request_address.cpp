@@ -1,5 +1,11 @@
 #include "core/net/request_address.h"
 
+#include "core/foundation/string_extension.h"
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/session/alternate_hosts.h"
+#include "core/session/host_address.h"
+
 namespace net {
 
 namespace {
@@ -48,6 +54,39 @@ std::optional<RequestAddress> RequestAddress::ofEntity(const AppInstance *instan
     if (!url.isValid())
         return std::nullopt;
     return RequestAddress(url);
+}
+
+std::optional<RequestAddress> RequestAddress::onInstance(const AppInstance &instance, const EntityDefinition *definition,
+                                                         const QString &address)
+{
+    const QString text = address.trimmed();
+    if (!ServerLink::isPlainAddress(text))
+        return std::nullopt;
+    QStringList hosts;
+    if (instance.hostName)
+        hosts.append(*instance.hostName);
+    if (const std::optional<QString> host = session::getHostDetails(instance.type.value_or(EntityType::Others), &instance))
+        hosts.append(*host);
+    hosts.append(AlternateHosts::of(instance.id));
+    if (definition && definition->alternateHost && StringExtension::isNotNull(*definition->alternateHost))
+        hosts.append(*definition->alternateHost);
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!ServerLink::onAnyOrigin(url, hosts))
+        return std::nullopt;
+    return RequestAddress(url);
+}
+
+std::optional<RequestAddress> RequestAddress::loginOf(const AppInstance &instance)
+{
+    return typedByUser(instance.loginUrl.value_or(QString()));
+}
+
+std::optional<RequestAddress> RequestAddress::typedByUser(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (!ServerLink::isPlainAddress(text))
+        return std::nullopt;
+    return RequestAddress(QUrl(text, QUrl::TolerantMode));
 }
 
 std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use)

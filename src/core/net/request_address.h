@@ -24,10 +24,13 @@ namespace net {
 // anything is sent.
 [[nodiscard]] std::optional<QString> keySegment(const QString &value);
 
-// An address a request carrying an instance's credentials may be sent to. Only two makers make
-// one: the entity's own address on the instance with each key value as one segment (ofEntity), and
-// a server's link that passed ServerLink's rule (ofServerLink). A road holding one therefore cannot
-// have turned a server's or a user's text into an address on its own.
+// An address a request carrying an instance's credentials may be sent to: the connectors' changes
+// (post, put, patch, delete, upload) take nothing else, so a road that turns text into such an
+// address does not compile. It is made from the instance's own configuration (ofEntity: its host
+// and the entity's service path, each key value as one segment; onInstance: an address the
+// configuration names on one of the instance's hosts; loginOf: its login address), or from a
+// server's link that passed ServerLink's rule (ofServerLink). typedByUser is for the requests of an
+// instance that holds no credentials (the business test bench's external endpoints).
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
@@ -42,6 +45,17 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> ofEntity(const AppInstance *instance, const EntityDefinition *definition,
                                                                 const FullEntityUrlOptions &options = {},
                                                                 const QStringList &keys = {});
+    // An address the instance's configuration names (a creation address, an action's address built
+    // from the record's own, an entity path a user typed for the instance): on one of the
+    // instance's hosts (its host, the alternate hosts its definitions send it to, `definition`'s
+    // alternate host) and plain (ServerLink::isPlainAddress). Absent otherwise.
+    [[nodiscard]] static std::optional<RequestAddress> onInstance(const AppInstance &instance, const EntityDefinition *definition,
+                                                                  const QString &address);
+    // The instance's configured login address; absent when it is no plain http(s) address.
+    [[nodiscard]] static std::optional<RequestAddress> loginOf(const AppInstance &instance);
+    // An endpoint a user typed for an instance that holds no credentials; absent when it is no
+    // plain http(s) address.
+    [[nodiscard]] static std::optional<RequestAddress> typedByUser(const QString &address);
     // A link a server wrote, where ServerLink::inService lets it go. Absent where the rule refuses it.
     [[nodiscard]] static std::optional<RequestAddress> ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use);
 

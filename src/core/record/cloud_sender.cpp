@@ -251,6 +251,16 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             continue;
         }
 
+        // Origin and path were checked above: the address is the instance's own.
+        const std::optional<net::RequestAddress> target =
+            instance ? net::RequestAddress::onInstance(*instance, definitionHeld.get(), *address) : std::nullopt;
+        if (!target) {
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: its address is not one of the instance's."), path);
+            continue;
+        }
+
         SentReply sent;
         try {
             const std::shared_ptr<RestService> connector = RestService::init(instance);
@@ -268,7 +278,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 qCDebug(lcCloudSave) << "POST" << url.host() << url.path();
                 qCDebug(lcCloudSavePayload).noquote() << "dataToBePosted at _saveDataUsingRest" << *address << "and"
                                                       << value::dump(body);
-                RestResponse response = co_await connector->post(*address, std::move(body));
+                RestResponse response = co_await connector->post(*target, std::move(body));
                 sent.response = std::move(response);
             } else {
                 SavePayload::updateTopLevelQVConstants(changes);
@@ -281,12 +291,12 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                     qCDebug(lcCloudSave) << "PUT" << url.host() << url.path();
                     qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
                                                           << "and" << value::dump(changes);
-                    sent.response = co_await connector->put(*address, std::move(changes), tag);
+                    sent.response = co_await connector->put(*target, std::move(changes), tag);
                 } else {
                     qCDebug(lcCloudSave) << "PATCH" << url.host() << url.path();
                     qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
                                                           << "and" << value::dump(changes);
-                    sent.response = co_await connector->patch(*address, std::move(changes), tag);
+                    sent.response = co_await connector->patch(*target, std::move(changes), tag);
                 }
             }
             sent.answered = true;
