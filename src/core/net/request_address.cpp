@@ -20,7 +20,9 @@ bool isDotSegment(const QString &segment)
 
 std::optional<QString> keySegment(const QString &value)
 {
-    if (value.trimmed().isEmpty())
+    // "%" would be read again by a server that decodes twice ("..%2F" a climb): the rule refuses
+    // such a segment in any address, so the key is refused here, before anything is sent.
+    if (value.trimmed().isEmpty() || value.contains(QLatin1Char('%')))
         return std::nullopt;
     // A server that decodes "%2F" before it resolves the path would read each piece as a segment.
     static const QRegularExpression slashes(QStringLiteral("[/\\\\]"));

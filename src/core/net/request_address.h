@@ -19,9 +19,9 @@ class EntityDefinition;
 namespace net {
 
 // A record key value as one path segment: percent-encoded so that no "/", "\", "?" or "#" of it
-// reads as structure. Absent for a value that names no record ("", "." or "..") or that reads as a
-// climb once a lenient server splits it at a slash ("../sys_user/1"): the request is refused before
-// anything is sent.
+// reads as structure. Absent for a value that names no record ("", "." or ".."), that reads as a
+// climb once a lenient server splits it at a slash ("../sys_user/1"), or that holds "%" (read
+// again by a server that decodes twice): the request is refused before anything is sent.
 [[nodiscard]] std::optional<QString> keySegment(const QString &value);
 
 // An address a request carrying an instance's credentials may be sent to: the connectors' changes

@@ -192,8 +192,11 @@ std::optional<QString> of(const Value &row, EntityDefinition &definition, const 
         isWhole(*key) ? key : net::getFullEntityUrl(instance, &definition, {.entityPath = *key});
     if (!address)
         return std::nullopt;
-    // Whatever was built stays on the instance.
-    return onInstance(*address, *entity);
+    // Built from the keys (each value one segment): it stays on the entity's origin and names its
+    // own path. A key's encoded slash is its own; it is not a server's link to be read again.
+    if (!ServerLink::isPlainAddress(*address) || !ServerLink::sameOrigin(QUrl(*address), QUrl(*entity)))
+        return std::nullopt;
+    return address;
 }
 
 bool namesOneEntity(const QString &address)

@@ -2,6 +2,8 @@
 
 #include "core/net/odata_reply.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace ServerLink {
@@ -71,6 +73,18 @@ QString withoutDotSegments(const QList<Segment> &in)
     return joined.startsWith(QLatin1Char('/')) ? joined : QLatin1Char('/') + joined;
 }
 
+// The path of an address or link as it was written, without query and fragment: the parser reads
+// "%2E" as "." and may resolve dots itself.
+QString writtenPath(const QString &text)
+{
+    QString path = text.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+    if (const qsizetype scheme = path.indexOf(QLatin1String("://")); scheme >= 0) {
+        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
+        path = pathStart < 0 ? QString() : path.mid(pathStart);
+    }
+    return path;
+}
+
 QString directoryPath(const QUrl &url)
 {
     QString path = url.path(QUrl::FullyEncoded);
@@ -136,9 +150,24 @@ bool isPlainAddress(const QString &address)
 {
     const QString text = address.trimmed();
     const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty())
+    if (!url.isValid() || !isWeb(url) || !url.userInfo().isEmpty() || text.contains(QLatin1Char('\\')))
         return false;
-    return !climbs(text);
+    // The path as it was written (the parser reads "%2E" as "."): no segment, decoded once or
+    // twice and split at its slashes and backslashes as lenient servers do, reads as "." or ".."
+    // (with or without parameters). An encoded slash is otherwise a key value's own, written as
+    // one segment ("A_Product('A%2FB')").
+    static const QRegularExpression slashes(QStringLiteral("[/\\\\]"));
+    for (const QString &segment : writtenPath(text).split(QLatin1Char('/'))) {
+        const QString once = QUrl::fromPercentEncoding(segment.toUtf8());
+        const QString twice = QUrl::fromPercentEncoding(once.toUtf8());
+        for (const QString &decoded : {once, twice}) {
+            const QStringList pieces = decoded.split(slashes);
+            if (std::any_of(pieces.cbegin(), pieces.cend(),
+                            [](const QString &piece) { return isDotSegment(piece.section(QLatin1Char(';'), 0, 0)); }))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool climbs(const QString &link)
@@ -146,13 +175,7 @@ bool climbs(const QString &link)
     const QString text = link.trimmed();
     if (text.contains(QLatin1Char('\\')))
         return true;
-    // The path as it was written: the parser reads "%2E" as "." and may resolve dots itself.
-    QString path = text.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
-    if (const qsizetype scheme = path.indexOf(QLatin1String("://")); scheme >= 0) {
-        const qsizetype pathStart = path.indexOf(QLatin1Char('/'), scheme + 3);
-        path = pathStart < 0 ? QString() : path.mid(pathStart);
-    }
-    const std::optional<QList<Segment>> segments = decodedSegments(path);
+    const std::optional<QList<Segment>> segments = decodedSegments(writtenPath(text));
     return !segments || holdsDotSegment(*segments);
 }
 

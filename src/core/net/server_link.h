@@ -50,11 +50,14 @@ struct Scope {
 // keys, or refuses.
 [[nodiscard]] std::optional<QUrl> inService(const QString &link, const Scope &scope);
 
-// Whether an address is already plain: it parses as an http(s) address without user information
-// and does not climb. A change sent to any other address would act somewhere its text does not say.
+// Whether an address made from the instance's configuration (its host, an entity path, key values
+// each written as one segment) is plain: it parses as an http(s) address without user
+// information, and no segment is, once decoded, "." or ".." (with or without ";" parameters) or
+// holds a backslash. A key's encoded slash or percent stays its own. A change sent to any other
+// address would act somewhere its text does not say.
 [[nodiscard]] bool isPlainAddress(const QString &address);
 
-// Whether a link's path, as written, holds a segment the rule refuses or a "." or ".." segment
+// Whether a server's link, as written, holds a segment the rule refuses or a "." or ".." segment
 // (also written "%2E"): its text names another place than the one it is resolved to.
 [[nodiscard]] bool climbs(const QString &link);
 

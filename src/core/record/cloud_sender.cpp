@@ -209,10 +209,13 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         if (!create && heldLink) {
             std::optional<net::RequestAddress> own =
                 RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
-            if (!own && document->formData) {
-                const QString byKey = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
+            // The record's address by its kind (its keys, or a link of its row that passed the
+            // rule), on the instance's own hosts, at its path.
+            if (!own && document->formData && instance) {
+                QUrl byKey(RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get()));
+                byKey.setQuery(QString());
                 if (!byKey.isEmpty())
-                    own = RowAddress::recordAddress(byKey, definition, instance.get(), net::RequestAddress::Use::write);
+                    own = net::RequestAddress::onInstance(*instance, definitionHeld.get(), byKey.toString(QUrl::FullyEncoded));
             }
             if (!own) {
                 qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: outside the entity's service";
@@ -238,8 +241,9 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
-        // A new record's address is the entity's own: one that climbs out of its path ("..",
-        // "%2E%2E") or carries a user would act on another resource than it names.
+        // An address made from the configuration (a new record's collection, an entity's address)
+        // that climbs out of its path ("..", "%2E%2E") or carries a user would act on another
+        // resource than it names.
         if (!ServerLink::isPlainAddress(*address)) {
             qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
             document->changedData->erase(key);

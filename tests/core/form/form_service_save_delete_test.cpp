@@ -238,7 +238,7 @@ TEST_F(FormServiceDelete, AServiceNowSysIdIsOneSegmentOfItsTable)
         const char *sysId;
         const char *sentTo;  // the target as sent; null: refused with nothing sent
     };
-    for (const Case c : {Case{"../sys_user/1", nullptr}, Case{"..%2Fsys_user%2F1", "/incident/..%252Fsys_user%252F1"},
+    for (const Case c : {Case{"../sys_user/1", nullptr}, Case{"..%2Fsys_user%2F1", nullptr},
                          Case{"..", nullptr}, Case{".", nullptr}, Case{"", nullptr}, Case{"a/b c", "/incident/a%2Fb%20c"}}) {
         SCOPED_TRACE(c.sysId);
         server.clearRequests();

@@ -144,6 +144,9 @@ TEST(ServerLinkPlainAddress, NoSegmentClimbsAndNoUserIsNamed)
         {"https://h/svc/..%2F..%2Fother/Orders(1)", false},
         {"https://h/svc/%252E%252E/other/Orders(1)", false},
         {"https://h/svc/Orders('a%20b')?x=1", true},
+        // A key value's own slash, written as one segment, is no climb; one that reads as a climb is.
+        {"https://h/svc/A_Product('A%2FB')", true},
+        {"https://h/svc/incident/..%2Fsys_user%2F1", false},
         {"https://u:p@h/svc/Orders(1)", false},
         {"ftp://h/svc/Orders(1)", false},
         {"svc/Orders(1)", false},
