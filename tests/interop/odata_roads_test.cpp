@@ -744,18 +744,19 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
             row["@odata.editLink"] = toStd(link);
         return row;
     };
-    const auto deletesSent = [this] {
+    const auto changesSent = [this](const QStringList &methods) {
         QList<Sent> deletes;
         for (const Sent &one : wire()) {
             EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
             EXPECT_EQ(one.host, instanceHost());
             EXPECT_TRUE(one.query.isEmpty() || one.method == QLatin1String("GET"))
                 << "a change carries no query of the link: " << one.method.toStdString() << " " << one.query.toStdString();
-            if (one.method == QLatin1String("DELETE") && (one.status != 403 || road().port != ODataServer::expiringCsrf))
+            if (methods.contains(one.method) && (one.status != 403 || road().port != ODataServer::expiringCsrf))
                 deletes.append(one);
         }
         return deletes;
     };
+    const auto deletesSent = [&] { return changesSent({QStringLiteral("DELETE")}); };
     int id = road().firstOrderId + 70;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,6 +778,25 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
         EXPECT_EQ(sent.front().status, 204);
+
+        // The order opened, then saved while it holds the link as its own address: the change
+        // goes to its own address inside its service, at its path.
+        if (!dynamics) {
+            auto service = serviceFor(recordPath(id));
+            std::shared_ptr<FormHeader> document =
+                awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+            ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+            document->entityPath = c.link(QStringLiteral("Orders(%1)").arg(id));
+            document->fullEntityPath = document->entityPath;
+            cloudEdit(*document, QStringLiteral("status"), QStringLiteral("LINKED"));
+            (void)wire();
+            document = save(document, service);
+            EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
+            sent = changesSent({QStringLiteral("PATCH"), QStringLiteral("PUT")});
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("Orders(%1)").arg(id)));
+            EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("LINKED"));
+        }
 
         // The search row of the order (the SAP kinds open and delete a row at its link).
         if (!dynamics) {
