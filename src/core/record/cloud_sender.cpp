@@ -212,7 +212,11 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             // The record's address by its kind (its keys, or a link of its row that passed the
             // rule), on the instance's own hosts, at its path.
             if (!own && document->formData && instance) {
-                QUrl byKey(RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get()));
+                QString keyed = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
+                // A key path (the Dynamics kinds') is put on the instance as its entity is.
+                if (!keyed.isEmpty() && !RowAddress::isWhole(keyed))
+                    keyed = net::getFullEntityUrl(instance.get(), definitionHeld.get(), {.entityPath = keyed}).value_or(QString());
+                QUrl byKey(keyed);
                 byKey.setQuery(QString());
                 if (!byKey.isEmpty())
                     own = net::RequestAddress::onInstance(*instance, definitionHeld.get(), byKey.toString(QUrl::FullyEncoded));
