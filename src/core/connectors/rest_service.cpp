@@ -10,11 +10,11 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/oracle_cloud_similar_rest.h"
-#include "core/net/server_link.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/net/path_params.h"
+#include "core/net/server_link.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/connector_instance.h"
 

@@ -3,11 +3,11 @@
 #include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
-#include "core/net/server_link.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
 #include "core/net/odata_reply.h"
+#include "core/net/server_link.h"
 #include "core/session/connector_instance.h"
 
 namespace {

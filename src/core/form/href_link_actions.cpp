@@ -1,8 +1,6 @@
 #include "core/form/href_link_actions.h"
 
 #include "core/connectors/app_instance_view.h"
-#include "core/net/request_address.h"
-#include "core/net/server_link.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -14,6 +12,8 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/request_address.h"
+#include "core/net/server_link.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 

@@ -1,7 +1,6 @@
 #include "core/loader/rest_cloud_gateway.h"
 
 #include "core/connectors/server_paging.h"
-#include "core/net/server_link.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -12,6 +11,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
+#include "core/net/server_link.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
-#include "core/net/server_link.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/record/business_errors.h"
@@ -19,6 +18,7 @@
 #include "core/net/request_address.h"
 #include "core/net/rest_messages.h"
 #include "core/net/row_address.h"
+#include "core/net/server_link.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
 #include "core/session/session_state.h"

@@ -1,9 +1,9 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/multipart_body.h"
-#include "core/net/server_link.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
+#include "core/net/server_link.h"
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
