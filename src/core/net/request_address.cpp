@@ -20,8 +20,9 @@ bool isDotSegment(const QString &segment)
 
 std::optional<QString> keySegment(const QString &value)
 {
-    // "%" would be read again by a server that decodes twice ("..%2F" a climb): the rule refuses
-    // such a segment in any address, so the key is refused here, before anything is sent.
+    // A "%" would be read again by a server that decodes twice: the value "..%2F" goes out as
+    // "..%252F", a climb to such a server. No record key needs one; it is refused before anything
+    // is sent.
     if (value.trimmed().isEmpty() || value.contains(QLatin1Char('%')))
         return std::nullopt;
     // A server that decodes "%2F" before it resolves the path would read each piece as a segment.
