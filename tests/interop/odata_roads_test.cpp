@@ -42,6 +42,7 @@
 #include "core/search/search_fakes.h"
 #include "odata_server.h"
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/event_waits.h"
 #include "support/printers.h"
 #include "support/temp_dir.h"
@@ -169,7 +170,7 @@ protected:
     void createDirectly(int id, const QString &customer) const
     {
         const RestResponse created = awaitTask(
-            connector()->post(address(QStringLiteral("Orders")), Value{{"ID", id}, {"customer", toStd(customer)}, {"status", "NEW"}}),
+            connector()->post(sentTo(address(QStringLiteral("Orders"))), Value{{"ID", id}, {"customer", toStd(customer)}, {"status", "NEW"}}),
             kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
@@ -182,7 +183,7 @@ protected:
         if (!tag)
             return;
         if (!sap()) {
-            (void)awaitTask(connector()->delete_(address(QStringLiteral("Orders(%1)").arg(id)), tag), kCallTimeout);
+            (void)awaitTask(connector()->delete_(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), tag), kCallTimeout);
             return;
         }
         auto cleaner = ordersInstance(9, EntityType::msDynamics, ODataServer::ports[ODataServer::plain]);
@@ -191,7 +192,7 @@ protected:
         cleaner->password = m_instance->password;
         QUrl at(address(QStringLiteral("Orders(%1)").arg(id)));
         at.setPort(ODataServer::ports[ODataServer::plain]);
-        const RestResponse gone = awaitTask(RestService::init(cleaner)->delete_(at.toString(), tag), kCallTimeout);
+        const RestResponse gone = awaitTask(RestService::init(cleaner)->delete_(sentTo(at), tag), kCallTimeout);
         ASSERT_TRUE(gone.isSuccess()) << "clean-up of order " << id << ": " << gone.body.toStdString();
     }
 
@@ -200,6 +201,7 @@ protected:
         QString method;
         QString host;
         QString path;  // percent-decoded, without the query
+        QString query;
         QString ifMatch;
         int status = 0;
     };
@@ -214,7 +216,7 @@ protected:
             const QString url = value::toQString(entry["url"]);
             sent.append({value::toQString(entry["method"]), value::toQString(entry["host"]),
                          QUrl::fromPercentEncoding(url.section(QLatin1Char('?'), 0, 0).toUtf8()),
-                         value::toQString(entry["ifMatch"]), entry.value("status", 0)});
+                         url.section(QLatin1Char('?'), 1), value::toQString(entry["ifMatch"]), entry.value("status", 0)});
         }
         return sent;
     }
@@ -245,7 +247,7 @@ protected:
     void createLine(int order, int lineNo) const
     {
         const RestResponse created = awaitTask(
-            connector()->post(address(QStringLiteral("OrderLines")), Value{{"order_ID", order}, {"lineNo", lineNo}, {"item", "L"}}),
+            connector()->post(sentTo(address(QStringLiteral("OrderLines"))), Value{{"order_ID", order}, {"lineNo", lineNo}, {"item", "L"}}),
             kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
@@ -289,11 +291,11 @@ protected:
         return {tab, items};
     }
     // The service on the same host that the orders instance never acts on, and its copy of an order.
-    QString archiveAddress(int id) const
+    QString archiveAddress(const QString &recordPath) const
     {
         const QString version = QString::fromLatin1(road().service).contains(QLatin1String("v2")) ? QStringLiteral("v2")
                                                                                                  : QStringLiteral("v4");
-        return QStringLiteral("http://127.0.0.1:%1/odata/%2/archive/Orders(%3)").arg(ODataServer::ports[road().port]).arg(version).arg(id);
+        return QStringLiteral("http://127.0.0.1:%1/odata/%2/archive/").arg(ODataServer::ports[road().port]).arg(version) + recordPath;
     }
     void createArchived(int id) const
     {
@@ -303,7 +305,7 @@ protected:
         if (there && there->statusCode == 200)
             return;
         const RestResponse created =
-            awaitTask(connector()->post(collection, Value{{"ID", id}, {"customer", "archived"}}), kCallTimeout);
+            awaitTask(connector()->post(sentTo(collection), Value{{"ID", id}, {"customer", "archived"}}), kCallTimeout);
         ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     }
     bool archivedIsThere(int id) const
@@ -364,7 +366,7 @@ TEST_P(ODataRoads, ADocumentIsCreatedSavedTwiceRefusedWhenStaleAndDeleted)
 
     // Someone else saves meanwhile: this document's save is refused and says why.
     const RestResponse other =
-        *awaitTask(connector()->patch(address(QStringLiteral("Orders(%1)").arg(id)), Value{{"status", "OTHER"}}, serverTag(id)),
+        *awaitTask(connector()->patch(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), Value{{"status", "OTHER"}}, serverTag(id)),
                    kCallTimeout);
     ASSERT_TRUE(other.isSuccess()) << other.body.toStdString();
     cloudEdit(*document, QStringLiteral("status"), QStringLiteral("STALE"));
@@ -738,23 +740,40 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     EXPECT_TRUE(serverRecord(id).is_null()) << "the order is gone";
 }
 
-// A server's link that leaves the instance's service ("..", "%2E%2E", another service on the same
-// host) is never followed: the row is deleted at its own address inside its service, one DELETE,
-// and the other service's record of the same key is still there. A next link into another
-// service ends the read before anything is asked there.
+// A server's link that leaves the instance's service ("..", "%2E%2E", what lenient servers read
+// as a climb: "..;", "..%3B", "..%2F", "%252E%252E"; another service on the same host; the service
+// root itself) is never followed: the row is deleted at its own key address inside its service, one
+// DELETE, and the other service's record of the same key is still there. A link inside the service
+// that carries a query of its own is deleted at its path without that query. A next link out of
+// the service ends the read before anything is asked there.
 TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
 {
     const bool dynamics = road().kind == EntityType::msDynamics;
     const QString root = ODataReply::serviceRoot(QUrl(address(QStringLiteral("Orders")))).toString();
     const QString climb = dynamics ? QStringLiteral("../odata/v4/archive/") : QStringLiteral("../archive/");
+    const auto climbWritten = [&](const QString &dots, const QString &slash) {
+        QString written = climb;
+        written.replace(QStringLiteral("/"), slash).replace(QStringLiteral(".."), dots);
+        return root + written;
+    };
     struct Case {
         const char *name;
-        std::function<QString(int id)> link;
+        // The link a record is written with, by its own path in the service ("Orders(5)").
+        std::function<QString(const QString &recordPath)> link;
+        bool outside = true;  // the link leads out of the service (else it only carries a query)
     };
     const std::vector<Case> cases{
-        {"dot segments", [&](int id) { return root + climb + QStringLiteral("Orders(%1)").arg(id); }},
-        {"encoded dots", [&](int id) { return root + QString(climb).replace(QStringLiteral(".."), QStringLiteral("%2E%2E")) + QStringLiteral("Orders(%1)").arg(id); }},
-        {"another service on the same host", [&](int id) { return archiveAddress(id); }},
+        {"dot segments", [&](const QString &path) { return root + climb + path; }},
+        {"encoded dots", [&](const QString &path) { return climbWritten(QStringLiteral("%2E%2E"), QStringLiteral("/")) + path; }},
+        {"dots with parameters", [&](const QString &path) { return climbWritten(QStringLiteral("..;"), QStringLiteral("/")) + path; }},
+        {"dots with an encoded semicolon",
+         [&](const QString &path) { return climbWritten(QStringLiteral("..%3B"), QStringLiteral("/")) + path; }},
+        {"encoded slashes", [&](const QString &path) { return climbWritten(QStringLiteral(".."), QStringLiteral("%2F")) + path; }},
+        {"double-encoded dots",
+         [&](const QString &path) { return climbWritten(QStringLiteral("%252E%252E"), QStringLiteral("/")) + path; }},
+        {"another service on the same host", [&](const QString &path) { return archiveAddress(path); }},
+        {"the service root", [&](const QString &) { return root; }},
+        {"a query of its own", [&](const QString &path) { return root + path + QStringLiteral("?sap-client=999"); }, false},
     };
     // The link as the server writes it into a row: V2's metadata, else V4's edit link.
     const auto withLink = [this](Value row, const QString &link) {
@@ -764,15 +783,19 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
             row["@odata.editLink"] = toStd(link);
         return row;
     };
-    const auto deletesSent = [this] {
+    const auto changesSent = [this](const QStringList &methods) {
         QList<Sent> deletes;
         for (const Sent &one : wire()) {
             EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
-            if (one.method == QLatin1String("DELETE") && (one.status != 403 || road().port != ODataServer::expiringCsrf))
+            EXPECT_EQ(one.host, instanceHost());
+            EXPECT_TRUE(one.query.isEmpty() || one.method == QLatin1String("GET"))
+                << "a change carries no query of the link: " << one.method.toStdString() << " " << one.query.toStdString();
+            if (methods.contains(one.method) && (one.status != 403 || road().port != ODataServer::expiringCsrf))
                 deletes.append(one);
         }
         return deletes;
     };
+    const auto deletesSent = [&] { return changesSent({QStringLiteral("DELETE")}); };
     int id = road().firstOrderId + 70;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -785,7 +808,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         // The lines tab: the line's link leads out of the service, its keys stay inside.
         const auto [tab, items] = linesTab(id, lineDefinition());
         ASSERT_EQ(items.size(), 1u);
-        const Value item = withLink(items[0], c.link(id));
+        const Value item = withLink(items[0], c.link(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
         (void)wire();
         const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
         ASSERT_TRUE(at.has_value());
@@ -803,9 +826,28 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
             EXPECT_TRUE(deletesSent().isEmpty());
         }
 
+        // The order opened, then saved while it holds the link as its own address: the change
+        // goes to its own address inside its service, at its path.
+        if (!dynamics) {
+            auto service = serviceFor(recordPath(id));
+            std::shared_ptr<FormHeader> document =
+                awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
+            ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
+            document->entityPath = c.link(QStringLiteral("Orders(%1)").arg(id));
+            document->fullEntityPath = document->entityPath;
+            cloudEdit(*document, QStringLiteral("status"), QStringLiteral("LINKED"));
+            (void)wire();
+            document = save(document, service);
+            EXPECT_EQ(document->status, FormHeaderStatus::updated) << document->statusMessage.value_or(QString()).toStdString();
+            const QList<Sent> sent = changesSent({QStringLiteral("PATCH"), QStringLiteral("PUT")});
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.front().path, pathOf(QStringLiteral("Orders(%1)").arg(id)));
+            EXPECT_EQ(value::toQString(serverRecord(id)["status"]), QStringLiteral("LINKED"));
+        }
+
         // The search row of the order (the SAP kinds open a row at its link, and delete nothing).
         if (!dynamics) {
-            const Value row = withLink(searchedRow(id), c.link(id));
+            const Value row = withLink(searchedRow(id), c.link(QStringLiteral("Orders(%1)").arg(id)));
             ASSERT_TRUE(row.is_object());
             const QString link = RowAddress::recordLink(definition().get(), row, m_instance.get());
             EXPECT_EQ(QUrl(link).path(), pathOf(QStringLiteral("Orders(%1)").arg(id)));
@@ -822,9 +864,11 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         EXPECT_TRUE(archivedIsThere(id)) << "the other service's record is untouched";
 
         // A page whose next link leads there is not followed.
+        if (!c.outside)
+            continue;
         (void)wire();
         const QString pages = address(QStringLiteral("LinkedPages")) + QStringLiteral("?next=")
-                              + QString::fromLatin1(QUrl::toPercentEncoding(c.link(id)));
+                              + QString::fromLatin1(QUrl::toPercentEncoding(c.link(QStringLiteral("Orders(%1)").arg(id))));
         EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector(), pages), kCallTimeout), ConnectorError);
         const QList<Sent> read = wire();
         ASSERT_EQ(read.size(), 1) << "only the first page was asked for";

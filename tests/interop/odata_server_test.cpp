@@ -18,6 +18,7 @@
 
 #include "odata_server.h"
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
     const auto connector = this->connector();
 
     const RestResponse created = awaitTask(
-        connector->post(address(QStringLiteral("Orders")),
+        connector->post(sentTo(address(QStringLiteral("Orders"))),
                         Value{{"ID", id}, {"customer", "Road test"}, {"status", "NEW"}}),
         kCallTimeout);
     ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
@@ -157,13 +158,13 @@ TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
     ASSERT_TRUE(loadedTag.has_value());
 
     const std::optional<RestResponse> updated =
-        awaitTask(connector->patch(record, Value{{"status", "CONFIRMED"}}, loadedTag), kCallTimeout);
+        awaitTask(connector->patch(sentTo(record), Value{{"status", "CONFIRMED"}}, loadedTag), kCallTimeout);
     ASSERT_TRUE(updated.has_value());
     EXPECT_TRUE(updated->isSuccess()) << updated->statusCode << " " << updated->body.toStdString();
 
     // Someone saved since that tag was loaded: the change is refused and says why.
     try {
-        (void)awaitTask(connector->patch(record, Value{{"status", "STALE"}}, loadedTag), kCallTimeout);
+        (void)awaitTask(connector->patch(sentTo(record), Value{{"status", "STALE"}}, loadedTag), kCallTimeout);
         ADD_FAILURE() << "a change with a stale entity tag was accepted";
     } catch (const StaleRecordError &e) {
         EXPECT_EQ(e.status(), 412);
@@ -175,7 +176,7 @@ TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
     ASSERT_TRUE(tag2.has_value());
     EXPECT_NE(tag2, loadedTag);
     const std::optional<RestResponse> replaced = awaitTask(
-        connector->put(record, Value{{"ID", id}, {"customer", "Road test"}, {"status", "REPLACED"}}, tag2),
+        connector->put(sentTo(record), Value{{"ID", id}, {"customer", "Road test"}, {"status", "REPLACED"}}, tag2),
         kCallTimeout);
     ASSERT_TRUE(replaced.has_value());
     EXPECT_TRUE(replaced->isSuccess()) << replaced->statusCode << " " << replaced->body.toStdString();
@@ -183,13 +184,13 @@ TEST_P(RealODataServer, ChangesCarryTheLoadedTagAndAStaleOneIsRefused)
 
     if (GetParam().kind == EntityType::sapHanaCloud) {
         // The S/4HANA Cloud connector deletes nothing: refused at the call, the order still there.
-        EXPECT_THROW((void)connector->delete_(record, tag2), NotImplementedError);
+        EXPECT_THROW((void)connector->delete_(sentTo(record), tag2), NotImplementedError);
         EXPECT_EQ(load(id).first, 200);
         return;
     }
-    EXPECT_THROW((void)awaitTask(connector->delete_(record, tag2), kCallTimeout), StaleRecordError);
+    EXPECT_THROW((void)awaitTask(connector->delete_(sentTo(record), tag2), kCallTimeout), StaleRecordError);
     const auto [status3, tag3] = load(id);
-    const RestResponse deleted = awaitTask(connector->delete_(record, tag3), kCallTimeout);
+    const RestResponse deleted = awaitTask(connector->delete_(sentTo(record), tag3), kCallTimeout);
     EXPECT_EQ(deleted.statusCode, 204) << deleted.body.toStdString();
     EXPECT_EQ(load(id).first, 404);
 }
@@ -199,18 +200,18 @@ TEST_P(RealODataServer, ChangeWithoutALoadedTagSendsTheCurrentOne)
     const int id = GetParam().firstOrderId + 1;
     const auto connector = this->connector();
     const RestResponse created =
-        awaitTask(connector->post(address(QStringLiteral("Orders")), Value{{"ID", id}, {"customer", "No tag"}}),
+        awaitTask(connector->post(sentTo(address(QStringLiteral("Orders"))), Value{{"ID", id}, {"customer", "No tag"}}),
                   kCallTimeout);
     ASSERT_EQ(created.statusCode, 201) << created.body.toStdString();
     const QString record = address(QStringLiteral("Orders(%1)").arg(id));
 
     const std::optional<RestResponse> updated =
-        awaitTask(connector->patch(record, Value{{"status", "CHECKED"}}), kCallTimeout);
+        awaitTask(connector->patch(sentTo(record), Value{{"status", "CHECKED"}}), kCallTimeout);
     ASSERT_TRUE(updated.has_value());
     EXPECT_TRUE(updated->isSuccess()) << updated->statusCode << " " << updated->body.toStdString();
     EXPECT_EQ(statusOf(id), QStringLiteral("CHECKED"));
     if (GetParam().kind != EntityType::sapHanaCloud)
-        EXPECT_EQ(awaitTask(connector->delete_(record), kCallTimeout).statusCode, 204);
+        EXPECT_EQ(awaitTask(connector->delete_(sentTo(record)), kCallTimeout).statusCode, 204);
 }
 
 INSTANTIATE_TEST_SUITE_P(

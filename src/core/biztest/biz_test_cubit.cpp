@@ -10,6 +10,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path_lookup.h"
 #include "core/net/entity_address.h"
+#include "core/net/request_address.h"
 #include "core/net/rest_result.h"
 
 #include <QLoggingCategory>
@@ -175,6 +176,11 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
         co_return;
     }
     const QString method = data->requestTypeController->text().toUpper();
+    // A change goes to the instance's own host (the typed resource path put on it), or, for the
+    // external endpoint of an instance without credentials, where it was typed; as it reads.
+    const bool external = instance == externalInstance();
+    const std::optional<net::RequestAddress> target =
+        external ? net::RequestAddress::typedByUser(address) : net::RequestAddress::onInstance(*instance, nullptr, address);
     std::shared_ptr<RestService> connector = m_services.connectorFor(instance);
     std::optional<RestResponse> answer;
     QString sentMethod = QStringLiteral("GET");
@@ -185,19 +191,27 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
             co_return;
         }
         sentMethod = method;
+        if (!target) {
+            emitState({BizTestState::Kind::Error, kNoPlainAddress});
+            co_return;
+        }
         if (method == QLatin1String("POST")) {
-            auto send = connector->post(address, body);
+            auto send = connector->post(*target, body);
             answer = co_await std::move(send);
         } else if (method == QLatin1String("PUT")) {
-            auto send = connector->put(address, body);
+            auto send = connector->put(*target, body);
             answer = co_await std::move(send);
         } else {
-            auto send = connector->patch(address, body);
+            auto send = connector->patch(*target, body);
             answer = co_await std::move(send);
         }
     } else if (method == QLatin1String("DELETE")) {
         sentMethod = method;
-        auto send = connector->delete_(address);
+        if (!target) {
+            emitState({BizTestState::Kind::Error, kNoPlainAddress});
+            co_return;
+        }
+        auto send = connector->delete_(*target);
         answer = co_await std::move(send);
     } else {
         auto send = connector->get(address);

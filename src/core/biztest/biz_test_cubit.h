@@ -57,6 +57,10 @@ public:
     [[nodiscard]] static std::shared_ptr<AppInstance> externalInstance();
 
     static inline const QString kLoadErrorPrefix = QStringLiteral("Error in search result : ");
+    // A change whose address is not a plain address on the instance's own host (or, for the
+    // external endpoint, not a plain http(s) address) is not sent.
+    static inline const QString kNoPlainAddress =
+        QStringLiteral("The change was not sent: its address is not a plain address on the instance's host");
     static inline const QString kInvalidPostData =
         QStringLiteral("Invalid post data.\nEnter data in correct format in the body tab");
     static inline const QString kHeaderTabKey = QStringLiteral("biz_test_case__biz_test_header");

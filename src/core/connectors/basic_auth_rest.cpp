@@ -62,7 +62,7 @@ QCoro::Task<std::optional<RestResponse>> BasicAuthRest::get(RestAddress address)
     });
 }
 
-QCoro::Task<RestResponse> BasicAuthRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> BasicAuthRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
@@ -70,19 +70,19 @@ QCoro::Task<RestResponse> BasicAuthRest::post(QString address, Value payload, st
                             [this] { return getRestHeader(QStringLiteral("post")); });
 }
 
-QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)),
                             [this] { return getRestHeader(putRequestType()); });
 }
 
-QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)),
                             [this] { return getRestHeader(QStringLiteral("patch")); });
 }
 
-QCoro::Task<RestResponse> BasicAuthRest::delete_(QString address, std::optional<QString>)
+QCoro::Task<RestResponse> BasicAuthRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
     co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl()),
                             [this] { return getRestHeader(); });

@@ -1,7 +1,7 @@
 #include "core/connectors/credential_gate.h"
 
 #include "core/connectors/http_error.h"
-#include "core/connectors/origin.h"
+#include "core/net/server_link.h"
 
 #include <QLoggingCategory>
 
@@ -31,7 +31,7 @@ bool isCredentialHeader(const QByteArray &name)
 
 bool onCredentialOrigin(const QUrl &url, const QStringList &origins)
 {
-    return std::any_of(origins.cbegin(), origins.cend(), [&](const QString &origin) { return sameOrigin(url, origin); });
+    return ServerLink::onAnyOrigin(url, origins);
 }
 
 QList<QByteArray> withholdForeignCredentials(RestRequest &request)

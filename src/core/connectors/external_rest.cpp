@@ -10,23 +10,23 @@ QCoro::Task<std::optional<RestResponse>> ExternalRest::get(RestAddress address)
     co_return co_await getAbsolute(std::move(address), false);
 }
 
-QCoro::Task<RestResponse> ExternalRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> ExternalRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     co_return co_await sendAuthorised(makeRequest("POST", RestAddress(address).toUrl(), jsonBody(cleaned)), true);
 }
 
-QCoro::Task<std::optional<RestResponse>> ExternalRest::put(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> ExternalRest::put(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), false);
 }
 
-QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), false);
 }
 
-QCoro::Task<RestResponse> ExternalRest::delete_(QString address, std::optional<QString>)
+QCoro::Task<RestResponse> ExternalRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
 }

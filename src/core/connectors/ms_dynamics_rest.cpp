@@ -51,11 +51,11 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::get(RestAddress address
     co_return co_await send(makeRequest("GET", RestAddress(withCompany).toUrl()), client);
 }
 
-QCoro::Task<RestResponse> MsDynamicsRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> MsDynamicsRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     std::shared_ptr<OAuthClient> client = getClientForRest();
-    const QString withCompany = updateUrlWithCompany(address, appInstance().type(), env().d365bcCompanyName());
+    const QString withCompany = updateUrlWithCompany(address.text(), appInstance().type(), env().d365bcCompanyName());
     // Through the OAuth client an empty creation still carries "{}"; a plain request then has no body.
     std::optional<QByteArray> body;
     if (client || !cleaned.empty())
@@ -63,7 +63,7 @@ QCoro::Task<RestResponse> MsDynamicsRest::post(QString address, Value payload, s
     co_return co_await send(makeRequest("POST", RestAddress(withCompany).toUrl(), body), client);
 }
 
-QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(QString address)
+QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(RestAddress address)
 {
     const std::optional<RestResponse> read = co_await get(RestAddress(address));
     if (!read)
@@ -71,7 +71,7 @@ QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(QString addres
     co_return entityTagOf(*read);
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, net::RequestAddress address, Value payload,
                                                                  std::optional<QString> entityTag)
 {
     std::shared_ptr<OAuthClient> client = getClientForRest();
@@ -90,19 +90,19 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray metho
     co_return response;
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::put(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::put(net::RequestAddress address, Value payload,
                                                               std::optional<QString> entityTag)
 {
     co_return co_await change("PUT", std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::patch(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::patch(net::RequestAddress address, Value payload,
                                                                 std::optional<QString> entityTag)
 {
     co_return co_await change("PATCH", std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> MsDynamicsRest::delete_(QString address, std::optional<QString> entityTag)
+QCoro::Task<RestResponse> MsDynamicsRest::delete_(net::RequestAddress address, std::optional<QString> entityTag)
 {
     std::shared_ptr<OAuthClient> client = getClientForRest();
     std::optional<QString> tag = std::move(entityTag);

@@ -12,14 +12,14 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload,
+    QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
     // Absent when no tag was given and the record carries none: nothing is changed then.
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
                                                  std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
 
     // The address with the company parameter where Business Central needs it: not for Finance and
@@ -32,7 +32,7 @@ public:
 
 private:
     QCoro::Task<RestResponse> send(RestRequest request, std::shared_ptr<OAuthClient> client);
-    QCoro::Task<std::optional<QString>> readEntityTag(QString address);
-    QCoro::Task<std::optional<RestResponse>> change(QByteArray method, QString address, Value payload,
+    QCoro::Task<std::optional<QString>> readEntityTag(RestAddress address);
+    QCoro::Task<std::optional<RestResponse>> change(QByteArray method, net::RequestAddress address, Value payload,
                                                     std::optional<QString> entityTag);
 };

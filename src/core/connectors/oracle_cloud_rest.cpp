@@ -14,7 +14,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::get(RestAddress addres
     co_return co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
 }
 
-QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, QString address, Value payload,
+QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, net::RequestAddress address, Value payload,
                                                        std::optional<HrefLinkType> linkType)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
@@ -26,17 +26,17 @@ QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, QStrin
     co_return co_await sendOneShot(makeRequest(method, url, oracleLoginHeadersFor(url, linkType), body));
 }
 
-QCoro::Task<RestResponse> OracleCloudRest::post(QString address, Value payload, std::optional<HrefLinkType> linkType)
+QCoro::Task<RestResponse> OracleCloudRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType> linkType)
 {
     co_return co_await sendCleaned("POST", std::move(address), std::move(payload), linkType);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     co_return co_await sendCleaned("PUT", std::move(address), std::move(payload), std::nullopt);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address, Value payload, std::optional<QString>)
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
     const QUrl url = RestAddress(address).toUrl();
     RestRequest request = makeRequest("PATCH", url, jsonBody(payload));
@@ -46,7 +46,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(QString address,
     co_return co_await sendOneShot(std::move(request));
 }
 
-QCoro::Task<RestResponse> OracleCloudRest::delete_(QString address, std::optional<QString>)
+QCoro::Task<RestResponse> OracleCloudRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
     const QUrl url = RestAddress(address).toUrl();
     if (auto client = getClient())

@@ -18,7 +18,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::get(RestAddress
     co_return co_await getAbsolute(std::move(address), true);
 }
 
-QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> OracleCloudSimilarRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     const QUrl url = RestAddress(address).toUrl();
@@ -35,19 +35,19 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(QString address, Value pa
     }
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(net::RequestAddress address, Value payload,
                                                                       std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), true);
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(net::RequestAddress address, Value payload,
                                                                         std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), true);
 }
 
-QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(QString address, std::optional<QString>)
+QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
     co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
 }
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QSt
                                                 EntityType::oracleCloudSimilar);
 }
 
-QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(QString address, UploadFile file)
+QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(net::RequestAddress address, UploadFile file)
 {
     const std::shared_ptr<OAuthClient> client = getClient();
     RestRequest request;

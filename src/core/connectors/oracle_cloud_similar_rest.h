@@ -10,16 +10,16 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload,
+    QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
                                                  std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt) override;
+    QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
     // One multipart part "files" with the file's name and bytes; the reply's body is not read.
-    QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file) override;
+    QCoro::Task<RestResponse> fileUpload(net::RequestAddress address, UploadFile file) override;
 
     [[nodiscard]] static RestResponse errorReply(const QString &failure);
 };

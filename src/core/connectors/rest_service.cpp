@@ -10,11 +10,11 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/oracle_cloud_rest.h"
 #include "core/connectors/oracle_cloud_similar_rest.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_cloud_rest.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/net/path_params.h"
+#include "core/net/server_link.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/connector_instance.h"
 
@@ -136,7 +136,7 @@ void RestService::forget(const ConnectorInstance &instance)
 
 void RestService::clearCache() { connectorCache().clear(); }
 
-QCoro::Task<RestResponse> RestService::delete_(QString, std::optional<QString>)
+QCoro::Task<RestResponse> RestService::delete_(net::RequestAddress, std::optional<QString>)
 {
     throw NotImplementedError(QStringLiteral("delete"));
 }
@@ -146,7 +146,7 @@ QCoro::Task<std::optional<Value>> RestService::fetchEntityDetails(QString, QStri
     throw NotImplementedError(QStringLiteral("fetchEntityDetails"));
 }
 
-QCoro::Task<RestResponse> RestService::fileUpload(QString, UploadFile)
+QCoro::Task<RestResponse> RestService::fileUpload(net::RequestAddress, UploadFile)
 {
     throw NotImplementedError(QStringLiteral("fileUpload"));
 }
@@ -310,7 +310,7 @@ HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<Href
 {
     HeaderMap headers = env().oracleCloudLoginHeaders(linkType);
     const std::optional<QString> host = env().sessionHost(EntityType::oracleCloud);
-    if (!host || !connectors::sameOrigin(url, *host)) {
+    if (!host || !ServerLink::sameOrigin(url, *host)) {
         const QString contentType = headers.value(QStringLiteral("Content-Type"));
         headers.clear();
         headers.insert(QStringLiteral("Content-Type"), contentType);

@@ -4,6 +4,7 @@
 #include "core/connectors/rest_response.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 
@@ -29,6 +30,7 @@ public:
             m_address = std::move(*text);
     }
     RestAddress(QUrl url) : m_address(std::move(url)) {}
+    RestAddress(const net::RequestAddress &address) : m_address(address.url()) {}
 
     [[nodiscard]] bool isAbsent() const { return std::holds_alternative<std::monostate>(m_address); }
     [[nodiscard]] QString text() const;
@@ -67,20 +69,22 @@ public:
     // (the request's maxReplyBytes) and throws ReplyTooLargeError, as does one that arrived longer
     // through a connector that reads otherwise. For reads that hold a budget (ServerPaging).
     QCoro::Task<std::optional<RestResponse>> getAtMost(RestAddress address, qint64 maxBytes);
-    virtual QCoro::Task<RestResponse> post(QString address, Value payload,
+    // The changes take only a RequestAddress: the instance's own address or a server's link that
+    // passed ServerLink's rule, never text.
+    virtual QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                            std::optional<HrefLinkType> linkType = std::nullopt) = 0;
     // `entityTag` is the tag of the version the user loaded (the read's ETag header, "@odata.etag"
     // or V2 "__metadata"."etag"), sent verbatim as If-Match by the OData connectors, so a change
     // never lands over someone else's newer one; without it they read the record's current tag.
     // Absent: nothing was changed (a Dynamics record without entity tag).
-    virtual QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+    virtual QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
                                                          std::optional<QString> entityTag = std::nullopt) = 0;
-    virtual QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+    virtual QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                            std::optional<QString> entityTag = std::nullopt) = 0;
-    virtual QCoro::Task<RestResponse> delete_(QString address, std::optional<QString> entityTag = std::nullopt);
+    virtual QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt);
     // A cached query on the "itemsV2" resource of the logged-in host; absent when the query fails.
     virtual QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query);
-    virtual QCoro::Task<RestResponse> fileUpload(QString address, UploadFile file);
+    virtual QCoro::Task<RestResponse> fileUpload(net::RequestAddress address, UploadFile file);
 
     // "Content-Type" JSON and the client's current access token as bearer "authorization".
     [[nodiscard]] virtual HeaderMap getHeaderForOAuth(const OAuthClient &client) const;

@@ -3,11 +3,11 @@
 #include "core/connectors/connector_environment.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/oauth_client.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
 #include "core/net/odata_reply.h"
+#include "core/net/server_link.h"
 #include "core/session/connector_instance.h"
 
 namespace {
@@ -35,7 +35,7 @@ HeaderMap SapCloudRest::loginHeadersFor(const QUrl &url, bool isPostOrPatch)
     // The SAP login map holds the credentials of the logged-in SAP Cloud instance: never send
     // them to another host.
     const std::optional<QString> host = env().sessionHost(EntityType::sapHanaCloud);
-    if (!host || !connectors::sameOrigin(url, *host))
+    if (!host || !ServerLink::sameOrigin(url, *host))
         headers.removeIf([](const auto &entry) { return isCredential(entry.key()); });
     return headers;
 }
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::get(RestAddress address)
 }
 
 QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method,
-                                                     QString address, std::optional<Value> payload,
+                                                     net::RequestAddress address, std::optional<Value> payload,
                                                      std::optional<QString> entityTag)
 {
     const QUrl url = RestAddress(address).toUrl();
@@ -85,7 +85,7 @@ QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient
     co_return response;
 }
 
-QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std::optional<HrefLinkType>)
+QCoro::Task<RestResponse> SapCloudRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     if (auto client = chooseClient())
@@ -93,7 +93,7 @@ QCoro::Task<RestResponse> SapCloudRest::post(QString address, Value payload, std
     co_return co_await httpPost(std::move(address), cleaned);
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(net::RequestAddress address, Value payload,
                                                             std::optional<QString> entityTag)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::put(QString address, Valu
     co_return co_await writeSequence("PUT", std::move(address), cleaned, std::move(entityTag));
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Value payload,
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(net::RequestAddress address, Value payload,
                                                               std::optional<QString> entityTag)
 {
     if (auto client = chooseClient())
@@ -110,12 +110,12 @@ QCoro::Task<std::optional<RestResponse>> SapCloudRest::patch(QString address, Va
     co_return co_await httpPatch(std::move(address), std::move(payload), std::move(entityTag));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::httpPost(QString address, Value payload)
+QCoro::Task<RestResponse> SapCloudRest::httpPost(net::RequestAddress address, Value payload)
 {
     co_return co_await writeSequence("POST", std::move(address), std::move(payload), std::nullopt);
 }
 
-QCoro::Task<RestResponse> SapCloudRest::httpPatch(QString address, Value payload, std::optional<QString> entityTag)
+QCoro::Task<RestResponse> SapCloudRest::httpPatch(net::RequestAddress address, Value payload, std::optional<QString> entityTag)
 {
     co_return co_await writeSequence("PATCH", std::move(address), std::move(payload), std::move(entityTag));
 }
@@ -156,7 +156,7 @@ QCoro::Task<RestResponse> SapCloudRest::sendChange(QByteArray method, QUrl url, 
     co_return co_await completeRequest(std::move(request));
 }
 
-QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, QString address,
+QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, net::RequestAddress address,
                                                       std::optional<Value> payload, std::optional<QString> entityTag)
 {
     const QUrl url = RestAddress(address).toUrl(false);

@@ -20,16 +20,16 @@ public:
     using RestService::RestService;
 
     QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
-    QCoro::Task<RestResponse> post(QString address, Value payload,
+    QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> put(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
                                                  std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<RestResponse>> patch(QString address, Value payload,
+    QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
 
     // The change sequences ending in POST and PATCH.
-    QCoro::Task<RestResponse> httpPost(QString address, Value payload);
-    QCoro::Task<RestResponse> httpPatch(QString address, Value payload,
+    QCoro::Task<RestResponse> httpPost(net::RequestAddress address, Value payload);
+    QCoro::Task<RestResponse> httpPatch(net::RequestAddress address, Value payload,
                                         std::optional<QString> entityTag = std::nullopt);
 
 private:
@@ -38,9 +38,9 @@ private:
     [[nodiscard]] std::shared_ptr<OAuthClient> chooseClient() const;
     [[nodiscard]] static HeaderMap loginHeadersFor(const QUrl &url, bool isPostOrPatch);
     QCoro::Task<RestResponse> completeRequest(RestRequest request);
-    QCoro::Task<RestResponse> throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method, QString address,
+    QCoro::Task<RestResponse> throughOAuth(std::shared_ptr<OAuthClient> client, QByteArray method, net::RequestAddress address,
                                            std::optional<Value> payload, std::optional<QString> entityTag);
-    QCoro::Task<RestResponse> writeSequence(QByteArray method, QString address, std::optional<Value> payload,
+    QCoro::Task<RestResponse> writeSequence(QByteArray method, net::RequestAddress address, std::optional<Value> payload,
                                             std::optional<QString> entityTag);
     // A token and session from the service root of the address, sending the cookies of the
     // session so far (so the same session hands out a fresh token).

@@ -22,6 +22,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/net/delete_address.h"
+#include "core/net/request_address.h"
 #include "core/net/row_address.h"
 #include "core/session/session_state.h"
 #include "core/shell/screen_state.h"
@@ -482,12 +483,20 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
     // ".../Orders(7)/Lines") would remove every line of it on a service that takes collection deletes.
     if (namesODataEntities(*document) && !RowAddress::namesOneEntity(address))
         throw serviceFailure(QStringLiteral("The delete was not sent: %1 names no single record").arg(address));
+    // A line's own address (a server's link) goes through the rule once more, at its path without
+    // the link's query; an address made here is the instance's own.
+    const std::optional<net::RequestAddress> target =
+        ownAddress && document->entityDefinition
+            ? RowAddress::recordAddress(address, *document->entityDefinition, instance.get(), net::RequestAddress::Use::write)
+            : net::RequestAddress::onInstance(*instance, document->entityDefinition.get(), address);
+    if (!target)
+        throw serviceFailure(QStringLiteral("The delete was not sent: %1 lies outside the instance's service").arg(address));
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
     std::optional<RestResponse> response;
     std::optional<OutcomeUnknownError> cutOff;
     try {
-        response = co_await connector->delete_(address, entityTag);
+        response = co_await connector->delete_(*target, entityTag);
     } catch (const OutcomeUnknownError &error) {
         cutOff = error;
     }

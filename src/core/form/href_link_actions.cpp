@@ -1,7 +1,6 @@
 #include "core/form/href_link_actions.h"
 
 #include "core/connectors/app_instance_view.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
@@ -13,6 +12,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
+#include "core/net/request_address.h"
 #include "core/net/server_link.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
@@ -79,10 +79,10 @@ bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &insta
         return false;
     }
     const std::optional<QString> host = AppInstanceView(instance).hostAddress();
-    if (host && connectors::sameOrigin(url, *host))
+    if (host && ServerLink::sameOrigin(url, *host))
         return true;
     const EntityDefinition *definition = document.entityDefinition.get();
-    if (definition && definition->alternateHost && connectors::sameOrigin(url, *definition->alternateHost))
+    if (definition && definition->alternateHost && ServerLink::sameOrigin(url, *definition->alternateHost))
         return true;
     qCWarning(lcLinkActions) << "link to another host not followed:" << url.host();
     return false;
@@ -287,14 +287,22 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
 
             const std::shared_ptr<RestService> service = RestService::init(appInstance);
             std::optional<RestResponse> response;
-            if (method == HrefLinkAction::get)
+            if (method == HrefLinkAction::get) {
                 response = co_await service->get(address);
-            else if (method == HrefLinkAction::delete_)
-                response = co_await service->delete_(address);
-            else if (method == HrefLinkAction::patch)
-                response = co_await service->patch(address, body);
-            else
-                response = co_await service->post(address, body, hrefLinkType);
+            } else {
+                // A change goes only to an address on the instance's own hosts, as it reads.
+                const std::optional<net::RequestAddress> target =
+                    appInstance ? net::RequestAddress::onInstance(*appInstance, formHeader->entityDefinition.get(), address)
+                                : std::nullopt;
+                if (!target)
+                    throw std::invalid_argument("the action's address is not on the instance's hosts");
+                if (method == HrefLinkAction::delete_)
+                    response = co_await service->delete_(*target);
+                else if (method == HrefLinkAction::patch)
+                    response = co_await service->patch(*target, body);
+                else
+                    response = co_await service->post(*target, body, hrefLinkType);
+            }
             if (!response)
                 co_return std::nullopt;
             if (response->body.isEmpty()) {

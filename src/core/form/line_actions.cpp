@@ -378,19 +378,20 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
     const std::shared_ptr<EntityDefinition> definition = lineHeader.entityDefinition;
     if (!definition)
         return std::nullopt;
-    // The server's "self" link only inside the line's service on the instance.
+    // The server's "self" link only where the rule lets a delete go inside the line's service on
+    // the instance, at its path without the link's query.
     if (address)
-        if (std::optional<QString> within = RowAddress::inService(*address, QString(), *definition, instance))
-            return within;
+        if (const std::optional<net::RequestAddress> within =
+                RowAddress::recordAddress(*address, *definition, instance, net::RequestAddress::Use::write))
+            return within->text();
     const backend::Family family = backend::profile(definition->entityType).family;
     if (family != backend::Family::sap && family != backend::Family::dynamics)
         return std::nullopt;
     // The link the server wrote into the row, when it stays inside its service.
-    if (const std::optional<QString> link = RowAddress::serverLink(lineMap)) {
-        const std::optional<QString> entity = RowAddress::entityAddress(*definition, instance);
-        if (const std::optional<QString> within = entity ? RowAddress::onInstance(*link, *entity) : std::nullopt)
-            return within;
-    }
+    if (const std::optional<QString> link = RowAddress::serverLink(lineMap))
+        if (const std::optional<net::RequestAddress> within =
+                RowAddress::recordAddress(*link, *definition, instance, net::RequestAddress::Use::write))
+            return within->text();
     // A Dynamics line's document was given its key path; a tab's or child form's own path is a
     // collection (".../Orders(7)/Lines"), never a line's address.
     const QString own = lineHeader.entityPath.value_or(QString());

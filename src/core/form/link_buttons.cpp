@@ -13,6 +13,8 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/net/rest_result.h"
+#include "core/net/request_address.h"
+#include "core/net/server_link.h"
 #include "core/net/row_address.h"
 #include "core/session/host_address.h"
 #include "core/shell/dialog_service.h"
@@ -40,12 +42,6 @@ HrefLinkAction actionOfType(const QString &type)
     if (type == QLatin1String("LOCAL_GET") || type == QLatin1String("local_get"))
         return HrefLinkAction::localGet;
     return HrefLinkAction::get;
-}
-
-QString linkOriginOf(const QUrl &url)
-{
-    return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
-        + QString::number(url.port(url.scheme().toLower() == QLatin1String("http") ? 80 : 443));
 }
 
 void storeButtonChild(const LinkButtons::ChildFormButton &button, const std::shared_ptr<FormHeader> &child)
@@ -240,7 +236,7 @@ ResolvedLink resolveLink(const QString &href, const AppInstance *instance)
         out.refusal = QStringLiteral("The link cannot be followed: ") + href + QStringLiteral(" is no web address.");
         return out;
     }
-    if (linkOriginOf(resolved) != linkOriginOf(base)) {
+    if (!ServerLink::sameOrigin(resolved, base)) {
         out.refusal = QStringLiteral("The link leads to another host (") + resolved.host()
             + QStringLiteral("): nothing was sent.");
         return out;
@@ -265,7 +261,12 @@ QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QSt
     }
     try {
         std::shared_ptr<RestService> service = RestService::init(instance);
-        auto task = service->fileUpload(*link.address, *file);
+        // The resolved link is on the instance's host: the upload is sent there as it reads.
+        const std::optional<net::RequestAddress> target =
+            instance ? net::RequestAddress::onInstance(*instance, nullptr, *link.address) : std::nullopt;
+        if (!target)
+            throw std::invalid_argument("the link is not a plain address on the instance's host");
+        auto task = service->fileUpload(*target, *file);
         const RestResponse response = co_await std::move(task);
         const std::optional<Value> body = value::parse(response.body);
         const bool saysError = body && body->is_object() && body->contains("error");

@@ -1,7 +1,6 @@
 #include "core/loader/rest_cloud_gateway.h"
 
 #include "core/connectors/server_paging.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/rest_service.h"
 #include "core/db/db_connection.h"
@@ -12,6 +11,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
+#include "core/net/server_link.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
 
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     // The session's credentials go only to the session's own host; elsewhere the request carries
     // the content type alone.
     const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud);
-    if (sessionHost && connectors::sameOrigin(url, *sessionHost))
+    if (sessionHost && ServerLink::sameOrigin(url, *sessionHost))
         headers = session::getRESTHeaderForJson(true);
     else
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));

@@ -3,6 +3,7 @@
 #include "core/connectors/connector_sessions.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
+#include "core/net/request_address.h"
 #include "core/foundation/loopback_host.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/text_controller.h"
@@ -203,7 +204,10 @@ QCoro::Task<bool> LoginRoad::loginUser(std::shared_ptr<AppInstance> instance)
     RestResponse answer;
     try {
         std::shared_ptr<RestService> connector = RestService::init(instance);
-        answer = co_await connector->post(instance->loginUrl.value_or(QString()), std::move(body));
+        const std::optional<net::RequestAddress> login = net::RequestAddress::loginOf(*instance);
+        if (!login)
+            throw std::invalid_argument("the instance's login address is no plain http(s) address");
+        answer = co_await connector->post(*login, std::move(body));
     } catch (const std::exception &e) {
         // No status at all: the server was not reached.
         if (const auto *http = dynamic_cast<const HttpError *>(&e); http && http->status() == 0)

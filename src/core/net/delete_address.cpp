@@ -5,6 +5,7 @@
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
 #include "core/net/entity_address.h"
+#include "core/net/request_address.h"
 #include "core/net/row_address.h"
 #include "core/session/host_address.h"
 
@@ -42,6 +43,34 @@ QString onInstanceOrRefused(const AppInstance &instance, const FormHeader &docum
     return inInstanceService(instance, document, address);
 }
 
+// Whether an address is the entity's own collection on the instance.
+bool namesTheCollection(const AppInstance &instance, const EntityDefinition &definition, const RequestAddress &address)
+{
+    const std::optional<QString> entity = RowAddress::entityAddress(definition, &instance);
+    const std::optional<QUrl> collection = entity ? ServerLink::plain(*entity, QUrl()) : std::nullopt;
+    if (!collection)
+        return false;
+    const auto bare = QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo;
+    return ServerLink::sameOrigin(collection->adjusted(bare), address.url())
+           && collection->adjusted(bare).path() == address.url().adjusted(bare).path();
+}
+
+// The record's key address: its entity's address on the instance and its key value as one segment.
+// Throws when the record holds no key that names it alone.
+QString keyAddressOrRefused(const AppInstance &instance, const FormHeader &document)
+{
+    EntityDefinition &definition = *document.entityDefinition;
+    const std::optional<QString> key =
+        document.formData ? keyValueOf(definition, *document.formData) : std::nullopt;
+    const std::optional<RequestAddress> byKey =
+        key ? RequestAddress::ofEntity(&instance, &definition, {.entityPath = definition.entityPath}, {*key}) : std::nullopt;
+    if (!byKey)
+        throw refusal(QStringLiteral("%1 has no address inside the instance's service and no key to delete it by; "
+                                     "nothing was sent")
+                          .arg(recordNameOf(&definition, document.formData.get(), document.name.value_or(QString()))));
+    return byKey->text();
+}
+
 } // namespace
 
 QString recordNameOf(EntityDefinition *definition, const Value *record, const QString &fallback)
@@ -62,14 +91,15 @@ QString recordNameOf(EntityDefinition *definition, const Value *record, const QS
 
 QString inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address)
 {
-    const std::optional<QString> within =
-        document.entityDefinition ? RowAddress::inService(address, QString(), *document.entityDefinition, &instance)
-                                  : std::nullopt;
+    const std::optional<RequestAddress> within =
+        document.entityDefinition
+            ? RowAddress::recordAddress(address, *document.entityDefinition, &instance, RequestAddress::Use::write)
+            : std::nullopt;
     if (!within)
         throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
                           .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
                                             document.name.value_or(QString()))));
-    return *within;
+    return within->text();
 }
 
 DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document)
@@ -81,13 +111,19 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     switch (backend::profile(definition.entityType).form) {
     case backend::FormRoad::oracleSimilar:
     case backend::FormRoad::oracle: {
-        if (entityPath.startsWith(QLatin1String("http")))
-            return {onInstanceOrRefused(instance, document, entityPath)};
-        const std::optional<QString> path = document.entityPath ? document.entityPath : definition.entityPath;
-        const std::optional<QString> address = getFullEntityUrl(&instance, &definition, {.entityPath = path});
-        if (!address)
-            throw refusal(QStringLiteral("The record has no address to delete it at"));
-        return {*address};
+        // The record's own link where ServerLink's rule lets it go; else its key address. Never
+        // the entity's address: a DELETE there would name the whole collection. A path the record
+        // holds of its own ("purchaseOrders/300100") is put on the instance first.
+        std::optional<QString> held;
+        if (RowAddress::isWhole(entityPath))
+            held = entityPath;
+        else if (!entityPath.trimmed().isEmpty())
+            held = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
+        const std::optional<RequestAddress> own =
+            held ? RowAddress::recordAddress(*held, definition, &instance, RequestAddress::Use::write) : std::nullopt;
+        if (own && !namesTheCollection(instance, definition, *own))
+            return {own->text()};
+        return {keyAddressOrRefused(instance, document)};
     }
     case backend::FormRoad::dynamics:
         // A line's document holds its whole address already: it is never put behind the host again.
@@ -96,12 +132,14 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
         return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance) + entityPath, true};
     case backend::FormRoad::serviceNow: {
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
-        const QString id = sysId ? value::toQString(*sysId) : QString();
-        // Without its key the address would name the whole table.
-        if (id.trimmed().isEmpty())
-            throw refusal(QStringLiteral("The record has no sys_id to delete it by"));
+        const QString id = sysId && !sysId->is_null() ? value::toQString(*sysId) : QString();
+        // Without its key the address would name the whole table; a key that is no single
+        // segment ("../sys_user/1") would name another table's record.
+        const std::optional<QString> segment = keySegment(id);
+        if (!segment)
+            throw refusal(QStringLiteral("The record has no sys_id that names it alone; nothing was sent"));
         return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance)
-                    + definition.entityPath.value_or(QString()) + QLatin1Char('/') + id,
+                    + definition.entityPath.value_or(QString()) + QLatin1Char('/') + *segment,
                 true};
     }
     case backend::FormRoad::sap: {

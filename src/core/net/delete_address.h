@@ -18,12 +18,13 @@ struct DeleteAddress {
 };
 
 // The delete address of `document` on `instance`, in the dialect of the document's kind: an
-// Oracle record's full path or its entity address; host, prefix and path for Dynamics; host,
-// prefix, table and sys_id for ServiceNow; the record's own (else its full) path for SAP,
+// Oracle record's own link where ServerLink's rule lets it go, else its entity address and key
+// value as one segment (never the entity's address alone: that names the collection); host,
+// prefix and path for Dynamics; host, prefix, table and the sys_id as one segment for ServiceNow; the record's own (else its full) path for SAP,
 // Salesforce and QuickBooks. A whole address already given (a Dynamics line's) is never prefixed
 // again. Every whole address keeps to the entity's service on the instance (inInstanceService).
 // Throws std::runtime_error with the reason when the instance has no host, the record has no
-// address or key, its address lies outside the service, or its kind is not deleted on a back end.
+// address or key (or a key that is empty, ".", ".." or climbs), its address lies outside the service, or its kind is not deleted on a back end.
 [[nodiscard]] DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document);
 
 // A record as a message names it: its entity's name (else `fallback`, else the last segment of its
@@ -31,7 +32,7 @@ struct DeleteAddress {
 [[nodiscard]] QString recordNameOf(EntityDefinition *definition, const Value *record, const QString &fallback);
 
 // `address` as a change of `document` may be sent: inside the entity's service on `instance`
-// (RowAddress::inService). Throws std::runtime_error naming the record when it lies elsewhere, so
+// (RowAddress::recordAddress), without the link's own query. Throws std::runtime_error naming the record when it lies elsewhere, so
 // nothing is sent.
 [[nodiscard]] QString inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address);
 

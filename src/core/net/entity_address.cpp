@@ -1,4 +1,5 @@
 #include "core/net/entity_address.h"
+#include "core/net/request_address.h"
 
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/string_extension.h"
@@ -280,6 +281,9 @@ std::optional<QString> keyPredicate(EntityDefinition &definition, const Value &r
         // A predicate missing a key would name another record, or none.
         if (!v || v->is_null() || v->is_object() || v->is_array() || value::toQString(*v).isEmpty())
             return std::nullopt;
+        // A value a lenient server would read as a climb once it decodes its slashes names no record.
+        if (!keySegment(value::toQString(*v)))
+            return std::nullopt;
         single = keyLiteral(*field, *v);
         pairs.append(*field->name + QLatin1Char('=') + single);
     }
@@ -288,16 +292,22 @@ std::optional<QString> keyPredicate(EntityDefinition &definition, const Value &r
     return QLatin1Char('(') + (pairs.size() == 1 ? single : pairs.join(QLatin1Char(','))) + QLatin1Char(')');
 }
 
-std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record)
+std::optional<QString> keyValueOf(EntityDefinition &definition, const Value &record)
 {
     std::optional<QString> key;
     for (const auto &field : keyFieldsOf(definition)) {
         if (!field || !field->name)
             continue;
-        if (const Value *v = value::find(record, toStd(*field->name)))
-            key = UrlEncoding::encodeComponent(value::toQString(*v));
+        if (const Value *v = value::find(record, toStd(*field->name)); v && !v->is_null() && !v->is_object() && !v->is_array())
+            key = value::toQString(*v);
     }
     return key;
+}
+
+std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record)
+{
+    const std::optional<QString> key = keyValueOf(definition, record);
+    return key ? keySegment(*key) : std::nullopt;
 }
 
 std::optional<QString> getLinkForDynamics(EntityDefinition &definition, const Value &record)

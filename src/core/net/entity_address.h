@@ -56,8 +56,13 @@ struct FullEntityUrlOptions {
 [[nodiscard]] std::optional<QString> getLovSearchUrl(const AppInstance *appInstance,
                                                      const EntityDefinition *definition, const QString &entityName);
 
-// The key of a ServiceNow record as a path segment (percent-encoded): the value of its last
-// primary-key field that the record holds. Fills the definition's key fields when needed.
+// The value of the record's last primary-key field that it holds, as text. Fills the definition's
+// key fields when needed. Absent when it holds none.
+[[nodiscard]] std::optional<QString> keyValueOf(EntityDefinition &definition, const Value &record);
+
+// The key of a ServiceNow record as one path segment (keySegment): the value of its last
+// primary-key field that the record holds. Absent without one, or for a value that names no record
+// ("", ".", "..", "../sys_user/1"). Fills the definition's key fields when needed.
 [[nodiscard]] std::optional<QString> getLinkForServiceNow(EntityDefinition &definition, const Value &record);
 
 // A key value as it stands in an OData key predicate: bare for a number field holding a plain
@@ -66,7 +71,7 @@ struct FullEntityUrlOptions {
 
 // The key predicate of a record by the definition's key fields (filled from its primary-key fields
 // when needed): "(5)" or "('A-1')" for one key, "(order_ID=2,lineNo=1)" for several. Absent when the
-// definition names no key or the record lacks a key's value.
+// definition names no key, the record lacks a key's value, or a value is refused by keySegment.
 [[nodiscard]] std::optional<QString> keyPredicate(EntityDefinition &definition, const Value &record);
 
 // The key path of a Dynamics record. Finance and Operations: entity path and the key predicate,

@@ -117,8 +117,7 @@ std::optional<QString> onInstance(const QString &link, const QString &entityAddr
     return followed->toString(QUrl::FullyEncoded);
 }
 
-std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
-                                 const AppInstance *instance)
+std::optional<ServerLink::Scope> scopeOf(const EntityDefinition &definition, const AppInstance *instance, const QString &base)
 {
     QUrl root;
     if (definition.entityType == EntityType::salesForce) {
@@ -133,11 +132,28 @@ std::optional<QString> inService(const QString &link, const QString &base, const
             return std::nullopt;
         root = ServerLink::serviceRootOf(QUrl(*entity));
     }
-    const QUrl from = base.isEmpty() ? root : QUrl(base);
-    const std::optional<QUrl> followed = ServerLink::inService(link, {from, root, otherHostOf(definition)});
+    return ServerLink::Scope{base.isEmpty() ? root : QUrl(base), root, otherHostOf(definition)};
+}
+
+std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
+                                 const AppInstance *instance)
+{
+    const std::optional<ServerLink::Scope> scope = scopeOf(definition, instance, base);
+    if (!scope)
+        return std::nullopt;
+    const std::optional<QUrl> followed = ServerLink::inService(link, *scope);
     if (!followed)
         return std::nullopt;
     return followed->toString(QUrl::FullyEncoded);
+}
+
+std::optional<net::RequestAddress> recordAddress(const QString &link, const EntityDefinition &definition,
+                                                 const AppInstance *instance, net::RequestAddress::Use use)
+{
+    const std::optional<ServerLink::Scope> scope = scopeOf(definition, instance, QString());
+    if (!scope)
+        return std::nullopt;
+    return net::RequestAddress::ofServerLink(link, *scope, use);
 }
 
 std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href)
@@ -176,8 +192,11 @@ std::optional<QString> of(const Value &row, EntityDefinition &definition, const 
         isWhole(*key) ? key : net::getFullEntityUrl(instance, &definition, {.entityPath = *key});
     if (!address)
         return std::nullopt;
-    // Whatever was built stays on the instance.
-    return onInstance(*address, *entity);
+    // Built from the keys (each value one segment): it stays on the entity's origin and names its
+    // own path. A key's encoded slash is its own; it is not a server's link to be read again.
+    if (!ServerLink::isPlainAddress(*address) || !ServerLink::sameOrigin(QUrl(*address), QUrl(*entity)))
+        return std::nullopt;
+    return address;
 }
 
 bool namesOneEntity(const QString &address)

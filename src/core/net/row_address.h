@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
+#include "core/net/server_link.h"
 
 #include <QString>
 
@@ -31,6 +33,17 @@ namespace RowAddress {
 // a link anywhere else.
 [[nodiscard]] std::optional<QString> inService(const QString &link, const QString &base, const EntityDefinition &definition,
                                                const AppInstance *instance);
+
+// Where a link written for a record of `definition` may lead: the entity's service on `instance`
+// (a Salesforce instance's whole REST root), links resolved against `base` (the service root when
+// empty). Absent when the instance names no host or the definition no path.
+[[nodiscard]] std::optional<ServerLink::Scope> scopeOf(const EntityDefinition &definition, const AppInstance *instance,
+                                                       const QString &base);
+
+// A link a server wrote for a record of `definition` as the address a request is sent to, where
+// ServerLink's rule lets it go inside the entity's service; a write drops the link's own query.
+[[nodiscard]] std::optional<net::RequestAddress> recordAddress(const QString &link, const EntityDefinition &definition,
+                                                               const AppInstance *instance, net::RequestAddress::Use use);
 
 // A record's or line's own "self" link as its address: kept only inside the entity's service on
 // the signed-in instance of its kind (inService); a link anywhere else gives none, and a change is

@@ -1,8 +1,9 @@
 #include "core/record/business_errors.h"
 
 #include "core/connectors/http_error.h"
-#include "core/connectors/origin.h"
 #include "core/document/form_header.h"
+#include "core/metadata/entity_definition.h"
+#include "core/net/row_address.h"
 #include "core/record/cloud_save_logging.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
@@ -20,16 +21,6 @@ const QString kWrongData =
 
 bool savedStatus(int status) { return status == 200 || status == 201 || status == 204; }
 bool examinedStatus(int status) { return savedStatus(status) || status == 405; }
-
-bool onOrigins(const QString &href, const QStringList &origins)
-{
-    const QUrl url(href);
-    for (const QString &origin : origins) {
-        if (connectors::sameOrigin(url, origin))
-            return true;
-    }
-    return false;
-}
 
 // The texts the markers point at, each on a line of its own.
 QString markerDetails(const Value &answer)
@@ -101,7 +92,7 @@ bool hasErrorMarker(const Value &answer)
 
 QString logBusinessErrorFromRestReturn(FormHeader &document, const Value &answer, std::optional<int> statusCode,
                                        const std::optional<QString> &path, const QString &body,
-                                       const QStringList &credentialOrigins)
+                                       const AppInstance *instance)
 {
     QString message;
     qCDebug(lcCloudSave) << "write answered" << (statusCode ? QString::number(*statusCode) : QStringLiteral("nothing"))
@@ -126,7 +117,7 @@ QString logBusinessErrorFromRestReturn(FormHeader &document, const Value &answer
             }
             if (savedStatus(*statusCode)) {
                 document.status = FormHeaderStatus::updated;
-                updateFormDataAfterPost(document, map, credentialOrigins);
+                updateFormDataAfterPost(document, map, instance);
             } else {
                 // 405: the server refused the method; nothing was stored.
                 document.status = FormHeaderStatus::updateFailed;
@@ -148,7 +139,7 @@ QString logBusinessErrorFromRestReturn(FormHeader &document, const Value &answer
     return message;
 }
 
-void updateFormDataAfterPost(FormHeader &document, const Value &answer, const QStringList &credentialOrigins)
+void updateFormDataAfterPost(FormHeader &document, const Value &answer, const AppInstance *instance)
 {
     if (document.formFields && answer.is_object()) {
         for (const auto &field : *document.formFields) {
@@ -177,16 +168,22 @@ void updateFormDataAfterPost(FormHeader &document, const Value &answer, const QS
         const QString hrefText = value::toQString(*href);
         if (relText != QLatin1String("self") && relText != QLatin1String("child"))
             continue;
-        if (!onOrigins(hrefText, credentialOrigins)) {
-            qCWarning(lcCloudSave) << "a" << relText << "link of a saved record points off the instance's hosts and"
-                                   << "was not taken:" << QUrl(hrefText).host();
+        const EntityDefinition *definition = document.entityDefinition.get();
+        const std::optional<net::RequestAddress> followed =
+            definition ? RowAddress::recordAddress(hrefText, *definition, instance,
+                                                   relText == QLatin1String("self") ? net::RequestAddress::Use::write
+                                                                                    : net::RequestAddress::Use::read)
+                       : std::nullopt;
+        if (!followed) {
+            qCWarning(lcCloudSave) << "a" << relText << "link of a saved record leads out of the entity's service and"
+                                   << "was not taken:" << QUrl(hrefText).host() << QUrl(hrefText).path();
             continue;
         }
         if (relText == QLatin1String("self")) {
-            document.entityPath = hrefText;
+            document.entityPath = followed->text();
         } else if (const Value *name = value::find(link, "name")) {
             if (const auto child = document.childForms ? document.childForms->value(value::toQString(*name)) : nullptr)
-                child->fullEntityPath = hrefText;
+                child->fullEntityPath = followed->text();
         }
     }
 }

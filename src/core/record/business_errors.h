@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AppInstance;
 class FormHeader;
 
 // Reading the outcome of a write out of a back end's answer. Business systems often answer a
@@ -23,15 +24,16 @@ namespace BusinessErrors {
 // Only 200, 201 and 204 without an error marker count as saved (status updated) and are folded
 // back into the document; 405 and answers with a marker are failures whose message is still read
 // from the markers; every other status (or none) is a failure with the body as its message.
-// credentialOrigins are the hosts the document's own links may point at.
+// `instance` is the one the document was saved on: its own links are held against it.
 QString logBusinessErrorFromRestReturn(FormHeader &document, const Value &answer, std::optional<int> statusCode,
                                        const std::optional<QString> &path, const QString &body,
-                                       const QStringList &credentialOrigins);
+                                       const AppInstance *instance);
 
 // Brings the document up to date with a saved record's answer: answered values into the field
 // controls and the form data, update mode, and its own and its child forms' addresses from the
-// answer's links. A link to a host off credentialOrigins is not taken (and logged): the next save
-// would otherwise send the record there.
-void updateFormDataAfterPost(FormHeader &document, const Value &answer, const QStringList &credentialOrigins);
+// answer's links. A "self" or "child" link is taken only where ServerLink's rule lets it go inside
+// the entity's service on `instance` (RowAddress::recordAddress), and then as the rule writes it;
+// any other is not taken (and logged): the next save or read would otherwise send the record there.
+void updateFormDataAfterPost(FormHeader &document, const Value &answer, const AppInstance *instance);
 
 } // namespace BusinessErrors

@@ -2,7 +2,6 @@
 
 #include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/record/business_errors.h"
@@ -16,7 +15,9 @@
 #include "core/net/delete_address.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/net/request_address.h"
 #include "core/net/rest_messages.h"
+#include "core/net/row_address.h"
 #include "core/net/server_link.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
@@ -49,15 +50,6 @@ bool sendsWithPut(const AppInstance *instance)
 {
     return instance && instance->restType && instance->restType->updateType
            && instance->restType->updateType->toLower() == QLatin1String("put");
-}
-
-bool onAnyOrigin(const QUrl &url, const QStringList &origins)
-{
-    for (const QString &origin : origins) {
-        if (connectors::sameOrigin(url, origin))
-            return true;
-    }
-    return false;
 }
 
 // A failure of this entry that the back end never judged: the document says so and the session
@@ -185,12 +177,16 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         const bool create = document->formViewMode == FormViewMode::create;
 
         std::optional<QString> address;
+        // Whether the address is a link the record holds (its own, or one its server wrote).
+        bool heldLink = true;
         if (isHttpAddressText(path))
             address = path;
         else if (document->fullEntityPath && StringExtension::isNotNull(*document->fullEntityPath))
             address = document->fullEntityPath;
-        else
+        else {
             address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
+            heldLink = false;
+        }
         if (create)
             address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
         if (address && definition.pathType == QLatin1String("VIEW") && definition.postUrl
@@ -205,8 +201,41 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
+        // An update acts at the record's own address: the link it holds where ServerLink's rule
+        // lets it go inside the entity's service (a link it was read or saved with may name
+        // another service, climb out of its own, or carry a query of its own), else its key
+        // address; without either nothing is sent. A record that holds no link goes to its
+        // entity's address as its kind sends updates.
+        if (!create && heldLink) {
+            std::optional<net::RequestAddress> own =
+                RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
+            // The record's address by its kind (its keys, or a link of its row that passed the
+            // rule), on the instance's own hosts, at its path.
+            if (!own && document->formData && instance) {
+                QString keyed = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
+                // A key path (the Dynamics kinds') is put on the instance as its entity is.
+                if (!keyed.isEmpty() && !RowAddress::isWhole(keyed))
+                    keyed = net::getFullEntityUrl(instance.get(), definitionHeld.get(), {.entityPath = keyed}).value_or(QString());
+                QUrl byKey(keyed);
+                byKey.setQuery(QString());
+                if (!byKey.isEmpty())
+                    own = net::RequestAddress::onInstance(*instance, definitionHeld.get(), byKey.toString(QUrl::FullyEncoded));
+            }
+            if (!own) {
+                qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: outside the entity's service";
+                document->changedData->erase(key);
+                reportSendFailure(*document, message,
+                                  QStringLiteral("%1 was not saved: its address lies outside the instance's service; "
+                                                 "nothing was sent.")
+                                      .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
+                                                             document->name.value_or(QString()))),
+                                  path);
+                continue;
+            }
+            address = own->text();
+        }
         const QUrl url(*address);
-        if (!onAnyOrigin(url, origins)) {
+        if (!ServerLink::onAnyOrigin(url, origins)) {
             qCWarning(lcCloudSave) << "a save to" << url.host() << "was refused: not a host of the instance";
             document->changedData->erase(key);
             reportSendFailure(*document, message,
@@ -216,8 +245,9 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
-        // The record's address came from a link its server wrote: one that climbs out of its path
-        // ("..", "%2E%2E") or carries a user would act on another resource than it names.
+        // An address made from the configuration (a new record's collection, an entity's address)
+        // that climbs out of its path ("..", "%2E%2E") or carries a user would act on another
+        // resource than it names.
         if (!ServerLink::isPlainAddress(*address)) {
             qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
             document->changedData->erase(key);
@@ -226,6 +256,16 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                                   .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
                                                          document->name.value_or(QString()))),
                               path);
+            continue;
+        }
+
+        // Origin and path were checked above: the address is the instance's own.
+        const std::optional<net::RequestAddress> target =
+            instance ? net::RequestAddress::onInstance(*instance, definitionHeld.get(), *address) : std::nullopt;
+        if (!target) {
+            document->changedData->erase(key);
+            reportSendFailure(*document, message,
+                              QStringLiteral("The record was not saved: its address is not one of the instance's."), path);
             continue;
         }
 
@@ -246,7 +286,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 qCDebug(lcCloudSave) << "POST" << url.host() << url.path();
                 qCDebug(lcCloudSavePayload).noquote() << "dataToBePosted at _saveDataUsingRest" << *address << "and"
                                                       << value::dump(body);
-                RestResponse response = co_await connector->post(*address, std::move(body));
+                RestResponse response = co_await connector->post(*target, std::move(body));
                 sent.response = std::move(response);
             } else {
                 SavePayload::updateTopLevelQVConstants(changes);
@@ -259,12 +299,12 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                     qCDebug(lcCloudSave) << "PUT" << url.host() << url.path();
                     qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
                                                           << "and" << value::dump(changes);
-                    sent.response = co_await connector->put(*address, std::move(changes), tag);
+                    sent.response = co_await connector->put(*target, std::move(changes), tag);
                 } else {
                     qCDebug(lcCloudSave) << "PATCH" << url.host() << url.path();
                     qCDebug(lcCloudSavePayload).noquote() << "dataToBePatched at _saveDataUsingRest" << *address
                                                           << "and" << value::dump(changes);
-                    sent.response = co_await connector->patch(*address, std::move(changes), tag);
+                    sent.response = co_await connector->patch(*target, std::move(changes), tag);
                 }
             }
             sent.answered = true;
@@ -307,7 +347,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         const RestMessages::StatusMeaning meaning = RestMessages::findStatusMeaning(response.statusCode);
         message += meaning.title + QStringLiteral(" : ") + meaning.explanation;
         message += BusinessErrors::logBusinessErrorFromRestReturn(*document, answer, response.statusCode, path,
-                                                                  response.body, origins);
+                                                                  response.body, instance.get());
         document->statusMessage = message;
     }
 }

@@ -18,7 +18,10 @@
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
+#include "core/net/request_address.h"
+#include "core/net/row_address.h"
 #include "core/session/host_address.h"
+#include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 
 #include <QLoggingCategory>
@@ -37,6 +40,34 @@ std::optional<QString> recordText(const Value &map, const char *key)
 {
     const Value *v = value::find(map, key);
     return v && !v->is_null() ? std::optional(value::toQString(*v)) : std::nullopt;
+}
+
+// A child collection link an Oracle record carries ("rel": "child"), as its tab reads it: only
+// where ServerLink's rule lets it go inside the record's service, which is the service of the
+// record's own whole address (it was read there), else the entity's service on the signed-in
+// instance of its kind. Absent otherwise (another service, a climb, another host, a user in the
+// link): the tab is not made, so nothing is read there with the instance's credentials.
+std::optional<QString> childLinkInService(const FormHeader &document, const std::optional<QString> &href)
+{
+    if (!href || href->trimmed().isEmpty() || !document.entityDefinition)
+        return std::nullopt;
+    std::optional<net::RequestAddress> followed;
+    const QString own = document.fullEntityPath.value_or(document.entityPath.value_or(QString()));
+    if (RowAddress::isWhole(own)) {
+        const QUrl record(own.trimmed());
+        followed = net::RequestAddress::ofServerLink(*href, {record, ServerLink::serviceRootOf(record)},
+                                                     net::RequestAddress::Use::read);
+    } else {
+        const EntityDefinition &definition = *document.entityDefinition;
+        const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition.entityType);
+        followed = RowAddress::recordAddress(*href, definition, instance.get(), net::RequestAddress::Use::read);
+    }
+    if (!followed) {
+        qCWarning(lcFormRecordTabs).noquote() << "a child link of the record leads out of its service and was not taken:"
+                                              << QUrl(*href).host() << QUrl(*href).path();
+        return std::nullopt;
+    }
+    return followed->text();
 }
 
 FormTabType tabTypeOf(const MenuPath &menu)
@@ -412,7 +443,7 @@ std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document, 
         const QString rel = textOfLink(link, "rel");
         if (kind == QLatin1String("collection") && rel == QLatin1String("child")) {
             if (textOfLink(link, "name").toLower() == lowerName)
-                found = recordText(link, "href");
+                found = childLinkInService(document, recordText(link, "href"));
         } else if (kind == QLatin1String("item") && rel == QLatin1String("self")) {
             continue;
         } else if (rel == QLatin1String("action")) {
@@ -481,6 +512,9 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
         const QString rel = textOfLink(link, "rel");
         if (kind == QLatin1String("collection") && rel == QLatin1String("child")) {
             const QString childName = textOfLink(link, "name");
+            const std::optional<QString> href = childLinkInService(*document, recordText(link, "href"));
+            if (!href)
+                continue;
             const QString childPath = definition.entityType == EntityType::oracleCloudSimilar
                 ? childName
                 : parentPath + QLatin1Char('-') + childName;
@@ -489,7 +523,6 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
                 continue;
             session.addTabTitle(childName, tabTypeOf(*menu));
             useCachedDefinition(*menu);
-            const std::optional<QString> href = recordText(link, "href");
             std::shared_ptr<EntityDefinition> childDefinition;
             if (hasFields(menu->entityDefinition)) {
                 childDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withCopy(*menu->entityDefinition));

@@ -14,7 +14,9 @@
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
 #include "core/net/path_params.h"
+#include "core/net/request_address.h"
 #include "core/net/rest_result.h"
+#include "core/net/row_address.h"
 #include "core/session/session_state.h"
 
 #include <QLoggingCategory>
@@ -450,6 +452,16 @@ void RestCloud::updateChildFormEntityPath(const Value &data)
 {
     if (backend::profile(parentKind()).tabRead != backend::TabRead::oracleSimilar || !m_childFormHeader)
         return;
-    if (const std::optional<QString> self = FormDataShaping::selfLinkOfSingleLine(data))
-        m_childFormHeader->entityPath = *self;
+    const std::optional<QString> self = FormDataShaping::selfLinkOfSingleLine(data);
+    const EntityDefinition *parent = m_formHeader ? m_formHeader->entityDefinition.get() : nullptr;
+    if (!self || !parent)
+        return;
+    // The line's own link becomes the tab's address only inside the record's service.
+    const std::shared_ptr<AppInstance> instance =
+        m_appInstance ? m_appInstance : SessionState::getAppInstance(parent->entityType);
+    if (const std::optional<net::RequestAddress> own =
+            RowAddress::recordAddress(*self, *parent, instance.get(), net::RequestAddress::Use::read))
+        m_childFormHeader->entityPath = own->text();
+    else
+        qCWarning(lcRestCloud) << "the line's own link leads out of the record's service and was not taken";
 }

@@ -99,6 +99,9 @@ std::shared_ptr<FormHeader> ResultEditSession::buildLine(const Value &row) const
             line->fieldTexts->setText(*field, v.is_null() ? QString() : value::toQString(v));
             line->formFields->push_back(std::move(field));
         }
+        // The row's own link as the line's address. Its save holds it to ServerLink's rule
+        // (FormHeaderRepositoryCloud): a link out of the entity's service is replaced there by the
+        // row's key address, or the save is refused with nothing sent.
         if (const auto href = selfLinkOf(row)) {
             line->entityPath = href;
             line->fullEntityPath = href;

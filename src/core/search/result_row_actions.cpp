@@ -10,6 +10,7 @@
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_lookup.h"
 #include "core/net/entity_address.h"
+#include "core/net/request_address.h"
 #include "core/net/row_address.h"
 #include "core/search/navigate_form_link.h"
 #include "core/search/post_form_builder.h"
@@ -362,7 +363,11 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
     QString outcome;
     bool sent = false;
     try {
-        auto posting = RestService::init(instance)->post(*address, row);
+        const std::optional<net::RequestAddress> target =
+            net::RequestAddress::onInstance(*instance, menuPath->entityDefinition.get(), *address);
+        if (!target)
+            throw std::invalid_argument("the menu path address is not on the instance's hosts");
+        auto posting = RestService::init(instance)->post(*target, row);
         const RestResponse answer = co_await std::move(posting);
         sent = answer.isSuccess();
         outcome = sent ? QStringLiteral("Action is successfully completed")

@@ -10,6 +10,7 @@
 #include "core/connectors/sap_cloud_rest.h"
 
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,12 @@ QCoro::Task<std::optional<RestResponse>> run(RestService &connector, Op op, QStr
 {
     switch (op) {
     case Op::Get: co_return co_await connector.get(RestAddress(url));
-    case Op::Post: co_return co_await connector.post(url, kPayload);
-    case Op::PostAction: co_return co_await connector.post(url, kPayload, HrefLinkType::action);
-    case Op::PostEmpty: co_return co_await connector.post(url, kEmptyAfterCleaning);
-    case Op::Put: co_return co_await connector.put(url, kPayload);
-    case Op::Patch: co_return co_await connector.patch(url, kPayload);
-    case Op::Delete: co_return co_await connector.delete_(url);
+    case Op::Post: co_return co_await connector.post(sentTo(url), kPayload);
+    case Op::PostAction: co_return co_await connector.post(sentTo(url), kPayload, HrefLinkType::action);
+    case Op::PostEmpty: co_return co_await connector.post(sentTo(url), kEmptyAfterCleaning);
+    case Op::Put: co_return co_await connector.put(sentTo(url), kPayload);
+    case Op::Patch: co_return co_await connector.patch(sentTo(url), kPayload);
+    case Op::Delete: co_return co_await connector.delete_(sentTo(url));
     }
     co_return std::nullopt;
 }
@@ -224,7 +225,7 @@ TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
     const auto ebs = RestService::init(instance(EntityType::oracleEBS, 3));
 
     awaitTask(ebs->get(RestAddress(foreign.url(QStringLiteral("/x")))));
-    awaitTask(ebs->post(foreign.url(QStringLiteral("/x")).toString(), kPayload, HrefLinkType::action));
+    awaitTask(ebs->post(sentTo(foreign.url(QStringLiteral("/x")).toString()), kPayload, HrefLinkType::action));
 
     ASSERT_EQ(foreign.requests().size(), 2u);
     for (const RecordedRequest &seen : foreign.requests())
@@ -270,9 +271,9 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         // A change: S/4HANA Cloud deletes nothing, so its change is an update.
         const bool sap = kind == EntityType::sapHanaCloud;
         if (sap)
-            awaitTask(connector->patch(url(QStringLiteral("/o")), Value::object()));
+            awaitTask(connector->patch(sentTo(url(QStringLiteral("/o"))), Value::object()));
         else
-            awaitTask(connector->delete_(url(QStringLiteral("/o"))));
+            awaitTask(connector->delete_(sentTo(url(QStringLiteral("/o")))));
 
         ASSERT_FALSE(server.requests().empty());
         for (const RecordedRequest &seen : server.requests()) {
@@ -333,12 +334,12 @@ TEST_F(ConnectorTest, UnsupportedOperationsFailAtTheCall)
     const QString address = url(QStringLiteral("/n"));
     EXPECT_THROW((void)external->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
                  NotImplementedError);
-    EXPECT_THROW((void)external->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
-    EXPECT_THROW((void)oracle->fileUpload(address, {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
+    EXPECT_THROW((void)external->fileUpload(sentTo(address), {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
+    EXPECT_THROW((void)oracle->fileUpload(sentTo(address), {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
     EXPECT_THROW((void)sap->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
                  NotImplementedError);
-    EXPECT_THROW((void)sap->delete_(address), NotImplementedError);
-    EXPECT_THROW((void)sap->delete_(address, QStringLiteral("W/\"1\"")), NotImplementedError);
+    EXPECT_THROW((void)sap->delete_(sentTo(address)), NotImplementedError);
+    EXPECT_THROW((void)sap->delete_(sentTo(address), QStringLiteral("W/\"1\"")), NotImplementedError);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -372,18 +373,18 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(RestAddress(address))).has_value());
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(RestAddress(address))), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(RestAddress(address))), HttpError);
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(address, kPayload)), HttpError);
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(address, kPayload)), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(sentTo(address), kPayload)), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(sentTo(address), kPayload)), HttpError);
 
     // The Oracle-similar creation turns a failure to send into an error reply naming it; one that
     // went out and whose answer was cut off may have been made, and says so.
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(address, kPayload)),
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(sentTo(address), kPayload)),
                  OutcomeUnknownError);
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const QString nowhere = QStringLiteral("http://127.0.0.1:%1/down").arg(closed.serverPort());
     closed.close();
-    const RestResponse reply = awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(nowhere, kPayload));
+    const RestResponse reply = awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->post(sentTo(nowhere), kPayload));
     EXPECT_EQ(reply.statusCode, 400);
     const std::optional<Value> body = value::parse(reply.body);
     ASSERT_TRUE(body && body->is_object());
@@ -392,9 +393,9 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
 
     // A creation needs a payload map, checked before anything is sent.
     const std::size_t sent = server.requests().size();
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->post(address, Value())), ConnectorError);
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::salesForce, 75))->post(QStringLiteral("not an address"), kPayload)),
-                 ConnectorError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->post(sentTo(address), Value())), ConnectorError);
+    // A text that is no address cannot even be handed to a change.
+    EXPECT_FALSE(net::RequestAddress::typedByUser(QStringLiteral("not an address")).has_value());
     EXPECT_EQ(server.requests().size(), sent);
 }
 

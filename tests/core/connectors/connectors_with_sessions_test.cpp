@@ -9,6 +9,7 @@
 #include "core/shell/global_states.h"
 
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/fake_http_server.h"
 #include "support/printers.h"
 
@@ -89,7 +90,7 @@ TEST_F(ConnectorsWithSessions, JwtOfTheInstanceCodeAndBasicOfTheInstance)
     server.route("GET", "/d365", FakeResponse::json("{}"));
     SessionState::instance().jwsToken[3] = QStringLiteral("jwt-three");
     awaitTask(RestService::init(makeInstance(3, EntityType::externalREST, server, AuthorizationType::JWT))
-                  ->post(server.url(QStringLiteral("/ext")).toString(), Value::parse(R"({"a":1})")));
+                  ->post(sentTo(server.url(QStringLiteral("/ext")).toString()), Value::parse(R"({"a":1})")));
     EXPECT_EQ(server.requests().back().header("authorization"), "Bearer jwt-three");
 
     auto serviceNow = makeInstance(4, EntityType::serviceNow, server);
@@ -121,7 +122,7 @@ TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteCarriesTheSessionA
     EXPECT_EQ(SessionState::instance().currentCSRFToken, QStringLiteral("tok"));
     EXPECT_EQ(server.requests().back().header("apikey"), "api-key-6");
 
-    awaitTask(sap->post(address, Value::parse(R"({"Name":"A"})")));
+    awaitTask(sap->post(sentTo(address), Value::parse(R"({"Name":"A"})")));
     ASSERT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(server.requests()[1].target, "/sap/");
     const RecordedRequest &write = server.requests()[2];

@@ -7,6 +7,7 @@
 #include "core/connectors/http_error.h"
 
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +53,10 @@ void sendEverything(RestService &connector, const QString &address)
         }
     };
     attempt([&] { return connector.get(RestAddress(address)); });
-    attempt([&] { return connector.post(address, payload); });
-    attempt([&] { return connector.put(address, payload); });
-    attempt([&] { return connector.patch(address, payload); });
-    attempt([&] { return connector.delete_(address); });
+    attempt([&] { return connector.post(sentTo(address), payload); });
+    attempt([&] { return connector.put(sentTo(address), payload); });
+    attempt([&] { return connector.patch(sentTo(address), payload); });
+    attempt([&] { return connector.delete_(sentTo(address)); });
 }
 
 int withCredentials(const std::vector<RecordedRequest> &requests)
@@ -154,7 +155,7 @@ TEST_F(ConnectorTest, UploadThroughTheOAuthClientStaysOnTheInstancesHost)
     auto client = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
     data->m_oAuthClient = client;
 
-    (void)awaitTask(RestService::init(data)->fileUpload(foreign.url(QStringLiteral("/upload")).toString(),
+    (void)awaitTask(RestService::init(data)->fileUpload(sentTo(foreign.url(QStringLiteral("/upload")).toString()),
                                                         {QStringLiteral("a.pdf"), "pdf"}));
 
     ASSERT_EQ(foreign.requests().size(), 1u);

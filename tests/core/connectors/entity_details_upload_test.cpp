@@ -6,6 +6,8 @@
 #include "support/await_task.h"
 #include "support/printers.h"
 
+#include "support/sent_to.h"
+
 #include <gtest/gtest.h>
 
 #include <QUrlQuery>
@@ -78,7 +80,7 @@ TEST_F(ConnectorTest, UploadSendsOneFilePartWithInstanceHeaders)
     const QByteArray bytes("%PDF-1.7\n\x00\xff binary", 18);
 
     const RestResponse reply = awaitTask(
-        similar->fileUpload(url(QStringLiteral("/records/1/child/attachments")), {QStringLiteral("a.pdf"), bytes}));
+        similar->fileUpload(sentTo(url(QStringLiteral("/records/1/child/attachments"))), {QStringLiteral("a.pdf"), bytes}));
 
     EXPECT_EQ(reply.statusCode, 201);
     EXPECT_TRUE(reply.isSuccess());
@@ -105,7 +107,7 @@ TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
 {
     server.route("POST", "/att", FakeResponse::text("Attachment too large", 413));
     const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 3));
-    const RestResponse rejected = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
+    const RestResponse rejected = awaitTask(similar->fileUpload(sentTo(url(QStringLiteral("/att"))), {QStringLiteral("a.pdf"), "x"}));
     EXPECT_EQ(rejected.statusCode, 413);
     EXPECT_FALSE(rejected.isSuccess());
 
@@ -114,7 +116,7 @@ TEST_F(ConnectorTest, UploadIsDoneOnlyOnA2xxAnswer)
     FakeResponse drop;
     drop.dropConnection = true;
     server.route("POST", "/down", drop);
-    EXPECT_THROW((void)awaitTask(similar->fileUpload(url(QStringLiteral("/down")), {QStringLiteral("a.pdf"), "x"})),
+    EXPECT_THROW((void)awaitTask(similar->fileUpload(sentTo(url(QStringLiteral("/down"))), {QStringLiteral("a.pdf"), "x"})),
                  OutcomeUnknownError);
     EXPECT_EQ(server.requestsTo("/down").size(), 1u) << "an upload is sent once";
 }
@@ -139,7 +141,7 @@ TEST_F(ConnectorTest, AnUploadAnsweredWithAWebPageIsNotUploaded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.route("POST", "/att", c.reply);
-        const RestResponse reply = awaitTask(similar->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("a.pdf"), "x"}));
+        const RestResponse reply = awaitTask(similar->fileUpload(sentTo(url(QStringLiteral("/att"))), {QStringLiteral("a.pdf"), "x"}));
         EXPECT_EQ(reply.isSuccess(), c.uploaded) << reply.body.toStdString();
         if (!c.uploaded)
             EXPECT_TRUE(reply.body.contains(QStringLiteral("web page"))) << reply.body.toStdString();
@@ -151,7 +153,7 @@ TEST_F(ConnectorTest, UploadThroughOAuthCarriesTheClientsTokenNotTheInstanceMap)
     server.route("POST", "/att", FakeResponse::json("{}", 201));
     auto data = instance(EntityType::oracleCloudSimilar, 4, AuthorizationType::OAuth2);
     data->m_oAuthClient = std::make_shared<BearerOAuthClient>(QStringLiteral("oauth-access"));
-    const RestResponse reply = awaitTask(RestService::init(data)->fileUpload(url(QStringLiteral("/att")), {QStringLiteral("b.txt"), "hi"}));
+    const RestResponse reply = awaitTask(RestService::init(data)->fileUpload(sentTo(url(QStringLiteral("/att"))), {QStringLiteral("b.txt"), "hi"}));
     EXPECT_EQ(reply.statusCode, 201);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer oauth-access");

@@ -4,6 +4,7 @@
 #include "core/connectors/ms_dynamics_rest.h"
 
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST_F(MsDynamicsRestTest, ChangeReadsEntityTagWithCompanyThenSendsIfMatchToTheG
         SCOPED_TRACE(method);
         server.clearRequests();
         const Value data = Value::parse(R"({"name":"A","note":null})");
-        const auto reply = QByteArray(method) == "PUT" ? awaitTask(connector->put(url(QStringLiteral("/bc/items(5)")), data))
-                                                       : awaitTask(connector->patch(url(QStringLiteral("/bc/items(5)")), data));
+        const auto reply = QByteArray(method) == "PUT" ? awaitTask(connector->put(sentTo(url(QStringLiteral("/bc/items(5)"))), data))
+                                                       : awaitTask(connector->patch(sentTo(url(QStringLiteral("/bc/items(5)"))), data));
         ASSERT_TRUE(reply.has_value());
         ASSERT_EQ(server.requests().size(), 2u);
         EXPECT_EQ(server.requests()[0].method, "GET");
@@ -86,7 +87,7 @@ TEST_F(MsDynamicsRestTest, ChangeReadsEntityTagWithCompanyThenSendsIfMatchToTheG
 TEST_F(MsDynamicsRestTest, NoEntityTagMeansNothingIsChanged)
 {
     server.route("GET", "/bc/items(6)", FakeResponse::json(R"({"id":6})"));
-    const auto reply = awaitTask(businessCentral()->put(url(QStringLiteral("/bc/items(6)")), Value::object()));
+    const auto reply = awaitTask(businessCentral()->put(sentTo(url(QStringLiteral("/bc/items(6)"))), Value::object()));
     EXPECT_FALSE(reply.has_value());
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].method, "GET");
@@ -96,8 +97,8 @@ TEST_F(MsDynamicsRestTest, ReadThatIsNotAJsonObjectFailsTheChange)
 {
     server.route("GET", "/bc/items(7)", FakeResponse::text("<html>login</html>", 401));
     const auto connector = businessCentral();
-    EXPECT_THROW(awaitTask(connector->patch(url(QStringLiteral("/bc/items(7)")), Value::object())), ConnectorError);
-    EXPECT_THROW(awaitTask(connector->delete_(url(QStringLiteral("/bc/items(7)")))), ConnectorError);
+    EXPECT_THROW(awaitTask(connector->patch(sentTo(url(QStringLiteral("/bc/items(7)"))), Value::object())), ConnectorError);
+    EXPECT_THROW(awaitTask(connector->delete_(sentTo(url(QStringLiteral("/bc/items(7)"))))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 2u);  // the two reads; no change sent
 }
 
@@ -106,7 +107,7 @@ TEST_F(MsDynamicsRestTest, DeleteThroughOAuthReadsTagThenDeletesWithIfMatch)
     server.route("GET", "/bc/items(8)", FakeResponse::json(R"({"@odata.etag":"W/\"8\""})"));
     server.route("DELETE", "/bc/items(8)", FakeResponse::text("", 204));
     auto client = std::make_shared<RecordingOAuthClient>(QStringLiteral("ACCESS"));
-    const RestResponse reply = awaitTask(businessCentral(12, client)->delete_(url(QStringLiteral("/bc/items(8)"))));
+    const RestResponse reply = awaitTask(businessCentral(12, client)->delete_(sentTo(url(QStringLiteral("/bc/items(8)")))));
     EXPECT_EQ(reply.statusCode, 204);
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(client->sent, 2);
@@ -120,9 +121,9 @@ TEST_F(MsDynamicsRestTest, EmptyCreationHasBodyOnlyThroughOAuth)
     server.route("POST", "/bc/items", FakeResponse::json("{}", 201));
     fake->companyName = QStringLiteral("CRONUS");
     const Value empty = Value::parse(R"({"a":null})");
-    awaitTask(businessCentral(13)->post(url(QStringLiteral("/bc/items")), empty));
+    awaitTask(businessCentral(13)->post(sentTo(url(QStringLiteral("/bc/items"))), empty));
     awaitTask(businessCentral(14, std::make_shared<RecordingOAuthClient>(QStringLiteral("T")))
-                  ->post(url(QStringLiteral("/bc/items")), empty));
+                  ->post(sentTo(url(QStringLiteral("/bc/items"))), empty));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[0].body, "");
     EXPECT_EQ(server.requests()[0].target, "/bc/items?company='CRONUS'");
@@ -139,9 +140,9 @@ TEST_F(MsDynamicsRestTest, LoadedTagGoesOutAsItIsWithoutReadingTheRecord)
     const QString record = url(QStringLiteral("/fo/items(1)"));
     const QString loaded = QStringLiteral("W/\"4\"");
 
-    ASSERT_TRUE(awaitTask(connector->put(record, Value::object(), loaded)).has_value());
-    ASSERT_TRUE(awaitTask(connector->patch(record, Value::object(), loaded)).has_value());
-    awaitTask(connector->delete_(record, loaded));
+    ASSERT_TRUE(awaitTask(connector->put(sentTo(record), Value::object(), loaded)).has_value());
+    ASSERT_TRUE(awaitTask(connector->patch(sentTo(record), Value::object(), loaded)).has_value());
+    awaitTask(connector->delete_(sentTo(record), loaded));
 
     ASSERT_EQ(server.requests().size(), 3u);
     for (const RecordedRequest &seen : server.requests()) {
@@ -154,8 +155,8 @@ TEST_F(MsDynamicsRestTest, TagOfTheReadComesFromItsHeaderFirst)
 {
     server.route("GET", "/fo/items(2)", FakeResponse::json(R"({"ID":2})").withHeader("ETag", "W/\"h2\""));
     server.route("PATCH", "/fo/items(2)", FakeResponse::text("", 204));
-    const auto reply = awaitTask(RestService::init(instance(EntityType::msDynamics, 16))->patch(
-        url(QStringLiteral("/fo/items(2)")), Value::object()));
+    const auto reply = awaitTask(RestService::init(instance(EntityType::msDynamics, 16))->patch(sentTo(
+        url(QStringLiteral("/fo/items(2)"))), Value::object()));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(server.requests().back().header("if-match"), "W/\"h2\"");
 }
@@ -168,10 +169,10 @@ TEST_F(MsDynamicsRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
     const auto connector = RestService::init(instance(EntityType::msDynamics, 17));
     const QString record = url(QStringLiteral("/fo/items(3)"));
     const QString loaded = QStringLiteral("W/\"old\"");
-    EXPECT_THROW((void)awaitTask(connector->put(record, Value::object(), loaded)), StaleRecordError);
-    EXPECT_THROW((void)awaitTask(connector->patch(record, Value::object(), loaded)), StaleRecordError);
+    EXPECT_THROW((void)awaitTask(connector->put(sentTo(record), Value::object(), loaded)), StaleRecordError);
+    EXPECT_THROW((void)awaitTask(connector->patch(sentTo(record), Value::object(), loaded)), StaleRecordError);
     try {
-        (void)awaitTask(connector->delete_(record, loaded));
+        (void)awaitTask(connector->delete_(sentTo(record), loaded));
         ADD_FAILURE() << "a 412 answer was taken for a deleted record";
     } catch (const StaleRecordError &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), StaleRecordError::message);

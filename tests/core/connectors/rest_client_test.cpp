@@ -1,9 +1,9 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/multipart_body.h"
-#include "core/connectors/origin.h"
 #include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_client.h"
 #include "core/connectors/sap_csrf_exchange.h"
+#include "core/net/server_link.h"
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -323,7 +323,7 @@ struct OriginCase {
 class SameOrigin : public testing::TestWithParam<OriginCase> {};
 TEST_P(SameOrigin, ComparesSchemeHostAndPort)
 {
-    EXPECT_EQ(connectors::sameOrigin(QUrl(QString::fromLatin1(GetParam().request)), QString::fromLatin1(GetParam().session)),
+    EXPECT_EQ(ServerLink::sameOrigin(QUrl(QString::fromLatin1(GetParam().request)), QString::fromLatin1(GetParam().session)),
               GetParam().same);
 }
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include "core/connectors/sap_cloud_rest.h"
 
 #include "support/await_task.h"
+#include "support/sent_to.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(SapCloudRestTest, ChangeWithoutALoadedTagReadsTheRecordForTagAndSessionTh
     fake->sapUsesApiKey = true;
     const auto connector = sap();
 
-    const auto reply = awaitTask(connector->patch(url(QStringLiteral("/sap/A_Item('1')")),
+    const auto reply = awaitTask(connector->patch(sentTo(url(QStringLiteral("/sap/A_Item('1')"))),
                                                   Value::parse(R"({"Name":"B","Note":null})")));
 
     ASSERT_EQ(server.requests().size(), 2u);
@@ -107,8 +108,8 @@ TEST_F(SapCloudRestTest, ChangeCarriesTheLoadedTagAndAsksOnlyTheServiceRootForTh
     const QString record = url(QStringLiteral("/sap/API_SO/A_Item('1')"));
     const QString loaded = QStringLiteral("W/\"v3\"");
 
-    awaitTask(connector->patch(record, Value::parse(R"({"Name":"B"})"), loaded));
-    awaitTask(connector->put(record, Value::parse(R"({"Name":"B","Note":null})"), loaded));
+    awaitTask(connector->patch(sentTo(record), Value::parse(R"({"Name":"B"})"), loaded));
+    awaitTask(connector->put(sentTo(record), Value::parse(R"({"Name":"B","Note":null})"), loaded));
 
     ASSERT_EQ(server.requests().size(), 4u);
     for (std::size_t i = 0; i < 4; i += 2) {
@@ -126,7 +127,7 @@ TEST_F(SapCloudRestTest, CreationIsACleanedPostWithoutIfMatch)
 {
     server.route("GET", "/sap/", FakeResponse::json("{}").withHeader("x-csrf-token", "t").withHeader("Set-Cookie", "S=1"));
     server.route("POST", "/sap/A_Item", FakeResponse::json(R"({"d":{"ID":"1"}})", 201));
-    awaitTask(sap()->post(url(QStringLiteral("/sap/A_Item")), Value::parse(R"({"Name":"C","Blank":""})")));
+    awaitTask(sap()->post(sentTo(url(QStringLiteral("/sap/A_Item"))), Value::parse(R"({"Name":"C","Blank":""})")));
 
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].method, "POST");
@@ -140,7 +141,7 @@ TEST_F(SapCloudRestTest, ServerWithoutCsrfSessionGetsTheChangeWithTheInstanceCre
     server.route("GET", "/sap/", FakeResponse::json("{}"));
     server.route("PATCH", "/sap/A_Item('2')", FakeResponse::text("", 204));
     fake->csrfToken = QStringLiteral("left-over-token");
-    const auto reply = awaitTask(sap()->patch(url(QStringLiteral("/sap/A_Item('2')")), Value::object(), QStringLiteral("W/\"1\"")));
+    const auto reply = awaitTask(sap()->patch(sentTo(url(QStringLiteral("/sap/A_Item('2')"))), Value::object(), QStringLiteral("W/\"1\"")));
 
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->statusCode, 204);
@@ -158,7 +159,7 @@ TEST_F(SapCloudRestTest, ChangeToAnotherOriginCarriesNoCredentials)
     fake->sapUsesApiKey = true;
     // The same server under another host name is another origin.
     const QString elsewhere = QStringLiteral("http://localhost:%1/sap/A_Item('3')").arg(server.url().port());
-    awaitTask(sap()->patch(elsewhere, Value::object(), QStringLiteral("W/\"1\"")));
+    awaitTask(sap()->patch(sentTo(elsewhere), Value::object(), QStringLiteral("W/\"1\"")));
 
     ASSERT_EQ(server.requests().size(), 2u);
     for (const RecordedRequest &seen : server.requests()) {
@@ -173,7 +174,7 @@ TEST_F(SapCloudRestTest, RefusedTokenIsFetchedAgainOnceInTheSameSession)
     server.route("GET", "/sap/", tokenReply());
     server.routeSequence("PATCH", "/sap/A_Item('4')", {required, FakeResponse::text("", 204)});
     const auto connector = sap();
-    const auto reply = awaitTask(connector->patch(url(QStringLiteral("/sap/A_Item('4')")), Value::object(), QStringLiteral("W/\"1\"")));
+    const auto reply = awaitTask(connector->patch(sentTo(url(QStringLiteral("/sap/A_Item('4')"))), Value::object(), QStringLiteral("W/\"1\"")));
 
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->statusCode, 204);
@@ -186,7 +187,7 @@ TEST_F(SapCloudRestTest, RefusedTokenIsFetchedAgainOnceInTheSameSession)
     // A server that refuses every token gets one more try, then its answer goes back to the caller.
     server.clearRequests();
     server.route("PATCH", "/sap/A_Item('5')", required);
-    const auto refused = awaitTask(connector->patch(url(QStringLiteral("/sap/A_Item('5')")), Value::object(), QStringLiteral("W/\"1\"")));
+    const auto refused = awaitTask(connector->patch(sentTo(url(QStringLiteral("/sap/A_Item('5')"))), Value::object(), QStringLiteral("W/\"1\"")));
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->statusCode, 403);
     EXPECT_EQ(server.requestsTo("/sap/A_Item('5')").size(), 2u);
@@ -199,7 +200,7 @@ TEST_F(SapCloudRestTest, PreconditionFailedRaisesTheStaleRecordFailure)
     const auto connector = sap();
     const QString record = url(QStringLiteral("/sap/A_Item('6')"));
     try {
-        (void)awaitTask(connector->patch(record, Value::object(), QStringLiteral("W/\"old\"")));
+        (void)awaitTask(connector->patch(sentTo(record), Value::object(), QStringLiteral("W/\"old\"")));
         ADD_FAILURE() << "a 412 answer was taken for a saved change";
     } catch (const StaleRecordError &e) {
         EXPECT_EQ(e.status(), 412);
@@ -217,8 +218,8 @@ TEST_F(SapCloudRestTest, ThroughOAuthTheChangeCarriesTheLoadedTagOrElseTheCurren
     const auto connector = RestService::init(data);
     const QString record = url(QStringLiteral("/sap/A_Item('7')"));
 
-    awaitTask(connector->put(record, Value::object()));
-    EXPECT_THROW((void)awaitTask(connector->patch(record, Value::object(), QStringLiteral("W/\"loaded\""))),
+    awaitTask(connector->put(sentTo(record), Value::object()));
+    EXPECT_THROW((void)awaitTask(connector->patch(sentTo(record), Value::object(), QStringLiteral("W/\"loaded\""))),
                  StaleRecordError);
 
     ASSERT_EQ(server.requests().size(), 3u);
@@ -243,8 +244,8 @@ TEST_F(SapCloudRestTest, TwoWritesInFlightKeepTheirOwnTokens)
     });
     server.route("PATCH", "/w", FakeResponse::text("", 204));
     const auto connector = sap();
-    auto first = connector->patch(url(QStringLiteral("/w")), Value::object());
-    auto second = connector->patch(url(QStringLiteral("/w")), Value::object());
+    auto first = connector->patch(sentTo(url(QStringLiteral("/w"))), Value::object());
+    auto second = connector->patch(sentTo(url(QStringLiteral("/w"))), Value::object());
     awaitTask(std::move(first));
     awaitTask(std::move(second));
 

@@ -3,6 +3,8 @@
 #include "core/connectors/connector_fakes.h"
 #include "core/connectors/http_error.h"
 #include "core/form/form_screen_save.h"
+#include "core/net/entity_address.h"
+#include "core/net/row_address.h"
 #include "core/session/session_state.h"
 #include "support/printers.h"
 
@@ -108,6 +110,10 @@ protected:
     {
         auto s = service(kind, path, std::move(instance));
         s->formHeader()->formData = std::make_shared<Value>(Value{{"sys_id", "abc123"}});
+        // A record opened at its own whole address belongs to the collection it lies in
+        // (".../orders" of ".../orders/7").
+        if (RowAddress::isWhole(path))
+            s->formHeader()->entityDefinition->entityPath = path.section(QLatin1Char('/'), 0, -2);
         return s;
     }
 };
@@ -221,6 +227,88 @@ TEST_F(FormServiceDelete, AServiceNowDeleteNamesTheRecordBySysIdAndRefusesWithou
     s->formHeader()->formData = std::make_shared<Value>(Value::object());
     EXPECT_THROW(awaitTask(s->deleteFromSearchResultScreen()), std::runtime_error) << "never the whole table";
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A sys_id is one segment of the table's address: one that would name another table's record, or
+// none, sends nothing; any other goes whole into its one segment.
+TEST_F(FormServiceDelete, AServiceNowSysIdIsOneSegmentOfItsTable)
+{
+    server.route("DELETE", "/sys_user/1", FakeResponse::json("{}", 200));
+    struct Case {
+        const char *sysId;
+        const char *sentTo;  // the target as sent; null: refused with nothing sent
+    };
+    for (const Case c : {Case{"../sys_user/1", nullptr}, Case{"..%2Fsys_user%2F1", nullptr},
+                         Case{"..", nullptr}, Case{".", nullptr}, Case{"", nullptr}, Case{"a/b c", "/incident/a%2Fb%20c"}}) {
+        SCOPED_TRACE(c.sysId);
+        server.clearRequests();
+        auto s = deletable(EntityType::serviceNow, QStringLiteral("incident"), served(EntityType::serviceNow, QStringLiteral("SN")));
+        s->formHeader()->entityDefinition->entityPath = QStringLiteral("incident");
+        s->formHeader()->formData = std::make_shared<Value>(Value{{"sys_id", c.sysId}});
+        if (!c.sentTo) {
+            EXPECT_THROW((void)awaitTask(s->deleteFromSearchResultScreen()), std::runtime_error);
+            EXPECT_TRUE(server.requests().empty());
+            continue;
+        }
+        server.route("DELETE", QByteArray(c.sentTo), FakeResponse::json("{}", 200));
+        (void)awaitTask(s->deleteFromSearchResultScreen());
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests().front().method, "DELETE");
+        EXPECT_EQ(server.requests().front().target, QByteArray(c.sentTo));
+    }
+    EXPECT_TRUE(server.requestsTo("/sys_user/1").empty());
+}
+
+// An Oracle record is deleted at its own link where the rule lets it go (without the link's
+// query), else at its key address; without a key it is refused. Never at its collection.
+TEST_F(FormServiceDelete, AnOracleRecordWhoseLinkIsRefusedIsNeverDeletedAsItsCollection)
+{
+    const auto instance = served(EntityType::oracleCloud, QStringLiteral("ORA"));
+    instance->baseApi = QStringLiteral("11.13.18.05");
+    const auto probe = formDefinition(EntityType::oracleCloud, QStringLiteral("purchaseOrders"));
+    const QUrl collection(net::getFullEntityUrl(instance.get(), probe.get(), {.entityPath = probe->entityPath}).value_or(QString()));
+    ASSERT_TRUE(collection.isValid() && !collection.host().isEmpty());
+    const QString root = collection.toString().section(QLatin1Char('/'), 0, -2) + QLatin1Char('/');
+    const QByteArray keyPath = collection.path().toUtf8() + "/7";
+    server.route("DELETE", keyPath, FakeResponse::json("{}", 200));
+    server.route("DELETE", collection.path().toUtf8() + "/9", FakeResponse::json("{}", 200));
+
+    struct Case {
+        const char *name;
+        QString link;
+        bool keyed;
+        QByteArray sentTo;  // empty: refused with nothing sent
+    };
+    const std::vector<Case> cases{
+        {"its own link", root + QStringLiteral("purchaseOrders/9"), true, collection.path().toUtf8() + "/9"},
+        {"its own link with a query", root + QStringLiteral("purchaseOrders/9?expand=all"), true, collection.path().toUtf8() + "/9"},
+        {"dots with parameters", root + QStringLiteral("..;/hcm/purchaseOrders/9"), true, keyPath},
+        {"dot segments", root + QStringLiteral("../hcm/purchaseOrders/9"), true, keyPath},
+        {"encoded dots", root + QStringLiteral("%2E%2E/hcm/purchaseOrders/9"), true, keyPath},
+        {"encoded slashes", root + QStringLiteral("..%2F..%2Fhcm/purchaseOrders/9"), true, keyPath},
+        {"the service root", root, true, keyPath},
+        {"the collection itself", collection.toString(), true, keyPath},
+        {"double-encoded dots and no key", root + QStringLiteral("%252E%252E/hcm/purchaseOrders/9"), false, {}},
+        {"no link and no key", QString(), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto s = service(EntityType::oracleCloud, c.link, instance, {QStringLiteral("POHeaderId")});
+        s->formHeader()->entityDefinition->entityPath = QStringLiteral("purchaseOrders");
+        s->formHeader()->entityDefinition->formFields->front()->isPrimaryKey = true;
+        s->formHeader()->entityPath = c.link.isEmpty() ? std::nullopt : std::optional(c.link);
+        s->formHeader()->formData = std::make_shared<Value>(c.keyed ? Value{{"POHeaderId", 7}} : Value::object());
+        if (c.sentTo.isEmpty()) {
+            EXPECT_THROW((void)awaitTask(s->deleteFromSearchResultScreen()), std::runtime_error);
+            EXPECT_TRUE(server.requests().empty());
+            continue;
+        }
+        (void)awaitTask(s->deleteFromSearchResultScreen());
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests().front().method, "DELETE");
+        EXPECT_EQ(server.requests().front().target, c.sentTo) << "at its own path, without the link's query";
+    }
 }
 
 TEST_F(FormServiceDelete, WithoutItsOwnInstanceTheKindsOnlySignedInInstanceIsUsedElseTheReasonIsGiven)

@@ -18,6 +18,7 @@ struct DeleteCase {
     Value formData;
     std::optional<QString> expected; // absent: refused
     bool builtHere = false;
+    const char *keyField = nullptr; // the definition's primary key, as the form's fields name it
 };
 
 void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.name; }
@@ -38,6 +39,12 @@ TEST_P(DeleteAddresses, PerKind)
     instance.baseApi = QStringLiteral("11.13.18.05");
     auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders"), QStringLiteral("fscm"), c.kind);
     definition->pathPreFix = QStringLiteral("api/now/table/");
+    if (c.keyField) {
+        auto key = std::make_shared<MenuFormField>(QString::fromLatin1(c.keyField));
+        key->inputType = InputType::textField;
+        key->isPrimaryKey = true;
+        definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+    }
     auto document = FormHeader::withData(std::make_shared<Value>(c.formData), definition);
     document->entityPath = c.entityPath;
     document->fullEntityPath = c.fullEntityPath;
@@ -52,6 +59,9 @@ TEST_P(DeleteAddresses, PerKind)
 
 const QString kFull = QStringLiteral("https://o.example.com/orders/7");
 const QString kOracleFull = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/api/now/table/orders/7");
+const QString kOracleRoot = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/");
+const QString kOracleKey = kOracleRoot + QStringLiteral("orders/7");
+const QString kSapRecord = QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')");
 const QString kSalesForceFull = QStringLiteral("https://h.example.com:8443/services/data/v58.0/sobjects/orders/7");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,6 +103,45 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"sap user information is dropped", EntityType::sapHanaCloud, std::nullopt,
                    QStringLiteral("https://x:y@h.example.com:8443/api/now/table/orders('7')"), Value::object(),
                    QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')")},
+        // A record whose own link is refused goes to its key address, or nowhere: never the collection.
+        DeleteCase{"oracle link with parameters on its dots goes to its key address", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("..;/hcm/orders/9"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
+        DeleteCase{"oracle link with encoded slashes goes to its key address", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("..%2F..%2Fhcm/orders/9"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false,
+                   "id"},
+        DeleteCase{"oracle link naming the service root goes to its key address", EntityType::oracleCloud, kOracleRoot,
+                   std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
+        DeleteCase{"oracle link naming the collection goes to its key address", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("orders/"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
+        DeleteCase{"oracle link reaching its record by climbing goes to its key address", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("x/../orders/9"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
+        DeleteCase{"oracle link's own query is not carried", EntityType::oracleCloud,
+                   kOracleFull + QStringLiteral("?expand=all"), std::nullopt, Value::object(), kOracleFull},
+        DeleteCase{"oracle link refused and no key is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("%252E%252E/hcm/orders/9"), std::nullopt, Value::object(), std::nullopt, false,
+                   "id"},
+        DeleteCase{"oracle without link or key never names the collection", EntityType::oracleCloud, std::nullopt,
+                   std::nullopt, Value::object(), std::nullopt, false, "id"},
+        DeleteCase{"oracle key value is one segment", EntityType::oracleCloud, std::nullopt, std::nullopt,
+                   Value{{"id", "A/B 1"}}, kOracleRoot + QStringLiteral("orders/A%2FB%201"), false, "id"},
+        DeleteCase{"oracle key that climbs is refused", EntityType::oracleCloud, std::nullopt, std::nullopt,
+                   Value{{"id", "../hcm/1"}}, std::nullopt, false, "id"},
+        DeleteCase{"oracle key of dots is refused", EntityType::oracleCloud, std::nullopt, std::nullopt, Value{{"id", ".."}},
+                   std::nullopt, false, "id"},
+        DeleteCase{"servicenow sys_id naming another table is refused", EntityType::serviceNow, std::nullopt, std::nullopt,
+                   Value{{"sys_id", "../sys_user/1"}}, std::nullopt},
+        DeleteCase{"servicenow sys_id of dots is refused", EntityType::serviceNow, std::nullopt, std::nullopt,
+                   Value{{"sys_id", ".."}}, std::nullopt},
+        DeleteCase{"servicenow sys_id of one dot is refused", EntityType::serviceNow, std::nullopt, std::nullopt,
+                   Value{{"sys_id", "."}}, std::nullopt},
+        DeleteCase{"servicenow sys_id is one segment", EntityType::serviceNow, std::nullopt, std::nullopt,
+                   Value{{"sys_id", "a b?c#d"}}, QStringLiteral("https://h.example.com:8443/api/now/table/orders/a%20b%3Fc%23d"),
+                   true},
+        DeleteCase{"sap link's own query is not carried", EntityType::sapHanaCloud, std::nullopt,
+                   kSapRecord + QStringLiteral("?sap-client=999"), Value::object(), kSapRecord},
+        DeleteCase{"sap link with parameters on its dots is refused", EntityType::sapHanaCloud, std::nullopt,
+                   QStringLiteral("https://h.example.com:8443/api/now/table/..;/OTHER_SRV/orders('7')"), Value::object(),
+                   std::nullopt},
         DeleteCase{"local records are not deleted on a back end", EntityType::local, kFull, std::nullopt, Value::object(),
                    std::nullopt},
         DeleteCase{"external REST has no delete road", EntityType::externalREST, kFull, std::nullopt, Value::object(),

@@ -262,7 +262,10 @@ TEST_F(EntityAddress, ServiceNowKeyIsTheLastKeyHeldAsOneSegment)
 {
     EntityDefinition incident = keyed(EntityType::serviceNow, QStringLiteral("incident"));
     EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"dataAreaId":"a","LineNumber":7})")), QStringLiteral("7"));
-    EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"dataAreaId":"x/../y"})")), QStringLiteral("x%2F..%2Fy"));
+    EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"dataAreaId":"x/y z"})")), QStringLiteral("x%2Fy%20z"));
+    // A key that a lenient server reads as a climb once it decodes the slashes names no record.
+    EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"dataAreaId":"x/../y"})")), std::nullopt);
+    EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"dataAreaId":".."})")), std::nullopt);
     EXPECT_EQ(getLinkForServiceNow(incident, Value::parse(R"({"other":1})")), std::nullopt);
     // The key fields are kept on the definition once found.
     ASSERT_TRUE(incident.keyFields);

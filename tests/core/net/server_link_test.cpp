@@ -79,9 +79,55 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"VeryLongInside", QStringLiteral("A_Order('") + kLongKey + QStringLiteral("')"),
                  QString::fromLatin1(kRoot) + QStringLiteral("A_Order('") + kLongKey + QStringLiteral("')"),
                  QString::fromLatin1(kRoot) + QStringLiteral("A_Order('") + kLongKey + QStringLiteral("')")},
+        // What lenient servers and front ends read as a climb, though it is no plain dot segment.
+        LinkCase{"DotsWithParameters", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/..;/OTHER_SRV/A_Order('1')"),
+                 std::nullopt, std::nullopt},
+        LinkCase{"DotsWithEncodedSemicolon",
+                 QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/..%3B/OTHER_SRV/A_Order('1')"), std::nullopt,
+                 std::nullopt},
+        LinkCase{"EncodedDotsWithParameters",
+                 QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/%2E%2E;x/OTHER_SRV/A_Order('1')"), std::nullopt,
+                 std::nullopt},
+        LinkCase{"OneDotWithParameters", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/.;x/A_Order('1')"),
+                 std::nullopt, std::nullopt},
+        LinkCase{"EncodedSlashes", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/..%2F..%2FOTHER_SRV/A_Order('1')"),
+                 std::nullopt, std::nullopt},
+        LinkCase{"EncodedSlashInsideAName", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/A_Order('A%2FB')"),
+                 std::nullopt, std::nullopt},
+        LinkCase{"DoubleEncodedDots", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/%252E%252E/OTHER_SRV/A_Order('1')"),
+                 std::nullopt, std::nullopt},
+        LinkCase{"RelativeDotsWithParameters", QStringLiteral("..;/OTHER_SRV/A_Order('1')"), std::nullopt, std::nullopt},
+        LinkCase{"RelativeEncodedSlashes", QStringLiteral("..%2F..%2FOTHER_SRV/A_Order('1')"), std::nullopt, std::nullopt},
+        // The root names the service, not a record of it: a record's tabs would reach one level up.
+        LinkCase{"TheServiceRoot", QString::fromLatin1(kRoot), std::nullopt, std::nullopt},
+        LinkCase{"TheServiceRootWithoutSlash", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO"), std::nullopt,
+                 std::nullopt},
+        LinkCase{"DotsBackToTheRoot", QStringLiteral("http://127.0.0.1:4004/sap/opu/odata/sap/API_SO/A_Order('1')/.."), std::nullopt,
+                 std::nullopt},
+        LinkCase{"QueryKeptForAFollowedRead", QStringLiteral("A_Order('1')?sap-client=999"),
+                 kOrder + QStringLiteral("?sap-client=999"), kOrder + QStringLiteral("?sap-client=999")},
+        LinkCase{"SpaceWrittenOneWay", QStringLiteral("A_Order('a b')"),
+                 QString::fromLatin1(kRoot) + QStringLiteral("A_Order('a%20b')"), QString::fromLatin1(kRoot) + QStringLiteral("A_Order('a%20b')")},
         LinkCase{"VeryLongClimbingOut", QStringLiteral("x/").repeated(5000) + QStringLiteral("../").repeated(5001) + QStringLiteral("OTHER_SRV/A"),
                  std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+// Host letter case and a default port written out name the same origin; the root is held to them.
+TEST(ServerLinkOrigin, HostLetterCaseAndDefaultPortAreTheSame)
+{
+    const QUrl root(QStringLiteral("http://localhost/svc/"));
+    for (const char *link : {"HTTP://LocalHost:80/svc/A('1')", "http://LOCALHOST/svc/A('1')"}) {
+        const std::optional<QUrl> followed = ServerLink::inService(QString::fromLatin1(link), {root, root});
+        ASSERT_TRUE(followed.has_value()) << link;
+        EXPECT_EQ(followed->path(), QStringLiteral("/svc/A('1')"));
+    }
+    EXPECT_FALSE(ServerLink::inService(QStringLiteral("https://localhost/svc/A('1')"), {root, root}).has_value());
+    EXPECT_FALSE(ServerLink::inService(QStringLiteral("http://localhost:8080/svc/A('1')"), {root, root}).has_value());
+    EXPECT_TRUE(ServerLink::sameOrigin(QUrl(QStringLiteral("https://H.example:443/x")), QStringLiteral("https://h.example")));
+    EXPECT_FALSE(ServerLink::sameOrigin(QUrl(QStringLiteral("https://h.example/x")), QStringLiteral("h.example")));
+    EXPECT_TRUE(ServerLink::onAnyOrigin(QUrl(QStringLiteral("https://b.example/x")),
+                                        {QStringLiteral("https://a.example"), QStringLiteral("https://b.example/")}));
+}
 
 TEST(ServerLinkPlainAddress, NoSegmentClimbsAndNoUserIsNamed)
 {
@@ -93,6 +139,14 @@ TEST(ServerLinkPlainAddress, NoSegmentClimbsAndNoUserIsNamed)
         {"https://h/svc/./Orders(1)", false},
         {"https://h/svc\\..\\other", false},
         {"https://h/svc/..%5Cother", false},
+        {"https://h/svc/..;/other/Orders(1)", false},
+        {"https://h/svc/..%3B/other/Orders(1)", false},
+        {"https://h/svc/..%2F..%2Fother/Orders(1)", false},
+        {"https://h/svc/%252E%252E/other/Orders(1)", false},
+        {"https://h/svc/Orders('a%20b')?x=1", true},
+        // A key value's own slash, written as one segment, is no climb; one that reads as a climb is.
+        {"https://h/svc/A_Product('A%2FB')", true},
+        {"https://h/svc/incident/..%2Fsys_user%2F1", false},
         {"https://u:p@h/svc/Orders(1)", false},
         {"ftp://h/svc/Orders(1)", false},
         {"svc/Orders(1)", false},

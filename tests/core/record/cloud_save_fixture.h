@@ -7,6 +7,7 @@
 #include "core/record/cloud_save_road.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/rest_type.h"
+#include "core/net/entity_address.h"
 #include "core/rules/oracle_scm_overrides.h"
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
@@ -50,6 +51,13 @@ protected:
     std::shared_ptr<FormHeader> save(const std::shared_ptr<FormHeader> &doc, const std::shared_ptr<AppInstance> &instance)
     {
         return awaitTask(CloudSaveRoad::saveCloudEntityDetails(doc, instance));
+    }
+
+    // A record's whole address as the app writes it for an entity of this kind on the test instance.
+    QString recordUrl(EntityType kind, const QString &entity, const QString &recordPath) const
+    {
+        const auto definition = cloudDefinition(kind, entity);
+        return net::getFullEntityUrl(instanceOf(kind).get(), definition.get(), {.entityPath = recordPath}).value_or(QString());
     }
 
     // The requests that changed something (connectors may read first).

@@ -2,6 +2,8 @@
 
 #include "core/connectors/http_error.h"
 #include "core/record/cloud_sender.h"
+#include "core/search/result_edit_session.h"
+#include "core/search/search_result.h"
 
 #include "support/value_keys.h"
 
@@ -31,7 +33,8 @@ TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheA
         SCOPED_TRACE(c.postPath);
         server.clearRequests();
         server.clearRoutes();
-        const QByteArray self = server.url(QStringLiteral("/records/9")).toString().toUtf8();
+        // The new record's own address, in its collection.
+        const QByteArray self = server.url(QString::fromLatin1(c.postPath) + QStringLiteral("/9")).toString().toUtf8();
         server.route("POST", c.postPath,
                      FakeResponse::json(R"({"PONumber":"PO9","Qty":"4","links":[{"rel":"self","href":")" + self + R"("}]})",
                                         201));
@@ -73,10 +76,11 @@ TEST_F(CloudSaveTest, UpdateSendsOnlyTheEditedFieldsWithTheEntityTagTheRecordWas
         SCOPED_TRACE(static_cast<int>(c.kind));
         server.clearRequests();
         server.clearRoutes();
-        server.route("PATCH", "/svc/PurchaseOrders(5)", FakeResponse::text("", 204));
+        const QString record = recordUrl(c.kind, QStringLiteral("PurchaseOrders"), QStringLiteral("PurchaseOrders(5)"));
+        server.route("PATCH", QUrl(record).path().toUtf8(), FakeResponse::text("", 204));
         auto doc = cloudDocument(cloudDefinition(c.kind, QStringLiteral("PurchaseOrders")),
                             Value::parse(R"({"Id":5,"Status":"OPEN","Note":"n","@odata.etag":"W/\"7\""})"));
-        doc->entityPath = url(QStringLiteral("/svc/PurchaseOrders(5)"));
+        doc->entityPath = record;
         cloudAddField(*doc, QStringLiteral("Note"), QStringLiteral("n"));
         cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
@@ -85,7 +89,7 @@ TEST_F(CloudSaveTest, UpdateSendsOnlyTheEditedFieldsWithTheEntityTagTheRecordWas
         const auto sent = writes();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "PATCH");
-        EXPECT_EQ(sent[0].path(), "/svc/PurchaseOrders(5)");
+        EXPECT_EQ(sent[0].path(), QUrl(record).path().toUtf8());
         EXPECT_EQ(compactJson(sent[0].body), R"({"Status":"CLOSED"})");
         EXPECT_EQ(sent[0].header("if-match"), QByteArray(c.ifMatch));
         EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
@@ -117,10 +121,10 @@ TEST_F(CloudSaveTest, AnAddressLeavingItsPathIsNotSavedTo)
 
 TEST_F(CloudSaveTest, AnInstanceThatUpdatesByPutSendsTheWholeRecord)
 {
-    server.route("PUT", "/svc/orders/5", FakeResponse::json("{}", 200));
+    server.route("PUT", "/fscmRestApi/resources/11.13.18.05/orders/5", FakeResponse::json("{}", 200));
     auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
                         Value::parse(R"({"Id":5,"Status":"OPEN","Empty":"","Code":"QV_USER_ID"})"));
-    doc->entityPath = url(QStringLiteral("/svc/orders/5"));
+    doc->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/orders/5"));
     cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
     doc->changedData = std::make_shared<Value>(Value::parse(R"({"Stamp":"QV_USER_ID"})"));
 
@@ -136,21 +140,21 @@ TEST_F(CloudSaveTest, AnInstanceThatUpdatesByPutSendsTheWholeRecord)
 
 TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWhenChanged)
 {
-    server.route("PATCH", "/o/1", FakeResponse::json("{}", 200));
-    server.route("PATCH", "/o/1/notes/3", FakeResponse::json("{}", 200));
-    server.route("PATCH", "/o/1/lines/1", FakeResponse::json("{}", 200));
-    server.route("PATCH", "/o/1/lines/2", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1/notes/3", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1/lines/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1/lines/2", FakeResponse::json("{}", 200));
     auto kind = EntityType::oracleCloud;
     auto header = cloudDocument(cloudDefinition(kind, QStringLiteral("orders")), Value::parse(R"({"Id":1,"Status":"OPEN"})"));
-    header->entityPath = url(QStringLiteral("/o/1"));
+    header->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1"));
     cloudAddField(*header, QStringLiteral("Status"), QStringLiteral("OPEN"));
     auto note = cloudDocument(cloudDefinition(kind, QStringLiteral("notes")), Value::parse(R"({"Id":3,"Text":"a"})"));
-    note->entityPath = url(QStringLiteral("/o/1/notes/3"));
+    note->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1/notes/3"));
     cloudEdit(*note, QStringLiteral("Text"), QStringLiteral("b"));
     header->childForms->insert(QStringLiteral("Order_notes"), note);
     for (int i : {1, 2}) {
         auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":1})"));
-        line->entityPath = url(QStringLiteral("/o/1/lines/%1").arg(i));
+        line->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1/lines/%1").arg(i));
         cloudAddField(*line, QStringLiteral("Qty"), QStringLiteral("1"));
         if (i == 2)
             cloudEdit(*line, QStringLiteral("Qty"), QStringLiteral("6"));
@@ -161,9 +165,9 @@ TEST_F(CloudSaveTest, PerFormSaveSendsTheHeaderThenChildFormsThenLinesEachOnlyWh
 
     const auto sent = writes();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].path(), "/o/1/notes/3");
+    EXPECT_EQ(sent[0].path(), "/fscmRestApi/resources/11.13.18.05/o/1/notes/3");
     EXPECT_EQ(compactJson(sent[0].body), R"({"Text":"b"})");
-    EXPECT_EQ(sent[1].path(), "/o/1/lines/2");
+    EXPECT_EQ(sent[1].path(), "/fscmRestApi/resources/11.13.18.05/o/1/lines/2");
     EXPECT_EQ(compactJson(sent[1].body), R"({"Qty":6})");
     EXPECT_EQ(header->status, FormHeaderStatus::updated);
 }
@@ -200,10 +204,10 @@ TEST_F(CloudSaveTest, EveryAnswerBecomesTheDocumentsStatusAndMessageAndEditsStay
          }) {
         SCOPED_TRACE(c.name);
         server.clearRoutes();
-        server.route("PATCH", "/o/1", FakeResponse::text(c.body, c.status));
+        server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1", FakeResponse::text(c.body, c.status));
         auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
                             Value::parse(R"({"Id":1,"Status":"OPEN"})"));
-        doc->entityPath = url(QStringLiteral("/o/1"));
+        doc->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1"));
         cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
         save(doc, instanceOf(EntityType::oracleCloud));
@@ -220,7 +224,7 @@ TEST_F(CloudSaveTest, EveryAnswerBecomesTheDocumentsStatusAndMessageAndEditsStay
         if (c.expected == FormHeaderStatus::updateFailed) {
             // A failed answer is never folded back into the document.
             EXPECT_EQ(doc->formViewMode, FormViewMode::update);
-            EXPECT_EQ(doc->entityPath, url(QStringLiteral("/o/1")));
+            EXPECT_EQ(doc->entityPath, url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1")));
         }
     }
 }
@@ -235,7 +239,7 @@ TEST_F(CloudSaveTest, ARefusedConnectionIsAFailureWithAMessage)
     auto instance = instanceOf(EntityType::oracleCloud);
     instance->hostName = deadHost;
     auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")), Value::parse(R"({"Id":1})"));
-    doc->entityPath = deadHost + QStringLiteral("/o/1");
+    doc->entityPath = deadHost + QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1");
     cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
     save(doc, instance);
@@ -259,10 +263,10 @@ TEST_F(CloudSaveTest, AChangeWhoseAnswerIsCutOffIsToldAsUnknown)
         FakeResponse drop;
         drop.dropConnection = true;
         server.route("POST", "/o", drop);
-        server.route("PATCH", "/o/1", drop);
+        server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1", drop);
         auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
                                  Value::parse(R"({"Id":1,"Status":"OPEN"})"));
-        doc->entityPath = url(create ? QStringLiteral("/o") : QStringLiteral("/o/1"));
+        doc->entityPath = url(create ? QStringLiteral("/o") : QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1"));
         if (create)
             doc->formViewMode = FormViewMode::create;
         cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
@@ -279,10 +283,10 @@ TEST_F(CloudSaveTest, AChangeWhoseAnswerIsCutOffIsToldAsUnknown)
 
 TEST_F(CloudSaveTest, ASaveAfterAFailedSaveResendsThePendingChangesAndNoAddressNamedMember)
 {
-    server.routeSequence("PATCH", "/o/1", {FakeResponse::text("down", 500), FakeResponse::json("{}", 200)});
+    server.routeSequence("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1", {FakeResponse::text("down", 500), FakeResponse::json("{}", 200)});
     auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
                         Value::parse(R"({"Id":1,"Status":"OPEN"})"));
-    doc->entityPath = url(QStringLiteral("/o/1"));
+    doc->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1"));
     doc->changedData = std::make_shared<Value>(Value::parse(R"({"Note":"from a formula"})"));
     cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
@@ -324,11 +328,12 @@ TEST_F(CloudSaveTest, ASavedUpdateHoldsTheNewVersionSoTheNextSaveGoesThrough)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         server.clearRoutes();
-        server.route("PATCH", "/svc/Orders(1)", c.reply);
+        const QString record = recordUrl(c.kind, QStringLiteral("Orders"), QStringLiteral("Orders(1)"));
+        server.route("PATCH", QUrl(record).path().toUtf8(), c.reply);
         if (c.reread)
-            server.route("GET", "/svc/Orders(1)", *c.reread);
+            server.route("GET", QUrl(record).path().toUtf8(), *c.reread);
         auto doc = cloudDocument(cloudDefinition(c.kind, QStringLiteral("Orders")), c.loaded);
-        doc->entityPath = url(QStringLiteral("/svc/Orders(1)"));
+        doc->entityPath = record;
         for (const char *status : {"FIRST", "SECOND"}) {
             cloudEdit(*doc, QStringLiteral("Status"), QString::fromLatin1(status));
             save(doc, instanceOf(c.kind));
@@ -343,10 +348,11 @@ TEST_F(CloudSaveTest, ASavedUpdateHoldsTheNewVersionSoTheNextSaveGoesThrough)
 
 TEST_F(CloudSaveTest, AStaleRecordIsRefusedWithTheReloadMessageAndTheEditsStay)
 {
-    server.route("PATCH", "/svc/Orders(1)", FakeResponse::text("", 412));
+    const QString record = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(1)"));
+    server.route("PATCH", QUrl(record).path().toUtf8(), FakeResponse::text("", 412));
     auto doc = cloudDocument(cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders")),
                         Value::parse(R"({"Id":1,"Status":"OPEN","@odata.etag":"W/\"old\""})"));
-    doc->entityPath = url(QStringLiteral("/svc/Orders(1)"));
+    doc->entityPath = record;
     cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
     save(doc, instanceOf(EntityType::msDynamics));
@@ -372,7 +378,8 @@ TEST_F(CloudSaveTest, ADocumentOrLinkOnAForeignHostGetsNothing)
 
     EXPECT_TRUE(foreign.requests().empty());
     EXPECT_EQ(doc->status, FormHeaderStatus::updateFailed);
-    EXPECT_TRUE(doc->statusMessage->contains(QStringLiteral("not a server of this instance")));
+    EXPECT_TRUE(doc->statusMessage->contains(QStringLiteral("lies outside the instance's service; nothing was sent")))
+        << doc->statusMessage->toStdString();
 
     // A created record whose answer links to another host keeps no address there.
     server.route("POST", "/fscmRestApi/resources/11.13.18.05/orders",
@@ -417,13 +424,13 @@ TEST_F(CloudSaveTest, AnOperationTheEntityDoesNotAllowIsNotSentAndSaysSo)
 
 TEST_F(CloudSaveTest, SingleFormSubmissionSendsOneNestedPayloadAndLeavesTheLinesAsTheyWere)
 {
-    server.route("PATCH", "/o/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/o/1", FakeResponse::json("{}", 200));
     auto kind = EntityType::oracleCloud;
     auto d = cloudDefinition(kind, QStringLiteral("orders"), {QStringLiteral("Status"), QStringLiteral("Comment"),
                                                          QStringLiteral("Supplier")});
     d->enableSingleFormSubmission = 1;
     auto header = cloudDocument(d, Value::parse(R"({"Id":7,"Status":"OPEN","Comment":"","links":[],"Supplier":{"Id":3}})"));
-    header->entityPath = url(QStringLiteral("/o/1"));
+    header->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/o/1"));
     auto child = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"items":[]})"));
     for (const char *qty : {"1", "2"}) {
         auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":0,"Uom":"EA"})"));
@@ -487,19 +494,19 @@ TEST_F(CloudSaveTest, WithoutAnInstalledCleanUpThePayloadIsPostedAsTheDocumentHo
 
 TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFailureFailsTheSave)
 {
-    server.route("PATCH", "/dist/1", FakeResponse::json("{}", 200));
-    server.route("PATCH", "/l/1", FakeResponse::json("{}", 200));
-    server.route("PATCH", "/l/2", FakeResponse::text("no", 400));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/dist/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/l/1", FakeResponse::json("{}", 200));
+    server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/l/2", FakeResponse::text("no", 400));
     auto kind = EntityType::oracleCloud;
     auto header = cloudDocument(cloudDefinition(kind, QStringLiteral("orders")), Value::parse(R"({"Id":1})"));
     auto child = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::object());
     auto shared = cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")), Value::parse(R"({"Pct":1})"));
-    shared->entityPath = url(QStringLiteral("/dist/1"));
+    shared->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/dist/1"));
     cloudEdit(*shared, QStringLiteral("Pct"), QStringLiteral("5"));
     child->childForms->insert(QStringLiteral("distributions"), shared);
     for (int i : {1, 2}) {
         auto line = cloudDocument(cloudDefinition(kind, QStringLiteral("lines")), Value::parse(R"({"Qty":1})"));
-        line->entityPath = url(QStringLiteral("/l/%1").arg(i));
+        line->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/l/%1").arg(i));
         cloudEdit(*line, QStringLiteral("Qty"), QStringLiteral("3"));
         line->childForms->insert(QStringLiteral("distributions"),
                                  cloudDocument(cloudDefinition(kind, QStringLiteral("distributions")), Value::object()));
@@ -509,9 +516,9 @@ TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFail
 
     save(header, instanceOf(kind));
 
-    EXPECT_EQ(server.requestsTo("/dist/1").size(), 1u);
-    EXPECT_EQ(server.requestsTo("/l/1").size(), 1u);
-    EXPECT_EQ(server.requestsTo("/l/2").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/fscmRestApi/resources/11.13.18.05/dist/1").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/fscmRestApi/resources/11.13.18.05/l/1").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/fscmRestApi/resources/11.13.18.05/l/2").size(), 1u);
     EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
     EXPECT_TRUE(header->statusMessage->endsWith(QStringLiteral(" no")));
 }
@@ -520,10 +527,10 @@ TEST_F(CloudSaveTest, ASubFormSharedByTheLinesOfAChildFormIsSentOnceAndALineFail
 // record holding the field's text, or the next whole-record save sends the number as text.
 TEST_F(CloudSaveTest, NumbersStayNumbersOnEverySaveOfAnOpenRecord)
 {
-    server.route("PUT", "/svc/orders/5", FakeResponse::json("{}", 200));
+    server.route("PUT", "/fscmRestApi/resources/11.13.18.05/orders/5", FakeResponse::json("{}", 200));
     auto doc = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")),
                              Value::parse(R"({"Id":5,"Amount":10.5,"Status":"OPEN"})"));
-    doc->entityPath = url(QStringLiteral("/svc/orders/5"));
+    doc->entityPath = url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/orders/5"));
     cloudEdit(*doc, QStringLiteral("Amount"), QStringLiteral("11.25"));
     save(doc, instanceOf(EntityType::oracleCloud, QStringLiteral("PUT")));
     cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
@@ -567,5 +574,144 @@ TEST_F(CloudSaveTest, ANewRecordsNumberFieldsGoAsNumbersToAnODataV4Service)
         const auto sent = writes();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(compactJson(sent[0].body), c.expected);
+    }
+}
+
+namespace {
+
+const QString kOracleRoot = QStringLiteral("/fscmRestApi/resources/11.13.18.05/");
+
+// A link as an Oracle server may write it for record 5 of "orders": inside the entity's service,
+// or leading out of it in the ways lenient servers and front ends read as a climb.
+struct OwnLinkCase {
+    const char *name;
+    const char *path;       // after the host
+    const char *followedAt; // the path a request follows it to; null: not followed
+};
+
+const OwnLinkCase kOwnLinks[] = {
+    {"inside its service", "/fscmRestApi/resources/11.13.18.05/orders/5", "/fscmRestApi/resources/11.13.18.05/orders/5"},
+    {"with a query of its own", "/fscmRestApi/resources/11.13.18.05/orders/5?sap-client=999",
+     "/fscmRestApi/resources/11.13.18.05/orders/5"},
+    {"dot segments", "/fscmRestApi/resources/11.13.18.05/../../hcmRestApi/resources/11.13.18.05/orders/5", nullptr},
+    {"dots with parameters", "/fscmRestApi/resources/11.13.18.05/..;/..;/hcmRestApi/resources/11.13.18.05/orders/5", nullptr},
+    {"encoded dots", "/fscmRestApi/resources/11.13.18.05/%2E%2E/%2E%2E/hcmRestApi/orders/5", nullptr},
+    {"encoded slashes", "/fscmRestApi/resources/11.13.18.05/..%2F..%2FhcmRestApi/orders/5", nullptr},
+    {"double-encoded dots", "/fscmRestApi/resources/11.13.18.05/%252E%252E/hcmRestApi/orders/5", nullptr},
+    {"another service on the same host", "/hcmRestApi/resources/11.13.18.05/orders/5", nullptr},
+    {"the service root", "/fscmRestApi/resources/11.13.18.05/", nullptr},
+};
+
+} // namespace
+
+// A result grid's edit line takes the row's own "self" link as its address: its save goes there
+// only where ServerLink's rule lets it go, at the record's path without the link's query; any
+// other is refused with nothing sent (an Oracle row keeps no key address apart from its link).
+TEST_F(CloudSaveTest, AGridLineIsSavedOnlyAtItsOwnLinkInsideItsService)
+{
+    for (const OwnLinkCase &c : kOwnLinks) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.clearRoutes();
+        server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/orders/5", FakeResponse::json("{}", 200));
+        auto page = std::make_shared<SearchResult>(net::SearchRequest{}, url(kOracleRoot + QStringLiteral("orders")));
+        page->items = std::vector<Value>{Value{
+            {"Id", 5}, {"Qty", 1}, {"links", Value::array({{{"rel", "self"}, {"href", toStd(url(QString::fromLatin1(c.path)))}}})}}};
+        auto document = FormHeader::withEntity(QStringLiteral("orders"), cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")));
+        auto session = std::make_shared<ResultEditSession>(page, document, nullptr);
+        session->begin();
+        session->recordEdit(0, QStringLiteral("Qty"), QStringLiteral("2"));
+
+        const ResultEditSession::Report report = awaitTask(ResultEditSession::save(session, instanceOf(EntityType::oracleCloud)));
+
+        if (!c.followedAt) {
+            EXPECT_TRUE(server.requests().empty()) << server.requests().front().target.toStdString();
+            EXPECT_EQ(report.saved, 0);
+            continue;
+        }
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].method, "PATCH");
+        EXPECT_EQ(writes()[0].target, QByteArray(c.followedAt)) << "at the record's path, without the link's query";
+        EXPECT_EQ(report.saved, 1) << report.message().toStdString();
+    }
+}
+
+// A saved record's answer names its own address ("self") and its child forms' ("child"): each is
+// taken only where ServerLink's rule lets it go inside the entity's service, and the next save of
+// the record goes to its own path.
+TEST_F(CloudSaveTest, ASavedRecordTakesItsSelfAndChildLinksOnlyInsideItsService)
+{
+    for (const OwnLinkCase &c : kOwnLinks) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.clearRoutes();
+        const QByteArray link = url(QString::fromLatin1(c.path)).toUtf8();
+        server.route("POST", "/fscmRestApi/resources/11.13.18.05/orders",
+                     FakeResponse::json(R"({"Id":5,"links":[{"rel":"self","href":")" + link + R"("},)"
+                                        R"({"rel":"child","name":"lines","href":")" + link + R"("}]})", 201));
+        server.route("PATCH", "/fscmRestApi/resources/11.13.18.05/orders/5", FakeResponse::json("{}", 200));
+        auto created = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("orders")), Value::parse(R"({"A":"1"})"),
+                                     FormViewMode::create);
+        created->entityPath.reset();
+        auto lines = cloudDocument(cloudDefinition(EntityType::oracleCloud, QStringLiteral("lines")), Value::object());
+        created->childForms = std::make_shared<ChildForms>();
+        created->childForms->insert(QStringLiteral("lines"), lines);
+        const auto instance = instanceOf(EntityType::oracleCloud);
+
+        save(created, instance);
+
+        EXPECT_EQ(created->status, FormHeaderStatus::updated) << created->statusMessage.value_or(QString()).toStdString();
+        if (!c.followedAt) {
+            EXPECT_FALSE(created->entityPath.has_value()) << created->entityPath->toStdString();
+            EXPECT_FALSE(lines->fullEntityPath.has_value()) << lines->fullEntityPath->toStdString();
+            continue;
+        }
+        ASSERT_TRUE(created->entityPath.has_value());
+        EXPECT_EQ(QUrl(*created->entityPath).path(), QString::fromLatin1(c.followedAt));
+        EXPECT_TRUE(QUrl(*created->entityPath).query().isEmpty()) << "a record's own address carries no query";
+        ASSERT_TRUE(lines->fullEntityPath.has_value());
+        EXPECT_EQ(QUrl(*lines->fullEntityPath).path(), QString::fromLatin1(c.followedAt));
+
+        server.clearRequests();
+        cloudEdit(*created, QStringLiteral("A"), QStringLiteral("2"));
+        save(created, instance);
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].target, QByteArray(c.followedAt));
+    }
+}
+
+// A record held at a link that leads out of its service is saved at its own key address inside
+// the service (a Dynamics record's key path put on the instance), one request; without its key
+// nothing is sent.
+TEST_F(CloudSaveTest, ARecordHeldAtALinkOutOfItsServiceIsSavedAtItsKeyAddress)
+{
+    const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
+    for (const char *link : {"/other/Orders(5)", "/data/..;/other/Orders(5)", "/data/%252E%252E/other/Orders(5)", "/data/"}) {
+        for (const bool keyed : {true, false}) {
+            SCOPED_TRACE(std::string(link) + (keyed ? " with its key" : " without its key"));
+            server.clearRequests();
+            server.clearRoutes();
+            server.route("PATCH", QUrl(keyAddress).path().toUtf8(), FakeResponse::json("{}", 200));
+            auto definition = cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders"));
+            auto key = cloudField(QStringLiteral("ID"));
+            key->inputType = InputType::number;
+            key->isPrimaryKey = true;
+            definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+            auto doc = cloudDocument(definition, keyed ? Value::parse(R"({"ID":5,"Status":"OPEN","@odata.etag":"W/\"7\""})")
+                                                       : Value::parse(R"({"Status":"OPEN","@odata.etag":"W/\"7\""})"));
+            doc->entityPath = url(QString::fromLatin1(link));
+            cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+            save(doc, instanceOf(EntityType::msDynamics));
+
+            if (!keyed) {
+                EXPECT_TRUE(server.requests().empty());
+                EXPECT_NE(doc->status, FormHeaderStatus::updated);
+                continue;
+            }
+            ASSERT_EQ(writes().size(), 1u);
+            EXPECT_EQ(writes()[0].path(), QUrl(keyAddress).path().toUtf8());
+            EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+        }
     }
 }

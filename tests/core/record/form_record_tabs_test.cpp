@@ -182,6 +182,7 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
         7]})");
     auto definition = definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders"));
     auto document = FormHeader::withData(std::make_shared<Value>(record), definition);
+    document->entityPath = QStringLiteral("https://h/po/1"); // the record was read at its own link
     auto lines = recordTabsChildMenu(91001, QStringLiteral("purchaseOrders-lines"), QStringLiteral("po_lines"));
     lines->pathType = QStringLiteral("REFERENCE");
     lines->entityDefinition->formFields = std::make_shared<EntityDefinition::FieldList>(
@@ -286,6 +287,7 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
         {"rel":"child","href":"https://h/a/child/DFF","name":"DFF","kind":"collection"}]})");
     auto cloud = FormHeader::withData(std::make_shared<Value>(record),
                                       definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
+    cloud->entityPath = QStringLiteral("https://h/a");
     FormRecordTabs::setFormTabFromFormDataForOracle(session, cloud, true);
     EXPECT_EQ(recordTabsChildKeys(*cloud), QStringList{"lines"});
     const auto lines = cloud->childForms->value(QStringLiteral("lines"));
@@ -296,14 +298,58 @@ TEST_F(RecordTabsTest, OracleChildLinksLookUpTheirMenuPath)
 
     auto similar = FormHeader::withData(std::make_shared<Value>(record),
                                         definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("headersSimilar")));
+    similar->entityPath = QStringLiteral("https://h/a");
     FormRecordTabs::setFormTabFromFormDataForOracle(session, similar, true);
     EXPECT_EQ(recordTabsChildKeys(*similar), QStringList{"DFF"});
 
     // Without the setting every child link is a tab.
     auto all = FormHeader::withData(std::make_shared<Value>(record),
                                     definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
+    all->entityPath = QStringLiteral("https://h/a");
     FormRecordTabs::setFormTabFromFormDataForOracle(session, all, false);
     EXPECT_EQ(recordTabsChildKeys(*all), (QStringList{"lines", "DFF"}));
+}
+
+// A child collection link becomes a tab's address only inside the record's service: a link that
+// climbs out (also as lenient servers read it), names another service or host, or carries a user
+// makes no tab, so nothing is read there with the instance's credentials.
+TEST_F(RecordTabsTest, AnOracleChildLinkOutOfTheRecordsServiceMakesNoTab)
+{
+    const QString record = QStringLiteral("https://h.example/fscm/resources/v1/purchaseOrders/1");
+    struct Case {
+        const char *name;
+        QString href;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {"inside", record + QStringLiteral("/child/lines"), true},
+        {"relative inside", QStringLiteral("1/child/lines"), true},
+        {"dot segments", record + QStringLiteral("/../../../../hcm/child/lines"), false},
+        {"dots with parameters", record + QStringLiteral("/..;/..;/hcm/child/lines"), false},
+        {"encoded dots", record + QStringLiteral("/%2E%2E/%2E%2E/hcm/child/lines"), false},
+        {"encoded slashes", record + QStringLiteral("/..%2F..%2Fhcm/child/lines"), false},
+        {"double-encoded dots", record + QStringLiteral("/%252E%252E/hcm/child/lines"), false},
+        {"another service", QStringLiteral("https://h.example/hcm/resources/v1/purchaseOrders/1/child/lines"), false},
+        {"another host", QStringLiteral("https://evil.example/fscm/resources/v1/purchaseOrders/1/child/lines"), false},
+        {"a user before the host", QStringLiteral("https://h.example@evil.example/fscm/resources/v1/purchaseOrders/1/child/lines"),
+         false},
+        {"the service root", QStringLiteral("https://h.example/fscm/resources/v1/purchaseOrders/"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value links = Value::parse(R"({"links":[{"rel":"child","name":"lines","kind":"collection","href":")"
+                                         + c.href.toStdString() + R"("}]})");
+        auto document = FormHeader::withData(std::make_shared<Value>(links),
+                                             definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders")));
+        document->entityPath = record;
+        FormRecordTabs::setFormTabFromFormDataForOracle(session, document, false);
+        if (!c.taken) {
+            EXPECT_TRUE(!document->childForms || document->childForms->empty());
+            continue;
+        }
+        ASSERT_EQ(recordTabsChildKeys(*document), QStringList{"lines"});
+        EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityPath, record + QStringLiteral("/child/lines"));
+    }
 }
 
 // SAP navigation properties get their tab from a task nobody waits for; a failing one is reported

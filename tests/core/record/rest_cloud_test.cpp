@@ -146,7 +146,8 @@ TEST_F(RestCloudTest, OracleSimilarListReplyBecomesItemsAndSelfLinkMovesTheChild
                             child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(dump(data), QStringLiteral(R"({"items":[{"LineId":1,"links":[{"rel":"self","href":"receiptLines/1"}]}]})"));
-    EXPECT_EQ(child->entityPath, QStringLiteral("receiptLines/1"));
+    // The line's own link, inside the record's service, as the rule writes it.
+    EXPECT_EQ(child->entityPath, server.url(QStringLiteral("/ebs/receiptLines/1")).toString());
 
     server.route("GET", "/ebs/receiptLines", FakeResponse::json(R"({"title":"Server error"})", 500));
     EXPECT_EQ(dump(load(documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts"))),
@@ -155,24 +156,33 @@ TEST_F(RestCloudTest, OracleSimilarListReplyBecomesItemsAndSelfLinkMovesTheChild
               QStringLiteral("{}"));
 }
 
-TEST_F(RestCloudTest, AReplysSelfLinkToAnotherHostIsFollowedWithoutCredentials)
+// A line's own link leading out of the record's service (another host, another service on the
+// same host, a climb) is not taken as the tab's address: the next read stays where it was.
+TEST_F(RestCloudTest, AReplysSelfLinkOutOfTheServiceIsNotTaken)
 {
     FakeHttpServer foreign;
     foreign.route("GET", "/steal", FakeResponse::json(R"({"items":[]})"));
-    const QByteArray self = foreign.url(QStringLiteral("/steal")).toEncoded();
-    server.route("GET", "/ebs/receiptLines",
-                 FakeResponse::json(R"([{"LineId":1,"links":[{"rel":"self","href":")" + self + R"("}]}])"));
-    auto lineEntity = definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receiptLines"), {{"LineId"}});
-    auto child = documentOf(lineEntity);
-    auto parent = documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts")));
-    (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_TRUE(server.requests()[0].hasHeader("authorization"));
-    ASSERT_EQ(child->entityPath, QString::fromLatin1(self));
+    for (const QByteArray &self : {foreign.url(QStringLiteral("/steal")).toEncoded(),
+                                   server.url(QStringLiteral("/hcm/receiptLines/1")).toEncoded(),
+                                   server.url(QStringLiteral("/ebs/..;/hcm/receiptLines/1")).toEncoded(),
+                                   server.url(QStringLiteral("/ebs/%252E%252E/hcm/receiptLines/1")).toEncoded()}) {
+        SCOPED_TRACE(self.toStdString());
+        server.clearRequests();
+        server.route("GET", "/ebs/receiptLines",
+                     FakeResponse::json(R"([{"LineId":1,"links":[{"rel":"self","href":")" + self + R"("}]}])"));
+        auto lineEntity = definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receiptLines"), {{"LineId"}});
+        auto child = documentOf(lineEntity);
+        const std::optional<QString> before = child->entityPath;
+        auto parent = documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts")));
+        (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(child->entityPath, before);
 
-    (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
-    ASSERT_EQ(foreign.requests().size(), 1u);
-    EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
+        (void)load(parent, child, QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
+        ASSERT_EQ(server.requests().size(), 2u);
+        EXPECT_EQ(server.requests()[1].path(), "/ebs/receiptLines");
+        EXPECT_TRUE(foreign.requests().empty());
+    }
 }
 
 TEST_F(RestCloudTest, ServiceNowChildWithoutRecordsOpensAPrefilledNewLine)

@@ -1,0 +1,77 @@
+#include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
+#include "core/net/request_address.h"
+#include "core/shell/global_states.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A key value goes as one segment, or not at all.
+TEST(RequestKeySegment, IsOneSegmentOrRefused)
+{
+    const std::pair<const char *, std::optional<QString>> cases[] = {
+        {"abc", QStringLiteral("abc")},
+        {"a b", QStringLiteral("a%20b")},
+        {"A/B", QStringLiteral("A%2FB")},
+        {"x?y#z", QStringLiteral("x%3Fy%23z")},
+        {"100%", std::nullopt},
+        {"..%2Fsys_user%2F1", std::nullopt},
+        {"a..b", QStringLiteral("a..b")},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"..;x", std::nullopt},
+        {"../sys_user/1", std::nullopt},
+        {"a/../../b", std::nullopt},
+        {"..\\b", std::nullopt},
+    };
+    for (const auto &[value, expected] : cases)
+        EXPECT_EQ(net::keySegment(QString::fromLatin1(value)), expected) << value;
+}
+
+class RequestAddresses : public testing::Test {
+protected:
+    void SetUp() override { GlobalStates::reset(); }
+    void TearDown() override { GlobalStates::reset(); }
+};
+
+// The entity's own address on the instance, each key one segment; nothing when a key or the path
+// would name something else.
+TEST_F(RequestAddresses, OfTheEntityPutEachKeyAsOneSegment)
+{
+    AppInstance instance;
+    instance.type = EntityType::serviceNow;
+    instance.hostName = QStringLiteral("https://h.example.com");
+    EntityDefinition definition(QStringLiteral("incident"), std::nullopt, EntityType::serviceNow);
+    definition.pathPreFix = QStringLiteral("api/now/table/");
+
+    const auto record = net::RequestAddress::ofEntity(&instance, &definition, {.entityPath = definition.entityPath},
+                                                      {QStringLiteral("../sys_user/1")});
+    EXPECT_FALSE(record.has_value());
+    const auto plain = net::RequestAddress::ofEntity(&instance, &definition, {.entityPath = definition.entityPath},
+                                                     {QStringLiteral("a/b")});
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->text(), QStringLiteral("https://h.example.com/api/now/table/incident/a%2Fb"));
+    EXPECT_FALSE(net::RequestAddress::ofEntity(&instance, &definition, {.entityPath = QStringLiteral("../sys_user")}).has_value());
+    EXPECT_FALSE(net::RequestAddress::ofEntity(nullptr, &definition, {.entityPath = definition.entityPath}).has_value());
+}
+
+// A server's link: only where the rule lets it go; a write leaves the link's own query behind.
+TEST_F(RequestAddresses, OfAServerLinkKeepTheQueryOnlyForReads)
+{
+    const QUrl root(QStringLiteral("https://h.example.com/sap/API_SO/"));
+    const QString link = QStringLiteral("https://h.example.com/sap/API_SO/A_Order('1')?sap-client=999");
+    const auto read = net::RequestAddress::ofServerLink(link, {root, root}, net::RequestAddress::Use::read);
+    const auto write = net::RequestAddress::ofServerLink(link, {root, root}, net::RequestAddress::Use::write);
+    ASSERT_TRUE(read && write);
+    EXPECT_EQ(read->text(), link);
+    EXPECT_EQ(write->text(), QStringLiteral("https://h.example.com/sap/API_SO/A_Order('1')"));
+    EXPECT_FALSE(net::RequestAddress::ofServerLink(QStringLiteral("https://h.example.com/sap/API_SO/..;/X/A('1')"), {root, root},
+                                                   net::RequestAddress::Use::read)
+                     .has_value());
+}
+
+} // namespace
