@@ -32,6 +32,20 @@ void applyChangedValues(Value &row, const FormHeader &form)
     }
 }
 
+// Lays what the user typed on line `i` of the document over its row. A line nobody looked at
+// holds no change: its item is its row. A line left null without a maker is no such line: it
+// lost its fields.
+void applyLineEdits(Value &row, const FormHeader &form, std::size_t i)
+{
+    if (!form.formLines || i >= form.formLines->size())
+        return;
+    const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
+    if ((!lineForm && !form.lineMaker) || (lineForm && !lineForm->formFields))
+        throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
+    if (lineForm)
+        applyChangedValues(row, *lineForm);
+}
+
 bool isLineList(const Value &formData)
 {
     const Value *items = value::find(formData, "items");
@@ -103,15 +117,7 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
                     Value &line = items[i];
                     if (!line.is_object())
                         throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
-                    if (form.formLines && i < form.formLines->size()) {
-                        const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
-                        // A line nobody looked at holds no change: its item is its row. A line
-                        // left null without a maker is no such line: it lost its fields.
-                        if ((!lineForm && !form.lineMaker) || (lineForm && !lineForm->formFields))
-                            throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                        if (lineForm)
-                            applyChangedValues(line, *lineForm);
-                    }
+                    applyLineEdits(line, form, i);
                     Value result = repository.saveFormRow(line, isNewEntity);
                     failed = failed || result.contains("error");
                     results.push_back(std::move(result));
@@ -179,13 +185,7 @@ QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<F
                 throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
             if (checkRow)
                 checkRow(line);
-            if (form->formLines && i < form->formLines->size()) {
-                const std::shared_ptr<FormHeader> &lineForm = (*form->formLines)[i];
-                if ((!lineForm && !form->lineMaker) || (lineForm && !lineForm->formFields))
-                    throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-                if (lineForm)
-                    applyChangedValues(line, *lineForm);
-            }
+            applyLineEdits(line, *form, i);
             Value result = repository.saveFormRow(line, isNewEntity);
             failed = failed || result.contains("error");
             results.push_back(std::move(result));
