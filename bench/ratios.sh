@@ -24,9 +24,10 @@ bench, out, only = sys.argv[1], sys.argv[2], sys.argv[3]
 #            "ratio" is the counter of a pair timed in turns in one benchmark (bench::timePair)
 #   ms:      the benchmark's time in milliseconds, at most the goal
 # A goal of None is printed beside the others and decides nothing.
-# Goals are what a user feels (the window's longest block, a start-up against the least a window
-# does); a ratio a user does not feel by itself is a guard against regressions ("guard"), with room
-# above what the code gives today.
+# Goals are what a user feels (the window's longest block on a road from the user's click, a
+# start-up against the least a window showing text does); a ratio a user does not feel by itself,
+# or a block measured from deeper than the click, is a guard against regressions ("guard"), with
+# room above what the code gives today.
 GOALS = [
     ("chart of 10,000 points, bars / 10,000 bare bars", 12.0, "counter", "BM_ChartOf10000PointsBars", "ratio"),
     ("chart of 10,000 points, line / 10,000 bare bars", 12.0, "counter", "BM_ChartOf10000PointsLine", "ratio"),
