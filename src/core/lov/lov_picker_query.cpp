@@ -3,6 +3,7 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/rest_response.h"
 #include "core/connectors/rest_service.h"
+#include "core/connectors/server_paging.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
 #include "core/db/schema_inspector.h"
@@ -240,7 +241,10 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
         co_return std::vector<Value>{Value{{"error", e.what()}}};
     }
     const QString url = withPaging(kind, filtered, pageIndex);
-    const std::optional<RestResponse> reply = co_await RestService::init(instance)->get(RestAddress(url));
+    // One page is read within the same byte budget as a whole read: a reply past it is cut off as
+    // it arrives and refused, never read whole.
+    const std::optional<RestResponse> reply =
+        co_await RestService::init(instance)->getAtMost(RestAddress(url), ServerPaging::Budget{}.maxBytes);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
     co_return pageRowsOfReply(*reply, kind, QUrl(url).host());

@@ -1,5 +1,6 @@
 #include "core/db/db_fixture.h"
 #include "core/connectors/http_error.h"
+#include "core/connectors/server_paging.h"
 #include "core/lov/lov_picker_query.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/app_instance.h"
@@ -12,6 +13,8 @@
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace {
 
@@ -120,6 +123,30 @@ TEST(LovConditions, ARefusedReadSaysWhy)
                                                                   server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
                      HttpError);
     }
+}
+
+// A picker page far past the read budget (70 MiB, its length not said) is refused while it
+// arrives: the client hangs up after little more than the budget came in (bytes the server got
+// out, not time), and no row of it is shown.
+TEST(LovConditions, APagePastTheByteBudgetIsCutOffAsItArrives)
+{
+    FakeHttpServer server;
+    auto instance = std::make_shared<AppInstance>();
+    instance->type = EntityType::msDynamics;
+    const qint64 budget = ServerPaging::Budget{}.maxBytes;
+    QByteArray huge = R"({"value":[)";
+    const QByteArray row = R"({"ID":1,"Name":"a row of the list padded out to a hundred bytes or so.............."},)";
+    while (huge.size() < budget + 6LL * 1024 * 1024)
+        huge += row;
+    huge += R"({"ID":2}]})";
+    FakeResponse reply = FakeResponse::json(huge);
+    reply.untilClose = true;
+    server.route("GET", "/lookups", reply);
+    EXPECT_THROW((void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
+                                                              server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
+                 ReplyTooLargeError);
+    QTest::qWait(100);
+    EXPECT_LT(server.bytesSent(), huge.size()) << "the page was not read whole";
 }
 
 // Typed text never adds a condition: what the dialect cannot hold inside its literal is refused,
