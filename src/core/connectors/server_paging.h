@@ -42,7 +42,7 @@ public:
 // whole one. A first reply that is no collection page is answered unchanged.
 // With a row limit (a result page of that size) the read stops following pages once it holds that
 // many rows; a server that honours the page size asked for links no further anyway.
-QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
+QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, RestAddress address,
                                                      std::optional<int> rowLimit = std::nullopt, Budget budget = {});
 
 } // namespace ServerPaging

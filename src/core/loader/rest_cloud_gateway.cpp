@@ -79,12 +79,25 @@ QList<std::shared_ptr<MenuPath>> menuPaths(const MenuPathQuery &query)
     return paths;
 }
 
+namespace {
+
+// The address a read of the instance is sent to: a plain address on one of its hosts, else none
+// (the connector then sends nothing).
+RestAddress onInstance(const AppInstance &instance, const std::optional<QString> &address)
+{
+    if (!address)
+        return std::nullopt;
+    return net::RequestAddress::onInstance(instance, nullptr, *address);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    co_return co_await connector->get(RestAddress(address));
+    co_return co_await connector->get(onInstance(*instance, address));
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
@@ -93,9 +106,10 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    if (address && backend::profile(instance->type).followsServerPaging)
-        co_return co_await ServerPaging::getAllPages(connector, *address, rowLimit);
-    co_return co_await connector->get(RestAddress(address));
+    RestAddress target = onInstance(*instance, address);
+    if (!target.isAbsent() && backend::profile(instance->type).followsServerPaging)
+        co_return co_await ServerPaging::getAllPages(connector, std::move(target), rowLimit);
+    co_return co_await connector->get(std::move(target));
 }
 
 QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
@@ -103,7 +117,7 @@ QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the records from");
-    co_return co_await ServerPaging::getAllPages(RestService::init(instance), address, rowLimit);
+    co_return co_await ServerPaging::getAllPages(RestService::init(instance), onInstance(*instance, address), rowLimit);
 }
 
 Value runLocalQuery(const QString &link)

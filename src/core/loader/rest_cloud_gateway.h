@@ -28,8 +28,10 @@ namespace RestCloudGateway {
 // against the schema. Throws DbError for a name the schema does not hold.
 [[nodiscard]] Value runLocalQuery(const QString &link);
 
-// A GET through the connector of the instance. Throws for a missing instance or address and for
-// connector failures.
+// A GET through the connector of the instance. Each of these reads an address only where it is
+// a plain address on one of the instance's hosts (net::RequestAddress::onInstance); any other is
+// absent, and the connector sends nothing. Throws for a missing instance and for connector
+// failures.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
 
 // A GET of a collection through the connector of the instance. For the OData kinds every page

@@ -59,6 +59,10 @@ public:
     // A link a server wrote, where ServerLink::inService lets it go. Absent where the rule refuses it.
     [[nodiscard]] static std::optional<RequestAddress> ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use);
 
+    // The service document of the OData service this address lies in: the same origin, its path
+    // up to the first keyed segment (or without its last one), no query.
+    [[nodiscard]] RequestAddress serviceDocument() const;
+
     [[nodiscard]] const QUrl &url() const { return m_url; }
     [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }
 

@@ -112,6 +112,8 @@ TEST(LovConditions, ARefusedReadSaysWhy)
     FakeHttpServer server;
     auto instance = std::make_shared<AppInstance>();
     instance->type = EntityType::msDynamics;
+    instance->hostName = QStringLiteral("http://127.0.0.1");
+    instance->hostPort = server.port();
     for (const FakeResponse &reply : {FakeResponse::json(R"({"error":{"message":"ID is a number"}})", 400),
                                       FakeResponse::text("<html><body>Sign in</body></html>", 200).withHeader("Content-Type", "text/html"),
                                       FakeResponse::text("", 200)}) {
