@@ -14,6 +14,7 @@
 #include "core/net/server_link.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
+#include "core/session/session_state.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -135,17 +136,27 @@ Value runLocalQuery(const QString &link)
 
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
 {
-    const QUrl url(address.trimmed());
+    QUrl url(address.trimmed());
     if (!url.isValid() || url.isRelative())
         throw std::invalid_argument("not an absolute address");
     HeaderMap headers;
-    // The session's credentials go only to the session's own host; elsewhere the request carries
-    // the content type alone.
+    // The session's credentials go only to a plain address on the session's own hosts (a
+    // net::RequestAddress); one on its host that is not plain is not read at all. Elsewhere the
+    // request carries the content type alone.
     const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud);
-    if (sessionHost && ServerLink::sameOrigin(url, *sessionHost))
+    const SessionState &state = SessionState::instance();
+    const auto active = state.activeSessionsMap.find(EntityType::oracleCloud);
+    const AppInstance *sessionInstance = active == state.activeSessionsMap.end() ? nullptr : active->second.instance.get();
+    const std::optional<net::RequestAddress> own =
+        sessionInstance ? net::RequestAddress::onInstance(*sessionInstance, nullptr, address) : std::nullopt;
+    if (own) {
         headers = session::getRESTHeaderForJson(true);
-    else
+        url = own->url();
+    } else if (sessionHost && ServerLink::sameOrigin(url, *sessionHost)) {
+        throw std::invalid_argument("not a plain address on the session's host");
+    } else {
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    }
     RestRequest request;
     request.method = "GET";
     request.url = url;

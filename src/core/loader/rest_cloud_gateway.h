@@ -50,7 +50,8 @@ QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance
                                                      std::optional<int> rowLimit = std::nullopt);
 
 // A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
-// only to the host of that session.
+// only to a plain address on that session's hosts (net::RequestAddress::onInstance). An address on
+// the session's host that is not plain (a climb, a user) throws std::invalid_argument unsent.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);
 
 } // namespace RestCloudGateway
