@@ -25,8 +25,8 @@ namespace net {
 [[nodiscard]] std::optional<QString> keySegment(const QString &value);
 
 // An address a request carrying an instance's credentials may be sent to: the connectors' changes
-// (post, put, patch, delete, upload) take nothing else, so a road that turns text into such an
-// address does not compile. It is made from the instance's own configuration (ofEntity: its host
+// (post, put, patch, delete, upload) and reads (get, getAtMost, ServerPaging::getAllPages, through
+// RestAddress) take nothing else, so a road that turns text into such an address does not compile. It is made from the instance's own configuration (ofEntity: its host
 // and the entity's service path, each key value as one segment; onInstance: an address the
 // configuration names on one of the instance's hosts; loginOf: its login address), or from a
 // server's link that passed ServerLink's rule (ofServerLink). typedByUser is for the requests of an
