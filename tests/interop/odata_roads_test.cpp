@@ -159,7 +159,7 @@ protected:
     Value serverRecord(int id) const
     {
         const std::optional<RestResponse> reply =
-            awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
         if (!reply || reply->statusCode != 200)
             return Value();
         const Value decoded = value::parse(reply->body).value_or(Value());
@@ -208,7 +208,7 @@ protected:
     QList<Sent> wire() const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/_wire").arg(ODataServer::ports[road().port]);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
         QList<Sent> sent;
         if (!reply)
             return sent;
@@ -301,7 +301,7 @@ protected:
     {
         const QString collection = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders").arg(ODataServer::ports[road().port]);
         const std::optional<RestResponse> there =
-            awaitTask(connector()->get(RestAddress(collection + QStringLiteral("(%1)").arg(id))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(collection + QStringLiteral("(%1)").arg(id))), kCallTimeout);
         if (there && there->statusCode == 200)
             return;
         const RestResponse created =
@@ -311,7 +311,7 @@ protected:
     bool archivedIsThere(int id) const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders(%2)").arg(ODataServer::ports[road().port]).arg(id);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(RestAddress(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
         return reply && reply->statusCode == 200;
     }
 
@@ -528,7 +528,7 @@ TEST_P(ODataRoads, AChartReadsEveryPageAndARefusedReadFails)
     }
     const QString orders = address(QStringLiteral("Orders"));
     const std::optional<RestResponse> counted =
-        awaitTask(connector()->get(RestAddress(address(QStringLiteral("Orders/$count")))), kCallTimeout);
+        awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders/$count")))), kCallTimeout);
     ASSERT_TRUE(counted && counted->statusCode == 200) << (counted ? counted->body.toStdString() : "no answer");
     const int total = counted->body.trimmed().toInt();
     ASSERT_GT(total, 5) << "more orders than one reply holds";
@@ -869,7 +869,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         (void)wire();
         const QString pages = address(QStringLiteral("LinkedPages")) + QStringLiteral("?next=")
                               + QString::fromLatin1(QUrl::toPercentEncoding(c.link(QStringLiteral("Orders(%1)").arg(id))));
-        EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector(), pages), kCallTimeout), ConnectorError);
+        EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector(), sentTo(pages)), kCallTimeout), ConnectorError);
         const QList<Sent> read = wire();
         ASSERT_EQ(read.size(), 1) << "only the first page was asked for";
         EXPECT_EQ(read.front().path, QUrl(pages).path());

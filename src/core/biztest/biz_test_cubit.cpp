@@ -176,7 +176,7 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
         co_return;
     }
     const QString method = data->requestTypeController->text().toUpper();
-    // A change goes to the instance's own host (the typed resource path put on it), or, for the
+    // A request goes to the instance's own host (the typed resource path put on it), or, for the
     // external endpoint of an instance without credentials, where it was typed; as it reads.
     const bool external = instance == externalInstance();
     const std::optional<net::RequestAddress> target =
@@ -214,7 +214,8 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
         auto send = connector->delete_(*target);
         answer = co_await std::move(send);
     } else {
-        auto send = connector->get(address);
+        // A read of an address that is none (not a plain http(s) address) answers nothing.
+        auto send = connector->get(target);
         answer = co_await std::move(send);
     }
     if (!self)

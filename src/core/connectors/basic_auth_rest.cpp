@@ -56,7 +56,7 @@ QCoro::Task<std::optional<RestResponse>> BasicAuthRest::get(RestAddress address)
 {
     if (address.isAbsent())
         co_return std::nullopt;
-    const QUrl url = address.toUrl(trimsReadAddress());
+    const QUrl url = address.toUrl();
     co_return co_await send(makeRequest("GET", url), [this] {
         return readsWithAuthorisationHeader() ? env().authorisationHeaders(appInstance()) : getRestHeader();
     });
@@ -66,25 +66,25 @@ QCoro::Task<RestResponse> BasicAuthRest::post(net::RequestAddress address, Value
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
-    co_return co_await send(makeRequest("POST", RestAddress(address).toUrl(), body),
+    co_return co_await send(makeRequest("POST", address.url(), body),
                             [this] { return getRestHeader(QStringLiteral("post")); });
 }
 
 QCoro::Task<std::optional<RestResponse>> BasicAuthRest::put(net::RequestAddress address, Value payload, std::optional<QString>)
 {
-    co_return co_await send(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)),
+    co_return co_await send(makeRequest("PUT", address.url(), jsonBody(payload)),
                             [this] { return getRestHeader(putRequestType()); });
 }
 
 QCoro::Task<std::optional<RestResponse>> BasicAuthRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
-    co_return co_await send(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)),
+    co_return co_await send(makeRequest("PATCH", address.url(), jsonBody(payload)),
                             [this] { return getRestHeader(QStringLiteral("patch")); });
 }
 
 QCoro::Task<RestResponse> BasicAuthRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
-    co_return co_await send(makeRequest("DELETE", RestAddress(address).toUrl()),
+    co_return co_await send(makeRequest("DELETE", address.url()),
                             [this] { return getRestHeader(); });
 }
 

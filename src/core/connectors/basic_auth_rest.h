@@ -33,7 +33,6 @@ protected:
     [[nodiscard]] virtual QString putRequestType() const = 0;
     // Reads: the instance's authorisation header (true) or the Basic header (false).
     [[nodiscard]] virtual bool readsWithAuthorisationHeader() const = 0;
-    [[nodiscard]] virtual bool trimsReadAddress() const = 0;
 
 private:
     QCoro::Task<RestResponse> send(RestRequest request, std::function<HeaderMap()> plainHeaders);
@@ -48,7 +47,6 @@ protected:
     [[nodiscard]] bool contentTypeFor(const QString &requestType) const override;
     [[nodiscard]] QString putRequestType() const override { return QStringLiteral("put"); }
     [[nodiscard]] bool readsWithAuthorisationHeader() const override { return true; }
-    [[nodiscard]] bool trimsReadAddress() const override { return true; }
 };
 
 class QuickBooksRest : public BasicAuthRest {
@@ -60,7 +58,6 @@ protected:
     [[nodiscard]] bool contentTypeFor(const QString &requestType) const override;
     [[nodiscard]] QString putRequestType() const override { return QStringLiteral("patch"); }
     [[nodiscard]] bool readsWithAuthorisationHeader() const override { return true; }
-    [[nodiscard]] bool trimsReadAddress() const override { return true; }
 };
 
 class ServiceNowRest : public BasicAuthRest {
@@ -73,5 +70,4 @@ protected:
     [[nodiscard]] bool contentTypeFor(const QString &requestType) const override;
     [[nodiscard]] QString putRequestType() const override { return QStringLiteral("patch"); }
     [[nodiscard]] bool readsWithAuthorisationHeader() const override { return false; }
-    [[nodiscard]] bool trimsReadAddress() const override { return false; }
 };

@@ -13,20 +13,20 @@ QCoro::Task<std::optional<RestResponse>> ExternalRest::get(RestAddress address)
 QCoro::Task<RestResponse> ExternalRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
-    co_return co_await sendAuthorised(makeRequest("POST", RestAddress(address).toUrl(), jsonBody(cleaned)), true);
+    co_return co_await sendAuthorised(makeRequest("POST", address.url(), jsonBody(cleaned)), true);
 }
 
 QCoro::Task<std::optional<RestResponse>> ExternalRest::put(net::RequestAddress address, Value payload, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), false);
+    co_return co_await sendAuthorised(makeRequest("PUT", address.url(), jsonBody(payload)), false);
 }
 
 QCoro::Task<std::optional<RestResponse>> ExternalRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), false);
+    co_return co_await sendAuthorised(makeRequest("PATCH", address.url(), jsonBody(payload)), false);
 }
 
 QCoro::Task<RestResponse> ExternalRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
+    co_return co_await sendAuthorised(makeRequest("DELETE", address.url()), true);
 }

@@ -24,6 +24,24 @@ QString MsDynamicsRest::updateUrlWithCompany(const QString &address, std::option
            + encoded + QLatin1Char('\'');
 }
 
+namespace {
+
+// The address a read or a creation is sent to: the one it was given with the company parameter
+// put on it (updateUrlWithCompany). Only a query item is added: origin and path stay the given
+// address's.
+QUrl withCompanyOf(const net::RequestAddress &address, std::optional<EntityType> kind,
+                   const std::optional<QString> &companyName)
+{
+    QUrl url = address.url();
+    const QString withCompany = MsDynamicsRest::updateUrlWithCompany(address.text(), kind, companyName);
+    const qsizetype query = withCompany.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        url.setQuery(withCompany.mid(query + 1), QUrl::TolerantMode);
+    return url;
+}
+
+} // namespace
+
 std::optional<QString> MsDynamicsRest::entityTagOf(const RestResponse &read)
 {
     const std::optional<Value> record = value::parse(read.body);
@@ -47,25 +65,25 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::get(RestAddress address
     if (address.isAbsent())
         co_return std::nullopt;
     std::shared_ptr<OAuthClient> client = getClientForRest();
-    const QString withCompany = updateUrlWithCompany(address.text(), appInstance().type(), env().d365bcCompanyName());
-    co_return co_await send(makeRequest("GET", RestAddress(withCompany).toUrl()), client);
+    const QUrl url = withCompanyOf(*address.address(), appInstance().type(), env().d365bcCompanyName());
+    co_return co_await send(makeRequest("GET", url), client);
 }
 
 QCoro::Task<RestResponse> MsDynamicsRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     std::shared_ptr<OAuthClient> client = getClientForRest();
-    const QString withCompany = updateUrlWithCompany(address.text(), appInstance().type(), env().d365bcCompanyName());
+    const QUrl url = withCompanyOf(address, appInstance().type(), env().d365bcCompanyName());
     // Through the OAuth client an empty creation still carries "{}"; a plain request then has no body.
     std::optional<QByteArray> body;
     if (client || !cleaned.empty())
         body = jsonBody(cleaned);
-    co_return co_await send(makeRequest("POST", RestAddress(withCompany).toUrl(), body), client);
+    co_return co_await send(makeRequest("POST", url, body), client);
 }
 
 QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(RestAddress address)
 {
-    const std::optional<RestResponse> read = co_await get(RestAddress(address));
+    const std::optional<RestResponse> read = co_await get(std::move(address));
     if (!read)
         co_return std::nullopt;
     co_return entityTagOf(*read);
@@ -83,7 +101,7 @@ QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray metho
     if (!tag)
         co_return std::nullopt;
     // The change goes to the address as given: the company parameter belongs to reads and creations.
-    RestRequest request = makeRequest(method, RestAddress(address).toUrl(), jsonBody(payload));
+    RestRequest request = makeRequest(method, address.url(), jsonBody(payload));
     request.setHeader(QByteArray("If-Match"), tag->toUtf8());
     const RestResponse response = co_await send(std::move(request), client);
     ensureNotStale(response);
@@ -108,7 +126,7 @@ QCoro::Task<RestResponse> MsDynamicsRest::delete_(net::RequestAddress address, s
     std::optional<QString> tag = std::move(entityTag);
     if (!tag)
         tag = co_await readEntityTag(address);
-    RestRequest request = makeRequest("DELETE", RestAddress(address).toUrl());
+    RestRequest request = makeRequest("DELETE", address.url());
     // Without a tag there is no version to protect; "*" asks for the record whatever its version.
     request.setHeader(QByteArray("If-Match"), tag.value_or(QStringLiteral("*")).toUtf8());
     const RestResponse response = co_await send(std::move(request), client);

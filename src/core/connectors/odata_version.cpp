@@ -59,9 +59,11 @@ void remember(const QUrl &address, const RestResponse &reply)
 
 void forgetAll() { known().clear(); }
 
-QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, QString address)
+QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, RestAddress address)
 {
-    const QUrl url = RestAddress(address).toUrl();
+    if (address.isAbsent())
+        co_return 2;
+    const QUrl url = address.toUrl();
     const QString key = rootKey(url);
     if (const auto found = known().constFind(key); found != known().cend())
         co_return *found;
@@ -69,7 +71,7 @@ QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, QString addre
         co_return 2;
     std::optional<RestResponse> reply;
     try {
-        reply = co_await connector->get(RestAddress(ODataReply::serviceRoot(url)));
+        reply = co_await connector->get(address.address()->serviceDocument());
     } catch (const std::exception &) {
         // The query goes out in the older form; its own reply then says what went wrong.
         co_return 2;

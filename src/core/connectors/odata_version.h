@@ -18,7 +18,8 @@ namespace ODataVersion {
 // else read from the service document at that root through the connector (one small GET). A
 // service that cannot be asked, or whose answer tells nothing, counts as V2, the version the
 // gateways of such services spoke first.
-QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, QString address);
+// An absent address (none the instance may be asked at) counts as V2 as well.
+QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, RestAddress address);
 
 // Remembers what a reply told of the service of `address`; nothing when it tells nothing.
 void remember(const QUrl &address, const RestResponse &reply);

@@ -20,7 +20,7 @@ QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, net::R
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
     // An empty creation goes out without a body, through either road.
     const std::optional<QByteArray> body = cleaned.empty() ? std::nullopt : std::optional(jsonBody(cleaned));
-    const QUrl url = RestAddress(address).toUrl();
+    const QUrl url = address.url();
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, makeRequest(method, url, body));
     co_return co_await sendOneShot(makeRequest(method, url, oracleLoginHeadersFor(url, linkType), body));
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::put(net::RequestAddres
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(net::RequestAddress address, Value payload, std::optional<QString>)
 {
-    const QUrl url = RestAddress(address).toUrl();
+    const QUrl url = address.url();
     RestRequest request = makeRequest("PATCH", url, jsonBody(payload));
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudRest::patch(net::RequestAddr
 
 QCoro::Task<RestResponse> OracleCloudRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
-    const QUrl url = RestAddress(address).toUrl();
+    const QUrl url = address.url();
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, makeRequest("DELETE", url));
     co_return co_await sendOneShot(makeRequest("DELETE", url, env().instanceHeaders(appInstance())));

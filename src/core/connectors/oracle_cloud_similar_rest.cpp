@@ -21,7 +21,7 @@ QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::get(RestAddress
 QCoro::Task<RestResponse> OracleCloudSimilarRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
 {
     const Value cleaned = connectors::cleanDataBeforePosting(payload);
-    const QUrl url = RestAddress(address).toUrl();
+    const QUrl url = address.url();
     RestRequest request = makeRequest("POST", url, jsonBody(cleaned));
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
@@ -38,18 +38,18 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::post(net::RequestAddress addre
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::put(net::RequestAddress address, Value payload,
                                                                       std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PUT", RestAddress(address).toUrl(), jsonBody(payload)), true);
+    co_return co_await sendAuthorised(makeRequest("PUT", address.url(), jsonBody(payload)), true);
 }
 
 QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::patch(net::RequestAddress address, Value payload,
                                                                         std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("PATCH", RestAddress(address).toUrl(), jsonBody(payload)), true);
+    co_return co_await sendAuthorised(makeRequest("PATCH", address.url(), jsonBody(payload)), true);
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(net::RequestAddress address, std::optional<QString>)
 {
-    co_return co_await sendAuthorised(makeRequest("DELETE", RestAddress(address).toUrl()), true);
+    co_return co_await sendAuthorised(makeRequest("DELETE", address.url()), true);
 }
 
 QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QString entityModule, QString path,
@@ -66,7 +66,7 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(net::RequestAddress
     try {
         const MultipartBody multipart = MultipartBody::singleFile("files", file);
         request.method = "POST";
-        request.url = RestAddress(address).toUrl();
+        request.url = address.url();
         request.credentialOrigins = credentialOrigins();
         if (!client)
             request.addHeaders(env().instanceHeaders(appInstance()));

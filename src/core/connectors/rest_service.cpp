@@ -65,30 +65,11 @@ std::shared_ptr<RestService> makeConnector(std::shared_ptr<ConnectorInstance> in
 
 } // namespace
 
-QString RestAddress::text() const
+QUrl RestAddress::toUrl() const
 {
-    if (const auto *text = std::get_if<QString>(&m_address))
-        return *text;
-    if (const auto *url = std::get_if<QUrl>(&m_address))
-        return url->toString(QUrl::FullyEncoded);
-    return {};
-}
-
-QUrl RestAddress::toUrl(bool trim) const
-{
-    if (const auto *url = std::get_if<QUrl>(&m_address))
-        return *url;
-    if (isAbsent())
+    if (!m_address)
         throw ConnectorError(QStringLiteral("No address to send the request to"));
-    const QString &text = std::get<QString>(m_address);
-    QUrl url;
-    try {
-        url = trim ? net::getUrl(text) : QUrl(text, QUrl::TolerantMode);
-    } catch (const std::invalid_argument &) {
-    }
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        throw ConnectorError(QStringLiteral("Not a valid address: %1").arg(text.left(200)));
-    return url;
+    return m_address->url();
 }
 
 RestService::RestService(std::shared_ptr<ConnectorInstance> instance)
@@ -286,7 +267,7 @@ QCoro::Task<RestResponse> RestService::sendAuthorised(RestRequest request, bool 
 
 QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress address, bool withInstanceHeaders) const
 {
-    if (address.isAbsent() || !address.text().trimmed().startsWith(QLatin1String("http")))
+    if (address.isAbsent())
         co_return std::nullopt;
     RestRequest request = makeRequest("GET", address.toUrl());
     if (auto client = getClient())
@@ -326,12 +307,15 @@ QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(QString 
         throw ConnectorError(QStringLiteral("No logged-in host to ask for %1").arg(path));
     // The whole query is one parameter value: "&", "#", "+" and "%" in it are data, never a new
     // parameter or the end of the address.
+    // The address of the logged-in host that the login headers are kept to (oracleLoginHeadersFor).
     QUrl url;
     try {
-        url = RestAddress(*base).toUrl();
-    } catch (const ConnectorError &) {
+        url = net::getUrl(*base);
+    } catch (const std::invalid_argument &) {
         co_return std::nullopt;
     }
+    if (url.isRelative() || url.host().isEmpty())
+        co_return std::nullopt;
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(query)));
     url.setQuery(parameters);

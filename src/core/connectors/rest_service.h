@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 class AppInstance;
 class ConnectorEnvironment;
@@ -18,28 +17,24 @@ class ConnectorInstance;
 class RestClient;
 class OAuthClient;
 
-// An address as callers hand it over: text, an already parsed address, or nothing.
+// The address a read is sent to, or none. Made only from a net::RequestAddress (the instance's own
+// address or a server's link that passed ServerLink's rule), as the changes take: a read carries
+// the instance's credentials as well, so a road that turns text into one does not compile.
 class RestAddress {
 public:
     RestAddress() = default;
     RestAddress(std::nullopt_t) {}
-    RestAddress(QString text) : m_address(std::move(text)) {}
-    RestAddress(std::optional<QString> text)
-    {
-        if (text)
-            m_address = std::move(*text);
-    }
-    RestAddress(QUrl url) : m_address(std::move(url)) {}
-    RestAddress(const net::RequestAddress &address) : m_address(address.url()) {}
+    RestAddress(net::RequestAddress address) : m_address(std::move(address)) {}
+    RestAddress(std::optional<net::RequestAddress> address) : m_address(std::move(address)) {}
 
-    [[nodiscard]] bool isAbsent() const { return std::holds_alternative<std::monostate>(m_address); }
-    [[nodiscard]] QString text() const;
-    // The parsed address; a text is trimmed first unless told otherwise. Throws ConnectorError for
-    // an absent address or a text that is no absolute address.
-    [[nodiscard]] QUrl toUrl(bool trim = true) const;
+    [[nodiscard]] bool isAbsent() const { return !m_address; }
+    [[nodiscard]] QString text() const { return m_address ? m_address->text() : QString(); }
+    // The parsed address. Throws ConnectorError for an absent one.
+    [[nodiscard]] QUrl toUrl() const;
+    [[nodiscard]] const std::optional<net::RequestAddress> &address() const { return m_address; }
 
 private:
-    std::variant<std::monostate, QString, QUrl> m_address;
+    std::optional<net::RequestAddress> m_address;
 };
 
 // The connector of one back-end instance: every request the system sends to a business system
@@ -69,8 +64,8 @@ public:
     // (the request's maxReplyBytes) and throws ReplyTooLargeError, as does one that arrived longer
     // through a connector that reads otherwise. For reads that hold a budget (ServerPaging).
     QCoro::Task<std::optional<RestResponse>> getAtMost(RestAddress address, qint64 maxBytes);
-    // The changes take only a RequestAddress: the instance's own address or a server's link that
-    // passed ServerLink's rule, never text.
+    // The changes take only a RequestAddress, as the reads do (RestAddress): the instance's own
+    // address or a server's link that passed ServerLink's rule, never text.
     virtual QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                            std::optional<HrefLinkType> linkType = std::nullopt) = 0;
     // `entityTag` is the tag of the version the user loaded (the read's ETag header, "@odata.etag"
@@ -125,8 +120,8 @@ protected:
     // Through the instance's OAuth client when it has one; otherwise a one-shot request, carrying the
     // instance's own headers when asked.
     QCoro::Task<RestResponse> sendAuthorised(RestRequest request, bool withInstanceHeaders) const;
-    // A GET of an absolute address as sendAuthorised sends it; absent when the text is not an
-    // http(s) address or when a one-shot request cannot be sent (a failed read answers nothing).
+    // A GET of an address as sendAuthorised sends it; absent for an absent address or when a
+    // one-shot request cannot be sent (a failed read answers nothing).
     QCoro::Task<std::optional<RestResponse>> getAbsolute(RestAddress address, bool withInstanceHeaders) const;
     // The Oracle Cloud login map for a request: its credentials only when the address is on the
     // host of the logged-in Oracle Cloud instance; elsewhere "Content-Type" alone.

@@ -70,7 +70,7 @@ QCoro::Task<RestResponse> SapCloudRest::throughOAuth(std::shared_ptr<OAuthClient
                                                      net::RequestAddress address, std::optional<Value> payload,
                                                      std::optional<QString> entityTag)
 {
-    const QUrl url = RestAddress(address).toUrl();
+    const QUrl url = address.url();
     if (!entityTag && method != "POST") {
         const RestResponse read = co_await sendThroughOAuth(client, makeRequest("GET", url));
         const auto header = read.headers.constFind(QStringLiteral("etag"));
@@ -159,7 +159,7 @@ QCoro::Task<RestResponse> SapCloudRest::sendChange(QByteArray method, QUrl url, 
 QCoro::Task<RestResponse> SapCloudRest::writeSequence(QByteArray method, net::RequestAddress address,
                                                       std::optional<Value> payload, std::optional<QString> entityTag)
 {
-    const QUrl url = RestAddress(address).toUrl(false);
+    const QUrl url = address.url();
 
     SapCsrfExchange session;
     if (!entityTag && method != "POST") {

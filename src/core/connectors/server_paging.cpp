@@ -225,12 +225,12 @@ QString refusedLinkText(const QUrl &link, const QUrl &origin)
 
 } // namespace
 
-QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
+QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, RestAddress address,
                                                      std::optional<int> rowLimit, Budget budget)
 {
     // The first page counts as every later one does: one past the budget is cut off as it
     // arrives and refused, nothing of it parsed.
-    auto firstRead = readPage(connector, RestAddress(address), budget.maxBytes);
+    auto firstRead = readPage(connector, address, budget.maxBytes);
     PageRead firstPage = co_await std::move(firstRead);
     if (firstPage.cutOff)
         throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
@@ -254,7 +254,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
                                            "alone holds more")
                                 .arg(budget.maxRecords));
 
-    const QUrl origin = RestAddress(address).toUrl();
+    const QUrl origin = address.toUrl();
     QUrl current = origin;
     RestResponse lastReply = *first;
     Value page = *merged;
@@ -266,14 +266,24 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         const std::optional<QUrl> link = style->next(page, lastReply, current);
         if (!link)
             break;
-        const std::optional<QUrl> next = ODataReply::followable(*link, origin);
-        if (!next)
+        // The next page is read only where the rule lets a server's link go: on the instance's
+        // origin (a gateway naming itself by another host is read from the address's host) and
+        // under the service root of the first address.
+        const std::optional<net::RequestAddress> nextAddress =
+            link->isValid() && !link->isRelative()
+                ? net::RequestAddress::ofServerLink(
+                      link->toString(QUrl::FullyEncoded),
+                      {QUrl(), ServerLink::serviceRootOf(origin), ServerLink::OtherHost::movedOntoInstance},
+                      net::RequestAddress::Use::read)
+                : std::nullopt;
+        if (!nextAddress)
             throw ConnectorError(refusedLinkText(*link, origin));
-        const QString text = next->toString(QUrl::FullyEncoded);
+        const QUrl next = nextAddress->url();
+        const QString text = next.toString(QUrl::FullyEncoded);
         if (seen.contains(text) || pages + 1 > kMaxPages)
             throw ConnectorError(QStringLiteral("The server keeps linking more pages of %1").arg(origin.path()));
         seen.insert(text);
-        auto nextRead = readPage(connector, RestAddress(*next), budget.maxBytes - bytes);
+        auto nextRead = readPage(connector, *nextAddress, budget.maxBytes - bytes);
         PageRead nextPage = co_await std::move(nextRead);
         if (nextPage.cutOff)
             throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): the read stopped "
@@ -282,7 +292,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         std::optional<RestResponse> &reply = nextPage.reply;
         if (!reply)
             throw ConnectorError(QStringLiteral("A later page of %1 could not be read").arg(origin.path()));
-        ensureSuccess(*reply, next->host());
+        ensureSuccess(*reply, next.host());
         const QByteArray pageBytes = bytesOf(*reply);
         bytes += pageBytes.size();
         if (holdsMoreRowsThan(pageBytes, budget.maxRecords - rowCount()))
@@ -294,7 +304,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         std::optional<Value> decoded = value::parse(reply->body);
         Value *more = decoded ? style->rows(*decoded) : nullptr;
         if (!more)
-            throw HttpError(reply->statusCode, QStringLiteral("A later page holds no rows"), next->host());
+            throw HttpError(reply->statusCode, QStringLiteral("A later page holds no rows"), next.host());
         Value &rows = *style->rows(*merged);
         for (Value &row : *more)
             rows.push_back(std::move(row));
@@ -308,7 +318,7 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
             (*decoded)["@odata.context"] = (*merged)["@odata.context"];
         page = std::move(*decoded);
         lastReply = std::move(*reply);
-        current = *next;
+        current = next;
     }
     // Nothing followed: the first reply stands as the server wrote it (a page cut by the row limit
     // still says where it continues).

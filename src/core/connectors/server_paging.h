@@ -33,16 +33,17 @@ public:
 
 // Reads an address through the connector and follows the server's pages, so the answer holds
 // every row: the first reply with the rows of each later page appended and nothing left saying
-// that more follows. Links are followed on the address's own origin only (an OData gateway that
-// names itself by another host name for the same service is read from the address's host); a link
-// anywhere else ends the read with ConnectorError, as does a link met twice or more than kMaxPages
-// pages, and a page past the budget (the first one
-// included) with BudgetReached. A later page that does not come back as a
-// successful page of the same style raises HttpError: a short collection is never answered as a
-// whole one. A first reply that is no collection page is answered unchanged.
+// that more follows; an absent address answers as the connector's read does, nothing sent. A next
+// link is followed only as net::RequestAddress::ofServerLink makes it for a read: on the
+// address's own origin (an OData gateway that names itself by another host name for the same
+// service is read from the address's host) and under the address's service root; a link anywhere
+// else ends the read with ConnectorError, as does a link met twice or more than kMaxPages pages,
+// and a page past the budget (the first one included) with BudgetReached. A later page that does
+// not come back as a successful page of the same style raises HttpError: a short collection is
+// never answered as a whole one. A first reply that is no collection page is answered unchanged.
 // With a row limit (a result page of that size) the read stops following pages once it holds that
 // many rows; a server that honours the page size asked for links no further anyway.
-QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, QString address,
+QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService> connector, RestAddress address,
                                                      std::optional<int> rowLimit = std::nullopt, Budget budget = {});
 
 } // namespace ServerPaging

@@ -48,11 +48,11 @@ bool tileHasRows(const Value &v)
     return v.is_array() && !v.empty();
 }
 
-QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance, QString address,
+QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance, RestAddress address,
                              std::optional<EntityType> kind)
 {
     const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
-    auto request = connector->get(RestAddress(address));
+    auto request = connector->get(std::move(address));
     const std::optional<RestResponse> reply = co_await std::move(request);
     const Value rows = tileRowsOfReply(reply, kind);
     co_return rows;
@@ -71,7 +71,9 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
     const QString name = QStringLiteral("MESSAGE_BOX_") + QString::number(box.id.value_or(0));
     transient->instanceName = name;
     transient->instanceCode = name;
-    auto fetch = fetchTileRows(transient, address, instance ? instance->type : std::nullopt);
+    // It holds no credentials: the address goes where it was written.
+    auto fetch = fetchTileRows(transient, net::RequestAddress::typedByUser(address),
+                               instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return rows;
@@ -82,7 +84,10 @@ QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString
     CacheState &cache = CacheState::instance();
     if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
         co_return cache.genericDataCacheWithUrl.value(address);
-    auto fetch = fetchTileRows(instance, address, instance ? instance->type : std::nullopt);
+    // Read only on the instance's hosts.
+    const std::optional<net::RequestAddress> target =
+        instance ? net::RequestAddress::onInstance(*instance, nullptr, address) : std::nullopt;
+    auto fetch = fetchTileRows(instance, target, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return rows;

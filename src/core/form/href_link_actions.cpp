@@ -88,6 +88,16 @@ bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &insta
     return false;
 }
 
+// The address a link is read at: a plain address on the instance's hosts (mayFollow), else none,
+// and the connector sends nothing.
+std::optional<net::RequestAddress> onInstance(const std::shared_ptr<AppInstance> &instance, const FormHeader &document,
+                                              const QString &address)
+{
+    if (!instance)
+        return std::nullopt;
+    return net::RequestAddress::onInstance(*instance, document.entityDefinition.get(), address);
+}
+
 QString withoutControls(const QString &text)
 {
     for (const QChar c : text) {
@@ -245,7 +255,7 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
         if (!mayFollow(link, appInstance, *formHeader))
             co_return result;
         // The status of this request's own reply: the connector's last reply may be another's.
-        const std::optional<RestResponse> response = co_await service->get(link);
+        const std::optional<RestResponse> response = co_await service->get(onInstance(appInstance, *formHeader, link));
         if (response && response->statusCode == 200) {
             const std::optional<Value> decoded = value::parse(response->body);
             const Value *d = decoded ? value::find(*decoded, "d") : nullptr;
@@ -288,7 +298,7 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
             const std::shared_ptr<RestService> service = RestService::init(appInstance);
             std::optional<RestResponse> response;
             if (method == HrefLinkAction::get) {
-                response = co_await service->get(address);
+                response = co_await service->get(onInstance(appInstance, *formHeader, address));
             } else {
                 // A change goes only to an address on the instance's own hosts, as it reads.
                 const std::optional<net::RequestAddress> target =
@@ -333,7 +343,7 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
         if (!mayFollow(link, appInstance, *formHeader))
             co_return result;
         const std::shared_ptr<RestService> service = RestService::init(appInstance);
-        const std::optional<RestResponse> response = co_await service->get(link);
+        const std::optional<RestResponse> response = co_await service->get(onInstance(appInstance, *formHeader, link));
         if (!response)
             co_return result;
         // An error page is neither a list nor a file to keep.

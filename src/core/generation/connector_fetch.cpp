@@ -13,7 +13,11 @@ namespace {
 QCoro::Task<std::optional<RestResponse>> getThroughConnector(std::shared_ptr<AppInstance> instance, QString address)
 {
     std::shared_ptr<RestService> connector = RestService::init(instance);
-    auto request = connector->get(RestAddress(address));
+    // Read only on the instance's hosts.
+    const std::optional<net::RequestAddress> target = net::RequestAddress::onInstance(*instance, nullptr, address);
+    if (!target)
+        throw std::runtime_error("the address is not a plain address on the instance's hosts");
+    auto request = connector->get(*target);
     std::optional<RestResponse> reply = co_await std::move(request);
     co_return reply;
 }

@@ -14,6 +14,7 @@
 #include "core/net/server_link.h"
 #include "core/session/host_address.h"
 #include "core/session/rest_headers.h"
+#include "core/session/session_state.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -79,12 +80,25 @@ QList<std::shared_ptr<MenuPath>> menuPaths(const MenuPathQuery &query)
     return paths;
 }
 
+namespace {
+
+// The address a read of the instance is sent to: a plain address on one of its hosts, else none
+// (the connector then sends nothing).
+RestAddress onInstance(const AppInstance &instance, const std::optional<QString> &address)
+{
+    if (!address)
+        return std::nullopt;
+    return net::RequestAddress::onInstance(instance, nullptr, *address);
+}
+
+} // namespace
+
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    co_return co_await connector->get(RestAddress(address));
+    co_return co_await connector->get(onInstance(*instance, address));
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
@@ -93,9 +107,10 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    if (address && backend::profile(instance->type).followsServerPaging)
-        co_return co_await ServerPaging::getAllPages(connector, *address, rowLimit);
-    co_return co_await connector->get(RestAddress(address));
+    RestAddress target = onInstance(*instance, address);
+    if (!target.isAbsent() && backend::profile(instance->type).followsServerPaging)
+        co_return co_await ServerPaging::getAllPages(connector, std::move(target), rowLimit);
+    co_return co_await connector->get(std::move(target));
 }
 
 QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
@@ -103,7 +118,7 @@ QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the records from");
-    co_return co_await ServerPaging::getAllPages(RestService::init(instance), address, rowLimit);
+    co_return co_await ServerPaging::getAllPages(RestService::init(instance), onInstance(*instance, address), rowLimit);
 }
 
 Value runLocalQuery(const QString &link)
@@ -121,17 +136,27 @@ Value runLocalQuery(const QString &link)
 
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
 {
-    const QUrl url(address.trimmed());
+    QUrl url(address.trimmed());
     if (!url.isValid() || url.isRelative())
         throw std::invalid_argument("not an absolute address");
     HeaderMap headers;
-    // The session's credentials go only to the session's own host; elsewhere the request carries
-    // the content type alone.
+    // The session's credentials go only to a plain address on the session's own hosts (a
+    // net::RequestAddress); one on its host that is not plain is not read at all. Elsewhere the
+    // request carries the content type alone.
     const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud);
-    if (sessionHost && ServerLink::sameOrigin(url, *sessionHost))
+    const SessionState &state = SessionState::instance();
+    const auto active = state.activeSessionsMap.find(EntityType::oracleCloud);
+    const AppInstance *sessionInstance = active == state.activeSessionsMap.end() ? nullptr : active->second.instance.get();
+    const std::optional<net::RequestAddress> own =
+        sessionInstance ? net::RequestAddress::onInstance(*sessionInstance, nullptr, address) : std::nullopt;
+    if (own) {
         headers = session::getRESTHeaderForJson(true);
-    else
+        url = own->url();
+    } else if (sessionHost && ServerLink::sameOrigin(url, *sessionHost)) {
+        throw std::invalid_argument("not a plain address on the session's host");
+    } else {
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    }
     RestRequest request;
     request.method = "GET";
     request.url = url;

@@ -29,5 +29,6 @@ public:
     // the "items" of a reply that is a map holding them; absent otherwise. The answer, absent
     // included, is cached under the address. A 200 reply that is not JSON is a failure with a
     // message, and caches nothing; a request that cannot be sent throws as the connector does.
+    // An address that is not a plain one on the instance's hosts is not read.
     [[nodiscard]] QCoro::Task<RestRows> getData(QString address, std::shared_ptr<AppInstance> instance) const;
 };

@@ -241,10 +241,13 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
         co_return std::vector<Value>{Value{{"error", e.what()}}};
     }
     const QString url = withPaging(kind, filtered, pageIndex);
-    // One page is read within the same byte budget as a whole read: a reply past it is cut off as
-    // it arrives and refused, never read whole.
+    // The list's address is read only on the instance's hosts, and one page within the same byte
+    // budget as a whole read: a reply past it is cut off as it arrives and refused, never read whole.
+    const std::optional<net::RequestAddress> target = net::RequestAddress::onInstance(*instance, nullptr, url);
+    if (!target)
+        co_return std::vector<Value>{Value{{"error", "The list's address is not on the instance's hosts"}}};
     const std::optional<RestResponse> reply =
-        co_await RestService::init(instance)->getAtMost(RestAddress(url), ServerPaging::Budget{}.maxBytes);
+        co_await RestService::init(instance)->getAtMost(*target, ServerPaging::Budget{}.maxBytes);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
     co_return pageRowsOfReply(*reply, kind, QUrl(url).host());

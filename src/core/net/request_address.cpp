@@ -3,6 +3,7 @@
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
+#include "core/net/odata_reply.h"
 #include "core/session/alternate_hosts.h"
 #include "core/session/host_address.h"
 
@@ -104,6 +105,12 @@ std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, 
     if (use == Use::write)
         followed->setQuery(QString());
     return RequestAddress(*followed);
+}
+
+RequestAddress RequestAddress::serviceDocument() const
+{
+    // Only shortens the path of an address that passed a maker: it stays on the same origin.
+    return RequestAddress(ODataReply::serviceRoot(m_url));
 }
 
 } // namespace net

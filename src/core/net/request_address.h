@@ -25,8 +25,8 @@ namespace net {
 [[nodiscard]] std::optional<QString> keySegment(const QString &value);
 
 // An address a request carrying an instance's credentials may be sent to: the connectors' changes
-// (post, put, patch, delete, upload) take nothing else, so a road that turns text into such an
-// address does not compile. It is made from the instance's own configuration (ofEntity: its host
+// (post, put, patch, delete, upload) and reads (get, getAtMost, ServerPaging::getAllPages, through
+// RestAddress) take nothing else, so a road that turns text into such an address does not compile. It is made from the instance's own configuration (ofEntity: its host
 // and the entity's service path, each key value as one segment; onInstance: an address the
 // configuration names on one of the instance's hosts; loginOf: its login address), or from a
 // server's link that passed ServerLink's rule (ofServerLink). typedByUser is for the requests of an
@@ -58,6 +58,10 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> typedByUser(const QString &address);
     // A link a server wrote, where ServerLink::inService lets it go. Absent where the rule refuses it.
     [[nodiscard]] static std::optional<RequestAddress> ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use);
+
+    // The service document of the OData service this address lies in: the same origin, its path
+    // up to the first keyed segment (or without its last one), no query.
+    [[nodiscard]] RequestAddress serviceDocument() const;
 
     [[nodiscard]] const QUrl &url() const { return m_url; }
     [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }

@@ -79,7 +79,7 @@ Value decodedAnswer(const QString &body)
 
 // Whether the service of `address` is an OData V4 one, which refuses a number sent as text.
 // Dynamics services are; an SAP service says which it is (asked once per service).
-QCoro::Task<bool> speaksODataV4(std::shared_ptr<AppInstance> instance, QString address)
+QCoro::Task<bool> speaksODataV4(std::shared_ptr<AppInstance> instance, net::RequestAddress address)
 {
     const backend::Family family = backend::profile(instance ? instance->type : std::nullopt).family;
     if (family == backend::Family::dynamics)
@@ -92,7 +92,7 @@ QCoro::Task<bool> speaksODataV4(std::shared_ptr<AppInstance> instance, QString a
 
 // The payload with the texts of number fields as numbers where the service is an OData V4 one;
 // unchanged otherwise. The service is asked only when a number field holds text.
-QCoro::Task<Value> numbersTypedForService(std::shared_ptr<AppInstance> instance, QString address,
+QCoro::Task<Value> numbersTypedForService(std::shared_ptr<AppInstance> instance, net::RequestAddress address,
                                          const FormHeader &document, Value payload)
 {
     Value typed = payload;
@@ -120,14 +120,14 @@ std::optional<QString> entityTagOfReply(const RestResponse &reply)
 // the reply names none (a V2 gateway answers 204 without one), so its next save is not refused as
 // stale. A record loaded without a tag has no versions to follow.
 QCoro::Task<void> takeNewVersion(std::shared_ptr<AppInstance> instance, std::shared_ptr<FormHeader> document,
-                                 QString address, RestResponse reply)
+                                 net::RequestAddress address, RestResponse reply)
 {
     if (!FormHeaderRepositoryCloud::loadedEntityTag(*document))
         co_return;
     std::optional<QString> tag = entityTagOfReply(reply);
     if (!tag) {
         try {
-            const std::optional<RestResponse> read = co_await RestService::init(instance)->get(RestAddress(address));
+            const std::optional<RestResponse> read = co_await RestService::init(instance)->get(std::move(address));
             if (read && read->isSuccess())
                 tag = entityTagOfReply(*read);
         } catch (const std::exception &e) {
@@ -275,7 +275,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             if (create) {
                 Value body = SavePayload::mergeChangedAndFormData(changes, *document, listKey);
                 SavePayload::updateQVConstants(body);
-                auto typing = numbersTypedForService(instance, *address, *document, std::move(body));
+                auto typing = numbersTypedForService(instance, *target, *document, std::move(body));
                 body = co_await std::move(typing);
                 for (auto it = body.begin(); it != body.end();) {
                     if (QString::fromStdString(it.key()).toLower() == QLatin1String("links"))
@@ -293,7 +293,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 const std::optional<QString> tag = FormHeaderRepositoryCloud::loadedEntityTag(*document);
                 if (sendsWithPut(instance.get()))
                     SavePayload::updateChangedData(*document, changes);
-                auto typing = numbersTypedForService(instance, *address, *document, std::move(changes));
+                auto typing = numbersTypedForService(instance, *target, *document, std::move(changes));
                 changes = co_await std::move(typing);
                 if (sendsWithPut(instance.get())) {
                     qCDebug(lcCloudSave) << "PUT" << url.host() << url.path();
@@ -340,7 +340,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
             document->fullEntityPath = address;
         }
         if (!create && response.isSuccess()) {
-            auto following = takeNewVersion(instance, document, *address, response);
+            auto following = takeNewVersion(instance, document, *target, response);
             co_await std::move(following);
         }
         const Value answer = decodedAnswer(response.body);

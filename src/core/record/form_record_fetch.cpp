@@ -192,8 +192,15 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::s
         if (road == Road::dynamics || road == Road::serviceNow || road == Road::salesForceOrQuickBooks)
             document->fullEntityPath = address;
 
+        // The record is read only at a plain address on the instance's hosts: the one its
+        // configuration gives, or a record link that was taken in by the rule.
+        const std::optional<net::RequestAddress> target =
+            net::RequestAddress::onInstance(*chosen, document->entityDefinition.get(), address);
+        if (!target)
+            throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
+                                                 "hosts; nothing was read."));
         const std::shared_ptr<RestService> connector = RestService::init(chosen);
-        QCoro::Task<std::optional<RestResponse>> request = connector->get(address);
+        QCoro::Task<std::optional<RestResponse>> request = connector->get(*target);
         const std::optional<RestResponse> reply = co_await std::move(request);
         if (const std::optional<QString> refusal = refusalOf(reply))
             throw RecordLoadError(*refusal);

@@ -239,7 +239,7 @@ QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address,
     // (one row past the cap tells that there is more).
     auto request = RestCloudGateway::getWholeSet(instance, address, kMaxRecords + 1);
     const std::optional<RestResponse> reply = co_await std::move(request);
-    const std::shared_ptr<const Value> records = recordsOf(reply, instance->type, RestAddress(address).toUrl().host());
+    const std::shared_ptr<const Value> records = recordsOf(reply, instance->type, QUrl(address.trimmed()).host());
     CacheState::instance().genericDataCacheWithUrl[address] = records ? *records : Value(nullptr);
     if (!records)
         co_return ChartRecords{};

@@ -88,8 +88,12 @@ QCoro::Task<std::optional<Value>> fetchFromSession(EntityType kind, QString addr
     const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(kind);
     if (!instance)
         throw std::runtime_error("there is no signed-in session of the kind to read from");
+    // The address is the session's entity address (requiredAddress): read only on its hosts.
+    const std::optional<net::RequestAddress> target = net::RequestAddress::onInstance(*instance, nullptr, address);
+    if (!target)
+        throw std::runtime_error("the address to read is not on the signed-in instance's hosts");
     const std::shared_ptr<RestService> service = RestService::init(instance);
-    const std::optional<RestResponse> reply = co_await service->get(RestAddress(address));
+    const std::optional<RestResponse> reply = co_await service->get(*target);
     if (!reply || !reply->isSuccess()) {
         qCDebug(lcOverride) << "no usable reply from" << address << (reply ? reply->statusCode : 0);
         co_return std::nullopt;

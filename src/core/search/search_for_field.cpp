@@ -172,12 +172,20 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     }
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     std::optional<int> version;
+    // The list's address (a path the field names or the entity's search address) is read only on
+    // the instance's hosts.
+    const auto onInstance = [&instance, this](const QString &text) {
+        return net::RequestAddress::onInstance(*instance, entityDefinition.get(), text);
+    };
     if (!list.empty() && backend::profile(entityType).family == backend::Family::sap && address.startsWith(QLatin1String("http"))) {
-        auto asking = ODataVersion::ofService(connector, address);
+        auto asking = ODataVersion::ofService(connector, onInstance(address));
         version = co_await std::move(asking);
     }
     const QString url = restAddress(entityType, address, list, pageIndex, version);
-    const std::optional<RestResponse> reply = co_await connector->get(RestAddress(url));
+    const std::optional<net::RequestAddress> target = onInstance(url);
+    if (!target)
+        throw std::runtime_error("The list of values could not be read: its address is not on the instance's hosts");
+    const std::optional<RestResponse> reply = co_await connector->get(*target);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
     // A reply that is not the list asked for says why; at most the page asked for is kept.

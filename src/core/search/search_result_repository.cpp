@@ -176,15 +176,22 @@ QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResul
     }
     std::optional<RestResponse> reply;
     try {
-        const QString address = page->fullSearchUrl.trimmed();
+        // The search address is built from the instance's configuration: it is read only on the
+        // instance's hosts.
+        const std::optional<net::RequestAddress> address =
+            net::RequestAddress::onInstance(*instance, definition.get(), page->fullSearchUrl);
+        if (!address) {
+            fail(QStringLiteral("The search address is not on the instance's hosts"));
+            co_return page;
+        }
         const std::shared_ptr<RestService> connector = RestService::init(instance);
         if (dialect == backend::SearchDialect::odata) {
             // An OData server caps the rows of one reply below a large page size and links the
             // rest: the page follows those links until it holds the rows it asked for.
             const int wanted = page->request.pageSize;
-            reply = co_await ServerPaging::getAllPages(connector, address, wanted);
+            reply = co_await ServerPaging::getAllPages(connector, *address, wanted);
         } else {
-            reply = co_await connector->get(RestAddress(address));
+            reply = co_await connector->get(*address);
         }
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));

@@ -126,7 +126,9 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
         if (const std::shared_ptr<AppInstance> instance = SearchResultRepository::instanceFor(appInstance, *request.definition)) {
             QString serviceAddress = base;
             serviceAddress.chop(1);
-            auto asking = ODataVersion::ofService(RestService::init(instance), serviceAddress);
+            auto asking = ODataVersion::ofService(
+                RestService::init(instance),
+                net::RequestAddress::onInstance(*instance, request.definition.get(), serviceAddress));
             request.odataVersion = co_await std::move(asking);
         } else {
             request.odataVersion = 2;

@@ -42,7 +42,7 @@ const Value kEmptyAfterCleaning = Value::parse(R"({"gone":null,"blank":"NULL"})"
 QCoro::Task<std::optional<RestResponse>> run(RestService &connector, Op op, QString url)
 {
     switch (op) {
-    case Op::Get: co_return co_await connector.get(RestAddress(url));
+    case Op::Get: co_return co_await connector.get(sentTo(url));
     case Op::Post: co_return co_await connector.post(sentTo(url), kPayload);
     case Op::PostAction: co_return co_await connector.post(sentTo(url), kPayload, HrefLinkType::action);
     case Op::PostEmpty: co_return co_await connector.post(sentTo(url), kEmptyAfterCleaning);
@@ -224,7 +224,7 @@ TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
     foreign.route("POST", "/x", FakeResponse::json("{}"));
     const auto ebs = RestService::init(instance(EntityType::oracleEBS, 3));
 
-    awaitTask(ebs->get(RestAddress(foreign.url(QStringLiteral("/x")))));
+    awaitTask(ebs->get(sentTo(foreign.url(QStringLiteral("/x")))));
     awaitTask(ebs->post(sentTo(foreign.url(QStringLiteral("/x")).toString()), kPayload, HrefLinkType::action));
 
     ASSERT_EQ(foreign.requests().size(), 2u);
@@ -235,7 +235,7 @@ TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
     // Without any Oracle Cloud login nothing but the content type goes out either.
     fake->oracleHost.reset();
     server.route("GET", "/y", FakeResponse::json("{}"));
-    awaitTask(ebs->get(RestAddress(url(QStringLiteral("/y")))));
+    awaitTask(ebs->get(sentTo(url(QStringLiteral("/y")))));
     EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ConnectorTest, SapLoginCredentialsGoOnlyToTheSapHost)
     FakeHttpServer foreign;
     foreign.route("GET", "/x", FakeResponse::json("{}"));
     const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 4));
-    awaitTask(sap->get(RestAddress(foreign.url(QStringLiteral("/x")))));
+    awaitTask(sap->get(sentTo(foreign.url(QStringLiteral("/x")))));
     ASSERT_EQ(foreign.requests().size(), 1u);
     EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
     EXPECT_FALSE(foreign.requests()[0].hasHeader("x-csrf-token"));
@@ -265,7 +265,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         data->m_oAuthClient = client;
         const auto connector = RestService::init(data);
 
-        const auto read = awaitTask(connector->get(RestAddress(url(QStringLiteral("/o")))));
+        const auto read = awaitTask(connector->get(sentTo(url(QStringLiteral("/o")))));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->statusCode, 200);
         // A change: S/4HANA Cloud deletes nothing, so its change is an update.
@@ -293,9 +293,9 @@ TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
     fake->registered[21] = registered;
     fake->registered[22] = registered;
     fake->registered[23] = registered;
-    awaitTask(RestService::init(instance(EntityType::msDynamicsBusiness, 21))->get(RestAddress(url(QStringLiteral("/o")))));
-    awaitTask(RestService::init(instance(EntityType::quickBooks, 22))->get(RestAddress(url(QStringLiteral("/o")))));
-    awaitTask(RestService::init(instance(EntityType::serviceNow, 23))->get(RestAddress(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::msDynamicsBusiness, 21))->get(sentTo(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::quickBooks, 22))->get(sentTo(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::serviceNow, 23))->get(sentTo(url(QStringLiteral("/o")))));
     ASSERT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer REGISTERED");
     EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer REGISTERED");
@@ -308,7 +308,7 @@ TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
     fake->registered[std::nullopt] = unsaved;
     auto withoutId = instance(EntityType::quickBooks, 24);
     withoutId->m_id.reset();
-    awaitTask(RestService::init(withoutId)->get(RestAddress(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(withoutId)->get(sentTo(url(QStringLiteral("/o")))));
     ASSERT_EQ(server.requests().size(), 4u);
     EXPECT_NE(server.requests()[3].header("authorization"), "Bearer UNSAVED");
     EXPECT_EQ(unsaved->sent, 0);
@@ -319,10 +319,10 @@ TEST_F(ConnectorTest, OAuthInstanceWithoutClientTakesPlainRoadExceptSap)
     server.route("GET", "/o", FakeResponse::json("{}"));
     const auto external = RestService::init(instance(EntityType::externalREST, 31, AuthorizationType::OAuth2));
     EXPECT_EQ(external->getClient(), nullptr);
-    EXPECT_TRUE(awaitTask(external->get(RestAddress(url(QStringLiteral("/o"))))).has_value());
+    EXPECT_TRUE(awaitTask(external->get(sentTo(url(QStringLiteral("/o"))))).has_value());
 
     const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 32, AuthorizationType::OAuth2Local));
-    EXPECT_THROW(awaitTask(sap->get(RestAddress(url(QStringLiteral("/o"))))), ConnectorError);
+    EXPECT_THROW(awaitTask(sap->get(sentTo(url(QStringLiteral("/o"))))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -353,8 +353,8 @@ TEST_F(ConnectorTest, AbsentAndNonHttpAddressesAnswerNothingWithoutSending)
     }
     for (EntityType kind : {EntityType::externalREST, EntityType::oracleCloudSimilar}) {
         const auto connector = RestService::init(instance(kind, 80 + static_cast<int>(kind)));
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(QStringLiteral("ftp://127.0.0.1/x")))).has_value());
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(QStringLiteral("/relative/items")))).has_value());
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("ftp://127.0.0.1/x"))))).has_value());
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("/relative/items"))))).has_value());
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -369,10 +369,10 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     const QString address = url(QStringLiteral("/down"));
 
     // Reads of the external and Oracle-similar connectors answer nothing; others fail.
-    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->get(RestAddress(address))).has_value());
-    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(RestAddress(address))).has_value());
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(RestAddress(address))), HttpError);
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(RestAddress(address))), HttpError);
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->get(sentTo(address))).has_value());
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(sentTo(address))).has_value());
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(sentTo(address))), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(sentTo(address))), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(sentTo(address), kPayload)), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(sentTo(address), kPayload)), HttpError);
 
@@ -404,7 +404,7 @@ TEST_F(ConnectorTest, ErrorStatusesAreRepliesForTheCallerToJudge)
     const auto connector = RestService::init(instance(EntityType::serviceNow, 90));
     for (int status : {401, 403, 404, 500}) {
         server.route("GET", "/s", FakeResponse::text("status text " + QByteArray::number(status), status));
-        const std::optional<RestResponse> reply = awaitTask(connector->get(RestAddress(url(QStringLiteral("/s")))));
+        const std::optional<RestResponse> reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/s")))));
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->statusCode, status);
         EXPECT_EQ(reply->body, QStringLiteral("status text %1").arg(status));

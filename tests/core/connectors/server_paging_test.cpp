@@ -6,6 +6,7 @@
 
 #include "support/await_task.h"
 #include "support/printers.h"
+#include "support/sent_to.h"
 
 #include <QSet>
 #include <QTest>
@@ -40,7 +41,7 @@ TEST_F(ServerPagingTest, FollowsRelativeV4LinksUntilTheLastPage)
                  FakeResponse::json(R"({"value":[{"ID":3},{"ID":4}],"@odata.nextLink":"Orders(2)/Lines?$skiptoken=4"})"));
     server.route("GET", "/data/Orders(2)/Lines?$skiptoken=4", FakeResponse::json(R"({"value":[{"ID":5}]})"));
 
-    const auto reply = awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/Orders(2)/Lines"))));
+    const auto reply = awaitTask(ServerPaging::getAllPages(dynamics(), sentTo(url(QStringLiteral("/data/Orders(2)/Lines")))));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(ids(*reply), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_FALSE(reply->body.contains(QStringLiteral("nextLink")));
@@ -56,7 +57,7 @@ TEST_F(ServerPagingTest, V2LinkNamingTheGatewaysOwnHostNameIsReadFromTheInstance
                                     R"("__next":"https://gateway.internal:44300/sap/API_SO/A_Order('1')/to_Item?$skiptoken=1"}})"));
     server.route("GET", "/sap/API_SO/A_Order('1')/to_Item?$skiptoken=1", FakeResponse::json(R"({"d":{"results":[{"ID":2}]}})"));
 
-    const auto reply = awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item"))));
+    const auto reply = awaitTask(ServerPaging::getAllPages(sap(), sentTo(url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item")))));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(ids(*reply), (QList<int>{1, 2}));
     EXPECT_EQ(server.requests().back().header("authorization"), "Basic SAP-LOGIN");
@@ -70,13 +71,13 @@ TEST_F(ServerPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFoll
     const auto connector = dynamics();
 
     try {
-        (void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/A"))));
+        (void)awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/A")))));
         ADD_FAILURE() << "a link to another host was followed";
     } catch (const ConnectorError &e) {
         EXPECT_NE(std::string(e.what()).find("to another host: elsewhere.example"), std::string::npos) << e.what();
     }
     EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/B")))), ConnectorError);
+    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/B"))))), ConnectorError);
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
@@ -85,14 +86,17 @@ TEST_F(ServerPagingTest, ALinkOutOfTheServiceOrInACircleEndsTheReadInsteadOfFoll
 TEST_F(ServerPagingTest, ANextLinkOutOfTheServiceIsNotFollowed)
 {
     for (const char *link : {"/sap/API_SO/../OTHER_SRV/A_Order?$skiptoken=1", "/sap/API_SO/%2E%2E/OTHER_SRV/A_Order?$skiptoken=1",
-                             "/sap/OTHER_SRV/A_Order?$skiptoken=1", "../OTHER_SRV/A_Order?$skiptoken=1"}) {
+                             "/sap/API_SO/..;/OTHER_SRV/A_Order?$skiptoken=1",
+                             "/sap/API_SO/..%2F..%2Fsap/OTHER_SRV/A_Order?$skiptoken=1",
+                             "/sap/API_SO/%252E%252E/OTHER_SRV/A_Order?$skiptoken=1", "/sap/OTHER_SRV/A_Order?$skiptoken=1",
+                             "../OTHER_SRV/A_Order?$skiptoken=1"}) {
         SCOPED_TRACE(link);
         server.clearRequests();
         server.route("GET", "/sap/API_SO/A_Order",
                      FakeResponse::json(QStringLiteral(R"({"value":[{"ID":1}],"@odata.nextLink":"%1"})").arg(QString::fromLatin1(link)).toUtf8()));
         server.route("GET", "/sap/OTHER_SRV/A_Order", FakeResponse::json(R"({"value":[{"ID":99}]})"));
         try {
-            (void)awaitTask(ServerPaging::getAllPages(sap(), url(QStringLiteral("/sap/API_SO/A_Order"))));
+            (void)awaitTask(ServerPaging::getAllPages(sap(), sentTo(url(QStringLiteral("/sap/API_SO/A_Order")))));
             ADD_FAILURE() << "a link into another service was followed";
         } catch (const ConnectorError &e) {
             // The refusal names its cause: the host is the instance's own, the service is not.
@@ -130,7 +134,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
               std::tuple{"bytes", ServerPaging::Budget{.maxRecords = 1000, .maxBytes = 20}, "its first page alone"}}) {
             SCOPED_TRACE(std::string(c.name) + " over its " + over);
             try {
-                (void)awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), url(QString::fromLatin1(c.address)),
+                (void)awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), sentTo(url(QString::fromLatin1(c.address))),
                                                           std::nullopt, budget));
                 ADD_FAILURE() << "a first page past the budget answered";
             } catch (const ServerPaging::BudgetReached &e) {
@@ -138,7 +142,7 @@ TEST_F(ServerPagingTest, AFirstPageOverTheBudgetIsRefused)
             }
         }
         // Within the budget the same page is the answer.
-        EXPECT_TRUE(awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), url(QString::fromLatin1(c.address)),
+        EXPECT_TRUE(awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)), sentTo(url(QString::fromLatin1(c.address))),
                                                         std::nullopt, ServerPaging::Budget{.maxRecords = 3, .maxBytes = 1 << 20}))
                         .has_value());
     }
@@ -163,7 +167,7 @@ TEST_F(ServerPagingTest, AFirstPagePastTheByteBudgetIsCutOffAsItArrives)
         server.route("GET", "/data/Huge", reply);
         const qint64 sentBefore = server.bytesSent();
         try {
-            (void)awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/Huge")), std::nullopt,
+            (void)awaitTask(ServerPaging::getAllPages(dynamics(), sentTo(url(QStringLiteral("/data/Huge"))), std::nullopt,
                                                       ServerPaging::Budget{.maxRecords = 10'000'000, .maxBytes = budget}));
             ADD_FAILURE() << "a first page past the budget answered";
         } catch (const ServerPaging::BudgetReached &e) {
@@ -188,7 +192,7 @@ TEST_F(ServerPagingTest, ALaterPagePastTheByteBudgetIsCutOffAndThePagesReadAreCo
     big.untilClose = true;
     server.route("GET", "/data/F?$skiptoken=2", big);
     try {
-        (void)awaitTask(ServerPaging::getAllPages(dynamics(), url(QStringLiteral("/data/F")), std::nullopt,
+        (void)awaitTask(ServerPaging::getAllPages(dynamics(), sentTo(url(QStringLiteral("/data/F"))), std::nullopt,
                                                   ServerPaging::Budget{.maxRecords = 1000, .maxBytes = 1024}));
         ADD_FAILURE() << "a read past the budget answered";
     } catch (const ServerPaging::BudgetReached &e) {
@@ -210,11 +214,11 @@ TEST_F(ServerPagingTest, AFailedLaterPageFailsTheReadAndAFailedFirstOneIsAnswere
     server.route("GET", "/data/E", FakeResponse::json(R"({"ID":7,"@odata.etag":"W/\"1\""})"));
     const auto connector = dynamics();
 
-    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/C")))), HttpError);
-    const auto denied = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/D"))));
+    EXPECT_THROW((void)awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/C"))))), HttpError);
+    const auto denied = awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/D")))));
     ASSERT_TRUE(denied.has_value());
     EXPECT_EQ(denied->statusCode, 403);
-    const auto single = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/E"))));
+    const auto single = awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/E")))));
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->body, QStringLiteral(R"({"ID":7,"@odata.etag":"W/\"1\""})"));
 }
@@ -269,7 +273,7 @@ TEST_F(ServerPagingTest, EveryPagingStyleIsFollowedToTheLastPage)
         SCOPED_TRACE(c.name);
         const std::size_t before = server.requests().size();
         const auto reply = awaitTask(ServerPaging::getAllPages(RestService::init(instance(c.kind, 30)),
-                                                               url(QString::fromLatin1(c.address))));
+                                                               sentTo(url(QString::fromLatin1(c.address)))));
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(itemsOf(*reply, c.rowsKey), c.items);
         if (c.leftOver)
@@ -278,7 +282,7 @@ TEST_F(ServerPagingTest, EveryPagingStyleIsFollowedToTheLastPage)
         EXPECT_EQ(server.requests().size() - before, 2u);
     }
     EXPECT_TRUE(awaitTask(ServerPaging::getAllPages(RestService::init(instance(EntityType::salesForce, 30)),
-                                                    url(QStringLiteral("/sf/query"))))
+                                                    sentTo(url(QStringLiteral("/sf/query")))))
                     ->body.contains(QStringLiteral("\"done\":true")));
 }
 
@@ -308,14 +312,14 @@ TEST_F(ServerPagingTest, AReadStopsAtItsBudgetAndSaysSo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            (void)awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/Big")), std::nullopt, c.budget));
+            (void)awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/Big"))), std::nullopt, c.budget));
             ADD_FAILURE() << "a read past its budget answered";
         } catch (const ServerPaging::BudgetReached &e) {
             EXPECT_NE(std::string(e.what()).find(c.told), std::string::npos) << e.what();
         }
     }
     // A row limit within the budget ends the read quietly.
-    const auto limited = awaitTask(ServerPaging::getAllPages(connector, url(QStringLiteral("/data/Big")), 6,
+    const auto limited = awaitTask(ServerPaging::getAllPages(connector, sentTo(url(QStringLiteral("/data/Big"))), 6,
                                                              ServerPaging::Budget{.maxRecords = 7, .maxBytes = 1 << 20}));
     ASSERT_TRUE(limited.has_value());
     EXPECT_EQ(ids(*limited), (QList<int>{0, 1, 2, 3, 4, 5}));

@@ -79,4 +79,26 @@ TEST_F(RestProviderTest, AnotherSuccessfulMapReplyHoldingItemsGivesThoseRows)
     EXPECT_FALSE(awaitTask(RestProvider::shared().getData(address("/accepted"), instance)).rows);
 }
 
+// A record address is read only where it is a plain address on the instance's hosts: one that
+// climbs out of its path in any spelling a lenient server reads as a climb, carries a user, or
+// names another server makes no address, and nothing is sent anywhere.
+TEST_F(RestProviderTest, AnAddressThatLeavesTheInstanceIsNotRead)
+{
+    FakeHttpServer elsewhere;
+    server.route("GET", "/other/x", FakeResponse::json(R"([{"sku":"SECRET"}])"));
+    elsewhere.route("GET", "/svc/x", FakeResponse::json(R"([{"sku":"SECRET"}])"));
+    QStringList links;
+    for (const char *climb : {"../other/x", "%2E%2E/other/x", "..;/other/x", "..%3B/other/x", "..%2F..%2Fother/x",
+                              "%252E%252E/other/x", "a\\..\\..\\other/x"})
+        links.append(address(QStringLiteral("/svc/")) + QString::fromLatin1(climb));
+    links.append(QStringLiteral("http://ann:pw@127.0.0.1:%1/other/x").arg(server.port()));
+    links.append(elsewhere.url(QStringLiteral("/svc/x")).toString());
+    for (const QString &link : links) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_FALSE(awaitTask(RestProvider::shared().getData(link, instance)).rows);
+    }
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 } // namespace

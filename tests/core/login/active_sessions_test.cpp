@@ -8,6 +8,7 @@
 
 #include "support/fake_http_server.h"
 #include "support/printers.h"
+#include "support/sent_to.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(ActiveSessionsTest, AfterSigningOutAFormLeftOpenSendsNoCredentials)
     const QString address = server.url(QStringLiteral("/api/now/table/incident")).toString();
     const auto sentAuthorization = [&](const std::shared_ptr<RestService> &connector) {
         server.clearRequests();
-        (void)QCoro::waitFor(connector->get(RestAddress(address)));
+        (void)QCoro::waitFor(connector->get(sentTo(address)));
         return server.requests().empty() ? QByteArray("nothing sent") : server.requests().back().header("Authorization");
     };
     const auto headerRoad = [&] {

@@ -113,6 +113,8 @@ TEST(LovConditions, ARefusedReadSaysWhy)
     FakeHttpServer server;
     auto instance = std::make_shared<AppInstance>();
     instance->type = EntityType::msDynamics;
+    instance->hostName = QStringLiteral("http://127.0.0.1");
+    instance->hostPort = server.port();
     for (const FakeResponse &reply : {FakeResponse::json(R"({"error":{"message":"ID is a number"}})", 400),
                                       FakeResponse::text("<html><body>Sign in</body></html>", 200).withHeader("Content-Type", "text/html"),
                                       FakeResponse::text("", 200)}) {
@@ -131,6 +133,8 @@ TEST(LovConditions, APagePastTheByteBudgetIsRefused)
     FakeHttpServer server;
     auto instance = std::make_shared<AppInstance>();
     instance->type = EntityType::msDynamics;
+    instance->hostName = QStringLiteral("http://127.0.0.1");
+    instance->hostPort = server.port();
     QByteArray huge = R"({"value":[)";
     const QByteArray row = R"({"ID":1,"Name":"a row of the list padded out to a hundred bytes or so.............."},)";
     while (huge.size() < ServerPaging::Budget{}.maxBytes + 1024 * 1024)

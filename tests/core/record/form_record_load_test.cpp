@@ -505,7 +505,8 @@ TEST_F(RecordLoadTest, TheInstanceAskedIsTheDocumentsOwnOrTheKindsOnlySession)
     EXPECT_EQ(ambiguous->status, FormHeaderStatus::loadingFailed);
 }
 
-// Credentials go with the request only to the instance's own host.
+// Credentials go with the request only to the instance's own host: a record address on another
+// host is not read at all.
 TEST_F(RecordLoadTest, CredentialsReachOnlyTheInstancesHost)
 {
     FakeHttpServer foreign;
@@ -522,9 +523,9 @@ TEST_F(RecordLoadTest, CredentialsReachOnlyTheInstancesHost)
 
     auto away = documentAt(foreign.url(QStringLiteral("/api/now/table/incident/1")).toString(), definition);
     FormHeaderRepository awayRepository(instance);
-    awaitTask(awayRepository.fetchEntityDetails(Road::serviceNow, away, GetFormHeaderEvent{}));
-    ASSERT_EQ(foreign.requests().size(), 1u);
-    EXPECT_FALSE(foreign.requests().front().hasHeader("authorization"));
+    EXPECT_THROW(awaitTask(awayRepository.fetchEntityDetails(Road::serviceNow, away, GetFormHeaderEvent{})), RecordLoadError);
+    EXPECT_EQ(away->status, FormHeaderStatus::loadingFailed);
+    EXPECT_TRUE(foreign.requests().empty());
 }
 
 // Working copies of the fields: values, copies, read-only markers.

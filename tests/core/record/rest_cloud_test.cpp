@@ -231,13 +231,22 @@ TEST_F(RestCloudTest, AbsoluteAddressCarriesTheOracleSessionOnlyToItsHost)
     states.activeSessions.append(session);
     states.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("secret"), session};
 
-    auto loadAbsolute = [&] {
+    const QString origin = server.url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash);
+    auto loadAbsolute = [&](const QString &path = QStringLiteral("/lines")) {
         auto child = documentOf(definitionOf(EntityType::oracleCloud, QStringLiteral("lines"), {{"a"}}));
-        child->fullEntityPath = server.url(QStringLiteral("/lines")).toString();
+        child->fullEntityPath = origin + path;
         return load(documentOf(definitionOf(EntityType::oracleCloud, QStringLiteral("orders"))), child);
     };
     EXPECT_EQ(dump(loadAbsolute()), QStringLiteral(R"({"items":[{"a":1}],"count":1})"));
     EXPECT_TRUE(server.requests().back().hasHeader("authorization"));
+
+    // An address on the session's host that climbs out of its path is not read at all.
+    const std::size_t before = server.requests().size();
+    for (const char *climb : {"/x/../lines", "/x/%2E%2E/lines", "/x/..;/lines", "/x/..%2Flines"}) {
+        SCOPED_TRACE(climb);
+        EXPECT_EQ(dump(loadAbsolute(QString::fromLatin1(climb))), QStringLiteral("{}"));
+    }
+    EXPECT_EQ(server.requests().size(), before);
 
     session->hostName = QStringLiteral("https://oracle.example");
     states.oracleCloudLoginMapData.clear();
