@@ -246,8 +246,9 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     const std::optional<net::RequestAddress> target = net::RequestAddress::onInstance(*instance, nullptr, url);
     if (!target)
         co_return std::vector<Value>{Value{{"error", "The list's address is not on the instance's hosts"}}};
-    const std::optional<RestResponse> reply =
-        co_await RestService::init(instance)->getAtMost(*target, ServerPaging::Budget{}.maxBytes);
+    const qint64 maxBytes = ServerPaging::Budget().maxBytes;
+    auto reading = RestService::init(instance)->getAtMost(*target, maxBytes);
+    const std::optional<RestResponse> reply = co_await std::move(reading);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
     co_return pageRowsOfReply(*reply, kind, QUrl(url).host());
