@@ -7,12 +7,11 @@
 // benchmark's own rounds, the first opening of the run among them; each round is timed in turns
 // with the same work done bare (the catalogue read, grouped and shown in bare list views, painted
 // and closed), whose ratio is printed for comparison.
-#include "bare_catalogue.h"
 #include "bench_support.h"
 #include "running_app.h"
+#include "sample_chart_tab.h"
 
 #include "ui/charts/chart_for_module.h"
-#include "ui/dashboard/home_tabs.h"
 #include "ui/pos/pos_catalogue_view.h"
 #include "ui/pos/pos_screen.h"
 
@@ -45,26 +44,10 @@ void BM_PosOpenAndLeave10k(benchmark::State &state)
         return;
     }
     bench::AppOnScreen app(QSize(1280, 800), true);
-    if (!app.window()) {
-        state.SkipWithError("the app did not start");
+    ChartForModule *panel = bench::onTheSampleChart(state, app, kProducts);
+    if (!panel)
         return;
-    }
-    bench::keepLocalProducts(kProducts);
-    if (!app.signIn()) {
-        state.SkipWithError("the app did not reach its dashboard");
-        return;
-    }
     QWidget *dashboard = app.topPage();
-    // On the sample application's tab, its chart drawn over the products: where its user stands.
-    auto *tabs = dashboard->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-    for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QLatin1String("OTH"))
-            tabs->setCurrentIndex(i);
-    auto *panel = tabs ? tabs->currentWidget()->findChild<ChartForModule *>(QStringLiteral("chartPanel")) : nullptr;
-    if (!panel || !bench::AppOnScreen::waitFor([&] { return !panel->isLoading(); })) {
-        state.SkipWithError("the sample's chart did not show");
-        return;
-    }
     std::vector<double> opens;
     std::vector<double> leaves;
     bool failed = false;

@@ -10,13 +10,12 @@
 // bare (the table read whole with SQLite, shown in a bare table view, again as a second table, one
 // record as a bare form and the item numbers as a bare list, each painted; every row written back
 // in one transaction; all closed), whose ratio is printed for comparison.
-#include "bare_catalogue.h"
 #include "bench_support.h"
 #include "running_app.h"
+#include "sample_chart_tab.h"
 
 #include "core/shell/screen_state.h"
 #include "ui/charts/chart_for_module.h"
-#include "ui/dashboard/home_tabs.h"
 #include "ui/navigation/flow_menu.h"
 
 #include <QAbstractButton>
@@ -169,26 +168,10 @@ void BM_ViewDataFromTheChartMenu10k(benchmark::State &state)
         return;
     }
     bench::AppOnScreen app(QSize(1280, 800), true);
-    if (!app.window()) {
-        state.SkipWithError("the app did not start");
+    ChartForModule *panel = bench::onTheSampleChart(state, app, kProducts);
+    if (!panel)
         return;
-    }
-    bench::keepLocalProducts(kProducts);
-    if (!app.signIn()) {
-        state.SkipWithError("the app did not reach its dashboard");
-        return;
-    }
     QWidget *dashboard = app.topPage();
-    // The sample application's tab, with its chart drawn.
-    auto *tabs = dashboard->findChild<HomeTabs *>(QStringLiteral("homeTabs"));
-    for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QLatin1String("OTH"))
-            tabs->setCurrentIndex(i);
-    auto *panel = tabs ? tabs->currentWidget()->findChild<ChartForModule *>(QStringLiteral("chartPanel")) : nullptr;
-    if (!panel || !bench::AppOnScreen::waitFor([&] { return !panel->isLoading() && app.visible<QToolButton>(QStringLiteral("chartActions")); })) {
-        state.SkipWithError("the sample's chart did not show");
-        return;
-    }
     malloc_trim(0);
     const double baseline = heapBytes();
 
