@@ -46,6 +46,32 @@ void applyLineEdits(Value &row, const FormHeader &form, std::size_t i)
         applyChangedValues(row, *lineForm);
 }
 
+// The app's connection, once the repository is bound to a table that exists there.
+DbConnection &connectionWithTableOf(const DbRepository &repository)
+{
+    const QString table = repository.tableName().value_or(QString());
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("the repository is bound to no table"));
+    DbConnection &db = DbConnection::instance();
+    if (!db.schema().hasTable(db.database(), table))
+        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    return db;
+}
+
+// The answer of a save of a document's lines: each line's result, all lines or none, so when one
+// failed every line written beside it reads as not saved.
+Value linesAnswer(Value results, bool failed)
+{
+    if (failed) {
+        for (Value &result : results)
+            if (!result.contains("error"))
+                result = Value{{"error", "not saved: another line of the document failed"}};
+    }
+    Value out = Value::object();
+    out["items"] = std::move(results);
+    return out;
+}
+
 bool isLineList(const Value &formData)
 {
     const Value *items = value::find(formData, "items");
@@ -94,12 +120,7 @@ Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::opt
 
 Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity)
 {
-    const QString table = repository.tableName().value_or(QString());
-    if (table.isEmpty())
-        throw DbError(QStringLiteral("the repository is bound to no table"));
-    DbConnection &db = DbConnection::instance();
-    if (!db.schema().hasTable(db.database(), table))
-        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    DbConnection &db = connectionWithTableOf(repository);
     if (form.formViewMode == FormViewMode::create)
         isNewEntity = true;
 
@@ -126,22 +147,11 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
                 items = before;
                 throw;
             }
-            if (!failed) {
+            if (!failed)
                 tx.commit();
-                Value out = Value::object();
-                out["items"] = std::move(results);
-                return out;
-            }
-            // All lines or none: the rows written before the failure are undone, and so are
-            // the ids and stamps they left in the document.
-            items = before;
-            for (Value &result : results) {
-                if (!result.contains("error"))
-                    result = Value{{"error", "not saved: another line of the document failed"}};
-            }
-            Value out = Value::object();
-            out["items"] = std::move(results);
-            return out;
+            else
+                items = before; // the rows written are undone, and so are the ids and stamps they left
+            return linesAnswer(std::move(results), failed);
         }
     } else if (form.formData && form.formData->is_object()) {
         row = *form.formData;
@@ -153,12 +163,7 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
 QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
                                      std::optional<bool> isNewEntity, std::function<void(const Value &row)> checkRow)
 {
-    const QString table = repository.tableName().value_or(QString());
-    if (table.isEmpty())
-        throw DbError(QStringLiteral("the repository is bound to no table"));
-    DbConnection &db = DbConnection::instance();
-    if (!db.schema().hasTable(db.database(), table))
-        throw DbError(QStringLiteral("no such table: %1").arg(table));
+    (void)connectionWithTableOf(repository);
     if (form->formViewMode == FormViewMode::create)
         isNewEntity = true;
     // Held for the whole write: between two slices the window may give the document other data.
@@ -196,15 +201,7 @@ QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<F
         }
         // Not committed (a failed line, an error thrown above): the rows written go with the write.
     }
-    Value out = Value::object();
-    if (failed) {
-        // All lines or none, as saveWithFormHeader.
-        for (Value &result : results)
-            if (!result.contains("error"))
-                result = Value{{"error", "not saved: another line of the document failed"}};
-    }
-    out["items"] = std::move(results);
-    co_return out;
+    co_return linesAnswer(std::move(results), failed);
 }
 
 std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity)
