@@ -1,4 +1,5 @@
 #include "core/foundation/plugin_loader.h"
+#include "core/rules/own_threads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // Nothing a benchmark set going may run on into the statics' teardown.
+    return OwnThreads::waitForAll(std::chrono::minutes(1)) ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "core/foundation/error_report.h"
+#include "core/rules/own_threads.h"
 #include "core/session/settings_state.h"
 #include "ui/app/app_start.h"
 #include "ui/shell/error_handler.h"
@@ -126,5 +127,10 @@ int main(int argc, char **argv)
          .pluginFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"))});
     if (const std::optional<QString> refusal = running->refusal())
         return cannotStart(*refusal);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The window is gone; what our threads still do must end before the app's objects and
+    // statics go. A hook stuck in a built-in past its deadline does not hold the exit for long.
+    if (!OwnThreads::waitForAll(std::chrono::seconds(10)))
+        std::fprintf(stderr, "Pontum: work of its own still ran 10 s after the window closed\n");
+    return exitCode;
 }

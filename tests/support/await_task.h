@@ -16,6 +16,11 @@
 // stalling the whole run. Tests only: production code never spins a nested loop.
 namespace awaiting {
 
+// How long a test waits for what must happen before it calls it a failure. Only a hang should
+// reach it: a busy two-core machine running a sanitizer build is many times slower than a quiet
+// one, and a test must not pass or fail by the machine's speed.
+inline constexpr std::chrono::seconds kPatience{120};
+
 struct TaskTimeout : std::runtime_error {
     TaskTimeout() : std::runtime_error("task did not finish in time") {}
 };
@@ -92,7 +97,7 @@ private:
 };
 
 template <typename T>
-T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = awaiting::kPatience)
 {
     StartedTask<T> started(std::move(task));
     if (!started.wait(timeout))

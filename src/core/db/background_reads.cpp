@@ -2,10 +2,8 @@
 
 #include "core/db/db_error.h"
 #include "core/db/db_logging.h"
+#include "core/foundation/off_thread.h"
 
-#include <QCoro/QCoroFuture>
-#include <QFuture>
-#include <QPromise>
 
 #include <sqlite3.h>
 
@@ -56,24 +54,14 @@ bool isCancelled(const BackgroundReads::Read &read)
     return read.cancel && read.cancel->isCancelled();
 }
 
-// One read, shared by the caller that awaits it and the worker that answers it. The worker fills
-// `answer`, publishes it through `answered` and then finishes the promise; the caller reads the
-// answer only after that, through `answered`. (The promise alone orders the two as well, but
-// inside Qt, where a thread checker cannot see it.)
+// One read, shared by the caller that awaits it and the worker that answers it, handed back as
+// task::HandBack says: the worker fills `answer`, drops the job and then posts `handBack`; the
+// caller reads the answer only after that.
 struct ReadJob {
     BackgroundReads::Read read;
     quint64 closings = 0; // closeConnections() calls made before the read was asked for
     BackgroundReads::Answer answer;
-    std::atomic<bool> answered{false};
-    QPromise<void> finished;
-
-    void publish() { answered.store(true, std::memory_order_release); }
-    // The answer; the promise has finished, so it was published.
-    BackgroundReads::Answer take()
-    {
-        (void)answered.load(std::memory_order_acquire);
-        return std::move(answer);
-    }
+    quint64 handBack = 0;
 };
 
 class ReadWorker
@@ -88,7 +76,12 @@ public:
     ReadWorker(const ReadWorker &) = delete;
     ReadWorker &operator=(const ReadWorker &) = delete;
 
-    ~ReadWorker()
+    ~ReadWorker() { stop(); }
+
+    // Stops the serving thread and waits for it: a read running now is stopped at its next step,
+    // the ones queued are answered `stopped`. A read asked for later starts the thread again.
+    // Only the window's thread starts and stops it, so `m_thread` itself is that thread's alone.
+    void stop()
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -99,12 +92,12 @@ public:
         m_wake.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+        const std::lock_guard lock(m_mutex);
+        m_stopping = false;
     }
 
-    QFuture<void> queue(const std::shared_ptr<ReadJob> &job)
+    void queue(const std::shared_ptr<ReadJob> &job)
     {
-        QFuture<void> future = job->finished.future();
-        job->finished.start();
         ++m_pending;
         {
             const std::lock_guard lock(m_mutex);
@@ -114,7 +107,6 @@ public:
                 m_thread = std::thread([this] { serve(); });
         }
         m_wake.notify_one();
-        return future;
     }
 
     // Answers once the worker holds the file no more: a statement stepping now is stopped at its
@@ -159,9 +151,10 @@ private:
             }
             if (!job->answer.stopped)
                 answer(*job);
-            job->publish();
-            job->finished.finish();
+            const quint64 handBack = job->handBack;
+            job.reset();
             --m_pending;
+            task::HandBack::post(handBack);
         }
         const std::lock_guard lock(m_mutex);
         m_reading.close();
@@ -311,15 +304,23 @@ QCoro::Task<Answer> run(Read read)
 {
     auto job = std::make_shared<ReadJob>();
     job->read = std::move(read);
-    QFuture<void> finished = ReadWorker::instance().queue(job);
-    co_await finished;
-    Answer answer = job->take();
+    const task::HandBack handBack;
+    job->handBack = handBack.number();
+    ReadWorker::instance().queue(job);
+    auto answering = handBack.done();
+    co_await std::move(answering);
+    Answer answer = std::move(job->answer);
     co_return answer;
 }
 
 void closeConnections()
 {
     ReadWorker::instance().closeConnections();
+}
+
+void stop()
+{
+    ReadWorker::instance().stop();
 }
 
 int pending()

@@ -67,6 +67,10 @@ QCoro::Task<Answer> run(Read read);
 // its next read, and a read running now is stopped (answered `stopped`).
 void closeConnections();
 
+// Ends the serving thread (reads still queued are answered `stopped`) and waits for it; a later
+// read starts it again. The process calls it before its statics go, which the thread may touch.
+void stop();
+
 // Reads asked for and not answered yet (tests wait for none to be left).
 [[nodiscard]] int pending();
 // Reads answered `cancelled` since the process started (tests see a read of theirs go unread).

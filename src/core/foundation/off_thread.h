@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroFuture>
+#include "core/foundation/work_pool.h"
+
 #include <QCoro/QCoroTask>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
+#include <QObject>
 
 #include <atomic>
 #include <exception>
@@ -13,7 +12,7 @@
 #include <optional>
 #include <type_traits>
 
-// The one way to run work that would freeze the window: on a thread of Qt's global pool while the
+// The one way to run work that would freeze the window: on a thread of the WorkPool while the
 // caller's event loop turns on: `QByteArray pdf = co_await task::offThread(std::move(draw));`. The
 // work owns copies of what it reads (capture by value) and reaches no widget or process-wide
 // state, nor the database, except a statement handed over whole that it steps under the
@@ -25,18 +24,58 @@ namespace task {
 
 namespace detail {
 
-// Shared by the caller and the pool thread. The caller fills `work` and hands it over; the thread
-// takes it, fills `answer` or `error`, hands them back and then finishes the promise; the caller
-// reads them only after that. The pool's queue and the promise order these steps too, but inside
-// Qt, where a thread checker cannot see it: the two flags say it in the open.
+// What a HandBack's caller awaits: woken on the window's thread once the worker is done.
+class HandBackWaker : public QObject {
+    Q_OBJECT
+public:
+    void wake();
+    [[nodiscard]] bool isWoken() const { return m_woken; }
+Q_SIGNALS:
+    void woken();
+
+private:
+    bool m_woken = false;
+};
+
+} // namespace detail
+
+// The way back to the window's thread for work done on another one (the pool's runs, the
+// background reads). Qt's own ways back (a finished QFuture, a queued signal) post an event that
+// Qt makes on the worker and frees on the window's thread, ordered by a futex-based lock a thread
+// checker cannot follow. This one is ordered by a std::mutex and wakes the window's thread through
+// a pipe: so everything the worker did before its post() happened, for the checker too, before
+// the caller goes on after done().
+//
+// Made on the window's thread before the work is handed over; the worker calls post(number()) as
+// its very last step, after it let go of everything it shares with the caller. A caller that goes
+// away first (the HandBack destroyed) is forgotten, and the post finds nobody.
+class HandBack {
+public:
+    HandBack();
+    ~HandBack();
+    HandBack(const HandBack &) = delete;
+    HandBack &operator=(const HandBack &) = delete;
+
+    [[nodiscard]] quint64 number() const { return m_number; }
+    // From any thread.
+    static void post(quint64 number);
+    // Ends once the worker posted. The HandBack must outlive the task.
+    [[nodiscard]] QCoro::Task<void> done() const;
+
+private:
+    std::unique_ptr<detail::HandBackWaker> m_waker;
+    quint64 m_number = 0;
+};
+
+namespace detail {
+
+// Shared by the caller and the pool thread, handed over through the pool and back through the
+// HandBack: the caller reads `answer` and `error` only after done().
 template <typename T>
 struct OffThreadRun {
     std::function<T()> work;
     std::optional<T> answer;
     std::exception_ptr error;
-    std::atomic<bool> handedOver{false};
-    std::atomic<bool> answered{false};
-    QPromise<void> finished;
 };
 
 } // namespace detail
@@ -47,22 +86,20 @@ QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
     using T = std::invoke_result_t<Work>;
     auto run = std::make_shared<detail::OffThreadRun<T>>();
     run->work = std::move(work);
-    QFuture<void> finished = run->finished.future();
-    run->finished.start();
-    run->handedOver.store(true, std::memory_order_release);
-    QThreadPool::globalInstance()->start([run] {
-        (void)run->handedOver.load(std::memory_order_acquire);
+    const HandBack handBack;
+    WorkPool::instance().start([run, number = handBack.number()]() mutable {
+        std::shared_ptr<detail::OffThreadRun<T>> held = std::move(run);
         try {
-            run->answer.emplace(run->work());
+            held->answer.emplace(held->work());
         } catch (...) {
-            run->error = std::current_exception();
+            held->error = std::current_exception();
         }
-        run->work = nullptr; // what the work holds goes on the thread that used it
-        run->answered.store(true, std::memory_order_release);
-        run->finished.finish();
+        held->work = nullptr; // what the work holds goes on the thread that used it
+        held.reset();
+        HandBack::post(number);
     });
-    co_await finished;
-    (void)run->answered.load(std::memory_order_acquire);
+    auto finishing = handBack.done();
+    co_await std::move(finishing);
     if (run->error)
         std::rethrow_exception(run->error);
     T answer = std::move(*run->answer);

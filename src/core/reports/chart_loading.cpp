@@ -5,6 +5,7 @@
 #include "core/db/background_reads.h"
 #include "core/db/db_connection.h"
 #include "core/db/local_data_repository.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/string_extension.h"
 #include "core/loader/rest_cloud_gateway.h"
 #include "core/lov/material_icons.h"
@@ -214,6 +215,13 @@ QCoro::Task<Value> ChartHeaderIntegrator::wholeLocalRows(QString table)
     if (answer.error)
         throw DbError(*answer.error);
     co_return std::move(*rows);
+}
+
+QCoro::Task<Value> ChartHeaderIntegrator::copyOfDrawnRecords(std::shared_ptr<const Value> drawn)
+{
+    auto copying = task::offThread([drawn] { return Value(*drawn); });
+    Value copy = co_await std::move(copying);
+    co_return copy;
 }
 
 QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address, std::shared_ptr<AppInstance> instance,

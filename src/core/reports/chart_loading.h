@@ -80,6 +80,10 @@ public:
     // about 40 ms), while the window's loop turns on. Answers the rows as one list the caller
     // owns; throws DbError when the table cannot be read or the file was closed meanwhile.
     [[nodiscard]] static QCoro::Task<Value> wholeLocalRows(QString table);
+    // A list of the drawn records of its own, for View Data to change, copied on the pool: 10,000
+    // records took the window's thread too long. The chart may go on drawing from `drawn`
+    // meanwhile: neither side changes it, so both may read it at once.
+    [[nodiscard]] static QCoro::Task<Value> copyOfDrawnRecords(std::shared_ptr<const Value> drawn);
 
     // The headers the chart list shows: of the module and application when both are set (in
     // stored order), else every header. Empty when the read fails.

@@ -57,6 +57,22 @@ struct HookRun {
 // Runs given up on whose workers have not ended yet.
 std::atomic<int> g_stoppingRuns{0};
 
+// Workers started and not yet ended, so that the process can wait for them before it tears down
+// what they might still touch. Counted up by the caller before the thread starts and down by the
+// worker as its very last step; waiters sleep on `ended`.
+struct LiveWorkers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+LiveWorkers &liveWorkers()
+{
+    // Never destroyed: a worker that outlived every wait still counts down into it at exit.
+    static auto *workers = new LiveWorkers;
+    return *workers;
+}
+
 QString jsText(JSContext *ctx, JSValueConst v)
 {
     const char *chars = JS_ToCString(ctx, v);
@@ -214,8 +230,8 @@ private:
     std::vector<HookMessage> m_messages;
 };
 
-void runOnWorker(std::shared_ptr<HookRun> run, QByteArray data, QByteArray script, QByteArray name,
-                 JsDeviceConfig::Limits limits, JsClock::time_point deadline)
+void runHook(const std::shared_ptr<HookRun> &run, const QByteArray &data, const QByteArray &script,
+             const QByteArray &name, const JsDeviceConfig::Limits &limits, JsClock::time_point deadline)
 {
     HookOutcome outcome;
     try {
@@ -236,6 +252,21 @@ void runOnWorker(std::shared_ptr<HookRun> run, QByteArray data, QByteArray scrip
     run->finished.finish();
 }
 
+// The thread's body: everything it holds is gone before it counts itself ended.
+void runOnWorker(std::shared_ptr<HookRun> run, QByteArray data, QByteArray script, QByteArray name,
+                 JsDeviceConfig::Limits limits, JsClock::time_point deadline)
+{
+    {
+        const std::shared_ptr<HookRun> held = std::move(run);
+        const QByteArray heldData = std::move(data), heldScript = std::move(script), heldName = std::move(name);
+        runHook(held, heldData, heldScript, heldName, limits, deadline);
+    }
+    LiveWorkers &workers = liveWorkers();
+    const std::lock_guard lock(workers.mutex);
+    --workers.count;
+    workers.ended.notify_all();
+}
+
 } // namespace
 
 struct JsDeviceConfig::Impl {
@@ -253,10 +284,18 @@ struct JsDeviceConfig::Impl {
         auto run = std::make_shared<HookRun>();
         run->finished.start();
         const JsClock::time_point deadline = JsClock::now() + limits.deadline;
+        LiveWorkers &workers = liveWorkers();
+        {
+            const std::lock_guard lock(workers.mutex);
+            ++workers.count;
+        }
         try {
             std::thread(runOnWorker, run, dataText.toUtf8(), script.toUtf8(), hookName.toUtf8(), limits, deadline).detach();
         } catch (const std::system_error &e) {
             qCWarning(lcJs).noquote() << "JavaScript hook" << hookName << "was not run: no thread:" << e.what();
+            const std::lock_guard lock(workers.mutex);
+            --workers.count;
+            workers.ended.notify_all();
             return {};
         }
         return run;
@@ -367,6 +406,20 @@ void JsDeviceConfig::reset()
 int JsDeviceConfig::stoppingRuns()
 {
     return g_stoppingRuns.load();
+}
+
+int JsDeviceConfig::runningWorkers()
+{
+    LiveWorkers &workers = liveWorkers();
+    const std::lock_guard lock(workers.mutex);
+    return workers.count;
+}
+
+bool JsDeviceConfig::waitForWorkers(std::chrono::milliseconds limit)
+{
+    LiveWorkers &workers = liveWorkers();
+    std::unique_lock lock(workers.mutex);
+    return workers.ended.wait_for(lock, limit, [&workers] { return workers.count == 0; });
 }
 
 void JsDeviceConfig::addMessageHandler(const QString &channel, MessageHandler handler)

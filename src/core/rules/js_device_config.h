@@ -27,6 +27,7 @@
 // The worker is a thread of its own, detached, and not the pool of task::offThread: a run given
 // up on may go on inside such a built-in for a long time, and on the shared pool it would hold a
 // thread that the app's other off-thread work (a commit, a drawing, a file read) then waits for.
+// Detached, but counted: the process waits for every worker before it ends (waitForWorkers).
 //
 // The script talks back through `sendMessage(channel, message)` (and `console.log`, which sends
 // on "consoleLog"); the messages reach the handlers registered per channel on the calling
@@ -74,6 +75,12 @@ public:
     // Runs given up on that may still be running; past kMaxStoppingRuns new hooks are refused.
     [[nodiscard]] static int stoppingRuns();
     static constexpr int kMaxStoppingRuns = 4;
+    // Waits until every worker started so far has ended, the ones given up on included (they end
+    // at their next check of the deadline, or when the built-in they are in returns); false when
+    // some still run after `limit`. The process calls it before it ends.
+    static bool waitForWorkers(std::chrono::milliseconds limit);
+    // Workers running now (a caller may already have given up on some).
+    [[nodiscard]] static int runningWorkers();
 
 private:
     JsDeviceConfig();

@@ -8,7 +8,6 @@
 #include "core/search/search_form_plan.h"
 #include "core/session/settings_state.h"
 #include "core/shell/device_details.h"
-#include "core/foundation/off_thread.h"
 #include "core/foundation/task.h"
 #include "core/shell/shell_services.h"
 #include "ui/charts/chart_views.h"
@@ -133,9 +132,7 @@ QCoro::Task<Value> GenericChart::recordsToView()
     }
     if (!drawn)
         co_return Value::array();
-    // The drawn records are shared with the chart and never changed: the pool reads them while the
-    // chart may still draw from them, and the form gets a list it may change.
-    auto copying = task::offThread([drawn] { return Value(*drawn); });
+    auto copying = ChartHeaderIntegrator::copyOfDrawnRecords(drawn);
     co_return co_await std::move(copying);
 }
 

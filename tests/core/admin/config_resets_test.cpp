@@ -333,7 +333,7 @@ TEST_F(ConfigResetsTest, WorkOnTheWholeFileIsRefusedWhileALongWriteHoldsIt)
     EXPECT_TRUE(LongWrite::isHeld()) << "the long write goes on";
 
     *release = true;
-    ASSERT_TRUE(importing.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(importing.wait(awaiting::kPatience));
     EXPECT_NO_THROW(importing.result());
     ASSERT_FALSE(LongWrite::isHeld());
 

@@ -23,7 +23,7 @@ protected:
     void TearDown() override
     {
         // No read may outlive the test: its answer would reach the next one's connection.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + awaiting::kPatience;
         while (BackgroundReads::pending() > 0 && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(BackgroundReads::pending(), 0);
@@ -112,7 +112,7 @@ TEST_F(BackgroundSearch, TheWindowKeepsAnsweringWhileALargeTableIsRead)
     EXPECT_FALSE(running.wait(50ms)) << "the search waits on the worker while the event loop turns";
     EXPECT_EQ(BackgroundReads::pending(), 1);
     gate.release();
-    ASSERT_TRUE(running.wait(10s));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     EXPECT_EQ(running.result(), direct(search));
 }
 
@@ -175,7 +175,7 @@ TEST_F(BackgroundSearch, FailuresAreReportedAsOnTheDirectRoad)
     ASSERT_TRUE(gate.reached());
     connection().executeOrThrow(QStringLiteral("DROP TABLE rest_type"));
     gate.release();
-    ASSERT_TRUE(running.wait(10s));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     try {
         (void)running.result();
         ADD_FAILURE() << "no failure";
@@ -206,7 +206,7 @@ TEST_F(BackgroundSearch, ARepointedOrResetConnectionGetsNoRowsOfTheOldFile)
             ASSERT_TRUE(gate.reached()) << c.name;
             c.meanwhile(connection(), other.path());
             gate.release();
-            ASSERT_TRUE(running.wait(10s)) << c.name;
+            ASSERT_TRUE(running.wait(awaiting::kPatience)) << c.name;
             try {
                 (void)running.result();
                 ADD_FAILURE() << c.name << ": rows of a file no longer open";
@@ -277,14 +277,14 @@ TEST_F(BackgroundSearch, ACancelledReadStopsAndOnlyIt)
     EXPECT_FALSE(old->wait(50ms)) << "the endless read runs until it is cancelled";
     endlessOwner.cancel();
 
-    ASSERT_TRUE(old->wait(10s)) << "the cancelled read stopped";
+    ASSERT_TRUE(old->wait(awaiting::kPatience)) << "the cancelled read stopped";
     const BackgroundReads::Answer stopped = old->result();
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_FALSE(stopped.stopped);
     EXPECT_TRUE(stopped.rows.empty());
     EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
     for (StartedTask<BackgroundReads::Answer> *later : {&ofOtherOwner, &withoutCancel}) {
-        ASSERT_TRUE(later->wait(10s));
+        ASSERT_TRUE(later->wait(awaiting::kPatience));
         const BackgroundReads::Answer answer = later->result();
         EXPECT_FALSE(answer.cancelled);
         EXPECT_FALSE(answer.stopped);
@@ -313,7 +313,7 @@ TEST_F(BackgroundSearch, ACancelledSearchFailsAsCancelledAndStillMakesItsIndex)
     ASSERT_TRUE(gate.reached());
     owner.cancel();
     gate.release();
-    ASSERT_TRUE(running.wait(10s));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     try {
         (void)running.result();
         ADD_FAILURE() << "rows of a cancelled search";

@@ -156,7 +156,9 @@ TEST(TimestampTextTest, StampsFollowTheLocalClockAcrossSeconds)
     QString lastSecond;
     QElapsedTimer timer;
     timer.start();
-    while (secondsSeen < 2 && timer.elapsed() < 2500) {
+    // Two changes of second take a little over a second; the bound is only against a clock that
+    // never moves, so a busy machine's slowness cannot fail it.
+    while (secondsSeen < 2 && timer.elapsed() < 60'000) {
         const QString before = clock();
         const QString stamp = localTimestampText();
         const QString after = clock();

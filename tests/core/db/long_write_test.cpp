@@ -131,7 +131,7 @@ TEST_F(LongWriteTest, WritesFromElsewhereBetweenSlicesAreRefusedReadsGoOn)
     // Reads go on, and see what the long write wrote so far.
     EXPECT_EQ(connection().findBySQL(QStringLiteral("SELECT group_name FROM module_group ORDER BY id")).size(), 2U);
 
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     EXPECT_NO_THROW(running.result());
     EXPECT_FALSE(LongWrite::isHeld());
     EXPECT_EQ(groupNames(), (std::vector<std::string>{"before", "slice one", "slice two"}));
@@ -148,7 +148,7 @@ TEST_F(LongWriteTest, WritesFromElsewhereBetweenSlicesAreRefusedReadsGoOn)
 TEST_F(LongWriteTest, EndingWithoutCommitTakesEverySliceBack)
 {
     StartedTask<void> running(twoSlices(false));
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     running.result();
     EXPECT_TRUE(groupNames().empty());
     Value after = groupRow("after");
@@ -167,7 +167,7 @@ TEST_F(LongWriteTest, AConnectionClosedBetweenSlicesKeepsNothingAndTheRestIsNotW
     connection().close();
     EXPECT_EQ(groupNames(), std::vector<std::string>{"before"});
 
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     try {
         running.result();
         ADD_FAILURE() << "a long write whose connection was closed was reported as done";
@@ -212,7 +212,7 @@ TEST_F(LongWriteTest, ACommitOffTheWindowsThreadKeepsTheRowsAndRefusesWritesMean
     } catch (const DbError &e) {
         EXPECT_EQ(e.text(), LongWrite::busyText(kWork));
     }
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     EXPECT_NO_THROW(running.result());
     EXPECT_FALSE(LongWrite::isHeld());
     EXPECT_EQ(groupNames(), std::vector<std::string>{"slice one"});
@@ -227,7 +227,7 @@ TEST_F(LongWriteTest, ClosingTheConnectionWaitsForTheCommitWhichStands)
 {
     StartedTask<void> running(committedOffThread());
     connection().close();
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     EXPECT_NO_THROW(running.result());
     EXPECT_FALSE(LongWrite::isHeld());
     EXPECT_EQ(groupNames(), std::vector<std::string>{"slice one"});
@@ -244,7 +244,7 @@ TEST_F(LongWriteTest, ACommitThatFailsIsReportedAndKeepsNothing)
     sqlite3_busy_timeout(database().handle(), 0);
 
     StartedTask<void> running(committedOffThread());
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     try {
         running.result();
         ADD_FAILURE() << "a commit that failed was reported as done";
@@ -297,14 +297,14 @@ TEST_F(LongWriteTest, BackgroundReadsOpenAndCloseTheirConnectionWhileALongWriteR
     });
     outside.start(0);
     StartedTask<int> writing(slicesWhileReadsRun(5));
-    ASSERT_TRUE(writing.wait(std::chrono::seconds(30)));
+    ASSERT_TRUE(writing.wait(awaiting::kPatience));
     outside.stop();
     const int slices = writing.result();
     EXPECT_GE(slices, 5);
     EXPECT_GT(refused, 0);
     EXPECT_EQ(groupNames(), std::vector<std::string>(size_t(slices), "slice"));
     for (const auto &read : reads) {
-        ASSERT_TRUE(read->wait(std::chrono::seconds(10)));
+        ASSERT_TRUE(read->wait(awaiting::kPatience));
         const BackgroundReads::Answer answer = read->result();
         EXPECT_FALSE(answer.error.has_value()) << answer.error.value_or(QString()).toStdString();
         EXPECT_FALSE(answer.stopped);

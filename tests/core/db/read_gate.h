@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/background_reads.h"
+#include "support/await_task.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -39,7 +40,7 @@ public:
     bool reached()
     {
         std::unique_lock lock(m_state->mutex);
-        return m_state->changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_state->waiting > 0; });
+        return m_state->changed.wait_for(lock, awaiting::kPatience, [&] { return m_state->waiting > 0; });
     }
 
 private:

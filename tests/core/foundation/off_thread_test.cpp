@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,9 +60,33 @@ TEST(OffThread, WorkWhoseTaskIsDroppedStillRunsToItsEnd)
     }
     EXPECT_FALSE(ended->load());
     release->release();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    EXPECT_TRUE(WorkPool::instance().waitForDone(awaiting::kPatience));
     EXPECT_TRUE(ended->load());
     QCoreApplication::processEvents(); // the dropped task's coroutine finishes and goes
+}
+
+// The pool's end waits for every run queued, also those queued behind runs that fill every
+// thread, then ends its threads; a run started afterwards gets new ones. A wait with a limit
+// gives up while a run still goes, and the threads stay for it.
+TEST(WorkPoolTest, WaitsForEveryQueuedRunThenEndsItsThreadsAndStartsAgain)
+{
+    WorkPool &pool = WorkPool::instance();
+    auto release = std::make_shared<QSemaphore>();
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const int runs = 4 * int(std::max(2u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < runs; ++i)
+        pool.start([release, ran] {
+            release->acquire();
+            release->release();
+            ++*ran;
+        });
+    EXPECT_FALSE(pool.waitForDone(std::chrono::milliseconds(0))) << "runs still held";
+    release->release();
+    ASSERT_TRUE(pool.waitForDone(awaiting::kPatience));
+    EXPECT_EQ(ran->load(), runs);
+    pool.start([ran] { ++*ran; });
+    ASSERT_TRUE(pool.waitForDone(awaiting::kPatience));
+    EXPECT_EQ(ran->load(), runs + 1);
 }
 
 } // namespace

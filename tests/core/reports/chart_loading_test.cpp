@@ -373,3 +373,23 @@ TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
 }
 
 } // namespace
+
+// View Data's list is copied on the pool while the chart goes on drawing from the same records:
+// both sides only read them, the copy is the form's own to change, and the records drawn stay.
+TEST(ChartRecordsCopy, IsMadeOnThePoolWhileTheChartReadsTheSameRecords)
+{
+    Value records = Value::array();
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(Value{{"item_number", "IT-" + std::to_string(i)}, {"list_price", "2.50"}});
+    const auto drawn = std::make_shared<const Value>(records);
+    auto copying = ChartHeaderIntegrator::copyOfDrawnRecords(drawn);
+    // The chart draws meanwhile.
+    size_t priced = 0;
+    for (const Value &row : *drawn)
+        priced += row.contains("list_price") ? 1 : 0;
+    EXPECT_EQ(priced, records.size());
+    Value copy = awaitTask(std::move(copying));
+    EXPECT_EQ(copy, records);
+    copy[0]["list_price"] = "9.99";
+    EXPECT_EQ((*drawn)[0]["list_price"], "2.50") << "the form changed the chart's records";
+}

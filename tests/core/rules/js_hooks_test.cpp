@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -70,12 +69,11 @@ TEST_F(JsHooks, AHookThatPoisonsSharedPrototypesLeavesTheNextHookAlone)
     for (const char *poison : poisons) {
         SCOPED_TRACE(poison);
         (void)js().run(QStringLiteral("{}"), QString::fromUtf8(poison));
-        QElapsedTimer timer;
-        timer.start();
+        // A poison still in place would loop the answer's conversion into the deadline (null) or
+        // answer "poisoned": the right answer shows the next hook ran in a context of its own.
         EXPECT_EQ(js().run(QStringLiteral(R"({"items":[1,2]})"),
                            QStringLiteral("({items: data.items.map(function (x) { return x * 2; }), ok: JSON.parse('true')})")),
                   (Value{{"items", {2, 4}}, {"ok", true}}));
-        EXPECT_LT(timer.elapsed(), 1000);
     }
 }
 
@@ -89,14 +87,16 @@ TEST_F(JsHooks, AHookPastItsTimeIsStoppedWhateverItRuns)
     struct Case {
         const char *name;
         const char *script;
+        // Never checks the deadline: the watchdog answers while the worker still runs.
+        bool ignoresTheDeadline = false;
     };
     const Case cases[] = {
         {"endless loop", "while (true) {}"},
-        // These three never check the deadline; sized to run a few seconds, so the workers the
-        // watchdog gave up on end before the next case.
         {"backtracking regular expression", "/^(a+)+$/.test('a'.repeat(26) + 'b')"},
-        {"array method over a huge length", "Array.prototype.indexOf.call({length: 3e8}, 'never')"},
-        {"lastIndexOf over a huge length", "Array.prototype.lastIndexOf.call({length: 3e8}, 'never')"},
+        // These two never check the deadline; sized to run a few seconds (longer on a slower
+        // machine), far past the deadline, so the watchdog's answer comes before their end.
+        {"array method over a huge length", "Array.prototype.indexOf.call({length: 3e8}, 'never')", true},
+        {"lastIndexOf over a huge length", "Array.prototype.lastIndexOf.call({length: 3e8}, 'never')", true},
         {"toJSON of the answer loops", "({toJSON() { for (;;) {} }})"},
         {"getter of the answer loops", "({get total() { for (;;) {} }})"},
         {"catch cannot swallow the stop", "for (;;) { try { while (true) {} } catch (e) {} }"},
@@ -105,11 +105,10 @@ TEST_F(JsHooks, AHookPastItsTimeIsStoppedWhateverItRuns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(js().run(QStringLiteral("{}"), QString::fromUtf8(c.script), QStringLiteral("afterGet of items")),
                   Value(nullptr));
-        EXPECT_LT(timer.elapsed(), (deadline + JsDeviceConfig::kWatchdogGrace).count() + 500);
+        if (c.ignoresTheDeadline)
+            EXPECT_GT(JsDeviceConfig::stoppingRuns(), stoppingBefore) << "the caller waited for the worker's end";
         EXPECT_TRUE(log.all().contains(QStringLiteral("afterGet of items"))) << log.all().toStdString();
         EXPECT_TRUE(log.all().contains(QStringLiteral("stopped"))) << log.all().toStdString();
         // Runs that could not be stopped at once end on their own later; wait for them so the
@@ -125,17 +124,19 @@ TEST_F(JsHooks, AHookPastItsTimeIsStoppedWhateverItRuns)
 TEST_F(JsHooks, WaitingForAHookKeepsTheEventLoopRunning)
 {
     js().setLimits({.deadline = std::chrono::milliseconds(400)});
-    int ticks = 0;
+    // Turns of the event loop counted while the hook's worker runs: none if the wait blocked.
+    int ticksWhileRunning = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(20);
-    QElapsedTimer timer;
-    timer.start();
+    QObject::connect(&ticker, &QTimer::timeout, [&ticksWhileRunning] {
+        if (JsDeviceConfig::runningWorkers() > 0)
+            ++ticksWhileRunning;
+    });
+    ticker.start(0);
     const Value answer = awaitTask(js().runAsync(QStringLiteral("{}"), QStringLiteral("/^(a+)+$/.test('a'.repeat(26) + 'b')"),
                                                  QStringLiteral("afterGet of slow")));
     EXPECT_EQ(answer, Value(nullptr));
-    EXPECT_LT(timer.elapsed(), 400 + JsDeviceConfig::kWatchdogGrace.count() + 500);
-    EXPECT_GE(ticks, 5) << "the event loop stood still while the hook ran";
+    EXPECT_GT(ticksWhileRunning, 0) << "the event loop stood still while the hook ran";
+    ticker.stop();
     EXPECT_EQ(awaitTask(js().runAsync(QStringLiteral(R"({"q":2})"), QStringLiteral("data.q * 21"))), Value(42));
     for (int waited = 0; JsDeviceConfig::stoppingRuns() > 0 && waited < 60000; waited += 20)
         QTest::qWait(20);

@@ -416,8 +416,8 @@ TEST_F(LargeLocalSearch, ALaterSearchOfTheFormSupersedesAnEarlierOneStillRunning
     form->fieldTexts->setText(*form->formFields->front(), QStringLiteral("name 22"));
     StartedTask<std::optional<QString>> second(actions->completeSearchButtonAction(&m_context));
     gate.release();
-    ASSERT_TRUE(first.wait(std::chrono::seconds(10)));
-    ASSERT_TRUE(second.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(first.wait(awaiting::kPatience));
+    ASSERT_TRUE(second.wait(awaiting::kPatience));
     EXPECT_EQ(first.result(), std::nullopt);
     EXPECT_EQ(second.result(), std::nullopt);
 
@@ -443,7 +443,7 @@ TEST_F(LargeLocalSearch, AFormClosedWhileItsSearchRanOpensNothing)
     ASSERT_TRUE(gate.reached());
     context.reset();
     gate.release();
-    ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(running.wait(awaiting::kPatience));
     EXPECT_EQ(running.result(), std::nullopt);
     EXPECT_TRUE(fakes.screens.results.empty()) << "no result page pushed over whatever is shown now";
     EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1) << "the closed form's read was cancelled";
@@ -472,8 +472,8 @@ TEST_F(LargeLocalSearch, TwoPagesSearchedAtOnceEachGetTheirOwnRows)
     ASSERT_TRUE(gate.reached());
     StartedTask<std::shared_ptr<SearchResult>> second(later->getSearchResult());
     gate.release();
-    ASSERT_TRUE(first.wait(std::chrono::seconds(10)));
-    ASSERT_TRUE(second.wait(std::chrono::seconds(10)));
+    ASSERT_TRUE(first.wait(awaiting::kPatience));
+    ASSERT_TRUE(second.wait(awaiting::kPatience));
     for (const auto &[service, prefix] : {std::pair{earlier, std::string("name 44")}, std::pair{later, std::string("name 55")}}) {
         ASSERT_TRUE(service->searchResult->items) << prefix;
         const std::set<std::string> names = namesOf(*service->searchResult->items);
@@ -507,7 +507,7 @@ TEST_F(LargeLocalSearch, APageTurnOfAScreenThatClosedIsCancelled)
         ASSERT_TRUE(gate.reached());
         screen.reset();
         gate.release();
-        ASSERT_TRUE(turning.wait(std::chrono::seconds(10)));
+        ASSERT_TRUE(turning.wait(awaiting::kPatience));
     }
     EXPECT_EQ(BackgroundReads::cancelledReads(), cancelledBefore + 1);
     EXPECT_FALSE(service->searchResult->hasRows());

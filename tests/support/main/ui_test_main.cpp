@@ -1,5 +1,6 @@
 #include "core/foundation/plugin_loader.h"
 #include "core/metadata/app_instance_secrets.h"
+#include "own_threads_check.h"
 
 #include <gtest/gtest.h>
 
@@ -31,5 +32,5 @@ int main(int argc, char **argv)
     // Instance rows are written protected, as in the app once it is composed, in every test.
     AppInstanceSecrets::installRowProtector();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runAllTestsAndEndOwnThreads();
 }

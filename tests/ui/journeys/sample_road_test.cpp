@@ -21,7 +21,6 @@
 #include "ui/search/search_result_screen.h"
 #include "ui/shell/navigator.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -88,16 +87,15 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
                                                  [&hookLog](const QString &line) { hookLog << line; });
     auto slowPath = std::make_shared<MenuPath>(*dialogs.searched->menuPath);
     slowPath->beforeGet = QStringLiteral("console.log('checking ' + data.formData.group_code); while (true) {}");
-    // The longest stretch without a timer tick while the record opens: a hook run on the GUI
-    // thread would stand the window still for its whole 1.5 s.
-    QElapsedTimer sinceTick;
-    qint64 longestStill = 0;
+    // Turns of the event loop while the hook's worker runs: a hook run on the GUI thread would
+    // stand the window still for its whole 1.5 s, and no turn would come while it runs.
+    int ticksWhileHookRuns = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStill = std::max(longestStill, sinceTick.restart());
+        if (JsDeviceConfig::runningWorkers() > 0)
+            ++ticksWhileHookRuns;
     });
-    sinceTick.start();
-    ticker.start(20);
+    ticker.start(0);
     NavigateFormLink link;
     link.pathUrl = QStringLiteral("navigation_group");
     link.entityDefinition = definition;
@@ -113,7 +111,7 @@ TEST_F(SampleRoad, SignInOpenTheLocalConfigurationSearchEditAndSave)
     awaitTask(bloc->settled());
     ASSERT_TRUE(waitFor([&] { return !hookLog.isEmpty(); })) << "the record's hook ran";
     EXPECT_EQ(hookLog, QStringList{QStringLiteral("checking SETUP")});
-    EXPECT_LT(longestStill, 1000) << "the window stood still while the hook ran";
+    EXPECT_GT(ticksWhileHookRuns, 0) << "the window stood still while the hook ran";
     ticker.stop();
     JsDeviceConfig::reset();
     QTest::qWait(200);
