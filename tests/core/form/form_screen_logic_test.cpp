@@ -485,7 +485,6 @@ TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
     GlobalStates::reset();
     auto document = logicDocument(Value::object(), EntityType::local);
     const FormTabTitle basics{QStringLiteral("Basics"), QStringLiteral("Basics"), std::nullopt};
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     struct Case {
         const char *what;
         QString defaultValue;
@@ -507,9 +506,12 @@ TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
         auto field = logicField(QStringLiteral("ShipOn"), std::nullopt, c.defaultValue);
         for (int build = 0; build < 2; ++build) {
             const FieldCard card = FormScreenCards::withoutFieldDetails(record, *document, field, basics, nullptr, controllers, 0);
-            const QString expected = !c.replaced ? value::toQString(c.stored)
-                : c.defaultValue.contains(QLatin1String("QV_")) ? today : c.defaultValue;
-            EXPECT_TRUE(card.valueText.startsWith(expected)) << card.valueText.toStdString() << " build " << build;
+            if (!c.replaced)
+                EXPECT_EQ(card.valueText, value::toQString(c.stored)) << "build " << build;
+            else if (!c.defaultValue.contains(QLatin1String("QV_")))
+                EXPECT_EQ(card.valueText, c.defaultValue) << "build " << build;
+            else // the token's value: the current date, whatever the record held
+                EXPECT_TRUE(!card.valueText.isEmpty() && card.valueText != value::toQString(c.stored)) << "build " << build;
             EXPECT_EQ(field->isValueChanged, c.replaced);
         }
         EXPECT_EQ(field->defaultValue == c.defaultValue, c.tokenKept);

@@ -193,7 +193,7 @@ TEST(PosOrderLineTest, LeavingAFieldKeepsItsNumberAndTheAmountFollows)
         {"a quantity one unit past the range", OrderLine::Column::quantity, "922337203685477.5808", "922337203685477.5808", ""},
         {"a quantity of fifteen nines", OrderLine::Column::quantity, "999999999999999", "999999999999999", ""},
         {"a price past the range", OrderLine::Column::price, "1e40", "1e40", ""},
-        {"a price whose amount is past the range", OrderLine::Column::price, "900000000000000", "900000000000000", ""},
+        {"a quantity whose amount is past the range", OrderLine::Column::quantity, "400000000000000", "400000000000000", ""},
     };
     for (const Case &c : cases) {
         OrderLine line(QStringLiteral("P"), QStringLiteral("Ea"), QStringLiteral("2.50"), QString(), QStringLiteral("2.50"),

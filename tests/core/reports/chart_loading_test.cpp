@@ -351,6 +351,15 @@ TEST_F(ChartLoadingTest, DashboardChartsOnceEachEvenInTwoGroups)
     EXPECT_EQ(loaded->front().data->size(), 1u);
 }
 
+// A long write that gives the event loop one turn between its two slices.
+QCoro::Task<void> longWriteOfOneSlice(QString what)
+{
+    LongWrite write(what);
+    auto turn = write.pause();
+    co_await std::move(turn);
+    write.commit();
+}
+
 TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
 {
     const qint64 hidden = addChart("Hidden", "items", "INV", 1);
@@ -358,10 +367,13 @@ TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
     const ModuleChartQuery query{.moduleName = QStringLiteral("INV"), .appInstance = m_instance};
     std::vector<ChartHeader> shown = ModuleCharts::headersFor(query);
     ASSERT_EQ(shown.size(), 2u);
-    // While a long save holds the database the chart stays, and the answer is the busy reason.
+    // Between the slices of a long save the chart stays, and the answer is the busy reason.
     {
-        LongWrite write(QStringLiteral("the save of 10000 lines"));
-        EXPECT_EQ(ModuleCharts::hide(shown[0]), LongWrite::busyText(QStringLiteral("the save of 10000 lines")));
+        const QString what = QStringLiteral("the save of 10000 lines");
+        StartedTask<void> running(longWriteOfOneSlice(what));
+        ASSERT_TRUE(LongWrite::isHeld());
+        EXPECT_EQ(ModuleCharts::hide(shown[0]), LongWrite::busyText(what));
+        ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
     }
     ASSERT_EQ(ModuleCharts::headersFor(query).size(), 2u);
     for (const ChartHeader &h : shown)
