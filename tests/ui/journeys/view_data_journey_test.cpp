@@ -211,4 +211,53 @@ TEST_F(ViewData, AWordInALinesNumberColumnIsRefusedOnThousandsOfLines)
     aWordInALinesCategoryIsRefused(kProducts);
 }
 
+// Back and a window close while the save of thousands of lines runs under its spinner: leaving
+// would undo the save, so the user is told the database is busy with it and stays; never asked
+// whether to drop "unsaved changes" that are being saved. Once the save has ended, Back leaves
+// without a question and the typed price is stored.
+TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
+{
+    stockTheShop();
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(sampleChart());
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); }, 60000)) << topPageName().toStdString();
+    QWidget *form = topPage();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"), 60000);
+    ASSERT_TRUE(card);
+    openLineCard(card);
+    auto *price = waitForVisible<QWidget>(QStringLiteral("field_list_price"));
+    ASSERT_TRUE(price);
+    ASSERT_TRUE(type(price, QStringLiteral("77.5")));
+
+    // Every row of the save gives the window a turn: the save is surely under way while the user acts.
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor([] { return LongWrite::isHeld(); }));
+    const QString busy = LongWrite::busyText(QStringLiteral("the save of %1 lines").arg(kProducts));
+    const auto toldBusy = [&] { return shownMessages().join(QLatin1Char(' ')).contains(busy); };
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    EXPECT_TRUE(waitFor(toldBusy)) << shownMessages().join(" / ").toStdString();
+    EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QLatin1String("unsaved changes"))) << "not asked as if unsaved";
+    grab(QStringLiteral("view_data_10000_leaving_while_saving"));
+    EXPECT_EQ(topPage(), form) << "the form stays while its save runs";
+    ASSERT_TRUE(click(QStringLiteral("dialogOk")));
+
+    if (LongWrite::isHeld()) {
+        window().close();
+        EXPECT_TRUE(waitFor(toldBusy)) << "a window close is refused the same way";
+        EXPECT_TRUE(window().isVisible());
+        if (visible<QWidget>(QStringLiteral("dialogOk")))
+            ASSERT_TRUE(click(QStringLiteral("dialogOk")));
+    }
+    EXPECT_TRUE(waitFor([&] { return !LongWrite::isHeld() && priceOf(QStringLiteral("P00000")) == QLatin1String("77.5"); }, 120000))
+        << priceOf(QStringLiteral("P00000")).toStdString();
+    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    EXPECT_TRUE(waitFor([&] { return !FormScreenController::anyUnsavedEdits(); }, 60000)) << "the save took the edit";
+
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    EXPECT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
+}
+
 } // namespace
