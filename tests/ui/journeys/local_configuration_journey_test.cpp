@@ -237,6 +237,12 @@ TEST_F(LocalConfiguration, ADuplicatedProductKeepsItsReferencesAndGetsAnIdOfItsO
     EXPECT_TRUE(waitFor([&] { return fieldText(QStringLiteral("id")) == copyId; }))
         << "the form shows the saved row's id " << copyId.toStdString() << ", not " << fieldText(QStringLiteral("id")).toStdString();
     grab(QStringLiteral("duplicate_product_2_saved"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("duplicate_product_2_saved_390"));
+    window().resize(wide);
+    QTest::qWait(300);
 
     // The copy's item number changed and saved again: that row is updated, no third is made.
     QWidget *itemNumber = visible<QWidget>(QStringLiteral("field_item_number"));

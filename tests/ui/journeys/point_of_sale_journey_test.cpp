@@ -266,6 +266,12 @@ TEST_F(PointOfSale, AQuantityPastTheRangeIsRefusedNamingItsLineAndAnExactOneIsSt
         << shownMessages().join('\n').toStdString();
     QTest::qWait(300);
     grab(QStringLiteral("pos_quantity_past_range"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_quantity_past_range_390"));
+    window().resize(wide);
+    QTest::qWait(300);
     EXPECT_EQ(screen->order()->lineCount(), 1) << "the order is kept";
     EXPECT_TRUE(DbConnection::instance().findBySQL(QStringLiteral("SELECT id FROM pos_order_line")).empty());
 

@@ -68,6 +68,9 @@ protected:
         EXPECT_TRUE(waitFor([&] { return shownMessages().join(QLatin1Char(' ')).contains(says); }, 60000))
             << shownMessages().join(" / ").toStdString();
         grab(QStringLiteral("view_data_%1_word_refused").arg(count));
+        window().resize(390, 844);
+        QTest::qWait(300);
+        grab(QStringLiteral("view_data_%1_word_refused_390").arg(count));
         EXPECT_FALSE(LongWrite::isHeld());
         EXPECT_EQ(storedProducts(), before) << "nothing is written";
         EXPECT_EQ(fieldText(QStringLiteral("mdm_category_id")), QStringLiteral("abc")) << "the typed text stays";
@@ -241,6 +244,11 @@ TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
     EXPECT_TRUE(waitFor(toldBusy)) << shownMessages().join(" / ").toStdString();
     EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QLatin1String("unsaved changes"))) << "not asked as if unsaved";
     grab(QStringLiteral("view_data_10000_leaving_while_saving"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("view_data_10000_leaving_while_saving_390"));
+    window().resize(wide);
     EXPECT_EQ(topPage(), form) << "the form stays while its save runs";
     ASSERT_TRUE(click(QStringLiteral("dialogOk")));
 
