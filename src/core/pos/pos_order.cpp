@@ -269,17 +269,14 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
         // clamped, or as 0: the line is named instead.
         const QString quantityText = line.quantityController.text();
         const std::optional<Money> quantity = Money::parse(quantityText);
-        if (!unitPrice || (!quantity && isDecimalText(quantityText))) {
-            const bool priceIsPast = !unitPrice && isDecimalText(price);
-            if (priceIsPast || !quantity)
-                co_return PosSaveAnswer{false, (priceIsPast ? kPricePastRange : kQuantityPastRange) + number
-                                                   + QStringLiteral(" (") + product + QStringLiteral(", \"")
-                                                   + (priceIsPast ? price : quantityText) + QStringLiteral("\")")
-                                                   + kPastRangeEnd};
-        }
-        const std::optional<Money> amount =
-            unitPrice && (quantity || !isDecimalText(quantityText)) ? unitPrice->checkedTimes(quantity.value_or(Money()))
-                                                                    : std::nullopt;
+        // A price that is no amount was refused above: one still absent is a number past the range.
+        const bool pricePast = !unitPrice;
+        if (pricePast || (!quantity && isDecimalText(quantityText)))
+            co_return PosSaveAnswer{false, (pricePast ? kPricePastRange : kQuantityPastRange) + number + QStringLiteral(" (")
+                                               + product + QStringLiteral(", \"") + (pricePast ? price : quantityText)
+                                               + QStringLiteral("\")") + kPastRangeEnd};
+        // A quantity that is no number counts 0, as on the screen.
+        const std::optional<Money> amount = unitPrice->checkedTimes(quantity.value_or(Money()));
         if (!amount)
             co_return PosSaveAnswer{false, kLineTooLarge + number + QStringLiteral(" (") + product + QStringLiteral(")")
                                                + kLineTooLargeEnd};

@@ -189,14 +189,15 @@ bool isStampedColumn(const QString &column)
 // Why `v` cannot be written to the column, finishing a sentence that starts with the field's
 // label; absent when it can. A number column takes no word ("abc12x": SQLite would keep it as
 // text, and the number column would hold a word from then on), and a column that requires a value
-// takes no NULL, nor, when it holds numbers, an empty text.
+// takes no NULL, nor, when it holds numbers, an empty text (asked only of an entry that is
+// `written` under that column's name).
 std::optional<QString> columnRefusal(DbConnection &connection, const QString &table, const QString &column,
-                                     const QString &type, const Value &v)
+                                     const QString &type, const Value &v, bool written)
 {
     const ColumnValueFit::Kind kind = ColumnValueFit::kindOf(type);
     const bool empty = v.is_null() || (v.is_string() && value::toQString(v).trimmed().isEmpty());
     const bool number = kind != ColumnValueFit::Kind::text && kind != ColumnValueFit::Kind::blob;
-    if (empty && (v.is_null() || number) && !isStampedColumn(column)
+    if (written && empty && (v.is_null() || number) && !isStampedColumn(column)
         && connection.schema().refusesNull(connection.database(), table, column))
         return QStringLiteral("needs a value: it cannot be saved empty");
     if (const std::optional<QString> takes = ColumnValueFit::refusal(kind, v))
@@ -216,14 +217,16 @@ FormTableRepository::RowCheck columnCheck(const QString &table, std::optional<QS
         for (const auto &[key, v] : row.items()) {
             QString column = fromStd(key);
             std::optional<QString> type = connection.schema().declaredType(connection.database(), table, column);
+            // Only an entry named as its column is written (DbRepository::saveFormRow); a record
+            // class may carry a column under its camel-case name as well, held to its type.
+            const bool written = type.has_value();
             if (!type) {
-                // Record classes may carry a column under its camel-case name.
                 column = StringExtension::camelToSnake(column);
                 type = connection.schema().declaredType(connection.database(), table, column);
             }
             if (!type)
                 continue;
-            const std::optional<QString> why = columnRefusal(connection, table, column, *type, v);
+            const std::optional<QString> why = columnRefusal(connection, table, column, *type, v, written);
             if (!why)
                 continue;
             QString where;
