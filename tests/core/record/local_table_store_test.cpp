@@ -374,7 +374,9 @@ TEST_F(LocalTableStore, ALineWithAValueItsColumnCannotHoldUndoesTheWholeSave)
 
     FormHeaderRepositoryLocal::saveLocalEntity(header);
     EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
-    EXPECT_TRUE(header->statusMessage && header->statusMessage->contains(QLatin1String("menu_path_id")));
+    ASSERT_TRUE(header->statusMessage);
+    EXPECT_TRUE(header->statusMessage->startsWith(QLatin1String("Line 1 of Menu Form Field: menu_path_id takes whole numbers only")))
+        << header->statusMessage->toStdString() << " names the tab's line and its field";
     EXPECT_EQ(rowsWhere("menu_path", "id = 90006")[0]["label"], Value(nullptr)) << "the header's edit is not written either";
     EXPECT_TRUE(rowsWhere("menu_form_field", "menu_path_id = 90006").empty());
     EXPECT_EQ((*header->formData)["label"], Value("Open orders"));
