@@ -89,6 +89,11 @@ bool LongWrite::isHeld()
     return s_holder != nullptr;
 }
 
+std::optional<QString> LongWrite::heldFor()
+{
+    return s_holder ? std::optional<QString>(s_holder->m_what) : std::nullopt;
+}
+
 void LongWrite::refuseWhileHeld()
 {
     if (s_holder)

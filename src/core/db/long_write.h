@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class Database;
 
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] static QString busyText(const QString &what);
     // Whether a long write holds the connection now.
     [[nodiscard]] static bool isHeld();
+    // What the long write holding the connection does ("the save of 10000 lines"); absent when none.
+    [[nodiscard]] static std::optional<QString> heldFor();
     // Throws DbError(busyText) while a long write holds the connection. For work on the database
     // file as a whole (a copy of it, a factory reset), which between two slices would copy the
     // unfinished transaction or end it: such work waits for no slice, it is refused.

@@ -10,7 +10,7 @@ const SchemaInspector::TableColumns *SchemaInspector::load(Database &db, const Q
     if (it != m_columns.constEnd())
         return &*it;
     TableColumns columns;
-    Statement st(db, "SELECT name, upper(type), pk FROM pragma_table_info(?1)");
+    Statement st(db, "SELECT name, upper(type), pk, \"notnull\" FROM pragma_table_info(?1)");
     st.bind(1, value::fromQString(table));
     int keyColumns = 0;
     std::optional<QString> integerKey;
@@ -19,6 +19,8 @@ const SchemaInspector::TableColumns *SchemaInspector::load(Database &db, const Q
         columns.names << name;
         columns.quoted.insert(name.toLower(), quoteIdentifier(name));
         columns.types.insert(name.toLower(), value::toQString(st.column(1)));
+        if (st.column(3).get<qint64>() != 0)
+            columns.notNull << name.toLower();
         if (st.column(2).get<qint64>() > 0) {
             ++keyColumns;
             if (value::toQString(st.column(1)) == QLatin1String("INTEGER"))
@@ -114,6 +116,14 @@ std::optional<QString> SchemaInspector::spelledColumn(Database &db, const QStrin
                 return name;
     }
     return std::nullopt;
+}
+
+bool SchemaInspector::refusesNull(Database &db, const QString &table, const QString &column)
+{
+    const TableColumns *columns = load(db, table);
+    if (!columns || !columns->notNull.contains(column.toLower()))
+        return false;
+    return !columns->integerKey || columns->integerKey->compare(column, Qt::CaseInsensitive) != 0;
 }
 
 std::optional<QString> SchemaInspector::declaredType(Database &db, const QString &table, const QString &column)

@@ -36,6 +36,10 @@ public:
     // absent when the table has no such column.
     [[nodiscard]] std::optional<QString> declaredType(Database &db, const QString &table, const QString &column);
 
+    // Whether the column refuses NULL (declared NOT NULL). The table's own integer row key is not
+    // counted: a NULL there asks for a new key. False when the table has no such column.
+    [[nodiscard]] bool refusesNull(Database &db, const QString &table, const QString &column);
+
     void forget() { m_columns.clear(); }
 
 private:
@@ -43,6 +47,7 @@ private:
         QStringList names;             // column order
         QHash<QString, QString> quoted; // lower-case name -> quoted name as the table spells it
         QHash<QString, QString> types;  // lower-case name -> declared type in upper case
+        QStringList notNull;            // lower-case names of the NOT NULL columns
         std::optional<QString> integerKey;
     };
     const TableColumns *load(Database &db, const QString &table);

@@ -222,14 +222,21 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
     field->isReadonly = card.isReadonly;
     field->label = foundation::getCapitalWords(key);
     registerField(header, field);
-    // A default fills a field the record holds no value for; a stored value is never replaced.
+    // A default fills a field the record holds no value for; a stored value is replaced only by an
+    // "_ALWAYS" token, which says so, and which is worked out again at every build (as on the card
+    // with field details). Any other token is worked out once: its value becomes the default.
+    const bool always = field->defaultValue && FormScreenFieldValues::isAlwaysToken(*field->defaultValue);
     if (field->defaultValue && StringExtension::isNotNull(*field->defaultValue)
         && !(field->defaultValue->contains(QLatin1String("{{")) && field->defaultValue->contains(QLatin1String("}}")))
-        && !FormScreenFieldValues::isUsable(value)) {
-        if (FormScreenFieldValues::isDefaultToken(*field->defaultValue))
-            field->defaultValue = FormScreenFieldValues::tokenValue(*field->defaultValue, definition, key, appInstance);
+        && (always || !FormScreenFieldValues::isUsable(value))) {
+        std::optional<QString> shown = field->defaultValue;
+        if (FormScreenFieldValues::isDefaultToken(*field->defaultValue)) {
+            shown = FormScreenFieldValues::tokenValue(*field->defaultValue, definition, key, appInstance);
+            if (!always)
+                field->defaultValue = shown;
+        }
         field->isValueChanged = true;
-        value = field->defaultValue ? Value(toStd(*field->defaultValue)) : Value();
+        value = shown ? Value(toStd(*shown)) : Value();
     }
     if (cardHasEntries(field->selectList))
         selectValues = *field->selectList;

@@ -56,14 +56,6 @@ bool isNumberInProgress(const QString &text)
     return starts.contains(text.trimmed());
 }
 
-// A number as a number column keeps it: whole numbers as integers, others as decimals.
-Value numberValue(Money number)
-{
-    if (number.units() % Money::kScale == 0)
-        return Value(number.units() / Money::kScale);
-    return Value(static_cast<double>(number.units()) / static_cast<double>(Money::kScale));
-}
-
 // A number as Money reads one, whether or not it lies within its range ("1e40" is one, "1,5" not).
 bool isDecimalText(const QString &text)
 {
@@ -140,17 +132,29 @@ void OrderLine::updateAllAmounts(const QString &text, Column column)
 
 void OrderLine::finishEditing(Column column)
 {
-    if (column == Column::quantity) {
-        const std::optional<Money> typed = Money::parse(quantityController.text());
-        quantityController.setText(typed ? typed->plainText() : QStringLiteral("0"));
-    } else if (column == Column::price) {
-        // A price stays as typed; only one left unfinished ("-", ".") becomes 0.
-        if (!Money::parse(priceController.text()))
-            priceController.setText(QStringLiteral("0"));
-    } else {
+    TextController *field = nullptr;
+    if (column == Column::quantity)
+        field = &quantityController;
+    else if (column == Column::price)
+        field = &priceController;
+    else
         return;
+    const QString text = field->text();
+    const std::optional<Money> typed = Money::parse(text);
+    if (typed) {
+        // A quantity is kept as its plain number ("03" is 3); a price as typed.
+        if (column == Column::quantity)
+            field->setText(typed->plainText());
+    } else if (!isDecimalText(text)) {
+        field->setText(QStringLiteral("0")); // left unfinished ("-", ".")
     }
-    amount = lineTotal().toText(kAmountDecimals);
+    // A number past the range stays as typed: Save names its line instead of selling it for 0.
+    const std::optional<Money> price = Money::parse(priceController.text());
+    const std::optional<Money> quantity = Money::parse(quantityController.text());
+    const std::optional<Money> total = price && quantity ? price->checkedTimes(*quantity) : std::nullopt;
+    const bool pastRange = (!price && isDecimalText(priceController.text())) || (!quantity && isDecimalText(quantityController.text()))
+        || (price && quantity && !total);
+    amount = pastRange ? QString() : lineTotal().toText(kAmountDecimals);
     amountController.setText(amount);
 }
 
@@ -170,11 +174,12 @@ Value OrderLine::toPosOrderLine(qint64 headerId, const QString &user, const QStr
     // The product's own description, while the line still holds that product.
     row["product_description"] = !description.isEmpty() && productController.text() == product ? Value(toStd(description)) : Value();
     row["uom_code"] = toStd(uomController.text());
-    row["unit_price"] = numberValue(Money::parseOrZero(priceController.text()));
+    // Kept in fixed point as text, as the line price is: a double would keep 15 digits.
+    row["unit_price"] = toStd(Money::parseOrZero(priceController.text()).toText(4));
     row["discount"] = posTextOrNull(discountController.text());
     // Kept in fixed point, so the stored lines add up to the order's total exactly.
     row["line_price"] = toStd(lineTotal().toText(4));
-    row["quantity"] = numberValue(Money::parseOrZero(quantityController.text()));
+    row["quantity"] = toStd(Money::parseOrZero(quantityController.text()).toText(4));
     row["comment"] = nullptr;
     row["created_by"] = toStd(user);
     row["creation_date"] = toStd(time);
@@ -264,9 +269,14 @@ QCoro::Task<PosSaveAnswer> PosOrder::saveOrder()
         // clamped, or as 0: the line is named instead.
         const QString quantityText = line.quantityController.text();
         const std::optional<Money> quantity = Money::parse(quantityText);
-        const std::optional<Money> amount =
-            unitPrice && (quantity || !isDecimalText(quantityText)) ? unitPrice->checkedTimes(quantity.value_or(Money()))
-                                                                    : std::nullopt;
+        // A price that is no amount was refused above: one still absent is a number past the range.
+        const bool pricePast = !unitPrice;
+        if (pricePast || (!quantity && isDecimalText(quantityText)))
+            co_return PosSaveAnswer{false, (pricePast ? kPricePastRange : kQuantityPastRange) + number + QStringLiteral(" (")
+                                               + product + QStringLiteral(", \"") + (pricePast ? price : quantityText)
+                                               + QStringLiteral("\")") + kPastRangeEnd};
+        // A quantity that is no number counts 0, as on the screen.
+        const std::optional<Money> amount = unitPrice->checkedTimes(quantity.value_or(Money()));
         if (!amount)
             co_return PosSaveAnswer{false, kLineTooLarge + number + QStringLiteral(" (") + product + QStringLiteral(")")
                                                + kLineTooLargeEnd};

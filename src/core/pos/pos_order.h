@@ -62,15 +62,16 @@ public:
     void updateAllAmounts(const QString &text, Column column);
     // Run when the cashier leaves the quantity or price field: the quantity is kept as its plain
     // number ("03" is 3; an unfinished "-" is 0), a price as typed (an unfinished one is 0), and
-    // the amount follows with three decimals.
+    // the amount follows with three decimals. A number past the range stays as typed and leaves
+    // the amount empty, for Save to refuse by its line; it never becomes 0.
     void finishEditing(Column column);
 
     // price x quantity of the controllers' texts; a text that is no number counts 0.
     [[nodiscard]] Money lineTotal() const;
 
     // The row of pos_order_line for this line under the given header (tracking columns as
-    // given). quantity and unit_price are numbers; line_price is the fixed-point line total with
-    // four decimals.
+    // given). quantity, unit_price and line_price are fixed-point texts with four decimals
+    // ("2.5000"), exact whatever their size; rows stored before as numbers read the same.
     [[nodiscard]] Value toPosOrderLine(qint64 headerId, const QString &user, const QString &time) const;
 };
 
@@ -99,6 +100,11 @@ public:
     // Followed by the line number, its product and price, and kPriceNoAmountEnd.
     static inline const QString kPriceNoAmount = QStringLiteral("The order was not saved: the price of line ");
     static inline const QString kPriceNoAmountEnd = QStringLiteral(" is not an amount. Enter its price, or delete the line.");
+    // Followed by the line number, its product and the typed number, and kPastRangeEnd.
+    static inline const QString kQuantityPastRange = QStringLiteral("The order was not saved: the quantity of line ");
+    static inline const QString kPricePastRange = QStringLiteral("The order was not saved: the price of line ");
+    static inline const QString kPastRangeEnd =
+        QStringLiteral(" is more than an amount can hold. Correct it, or delete the line.");
     // Followed by the line number, its product, and kLineTooLargeEnd.
     static inline const QString kLineTooLarge = QStringLiteral("The order was not saved: the amount of line ");
     static inline const QString kLineTooLargeEnd =

@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcFormTable, "pontum.form.table")
 
 namespace {
 
+using FormTableRepository::RowCheck;
+using FormTableRepository::RowRefused;
+
 // Lays the fields the user changed over the row: the field's name as key, the form's text of the
 // field as value (always text, whatever the column's type).
 void applyChangedValues(Value &row, const FormHeader &form)
@@ -32,18 +35,41 @@ void applyChangedValues(Value &row, const FormHeader &form)
     }
 }
 
-// Lays what the user typed on line `i` of the document over its row. A line nobody looked at
-// holds no change: its item is its row. A line left null without a maker is no such line: it
-// lost its fields.
-void applyLineEdits(Value &row, const FormHeader &form, std::size_t i)
+// The line document the user typed line `i` in; null when the tab has not made it (its item is
+// its row). A line left null without a maker is no such line: it lost its fields.
+const FormHeader *lineDocument(const FormHeader &form, std::size_t i)
 {
     if (!form.formLines || i >= form.formLines->size())
-        return;
+        return nullptr;
     const std::shared_ptr<FormHeader> &lineForm = (*form.formLines)[i];
     if ((!lineForm && !form.lineMaker) || (lineForm && !lineForm->formFields))
         throw DbError(QStringLiteral("line %1 of the document has no fields").arg(i + 1));
-    if (lineForm)
+    return lineForm.get();
+}
+
+// Lays what the user typed on line `i` of the document over its row.
+void applyLineEdits(Value &row, const FormHeader &form, std::size_t i)
+{
+    if (const FormHeader *lineForm = lineDocument(form, i))
         applyChangedValues(row, *lineForm);
+}
+
+// Line `i` exactly as it will be written: a copy of its row with the user's edits laid over it.
+Value rowAsWritten(const Value &items, const FormHeader &form, std::size_t i)
+{
+    Value row = items[i];
+    if (!row.is_object())
+        throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
+    applyLineEdits(row, form, i);
+    return row;
+}
+
+void checkLine(const RowCheck &check, const Value &row, const FormHeader &form, std::size_t i)
+{
+    if (!check)
+        return;
+    const FormHeader *lineForm = lineDocument(form, i);
+    check(row, lineForm ? *lineForm : form, i);
 }
 
 // The app's connection, once the repository is bound to a table that exists there.
@@ -59,15 +85,26 @@ DbConnection &connectionWithTableOf(const DbRepository &repository)
 }
 
 // The answer of a save of a document's lines: each line's result, all lines or none, so when one
-// failed every line written beside it reads as not saved.
+// failed every line written beside it reads as not saved, and the answer's "error" names the line
+// that failed (the first, counted from 1) and why.
 Value linesAnswer(Value results, bool failed)
 {
+    Value out = Value::object();
     if (failed) {
+        std::size_t failedLine = 0;
+        QString reason;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (const Value *error = value::find(results[i], "error")) {
+                failedLine = i + 1;
+                reason = value::toQString(*error);
+                break;
+            }
+        }
         for (Value &result : results)
             if (!result.contains("error"))
-                result = Value{{"error", "not saved: another line of the document failed"}};
+                result = Value{{"error", toStd(QStringLiteral("not saved: line %1 of the document failed").arg(failedLine))}};
+        out["error"] = toStd(QStringLiteral("Line %1 could not be saved: %2. Nothing was saved.").arg(failedLine).arg(reason));
     }
-    Value out = Value::object();
     out["items"] = std::move(results);
     return out;
 }
@@ -93,6 +130,8 @@ R guarded(const char *text, R fallback, F &&body)
 {
     try {
         return body();
+    } catch (const RowRefused &) {
+        throw; // the caller says why to the user
     } catch (const std::exception &e) {
         // DbError texts name statements with placeholders, never bound values or credentials.
         qCWarning(lcFormTable).noquote() << text << e.what();
@@ -112,13 +151,13 @@ bool newDeleteEntity(DbRepository &repository, const FormHeader &form)
     return repository.deleteEntity(*form.formData);
 }
 
-Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity)
+Value newSaveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity, const RowCheck &check)
 {
     bindToFormTable(repository, form);
-    return saveWithFormHeader(repository, form, isNewEntity);
+    return saveWithFormHeader(repository, form, isNewEntity, check);
 }
 
-Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity)
+Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::optional<bool> isNewEntity, const RowCheck &check)
 {
     DbConnection &db = connectionWithTableOf(repository);
     if (form.formViewMode == FormViewMode::create)
@@ -129,39 +168,40 @@ Value saveWithFormHeader(DbRepository &repository, FormHeader &form, std::option
         // The line maps live inside the caller's document and get their ids in place.
         Value &items = (*form.formData)["items"];
         if (!items.empty()) {
-            const Value before = items;
+            // Every row is made and checked before the first is written.
+            std::vector<Value> rows;
+            rows.reserve(items.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                rows.push_back(rowAsWritten(items, form, i));
+                checkLine(check, rows.back(), form, i);
+            }
             Value results = Value::array();
             bool failed = false;
             Transaction tx(db.database());
-            try {
-                for (size_t i = 0; i < items.size(); ++i) {
-                    Value &line = items[i];
-                    if (!line.is_object())
-                        throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
-                    applyLineEdits(line, form, i);
-                    Value result = repository.saveFormRow(line, isNewEntity);
-                    failed = failed || result.contains("error");
-                    results.push_back(std::move(result));
-                }
-            } catch (...) {
-                items = before;
-                throw;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                Value result = repository.saveFormRow(rows[i], isNewEntity);
+                failed = failed || result.contains("error");
+                results.push_back(std::move(result));
             }
-            if (!failed)
+            if (!failed) {
                 tx.commit();
-            else
-                items = before; // the rows written are undone, and so are the ids and stamps they left
+                for (size_t i = 0; i < rows.size(); ++i)
+                    items[i] = std::move(rows[i]);
+            }
+            // Failed: the rows written are undone, and the lines keep what the user had.
             return linesAnswer(std::move(results), failed);
         }
     } else if (form.formData && form.formData->is_object()) {
         row = *form.formData;
     }
     applyChangedValues(row, form);
+    if (check)
+        check(row, form, std::nullopt);
     return repository.saveFormRow(row, isNewEntity);
 }
 
 QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<FormHeader> form,
-                                     std::optional<bool> isNewEntity, std::function<void(const Value &row)> checkRow)
+                                     std::optional<bool> isNewEntity, RowCheck check)
 {
     (void)connectionWithTableOf(repository);
     if (form->formViewMode == FormViewMode::create)
@@ -178,19 +218,27 @@ QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<F
     bool failed = false;
     {
         LongWrite write(QStringLiteral("the save of %1 lines").arg(count));
-        for (std::size_t i = 0; i < count; ++i) {
-            auto pausing = write.pauseWhenDue();
-            co_await std::move(pausing);
-            // Looked up again after every turn the window had: no reference outlives one.
+        // Looked up again after every turn the window had: no reference outlives one.
+        const auto lineAt = [&data, &form, count](std::size_t i) {
             const Value &items = (*data)["items"];
             if (!items.is_array() || items.size() != count)
                 throw DbError(QStringLiteral("the lines changed while they were saved"));
-            Value line = items[i];
-            if (!line.is_object())
-                throw DbError(QStringLiteral("line %1 of the document is not a row").arg(i + 1));
-            if (checkRow)
-                checkRow(line);
-            applyLineEdits(line, *form, i);
+            return rowAsWritten(items, *form, i);
+        };
+        // First every row is put to the check, so a refused one leaves nothing written at all.
+        if (check) {
+            for (std::size_t i = 0; i < count; ++i) {
+                auto pausing = write.pauseWhenDue();
+                co_await std::move(pausing);
+                checkLine(check, lineAt(i), *form, i);
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            auto pausing = write.pauseWhenDue();
+            co_await std::move(pausing);
+            Value line = lineAt(i);
+            if (check)
+                checkLine(check, line, *form, i); // the window may have changed it in between
             Value result = repository.saveFormRow(line, isNewEntity);
             failed = failed || result.contains("error");
             results.push_back(std::move(result));
@@ -204,20 +252,21 @@ QCoro::Task<Value> saveLinesInSlices(DbRepository &repository, std::shared_ptr<F
     co_return linesAnswer(std::move(results), failed);
 }
 
-std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity)
+std::optional<Value> saveWithFormHeaderOfClass(const QString &className, FormHeader &form, std::optional<bool> isNewEntity,
+                                               const RowCheck &check)
 {
     DbRepository repository;
     repository.initEntity(className);
     return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
-        return std::optional<Value>(saveWithFormHeader(repository, form, isNewEntity));
+        return std::optional<Value>(saveWithFormHeader(repository, form, isNewEntity, check));
     });
 }
 
-std::optional<Value> newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity)
+std::optional<Value> newSaveWithFormHeader(FormHeader &form, std::optional<bool> isNewEntity, const RowCheck &check)
 {
     DbRepository repository;
     return guarded<std::optional<Value>>("Error saveEntity  ", std::nullopt, [&] {
-        return std::optional<Value>(newSaveWithFormHeader(repository, form, isNewEntity));
+        return std::optional<Value>(newSaveWithFormHeader(repository, form, isNewEntity, check));
     });
 }
 

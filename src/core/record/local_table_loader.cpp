@@ -170,6 +170,12 @@ Descriptor descriptorOf(const Value &v)
     return Descriptor::fromString(Value(toStd(value::dump(v))));
 }
 
+// A copy is a new record with the source's values: its own key becomes -1 (a row not stored yet;
+// the save gives it a key of its own), a field flagged not-copied starts empty, and every other
+// value stays as it was, empty ones empty. A field that refers to another row (a category, a
+// parent) is the source's reference, not a key of the copy: a -1 there would be stored as a
+// reference to no row. The key is what the definition flags as its primary key, and the entry
+// "id", every local table's key (without fields it is emptied, and the save inserts).
 void applyCopy(Value &values, const EntityDefinition *definition)
 {
     const bool hasFields = definition && definition->formFields && !definition->formFields->isEmpty();
@@ -177,12 +183,14 @@ void applyCopy(Value &values, const EntityDefinition *definition)
         for (const auto &field : std::as_const(*definition->formFields)) {
             if (!field || !field->name)
                 continue;
-            if (LocalTableLoader::isIdFieldName(*field->name) || field->isNotCopied.value_or(false))
+            if (field->isPrimaryKey.value_or(false))
                 values[toStd(*field->name)] = -1;
+            else if (field->isNotCopied.value_or(false))
+                values[toStd(*field->name)] = nullptr;
         }
     }
     for (auto &[key, v] : values.items()) {
-        if (LocalTableLoader::isIdFieldName(fromStd(key)))
+        if (fromStd(key).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
             v = hasFields ? Value(-1) : Value(nullptr);
     }
 }
@@ -210,16 +218,6 @@ void addTabsForTabContents(FormSession &session, const Value &values)
 }
 
 } // namespace
-
-bool LocalTableLoader::isIdFieldName(const QString &name)
-{
-    if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (name.size() <= 2)
-        return false;
-    return name.endsWith(QLatin1String("_id"), Qt::CaseInsensitive) || name.endsWith(QLatin1String("Id"))
-        || name.endsWith(QLatin1String("ID"));
-}
 
 bool LocalTableLoader::isTabContent(const std::string &key, const Value &v)
 {

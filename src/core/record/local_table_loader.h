@@ -33,8 +33,10 @@ public:
     // failed), name and child forms set. A read of a record whose row is gone (deleted since the
     // row was shown) throws RecordLoadError (kRecordGone): it is never shown as a blank form,
     // whose save would make a new record. Create, copy and copy-to-new put it in create mode; a
-    // copy sets -1 on its id fields (the name "id", a name ending in "_id", "Id" or "ID") and on
-    // fields flagged not-copied; a copy to new empties every value.
+    // copy sets -1 on its own key (the fields flagged primary key and the entry "id"; emptied when
+    // the definition has no fields), empties the fields flagged not-copied and keeps every other
+    // value, references to other rows ("mdm_category_id") and empty values included; a copy to
+    // new empties every value.
     static std::shared_ptr<FormHeader> fetchLocalEntityDetails(FormSession &session,
                                                                const std::shared_ptr<FormHeader> &document,
                                                                RecordLoadKind loadKind);
@@ -53,9 +55,6 @@ public:
     // of the child's entity under its path code; nothing for a definition without path code.
     static void setCloudFormTabTitlesForLocal(FormSession &session, const std::shared_ptr<FormHeader> &document);
 
-    // "id", or a name ending in "_id", "Id" or "ID" ("menu_path_id", "OrganizationId"); never
-    // "paid" or "valid".
-    [[nodiscard]] static bool isIdFieldName(const QString &name);
     // Whether a record value holds a tab content, which gets a tab of its own.
     [[nodiscard]] static bool isTabContent(const std::string &key, const Value &value);
 };

@@ -9,6 +9,7 @@
 #include "core/document/form_header.h"
 #include "core/record/local_table_updates.h"
 #include "core/db/db_error.h"
+#include "core/foundation/capital_words.h"
 #include "core/foundation/common_utils_values.h"
 #include "core/foundation/string_extension.h"
 #include "core/loader/form_data_shaping.h"
@@ -176,47 +177,73 @@ QString fieldLabelOf(const FormHeader &document, const QString &column)
     return column;
 }
 
-// Refuses a row holding a value its column's declared type cannot hold ("abc12x" for an INTEGER
-// column): SQLite would keep it as text, and the number column would hold a word from then on.
-void refuseValuesTheColumnsCannotHold(const FormHeader &document, const QString &table, const Value &row)
+// Columns the save stamps itself (DbRepository::updateTrackingFields): what the row holds there is
+// not what is written.
+bool isStampedColumn(const QString &column)
 {
-    if (!row.is_object())
-        return;
-    DbConnection &connection = DbConnection::instance();
-    for (const auto &[key, v] : row.items()) {
-        QString column = fromStd(key);
-        std::optional<QString> type = connection.schema().declaredType(connection.database(), table, column);
-        if (!type) {
-            // Record classes may carry a column under its camel-case name.
-            column = StringExtension::camelToSnake(column);
-            type = connection.schema().declaredType(connection.database(), table, column);
-        }
-        if (!type)
-            continue;
-        if (const std::optional<QString> takes = ColumnValueFit::refusal(ColumnValueFit::kindOf(*type), v)) {
-            throw LocalSaveError(QStringLiteral("%1 takes %2 only: \"%3\" cannot be saved. Nothing was saved.")
-                                     .arg(fieldLabelOf(document, column), *takes, value::toQString(v).left(60))
-                                     .toStdString());
-        }
-    }
+    static const QSet<QString> stamped{QStringLiteral("created_by"), QStringLiteral("creation_date"),
+                                       QStringLiteral("last_update_date"), QStringLiteral("last_updated_by")};
+    return stamped.contains(column.toLower());
 }
 
-void refuseValuesTheColumnsCannotHold(const FormHeader &document, const QString &table)
+// Why `v` cannot be written to the column, finishing a sentence that starts with the field's
+// label; absent when it can. A number column takes no word ("abc12x": SQLite would keep it as
+// text, and the number column would hold a word from then on), and a column that requires a value
+// takes no NULL, nor, when it holds numbers, an empty text (asked only of an entry that is
+// `written` under that column's name).
+std::optional<QString> columnRefusal(DbConnection &connection, const QString &table, const QString &column,
+                                     const QString &type, const Value &v, bool written)
 {
-    if (!document.formData)
-        return;
-    if (const Value *items = value::find(*document.formData, "items"); items && items->is_array()) {
-        for (const Value &row : *items)
-            refuseValuesTheColumnsCannotHold(document, table, row);
-        return;
-    }
-    refuseValuesTheColumnsCannotHold(document, table, *document.formData);
+    const ColumnValueFit::Kind kind = ColumnValueFit::kindOf(type);
+    const bool empty = v.is_null() || (v.is_string() && value::toQString(v).trimmed().isEmpty());
+    const bool number = kind != ColumnValueFit::Kind::text && kind != ColumnValueFit::Kind::blob;
+    if (written && empty && (v.is_null() || number) && !isStampedColumn(column)
+        && connection.schema().refusesNull(connection.database(), table, column))
+        return QStringLiteral("needs a value: it cannot be saved empty");
+    if (const std::optional<QString> takes = ColumnValueFit::refusal(kind, v))
+        return QStringLiteral("takes %1 only: \"%2\" cannot be saved").arg(*takes, value::toQString(v).left(60));
+    return std::nullopt;
+}
+
+// The check of every row a save of `table` writes, as it will be written: a value its column
+// cannot hold refuses the save before anything is written, naming the field and, where the row is
+// one of several, its line.
+FormTableRepository::RowCheck columnCheck(const QString &table, std::optional<QString> place = std::nullopt)
+{
+    return [table, place](const Value &row, const FormHeader &fields, std::optional<std::size_t> line) {
+        if (!row.is_object())
+            return;
+        DbConnection &connection = DbConnection::instance();
+        for (const auto &[key, v] : row.items()) {
+            QString column = fromStd(key);
+            std::optional<QString> type = connection.schema().declaredType(connection.database(), table, column);
+            // Only an entry named as its column is written (DbRepository::saveFormRow); a record
+            // class may carry a column under its camel-case name as well, held to its type.
+            const bool written = type.has_value();
+            if (!type) {
+                column = StringExtension::camelToSnake(column);
+                type = connection.schema().declaredType(connection.database(), table, column);
+            }
+            if (!type)
+                continue;
+            const std::optional<QString> why = columnRefusal(connection, table, column, *type, v, written);
+            if (!why)
+                continue;
+            QString where;
+            if (line)
+                where = QStringLiteral("Line %1: ").arg(*line + 1);
+            else if (place)
+                where = *place + QStringLiteral(": ");
+            throw FormTableRepository::RowRefused(
+                QStringLiteral("%1%2 %3. Nothing was saved.").arg(where, fieldLabelOf(fields, column), *why).toStdString());
+        }
+    };
 }
 
 // Writes one document's record (or its "items" rows) and puts the row access's answer into its
 // formData. Throws LocalSaveError when the row was refused or the database failed. Answers the
 // text of a failed chart-data update: the record is written all the same, but reported.
-std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
+std::optional<QString> saveTheLocalFormHeader(FormHeader &document, const std::optional<QString> &place = std::nullopt)
 {
     const QString path = document.entityDefinition ? document.entityDefinition->entityPath.value_or(QString()) : QString();
     qCDebug(lcLocalTableStore).noquote() << "data to be saved in FormHeaderRepositoryLocal  formHeader.entityDefinition.entityPath : "
@@ -262,13 +289,13 @@ std::optional<QString> saveTheLocalFormHeader(FormHeader &document)
         }
     }
 
-    refuseValuesTheColumnsCannotHold(document, table);
+    const FormTableRepository::RowCheck check = columnCheck(table, place);
     std::optional<Value> answer;
     if (recordClass) {
-        answer = FormTableRepository::saveWithFormHeaderOfClass(*recordClass, document, create);
+        answer = FormTableRepository::saveWithFormHeaderOfClass(*recordClass, document, create, check);
     } else {
         TableDefinitionScope scope(document, table);
-        answer = FormTableRepository::newSaveWithFormHeader(document, create);
+        answer = FormTableRepository::newSaveWithFormHeader(document, create, check);
     }
     if (!answer)
         throw LocalSaveError("The record could not be saved in the local database.");
@@ -314,6 +341,8 @@ struct PendingWrite {
     std::shared_ptr<Value> valuesBefore;
     std::optional<FormViewMode> modeBefore;
     std::vector<ParentLink> parentLinks;
+    // Where the user finds the row, for a refusal ("Line 2 of Lines"); absent for the record itself.
+    std::optional<QString> place;
 };
 
 // A tab's row belongs to the parent it is saved with: a row added to a new parent had no parent
@@ -328,6 +357,12 @@ void linkToParent(PendingWrite &write, const FormHeader &parent)
         if (key && !key->is_null() && StringExtension::isNotNull(value::toQString(*key)))
             (*write.document->formData)[link.column] = *key;
     }
+}
+
+// The name a user knows a tab by, from its key ("menu_path__menu_form_field": "Menu Form Field").
+QString tabLabelOf(const QString &tabKey)
+{
+    return foundation::getCapitalWords(FormHeaderRepositoryLocal::tableNameOf(tabKey)).trimmed();
 }
 
 std::shared_ptr<Value> copyOf(const std::shared_ptr<Value> &values)
@@ -353,7 +388,9 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
         if (!child)
             continue;
         if (child->formLines && !child->formLines->empty()) {
+            int lineNumber = 0;
             for (const std::shared_ptr<FormHeader> &line : *child->formLines) {
+                ++lineNumber;
                 if (!line)
                     continue;
                 if (line->formViewMode != FormViewMode::create && line->formData) {
@@ -365,6 +402,7 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
                     continue;
                 collected.push_back(pendingFirst(line));
                 collected.back().parentLinks = parentLinksOf(*child);
+                collected.back().place = QStringLiteral("Line %1 of %2").arg(lineNumber).arg(tabLabelOf(tabKey));
                 if (line->entityDefinition && line->entityDefinition->formFields
                     && !line->entityDefinition->formFields->isEmpty() && line->formData) {
                     line->formData = std::make_shared<Value>(
@@ -381,6 +419,7 @@ std::vector<PendingWrite> collectChildWrites(const FormHeader &parent)
             continue;
         collected.push_back(pendingFirst(child));
         collected.back().parentLinks = parentLinksOf(*child);
+        collected.back().place = tabLabelOf(tabKey);
         child->formData = std::make_shared<Value>(reducedRow((*items)[0], child->entityDefinition.get(), child->changedData.get()));
         if (!child->entityDefinition)
             child->entityDefinition = std::make_shared<EntityDefinition>();
@@ -399,7 +438,7 @@ std::optional<QString> writeAll(const FormHeader &parent, std::vector<PendingWri
         for (PendingWrite &write : writes) {
             // After the parent's own write, which gives a new parent its id.
             linkToParent(write, parent);
-            if (std::optional<QString> w = saveTheLocalFormHeader(*write.document); w && !warning)
+            if (std::optional<QString> w = saveTheLocalFormHeader(*write.document, write.place); w && !warning)
                 warning = std::move(w);
         }
         tx.commit();
@@ -437,6 +476,10 @@ void runWrites(FormHeader &document, std::vector<PendingWrite> &writes)
         }
     } catch (const LocalSaveError &e) {
         qCWarning(lcLocalTableStore).noquote() << "local save failed:" << e.what();
+        document.status = FormHeaderStatus::updateFailed;
+        document.statusMessage = QString::fromStdString(e.what());
+    } catch (const FormTableRepository::RowRefused &e) {
+        qCWarning(lcLocalTableStore).noquote() << "local save refused:" << e.what();
         document.status = FormHeaderStatus::updateFailed;
         document.statusMessage = QString::fromStdString(e.what());
     } catch (const DbError &e) {
@@ -566,11 +609,11 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepositoryLocal::saveLocalLin
             repository.initEntity(*recordClass);
         else
             repository.bindToTable(table, QStringLiteral("id"));
-        // Each row is held against its columns in its own slice, before it is written.
-        auto saving = FormTableRepository::saveLinesInSlices(
-            repository, document, create,
-            [document, table](const Value &row) { refuseValuesTheColumnsCannotHold(*document, table, row); });
+        // Every row is held against its columns, as it will be written, before any is written.
+        auto saving = FormTableRepository::saveLinesInSlices(repository, document, create, columnCheck(table));
         Value answer = co_await std::move(saving);
+        if (const Value *error = value::find(answer, "error"))
+            throw LocalSaveError(value::toQString(*error).toStdString());
         if (const Value *items = value::find(answer, "items"); items && items->is_array())
             for (const Value &row : *items)
                 if (const Value *error = value::find(row, "error"))
@@ -580,6 +623,8 @@ QCoro::Task<std::shared_ptr<FormHeader>> FormHeaderRepositoryLocal::saveLocalLin
         document->status = FormHeaderStatus::updated;
         document->statusMessage.reset();
     } catch (const LocalSaveError &e) {
+        failure = QString::fromStdString(e.what());
+    } catch (const FormTableRepository::RowRefused &e) {
         failure = QString::fromStdString(e.what());
     } catch (const DbError &e) {
         failure = QString::fromStdString(e.what());

@@ -29,9 +29,12 @@ public:
     // Success: every written document's formData is the row as stored (a new row's "id" as
     // text), the status is updated, and every document that was inserted is in update mode from
     // then on, so a second save updates instead of inserting again.
+    // Every row is first held against its columns exactly as it will be written (the user's
+    // edits laid over it): a value its column cannot hold (a word in a number column, nothing in a
+    // required one) refuses the save before anything is written, naming the field and the line.
     // Failure (a refused row, a failed database, no such table): nothing stays written, every
     // document keeps the values the user entered, the status is updateFailed and statusMessage
-    // holds the error text. The save runs to its end without yielding, so two saves of one
+    // holds the error text, naming the line that failed on a page of lines. The save runs to its end without yielding, so two saves of one
     // document never overlap.
     // Throws std::invalid_argument for a document without entity definition.
     static std::shared_ptr<FormHeader> saveLocalEntity(const std::shared_ptr<FormHeader> &document);

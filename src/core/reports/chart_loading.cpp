@@ -4,6 +4,7 @@
 #include "core/connectors/rest_service.h"
 #include "core/db/background_reads.h"
 #include "core/db/db_connection.h"
+#include "core/db/db_repository.h"
 #include "core/db/local_data_repository.h"
 #include "core/foundation/off_thread.h"
 #include "core/foundation/string_extension.h"
@@ -377,14 +378,22 @@ QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQue
     co_return loaded;
 }
 
-bool hide(ChartHeader header)
+std::optional<QString> hide(ChartHeader header)
 {
     if (!header.id)
-        return false;
+        return QStringLiteral("it is not stored");
     header.showInDashboard = 0;
     header.showInNavigator = 0;
-    const std::optional<Value> saved = LocalDataRepository::save(header, false);
-    return saved && !saved->contains("error");
+    try {
+        DbRepository repository;
+        repository.initEntity(QString::fromLatin1(ChartHeader::kClassName));
+        const Value saved = repository.save(header, false);
+        if (const Value *error = value::find(saved, "error"))
+            return value::toQString(*error);
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace ModuleCharts

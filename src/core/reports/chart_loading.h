@@ -120,8 +120,9 @@ namespace ModuleCharts {
 // The headers with their records, one after the other; a header without a menu path is left
 // out. Absent when the query has nothing to select by; throws when a fetch fails.
 [[nodiscard]] QCoro::Task<std::optional<std::vector<ChartHeaderWithData>>> load(ModuleChartQuery query);
-// Hides a chart for good: clears its dashboard and navigator flags in its stored row. Answers
-// whether the row was saved; a chart still flagged for all dashboards or navigators shows again.
-[[nodiscard]] bool hide(ChartHeader header);
+// Hides a chart for good: clears its dashboard and navigator flags in its stored row. Answers why
+// the row was not saved (the busy database's refusal during a long write, a failed write), absent
+// when it was; a chart still flagged for all dashboards or navigators shows again.
+[[nodiscard]] std::optional<QString> hide(ChartHeader header);
 
 } // namespace ModuleCharts

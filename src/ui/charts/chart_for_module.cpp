@@ -148,9 +148,9 @@ void ChartForModule::showLoaded(std::optional<std::vector<ChartHeaderWithData>> 
 void ChartForModule::hideChart(const ChartHeader &header)
 {
     // The reload waits for the save: a reload before it would still read the chart as shown.
-    if (!ModuleCharts::hide(header)) {
+    if (const std::optional<QString> refused = ModuleCharts::hide(header)) {
         g_chartFailureNotice.require()(this, QStringLiteral("The chart ") + header.chartName.value_or(QString())
-                                                 + QStringLiteral(" could not be hidden."));
+                                                 + QStringLiteral(" could not be hidden: ") + *refused);
         return;
     }
     std::erase_if(m_loaded, [&](const ChartHeaderWithData &entry) { return entry.chartHeader.id == header.id; });

@@ -5,6 +5,7 @@
 #include "core/session/session_state.h"
 #include "core/shell/device_details.h"
 #include "core/shell/dialog_service.h"
+#include "core/shell/leaving_while_writing.h"
 #include "core/shell/shell_services.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/material_icon.h"
@@ -207,6 +208,13 @@ namespace {
 
 QCoro::Task<bool> mayDiscardOn(QObject *context, bool onlyThisPage)
 {
+    // While a long write runs (a save of thousands of lines under its spinner), leaving would undo
+    // it: nothing is unsaved yet, nothing is saved yet. The user is told to wait, never asked.
+    if (const std::optional<QString> refusal = LeavingWhileWriting::refusal()) {
+        auto telling = DialogServices::dialogs().showDialogMessage(context, *refusal, QStringLiteral("Please wait"));
+        co_await std::move(telling);
+        co_return false;
+    }
     if (!titleActions().hasUnsavedChanges || !titleActions().hasUnsavedChanges(context, onlyThisPage))
         co_return true;
     const UserAction answer = co_await DialogServices::dialogs().confirmAction(

@@ -2,6 +2,7 @@
 
 #include "core/foundation/task.h"
 #include "core/form/form_screen_controller.h"
+#include "core/shell/leaving_while_writing.h"
 #include "ui/kit/small_widgets.h"
 #include "ui/shell/root_widget.h"
 
@@ -53,7 +54,8 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_mayClose || !FormScreenController::anyUnsavedEdits()) {
+    // A long write (a save of thousands of lines) ends undone with the window: wait for it.
+    if (m_mayClose || (!FormScreenController::anyUnsavedEdits() && !LeavingWhileWriting::refusal())) {
         QMainWindow::closeEvent(event);
         return;
     }

@@ -478,6 +478,46 @@ TEST(CardsWithoutFieldDetails, UseTheLayoutsControllerAndNeverReplaceAStoredValu
     EXPECT_EQ(buttons.buttonKind, QStringLiteral("action"));
 }
 
+// A default on a card without field details: a stored value stays, except under an "_ALWAYS"
+// token, which replaces it at every build; an empty value takes any default.
+TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
+{
+    GlobalStates::reset();
+    auto document = logicDocument(Value::object(), EntityType::local);
+    const FormTabTitle basics{QStringLiteral("Basics"), QStringLiteral("Basics"), std::nullopt};
+    struct Case {
+        const char *what;
+        QString defaultValue;
+        Value stored;
+        bool replaced;          // the card shows the default's value, marked changed
+        bool tokenKept;         // the field's default is still the token afterwards
+    };
+    const Case cases[] = {
+        {"a plain text leaves a stored value", QStringLiteral("EUR"), Value("USD"), false, true},
+        {"a plain text fills an empty value", QStringLiteral("EUR"), Value(""), true, true},
+        {"a token leaves a stored value", QStringLiteral("QV_CURRENT_DATE"), Value("2020-01-01"), false, true},
+        {"a token fills an empty value, once", QStringLiteral("QV_CURRENT_DATE"), Value(), true, false},
+        {"an always token replaces a stored value", QStringLiteral(" QV_CURRENT_DATE_ALWAYS "), Value("2020-01-01"), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FormScreenCards::Controllers controllers;
+        const Value record{{"ShipOn", c.stored}};
+        auto field = logicField(QStringLiteral("ShipOn"), std::nullopt, c.defaultValue);
+        for (int build = 0; build < 2; ++build) {
+            const FieldCard card = FormScreenCards::withoutFieldDetails(record, *document, field, basics, nullptr, controllers, 0);
+            if (!c.replaced)
+                EXPECT_EQ(card.valueText, value::toQString(c.stored)) << "build " << build;
+            else if (!c.defaultValue.contains(QLatin1String("QV_")))
+                EXPECT_EQ(card.valueText, c.defaultValue) << "build " << build;
+            else // the token's value: the current date, whatever the record held
+                EXPECT_TRUE(!card.valueText.isEmpty() && card.valueText != value::toQString(c.stored)) << "build " << build;
+            EXPECT_EQ(field->isValueChanged, c.replaced);
+        }
+        EXPECT_EQ(field->defaultValue == c.defaultValue, c.tokenKept);
+    }
+}
+
 // ---- Data of another tab ------------------------------------------------------------------------
 
 class OtherTabData : public testing::Test {

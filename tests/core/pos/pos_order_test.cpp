@@ -189,6 +189,11 @@ TEST(PosOrderLineTest, LeavingAFieldKeepsItsNumberAndTheAmountFollows)
         {"a fractional quantity", OrderLine::Column::quantity, "0.50", "0.5", "1.250"},
         {"a price stays as typed", OrderLine::Column::price, "4.5", "4.5", "4.500"},
         {"a price without digits is 0", OrderLine::Column::price, "-.", "0", "0.000"},
+        // Past the range: kept for Save to refuse by its line, never turned into 0.
+        {"a quantity one unit past the range", OrderLine::Column::quantity, "922337203685477.5808", "922337203685477.5808", ""},
+        {"a quantity of fifteen nines", OrderLine::Column::quantity, "999999999999999", "999999999999999", ""},
+        {"a price past the range", OrderLine::Column::price, "1e40", "1e40", ""},
+        {"a quantity whose amount is past the range", OrderLine::Column::quantity, "400000000000000", "400000000000000", ""},
     };
     for (const Case &c : cases) {
         OrderLine line(QStringLiteral("P"), QStringLiteral("Ea"), QStringLiteral("2.50"), QString(), QStringLiteral("2.50"),
@@ -241,8 +246,8 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_EQ(lines[0]["product_description"], Value("Product ABC-1"));
     EXPECT_TRUE(lines[0]["inv_item_master_id"].is_null());
     EXPECT_EQ(lines[2]["uom_code"], Value("Kg"));
-    EXPECT_EQ(lines[2]["unit_price"], Value("2.5"));
-    EXPECT_EQ(lines[2]["quantity"], Value("3"));
+    EXPECT_EQ(lines[2]["unit_price"], Value("2.5000"));
+    EXPECT_EQ(lines[2]["quantity"], Value("3.0000"));
     EXPECT_EQ(lines[2]["line_price"], Value("7.5000"));
     EXPECT_EQ(lines[2]["created_by"], Value("UnKnown"));
     // Made by "unKnown"; the insert writes the repository's own "UnKnown", as for every new row.
@@ -256,6 +261,36 @@ TEST_F(PosOrderSaveTest, ASavedOrderIsOneHeaderWithItsLinesAndStartsANewOrder)
     EXPECT_TRUE(empty.message.startsWith(PosOrder::kSaved)) << empty.message.toStdString();
     EXPECT_EQ(countOf(QStringLiteral("pos_order_header")), 2);
     EXPECT_EQ(countOf(QStringLiteral("pos_order_line")), 3);
+}
+
+// Quantities and prices are stored as the exact amounts they are, in the line price's decimal form:
+// fifteen significant digits of a double would store 9999999999999.9999 as 10000000000000.
+TEST_F(PosOrderSaveTest, QuantitiesAndPricesAreStoredExactly)
+{
+    struct Case {
+        const char *price, *quantity;
+        const char *storedPrice, *storedQuantity, *storedLine;
+    };
+    const Case cases[] = {
+        {"9999999999999.9999", "1", "9999999999999.9999", "1.0000", "9999999999999.9999"},
+        {"2", "4611686018427.3879", "2.0000", "4611686018427.3879", "9223372036854.7758"},
+        {"0.1", "0.3333", "0.1000", "0.3333", "0.0333"},
+        {"-2.5", "-3", "-2.5000", "-3.0000", "7.5000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        PosOrder order;
+        order.addNewItemToOrderLine(priced("EXACT", c.price));
+        order.orderLines().back()->quantityController.setText(QString::fromLatin1(c.quantity));
+        ASSERT_TRUE(awaitTask(order.saveOrder()).saved);
+        const Value line = rowsOf(QStringLiteral("pos_order_line")).back();
+        EXPECT_EQ(line["unit_price"], Value(c.storedPrice));
+        EXPECT_EQ(line["quantity"], Value(c.storedQuantity));
+        EXPECT_EQ(line["line_price"], Value(c.storedLine));
+        // The stored line multiplies out to its own line price.
+        EXPECT_EQ((*Money::parse(value::toQString(line["unit_price"])) * *Money::parse(value::toQString(line["quantity"]))).toText(4),
+                  value::toQString(line["line_price"]));
+    }
 }
 
 // A price that does not read as an amount is never sold as 0.00: the save is refused and names the
@@ -297,14 +332,23 @@ TEST_F(PosOrderSaveTest, ALineOrTotalTheAmountCannotHoldRefusesTheSave)
         return PosOrder::kLineTooLarge + QString::number(number) + QStringLiteral(" (%1)").arg(QString::fromLatin1(product))
             + PosOrder::kLineTooLargeEnd;
     };
+    const auto past = [](const QString &lead, int number, const char *product, const char *typed) {
+        return lead + QString::number(number) + QStringLiteral(" (%1, \"%2\")").arg(QString::fromLatin1(product), QString::fromLatin1(typed))
+            + PosOrder::kPastRangeEnd;
+    };
     const auto total = [](int number, const char *product) {
         return PosOrder::kTotalTooLarge + QString::number(number) + QStringLiteral(" (%1)").arg(QString::fromLatin1(product))
             + PosOrder::kTotalTooLargeEnd;
     };
     const Case cases[] = {
         {"price times quantity", {{"1", "1"}, {"900000000000000", "2"}}, line(2, "P2")},
-        {"a price past the range", {{"99999999999999999999999999.99", "1"}}, line(1, "P1")},
-        {"a quantity past the range", {{"1", "1"}, {"2", "1e40"}}, line(2, "P2")},
+        {"a price past the range", {{"99999999999999999999999999.99", "1"}},
+         past(PosOrder::kPricePastRange, 1, "P1", "99999999999999999999999999.99")},
+        {"a quantity past the range", {{"1", "1"}, {"2", "1e40"}}, past(PosOrder::kQuantityPastRange, 2, "P2", "1e40")},
+        {"a quantity one unit past the range", {{"2", "922337203685477.5808"}},
+         past(PosOrder::kQuantityPastRange, 1, "P1", "922337203685477.5808")},
+        {"a quantity of fifteen nines", {{"1", "1"}, {"1", "999999999999999"}},
+         past(PosOrder::kQuantityPastRange, 2, "P2", "999999999999999")},
         {"the total of lines each within range", {{"900000000000000", "1"}, {"1", "1"}, {"900000000000000", "1"}}, total(3, "P3")},
         {"a large sale the type holds", {{"900000000000000", "1"}, {"22337203685477.5807", "1"}}, QString()},
     };

@@ -94,23 +94,58 @@ TEST_F(LocalTableLoading, ReadsTheRecordOrNamesEveryElementEmpty)
     EXPECT_EQ((*created->formData)["group_name"], Value("Draft")) << "the form's own values";
 }
 
-TEST_F(LocalTableLoading, ACopySetsOnlyRealIdFieldsToMinusOne)
+// A copy is a new record with the source's values: only its own key is new. The key is what the
+// metadata flags (local tables flag "id"); a reference to another row, whatever its name, keeps
+// its value, and an empty value stays empty.
+TEST_F(LocalTableLoading, ACopyGetsANewKeyAndKeepsItsReferencesAndEmpties)
 {
-    for (const char *name : {"id", "ID", "Id", "menu_path_id", "OrganizationId", "ITEM_ID", "vendorID"})
-        EXPECT_TRUE(LocalTableLoader::isIdFieldName(QString::fromLatin1(name))) << name;
-    for (const char *name : {"paid", "valid", "Paid", "rapid", "i", "d", "idle", "uuid"})
-        EXPECT_FALSE(LocalTableLoader::isIdFieldName(QString::fromLatin1(name))) << name;
-
-    auto doc = FormHeader::withData(std::make_shared<Value>(Value{{"id", 5}, {"menu_path_id", 3}, {"name", "qty"}, {"paid", 10},
-                                                                  {"valid", 1}, {"note", "keep?"}}),
-                                    definitionOf(QStringLiteral("menu_form_field"),
-                                                 {"id", "menu_path_id", "name", "paid", "valid", "note", "OrganizationId"}));
-    (*doc->entityDefinition->formFields)[5]->isNotCopied = true;
-    doc->loadFromLocalDb = false;
-    LocalTableLoader::fetchLocalEntityDetails(session, doc, RecordLoadKind::copy);
-    EXPECT_EQ(doc->formViewMode, FormViewMode::create);
-    EXPECT_EQ(*doc->formData, (Value{{"id", -1}, {"menu_path_id", -1}, {"name", "qty"}, {"paid", 10}, {"valid", 1},
-                                     {"note", -1}, {"OrganizationId", -1}}));
+    const Value product{{"id", 12},          {"mdm_category_id", 1}, {"src_entity_id", nullptr},
+                        {"parent_mdm_category_id", ""}, {"image_file_id", nullptr}, {"item_number", "COF-ESP"},
+                        {"long_description", "Dark roast"}};
+    struct Case {
+        const char *what;
+        QStringList fields;
+        const char *key;         // the field flagged primary key, if any
+        const char *notCopied;   // the field flagged not-copied, if any
+        Value values;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"a product: its key, as the table flags it",
+         {"id", "mdm_category_id", "src_entity_id", "parent_mdm_category_id", "image_file_id", "item_number", "long_description"},
+         "id", nullptr, product,
+         Value{{"id", -1}, {"mdm_category_id", 1}, {"src_entity_id", nullptr}, {"parent_mdm_category_id", ""},
+               {"image_file_id", nullptr}, {"item_number", "COF-ESP"}, {"long_description", "Dark roast"}}},
+        {"a field not copied starts empty",
+         {"id", "mdm_category_id", "src_entity_id", "parent_mdm_category_id", "image_file_id", "item_number", "long_description"},
+         "id", "long_description", product,
+         Value{{"id", -1}, {"mdm_category_id", 1}, {"src_entity_id", nullptr}, {"parent_mdm_category_id", ""},
+               {"image_file_id", nullptr}, {"item_number", "COF-ESP"}, {"long_description", nullptr}}},
+        {"a form field: its path is a reference, kept",
+         {"id", "menu_path_id", "name"}, "id", nullptr, Value{{"id", 5}, {"menu_path_id", 3}, {"name", "qty"}},
+         Value{{"id", -1}, {"menu_path_id", 3}, {"name", "qty"}}},
+        {"a key of another name is the one renewed",
+         {"OrderKey", "CustomerId", "Total"}, "OrderKey", nullptr,
+         Value{{"OrderKey", 70}, {"CustomerId", 8}, {"Total", "9.50"}},
+         Value{{"OrderKey", -1}, {"CustomerId", 8}, {"Total", "9.50"}}},
+        {"no fields: the id is emptied, references kept", {}, nullptr, nullptr,
+         Value{{"id", 5}, {"menu_path_id", 3}, {"name", "qty"}},
+         Value{{"id", nullptr}, {"menu_path_id", 3}, {"name", "qty"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = FormHeader::withData(std::make_shared<Value>(c.values), definitionOf(QStringLiteral("pos_product"), c.fields));
+        if (c.fields.isEmpty())
+            doc->entityDefinition->formFields->clear();
+        for (const auto &field : *doc->entityDefinition->formFields) {
+            field->isPrimaryKey = c.key && field->name == QLatin1String(c.key);
+            field->isNotCopied = c.notCopied && field->name == QLatin1String(c.notCopied);
+        }
+        doc->loadFromLocalDb = false;
+        LocalTableLoader::fetchLocalEntityDetails(session, doc, RecordLoadKind::copy);
+        EXPECT_EQ(doc->formViewMode, FormViewMode::create);
+        EXPECT_EQ(*doc->formData, c.expected);
+    }
 
     auto fresh = FormHeader::withData(std::make_shared<Value>(Value{{"id", 5}, {"name", "qty"}}),
                                       definitionOf(QStringLiteral("menu_form_field"), {"id", "name", "label"}));

@@ -374,7 +374,9 @@ TEST_F(LocalTableStore, ALineWithAValueItsColumnCannotHoldUndoesTheWholeSave)
 
     FormHeaderRepositoryLocal::saveLocalEntity(header);
     EXPECT_EQ(header->status, FormHeaderStatus::updateFailed);
-    EXPECT_TRUE(header->statusMessage && header->statusMessage->contains(QLatin1String("menu_path_id")));
+    ASSERT_TRUE(header->statusMessage);
+    EXPECT_TRUE(header->statusMessage->startsWith(QLatin1String("Line 1 of Menu Form Field: menu_path_id takes whole numbers only")))
+        << header->statusMessage->toStdString() << " names the tab's line and its field";
     EXPECT_EQ(rowsWhere("menu_path", "id = 90006")[0]["label"], Value(nullptr)) << "the header's edit is not written either";
     EXPECT_TRUE(rowsWhere("menu_form_field", "menu_path_id = 90006").empty());
     EXPECT_EQ((*header->formData)["label"], Value("Open orders"));
@@ -452,4 +454,100 @@ TEST_F(LocalTableStore, ThousandsOfLinesAreSavedInSlicesAllOrNone)
     EXPECT_EQ(rowsWhere("shop_note", "title = 'note 1001'").size(), 1u);
     EXPECT_TRUE((*notes->formData)["items"][1000]["title"].is_null()) << "the lines keep what the user had";
     EXPECT_FALSE(LongWrite::isHeld());
+}
+
+namespace {
+
+// A page of `count` shelves as View Data holds it: the stored rows under "items", line documents
+// made for the lines the user looked at; on line `typedLine` (from 0) the user typed `text` into
+// the field `field`, labelled as the form labels its columns.
+std::shared_ptr<FormHeader> shelvesWithATypedLine(Database &db, int count, std::size_t typedLine, const QString &field,
+                                                  const QString &label, const QString &text)
+{
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+            "INSERT INTO shop_shelf (title, aisle) SELECT 'shelf ' || i, i FROM n",
+            {Value(count)});
+    Statement st(db, "SELECT * FROM shop_shelf ORDER BY id");
+    Value items = Value::array();
+    for (const Value &row : st.allRows())
+        items.push_back(row);
+    auto doc = document(QStringLiteral("shop_shelf"), Value{{"items", std::move(items)}});
+    doc->formLines = std::make_shared<FormHeader::Lines>(std::size_t(count));
+    auto line = FormHeader::withData(std::make_shared<Value>((*doc->formData)["items"][typedLine]),
+                                     storeDefinitionOf(QStringLiteral("shop_shelf")));
+    showField(*line, field, text, true)->label = label;
+    (*doc->formLines)[typedLine] = line;
+    struct Unmade : LineMaker {
+        std::shared_ptr<FormHeader> make(const FormHeader &, std::size_t) const override { return nullptr; }
+    };
+    doc->lineMaker = std::make_shared<Unmade>();
+    return doc;
+}
+
+} // namespace
+
+// What a line's column cannot hold is refused on the row as it will be written (the typed text
+// laid over the stored row), on both roads of a page of lines: nothing is written, the message
+// names the field and the line, and the page keeps the typed text. A line the database itself
+// refuses (a title another shelf has) fails the save the same way, naming that line and why.
+TEST_F(LocalTableStore, ATypedValueItsColumnCannotHoldRefusesThePageOfLines)
+{
+    database().exec("CREATE TABLE shop_shelf (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL UNIQUE, "
+                    "aisle INTEGER NOT NULL, depth REAL)");
+    struct Case {
+        const char *what;
+        int lines;
+        std::size_t typedLine;
+        const char *field;
+        const char *label;
+        const char *typed;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a word in a whole-number column, a few lines", 4, 2, "aisle", "Aisle", "abc", "Line 3: Aisle takes whole numbers only"},
+        {"a required number left empty, a few lines", 4, 0, "aisle", "Aisle", "", "Line 1: Aisle needs a value"},
+        {"a word in a number column, a few lines", 3, 1, "depth", "Depth", "deep", "Line 2: Depth takes numbers only"},
+        {"a word in a whole-number column, thousands of lines", 1200, 999, "aisle", "Aisle", "abc",
+         "Line 1000: Aisle takes whole numbers only"},
+        {"a required number left empty, thousands of lines", 1200, 1199, "aisle", "Aisle", " ",
+         "Line 1200: Aisle needs a value"},
+        {"a title the table holds already, a few lines", 4, 2, "title", "Title", "shelf 1",
+         "Line 3 could not be saved: UNIQUE constraint failed"},
+        {"a title the table holds already, thousands of lines", 1200, 999, "title", "Title", "shelf 1",
+         "Line 1000 could not be saved: UNIQUE constraint failed"},
+    };
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        database().exec("DELETE FROM shop_shelf");
+        const auto page = shelvesWithATypedLine(database(), c.lines, c.typedLine, QString::fromLatin1(c.field),
+                                                QString::fromLatin1(c.label), QString::fromLatin1(c.typed));
+        const Value before = *page->formData;
+        const std::vector<Value> stored = rowsWhere("shop_shelf", "1");
+        std::shared_ptr<FormHeader> saved;
+        if (FormHeaderRepositoryLocal::savesInSlices(*page))
+            saved = awaitTask(FormHeaderRepositoryLocal::saveLocalLinesInSlices(page));
+        else
+            saved = FormHeaderRepositoryLocal::saveLocalEntity(page);
+        EXPECT_EQ(c.lines > int(FormHeaderRepositoryLocal::kLinesSavedAtOnce), FormHeaderRepositoryLocal::savesInSlices(*page));
+        EXPECT_EQ(saved->status, FormHeaderStatus::updateFailed);
+        ASSERT_TRUE(saved->statusMessage);
+        EXPECT_TRUE(saved->statusMessage->startsWith(QLatin1String(c.says))) << saved->statusMessage->toStdString();
+        EXPECT_TRUE(saved->statusMessage->endsWith(QLatin1String("Nothing was saved."))) << saved->statusMessage->toStdString();
+        EXPECT_EQ(rowsWhere("shop_shelf", "1"), stored) << "nothing is written";
+        EXPECT_EQ(*page->formData, before) << "the page's lines are as they were";
+        const FormHeader &line = *(*page->formLines)[c.typedLine];
+        EXPECT_EQ(line.fieldTexts->text(*line.formFields->back()), QLatin1String(c.typed)) << "the typed text stays";
+        EXPECT_FALSE(LongWrite::isHeld());
+    }
+
+    // The same page with a number typed is saved, the number stored as one.
+    database().exec("DELETE FROM shop_shelf");
+    const auto fixed = shelvesWithATypedLine(database(), 4, 2, QStringLiteral("aisle"), QStringLiteral("Aisle"), QStringLiteral("17"));
+    FormHeaderRepositoryLocal::saveLocalEntity(fixed);
+    EXPECT_EQ(fixed->status, FormHeaderStatus::updated) << fixed->statusMessage.value_or(QString()).toStdString();
+    const std::vector<Value> rows = rowsWhere("shop_shelf", "aisle = 17 AND typeof(aisle) = 'integer'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["title"], Value("shelf 3"));
+    LongWrite::setSliceLength(std::chrono::milliseconds(30));
 }

@@ -1,3 +1,4 @@
+#include "core/db/long_write.h"
 #include "core/db/local_data_repository.h"
 #include "core/loader/backend_fixture.h"
 #include "core/metadata/cache_state.h"
@@ -350,6 +351,15 @@ TEST_F(ChartLoadingTest, DashboardChartsOnceEachEvenInTwoGroups)
     EXPECT_EQ(loaded->front().data->size(), 1u);
 }
 
+// A long write that gives the event loop one turn between its two slices.
+QCoro::Task<void> longWriteOfOneSlice(QString what)
+{
+    LongWrite write(what);
+    auto turn = write.pause();
+    co_await std::move(turn);
+    write.commit();
+}
+
 TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
 {
     const qint64 hidden = addChart("Hidden", "items", "INV", 1);
@@ -357,8 +367,17 @@ TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
     const ModuleChartQuery query{.moduleName = QStringLiteral("INV"), .appInstance = m_instance};
     std::vector<ChartHeader> shown = ModuleCharts::headersFor(query);
     ASSERT_EQ(shown.size(), 2u);
+    // Between the slices of a long save the chart stays, and the answer is the busy reason.
+    {
+        const QString what = QStringLiteral("the save of 10000 lines");
+        StartedTask<void> running(longWriteOfOneSlice(what));
+        ASSERT_TRUE(LongWrite::isHeld());
+        EXPECT_EQ(ModuleCharts::hide(shown[0]), LongWrite::busyText(what));
+        ASSERT_TRUE(running.wait(std::chrono::seconds(10)));
+    }
+    ASSERT_EQ(ModuleCharts::headersFor(query).size(), 2u);
     for (const ChartHeader &h : shown)
-        EXPECT_TRUE(ModuleCharts::hide(h));
+        EXPECT_EQ(ModuleCharts::hide(h), std::nullopt);
     shown = ModuleCharts::headersFor(query);
     ASSERT_EQ(shown.size(), 1u) << "only the chart offered in all navigators comes back";
     EXPECT_EQ(shown[0].id, everywhere);
@@ -367,9 +386,11 @@ TEST_F(ChartLoadingTest, HidingClearsTheFlagsUnlessOfferedEverywhere)
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0]["show_in_dashboard"], 0);
     EXPECT_EQ(row[0]["show_in_navigator"], 0);
-    // A save that cannot be written answers false; the caller keeps the chart.
+    // A save that cannot be written answers why; the caller keeps the chart.
     exec("DROP TABLE chart_header");
-    EXPECT_FALSE(ModuleCharts::hide(shown[0]));
+    const std::optional<QString> refused = ModuleCharts::hide(shown[0]);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains(QLatin1String("chart_header"))) << refused->toStdString();
 }
 
 } // namespace

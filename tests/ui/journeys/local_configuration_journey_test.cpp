@@ -181,6 +181,81 @@ TEST_F(LocalConfiguration, ACopiedRecordIsSavedBesideItsOriginal)
         << shown.join('\n').toStdString();
 }
 
+// A product duplicated from its search row and saved: the copy is a row of its own with a new id,
+// which the form then shows; its category and the other references are the original's, its empty
+// fields stay empty, and the point of sale's categories are the ones it had.
+TEST_F(LocalConfiguration, ADuplicatedProductKeepsItsReferencesAndGetsAnIdOfItsOwn)
+{
+    const auto products = [](const QString &condition) {
+        return DbConnection::instance().findBySQL(
+            QStringLiteral("SELECT id, item_number, mdm_category_id, src_entity_id, major_category_id, parent_mdm_category_id, "
+                           "image_file_id, category_name, list_price FROM pos_product WHERE ") + condition);
+    };
+    const auto categories = [] {
+        QStringList ids;
+        for (const Value &row : DbConnection::instance().findBySQL(
+                 QStringLiteral("SELECT DISTINCT mdm_category_id FROM pos_product ORDER BY 1")))
+            ids << value::toQString(row["mdm_category_id"]);
+        return ids;
+    };
+    const std::vector<Value> espresso = products(QStringLiteral("item_number = 'COF-ESP'"));
+    ASSERT_EQ(espresso.size(), 1u) << "the sample sells one espresso";
+    const Value original = espresso.front();
+    const QString originalId = value::toQString(original["id"]);
+    const QStringList categoriesBefore = categories();
+
+    ASSERT_TRUE(signIn());
+    SearchResultScreen *result = searchLocalTable(QStringLiteral("pos_product"), {{QStringLiteral("item_number"), QStringLiteral("COF-ESP")}});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(rows(result).size(), 1) << rows(result).join('\n').toStdString();
+    ASSERT_TRUE(chooseRowEntry(result, 0, QStringLiteral("Duplicate Row")));
+    // A new record opens as steps through its required fields: the category is the original's.
+    ASSERT_TRUE(waitFor([&] { return fieldText(QStringLiteral("mdm_category_id")) == value::toQString(original["mdm_category_id"]); }))
+        << fieldText(QStringLiteral("mdm_category_id")).toStdString();
+    grab(QStringLiteral("duplicate_product_1_copy"));
+
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+    const QString others = QStringLiteral("item_number = 'COF-ESP' AND id <> ") + originalId;
+    ASSERT_TRUE(waitFor([&] { return products(others).size() == 1; }, 30000)) << shownMessages().join(" / ").toStdString();
+    const Value copy = products(others).front();
+    for (const char *column : {"mdm_category_id", "src_entity_id", "major_category_id", "parent_mdm_category_id",
+                               "image_file_id", "category_name", "list_price"})
+        EXPECT_EQ(copy[column], original[column]) << column;
+    EXPECT_EQ(products(QStringLiteral("id = ") + originalId).front(), original) << "the original is as it was";
+    EXPECT_EQ(categories(), categoriesBefore) << "no category of a row nobody chose";
+    const QString copyId = value::toQString(copy["id"]);
+    // The detailed form, one of the round buttons of views, shows every field of the saved copy.
+    const auto flowButton = [&](const QString &tip) -> QToolButton * {
+        for (QToolButton *button : topPage()->findChildren<QToolButton *>())
+            if (button->toolTip() == tip && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QToolButton *detailed = flowButton(QStringLiteral("View detailed form"));
+    ASSERT_TRUE(detailed);
+    QTest::mouseClick(detailed, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return fieldText(QStringLiteral("id")) == copyId; }))
+        << "the form shows the saved row's id " << copyId.toStdString() << ", not " << fieldText(QStringLiteral("id")).toStdString();
+    grab(QStringLiteral("duplicate_product_2_saved"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("duplicate_product_2_saved_390"));
+    window().resize(wide);
+    QTest::qWait(300);
+
+    // The copy's item number changed and saved again: that row is updated, no third is made.
+    QWidget *itemNumber = visible<QWidget>(QStringLiteral("field_item_number"));
+    ASSERT_TRUE(itemNumber);
+    ASSERT_TRUE(type(itemNumber, QStringLiteral("COF-ESP-2")));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+    EXPECT_TRUE(waitFor([&] { return products(QStringLiteral("item_number = 'COF-ESP-2'")).size() == 1; }));
+    const std::vector<Value> renamed = products(QStringLiteral("item_number = 'COF-ESP-2'"));
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed.front()["id"], copy["id"]);
+    EXPECT_EQ(products(QStringLiteral("item_number LIKE 'COF-ESP%'")).size(), 2u);
+}
+
 // On a phone the result's Actions menu opens upwards from the bar at the window's foot, so every
 // entry lies inside the window.
 TEST_F(LocalConfiguration, OnAPhoneTheResultActionsOpenInsideTheWindow)

@@ -164,7 +164,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]["product_name"], "COF-LAT");
     EXPECT_EQ(saved[0]["product_description"], "Caffe latte");
-    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("12"));
+    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("12.0000")) << "the amount's own decimal form";
 
     // The saved order in its own form: the ids of its store, terminal and customer are fields
     // holding ids, not on/off switches.
@@ -189,7 +189,7 @@ TEST_F(PointOfSale, TheCounterRefusesWhatIsNoSaleAndFindsProductsByItemNumber)
 
 // A returned item: the cashier types "-3" into the quantity of a line. The field shows what was
 // typed, the amount follows with three decimals and the total with four, a "+" is refused and
-// said, and the saved line holds the number -3.
+// said, and the saved line holds the amount -3 in its decimal form.
 void PointOfSale::sellsANegativeQuantity(const QString &size)
 {
     ASSERT_TRUE(signIn());
@@ -230,8 +230,57 @@ void PointOfSale::sellsANegativeQuantity(const QString &size)
     const std::vector<Value> saved =
         DbConnection::instance().findBySQL(QStringLiteral("SELECT quantity, unit_price FROM pos_order_line"));
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("-3"));
-    EXPECT_EQ(value::toQString(saved[0]["unit_price"]).toDouble(), 3.1) << value::dump(saved[0]).toStdString();
+    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("-3.0000"));
+    EXPECT_EQ(value::toQString(saved[0]["unit_price"]), QStringLiteral("3.1000")) << value::dump(saved[0]).toStdString();
+}
+
+// A quantity past what an amount holds, typed and left with Tab: the field keeps it (never 0),
+// Save is refused naming the line and the number, and nothing is written. The same line with a
+// quantity of many digits that an amount holds is saved exactly.
+TEST_F(PointOfSale, AQuantityPastTheRangeIsRefusedNamingItsLineAndAnExactOneIsStoredExactly)
+{
+    ASSERT_TRUE(signIn());
+    PosScreen *screen = openPointOfSale();
+    ASSERT_TRUE(screen);
+    QListView *grid = screen->catalogue()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    PosOrderLineRow *row = screen->receipt()->rows().at(0);
+    const QString product = screen->order()->orderLines().at(0)->product;
+    QLineEdit *quantity = row->field(2);
+    const auto typeQuantity = [&](const QString &text) {
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, text);
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        // Offscreen, leaving by Tab sends no focus-out: the field is finished as the window would.
+        Q_EMIT quantity->editingFinished();
+    };
+
+    const QString pastRange = QStringLiteral("922337203685477.5808");
+    typeQuantity(pastRange);
+    EXPECT_EQ(quantity->text(), pastRange) << "never turned into 0";
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    const QString refusal = PosOrder::kQuantityPastRange + QStringLiteral("1 (%1, \"%2\")").arg(product, pastRange);
+    EXPECT_TRUE(waitFor([&] { return shownMessages().join(QLatin1Char(' ')).contains(refusal); }))
+        << shownMessages().join('\n').toStdString();
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_quantity_past_range"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("pos_quantity_past_range_390"));
+    window().resize(wide);
+    QTest::qWait(300);
+    EXPECT_EQ(screen->order()->lineCount(), 1) << "the order is kept";
+    EXPECT_TRUE(DbConnection::instance().findBySQL(QStringLiteral("SELECT id FROM pos_order_line")).empty());
+
+    typeQuantity(QStringLiteral("4611686018427.3879"));
+    QTest::mouseClick(screen->orderPanel()->button(QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 0; })) << shownMessages().join('\n').toStdString();
+    const std::vector<Value> saved = DbConnection::instance().findBySQL(QStringLiteral("SELECT quantity FROM pos_order_line"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(value::toQString(saved[0]["quantity"]), QStringLiteral("4611686018427.3879"));
 }
 
 TEST_F(PointOfSale, ANegativeQuantityIsShownAsTypedAndSavedAsANumber)

@@ -7,6 +7,7 @@
 
 #include "core/db/database.h"
 #include "core/db/db_connection.h"
+#include "core/db/long_write.h"
 #include "core/form/form_screen_controller.h"
 #include "ui/charts/chart_for_module.h"
 #include "ui/charts/generic_chart.h"
@@ -26,8 +27,8 @@ constexpr int kProducts = 10000;
 
 class ViewData : public Journey {
 protected:
-    // The shop's products replaced by kProducts of them: "P00000" to "P09999", priced 1 to 50.
-    static void stockTheShop()
+    // The shop's products replaced by `count` of them: "P00000" on, priced 1 to 50.
+    static void stockTheShop(int count = kProducts)
     {
         Database &db = DbConnection::instance().database();
         db.exec("DELETE FROM pos_product");
@@ -35,7 +36,45 @@ protected:
                 "INSERT INTO pos_product (mdm_category_id, category_name, item_number, list_price, created_by, "
                 "creation_date, last_updated_by, last_update_date) "
                 "SELECT 1 + i % 7, 'Category ' || (i % 7), printf('P%05d', i), 1 + i % 50, 'u', 'd', 'u', 'd' FROM n",
-                {Value(kProducts)});
+                {Value(count)});
+    }
+
+    // Every product row as stored, to tell whether a save wrote anything.
+    static std::vector<Value> storedProducts()
+    {
+        return DbConnection::instance().findBySQL(QStringLiteral("SELECT * FROM pos_product ORDER BY id"));
+    }
+
+    // On View Data of a shop of `count` products, a word typed into the second line's category (a
+    // whole-number column that requires a value) and saved: the save is refused naming the field
+    // and the line, nothing is written, and the word is still in the field.
+    void aWordInALinesCategoryIsRefused(int count)
+    {
+        stockTheShop(count);
+        ASSERT_TRUE(signIn());
+        ASSERT_TRUE(sampleChart());
+        ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+        ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); }, 60000)) << topPageName().toStdString();
+        auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_1"), 60000);
+        ASSERT_TRUE(card);
+        openLineCard(card);
+        auto *category = waitForVisible<QWidget>(QStringLiteral("field_mdm_category_id"));
+        ASSERT_TRUE(category);
+        ASSERT_TRUE(type(category, QStringLiteral("abc")));
+        const std::vector<Value> before = storedProducts();
+
+        ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+        const QString says = QStringLiteral("Line 2: Mdm Category Id takes whole numbers only");
+        EXPECT_TRUE(waitFor([&] { return shownMessages().join(QLatin1Char(' ')).contains(says); }, 60000))
+            << shownMessages().join(" / ").toStdString();
+        grab(QStringLiteral("view_data_%1_word_refused").arg(count));
+        window().resize(390, 844);
+        QTest::qWait(300);
+        grab(QStringLiteral("view_data_%1_word_refused_390").arg(count));
+        EXPECT_FALSE(LongWrite::isHeld());
+        EXPECT_EQ(storedProducts(), before) << "nothing is written";
+        EXPECT_EQ(fieldText(QStringLiteral("mdm_category_id")), QStringLiteral("abc")) << "the typed text stays";
+        EXPECT_TRUE(FormScreenController::anyUnsavedEdits()) << "the word is still an edit no save has taken";
     }
 
     static QString priceOf(const QString &itemNumber)
@@ -162,6 +201,71 @@ TEST_F(ViewData, TenThousandProductsOpenScrollSaveAndGoBack)
     ASSERT_TRUE(click(QStringLiteral("titleBack")));
     ASSERT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
     grab(QStringLiteral("view_data_10000_back"));
+}
+
+// A page of a few lines is saved in one go, one of thousands in slices: both refuse the word.
+TEST_F(ViewData, AWordInALinesNumberColumnIsRefusedOnAFewLines)
+{
+    aWordInALinesCategoryIsRefused(6);
+}
+
+TEST_F(ViewData, AWordInALinesNumberColumnIsRefusedOnThousandsOfLines)
+{
+    aWordInALinesCategoryIsRefused(kProducts);
+}
+
+// Back and a window close while the save of thousands of lines runs under its spinner: leaving
+// would undo the save, so the user is told the database is busy with it and stays; never asked
+// whether to drop "unsaved changes" that are being saved. Once the save has ended, Back leaves
+// without a question and the typed price is stored.
+TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
+{
+    stockTheShop();
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(sampleChart());
+    QWidget *dashboard = topPage();
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); }, 60000)) << topPageName().toStdString();
+    QWidget *form = topPage();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_0"), 60000);
+    ASSERT_TRUE(card);
+    openLineCard(card);
+    auto *price = waitForVisible<QWidget>(QStringLiteral("field_list_price"));
+    ASSERT_TRUE(price);
+    ASSERT_TRUE(type(price, QStringLiteral("77.5")));
+
+    // Every row of the save gives the window a turn: the save is surely under way while the user acts.
+    LongWrite::setSliceLength(std::chrono::milliseconds(0));
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor([] { return LongWrite::isHeld(); }));
+    const QString busy = LongWrite::busyText(QStringLiteral("the save of %1 lines").arg(kProducts));
+    const auto toldBusy = [&] { return shownMessages().join(QLatin1Char(' ')).contains(busy); };
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    EXPECT_TRUE(waitFor(toldBusy)) << shownMessages().join(" / ").toStdString();
+    EXPECT_FALSE(shownMessages().join(QLatin1Char(' ')).contains(QLatin1String("unsaved changes"))) << "not asked as if unsaved";
+    grab(QStringLiteral("view_data_10000_leaving_while_saving"));
+    const QSize wide = window().size();
+    window().resize(390, 844);
+    QTest::qWait(300);
+    grab(QStringLiteral("view_data_10000_leaving_while_saving_390"));
+    window().resize(wide);
+    EXPECT_EQ(topPage(), form) << "the form stays while its save runs";
+    ASSERT_TRUE(click(QStringLiteral("dialogOk")));
+
+    if (LongWrite::isHeld()) {
+        window().close();
+        EXPECT_TRUE(waitFor(toldBusy)) << "a window close is refused the same way";
+        EXPECT_TRUE(window().isVisible());
+        if (visible<QWidget>(QStringLiteral("dialogOk")))
+            ASSERT_TRUE(click(QStringLiteral("dialogOk")));
+    }
+    EXPECT_TRUE(waitFor([&] { return !LongWrite::isHeld() && priceOf(QStringLiteral("P00000")) == QLatin1String("77.5"); }, 120000))
+        << priceOf(QStringLiteral("P00000")).toStdString();
+    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    EXPECT_TRUE(waitFor([&] { return !FormScreenController::anyUnsavedEdits(); }, 60000)) << "the save took the edit";
+
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    EXPECT_TRUE(waitFor([&] { return topPage() == dashboard; })) << topPageName().toStdString();
 }
 
 } // namespace
