@@ -180,7 +180,7 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
     // external endpoint of an instance without credentials, where it was typed; as it reads.
     const bool external = instance == externalInstance();
     const std::optional<net::RequestAddress> target =
-        external ? net::RequestAddress::typedByUser(address) : net::RequestAddress::onInstance(*instance, nullptr, address);
+        external ? net::RequestAddress::typedByUser(address) : net::RequestAddress::ofConfiguration(*instance, nullptr, address);
     std::shared_ptr<RestService> connector = m_services.connectorFor(instance);
     std::optional<RestResponse> answer;
     QString sentMethod = QStringLiteral("GET");
@@ -215,7 +215,7 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
         answer = co_await std::move(send);
     } else {
         // A read of an address that is none (not a plain http(s) address) answers nothing.
-        auto send = connector->get(target);
+        auto send = connector->get(target, ReadBudget::page());
         answer = co_await std::move(send);
     }
     if (!self)

@@ -52,7 +52,7 @@ QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance,
                              std::optional<EntityType> kind)
 {
     const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
-    auto request = connector->get(std::move(address));
+    auto request = connector->get(std::move(address), ReadBudget::page());
     const std::optional<RestResponse> reply = co_await std::move(request);
     const Value rows = tileRowsOfReply(reply, kind);
     co_return rows;
@@ -86,7 +86,7 @@ QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString
         co_return cache.genericDataCacheWithUrl.value(address);
     // Read only on the instance's hosts.
     const std::optional<net::RequestAddress> target =
-        instance ? net::RequestAddress::onInstance(*instance, nullptr, address) : std::nullopt;
+        instance ? net::RequestAddress::ofConfiguration(*instance, nullptr, address) : std::nullopt;
     auto fetch = fetchTileRows(instance, target, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);

@@ -60,7 +60,7 @@ std::optional<RequestAddress> RequestAddress::ofEntity(const AppInstance *instan
     return RequestAddress(url);
 }
 
-std::optional<RequestAddress> RequestAddress::onInstance(const AppInstance &instance, const EntityDefinition *definition,
+std::optional<RequestAddress> RequestAddress::ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
                                                          const QString &address)
 {
     const QString text = address.trimmed();
@@ -78,6 +78,15 @@ std::optional<RequestAddress> RequestAddress::onInstance(const AppInstance &inst
     if (!ServerLink::onAnyOrigin(url, hosts))
         return std::nullopt;
     return RequestAddress(url);
+}
+
+std::optional<RequestAddress> RequestAddress::ofSessionEntity(const QString &module, const QString &path,
+                                                              std::optional<EntityType> kind)
+{
+    const std::optional<QString> text = getEntityFullURL(module, path, kind);
+    if (!text || !ServerLink::isPlainAddress(text->trimmed()))
+        return std::nullopt;
+    return RequestAddress(QUrl(text->trimmed(), QUrl::TolerantMode));
 }
 
 std::optional<RequestAddress> RequestAddress::loginOf(const AppInstance &instance)
