@@ -159,7 +159,7 @@ protected:
     Value serverRecord(int id) const
     {
         const std::optional<RestResponse> reply =
-            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), ReadBudget::page()), kCallTimeout);
         if (!reply || reply->statusCode != 200)
             return Value();
         const Value decoded = value::parse(reply->body).value_or(Value());
@@ -208,7 +208,7 @@ protected:
     QList<Sent> wire() const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/_wire").arg(ODataServer::ports[road().port]);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at), ReadBudget::page()), kCallTimeout);
         QList<Sent> sent;
         if (!reply)
             return sent;
@@ -301,7 +301,7 @@ protected:
     {
         const QString collection = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders").arg(ODataServer::ports[road().port]);
         const std::optional<RestResponse> there =
-            awaitTask(connector()->get(sentTo(collection + QStringLiteral("(%1)").arg(id))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(collection + QStringLiteral("(%1)").arg(id)), ReadBudget::page()), kCallTimeout);
         if (there && there->statusCode == 200)
             return;
         const RestResponse created =
@@ -311,7 +311,7 @@ protected:
     bool archivedIsThere(int id) const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders(%2)").arg(ODataServer::ports[road().port]).arg(id);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at), ReadBudget::page()), kCallTimeout);
         return reply && reply->statusCode == 200;
     }
 
@@ -528,7 +528,7 @@ TEST_P(ODataRoads, AChartReadsEveryPageAndARefusedReadFails)
     }
     const QString orders = address(QStringLiteral("Orders"));
     const std::optional<RestResponse> counted =
-        awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders/$count")))), kCallTimeout);
+        awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders/$count"))), ReadBudget::page()), kCallTimeout);
     ASSERT_TRUE(counted && counted->statusCode == 200) << (counted ? counted->body.toStdString() : "no answer");
     const int total = counted->body.trimmed().toInt();
     ASSERT_GT(total, 5) << "more orders than one reply holds";
@@ -659,7 +659,10 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     // A delete naming the lines' collection is refused, and nothing is sent.
     (void)wire();
     auto collection = FormHeader::withData(std::make_shared<Value>(items[0]), lineDefinition());
-    EXPECT_ANY_THROW((void)awaitTask(serviceFor(tab->entityPath)->deleteForExternalEntities(collection, *tab->entityPath), kCallTimeout));
+    const std::optional<net::RequestAddress> collectionAddress = RowAddress::recordAddress(
+        *tab->entityPath, *lineDefinition(), m_instance.get(), net::RequestAddress::Use::write);
+    ASSERT_TRUE(collectionAddress.has_value()) << "the lines' collection lies inside the service";
+    EXPECT_ANY_THROW((void)awaitTask(serviceFor(tab->entityPath)->deleteForExternalEntities(collection, *collectionAddress), kCallTimeout));
     EXPECT_EQ(to(wire(), QStringLiteral("DELETE"), QUrl(*tab->entityPath).path()).size(), 0);
 
     struct Delete {
@@ -671,7 +674,7 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
         {"lines-tab delete", 1,
          [&] {
              const auto [item, line] = lineOf(1);
-             const std::optional<QString> at = LineActions::deleteAddressOf(item, *line, m_instance.get());
+             const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *line, m_instance.get());
              ASSERT_TRUE(at.has_value());
              (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, item, *at), kCallTimeout);
          }},
@@ -686,7 +689,7 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
          [&] {
              // A child form's own path is the navigation collection of the record.
              const auto [item, line] = lineOf(3);
-             const std::optional<QString> at = LineActions::deleteAddressOf(item, *tab, m_instance.get());
+             const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *tab, m_instance.get());
              ASSERT_TRUE(at.has_value());
              (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, tab->entityDefinition, item, *at), kCallTimeout);
          }},
@@ -810,7 +813,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         ASSERT_EQ(items.size(), 1u);
         const Value item = withLink(items[0], c.link(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
         (void)wire();
-        const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
+        const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
         ASSERT_TRUE(at.has_value());
         if (dynamics) {
             (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at), kCallTimeout);
@@ -895,7 +898,7 @@ TEST_P(ODataRoads, ADynamicsLinesTabDeleteReachesItsLine)
     const std::shared_ptr<FormHeader> line = (*tab->formLines)[second];
     EXPECT_EQ(line->entityPath, address(QStringLiteral("OrderLines(order_ID=%1,lineNo=2)").arg(id)));
     (void)wire();
-    const std::optional<QString> at = LineActions::deleteAddressOf(items[second], *line, m_instance.get());
+    const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(items[second], *line, m_instance.get());
     ASSERT_TRUE(at.has_value());
     (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, items[second], *at), kCallTimeout);
     const QList<Sent> sent = wire();
