@@ -216,6 +216,21 @@ QByteArray RestService::jsonBody(const Value &payload)
     return QByteArray::fromStdString(payload.dump());
 }
 
+QCoro::Task<RestResponse> RestService::sendWithoutCredentials(QByteArray method, net::OpenAddress address,
+                                                             std::optional<Value> payload, ReadBudget budget)
+{
+    RestRequest request;
+    request.method = std::move(method);
+    request.url = address.url();
+    if (payload) {
+        request.setHeader(QByteArray("Content-Type"), QByteArray("application/json"));
+        request.body = jsonBody(*payload);
+    }
+    if (request.method == "GET")
+        request = within(std::move(request), budget);
+    co_return co_await httpClient().sendForResponse(std::move(request));
+}
+
 QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
 {
     co_return co_await httpClient().sendForResponse(std::move(request));

@@ -77,6 +77,12 @@ public:
     virtual QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                            std::optional<QString> entityTag = std::nullopt) = 0;
     virtual QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt);
+    // A request to an address for an instance that holds no credentials, as it was typed: sent
+    // one-shot with no credential of any instance (no login header, token, cookie or OAuth client;
+    // the request names no credential origin, so the client withholds any that would go out), a
+    // payload as JSON. A read (GET) keeps to `budget`. Fails as every request does.
+    static QCoro::Task<RestResponse> sendWithoutCredentials(QByteArray method, net::OpenAddress address,
+                                                            std::optional<Value> payload, ReadBudget budget);
     // A cached query ("q=<query>", one parameter whatever it holds) on a resource of the logged-in
     // host, such as its "itemsV2" (net::RequestAddress::ofSessionEntity); absent when the query
     // fails.

@@ -91,15 +91,18 @@ std::optional<RequestAddress> RequestAddress::ofSessionEntity(const QString &mod
 
 std::optional<RequestAddress> RequestAddress::loginOf(const AppInstance &instance)
 {
-    return typedByUser(instance.loginUrl.value_or(QString()));
+    const QString text = instance.loginUrl.value_or(QString()).trimmed();
+    if (!ServerLink::isPlainAddress(text))
+        return std::nullopt;
+    return RequestAddress(QUrl(text, QUrl::TolerantMode));
 }
 
-std::optional<RequestAddress> RequestAddress::typedByUser(const QString &address)
+std::optional<OpenAddress> OpenAddress::typedByUser(const QString &address)
 {
     const QString text = address.trimmed();
     if (!ServerLink::isPlainAddress(text))
         return std::nullopt;
-    return RequestAddress(QUrl(text, QUrl::TolerantMode));
+    return OpenAddress(QUrl(text, QUrl::TolerantMode));
 }
 
 std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use)

@@ -32,7 +32,6 @@ namespace net {
 //   of the instance's hosts, its login address);
 // - ofServerLink: a link a server wrote (a row's, a record's "links" entry, a deferred
 //   reference, a next page), only where ServerLink's rule keeps it inside the service;
-// - typedByUser: an endpoint a user typed for an instance that holds no credentials.
 // A server's text has one door, ofServerLink: `grep -rn "ofConfiguration(" src` lists every
 // road that makes an address from configuration text, and none of them reads a reply.
 class RequestAddress {
@@ -64,9 +63,6 @@ public:
                                                                        std::optional<EntityType> kind);
     // The instance's configured login address; absent when it is no plain http(s) address.
     [[nodiscard]] static std::optional<RequestAddress> loginOf(const AppInstance &instance);
-    // An endpoint a user typed for an instance that holds no credentials; absent when it is no
-    // plain http(s) address.
-    [[nodiscard]] static std::optional<RequestAddress> typedByUser(const QString &address);
     // A link a server wrote, where ServerLink::inService lets it go. Absent where the rule refuses it.
     [[nodiscard]] static std::optional<RequestAddress> ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use);
 
@@ -79,6 +75,23 @@ public:
 
 private:
     explicit RequestAddress(QUrl url) : m_url(std::move(url)) {}
+    QUrl m_url;
+};
+
+// An address for an instance that holds no credentials (a business test's external endpoint, a
+// message tile's outside service): plain http(s), as it was typed. It is no RequestAddress, so no
+// request carrying an instance's credentials takes it: only RestService::sendWithoutCredentials
+// does, which sends no credential of any instance.
+class OpenAddress {
+public:
+    // Absent when the text is no plain http(s) address.
+    [[nodiscard]] static std::optional<OpenAddress> typedByUser(const QString &address);
+
+    [[nodiscard]] const QUrl &url() const { return m_url; }
+    [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }
+
+private:
+    explicit OpenAddress(QUrl url) : m_url(std::move(url)) {}
     QUrl m_url;
 };
 

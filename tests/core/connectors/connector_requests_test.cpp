@@ -351,11 +351,9 @@ TEST_F(ConnectorTest, AbsentAndNonHttpAddressesAnswerNothingWithoutSending)
         const auto connector = RestService::init(instance(kind, 60 + static_cast<int>(kind)));
         EXPECT_FALSE(awaitTask(connector->get(RestAddress(), ReadBudget::page())).has_value()) << toValue(kind).toStdString();
     }
-    for (EntityType kind : {EntityType::externalREST, EntityType::oracleCloudSimilar}) {
-        const auto connector = RestService::init(instance(kind, 80 + static_cast<int>(kind)));
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("ftp://127.0.0.1/x"))), ReadBudget::page())).has_value());
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("/relative/items"))), ReadBudget::page())).has_value());
-    }
+    // A typed endpoint that is no http(s) address is no address at all.
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("ftp://127.0.0.1/x")).has_value());
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("/relative/items")).has_value());
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -385,6 +383,31 @@ TEST_F(ConnectorTest, EveryConnectorsReadKeepsToItsBudget)
         }
         EXPECT_THROW((void)awaitTask(connector->get(sentTo(url(QStringLiteral("/large"))), small)), ReplyTooLargeError);
     }
+}
+
+// An endpoint typed for an instance without credentials is reached with none: not the login
+// header, token or cookie the session holds for that very host.
+TEST_F(ConnectorTest, ATypedEndpointIsSentNoCredentialOfAnyInstance)
+{
+    server.route("POST", "/hook", FakeResponse::json(R"({"ok":1})", 201));
+    server.route("GET", "/hook", FakeResponse::json(R"({"ok":1})"));
+    // The session's own instance on the same host, whose connector does send its login.
+    (void)awaitTask(RestService::init(instance(EntityType::oracleCloud, 95))->get(sentTo(url(QStringLiteral("/hook"))), ReadBudget::page()));
+    ASSERT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(server.requests().front().hasHeader("authorization")) << "the fixture's session sends a login here";
+    server.clearRequests();
+    const std::optional<net::OpenAddress> typed = net::OpenAddress::typedByUser(url(QStringLiteral("/hook")));
+    ASSERT_TRUE(typed.has_value());
+    const RestResponse created =
+        awaitTask(RestService::sendWithoutCredentials("POST", *typed, Value{{"name", "A"}}, ReadBudget::page()));
+    const RestResponse read = awaitTask(RestService::sendWithoutCredentials("GET", *typed, std::nullopt, ReadBudget::page()));
+    EXPECT_EQ(created.statusCode, 201);
+    EXPECT_EQ(read.statusCode, 200);
+    ASSERT_EQ(server.requests().size(), 2u);
+    for (const RecordedRequest &request : server.requests())
+        for (const char *credential : {"authorization", "cookie", "x-csrf-token", "restrictedaccess"})
+            EXPECT_FALSE(request.hasHeader(credential)) << request.method.constData() << " " << credential;
+    EXPECT_EQ(Value::parse(server.requests().front().body.toStdString()), (Value{{"name", "A"}}));
 }
 
 TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
@@ -423,7 +446,7 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     const std::size_t sent = server.requests().size();
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->post(sentTo(address), Value())), ConnectorError);
     // A text that is no address cannot even be handed to a change.
-    EXPECT_FALSE(net::RequestAddress::typedByUser(QStringLiteral("not an address")).has_value());
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("not an address")).has_value());
     EXPECT_EQ(server.requests().size(), sent);
 }
 
