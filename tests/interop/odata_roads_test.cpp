@@ -16,6 +16,7 @@
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
+#include "core/form/href_link_actions.h"
 #include "core/form/line_actions.h"
 #include "core/form/line_headers.h"
 #include "core/record/rest_cloud.h"
@@ -881,6 +882,62 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
 
 // A Dynamics lines tab read at a whole address the server named keys each line on that address:
 // the line is deleted once, at its own address, never at the host put before it a second time.
+// A record's navigation link pressed as its button (an SAP deferred reference, a link a record
+// names) is followed only inside the record's service: its lines are read there. A link into the
+// archive service on the same host, one climbing out of the service, or the service root is
+// refused, the answer says nothing was sent, and the server sees nothing outside the service.
+TEST_P(ODataRoads, ARecordsNavigationButtonActsOnlyInsideItsService)
+{
+    const bool dynamics = road().kind == EntityType::msDynamics;
+    const int id = road().firstOrderId + 80;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Buttons %1").arg(QString::fromLatin1(road().name)));
+    createLine(id, 1);
+    createArchived(id);
+    const std::shared_ptr<FormHeader> document = open(id);
+    ASSERT_TRUE(document && document->entityDefinition);
+    const QString root = ODataReply::serviceRoot(QUrl(address(QStringLiteral("Orders")))).toString();
+    const QString climb = dynamics ? QStringLiteral("../odata/v4/archive/") : QStringLiteral("../archive/");
+    const QString record = QStringLiteral("Orders(%1)").arg(id);
+    struct Case {
+        const char *name;
+        QString link;
+        bool followed;
+    };
+    const std::vector<Case> cases{
+        {"its lines", address(record + QStringLiteral("/Lines")), true},
+        {"another service on the same host", archiveAddress(record), false},
+        {"climbing out of the service", root + climb + record, false},
+        {"the service root", root, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)wire();
+        std::optional<Value> answer;
+        try {
+            HrefLinkActions actions;
+            auto pressing = actions.completeHrefLinkAction(nullptr, c.link, m_instance, document, std::nullopt, HrefLinkType::self);
+            answer = awaitTask(std::move(pressing), kCallTimeout);
+        } catch (const std::exception &) {
+            // A V4 reply read by the SAP road holds no "d": what reached the server is the point here.
+        }
+        const QList<Sent> sent = wire();
+        for (const Sent &one : sent) {
+            EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
+            EXPECT_EQ(one.host, instanceHost());
+        }
+        if (c.followed) {
+            EXPECT_EQ(to(sent, QStringLiteral("GET"), QUrl(c.link).path()).size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(sent.isEmpty());
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(value::dump(*answer).contains(QStringLiteral("nothing was sent"))) << value::dump(*answer).toStdString();
+    }
+    EXPECT_TRUE(archivedIsThere(id));
+    deleteDirectly(id);
+}
+
 TEST_P(ODataRoads, ADynamicsLinesTabDeleteReachesItsLine)
 {
     if (road().kind != EntityType::msDynamics)
