@@ -253,6 +253,9 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
                 throw std::runtime_error("the SAP answer holds no \"d\" object");
             const Value *results = value::find(*d, "results");
             result["items"] = results ? *results : *d;
+        } else if (response) {
+            // A refused read is no empty list: the user is told what the server said.
+            result["error"] = toStd(actionMessage(*response));
         }
         co_return result;
     }

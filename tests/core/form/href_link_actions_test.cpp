@@ -390,7 +390,7 @@ TEST_F(HrefLinkActionsTest, TheSapReadTakesTheStatusOfItsOwnReply)
     const std::vector<Case> cases{
         {FakeResponse::json(R"({"d":{"results":[{"Item":"10"}]}})"), R"({"items":[{"Item":"10"}]})"},
         {FakeResponse::json(R"({"d":{"Item":"10"}})"), R"({"items":{"Item":"10"}})"},
-        {FakeResponse::json(R"({"error":{"code":"404"}})", 404), R"({})"},
+        {FakeResponse::json(R"({"error":{"code":"404"}})", 404), R"({"error":"Action Message : {\"error\":{\"code\":\"404\"}} "})"},
     };
     for (const Case &c : cases) {
         server.clearRoutes();
