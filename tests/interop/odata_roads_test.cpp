@@ -16,6 +16,7 @@
 #include "core/form/form_header_event.h"
 #include "core/form/form_header_repository.h"
 #include "core/form/form_header_service.h"
+#include "core/form/href_link_actions.h"
 #include "core/form/line_actions.h"
 #include "core/form/line_headers.h"
 #include "core/record/rest_cloud.h"
@@ -159,7 +160,7 @@ protected:
     Value serverRecord(int id) const
     {
         const std::optional<RestResponse> reply =
-            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), ReadBudget::page()), kCallTimeout);
         if (!reply || reply->statusCode != 200)
             return Value();
         const Value decoded = value::parse(reply->body).value_or(Value());
@@ -208,7 +209,7 @@ protected:
     QList<Sent> wire() const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/_wire").arg(ODataServer::ports[road().port]);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at), ReadBudget::page()), kCallTimeout);
         QList<Sent> sent;
         if (!reply)
             return sent;
@@ -301,7 +302,7 @@ protected:
     {
         const QString collection = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders").arg(ODataServer::ports[road().port]);
         const std::optional<RestResponse> there =
-            awaitTask(connector()->get(sentTo(collection + QStringLiteral("(%1)").arg(id))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(collection + QStringLiteral("(%1)").arg(id)), ReadBudget::page()), kCallTimeout);
         if (there && there->statusCode == 200)
             return;
         const RestResponse created =
@@ -311,7 +312,7 @@ protected:
     bool archivedIsThere(int id) const
     {
         const QString at = QStringLiteral("http://127.0.0.1:%1/odata/v4/archive/Orders(%2)").arg(ODataServer::ports[road().port]).arg(id);
-        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at)), kCallTimeout);
+        const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(at), ReadBudget::page()), kCallTimeout);
         return reply && reply->statusCode == 200;
     }
 
@@ -528,7 +529,7 @@ TEST_P(ODataRoads, AChartReadsEveryPageAndARefusedReadFails)
     }
     const QString orders = address(QStringLiteral("Orders"));
     const std::optional<RestResponse> counted =
-        awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders/$count")))), kCallTimeout);
+        awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders/$count"))), ReadBudget::page()), kCallTimeout);
     ASSERT_TRUE(counted && counted->statusCode == 200) << (counted ? counted->body.toStdString() : "no answer");
     const int total = counted->body.trimmed().toInt();
     ASSERT_GT(total, 5) << "more orders than one reply holds";
@@ -659,7 +660,10 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
     // A delete naming the lines' collection is refused, and nothing is sent.
     (void)wire();
     auto collection = FormHeader::withData(std::make_shared<Value>(items[0]), lineDefinition());
-    EXPECT_ANY_THROW((void)awaitTask(serviceFor(tab->entityPath)->deleteForExternalEntities(collection, *tab->entityPath), kCallTimeout));
+    const std::optional<net::RequestAddress> collectionAddress = RowAddress::recordAddress(
+        *tab->entityPath, *lineDefinition(), m_instance.get(), net::RequestAddress::Use::write);
+    ASSERT_TRUE(collectionAddress.has_value()) << "the lines' collection lies inside the service";
+    EXPECT_ANY_THROW((void)awaitTask(serviceFor(tab->entityPath)->deleteForExternalEntities(collection, *collectionAddress), kCallTimeout));
     EXPECT_EQ(to(wire(), QStringLiteral("DELETE"), QUrl(*tab->entityPath).path()).size(), 0);
 
     struct Delete {
@@ -671,7 +675,7 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
         {"lines-tab delete", 1,
          [&] {
              const auto [item, line] = lineOf(1);
-             const std::optional<QString> at = LineActions::deleteAddressOf(item, *line, m_instance.get());
+             const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *line, m_instance.get());
              ASSERT_TRUE(at.has_value());
              (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, item, *at), kCallTimeout);
          }},
@@ -686,7 +690,7 @@ TEST_P(ODataRoads, EveryRowRoadSendsOneRequestToTheInstanceAtTheRowsOwnAddress)
          [&] {
              // A child form's own path is the navigation collection of the record.
              const auto [item, line] = lineOf(3);
-             const std::optional<QString> at = LineActions::deleteAddressOf(item, *tab, m_instance.get());
+             const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *tab, m_instance.get());
              ASSERT_TRUE(at.has_value());
              (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, tab->entityDefinition, item, *at), kCallTimeout);
          }},
@@ -810,7 +814,7 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
         ASSERT_EQ(items.size(), 1u);
         const Value item = withLink(items[0], c.link(QStringLiteral("OrderLines(order_ID=%1,lineNo=1)").arg(id)));
         (void)wire();
-        const std::optional<QString> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
+        const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(item, *(*tab->formLines)[0], m_instance.get());
         ASSERT_TRUE(at.has_value());
         if (dynamics) {
             (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, (*tab->formLines)[0]->entityDefinition, item, *at), kCallTimeout);
@@ -878,6 +882,62 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
 
 // A Dynamics lines tab read at a whole address the server named keys each line on that address:
 // the line is deleted once, at its own address, never at the host put before it a second time.
+// A record's navigation link pressed as its button (an SAP deferred reference, a link a record
+// names) is followed only inside the record's service: its lines are read there. A link into the
+// archive service on the same host, one climbing out of the service, or the service root is
+// refused, the answer says nothing was sent, and the server sees nothing outside the service.
+TEST_P(ODataRoads, ARecordsNavigationButtonActsOnlyInsideItsService)
+{
+    const bool dynamics = road().kind == EntityType::msDynamics;
+    const int id = road().firstOrderId + 80;
+    deleteDirectly(id);
+    createDirectly(id, QStringLiteral("Buttons %1").arg(QString::fromLatin1(road().name)));
+    createLine(id, 1);
+    createArchived(id);
+    const std::shared_ptr<FormHeader> document = open(id);
+    ASSERT_TRUE(document && document->entityDefinition);
+    const QString root = ODataReply::serviceRoot(QUrl(address(QStringLiteral("Orders")))).toString();
+    const QString climb = dynamics ? QStringLiteral("../odata/v4/archive/") : QStringLiteral("../archive/");
+    const QString record = QStringLiteral("Orders(%1)").arg(id);
+    struct Case {
+        const char *name;
+        QString link;
+        bool followed;
+    };
+    const std::vector<Case> cases{
+        {"its lines", address(record + QStringLiteral("/Lines")), true},
+        {"another service on the same host", archiveAddress(record), false},
+        {"climbing out of the service", root + climb + record, false},
+        {"the service root", root, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)wire();
+        std::optional<Value> answer;
+        try {
+            HrefLinkActions actions;
+            auto pressing = actions.completeHrefLinkAction(nullptr, c.link, m_instance, document, std::nullopt, HrefLinkType::self);
+            answer = awaitTask(std::move(pressing), kCallTimeout);
+        } catch (const std::exception &) {
+            // A V4 reply read by the SAP road holds no "d": what reached the server is the point here.
+        }
+        const QList<Sent> sent = wire();
+        for (const Sent &one : sent) {
+            EXPECT_FALSE(one.path.contains(QLatin1String("archive"))) << one.method.toStdString() << " " << one.path.toStdString();
+            EXPECT_EQ(one.host, instanceHost());
+        }
+        if (c.followed) {
+            EXPECT_EQ(to(sent, QStringLiteral("GET"), QUrl(c.link).path()).size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(sent.isEmpty());
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(value::dump(*answer).contains(QStringLiteral("nothing was sent"))) << value::dump(*answer).toStdString();
+    }
+    EXPECT_TRUE(archivedIsThere(id));
+    deleteDirectly(id);
+}
+
 TEST_P(ODataRoads, ADynamicsLinesTabDeleteReachesItsLine)
 {
     if (road().kind != EntityType::msDynamics)
@@ -895,7 +955,7 @@ TEST_P(ODataRoads, ADynamicsLinesTabDeleteReachesItsLine)
     const std::shared_ptr<FormHeader> line = (*tab->formLines)[second];
     EXPECT_EQ(line->entityPath, address(QStringLiteral("OrderLines(order_ID=%1,lineNo=2)").arg(id)));
     (void)wire();
-    const std::optional<QString> at = LineActions::deleteAddressOf(items[second], *line, m_instance.get());
+    const std::optional<net::RequestAddress> at = LineActions::deleteAddressOf(items[second], *line, m_instance.get());
     ASSERT_TRUE(at.has_value());
     (void)awaitTask(LineActions::deleteAtOwnAddress(m_instance, line->entityDefinition, items[second], *at), kCallTimeout);
     const QList<Sent> sent = wire();

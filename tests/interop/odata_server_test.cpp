@@ -83,7 +83,7 @@ protected:
     std::pair<int, std::optional<QString>> load(int id) const
     {
         const std::optional<RestResponse> reply =
-            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), ReadBudget::page()), kCallTimeout);
         if (!reply)
             return {0, std::nullopt};
         const auto header = reply->headers.constFind(QStringLiteral("etag"));
@@ -94,7 +94,7 @@ protected:
     QString statusOf(int id) const
     {
         const std::optional<RestResponse> reply =
-            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id)))), kCallTimeout);
+            awaitTask(connector()->get(sentTo(address(QStringLiteral("Orders(%1)").arg(id))), ReadBudget::page()), kCallTimeout);
         const Value record = value::parse(reply->body).value_or(Value());
         const Value *d = value::find(record, "d");
         return value::toQString((d ? *d : record)["status"]);
@@ -110,7 +110,7 @@ TEST_P(RealODataServer, FilterHoldingAQuoteAndAnAmpersandFindsTheOneOrder)
     const QString filter = QStringLiteral("customer eq '") + UrlEncoding::odataLiteralBody(QStringLiteral("O'Brien & Sons")) +
                            QLatin1Char('\'');
     const std::optional<RestResponse> reply = awaitTask(
-        connector()->get(sentTo(address(QStringLiteral("Orders?$filter=") + UrlEncoding::encodeComponent(filter)))),
+        connector()->get(sentTo(address(QStringLiteral("Orders?$filter=") + UrlEncoding::encodeComponent(filter))), ReadBudget::page()),
         kCallTimeout);
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
@@ -126,7 +126,7 @@ TEST_P(RealODataServer, SecondPageStartsWhereTheFirstEnded)
     const QString pageTwo = net::getPathWithLimitAndOrderBy(address(QStringLiteral("Orders")), kind,
                                                                      QStringLiteral("ID")) +
                             QLatin1Char('&') + net::getQueryOffset(kind) + QStringLiteral("=5");
-    const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(pageTwo)), kCallTimeout);
+    const std::optional<RestResponse> reply = awaitTask(connector()->get(sentTo(pageTwo), ReadBudget::page()), kCallTimeout);
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
     EXPECT_EQ(numbers(rows(*reply), "ID"), (QList<qint64>{6, 7, 8, 9, 10})) << pageTwo.toStdString();

@@ -262,6 +262,24 @@ void FakeHttpServer::writeResponse(QTcpSocket *socket, const FakeResponse &respo
     }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (response.dripMs > 0) {
+        socket->write(out);
+        // The timer is the socket's child: it stops when the client hangs up and the socket goes.
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        const QByteArray body = response.body;
+        QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body] {
+            if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                drip->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid(*sent, 1));
+            ++*sent;
+        });
+        drip->start(response.dripMs);
+        return;
+    }
     out += response.body;
     socket->write(out);
     socket->disconnectFromHost();

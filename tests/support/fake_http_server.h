@@ -41,6 +41,9 @@ struct FakeResponse {
     // time as the client takes it in (as a server streams a large answer), so bytesSent() tells
     // how much of it the client read before it hung up.
     bool untilClose = false;
+    // With a Content-Length, the body goes out one byte every dripMs milliseconds (a server that
+    // keeps a reply alive a byte at a time, so no transfer timeout ever fires).
+    int dripMs = 0;
 
     static FakeResponse json(const QByteArray &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200);

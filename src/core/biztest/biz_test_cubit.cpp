@@ -1,6 +1,7 @@
 #include "core/biztest/biz_test_cubit.h"
 
 #include "core/biztest/biz_test_answer.h"
+#include "core/connectors/payload_cleaning.h"
 #include "core/connectors/rest_service.h"
 #include "core/document/form_header.h"
 #include "core/document/form_session.h"
@@ -177,45 +178,56 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
     }
     const QString method = data->requestTypeController->text().toUpper();
     // A request goes to the instance's own host (the typed resource path put on it), or, for the
-    // external endpoint of an instance without credentials, where it was typed; as it reads.
+    // external endpoint of an instance without credentials, where it was typed and with no
+    // credential of any instance; as it reads.
     const bool external = instance == externalInstance();
     const std::optional<net::RequestAddress> target =
-        external ? net::RequestAddress::typedByUser(address) : net::RequestAddress::onInstance(*instance, nullptr, address);
+        external ? std::nullopt : net::RequestAddress::ofConfiguration(*instance, nullptr, address);
+    const std::optional<net::OpenAddress> open = external ? net::OpenAddress::typedByUser(address) : std::nullopt;
+    const bool addressed = external ? open.has_value() : target.has_value();
     std::shared_ptr<RestService> connector = m_services.connectorFor(instance);
     std::optional<RestResponse> answer;
     QString sentMethod = QStringLiteral("GET");
-    if (method == QLatin1String("PATCH") || method == QLatin1String("POST") || method == QLatin1String("PUT")) {
-        const Value body = postData(data->bodyController->text());
-        if (body.empty()) {
+    const bool writes = method == QLatin1String("PATCH") || method == QLatin1String("POST") || method == QLatin1String("PUT");
+    std::optional<Value> body;
+    if (writes) {
+        body = postData(data->bodyController->text());
+        if (body->empty()) {
             emitState({BizTestState::Kind::Error, kInvalidPostData});
             co_return;
         }
+    }
+    if (writes || method == QLatin1String("DELETE")) {
         sentMethod = method;
-        if (!target) {
+        if (!addressed) {
             emitState({BizTestState::Kind::Error, kNoPlainAddress});
             co_return;
         }
-        if (method == QLatin1String("POST")) {
-            auto send = connector->post(*target, body);
-            answer = co_await std::move(send);
-        } else if (method == QLatin1String("PUT")) {
-            auto send = connector->put(*target, body);
-            answer = co_await std::move(send);
-        } else {
-            auto send = connector->patch(*target, body);
+    }
+    if (external) {
+        // A read of an address that is none (not a plain http(s) address) answers nothing.
+        if (open) {
+            // A creation's payload is cleaned as every connector cleans one.
+            if (body && method == QLatin1String("POST"))
+                body = connectors::cleanDataBeforePosting(*body);
+            auto send = RestService::sendWithoutCredentials(sentMethod.toLatin1(), *open, body, ReadBudget::page());
             answer = co_await std::move(send);
         }
+    } else if (method == QLatin1String("POST")) {
+        auto send = connector->post(*target, *body);
+        answer = co_await std::move(send);
+    } else if (method == QLatin1String("PUT")) {
+        auto send = connector->put(*target, *body);
+        answer = co_await std::move(send);
+    } else if (method == QLatin1String("PATCH")) {
+        auto send = connector->patch(*target, *body);
+        answer = co_await std::move(send);
     } else if (method == QLatin1String("DELETE")) {
-        sentMethod = method;
-        if (!target) {
-            emitState({BizTestState::Kind::Error, kNoPlainAddress});
-            co_return;
-        }
         auto send = connector->delete_(*target);
         answer = co_await std::move(send);
     } else {
         // A read of an address that is none (not a plain http(s) address) answers nothing.
-        auto send = connector->get(target);
+        auto send = connector->get(target, ReadBudget::page());
         answer = co_await std::move(send);
     }
     if (!self)

@@ -52,12 +52,12 @@ QCoro::Task<RestResponse> BasicAuthRest::send(RestRequest request, std::function
     co_return co_await sendOneShot(std::move(request));
 }
 
-QCoro::Task<std::optional<RestResponse>> BasicAuthRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> BasicAuthRest::read(RestAddress address, ReadBudget budget)
 {
     if (address.isAbsent())
         co_return std::nullopt;
     const QUrl url = address.toUrl();
-    co_return co_await send(makeRequest("GET", url), [this] {
+    co_return co_await send(within(makeRequest("GET", url), budget), [this] {
         return readsWithAuthorisationHeader() ? env().authorisationHeaders(appInstance()) : getRestHeader();
     });
 }
@@ -88,8 +88,7 @@ QCoro::Task<RestResponse> BasicAuthRest::delete_(net::RequestAddress address, st
                             [this] { return getRestHeader(); });
 }
 
-QCoro::Task<std::optional<Value>> BasicAuthRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+QCoro::Task<std::optional<Value>> BasicAuthRest::fetchEntityDetails(net::RequestAddress resource, QString query)
 {
-    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
-                                                appInstance().type());
+    co_return co_await fetchOracleEntityDetails(std::move(resource), std::move(query));
 }

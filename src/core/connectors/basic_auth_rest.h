@@ -12,7 +12,7 @@ class BasicAuthRest : public RestService {
 public:
     using RestService::RestService;
 
-    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<std::optional<RestResponse>> read(RestAddress address, ReadBudget budget) override;
     QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
     QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
@@ -20,7 +20,7 @@ public:
     QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
+    QCoro::Task<std::optional<Value>> fetchEntityDetails(net::RequestAddress resource, QString query) override;
 
     // "Accept" JSON, Basic "Authorization" from the instance's user and password, and "Content-Type"
     // JSON for the request types that carry a body in this back end's rule.

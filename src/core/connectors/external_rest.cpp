@@ -5,9 +5,9 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
 
-QCoro::Task<std::optional<RestResponse>> ExternalRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> ExternalRest::read(RestAddress address, ReadBudget budget)
 {
-    co_return co_await getAbsolute(std::move(address), false);
+    co_return co_await getAbsolute(std::move(address), budget, false);
 }
 
 QCoro::Task<RestResponse> ExternalRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)

@@ -61,6 +61,15 @@ ReplyTooLargeError::ReplyTooLargeError(qint64 cap, const QString &host)
 {
 }
 
+ReadDeadlineError::ReadDeadlineError(std::chrono::milliseconds deadline, const QString &host)
+    : HttpError(0,
+                QStringLiteral("The answer had not ended within %1 s; the read was stopped")
+                    .arg(QString::number(static_cast<double>(deadline.count()) / 1000.0)),
+                host),
+      m_deadline(deadline)
+{
+}
+
 HttpError HttpError::fromResponse(const RestResponse &response, const QString &host)
 {
     QString text = response.body.trimmed();

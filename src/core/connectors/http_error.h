@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "core/foundation/value.h"
 
 #include <QString>
@@ -59,6 +61,17 @@ public:
 
 private:
     qint64 m_cap;
+};
+
+// A read whose reply had not ended by its deadline (ReadBudget::deadline): cut off, whatever it
+// had sent by then. `deadline` is that time.
+class ReadDeadlineError : public HttpError {
+public:
+    ReadDeadlineError(std::chrono::milliseconds deadline, const QString &host = {});
+    [[nodiscard]] std::chrono::milliseconds deadline() const { return m_deadline; }
+
+private:
+    std::chrono::milliseconds m_deadline;
 };
 
 // An operation a connector does not offer for its back end; raised before anything is sent.

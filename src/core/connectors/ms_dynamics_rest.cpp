@@ -60,13 +60,13 @@ QCoro::Task<RestResponse> MsDynamicsRest::send(RestRequest request, std::shared_
     co_return co_await sendOneShot(std::move(request));
 }
 
-QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::read(RestAddress address, ReadBudget budget)
 {
     if (address.isAbsent())
         co_return std::nullopt;
     std::shared_ptr<OAuthClient> client = getClientForRest();
     const QUrl url = withCompanyOf(*address.address(), appInstance().type(), env().d365bcCompanyName());
-    co_return co_await send(makeRequest("GET", url), client);
+    co_return co_await send(within(makeRequest("GET", url), budget), client);
 }
 
 QCoro::Task<RestResponse> MsDynamicsRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
@@ -83,10 +83,11 @@ QCoro::Task<RestResponse> MsDynamicsRest::post(net::RequestAddress address, Valu
 
 QCoro::Task<std::optional<QString>> MsDynamicsRest::readEntityTag(RestAddress address)
 {
-    const std::optional<RestResponse> read = co_await get(std::move(address));
-    if (!read)
+    auto reading = get(std::move(address), ReadBudget::page());
+    const std::optional<RestResponse> current = co_await std::move(reading);
+    if (!current)
         co_return std::nullopt;
-    co_return entityTagOf(*read);
+    co_return entityTagOf(*current);
 }
 
 QCoro::Task<std::optional<RestResponse>> MsDynamicsRest::change(QByteArray method, net::RequestAddress address, Value payload,
@@ -134,8 +135,7 @@ QCoro::Task<RestResponse> MsDynamicsRest::delete_(net::RequestAddress address, s
     co_return response;
 }
 
-QCoro::Task<std::optional<Value>> MsDynamicsRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+QCoro::Task<std::optional<Value>> MsDynamicsRest::fetchEntityDetails(net::RequestAddress resource, QString query)
 {
-    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
-                                                appInstance().type());
+    co_return co_await fetchOracleEntityDetails(std::move(resource), std::move(query));
 }

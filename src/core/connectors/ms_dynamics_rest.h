@@ -11,7 +11,7 @@ class MsDynamicsRest : public RestService {
 public:
     using RestService::RestService;
 
-    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<std::optional<RestResponse>> read(RestAddress address, ReadBudget budget) override;
     QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
     // Absent when no tag was given and the record carries none: nothing is changed then.
@@ -20,7 +20,7 @@ public:
     QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
+    QCoro::Task<std::optional<Value>> fetchEntityDetails(net::RequestAddress resource, QString query) override;
 
     // The address with the company parameter where Business Central needs it: not for Finance and
     // Operations, not for an address that already names a company, not without a chosen company.

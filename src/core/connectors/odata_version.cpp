@@ -71,7 +71,8 @@ QCoro::Task<int> ofService(std::shared_ptr<RestService> connector, RestAddress a
         co_return 2;
     std::optional<RestResponse> reply;
     try {
-        reply = co_await connector->get(address.address()->serviceDocument());
+        auto reading = connector->get(address.address()->serviceDocument(), ReadBudget::page());
+        reply = co_await std::move(reading);
     } catch (const std::exception &) {
         // The query goes out in the older form; its own reply then says what went wrong.
         co_return 2;

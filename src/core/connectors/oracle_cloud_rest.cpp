@@ -4,14 +4,14 @@
 #include "core/connectors/oauth_client.h"
 #include "core/connectors/payload_cleaning.h"
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> OracleCloudRest::read(RestAddress address, ReadBudget budget)
 {
     if (address.isAbsent())
         co_return std::nullopt;
     const QUrl url = address.toUrl();
     if (auto client = getClient())
-        co_return co_await sendThroughOAuth(client, makeRequest("GET", url));
-    co_return co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
+        co_return co_await sendThroughOAuth(client, within(makeRequest("GET", url), budget));
+    co_return co_await sendOneShot(within(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)), budget));
 }
 
 QCoro::Task<RestResponse> OracleCloudRest::sendCleaned(QByteArray method, net::RequestAddress address, Value payload,
@@ -54,8 +54,7 @@ QCoro::Task<RestResponse> OracleCloudRest::delete_(net::RequestAddress address, 
     co_return co_await sendOneShot(makeRequest("DELETE", url, env().instanceHeaders(appInstance())));
 }
 
-QCoro::Task<std::optional<Value>> OracleCloudRest::fetchEntityDetails(QString entityModule, QString path, QString query)
+QCoro::Task<std::optional<Value>> OracleCloudRest::fetchEntityDetails(net::RequestAddress resource, QString query)
 {
-    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
-                                                EntityType::oracleCloud);
+    co_return co_await fetchOracleEntityDetails(std::move(resource), std::move(query));
 }

@@ -13,9 +13,9 @@ RestResponse OracleCloudSimilarRest::errorReply(const QString &failure)
     return reply;
 }
 
-QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> OracleCloudSimilarRest::read(RestAddress address, ReadBudget budget)
 {
-    co_return co_await getAbsolute(std::move(address), true);
+    co_return co_await getAbsolute(std::move(address), budget, true);
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::post(net::RequestAddress address, Value payload, std::optional<HrefLinkType>)
@@ -52,11 +52,9 @@ QCoro::Task<RestResponse> OracleCloudSimilarRest::delete_(net::RequestAddress ad
     co_return co_await sendAuthorised(makeRequest("DELETE", address.url()), true);
 }
 
-QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(QString entityModule, QString path,
-                                                                             QString query)
+QCoro::Task<std::optional<Value>> OracleCloudSimilarRest::fetchEntityDetails(net::RequestAddress resource, QString query)
 {
-    co_return co_await fetchOracleEntityDetails(std::move(entityModule), std::move(path), std::move(query),
-                                                EntityType::oracleCloudSimilar);
+    co_return co_await fetchOracleEntityDetails(std::move(resource), std::move(query));
 }
 
 QCoro::Task<RestResponse> OracleCloudSimilarRest::fileUpload(net::RequestAddress address, UploadFile file)

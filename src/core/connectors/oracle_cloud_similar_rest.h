@@ -9,7 +9,7 @@ class OracleCloudSimilarRest : public RestService {
 public:
     using RestService::RestService;
 
-    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<std::optional<RestResponse>> read(RestAddress address, ReadBudget budget) override;
     QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
     QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,
@@ -17,7 +17,7 @@ public:
     QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                    std::optional<QString> entityTag = std::nullopt) override;
     QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt) override;
-    QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query) override;
+    QCoro::Task<std::optional<Value>> fetchEntityDetails(net::RequestAddress resource, QString query) override;
     // One multipart part "files" with the file's name and bytes; the reply's body is not read.
     QCoro::Task<RestResponse> fileUpload(net::RequestAddress address, UploadFile file) override;
 

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
@@ -214,8 +215,29 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
                              target->abort();
                          }
                      });
+    // The whole read within its deadline: the transfer timeout alone is restarted by every byte,
+    // so a reply that drips would hold the read for ever.
+    bool pastDeadline = false;
+    QTimer deadline;
+    if (request.deadline) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply.get(), [&pastDeadline, target = reply.get()] {
+            pastDeadline = true;
+            target->abort();
+        });
+        deadline.start(*request.deadline);
+    }
     co_await qCoro(reply.get()).waitForFinished();
+    deadline.stop();
     takeIn();
+
+    if (pastDeadline && !tooLarge) {
+        const ReadDeadlineError late(*request.deadline, host);
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << late.text();
+        if (write)
+            throw OutcomeUnknownError(late.text(), host);
+        throw late;
+    }
 
     if (tooLarge) {
         const ReplyTooLargeError tooLargeError(cap, host);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -27,6 +28,10 @@ struct RestRequest {
     // The largest answer read; a larger one fails the request instead of filling memory.
     static constexpr qint64 kDefaultMaxReplyBytes = 256LL * 1024 * 1024;
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+    // The time the request may take in all, from being sent to its last byte: a reply that has
+    // not ended by then is cut off and fails (ReadDeadlineError). Absent: only the client's
+    // transfer timeout, which each arriving byte restarts. Every read has one (ReadBudget).
+    std::optional<std::chrono::milliseconds> deadline;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QString &name, const QString &value);
@@ -34,6 +39,24 @@ struct RestRequest {
     void addHeaders(const HeaderMap &map);
     [[nodiscard]] bool hasHeader(const QByteArray &name) const;
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
+};
+
+// What one read may take in all: the largest reply it reads and the time from its request to its
+// last byte. A reply past either is cut off as it arrives and the read fails saying which
+// (ReplyTooLargeError, ReadDeadlineError): a reply that drips a byte now and then ends at the
+// deadline, however often its bytes restart the transfer timeout. Every read names its budget
+// (RestService::get takes one): there is no read without.
+struct ReadBudget {
+    qint64 maxBytes = 0;
+    std::chrono::milliseconds deadline{0};
+
+    // A page of a list, one record, a service document, a picker's page: 64 MiB within 2 minutes.
+    [[nodiscard]] static constexpr ReadBudget page() { return {64LL * 1024 * 1024, std::chrono::minutes(2)}; }
+    // A file a record's link downloads: the largest answer read at all within 10 minutes.
+    [[nodiscard]] static constexpr ReadBudget download()
+    {
+        return {RestRequest::kDefaultMaxReplyBytes, std::chrono::minutes(10)};
+    }
 };
 
 // A reply as it came off the wire: every header line kept (repeated Set-Cookie included).

@@ -122,7 +122,7 @@ QCoro::Task<RestResponse> RestService::delete_(net::RequestAddress, std::optiona
     throw NotImplementedError(QStringLiteral("delete"));
 }
 
-QCoro::Task<std::optional<Value>> RestService::fetchEntityDetails(QString, QString, QString)
+QCoro::Task<std::optional<Value>> RestService::fetchEntityDetails(net::RequestAddress, QString)
 {
     throw NotImplementedError(QStringLiteral("fetchEntityDetails"));
 }
@@ -176,47 +176,28 @@ RestClient &RestService::httpClient()
     return client ? *client : RestClient::shared();
 }
 
-namespace {
-
-// The cap getAtMost puts on the requests a connector's get makes. Set and cleared around the call
-// of get, which runs up to its first suspension at once (QCoro tasks start eagerly): every
-// connector makes its request (makeRequest) before it first waits, and no other code runs on the
-// thread in between. One per thread; only the window's thread sends requests.
-thread_local qint64 t_replyCap = 0;
-
-class ReplyCapScope {
-public:
-    explicit ReplyCapScope(qint64 cap) : m_previous(t_replyCap) { t_replyCap = cap; }
-    ~ReplyCapScope() { t_replyCap = m_previous; }
-    ReplyCapScope(const ReplyCapScope &) = delete;
-    ReplyCapScope &operator=(const ReplyCapScope &) = delete;
-
-private:
-    qint64 m_previous;
-};
-
-} // namespace
-
-QCoro::Task<std::optional<RestResponse>> RestService::getAtMost(RestAddress address, qint64 maxBytes)
+QCoro::Task<std::optional<RestResponse>> RestService::get(RestAddress address, ReadBudget budget)
 {
     const QString host = address.isAbsent() ? QString() : QUrl(address.text()).host();
-    QCoro::Task<std::optional<RestResponse>> reading = [&] {
-        const ReplyCapScope cap(maxBytes);
-        return get(std::move(address));
-    }();
+    auto reading = read(std::move(address), budget);
     std::optional<RestResponse> reply = co_await std::move(reading);
     const qint64 size = reply ? (reply->bytes.isEmpty() ? reply->body.toUtf8().size() : reply->bytes.size()) : 0;
-    if (size > maxBytes)
-        throw ReplyTooLargeError(maxBytes, host);
+    if (size > budget.maxBytes)
+        throw ReplyTooLargeError(budget.maxBytes, host);
     co_return reply;
+}
+
+RestRequest RestService::within(RestRequest request, const ReadBudget &budget)
+{
+    request.maxReplyBytes = std::min(request.maxReplyBytes, std::max<qint64>(budget.maxBytes, 0));
+    request.deadline = budget.deadline;
+    return request;
 }
 
 RestRequest RestService::makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
                                      std::optional<QByteArray> body) const
 {
     RestRequest request;
-    if (t_replyCap > 0)
-        request.maxReplyBytes = std::min(request.maxReplyBytes, t_replyCap);
     request.credentialOrigins = credentialOrigins();
     request.method = std::move(method);
     request.url = std::move(url);
@@ -233,6 +214,21 @@ RestRequest RestService::makeRequest(QByteArray method, QUrl url, std::optional<
 QByteArray RestService::jsonBody(const Value &payload)
 {
     return QByteArray::fromStdString(payload.dump());
+}
+
+QCoro::Task<RestResponse> RestService::sendWithoutCredentials(QByteArray method, net::OpenAddress address,
+                                                             std::optional<Value> payload, ReadBudget budget)
+{
+    RestRequest request;
+    request.method = std::move(method);
+    request.url = address.url();
+    if (payload) {
+        request.setHeader(QByteArray("Content-Type"), QByteArray("application/json"));
+        request.body = jsonBody(*payload);
+    }
+    if (request.method == "GET")
+        request = within(std::move(request), budget);
+    co_return co_await httpClient().sendForResponse(std::move(request));
 }
 
 QCoro::Task<RestResponse> RestService::sendOneShot(RestRequest request)
@@ -265,25 +261,31 @@ QCoro::Task<RestResponse> RestService::sendAuthorised(RestRequest request, bool 
     co_return co_await sendOneShot(std::move(request));
 }
 
-QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress address, bool withInstanceHeaders) const
+QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress address, ReadBudget budget,
+                                                                  bool withInstanceHeaders) const
 {
     if (address.isAbsent())
         co_return std::nullopt;
-    RestRequest request = makeRequest("GET", address.toUrl());
+    RestRequest request = within(makeRequest("GET", address.toUrl()), budget);
     if (auto client = getClient())
         co_return co_await sendThroughOAuth(client, std::move(request));
     if (withInstanceHeaders)
         request.addHeaders(env().instanceHeaders(appInstance()));
-    // A failed read answers nothing, but for one cut off at its cap: that is no failure to reach
-    // the server, and the reader holding the cap says so.
+    // A failed read answers nothing, but for one cut off at its budget: that is no failure to
+    // reach the server, and the reader holding the budget says so.
     std::optional<ReplyTooLargeError> tooLarge;
+    std::optional<ReadDeadlineError> late;
     try {
         co_return co_await sendOneShot(std::move(request));
     } catch (const ReplyTooLargeError &e) {
         tooLarge = e;
+    } catch (const ReadDeadlineError &e) {
+        late = e;
     } catch (const HttpError &) {
         co_return std::nullopt;
     }
+    if (late)
+        throw *late;
     throw *tooLarge;
 }
 
@@ -299,23 +301,11 @@ HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<Href
     return headers;
 }
 
-QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(QString entityModule, QString path,
-                                                                         QString query, std::optional<EntityType> kind)
+QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(net::RequestAddress resource, QString query)
 {
-    const std::optional<QString> base = env().entityFullUrl(entityModule, path, kind);
-    if (!base)
-        throw ConnectorError(QStringLiteral("No logged-in host to ask for %1").arg(path));
     // The whole query is one parameter value: "&", "#", "+" and "%" in it are data, never a new
     // parameter or the end of the address.
-    // The address of the logged-in host that the login headers are kept to (oracleLoginHeadersFor).
-    QUrl url;
-    try {
-        url = net::getUrl(*base);
-    } catch (const std::invalid_argument &) {
-        co_return std::nullopt;
-    }
-    if (url.isRelative() || url.host().isEmpty())
-        co_return std::nullopt;
+    QUrl url = resource.url();
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(query)));
     url.setQuery(parameters);
@@ -324,7 +314,7 @@ QCoro::Task<std::optional<Value>> RestService::fetchOracleEntityDetails(QString 
         co_return cached;
     try {
         const RestResponse response =
-            co_await sendOneShot(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)));
+            co_await sendOneShot(within(makeRequest("GET", url, oracleLoginHeadersFor(url, std::nullopt)), ReadBudget::page()));
         // Only a successful reply is a result worth keeping: an error page cached here would
         // answer every later validation of the same query.
         if (!response.isSuccess())

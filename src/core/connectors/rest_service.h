@@ -59,11 +59,11 @@ public:
     static void forget(const ConnectorInstance &instance);
     static void clearCache();
 
-    virtual QCoro::Task<std::optional<RestResponse>> get(RestAddress address) = 0;
-    // A GET whose answer may be at most `maxBytes` long: a longer one is cut off as it arrives
-    // (the request's maxReplyBytes) and throws ReplyTooLargeError, as does one that arrived longer
-    // through a connector that reads otherwise. For reads that hold a budget (ServerPaging).
-    QCoro::Task<std::optional<RestResponse>> getAtMost(RestAddress address, qint64 maxBytes);
+    // A GET within its budget, which every read names: a reply longer than budget.maxBytes is cut
+    // off as it arrives and throws ReplyTooLargeError (so does one that arrived longer through a
+    // road that reads otherwise); one that has not ended by budget.deadline is cut off and throws
+    // ReadDeadlineError. Absent address: nothing is sent, and the answer is absent.
+    QCoro::Task<std::optional<RestResponse>> get(RestAddress address, ReadBudget budget);
     // The changes take only a RequestAddress, as the reads do (RestAddress): the instance's own
     // address or a server's link that passed ServerLink's rule, never text.
     virtual QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
@@ -77,8 +77,16 @@ public:
     virtual QCoro::Task<std::optional<RestResponse>> patch(net::RequestAddress address, Value payload,
                                                            std::optional<QString> entityTag = std::nullopt) = 0;
     virtual QCoro::Task<RestResponse> delete_(net::RequestAddress address, std::optional<QString> entityTag = std::nullopt);
-    // A cached query on the "itemsV2" resource of the logged-in host; absent when the query fails.
-    virtual QCoro::Task<std::optional<Value>> fetchEntityDetails(QString entityModule, QString path, QString query);
+    // A request to an address for an instance that holds no credentials, as it was typed: sent
+    // one-shot with no credential of any instance (no login header, token, cookie or OAuth client;
+    // the request names no credential origin, so the client withholds any that would go out), a
+    // payload as JSON. A read (GET) keeps to `budget`. Fails as every request does.
+    static QCoro::Task<RestResponse> sendWithoutCredentials(QByteArray method, net::OpenAddress address,
+                                                            std::optional<Value> payload, ReadBudget budget);
+    // A cached query ("q=<query>", one parameter whatever it holds) on a resource of the logged-in
+    // host, such as its "itemsV2" (net::RequestAddress::ofSessionEntity); absent when the query
+    // fails.
+    virtual QCoro::Task<std::optional<Value>> fetchEntityDetails(net::RequestAddress resource, QString query);
     virtual QCoro::Task<RestResponse> fileUpload(net::RequestAddress address, UploadFile file);
 
     // "Content-Type" JSON and the client's current access token as bearer "authorization".
@@ -96,6 +104,10 @@ public:
     [[nodiscard]] const QMap<QString, QStringList> &responseHeaders() const { return m_responseHeaders; }
 
 protected:
+    // The connector's own GET: each request it makes for the read carries the budget (within()).
+    virtual QCoro::Task<std::optional<RestResponse>> read(RestAddress address, ReadBudget budget) = 0;
+    // The request limited to the budget: its reply cap and its deadline.
+    [[nodiscard]] static RestRequest within(RestRequest request, const ReadBudget &budget);
     [[nodiscard]] static ConnectorEnvironment &env();
     // A request whose credentials belong to this connector's instance (credentialOrigins()).
     [[nodiscard]] RestRequest makeRequest(QByteArray method, QUrl url, const HeaderMap &headers,
@@ -122,13 +134,12 @@ protected:
     QCoro::Task<RestResponse> sendAuthorised(RestRequest request, bool withInstanceHeaders) const;
     // A GET of an address as sendAuthorised sends it; absent for an absent address or when a
     // one-shot request cannot be sent (a failed read answers nothing).
-    QCoro::Task<std::optional<RestResponse>> getAbsolute(RestAddress address, bool withInstanceHeaders) const;
+    QCoro::Task<std::optional<RestResponse>> getAbsolute(RestAddress address, ReadBudget budget, bool withInstanceHeaders) const;
     // The Oracle Cloud login map for a request: its credentials only when the address is on the
     // host of the logged-in Oracle Cloud instance; elsewhere "Content-Type" alone.
     [[nodiscard]] static HeaderMap oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType);
     // The shared entity-details query, addressed by the host of the given kind's login.
-    QCoro::Task<std::optional<Value>> fetchOracleEntityDetails(QString entityModule, QString path, QString query,
-                                                               std::optional<EntityType> kind);
+    QCoro::Task<std::optional<Value>> fetchOracleEntityDetails(net::RequestAddress resource, QString query);
 
     std::optional<RawReply> m_serverResponse;
     QMap<QString, QStringList> m_responseHeaders;

@@ -50,14 +50,14 @@ QCoro::Task<RestResponse> SapCloudRest::completeRequest(RestRequest request)
     co_return response;
 }
 
-QCoro::Task<std::optional<RestResponse>> SapCloudRest::get(RestAddress address)
+QCoro::Task<std::optional<RestResponse>> SapCloudRest::read(RestAddress address, ReadBudget budget)
 {
     const std::shared_ptr<OAuthClient> client = chooseClient();
     const QUrl url = address.toUrl();
     if (client)
-        co_return co_await sendThroughOAuth(client, makeRequest("GET", url));
+        co_return co_await sendThroughOAuth(client, within(makeRequest("GET", url), budget));
 
-    RestRequest request = makeRequest("GET", url, loginHeadersFor(url, false));
+    RestRequest request = within(makeRequest("GET", url, loginHeadersFor(url, false)), budget);
     request.setHeader(QByteArray("x-csrf-token"), QByteArray("fetch"));
     RestResponse response = co_await completeRequest(std::move(request));
     const QList<QByteArray> tokens = m_serverResponse->headerValues("x-csrf-token");

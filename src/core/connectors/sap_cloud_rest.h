@@ -19,7 +19,7 @@ class SapCloudRest : public RestService {
 public:
     using RestService::RestService;
 
-    QCoro::Task<std::optional<RestResponse>> get(RestAddress address) override;
+    QCoro::Task<std::optional<RestResponse>> read(RestAddress address, ReadBudget budget) override;
     QCoro::Task<RestResponse> post(net::RequestAddress address, Value payload,
                                    std::optional<HrefLinkType> linkType = std::nullopt) override;
     QCoro::Task<std::optional<RestResponse>> put(net::RequestAddress address, Value payload,

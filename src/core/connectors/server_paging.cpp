@@ -203,7 +203,10 @@ QCoro::Task<PageRead> readPage(std::shared_ptr<RestService> connector, RestAddre
 {
     PageRead read;
     try {
-        read.reply = co_await connector->getAtMost(std::move(address), std::max<qint64>(left, 0));
+        // What is left of the read's bytes, within a page's time.
+        const ReadBudget pageBudget{std::max<qint64>(left, 0), ReadBudget::page().deadline};
+        auto reading = connector->get(std::move(address), pageBudget);
+        read.reply = co_await std::move(reading);
     } catch (const ReplyTooLargeError &) {
         read.cutOff = true;
     }

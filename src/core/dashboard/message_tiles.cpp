@@ -1,5 +1,6 @@
 #include "core/dashboard/message_tiles.h"
 
+#include "core/connectors/http_error.h"
 #include "core/connectors/rest_service.h"
 #include "core/dashboard/dashboard_reads.h"
 #include "core/db/local_data_repository.h"
@@ -52,7 +53,7 @@ QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance,
                              std::optional<EntityType> kind)
 {
     const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
-    auto request = connector->get(std::move(address));
+    auto request = connector->get(std::move(address), ReadBudget::page());
     const std::optional<RestResponse> reply = co_await std::move(request);
     const Value rows = tileRowsOfReply(reply, kind);
     co_return rows;
@@ -64,17 +65,27 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
     CacheState &cache = CacheState::instance();
     if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
         co_return cache.genericDataCacheWithUrl.value(address);
-    // A transient instance of its own: the address is an outside service, not a configured one.
-    auto transient = std::make_shared<AppInstance>();
-    transient->id = -1;
-    transient->type = EntityType::externalREST;
-    const QString name = QStringLiteral("MESSAGE_BOX_") + QString::number(box.id.value_or(0));
-    transient->instanceName = name;
-    transient->instanceCode = name;
-    // It holds no credentials: the address goes where it was written.
-    auto fetch = fetchTileRows(transient, net::RequestAddress::typedByUser(address),
-                               instance ? instance->type : std::nullopt);
-    const Value rows = co_await std::move(fetch);
+    // The address is an outside service, not a configured one: it is read where it was written,
+    // with no credential of any instance.
+    // A service that cannot be reached shows no rows, as before; one whose answer is past the
+    // read's budget says so.
+    Value rows;
+    std::optional<HttpError> pastBudget;
+    if (const std::optional<net::OpenAddress> open = net::OpenAddress::typedByUser(address)) {
+        std::optional<RestResponse> reply;
+        try {
+            auto reading = RestService::sendWithoutCredentials("GET", *open, std::nullopt, ReadBudget::page());
+            reply = co_await std::move(reading);
+        } catch (const ReplyTooLargeError &e) {
+            pastBudget = e;
+        } catch (const ReadDeadlineError &e) {
+            pastBudget = e;
+        } catch (const HttpError &) {
+        }
+        if (pastBudget)
+            throw *pastBudget;
+        rows = tileRowsOfReply(reply, instance ? instance->type : std::nullopt);
+    }
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
     co_return rows;
 }
@@ -86,7 +97,7 @@ QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString
         co_return cache.genericDataCacheWithUrl.value(address);
     // Read only on the instance's hosts.
     const std::optional<net::RequestAddress> target =
-        instance ? net::RequestAddress::onInstance(*instance, nullptr, address) : std::nullopt;
+        instance ? net::RequestAddress::ofConfiguration(*instance, nullptr, address) : std::nullopt;
     auto fetch = fetchTileRows(instance, target, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);

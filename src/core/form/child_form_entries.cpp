@@ -40,7 +40,7 @@ std::optional<QString> newIdOf(const FormHeader &header)
 // Deletes a child row at its own link through the form service: the row becomes a document of
 // the child's kind holding the row's values, so the entity tag the row was read with is sent.
 QCoro::Task<DeleteReport> deleteRowAt(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
-                                      Value row, QString address, std::weak_ptr<FormHeader> child)
+                                      Value row, net::RequestAddress address, std::weak_ptr<FormHeader> child)
 {
     DeleteReport report;
     try {
@@ -268,7 +268,7 @@ QCoro::Task<void> runChildAction(ChildActionRequest request)
         std::shared_ptr<AppInstance> instance = request.appInstance;
         if (!instance && child->entityDefinition)
             instance = SessionState::getAppInstance(child->entityDefinition->entityType);
-        const std::optional<QString> address = LineActions::deleteAddressOf(request.lineData, *child, instance.get());
+        const std::optional<net::RequestAddress> address = LineActions::deleteAddressOf(request.lineData, *child, instance.get());
         if (!address) {
             LineActions::notice(request.context, LineActions::refusedWithoutAddress(request.lineData, *child), LineActions::kNoticeRed);
             break;

@@ -465,32 +465,24 @@ QCoro::Task<std::optional<FormHeaderService::DeleteAnswer>> FormHeaderService::d
 }
 
 QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExternalEntities(std::shared_ptr<FormHeader> document,
-                                                                                         std::optional<QString> ownAddress)
+                                                                                         std::optional<net::RequestAddress> ownAddress)
 {
     const std::shared_ptr<FormHeaderService> keep = weak_from_this().lock();
     document = required(std::move(document));
     const std::shared_ptr<AppInstance> instance = instanceForRecord(m_appInstance, *document);
-    QString address;
-    if (ownAddress) {
-        address = *ownAddress;
-    } else {
-        const net::DeleteAddress target = net::deleteAddress(*instance, *document);
-        if (target.isBuiltHere)
-            document->fullEntityPath = target.address;
-        address = target.address;
+    // The address is made once, by the rule for a line's own link or by the kind's delete address,
+    // and carried as it is to the connector.
+    std::optional<net::RequestAddress> target = std::move(ownAddress);
+    if (!target) {
+        net::DeleteAddress built = net::deleteAddress(*instance, *document);
+        if (built.isBuiltHere)
+            document->fullEntityPath = built.address.text();
+        target = std::move(built.address);
     }
     // A delete names one record: an OData collection address (a navigation such as
     // ".../Orders(7)/Lines") would remove every line of it on a service that takes collection deletes.
-    if (namesODataEntities(*document) && !RowAddress::namesOneEntity(address))
-        throw serviceFailure(QStringLiteral("The delete was not sent: %1 names no single record").arg(address));
-    // A line's own address (a server's link) goes through the rule once more, at its path without
-    // the link's query; an address made here is the instance's own.
-    const std::optional<net::RequestAddress> target =
-        ownAddress && document->entityDefinition
-            ? RowAddress::recordAddress(address, *document->entityDefinition, instance.get(), net::RequestAddress::Use::write)
-            : net::RequestAddress::onInstance(*instance, document->entityDefinition.get(), address);
-    if (!target)
-        throw serviceFailure(QStringLiteral("The delete was not sent: %1 lies outside the instance's service").arg(address));
+    if (namesODataEntities(*document) && !RowAddress::namesOneEntity(target->text()))
+        throw serviceFailure(QStringLiteral("The delete was not sent: %1 names no single record").arg(target->text()));
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     const std::optional<QString> entityTag = m_repository->loadedEntityTag(*document);
     std::optional<RestResponse> response;
@@ -502,7 +494,7 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
     }
     if (cutOff) {
         // The record may be gone or not: no copy read before may be saved or shown as it is.
-        markOutcomeUnknown(*document, address);
+        markOutcomeUnknown(*document, target->text());
         throw *cutOff;
     }
     // Only a 2xx is done: a 3xx (a redirect to a sign-in page) deleted nothing.

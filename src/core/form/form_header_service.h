@@ -2,6 +2,7 @@
 
 #include "core/form/form_header_repository_interface.h"
 #include "core/form/form_header_service_interface.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -85,11 +86,11 @@ public:
     QCoro::Task<std::optional<DeleteAnswer>> deleteFormHeaderData(std::shared_ptr<FormHeader> document);
     // Deletes the document on its own instance (else the kind's only signed-in instance), sending
     // the entity tag it was read with. The address is the kind's address of the document, or
-    // `ownAddress` when given (a child line's own link). Throws when no instance can be told and
+    // `ownAddress` when given (a child line's own link, as the rule made it). Throws when no instance can be told and
     // when the kind offers no delete; throws DeleteRefused when the back end answers anything
     // but a 2xx.
     QCoro::Task<DeleteAnswer> deleteForExternalEntities(std::shared_ptr<FormHeader> document,
-                                                        std::optional<QString> ownAddress = std::nullopt);
+                                                        std::optional<net::RequestAddress> ownAddress = std::nullopt);
     QCoro::Task<QString> deleteFromSearchResultScreen(std::shared_ptr<FormHeader> document) override;
 
     QCoro::Task<QString> printFormHeaderData(std::shared_ptr<FormHeader> document) override;

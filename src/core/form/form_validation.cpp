@@ -129,7 +129,12 @@ QCoro::Task<std::optional<Value>> AssignFormValidation::fetchCloudEntityDetails(
     const QString module = formHeader && formHeader->entityDefinition
         ? formHeader->entityDefinition->entityModule.value_or(QString())
         : QString();
-    std::optional<Value> reply = co_await connector->fetchEntityDetails(module, QStringLiteral("itemsV2"), query);
+    const std::optional<net::RequestAddress> items =
+        net::RequestAddress::ofSessionEntity(module, QStringLiteral("itemsV2"), EntityType::oracleCloud);
+    if (!items)
+        throw std::runtime_error("The Oracle Cloud session names no address to look the item up at");
+    auto asking = connector->fetchEntityDetails(*items, query);
+    std::optional<Value> reply = co_await std::move(asking);
     co_return reply;
 }
 

@@ -13,7 +13,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/net/request_address.h"
-#include "core/net/server_link.h"
+#include "core/net/row_address.h"
 #include "core/session/session_state.h"
 #include "core/session/settings_state.h"
 
@@ -64,39 +64,25 @@ bool isFailure(const RestResponse &response)
     return !response.isSuccess();
 }
 
-// An absolute address goes out only to the instance's own host or the definition's alternate
-// host, and only as it reads: the connector attaches the instance's credentials to whatever it is
-// given, and a link with user information or dot segments ("..", "%2E%2E") would act somewhere
-// its text does not say.
-bool mayFollow(const QString &address, const std::shared_ptr<AppInstance> &instance, const FormHeader &document)
+// A link the server wrote into the record (an Oracle "links" entry, an SAP "__deferred" uri, a
+// ServiceNow reference "link", a Dynamics action on the record's own address) as the address a
+// request goes to: through ServerLink's rule only, inside the service of the record's entity on the
+// instance. A link into another service on the same host, one that climbs, the service root itself
+// or anything elsewhere gives none, and nothing is sent.
+std::optional<net::RequestAddress> linkAddress(const std::shared_ptr<AppInstance> &instance, const FormHeader &document,
+                                               const QString &link, net::RequestAddress::Use use)
 {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return true; // not an address the connectors send anywhere
-    if (!ServerLink::isPlainAddress(address.trimmed())) {
-        qCWarning(lcLinkActions) << "link that is not a plain address not followed:" << url.host();
-        return false;
-    }
-    const std::optional<QString> host = AppInstanceView(instance).hostAddress();
-    if (host && ServerLink::sameOrigin(url, *host))
-        return true;
-    const EntityDefinition *definition = document.entityDefinition.get();
-    if (definition && definition->alternateHost && ServerLink::sameOrigin(url, *definition->alternateHost))
-        return true;
-    qCWarning(lcLinkActions) << "link to another host not followed:" << url.host();
-    return false;
+    if (!instance || !document.entityDefinition)
+        return std::nullopt;
+    const std::optional<net::RequestAddress> address =
+        RowAddress::recordAddress(link.trimmed(), *document.entityDefinition, instance.get(), use);
+    if (!address)
+        qCWarning(lcLinkActions) << "link outside the record's service not followed:" << QUrl(link.trimmed()).path();
+    return address;
 }
 
-// The address a link is read at: a plain address on the instance's hosts (mayFollow), else none,
-// and the connector sends nothing.
-std::optional<net::RequestAddress> onInstance(const std::shared_ptr<AppInstance> &instance, const FormHeader &document,
-                                              const QString &address)
-{
-    if (!instance)
-        return std::nullopt;
-    return net::RequestAddress::onInstance(*instance, document.entityDefinition.get(), address);
-}
+const QString kOutsideService =
+    QStringLiteral("The link leads outside the record's service on its instance; nothing was sent.");
 
 QString withoutControls(const QString &text)
 {
@@ -251,11 +237,15 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
     }
 
     if (isSapKind(kind)) {
-        const std::shared_ptr<RestService> service = RestService::init(appInstance);
-        if (!mayFollow(link, appInstance, *formHeader))
+        const std::optional<net::RequestAddress> target = linkAddress(appInstance, *formHeader, link, net::RequestAddress::Use::read);
+        if (!target) {
+            result["error"] = toStd(kOutsideService);
             co_return result;
+        }
+        const std::shared_ptr<RestService> service = RestService::init(appInstance);
         // The status of this request's own reply: the connector's last reply may be another's.
-        const std::optional<RestResponse> response = co_await service->get(onInstance(appInstance, *formHeader, link));
+        auto reading = service->get(*target, ReadBudget::page());
+        const std::optional<RestResponse> response = co_await std::move(reading);
         if (response && response->statusCode == 200) {
             const std::optional<Value> decoded = value::parse(response->body);
             const Value *d = decoded ? value::find(*decoded, "d") : nullptr;
@@ -263,6 +253,9 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
                 throw std::runtime_error("the SAP answer holds no \"d\" object");
             const Value *results = value::find(*d, "results");
             result["items"] = results ? *results : *d;
+        } else if (response) {
+            // A refused read is no empty list: the user is told what the server said.
+            result["error"] = toStd(actionMessage(*response));
         }
         co_return result;
     }
@@ -292,20 +285,22 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
                 if (!actionName.isEmpty() && link.endsWith(suffix))
                     address = link.left(link.size() - suffix.size());
             }
-            if (!mayFollow(address, appInstance, *formHeader))
-                co_return std::nullopt;
+            // A change acts at the record's path (no query of the link's own, no climb); a read
+            // follows the link as it stands. Either only inside the record's service.
+            const std::optional<net::RequestAddress> target = linkAddress(
+                appInstance, *formHeader, address,
+                method == HrefLinkAction::get ? net::RequestAddress::Use::read : net::RequestAddress::Use::write);
+            if (!target) {
+                result["error"] = toStd(QStringLiteral("Action Message : ") + kOutsideService + QLatin1Char(' '));
+                co_return result;
+            }
 
             const std::shared_ptr<RestService> service = RestService::init(appInstance);
             std::optional<RestResponse> response;
             if (method == HrefLinkAction::get) {
-                response = co_await service->get(onInstance(appInstance, *formHeader, address));
+                auto reading = service->get(*target, ReadBudget::page());
+                response = co_await std::move(reading);
             } else {
-                // A change goes only to an address on the instance's own hosts, as it reads.
-                const std::optional<net::RequestAddress> target =
-                    appInstance ? net::RequestAddress::onInstance(*appInstance, formHeader->entityDefinition.get(), address)
-                                : std::nullopt;
-                if (!target)
-                    throw std::invalid_argument("the action's address is not on the instance's hosts");
                 if (method == HrefLinkAction::delete_)
                     response = co_await service->delete_(*target);
                 else if (method == HrefLinkAction::patch)
@@ -340,10 +335,15 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
     }
 
     try {
-        if (!mayFollow(link, appInstance, *formHeader))
+        const std::optional<net::RequestAddress> target = linkAddress(appInstance, *formHeader, link, net::RequestAddress::Use::read);
+        if (!target) {
+            result["error"] = toStd(kOutsideService);
             co_return result;
+        }
         const std::shared_ptr<RestService> service = RestService::init(appInstance);
-        const std::optional<RestResponse> response = co_await service->get(onInstance(appInstance, *formHeader, link));
+        // The link may name a file to download: the budget of a download, not of a page.
+        auto reading = service->get(*target, ReadBudget::download());
+        const std::optional<RestResponse> response = co_await std::move(reading);
         if (!response)
             co_return result;
         // An error page is neither a list nor a file to keep.

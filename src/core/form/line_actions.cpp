@@ -365,7 +365,8 @@ QString refusedWithoutAddress(const Value &lineMap, const FormHeader &lineHeader
         .arg(net::recordNameOf(lineHeader.entityDefinition.get(), &lineMap, lineHeader.name.value_or(QString())));
 }
 
-std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader, const AppInstance *instance)
+std::optional<net::RequestAddress> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader,
+                                                   const AppInstance *instance)
 {
     std::optional<QString> address;
     if (const Value *links = value::find(lineMap, "links"); links && links->is_array())
@@ -378,34 +379,33 @@ std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &l
     const std::shared_ptr<EntityDefinition> definition = lineHeader.entityDefinition;
     if (!definition)
         return std::nullopt;
+    const auto write = net::RequestAddress::Use::write;
     // The server's "self" link only where the rule lets a delete go inside the line's service on
     // the instance, at its path without the link's query.
     if (address)
-        if (const std::optional<net::RequestAddress> within =
-                RowAddress::recordAddress(*address, *definition, instance, net::RequestAddress::Use::write))
-            return within->text();
+        if (std::optional<net::RequestAddress> within = RowAddress::recordAddress(*address, *definition, instance, write))
+            return within;
     const backend::Family family = backend::profile(definition->entityType).family;
     if (family != backend::Family::sap && family != backend::Family::dynamics)
         return std::nullopt;
     // The link the server wrote into the row, when it stays inside its service.
     if (const std::optional<QString> link = RowAddress::serverLink(lineMap))
-        if (const std::optional<net::RequestAddress> within =
-                RowAddress::recordAddress(*link, *definition, instance, net::RequestAddress::Use::write))
-            return within->text();
+        if (std::optional<net::RequestAddress> within = RowAddress::recordAddress(*link, *definition, instance, write))
+            return within;
     // A Dynamics line's document was given its key path; a tab's or child form's own path is a
     // collection (".../Orders(7)/Lines"), never a line's address.
     const QString own = lineHeader.entityPath.value_or(QString());
     if (family == backend::Family::dynamics && RowAddress::namesOneEntity(own)) {
         if (!RowAddress::isWhole(own))
-            return net::getFullEntityUrl(instance, definition.get(), {.entityPath = own});
-        const std::optional<QString> entity = RowAddress::entityAddress(*definition, instance);
-        return entity ? RowAddress::onInstance(own, *entity) : std::nullopt;
+            return net::RequestAddress::ofEntity(instance, definition.get(), {.entityPath = own});
+        return RowAddress::recordAddress(own, *definition, instance, write);
     }
     // Otherwise the row's keys on its entity.
     EntityDefinition keyed = EntityDefinition::withCopy(*definition);
     if (RowAddress::namesOneEntity(keyed.entityPath.value_or(QString())))
         return std::nullopt;
-    return RowAddress::of(lineMap, keyed, instance);
+    const std::optional<QString> byKeys = RowAddress::of(lineMap, keyed, instance);
+    return byKeys ? RowAddress::recordAddress(*byKeys, keyed, instance, write) : std::nullopt;
 }
 
 bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
@@ -417,10 +417,10 @@ bool deleteEnabled(const FormHeader *lineHeader, const MenuPath *menuPath)
 }
 
 QCoro::Task<QString> deleteAtOwnAddress(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
-                                        Value lineMap, QString address)
+                                        Value lineMap, net::RequestAddress address)
 {
     auto line = FormHeader::withData(std::make_shared<Value>(std::move(lineMap)), definition);
-    line->entityPath = address;
+    line->entityPath = address.text();
     auto service = std::make_shared<FormHeaderService>(
         FormHeaderService::Params{.appInstance = std::move(instance), .entityDefinition = std::move(definition)});
     auto deleting = service->deleteForExternalEntities(line, address);
@@ -462,8 +462,8 @@ QCoro::Task<DeleteOutcome> deleteLine(LineActionRequest request)
     std::shared_ptr<AppInstance> instance = request.instance;
     if (!instance && local)
         instance = SessionState::defaultLocalInstance();
-    const std::optional<QString> address =
-        local ? std::optional<QString>() : deleteAddressOf(lineMap, *request.lineHeader, instance.get());
+    const std::optional<net::RequestAddress> address =
+        local ? std::nullopt : deleteAddressOf(lineMap, *request.lineHeader, instance.get());
     if (!local && !address) {
         outcome.message = refusedWithoutAddress(lineMap, *request.lineHeader);
         LineActions::notice(request.context, outcome.message, LineActions::kNoticeRed);

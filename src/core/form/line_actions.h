@@ -4,6 +4,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -111,8 +112,8 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // a Dynamics line's document was given, else the row's keys on its entity ("Set(key)"). A link
 // anywhere else, a collection, a parent or any other relation is never one. Absent when the line
 // has none.
-[[nodiscard]] std::optional<QString> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader,
-                                                     const AppInstance *instance);
+[[nodiscard]] std::optional<net::RequestAddress> deleteAddressOf(const Value &lineMap, const FormHeader &lineHeader,
+                                                                const AppInstance *instance);
 
 // The refusal of a line's delete when deleteAddressOf finds no address: it names the line.
 [[nodiscard]] QString refusedWithoutAddress(const Value &lineMap, const FormHeader &lineHeader);
@@ -121,7 +122,7 @@ QCoro::Task<void> runLineAction(LineActionRequest request);
 // sends the entity tag the line was read with (a server that guards changes asks for it). Answers
 // the server's text (empty when it sent none); throws what FormHeaderService's delete throws.
 QCoro::Task<QString> deleteAtOwnAddress(std::shared_ptr<AppInstance> instance, std::shared_ptr<EntityDefinition> definition,
-                                        Value lineMap, QString address);
+                                        Value lineMap, net::RequestAddress address);
 
 // "Delete" is offered when a local (or undefined) line's menu path allows deleting, or when the
 // line's definition does not forbid it.

@@ -220,32 +220,21 @@ LinkControls sapLinkControls(const QString &fieldName, const Value &value)
     return out;
 }
 
-ResolvedLink resolveLink(const QString &href, const AppInstance *instance)
+ResolvedLink resolveLink(const QString &href, const AppInstance *instance, const EntityDefinition *definition)
 {
     ResolvedLink out;
-    const std::optional<QString> host =
-        instance ? session::getHostDetails(instance->type.value_or(EntityType::Others), instance) : std::nullopt;
-    if (!host || host->isEmpty()) {
+    if (!instance || !definition) {
         out.refusal = QStringLiteral("The link cannot be followed: the form has no instance.");
         return out;
     }
-    const QUrl base(*host + QLatin1Char('/'));
-    const QUrl given(href.trimmed());
-    const QUrl resolved = given.isRelative() ? base.resolved(given) : given;
-    if (!resolved.isValid() || (resolved.scheme() != QLatin1String("http") && resolved.scheme() != QLatin1String("https"))) {
-        out.refusal = QStringLiteral("The link cannot be followed: ") + href + QStringLiteral(" is no web address.");
-        return out;
-    }
-    if (!ServerLink::sameOrigin(resolved, base)) {
-        out.refusal = QStringLiteral("The link leads to another host (") + resolved.host()
-            + QStringLiteral("): nothing was sent.");
-        return out;
-    }
-    out.address = resolved.toString();
+    out.address = RowAddress::recordAddress(href.trimmed(), *definition, instance, net::RequestAddress::Use::write);
+    if (!out.address)
+        out.refusal = QStringLiteral("The link leads outside the record's service on its instance: nothing was sent.");
     return out;
 }
 
-QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QString href, std::optional<UploadFile> file)
+QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, std::shared_ptr<const EntityDefinition> definition,
+                                      QString href, std::optional<UploadFile> file)
 {
     UploadOutcome outcome;
     if (!file) {
@@ -253,7 +242,7 @@ QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QSt
         outcome.message = QStringLiteral("Unable to read the file contents");
         co_return outcome;
     }
-    const ResolvedLink link = resolveLink(href, instance.get());
+    const ResolvedLink link = resolveLink(href, instance.get(), definition.get());
     if (!link.address) {
         outcome.title = QStringLiteral("Upload refused");
         outcome.message = link.refusal;
@@ -261,12 +250,7 @@ QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QSt
     }
     try {
         std::shared_ptr<RestService> service = RestService::init(instance);
-        // The resolved link is on the instance's host: the upload is sent there as it reads.
-        const std::optional<net::RequestAddress> target =
-            instance ? net::RequestAddress::onInstance(*instance, nullptr, *link.address) : std::nullopt;
-        if (!target)
-            throw std::invalid_argument("the link is not a plain address on the instance's host");
-        auto task = service->fileUpload(*target, *file);
+        auto task = service->fileUpload(*link.address, *file);
         const RestResponse response = co_await std::move(task);
         const std::optional<Value> body = value::parse(response.body);
         const bool saysError = body && body->is_object() && body->contains("error");

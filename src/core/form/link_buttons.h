@@ -3,6 +3,7 @@
 #include "core/connectors/multipart_body.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class AppInstance;
+class EntityDefinition;
 class FormHeader;
 class MenuPath;
 
@@ -47,13 +49,15 @@ struct LinkControls {
 // The address of a deferred reference; absent when there is none.
 [[nodiscard]] std::optional<QString> sapAddress(const Value &value);
 
-// A link's address on its instance: a relative one is taken against the instance's base address;
-// one on another host (or without an instance) is refused with a message saying why.
+// An upload link a server wrote into a record of `definition`, as the address the file is sent to:
+// through ServerLink's rule, inside the entity's service on the instance, at its path (a relative
+// link is taken against the service root). A link into another service, one that climbs, the
+// service root, or one met without an instance is refused with a message saying why.
 struct ResolvedLink {
-    std::optional<QString> address;
+    std::optional<net::RequestAddress> address;
     QString refusal;
 };
-[[nodiscard]] ResolvedLink resolveLink(const QString &href, const AppInstance *instance);
+[[nodiscard]] ResolvedLink resolveLink(const QString &href, const AppInstance *instance, const EntityDefinition *definition);
 
 // Sends a picked file to the link's address. Only a 2xx answer whose body holds no "error"
 // counts as uploaded; a link elsewhere sends nothing.
@@ -62,7 +66,8 @@ struct UploadOutcome {
     QString title;
     QString message;
 };
-QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, QString href,
+QCoro::Task<UploadOutcome> uploadFile(std::shared_ptr<AppInstance> instance, std::shared_ptr<const EntityDefinition> definition,
+                                      QString href,
                                       std::optional<UploadFile> file);
 
 // The request a child-form button makes (the link action of the form area, or a fake).

@@ -88,7 +88,7 @@ RestAddress onInstance(const AppInstance &instance, const std::optional<QString>
 {
     if (!address)
         return std::nullopt;
-    return net::RequestAddress::onInstance(instance, nullptr, *address);
+    return net::RequestAddress::ofConfiguration(instance, nullptr, *address);
 }
 
 } // namespace
@@ -98,7 +98,8 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    co_return co_await connector->get(onInstance(*instance, address));
+    auto reading = connector->get(onInstance(*instance, address), ReadBudget::page());
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
@@ -110,7 +111,8 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
     RestAddress target = onInstance(*instance, address);
     if (!target.isAbsent() && backend::profile(instance->type).followsServerPaging)
         co_return co_await ServerPaging::getAllPages(connector, std::move(target), rowLimit);
-    co_return co_await connector->get(std::move(target));
+    auto reading = connector->get(std::move(target), ReadBudget::page());
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
@@ -148,7 +150,7 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     const auto active = state.activeSessionsMap.find(EntityType::oracleCloud);
     const AppInstance *sessionInstance = active == state.activeSessionsMap.end() ? nullptr : active->second.instance.get();
     const std::optional<net::RequestAddress> own =
-        sessionInstance ? net::RequestAddress::onInstance(*sessionInstance, nullptr, address) : std::nullopt;
+        sessionInstance ? net::RequestAddress::ofConfiguration(*sessionInstance, nullptr, address) : std::nullopt;
     if (own) {
         headers = session::getRESTHeaderForJson(true);
         url = own->url();

@@ -9,6 +9,7 @@
 #include "core/db/schema_inspector.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/capital_words.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/service_slot.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
@@ -243,15 +244,19 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     const QString url = withPaging(kind, filtered, pageIndex);
     // The list's address is read only on the instance's hosts, and one page within the same byte
     // budget as a whole read: a reply past it is cut off as it arrives and refused, never read whole.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::onInstance(*instance, nullptr, url);
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofConfiguration(*instance, nullptr, url);
     if (!target)
         co_return std::vector<Value>{Value{{"error", "The list's address is not on the instance's hosts"}}};
-    const qint64 maxBytes = ServerPaging::Budget().maxBytes;
-    auto reading = RestService::init(instance)->getAtMost(*target, maxBytes);
+    auto reading = RestService::init(instance)->get(*target, ReadBudget::page());
     const std::optional<RestResponse> reply = co_await std::move(reading);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
-    co_return pageRowsOfReply(*reply, kind, QUrl(url).host());
+    // Parsed off the window's thread: a server that ignores the page size may send 100,000 rows
+    // for a page of 20, and reading them would freeze the window.
+    auto parsing = task::offThread(
+        [answer = *reply, kind, host = QUrl(url).host()] { return pageRowsOfReply(answer, kind, host); });
+    std::vector<Value> rows = co_await std::move(parsing);
+    co_return rows;
 }
 
 std::vector<Value> pageRowsOfReply(const RestResponse &reply, std::optional<EntityType> kind, const QString &host)

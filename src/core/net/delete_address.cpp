@@ -22,42 +22,38 @@ std::runtime_error refusal(const QString &text)
     return std::runtime_error(text.toStdString());
 }
 
-// The instance's host as every address names it: a port held apart from the host name stays.
-QString deleteHostOf(const AppInstance &instance)
+// The delete of a record whose address this instance's configuration builds: absent means the
+// instance names no host or the path is not plain.
+RequestAddress builtOrRefused(const std::optional<RequestAddress> &address, const AppInstance &instance)
 {
-    const QString host =
-        session::getHostDetails(instance.type.value_or(EntityType::Others), &instance).value_or(QString());
-    if (host.isEmpty())
-        throw refusal(QStringLiteral("The instance %1 has no host to send the delete to")
+    if (!address)
+        throw refusal(QStringLiteral("The instance %1 has no plain address to send the delete to; nothing was sent")
                           .arg(instance.instanceCode.value_or(QString())));
-    return host;
+    return *address;
 }
 
-// A whole address (the server's link for the record, or one built from it) is sent only inside
-// the entity's service on the instance; an OData gateway's internal host name goes to the
-// instance's own origin. Other addresses stay as they are.
-QString onInstanceOrRefused(const AppInstance &instance, const FormHeader &document, const QString &address)
-{
-    if (!RowAddress::isWhole(address))
-        return address;
-    return inInstanceService(instance, document, address);
-}
-
-// Whether an address is the entity's own collection on the instance.
-bool namesTheCollection(const AppInstance &instance, const EntityDefinition &definition, const RequestAddress &address)
+// Whether an address names one record of the entity: the entity's collection on the instance
+// followed by exactly one more segment, its key. The collection itself, the collection with
+// parameters of its own (".../purchaseOrders;x=1"), another entity's collection (".../suppliers")
+// and a record's child collection (".../purchaseOrders/300/child/lines") name none.
+bool namesOneRecordOf(const AppInstance &instance, const EntityDefinition &definition, const RequestAddress &address)
 {
     const std::optional<QString> entity = RowAddress::entityAddress(definition, &instance);
     const std::optional<QUrl> collection = entity ? ServerLink::plain(*entity, QUrl()) : std::nullopt;
-    if (!collection)
+    if (!collection || !ServerLink::sameOrigin(*collection, address.url()))
         return false;
     const auto bare = QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo;
-    return ServerLink::sameOrigin(collection->adjusted(bare), address.url())
-           && collection->adjusted(bare).path() == address.url().adjusted(bare).path();
+    const QString collectionPath = collection->adjusted(bare).path(QUrl::FullyEncoded);
+    const QString path = address.url().adjusted(bare).path(QUrl::FullyEncoded);
+    if (!path.startsWith(collectionPath + QLatin1Char('/')))
+        return false;
+    const QString key = path.mid(collectionPath.size() + 1);
+    return !key.isEmpty() && !key.contains(QLatin1Char('/'));
 }
 
 // The record's key address: its entity's address on the instance and its key value as one segment.
 // Throws when the record holds no key that names it alone.
-QString keyAddressOrRefused(const AppInstance &instance, const FormHeader &document)
+RequestAddress keyAddressOrRefused(const AppInstance &instance, const FormHeader &document)
 {
     EntityDefinition &definition = *document.entityDefinition;
     const std::optional<QString> key =
@@ -68,7 +64,7 @@ QString keyAddressOrRefused(const AppInstance &instance, const FormHeader &docum
         throw refusal(QStringLiteral("%1 has no address inside the instance's service and no key to delete it by; "
                                      "nothing was sent")
                           .arg(recordNameOf(&definition, document.formData.get(), document.name.value_or(QString()))));
-    return byKey->text();
+    return *byKey;
 }
 
 } // namespace
@@ -89,7 +85,7 @@ QString recordNameOf(EntityDefinition *definition, const Value *record, const QS
     return name;
 }
 
-QString inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address)
+RequestAddress inInstanceService(const AppInstance &instance, const FormHeader &document, const QString &address)
 {
     const std::optional<RequestAddress> within =
         document.entityDefinition
@@ -99,7 +95,7 @@ QString inInstanceService(const AppInstance &instance, const FormHeader &documen
         throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
                           .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
                                             document.name.value_or(QString()))));
-    return within->text();
+    return *within;
 }
 
 DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document)
@@ -111,9 +107,11 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     switch (backend::profile(definition.entityType).form) {
     case backend::FormRoad::oracleSimilar:
     case backend::FormRoad::oracle: {
-        // The record's own link where ServerLink's rule lets it go; else its key address. Never
-        // the entity's address: a DELETE there would name the whole collection. A path the record
-        // holds of its own ("purchaseOrders/300100") is put on the instance first.
+        // The record's own link where ServerLink's rule lets it go and it names one record of the
+        // entity; else its key address. Never a collection: a DELETE there would name every
+        // record of it. A path the record holds of its own ("purchaseOrders/300100") is put on the
+        // instance first. An own link inside the service that names a collection is refused: the
+        // record is not where its link says, and nothing is sent.
         std::optional<QString> held;
         if (RowAddress::isWhole(entityPath))
             held = entityPath;
@@ -121,36 +119,41 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
             held = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
         const std::optional<RequestAddress> own =
             held ? RowAddress::recordAddress(*held, definition, &instance, RequestAddress::Use::write) : std::nullopt;
-        if (own && !namesTheCollection(instance, definition, *own))
-            return {own->text()};
+        if (own) {
+            if (!namesOneRecordOf(instance, definition, *own))
+                throw refusal(QStringLiteral("The link %1 holds names a collection, not the record; nothing was sent")
+                                  .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
+                                                    document.name.value_or(QString()))));
+            return {*own};
+        }
         return {keyAddressOrRefused(instance, document)};
     }
     case backend::FormRoad::dynamics:
         // A line's document holds its whole address already: it is never put behind the host again.
         if (RowAddress::isWhole(entityPath))
-            return {onInstanceOrRefused(instance, document, entityPath), true};
-        return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance) + entityPath, true};
+            return {inInstanceService(instance, document, entityPath), true};
+        return {builtOrRefused(RequestAddress::ofEntity(&instance, &definition, {.entityPath = entityPath}), instance), true};
     case backend::FormRoad::serviceNow: {
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
         const QString id = sysId && !sysId->is_null() ? value::toQString(*sysId) : QString();
         // Without its key the address would name the whole table; a key that is no single
         // segment ("../sys_user/1") would name another table's record.
-        const std::optional<QString> segment = keySegment(id);
-        if (!segment)
+        if (!keySegment(id))
             throw refusal(QStringLiteral("The record has no sys_id that names it alone; nothing was sent"));
-        return {deleteHostOf(instance) + QLatin1Char('/') + getPathPreFix(&definition, &instance)
-                    + definition.entityPath.value_or(QString()) + QLatin1Char('/') + *segment,
+        return {builtOrRefused(RequestAddress::ofEntity(&instance, &definition, {.entityPath = definition.entityPath}, {id}),
+                               instance),
                 true};
     }
     case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
+        // A path relative to the service is taken against its root.
         const QString own = entityPath.isEmpty() && document.fullEntityPath ? *document.fullEntityPath : entityPath;
-        return {onInstanceOrRefused(instance, document, own)};
+        return {inInstanceService(instance, document, own)};
     }
     case backend::FormRoad::salesForceOrQuickBooks:
         if (entityPath.isEmpty() && document.fullEntityPath)
-            return {onInstanceOrRefused(instance, document, *document.fullEntityPath)};
-        return {onInstanceOrRefused(instance, document, entityPath)};
+            return {inInstanceService(instance, document, *document.fullEntityPath)};
+        return {inInstanceService(instance, document, entityPath)};
     case backend::FormRoad::local:
     case backend::FormRoad::other:
         break;

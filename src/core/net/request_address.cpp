@@ -60,7 +60,7 @@ std::optional<RequestAddress> RequestAddress::ofEntity(const AppInstance *instan
     return RequestAddress(url);
 }
 
-std::optional<RequestAddress> RequestAddress::onInstance(const AppInstance &instance, const EntityDefinition *definition,
+std::optional<RequestAddress> RequestAddress::ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
                                                          const QString &address)
 {
     const QString text = address.trimmed();
@@ -80,17 +80,29 @@ std::optional<RequestAddress> RequestAddress::onInstance(const AppInstance &inst
     return RequestAddress(url);
 }
 
-std::optional<RequestAddress> RequestAddress::loginOf(const AppInstance &instance)
+std::optional<RequestAddress> RequestAddress::ofSessionEntity(const QString &module, const QString &path,
+                                                              std::optional<EntityType> kind)
 {
-    return typedByUser(instance.loginUrl.value_or(QString()));
+    const std::optional<QString> text = getEntityFullURL(module, path, kind);
+    if (!text || !ServerLink::isPlainAddress(text->trimmed()))
+        return std::nullopt;
+    return RequestAddress(QUrl(text->trimmed(), QUrl::TolerantMode));
 }
 
-std::optional<RequestAddress> RequestAddress::typedByUser(const QString &address)
+std::optional<RequestAddress> RequestAddress::loginOf(const AppInstance &instance)
+{
+    const QString text = instance.loginUrl.value_or(QString()).trimmed();
+    if (!ServerLink::isPlainAddress(text))
+        return std::nullopt;
+    return RequestAddress(QUrl(text, QUrl::TolerantMode));
+}
+
+std::optional<OpenAddress> OpenAddress::typedByUser(const QString &address)
 {
     const QString text = address.trimmed();
     if (!ServerLink::isPlainAddress(text))
         return std::nullopt;
-    return RequestAddress(QUrl(text, QUrl::TolerantMode));
+    return OpenAddress(QUrl(text, QUrl::TolerantMode));
 }
 
 std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use)

@@ -25,12 +25,15 @@ namespace net {
 [[nodiscard]] std::optional<QString> keySegment(const QString &value);
 
 // An address a request carrying an instance's credentials may be sent to: the connectors' changes
-// (post, put, patch, delete, upload) and reads (get, getAtMost, ServerPaging::getAllPages, through
-// RestAddress) take nothing else, so a road that turns text into such an address does not compile. It is made from the instance's own configuration (ofEntity: its host
-// and the entity's service path, each key value as one segment; onInstance: an address the
-// configuration names on one of the instance's hosts; loginOf: its login address), or from a
-// server's link that passed ServerLink's rule (ofServerLink). typedByUser is for the requests of an
-// instance that holds no credentials (the business test bench's external endpoints).
+// (post, put, patch, delete, upload) and reads (get, ServerPaging::getAllPages, through
+// RestAddress) take nothing else. Its makers say where the text came from:
+// - ofEntity, ofSessionEntity, ofConfiguration, loginOf: the instance's own configuration (its host, an entity's
+//   service path and key values each as one segment, an address the configuration names on one
+//   of the instance's hosts, its login address);
+// - ofServerLink: a link a server wrote (a row's, a record's "links" entry, a deferred
+//   reference, a next page), only where ServerLink's rule keeps it inside the service;
+// A server's text has one door, ofServerLink: `grep -rn "ofConfiguration(" src` lists every
+// road that makes an address from configuration text, and none of them reads a reply.
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
@@ -45,17 +48,21 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> ofEntity(const AppInstance *instance, const EntityDefinition *definition,
                                                                 const FullEntityUrlOptions &options = {},
                                                                 const QStringList &keys = {});
-    // An address the instance's configuration names (a creation address, an action's address built
-    // from the record's own, an entity path a user typed for the instance): on one of the
-    // instance's hosts (its host, the alternate hosts its definitions send it to, `definition`'s
-    // alternate host) and plain (ServerLink::isPlainAddress). Absent otherwise.
-    [[nodiscard]] static std::optional<RequestAddress> onInstance(const AppInstance &instance, const EntityDefinition *definition,
+    // An address the instance's configuration names (a creation address, an entity's search
+    // address, a stored query, a path a menu or field names, a record's key address): on one of
+    // the instance's hosts (its host, the alternate hosts its definitions send it to,
+    // `definition`'s alternate host) and plain (ServerLink::isPlainAddress). Absent otherwise. It
+    // checks the host only: never for a link a server wrote, which may name another service on
+    // the same host (ofServerLink is that road).
+    [[nodiscard]] static std::optional<RequestAddress> ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
                                                                   const QString &address);
+    // A resource of the signed-in session of `kind` (net::getEntityFullURL: Oracle Cloud's
+    // "<module>/resources/<base API>/<path>", the SAP session's service, an Oracle-similar
+    // instance's own host); absent without such a session or when that address is not plain.
+    [[nodiscard]] static std::optional<RequestAddress> ofSessionEntity(const QString &module, const QString &path,
+                                                                       std::optional<EntityType> kind);
     // The instance's configured login address; absent when it is no plain http(s) address.
     [[nodiscard]] static std::optional<RequestAddress> loginOf(const AppInstance &instance);
-    // An endpoint a user typed for an instance that holds no credentials; absent when it is no
-    // plain http(s) address.
-    [[nodiscard]] static std::optional<RequestAddress> typedByUser(const QString &address);
     // A link a server wrote, where ServerLink::inService lets it go. Absent where the rule refuses it.
     [[nodiscard]] static std::optional<RequestAddress> ofServerLink(const QString &link, const ServerLink::Scope &scope, Use use);
 
@@ -68,6 +75,23 @@ public:
 
 private:
     explicit RequestAddress(QUrl url) : m_url(std::move(url)) {}
+    QUrl m_url;
+};
+
+// An address for an instance that holds no credentials (a business test's external endpoint, a
+// message tile's outside service): plain http(s), as it was typed. It is no RequestAddress, so no
+// request carrying an instance's credentials takes it: only RestService::sendWithoutCredentials
+// does, which sends no credential of any instance.
+class OpenAddress {
+public:
+    // Absent when the text is no plain http(s) address.
+    [[nodiscard]] static std::optional<OpenAddress> typedByUser(const QString &address);
+
+    [[nodiscard]] const QUrl &url() const { return m_url; }
+    [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }
+
+private:
+    explicit OpenAddress(QUrl url) : m_url(std::move(url)) {}
     QUrl m_url;
 };
 

@@ -181,9 +181,10 @@ std::optional<QString> of(const Value &row, EntityDefinition &definition, const 
     const std::optional<QString> entity = entityAddress(definition, instance);
     if (!entity)
         return std::nullopt;
-    // The server's link only where it stays inside the entity's service; else the row's keys.
+    // The server's link only where it stays inside the entity's service and names one record
+    // (a link to the record's lines or to a set is no record's address); else the row's keys.
     if (const std::optional<QString> link = serverLink(row))
-        if (const std::optional<QString> followed = onInstance(*link, *entity))
+        if (const std::optional<QString> followed = onInstance(*link, *entity); followed && namesOneEntity(*followed))
             return followed;
     const std::optional<QString> key = keyPath(definition, row);
     if (!key)

@@ -68,8 +68,8 @@ namespace RowAddress {
 [[nodiscard]] std::optional<QString> keyPath(EntityDefinition &definition, const Value &row);
 
 // The row's own whole address on `instance`: the server's link when it stays inside the entity's
-// service (moved onto the instance), else the key path on the entity's address. Absent when the
-// row has neither a link inside the service nor its keys.
+// service (moved onto the instance) and names one record (namesOneEntity), else the key path on
+// the entity's address. Absent when the row has neither such a link nor its keys.
 [[nodiscard]] std::optional<QString> of(const Value &row, EntityDefinition &definition, const AppInstance *instance);
 
 // Whether an OData address names one entity: its last path segment holds a key ("Orders(5)",

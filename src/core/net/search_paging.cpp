@@ -87,17 +87,22 @@ QString boundedPageSize(std::optional<EntityType> kind, const QString &address, 
     const backend::Profile &profile = backend::profile(kind);
     const QString name = QRegularExpression::escape(QString::fromLatin1(profile.pageSizeParameter).trimmed());
     // A query parameter ("$top=", also written "%24top="), or a word of the query text followed
-    // by its number ("LIMIT 10", "MAXRESULTS+10").
+    // by its number ("LIMIT 10", "MAXRESULTS+10"). The number is taken with whatever spelling a
+    // server may still read as one: a sign ("+5000000", "%2B5000000", "-1"), blanks, leading zeros.
+    // Only a size written plainly and within the bound stays; any other is the page's own size.
+    const QString spelled = QStringLiteral("((?:[-+ ]|%2[0bBdD])*\\d+)");
     const QString pattern = profile.pageSizeInQueryText
-        ? QStringLiteral("(\\b%1(?:\\+|%20| )+)(\\d+)").arg(name)
-        : QStringLiteral("((?:^|[?&])(?:%1|%2)=)(\\d+)").arg(name, QString(name).replace(QStringLiteral("\\$"), QStringLiteral("%24")));
+        ? QStringLiteral("(\\b%1(?:\\+|%20| )+)").arg(name) + spelled
+        : QStringLiteral("((?:^|[?&])(?:%1|%2)=)").arg(name, QString(name).replace(QStringLiteral("\\$"), QStringLiteral("%24")))
+            + spelled;
     const QRegularExpression sizes(pattern, QRegularExpression::CaseInsensitiveOption);
     QString bounded;
     qsizetype from = 0;
     for (const QRegularExpressionMatch &m : sizes.globalMatch(address)) {
         bool ok = false;
-        const qint64 asked = m.captured(2).toLongLong(&ok);
-        if (ok && PageSize::bounded(asked) == asked)
+        const QString written = m.captured(2);
+        const qint64 asked = written.toLongLong(&ok);
+        if (ok && PageSize::bounded(asked) == asked && written == QString::number(asked))
             continue;
         bounded += address.mid(from, m.capturedStart(2) - from) + QString::number(limit);
         from = m.capturedEnd(2);

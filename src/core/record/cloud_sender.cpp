@@ -127,7 +127,8 @@ QCoro::Task<void> takeNewVersion(std::shared_ptr<AppInstance> instance, std::sha
     std::optional<QString> tag = entityTagOfReply(reply);
     if (!tag) {
         try {
-            const std::optional<RestResponse> read = co_await RestService::init(instance)->get(std::move(address));
+            auto reading = RestService::init(instance)->get(std::move(address), ReadBudget::page());
+            const std::optional<RestResponse> read = co_await std::move(reading);
             if (read && read->isSuccess())
                 tag = entityTagOfReply(*read);
         } catch (const std::exception &e) {
@@ -147,7 +148,6 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
     const std::shared_ptr<EntityDefinition> definitionHeld = document->entityDefinition;
     const EntityDefinition &definition = *definitionHeld;
     const QString listKey = SavePayload::itemKeyFor(*document);
-    const QStringList origins = FormHeaderRepositoryCloud::credentialOrigins(instance.get(), *document);
 
     // The entries as they stand now; each is taken out of changedData once it was sent.
     const Value entries = document->changedData ? *document->changedData : Value::object();
@@ -201,73 +201,68 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                               path);
             continue;
         }
-        // An update acts at the record's own address: the link it holds where ServerLink's rule
-        // lets it go inside the entity's service (a link it was read or saved with may name
-        // another service, climb out of its own, or carry a query of its own), else its key
-        // address; without either nothing is sent. A record that holds no link goes to its
-        // entity's address as its kind sends updates.
-        if (!create && heldLink) {
-            std::optional<net::RequestAddress> own =
-                RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
+        // Where the entry is sent, made once and carried as it is to the send. An update acts at
+        // the record's own address: the link it holds where ServerLink's rule lets it go inside
+        // the entity's service (a link it was read or saved with may name another service, climb
+        // out of its own, or carry a query of its own), else its key address; without either
+        // nothing is sent. A record that holds no link goes to its entity's address as its kind
+        // sends updates, except on the OData kinds, whose entity address is the collection: an
+        // update there (a record a create answered without a link) is addressed by its keys.
+        const bool odata = backend::profile(definition.entityType).family == backend::Family::sap
+            || backend::profile(definition.entityType).family == backend::Family::dynamics;
+        std::optional<net::RequestAddress> target;
+        bool namesACollection = false;
+        if (!create && (heldLink || odata)) {
+            if (heldLink)
+                target = RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
+            namesACollection = odata && (!heldLink || (target && !RowAddress::namesOneEntity(target->text())));
+            if (namesACollection)
+                target.reset();
             // The record's address by its kind (its keys, or a link of its row that passed the
             // rule), on the instance's own hosts, at its path.
-            if (!own && document->formData && instance) {
+            if (!target && document->formData && instance) {
                 QString keyed = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
                 // A key path (the Dynamics kinds') is put on the instance as its entity is.
                 if (!keyed.isEmpty() && !RowAddress::isWhole(keyed))
                     keyed = net::getFullEntityUrl(instance.get(), definitionHeld.get(), {.entityPath = keyed}).value_or(QString());
                 QUrl byKey(keyed);
                 byKey.setQuery(QString());
-                if (!byKey.isEmpty())
-                    own = net::RequestAddress::onInstance(*instance, definitionHeld.get(), byKey.toString(QUrl::FullyEncoded));
+                // Built from the instance's configuration and the record's key values.
+                if (!byKey.isEmpty() && (!odata || RowAddress::namesOneEntity(byKey.toString())))
+                    target = net::RequestAddress::ofConfiguration(*instance, definitionHeld.get(),
+                                                                  byKey.toString(QUrl::FullyEncoded));
             }
-            if (!own) {
-                qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: outside the entity's service";
+            if (!target) {
+                qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: no record of the entity";
                 document->changedData->erase(key);
                 reportSendFailure(*document, message,
-                                  QStringLiteral("%1 was not saved: its address lies outside the instance's service; "
-                                                 "nothing was sent.")
+                                  (namesACollection ? QStringLiteral("%1 was not saved: its address names no single record "
+                                                                     "of it and it holds no key to name it by; nothing was sent.")
+                                                    : QStringLiteral("%1 was not saved: its address lies outside the "
+                                                                     "instance's service; nothing was sent."))
                                       .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
                                                              document->name.value_or(QString()))),
                                   path);
                 continue;
             }
-            address = own->text();
+        } else {
+            // An address made from the configuration (a new record's collection, an entity's
+            // address): only plain (no "..", "%2E%2E", no user) and on one of the instance's hosts.
+            target = instance ? net::RequestAddress::ofConfiguration(*instance, definitionHeld.get(), *address) : std::nullopt;
+            if (!target) {
+                qCWarning(lcCloudSave) << "a save to" << QUrl(*address).host() << "was refused: not a plain address of the instance";
+                document->changedData->erase(key);
+                reportSendFailure(*document, message,
+                                  QStringLiteral("%1 was not saved: its address is not a plain address on a server of "
+                                                 "this instance; nothing was sent.")
+                                      .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
+                                                             document->name.value_or(QString()))),
+                                  path);
+                continue;
+            }
         }
-        const QUrl url(*address);
-        if (!ServerLink::onAnyOrigin(url, origins)) {
-            qCWarning(lcCloudSave) << "a save to" << url.host() << "was refused: not a host of the instance";
-            document->changedData->erase(key);
-            reportSendFailure(*document, message,
-                              QStringLiteral("The record was not saved: its address is on %1, which is not a server "
-                                             "of this instance.")
-                                  .arg(url.host()),
-                              path);
-            continue;
-        }
-        // An address made from the configuration (a new record's collection, an entity's address)
-        // that climbs out of its path ("..", "%2E%2E") or carries a user would act on another
-        // resource than it names.
-        if (!ServerLink::isPlainAddress(*address)) {
-            qCWarning(lcCloudSave) << "a save to" << url.path() << "was refused: the address is not plain";
-            document->changedData->erase(key);
-            reportSendFailure(*document, message,
-                              QStringLiteral("%1 was not saved: its address leaves the path it names; nothing was sent.")
-                                  .arg(net::recordNameOf(definitionHeld.get(), document->formData.get(),
-                                                         document->name.value_or(QString()))),
-                              path);
-            continue;
-        }
-
-        // Origin and path were checked above: the address is the instance's own.
-        const std::optional<net::RequestAddress> target =
-            instance ? net::RequestAddress::onInstance(*instance, definitionHeld.get(), *address) : std::nullopt;
-        if (!target) {
-            document->changedData->erase(key);
-            reportSendFailure(*document, message,
-                              QStringLiteral("The record was not saved: its address is not one of the instance's."), path);
-            continue;
-        }
+        address = target->text();
+        const QUrl url = target->url();
 
         SentReply sent;
         try {

@@ -193,14 +193,15 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::s
             document->fullEntityPath = address;
 
         // The record is read only at a plain address on the instance's hosts: the one its
-        // configuration gives, or a record link that was taken in by the rule.
+        // configuration gives, or a record link that the rule took in when the row was read
+        // (RowAddress::recordLink).
         const std::optional<net::RequestAddress> target =
-            net::RequestAddress::onInstance(*chosen, document->entityDefinition.get(), address);
+            net::RequestAddress::ofConfiguration(*chosen, document->entityDefinition.get(), address);
         if (!target)
             throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
                                                  "hosts; nothing was read."));
         const std::shared_ptr<RestService> connector = RestService::init(chosen);
-        QCoro::Task<std::optional<RestResponse>> request = connector->get(*target);
+        QCoro::Task<std::optional<RestResponse>> request = connector->get(*target, ReadBudget::page());
         const std::optional<RestResponse> reply = co_await std::move(request);
         if (const std::optional<QString> refusal = refusalOf(reply))
             throw RecordLoadError(*refusal);

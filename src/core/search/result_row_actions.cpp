@@ -364,7 +364,7 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
     bool sent = false;
     try {
         const std::optional<net::RequestAddress> target =
-            net::RequestAddress::onInstance(*instance, menuPath->entityDefinition.get(), *address);
+            net::RequestAddress::ofConfiguration(*instance, menuPath->entityDefinition.get(), *address);
         if (!target)
             throw std::invalid_argument("the menu path address is not on the instance's hosts");
         auto posting = RestService::init(instance)->post(*target, row);

@@ -3,9 +3,11 @@
 #include "core/connectors/http_error.h"
 #include "core/connectors/odata_version.h"
 #include "core/connectors/rest_service.h"
+#include "core/connectors/server_paging.h"
 #include "core/db/local_data_repository.h"
 #include "core/metadata/menu_path_repository.h"
 #include "core/foundation/back_end_profile.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/entity_definition.h"
@@ -175,7 +177,7 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     // The list's address (a path the field names or the entity's search address) is read only on
     // the instance's hosts.
     const auto onInstance = [&instance, this](const QString &text) {
-        return net::RequestAddress::onInstance(*instance, entityDefinition.get(), text);
+        return net::RequestAddress::ofConfiguration(*instance, entityDefinition.get(), text);
     };
     if (!list.empty() && backend::profile(entityType).family == backend::Family::sap && address.startsWith(QLatin1String("http"))) {
         auto asking = ODataVersion::ofService(connector, onInstance(address));
@@ -185,11 +187,19 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     const std::optional<net::RequestAddress> target = onInstance(url);
     if (!target)
         throw std::runtime_error("The list of values could not be read: its address is not on the instance's hosts");
-    const std::optional<RestResponse> reply = co_await connector->get(*target);
+    // One page within the same byte budget as a whole read: a reply past it is cut off as it
+    // arrives and refused (ReplyTooLargeError), never read whole.
+    auto reading = connector->get(*target, ReadBudget::page());
+    const std::optional<RestResponse> reply = co_await std::move(reading);
     if (!reply)
         throw std::runtime_error("The list of values could not be read: the server did not answer");
-    // A reply that is not the list asked for says why; at most the page asked for is kept.
-    co_return LovPickerQuery::pageRowsOfReply(*reply, entityType, QUrl(url).host());
+    // A reply that is not the list asked for says why; at most the page asked for is kept. It is
+    // parsed off the window's thread: a reply of 100,000 rows for a page of 20 would freeze it.
+    auto parsing = task::offThread([answer = *reply, kind = entityType, host = QUrl(url).host()] {
+        return LovPickerQuery::pageRowsOfReply(answer, kind, host);
+    });
+    std::vector<Value> rows = co_await std::move(parsing);
+    co_return rows;
 }
 
 std::optional<std::pair<QString, QString>>

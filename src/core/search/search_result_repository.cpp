@@ -179,7 +179,7 @@ QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResul
         // The search address is built from the instance's configuration: it is read only on the
         // instance's hosts.
         const std::optional<net::RequestAddress> address =
-            net::RequestAddress::onInstance(*instance, definition.get(), page->fullSearchUrl);
+            net::RequestAddress::ofConfiguration(*instance, definition.get(), page->fullSearchUrl);
         if (!address) {
             fail(QStringLiteral("The search address is not on the instance's hosts"));
             co_return page;
@@ -191,7 +191,8 @@ QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResul
             const int wanted = page->request.pageSize;
             reply = co_await ServerPaging::getAllPages(connector, *address, wanted);
         } else {
-            reply = co_await connector->get(*address);
+            auto reading = connector->get(*address, ReadBudget::page());
+            reply = co_await std::move(reading);
         }
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));

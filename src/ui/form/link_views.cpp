@@ -86,8 +86,9 @@ FormButtonElement::FormButtonElement(std::shared_ptr<LinkButtons::ChildFormButto
     });
 }
 
-UploadLinkControl::UploadLinkControl(std::shared_ptr<AppInstance> instance, QString href, QWidget *parent)
-    : QWidget(parent), m_instance(std::move(instance)), m_href(std::move(href))
+UploadLinkControl::UploadLinkControl(std::shared_ptr<AppInstance> instance, std::shared_ptr<const EntityDefinition> definition,
+                                     QString href, QWidget *parent)
+    : QWidget(parent), m_instance(std::move(instance)), m_definition(std::move(definition)), m_href(std::move(href))
 {
     setObjectName(QStringLiteral("uploadLinkControl"));
     auto *layout = new QVBoxLayout(this);
@@ -113,7 +114,7 @@ QCoro::Task<> UploadLinkControl::upload(UploadPayload payload)
     } else {
         readFailure = QString::fromLatin1(std::get<QByteArray>(payload));
     }
-    auto task = LinkButtons::uploadFile(m_instance, m_href, file);
+    auto task = LinkButtons::uploadFile(m_instance, m_definition, m_href, file);
     LinkButtons::UploadOutcome outcome = co_await std::move(task);
     if (!self)
         co_return;
@@ -248,7 +249,7 @@ QWidget *makeLinkControls(const FieldCard &card, const RecordContext &context, Q
             break;
         }
         case LinkButtons::LinkControl::Kind::upload:
-            layout->addWidget(new UploadLinkControl(context.appInstance, control.href, box));
+            layout->addWidget(new UploadLinkControl(context.appInstance, context.formHeader->entityDefinition, control.href, box));
             break;
         case LinkButtons::LinkControl::Kind::childEntry:
             if (QWidget *entry = makeChildFormEntry(context, control.href, control.name, box))

@@ -37,7 +37,8 @@ class FileUpload;
 class UploadLinkControl : public QWidget {
     Q_OBJECT
 public:
-    UploadLinkControl(std::shared_ptr<AppInstance> instance, QString href, QWidget *parent = nullptr);
+    UploadLinkControl(std::shared_ptr<AppInstance> instance, std::shared_ptr<const EntityDefinition> definition, QString href,
+                      QWidget *parent = nullptr);
     [[nodiscard]] FileUpload *control() const { return m_control; }
 
 Q_SIGNALS:
@@ -48,6 +49,7 @@ private:
     QCoro::Task<> upload(UploadPayload payload);
 
     std::shared_ptr<AppInstance> m_instance;
+    std::shared_ptr<const EntityDefinition> m_definition;
     QString m_href;
     FileUpload *m_control;
 };

@@ -42,7 +42,7 @@ const Value kEmptyAfterCleaning = Value::parse(R"({"gone":null,"blank":"NULL"})"
 QCoro::Task<std::optional<RestResponse>> run(RestService &connector, Op op, QString url)
 {
     switch (op) {
-    case Op::Get: co_return co_await connector.get(sentTo(url));
+    case Op::Get: co_return co_await connector.get(sentTo(url), ReadBudget::page());
     case Op::Post: co_return co_await connector.post(sentTo(url), kPayload);
     case Op::PostAction: co_return co_await connector.post(sentTo(url), kPayload, HrefLinkType::action);
     case Op::PostEmpty: co_return co_await connector.post(sentTo(url), kEmptyAfterCleaning);
@@ -224,7 +224,7 @@ TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
     foreign.route("POST", "/x", FakeResponse::json("{}"));
     const auto ebs = RestService::init(instance(EntityType::oracleEBS, 3));
 
-    awaitTask(ebs->get(sentTo(foreign.url(QStringLiteral("/x")))));
+    awaitTask(ebs->get(sentTo(foreign.url(QStringLiteral("/x"))), ReadBudget::page()));
     awaitTask(ebs->post(sentTo(foreign.url(QStringLiteral("/x")).toString()), kPayload, HrefLinkType::action));
 
     ASSERT_EQ(foreign.requests().size(), 2u);
@@ -235,7 +235,7 @@ TEST_F(ConnectorTest, OracleLoginCredentialsGoOnlyToTheOracleHost)
     // Without any Oracle Cloud login nothing but the content type goes out either.
     fake->oracleHost.reset();
     server.route("GET", "/y", FakeResponse::json("{}"));
-    awaitTask(ebs->get(sentTo(url(QStringLiteral("/y")))));
+    awaitTask(ebs->get(sentTo(url(QStringLiteral("/y"))), ReadBudget::page()));
     EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ConnectorTest, SapLoginCredentialsGoOnlyToTheSapHost)
     FakeHttpServer foreign;
     foreign.route("GET", "/x", FakeResponse::json("{}"));
     const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 4));
-    awaitTask(sap->get(sentTo(foreign.url(QStringLiteral("/x")))));
+    awaitTask(sap->get(sentTo(foreign.url(QStringLiteral("/x"))), ReadBudget::page()));
     ASSERT_EQ(foreign.requests().size(), 1u);
     EXPECT_FALSE(foreign.requests()[0].hasHeader("authorization"));
     EXPECT_FALSE(foreign.requests()[0].hasHeader("x-csrf-token"));
@@ -265,7 +265,7 @@ TEST_F(ConnectorTest, OAuthClientCarriesEveryRequestWithItsBearerToken)
         data->m_oAuthClient = client;
         const auto connector = RestService::init(data);
 
-        const auto read = awaitTask(connector->get(sentTo(url(QStringLiteral("/o")))));
+        const auto read = awaitTask(connector->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page()));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->statusCode, 200);
         // A change: S/4HANA Cloud deletes nothing, so its change is an update.
@@ -293,9 +293,9 @@ TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
     fake->registered[21] = registered;
     fake->registered[22] = registered;
     fake->registered[23] = registered;
-    awaitTask(RestService::init(instance(EntityType::msDynamicsBusiness, 21))->get(sentTo(url(QStringLiteral("/o")))));
-    awaitTask(RestService::init(instance(EntityType::quickBooks, 22))->get(sentTo(url(QStringLiteral("/o")))));
-    awaitTask(RestService::init(instance(EntityType::serviceNow, 23))->get(sentTo(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(instance(EntityType::msDynamicsBusiness, 21))->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page()));
+    awaitTask(RestService::init(instance(EntityType::quickBooks, 22))->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page()));
+    awaitTask(RestService::init(instance(EntityType::serviceNow, 23))->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page()));
     ASSERT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer REGISTERED");
     EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer REGISTERED");
@@ -308,7 +308,7 @@ TEST_F(ConnectorTest, RegisteredOAuthClientServesOnlyTheConnectorsThatLookItUp)
     fake->registered[std::nullopt] = unsaved;
     auto withoutId = instance(EntityType::quickBooks, 24);
     withoutId->m_id.reset();
-    awaitTask(RestService::init(withoutId)->get(sentTo(url(QStringLiteral("/o")))));
+    awaitTask(RestService::init(withoutId)->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page()));
     ASSERT_EQ(server.requests().size(), 4u);
     EXPECT_NE(server.requests()[3].header("authorization"), "Bearer UNSAVED");
     EXPECT_EQ(unsaved->sent, 0);
@@ -319,10 +319,10 @@ TEST_F(ConnectorTest, OAuthInstanceWithoutClientTakesPlainRoadExceptSap)
     server.route("GET", "/o", FakeResponse::json("{}"));
     const auto external = RestService::init(instance(EntityType::externalREST, 31, AuthorizationType::OAuth2));
     EXPECT_EQ(external->getClient(), nullptr);
-    EXPECT_TRUE(awaitTask(external->get(sentTo(url(QStringLiteral("/o"))))).has_value());
+    EXPECT_TRUE(awaitTask(external->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page())).has_value());
 
     const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 32, AuthorizationType::OAuth2Local));
-    EXPECT_THROW(awaitTask(sap->get(sentTo(url(QStringLiteral("/o"))))), ConnectorError);
+    EXPECT_THROW(awaitTask(sap->get(sentTo(url(QStringLiteral("/o"))), ReadBudget::page())), ConnectorError);
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -332,11 +332,11 @@ TEST_F(ConnectorTest, UnsupportedOperationsFailAtTheCall)
     const auto sap = RestService::init(instance(EntityType::sapHanaCloud, 42));
     const auto oracle = RestService::init(instance(EntityType::oracleCloud, 43));
     const QString address = url(QStringLiteral("/n"));
-    EXPECT_THROW((void)external->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
+    EXPECT_THROW((void)external->fetchEntityDetails(sentTo(address), QStringLiteral("q")),
                  NotImplementedError);
     EXPECT_THROW((void)external->fileUpload(sentTo(address), {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
     EXPECT_THROW((void)oracle->fileUpload(sentTo(address), {QStringLiteral("a.pdf"), "x"}), NotImplementedError);
-    EXPECT_THROW((void)sap->fetchEntityDetails(QStringLiteral("m"), QStringLiteral("itemsV2"), QStringLiteral("q")),
+    EXPECT_THROW((void)sap->fetchEntityDetails(sentTo(address), QStringLiteral("q")),
                  NotImplementedError);
     EXPECT_THROW((void)sap->delete_(sentTo(address)), NotImplementedError);
     EXPECT_THROW((void)sap->delete_(sentTo(address), QStringLiteral("W/\"1\"")), NotImplementedError);
@@ -349,14 +349,65 @@ TEST_F(ConnectorTest, AbsentAndNonHttpAddressesAnswerNothingWithoutSending)
                             EntityType::quickBooks, EntityType::serviceNow, EntityType::externalREST,
                             EntityType::oracleCloudSimilar}) {
         const auto connector = RestService::init(instance(kind, 60 + static_cast<int>(kind)));
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress())).has_value()) << toValue(kind).toStdString();
+        EXPECT_FALSE(awaitTask(connector->get(RestAddress(), ReadBudget::page())).has_value()) << toValue(kind).toStdString();
     }
-    for (EntityType kind : {EntityType::externalREST, EntityType::oracleCloudSimilar}) {
-        const auto connector = RestService::init(instance(kind, 80 + static_cast<int>(kind)));
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("ftp://127.0.0.1/x"))))).has_value());
-        EXPECT_FALSE(awaitTask(connector->get(RestAddress(net::RequestAddress::typedByUser(QStringLiteral("/relative/items"))))).has_value());
-    }
+    // A typed endpoint that is no http(s) address is no address at all.
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("ftp://127.0.0.1/x")).has_value());
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("/relative/items")).has_value());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Every read carries its budget to the request it sends, through every connector: a reply that
+// drips a byte at a time ends at the read's deadline, and one past its bytes is cut off as it
+// arrives. Neither is answered as a reply, nor as "nothing there".
+TEST_F(ConnectorTest, EveryConnectorsReadKeepsToItsBudget)
+{
+    FakeResponse drip = FakeResponse::json(QByteArray(2000, ' ') + "{}");
+    drip.dripMs = 20; // forty seconds in all, a byte well within any transfer timeout
+    server.route("GET", "/drip", drip);
+    FakeResponse large = FakeResponse::json("[" + QByteArray(256 * 1024, ' ') + "]");
+    large.untilClose = true;
+    server.route("GET", "/large", large);
+    const ReadBudget quick{1024 * 1024, std::chrono::milliseconds(300)};
+    const ReadBudget small{16 * 1024, std::chrono::minutes(1)};
+    int id = 90;
+    for (EntityType kind : {EntityType::oracleCloud, EntityType::msDynamics, EntityType::salesForce, EntityType::quickBooks,
+                            EntityType::serviceNow, EntityType::externalREST, EntityType::oracleCloudSimilar}) {
+        SCOPED_TRACE(toValue(kind).toStdString());
+        const auto connector = RestService::init(instance(kind, ++id));
+        try {
+            (void)awaitTask(connector->get(sentTo(url(QStringLiteral("/drip"))), quick));
+            ADD_FAILURE() << "a dripping reply was read past its deadline";
+        } catch (const ReadDeadlineError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("The answer had not ended within 0.3 s; the read was stopped"));
+        }
+        EXPECT_THROW((void)awaitTask(connector->get(sentTo(url(QStringLiteral("/large"))), small)), ReplyTooLargeError);
+    }
+}
+
+// An endpoint typed for an instance without credentials is reached with none: not the login
+// header, token or cookie the session holds for that very host.
+TEST_F(ConnectorTest, ATypedEndpointIsSentNoCredentialOfAnyInstance)
+{
+    server.route("POST", "/hook", FakeResponse::json(R"({"ok":1})", 201));
+    server.route("GET", "/hook", FakeResponse::json(R"({"ok":1})"));
+    // The session's own instance on the same host, whose connector does send its login.
+    (void)awaitTask(RestService::init(instance(EntityType::oracleCloud, 95))->get(sentTo(url(QStringLiteral("/hook"))), ReadBudget::page()));
+    ASSERT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(server.requests().front().hasHeader("authorization")) << "the fixture's session sends a login here";
+    server.clearRequests();
+    const std::optional<net::OpenAddress> typed = net::OpenAddress::typedByUser(url(QStringLiteral("/hook")));
+    ASSERT_TRUE(typed.has_value());
+    const RestResponse created =
+        awaitTask(RestService::sendWithoutCredentials("POST", *typed, Value{{"name", "A"}}, ReadBudget::page()));
+    const RestResponse read = awaitTask(RestService::sendWithoutCredentials("GET", *typed, std::nullopt, ReadBudget::page()));
+    EXPECT_EQ(created.statusCode, 201);
+    EXPECT_EQ(read.statusCode, 200);
+    ASSERT_EQ(server.requests().size(), 2u);
+    for (const RecordedRequest &request : server.requests())
+        for (const char *credential : {"authorization", "cookie", "x-csrf-token", "restrictedaccess"})
+            EXPECT_FALSE(request.hasHeader(credential)) << request.method.constData() << " " << credential;
+    EXPECT_EQ(Value::parse(server.requests().front().body.toStdString()), (Value{{"name", "A"}}));
 }
 
 TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
@@ -369,10 +420,10 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     const QString address = url(QStringLiteral("/down"));
 
     // Reads of the external and Oracle-similar connectors answer nothing; others fail.
-    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->get(sentTo(address))).has_value());
-    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(sentTo(address))).has_value());
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(sentTo(address))), HttpError);
-    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(sentTo(address))), HttpError);
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->get(sentTo(address), ReadBudget::page())).has_value());
+    EXPECT_FALSE(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->get(sentTo(address), ReadBudget::page())).has_value());
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->get(sentTo(address), ReadBudget::page())), HttpError);
+    EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::serviceNow, 74))->get(sentTo(address), ReadBudget::page())), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::externalREST, 71))->post(sentTo(address), kPayload)), HttpError);
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloudSimilar, 72))->put(sentTo(address), kPayload)), HttpError);
 
@@ -395,7 +446,7 @@ TEST_F(ConnectorTest, FailedSendingFollowsEachConnectorsRule)
     const std::size_t sent = server.requests().size();
     EXPECT_THROW(awaitTask(RestService::init(instance(EntityType::oracleCloud, 73))->post(sentTo(address), Value())), ConnectorError);
     // A text that is no address cannot even be handed to a change.
-    EXPECT_FALSE(net::RequestAddress::typedByUser(QStringLiteral("not an address")).has_value());
+    EXPECT_FALSE(net::OpenAddress::typedByUser(QStringLiteral("not an address")).has_value());
     EXPECT_EQ(server.requests().size(), sent);
 }
 
@@ -404,7 +455,7 @@ TEST_F(ConnectorTest, ErrorStatusesAreRepliesForTheCallerToJudge)
     const auto connector = RestService::init(instance(EntityType::serviceNow, 90));
     for (int status : {401, 403, 404, 500}) {
         server.route("GET", "/s", FakeResponse::text("status text " + QByteArray::number(status), status));
-        const std::optional<RestResponse> reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/s")))));
+        const std::optional<RestResponse> reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/s"))), ReadBudget::page()));
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->statusCode, status);
         EXPECT_EQ(reply->body, QStringLiteral("status text %1").arg(status));

@@ -62,24 +62,24 @@ TEST_F(ConnectorsWithSessions, OracleLoginGoesToTheOracleHostAndASecondUserSends
     const QString address = server.url(QStringLiteral("/fscmRestApi/resources/11.13.18.05/items")).toString();
 
     const auto oracle = RestService::init(fusion);
-    awaitTask(oracle->get(sentTo(address)));
-    awaitTask(oracle->get(sentTo(foreign.url(QStringLiteral("/items")))));
+    awaitTask(oracle->get(sentTo(address), ReadBudget::page()));
+    awaitTask(oracle->get(sentTo(foreign.url(QStringLiteral("/items"))), ReadBudget::page()));
     EXPECT_EQ(server.requests().back().header("authorization"), basic("ann:pw1"));
     EXPECT_FALSE(foreign.requests().back().hasHeader("authorization"));
     // Another instance's connector never carries this session to its own host either.
-    awaitTask(RestService::init(makeInstance(2, EntityType::oracleEBS, foreign))->get(sentTo(foreign.url(QStringLiteral("/items")))));
+    awaitTask(RestService::init(makeInstance(2, EntityType::oracleEBS, foreign))->get(sentTo(foreign.url(QStringLiteral("/items"))), ReadBudget::page()));
     EXPECT_FALSE(foreign.requests().back().hasHeader("authorization"));
 
     // Once the session ends, no request carries it again: the map is not rebuilt from it.
     AppInstanceView view(fusion);
     ConnectorSessions::loggedOut(view);
-    awaitTask(RestService::init(fusion)->get(sentTo(address)));
+    awaitTask(RestService::init(fusion)->get(sentTo(address), ReadBudget::page()));
     EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
     EXPECT_TRUE(SessionState::instance().oracleCloudLoginMapData.value(QStringLiteral("authorization")).isEmpty());
 
     auto again = makeInstance(1, EntityType::oracleCloud, server);
     logIn(again, QStringLiteral("bob"), QStringLiteral("pw2"));
-    awaitTask(RestService::init(again)->get(sentTo(address)));
+    awaitTask(RestService::init(again)->get(sentTo(address), ReadBudget::page()));
     EXPECT_EQ(server.requests().back().header("authorization"), basic("bob:pw2"));
 }
 
@@ -96,12 +96,12 @@ TEST_F(ConnectorsWithSessions, JwtOfTheInstanceCodeAndBasicOfTheInstance)
     auto serviceNow = makeInstance(4, EntityType::serviceNow, server);
     serviceNow->userName = QStringLiteral("admin");
     serviceNow->password = QStringLiteral("s3cret");
-    awaitTask(RestService::init(serviceNow)->get(sentTo(server.url(QStringLiteral("/sn")))));
+    awaitTask(RestService::init(serviceNow)->get(sentTo(server.url(QStringLiteral("/sn"))), ReadBudget::page()));
     EXPECT_EQ(server.requests().back().header("authorization"), basic("admin:s3cret"));
 
     auto dynamics = makeInstance(5, EntityType::msDynamics, server, AuthorizationType::JWT);
     dynamics->accessToken = QStringLiteral("d365-token");
-    awaitTask(RestService::init(dynamics)->get(sentTo(server.url(QStringLiteral("/d365")))));
+    awaitTask(RestService::init(dynamics)->get(sentTo(server.url(QStringLiteral("/d365"))), ReadBudget::page()));
     EXPECT_EQ(server.requests().back().header("authorization"), "Bearer d365-token");
 }
 
@@ -118,7 +118,7 @@ TEST_F(ConnectorsWithSessions, SapReadKeepsTheTokenAndTheWriteCarriesTheSessionA
     const auto sap = RestService::init(sapInstance);
     const QString address = server.url(QStringLiteral("/sap/A_Item")).toString();
 
-    awaitTask(sap->get(sentTo(address)));
+    awaitTask(sap->get(sentTo(address), ReadBudget::page()));
     EXPECT_EQ(SessionState::instance().currentCSRFToken, QStringLiteral("tok"));
     EXPECT_EQ(server.requests().back().header("apikey"), "api-key-6");
 

@@ -52,7 +52,7 @@ void sendEverything(RestService &connector, const QString &address)
         } catch (const std::exception &) {
         }
     };
-    attempt([&] { return connector.get(sentTo(address)); });
+    attempt([&] { return connector.get(sentTo(address), ReadBudget::page()); });
     attempt([&] { return connector.post(sentTo(address), payload); });
     attempt([&] { return connector.put(sentTo(address), payload); });
     attempt([&] { return connector.patch(sentTo(address), payload); });
@@ -170,11 +170,11 @@ TEST_F(ConnectorTest, AnAlternateHostOfTheInstanceIsItsOriginToo)
     auto data = instance(EntityType::serviceNow, 6, AuthorizationType::basic);
     const auto connector = RestService::init(data);
 
-    (void)awaitTask(connector->get(sentTo(alternate.url(QStringLiteral("/r")))));
+    (void)awaitTask(connector->get(sentTo(alternate.url(QStringLiteral("/r"))), ReadBudget::page()));
     EXPECT_FALSE(alternate.requests().back().hasHeader("authorization"));
 
     AlternateHosts::allow(6, alternate.url().toString(QUrl::StripTrailingSlash));
-    (void)awaitTask(connector->get(sentTo(alternate.url(QStringLiteral("/r")))));
+    (void)awaitTask(connector->get(sentTo(alternate.url(QStringLiteral("/r"))), ReadBudget::page()));
     EXPECT_TRUE(alternate.requests().back().hasHeader("authorization"));
     AlternateHosts::forget(6);
 }
@@ -184,7 +184,7 @@ TEST_F(ConnectorTest, AHostWithoutSchemeNeverReceivesCredentials)
     server.route("GET", "/r", FakeResponse::json("{}"));
     auto data = instance(EntityType::serviceNow, 7, AuthorizationType::basic);
     data->m_hostAddress = server.hostAndPort();
-    (void)awaitTask(RestService::init(data)->get(sentTo(url(QStringLiteral("/r")))));
+    (void)awaitTask(RestService::init(data)->get(sentTo(url(QStringLiteral("/r"))), ReadBudget::page()));
     EXPECT_FALSE(server.requests().back().hasHeader("authorization"));
 }
 

@@ -12,6 +12,13 @@
 
 #include <QUrlQuery>
 
+namespace {
+
+// The items resource of the fake Oracle Cloud session.
+const QString kItems = QStringLiteral("/fscmRestApi/resources/11.13.18.05/itemsV2");
+
+} // namespace
+
 TEST_F(ConnectorTest, EntityDetailsAreAskedOnceAndAnsweredFromTheCache)
 {
     server.route("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2",
@@ -19,8 +26,8 @@ TEST_F(ConnectorTest, EntityDetailsAreAskedOnceAndAnsweredFromTheCache)
     const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
     const QString query = QStringLiteral("ItemNumber='A1'");
 
-    const auto first = awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
-    const auto second = awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
+    const auto first = awaitTask(oracle->fetchEntityDetails(sentTo(url(kItems)), query));
+    const auto second = awaitTask(oracle->fetchEntityDetails(sentTo(url(kItems)), query));
 
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first, second);
@@ -35,7 +42,7 @@ TEST_F(ConnectorTest, EntityDetailsQueryIsOneParameterWhateverItHolds)
     server.route("GET", "/fscmRestApi/resources/11.13.18.05/itemsV2", FakeResponse::json(R"({"items":[]})"));
     const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
     const QString query = QStringLiteral("ItemNumber='A&onlyData=true#x+1%20'");
-    (void)awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), query));
+    (void)awaitTask(oracle->fetchEntityDetails(sentTo(url(kItems)), query));
 
     ASSERT_EQ(server.requests().size(), 1u);
     const QUrlQuery seen(server.requests()[0].url());
@@ -50,7 +57,7 @@ TEST_F(ConnectorTest, EntityDetailsFailuresAnswerNothingAndAreNotCached)
                           FakeResponse::text("not json"), FakeResponse::json(R"({"items":[]})")});
     const auto oracle = RestService::init(instance(EntityType::oracleCloud, 1));
     const auto ask = [&] {
-        return awaitTask(oracle->fetchEntityDetails(QStringLiteral("fscmRestApi"), QStringLiteral("itemsV2"), QStringLiteral("x")));
+        return awaitTask(oracle->fetchEntityDetails(sentTo(url(kItems)), QStringLiteral("x")));
     };
     EXPECT_FALSE(ask().has_value());  // 400
     EXPECT_FALSE(ask().has_value());  // 404: an error page is never kept as an answer
@@ -58,19 +65,18 @@ TEST_F(ConnectorTest, EntityDetailsFailuresAnswerNothingAndAreNotCached)
     EXPECT_TRUE(ask().has_value());
     EXPECT_TRUE(ask().has_value());   // now from the cache
     EXPECT_EQ(server.requests().size(), 4u);
-
-    fake->oracleHost.reset();  // no Oracle Cloud login: no address to ask
-    EXPECT_THROW(ask(), ConnectorError);
 }
 
-TEST_F(ConnectorTest, OracleSimilarEntityDetailsUseTheSimilarHostForAnyModule)
+// The query goes to the resource it is given, whatever its kind's connector: the address is the
+// caller's, made from the session (net::RequestAddress::ofSessionEntity), never text.
+TEST_F(ConnectorTest, EntityDetailsAreAskedAtTheResourceGiven)
 {
     server.route("GET", "/itemsV2", FakeResponse::json(R"({"items":[]})"));
     const auto similar = RestService::init(instance(EntityType::oracleCloudSimilar, 2));
-    awaitTask(similar->fetchEntityDetails(QStringLiteral("moduleA"), QStringLiteral("itemsV2"), QStringLiteral("q1")));
-    awaitTask(similar->fetchEntityDetails(QStringLiteral("moduleB"), QStringLiteral("itemsV2"), QStringLiteral("q1")));
+    EXPECT_TRUE(awaitTask(similar->fetchEntityDetails(sentTo(url(QStringLiteral("/itemsV2"))), QStringLiteral("q1"))).has_value());
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path(), "/itemsV2");
+    EXPECT_EQ(server.requests()[0].url().query(QUrl::FullyDecoded), QStringLiteral("q=q1"));
 }
 
 TEST_F(ConnectorTest, UploadSendsOneFilePartWithInstanceHeaders)

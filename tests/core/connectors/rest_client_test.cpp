@@ -135,6 +135,24 @@ TEST(RestClient, SlowServerTimesOut)
     EXPECT_THROW(awaitTask(client.send(request("GET", server.url(QStringLiteral("/slow"))))), HttpError);
 }
 
+// The transfer timeout restarts with every byte: a server that keeps a reply alive a byte at a
+// time never trips it. The request's deadline ends the whole read, a change's as unknown.
+TEST(RestClient, AReplyThatDripsEndsAtItsDeadline)
+{
+    FakeHttpServer server;
+    FakeResponse drip = FakeResponse::json(QByteArray(2000, ' ') + "{}");
+    drip.dripMs = 20;
+    server.route("GET", "/drip", drip);
+    server.route("POST", "/drip", drip);
+    RestClient client(1000ms);
+    RestRequest read = request("GET", server.url(QStringLiteral("/drip")));
+    read.deadline = 300ms;
+    EXPECT_THROW(awaitTask(client.send(read)), ReadDeadlineError);
+    RestRequest change = request("POST", server.url(QStringLiteral("/drip")), "{}");
+    change.deadline = 300ms;
+    EXPECT_THROW(awaitTask(client.send(change)), OutcomeUnknownError);
+}
+
 TEST(RestClient, DroppedConnectionAndInvalidAddressFail)
 {
     FakeHttpServer server;

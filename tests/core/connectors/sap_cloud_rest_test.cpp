@@ -35,7 +35,7 @@ TEST_F(SapCloudRestTest, ReadAsksForTokenAndKeepsTrimmedTokenAndReply)
     server.route("GET", "/sap/opu/odata/sap/API/A_Item",
                  FakeResponse::json(R"({"d":{"results":[]}})").withHeader("x-csrf-token", "  tok-9  "));
     const auto connector = sap();
-    const auto reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/sap/opu/odata/sap/API/A_Item")))));
+    const auto reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/sap/opu/odata/sap/API/A_Item"))), ReadBudget::page()));
 
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->body, QStringLiteral(R"({"d":{"results":[]}})"));
@@ -53,7 +53,7 @@ TEST_F(SapCloudRestTest, ErrorStatusIsReturnedWithBodyAndKeptOnTheConnector)
 {
     server.route("GET", "/missing", FakeResponse::json(R"({"error":{"message":"Not found"}})", 404));
     const auto connector = sap();
-    const auto reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/missing")))));
+    const auto reply = awaitTask(connector->get(sentTo(url(QStringLiteral("/missing"))), ReadBudget::page()));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->statusCode, 404);
     EXPECT_EQ(reply->body, QStringLiteral(R"({"error":{"message":"Not found"}})"));
@@ -63,7 +63,7 @@ TEST_F(SapCloudRestTest, ErrorStatusIsReturnedWithBodyAndKeptOnTheConnector)
 TEST_F(SapCloudRestTest, BodyThatIsNotUtf8FailsTheRead)
 {
     server.route("GET", "/bad", FakeResponse::text(QByteArray("caf\xe9", 4)));
-    EXPECT_THROW(awaitTask(sap()->get(sentTo(url(QStringLiteral("/bad"))))), HttpError);
+    EXPECT_THROW(awaitTask(sap()->get(sentTo(url(QStringLiteral("/bad"))), ReadBudget::page())), HttpError);
 }
 
 TEST_F(SapCloudRestTest, ChangeWithoutALoadedTagReadsTheRecordForTagAndSessionThenWrites)

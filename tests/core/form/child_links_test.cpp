@@ -182,14 +182,38 @@ TEST_F(ChildLinksTest, SapDeferredReferences)
     EXPECT_TRUE(LinkButtons::sapLinkControls(QStringLiteral("to_Item"), Value()).placeholder);
 }
 
-TEST_F(ChildLinksTest, LinksResolveOnTheInstanceAndNeverLeaveIt)
+// An upload link is the server's text: it is sent only inside the record's service on the
+// instance, at its path; a link into another service on the same host, one that climbs, the
+// service root or another host is refused with the reason, and so is any link without an
+// instance or definition to hold it against.
+TEST_F(ChildLinksTest, UploadLinksResolveOnlyInsideTheRecordsService)
 {
-    const auto instance = instanceOf(EntityType::oracleCloud);
-    EXPECT_EQ(LinkButtons::resolveLink(QStringLiteral("/docs/1"), instance.get()).address, url(QStringLiteral("/docs/1")));
-    const LinkButtons::ResolvedLink away = LinkButtons::resolveLink(QStringLiteral("https://elsewhere.example/x"), instance.get());
-    EXPECT_FALSE(away.address);
-    EXPECT_TRUE(away.refusal.contains(QStringLiteral("another host")));
-    EXPECT_FALSE(LinkButtons::resolveLink(QStringLiteral("/x"), nullptr).address);
+    const auto instance = instanceOf(EntityType::oracleCloudSimilar);
+    const EntityDefinition definition(QStringLiteral("documents"), std::nullopt, EntityType::oracleCloudSimilar);
+    struct Case {
+        const char *what;
+        QString link;
+        QString address; // empty: refused
+    };
+    const std::vector<Case> cases{
+        {"a record's upload link", url(QStringLiteral("/ebs/documents/1/upload")), url(QStringLiteral("/ebs/documents/1/upload"))},
+        {"relative to the service", QStringLiteral("documents/1/upload"), url(QStringLiteral("/ebs/documents/1/upload"))},
+        {"its own query is not carried", url(QStringLiteral("/ebs/documents/1/upload?x=1")),
+         url(QStringLiteral("/ebs/documents/1/upload"))},
+        {"another service on the same host", url(QStringLiteral("/hcm/employees/1/upload")), {}},
+        {"climbing out", url(QStringLiteral("/ebs/documents/../../hcm/upload")), {}},
+        {"the service root", url(QStringLiteral("/ebs/")), {}},
+        {"another host", QStringLiteral("https://elsewhere.example/ebs/documents/1/upload"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LinkButtons::ResolvedLink resolved = LinkButtons::resolveLink(c.link, instance.get(), &definition);
+        EXPECT_EQ(resolved.address ? resolved.address->text() : QString(), c.address);
+        if (c.address.isEmpty())
+            EXPECT_TRUE(resolved.refusal.contains(QStringLiteral("outside the record's service")));
+    }
+    EXPECT_FALSE(LinkButtons::resolveLink(url(QStringLiteral("/ebs/documents/1")), nullptr, &definition).address);
+    EXPECT_FALSE(LinkButtons::resolveLink(url(QStringLiteral("/ebs/documents/1")), instance.get(), nullptr).address);
 }
 
 TEST_F(ChildLinksTest, AnUploadSucceedsOnlyOnA2xxWithoutError)
@@ -211,22 +235,27 @@ TEST_F(ChildLinksTest, AnUploadSucceedsOnlyOnA2xxWithoutError)
     };
     // The Oracle-style REST services are the ones that take uploads.
     const auto instance = instanceOf(EntityType::oracleCloudSimilar);
+    const auto definition =
+        std::make_shared<const EntityDefinition>(QStringLiteral("docs"), std::nullopt, EntityType::oracleCloudSimilar);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRoutes();
-        server.route("POST", "/docs", c.reply);
-        const LinkButtons::UploadOutcome outcome = awaitTask(
-            LinkButtons::uploadFile(instance, url(QStringLiteral("/docs")), UploadFile{QStringLiteral("a.txt"), "hello"}));
+        server.route("POST", "/ebs/docs/1", c.reply);
+        const LinkButtons::UploadOutcome outcome = awaitTask(LinkButtons::uploadFile(
+            instance, definition, url(QStringLiteral("/ebs/docs/1")), UploadFile{QStringLiteral("a.txt"), "hello"}));
         EXPECT_EQ(outcome.success, c.success) << outcome.message.toStdString();
         if (!c.title.isEmpty())
             EXPECT_EQ(outcome.title.isEmpty() ? QStringLiteral("Upload failed") : outcome.title, c.title);
     }
     server.clearRequests();
-    const LinkButtons::UploadOutcome away = awaitTask(LinkButtons::uploadFile(
-        instance, QStringLiteral("https://elsewhere.example/docs"), UploadFile{QStringLiteral("a.txt"), "hello"}));
-    EXPECT_FALSE(away.success);
+    for (const QString &away : {QStringLiteral("https://elsewhere.example/ebs/docs/1"), url(QStringLiteral("/hcm/docs/1"))}) {
+        const LinkButtons::UploadOutcome refused =
+            awaitTask(LinkButtons::uploadFile(instance, definition, away, UploadFile{QStringLiteral("a.txt"), "hello"}));
+        EXPECT_FALSE(refused.success);
+        EXPECT_EQ(refused.title, QStringLiteral("Upload refused"));
+    }
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(awaitTask(LinkButtons::uploadFile(instance, url(QStringLiteral("/docs")), std::nullopt)).title,
+    EXPECT_EQ(awaitTask(LinkButtons::uploadFile(instance, definition, url(QStringLiteral("/ebs/docs/1")), std::nullopt)).title,
               QStringLiteral("Invalid File"));
 }
 

@@ -287,7 +287,9 @@ TEST_F(FormServiceDelete, AnOracleRecordWhoseLinkIsRefusedIsNeverDeletedAsItsCol
         {"encoded dots", root + QStringLiteral("%2E%2E/hcm/purchaseOrders/9"), true, keyPath},
         {"encoded slashes", root + QStringLiteral("..%2F..%2Fhcm/purchaseOrders/9"), true, keyPath},
         {"the service root", root, true, keyPath},
-        {"the collection itself", collection.toString(), true, keyPath},
+        // A link inside the service that names the collection is refused, key or not: the record
+        // is not where its link says.
+        {"the collection itself", collection.toString(), true, {}},
         {"double-encoded dots and no key", root + QStringLiteral("%252E%252E/hcm/purchaseOrders/9"), false, {}},
         {"no link and no key", QString(), false, {}},
     };

@@ -111,6 +111,7 @@ protected:
         instance->type = EntityType::oracleCloud;
         instance->instanceCode = QStringLiteral("ORA");
         instance->hostName = server.url().toString(QUrl::StripTrailingSlash);
+        instance->baseApi = QStringLiteral("11.13.18.05");
         SessionState::instance().activeSessions << instance;
         SessionState::instance().activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("u"), QStringLiteral("p"), instance};
     }

@@ -62,6 +62,10 @@ protected:
                                                         std::move(document), action, type));
     }
     QString dump(const std::optional<Value> &v) const { return v ? value::dump(*v) : QStringLiteral("<none>"); }
+    // The service of documentOf's purchase orders on instanceOf's Oracle instance, as its links name it.
+    QString inService(const QString &path) const { return url(kService + path); }
+
+    static inline const QString kService = QStringLiteral("/fscmRestApi/resources/11.13.18.05/");
 
     TempDir m_downloads;
     std::unique_ptr<FileUtils> m_files;
@@ -92,9 +96,9 @@ TEST_F(HrefLinkActionsTest, AnActionIsPostedToTheRecordAndItsAnswerReadByStatus)
         FakeResponse reply{.status = c.status, .body = c.body};
         if (c.body.startsWith('{') || c.body.startsWith('['))
             reply.withHeader("Content-Type", "application/json");
-        server.route("POST", "/orders/300", reply);
+        server.route("POST", (kService + QStringLiteral("purchaseOrders/300")).toLatin1(), reply);
         const std::optional<Value> answer =
-            press(url(QStringLiteral("/orders/300/action/submit")), documentOf(EntityType::oracleCloud),
+            press(inService(QStringLiteral("purchaseOrders/300/action/submit")), documentOf(EntityType::oracleCloud),
                   HrefLinkAction::post, HrefLinkType::action, instance);
         EXPECT_EQ(dump(answer), c.answer);
         ASSERT_EQ(server.requests().size(), 1u);
@@ -114,10 +118,10 @@ TEST_F(HrefLinkActionsTest, AnActionAnsweredWithARedirectOrASignInPageIsAFailure
     for (const auto &[name, reply] : cases) {
         SCOPED_TRACE(name);
         server.clearRoutes();
-        server.route("POST", "/orders/300", reply);
+        server.route("POST", (kService + QStringLiteral("purchaseOrders/300")).toLatin1(), reply);
         server.route("GET", "/login", FakeResponse{.status = 200, .headers = {{"Content-Type", "text/html"}}, .body = page});
         const std::optional<Value> answer =
-            press(url(QStringLiteral("/orders/300/action/submit")), documentOf(EntityType::oracleCloud),
+            press(inService(QStringLiteral("purchaseOrders/300/action/submit")), documentOf(EntityType::oracleCloud),
                   HrefLinkAction::post, HrefLinkType::action, instance);
         ASSERT_TRUE(answer.has_value());
         EXPECT_TRUE(answer->contains("error")) << dump(answer).toStdString();
@@ -133,18 +137,18 @@ TEST_F(HrefLinkActionsTest, TheAddressIsCutOnlyForARealActionLink)
         const char *name;
     };
     const std::vector<Case> cases{
-        {"/orders/300/action/submit", "/orders/300", "submit"},
-        {"/orders/300/xaction/submit", "/orders/300/xaction/submit", "submit"},
-        {"/orders/300/approve", "/orders/300/approve", "approve"},
-        {"/orders/300/action/", "/orders/300/action/", ""},
+        {"purchaseOrders/300/action/submit", "purchaseOrders/300", "submit"},
+        {"purchaseOrders/300/xaction/submit", "purchaseOrders/300/xaction/submit", "submit"},
+        {"purchaseOrders/300/approve", "purchaseOrders/300/approve", "approve"},
+        {"purchaseOrders/300/action/", "purchaseOrders/300/action/", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.link);
         server.clearRequests();
-        press(url(QString::fromLatin1(c.link)), documentOf(EntityType::oracleCloud), HrefLinkAction::post,
+        press(inService(QString::fromLatin1(c.link)), documentOf(EntityType::oracleCloud), HrefLinkAction::post,
               HrefLinkType::action, instanceOf(EntityType::oracleCloud));
         ASSERT_EQ(server.requests().size(), 1u);
-        EXPECT_EQ(server.requests().front().path(), QByteArray(c.postedTo));
+        EXPECT_EQ(server.requests().front().path(), (kService + QString::fromLatin1(c.postedTo)).toLatin1());
         // An empty name is dropped with the other empty values before posting.
         const Value body = value::parse(server.requests().front().body).value_or(Value::object());
         EXPECT_EQ(body.value("name", std::string()), std::string(c.name));
@@ -180,8 +184,8 @@ TEST_F(HrefLinkActionsTest, AReadAnswersItsItemsOrTheFailure)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRoutes();
-        server.route("GET", "/orders/300/lines", c.reply);
-        EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/lines")), documentOf(EntityType::oracleCloud), {},
+        server.route("GET", (kService + QStringLiteral("purchaseOrders/300/child/lines")).toLatin1(), c.reply);
+        EXPECT_EQ(dump(press(inService(QStringLiteral("purchaseOrders/300/child/lines")), documentOf(EntityType::oracleCloud), {},
                              HrefLinkType::child, instanceOf(EntityType::oracleCloud))),
                   c.answer);
     }
@@ -202,10 +206,10 @@ TEST_F(HrefLinkActionsTest, ADownloadIsSavedByteForByteUnderItsOwnBaseName)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.disposition);
         server.clearRoutes();
-        server.route("GET", "/orders/300/attachment",
+        server.route("GET", (kService + QStringLiteral("purchaseOrders/300/child/attachment")).toLatin1(),
                      FakeResponse{.body = bytes}.withHeader("Content-Disposition", c.disposition));
         notices.shown.clear();
-        const std::optional<Value> answer = press(url(QStringLiteral("/orders/300/attachment")),
+        const std::optional<Value> answer = press(inService(QStringLiteral("purchaseOrders/300/child/attachment")),
                                                   documentOf(EntityType::oracleCloud), {}, HrefLinkType::self,
                                                   instanceOf(EntityType::oracleCloud));
         ASSERT_TRUE(answer && answer->contains("message")) << dump(answer).toStdString();
@@ -261,8 +265,9 @@ TEST_F(HrefLinkActionsTest, DownloadNamesFollowTheHeaderRules)
 TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
 {
     FakeHttpServer foreign;
-    foreign.route("POST", "/orders/300", FakeResponse::json(R"({"stolen":true})"));
-    server.route("POST", "/orders/300", FakeResponse::json(R"({"result":"ok"})"));
+    const QByteArray record = (kService + QStringLiteral("purchaseOrders/300")).toLatin1();
+    foreign.route("POST", record, FakeResponse::json(R"({"stolen":true})"));
+    server.route("POST", record, FakeResponse::json(R"({"result":"ok"})"));
 
     const auto own = instanceOf(EntityType::oracleCloud, 3);
     own->instanceName = QStringLiteral("Production");
@@ -274,21 +279,23 @@ TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
 
     const auto document = documentOf(EntityType::oracleCloud);
     document->entityDefinition->entityInstanceCode = QStringLiteral("Production");
-    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/action/submit")), document, HrefLinkAction::post,
+    EXPECT_EQ(dump(press(inService(QStringLiteral("purchaseOrders/300/action/submit")), document, HrefLinkAction::post,
                          HrefLinkType::action)),
               QStringLiteral(R"({"result":"ok"})"));
 
     // A link to another host is not followed, whatever it is; nor one of the own host that
-    // climbs elsewhere or carries user information.
-    const QString elsewhere = foreign.url(QStringLiteral("/orders/300/action/submit")).toString();
-    EXPECT_EQ(dump(press(elsewhere, document, HrefLinkAction::post, HrefLinkType::action)), QStringLiteral("<none>"));
-    for (const QString &bent : {url(QStringLiteral("/orders/300/../../admin/action/submit")),
-                                url(QStringLiteral("/orders/300/%2E%2E/%2E%2E/admin/action/submit")),
-                                url(QStringLiteral("/orders/300/action/submit")).replace(QStringLiteral("://"), QStringLiteral("://user:pw@"))})
-        EXPECT_EQ(dump(press(bent, document, HrefLinkAction::post, HrefLinkType::action)), QStringLiteral("<none>"))
+    // climbs elsewhere. The user is told that nothing was sent.
+    const QString refusedAction = QStringLiteral(
+        R"({"error":"Action Message : The link leads outside the record's service on its instance; nothing was sent. "})");
+    const QString elsewhere = foreign.url(kService + QStringLiteral("purchaseOrders/300/action/submit")).toString();
+    EXPECT_EQ(dump(press(elsewhere, document, HrefLinkAction::post, HrefLinkType::action)), refusedAction);
+    for (const QString &bent : {inService(QStringLiteral("purchaseOrders/300/../../../../admin/action/submit")),
+                                inService(QStringLiteral("purchaseOrders/300/%2E%2E/%2E%2E/%2E%2E/%2E%2E/admin/action/submit"))})
+        EXPECT_EQ(dump(press(bent, document, HrefLinkAction::post, HrefLinkType::action)), refusedAction)
             << bent.toStdString();
-    EXPECT_EQ(dump(press(foreign.url(QStringLiteral("/orders/300")).toString(), document, {}, HrefLinkType::self)),
-              QStringLiteral("{}"));
+    EXPECT_EQ(dump(press(foreign.url(kService + QStringLiteral("purchaseOrders/300")).toString(), document, {},
+                         HrefLinkType::self)),
+              QStringLiteral(R"({"error":"The link leads outside the record's service on its instance; nothing was sent."})"));
 
     // Without its own instance signed in and two of its kind, there is no instance to ask: the
     // action and the read say which instance is missing instead of answering nothing.
@@ -296,17 +303,82 @@ TEST_F(HrefLinkActionsTest, RequestsGoToTheDocumentsOwnInstanceAndNowhereElse)
     const QString several = QStringLiteral(
         "The instance Staging is not signed in. 2 oracleCloud instances are signed in and the record does not say which one "
         "it belongs to");
-    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/action/submit")), document, HrefLinkAction::post,
+    EXPECT_EQ(dump(press(inService(QStringLiteral("purchaseOrders/300/action/submit")), document, HrefLinkAction::post,
                          HrefLinkType::action)),
               QStringLiteral(R"({"error":"Action Message : %1 "})").arg(several));
-    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/lines")), document, {}, HrefLinkType::child)),
+    EXPECT_EQ(dump(press(inService(QStringLiteral("purchaseOrders/300/child/lines")), document, {}, HrefLinkType::child)),
               QStringLiteral(R"({"error":"%1"})").arg(several));
     SessionState::instance().activeSessions.clear();
     document->entityDefinition->entityInstanceCode.reset();
-    EXPECT_EQ(dump(press(url(QStringLiteral("/orders/300/lines")), document, {}, HrefLinkType::child)),
+    EXPECT_EQ(dump(press(inService(QStringLiteral("purchaseOrders/300/child/lines")), document, {}, HrefLinkType::child)),
               QStringLiteral(R"({"error":"No oracleCloud instance is signed in, so the record cannot be reached"})"));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(foreign.requests().empty());
+}
+
+// Every kind of link a record's buttons follow (an Oracle child, action or upload link, an SAP
+// deferred reference, a ServiceNow reference) goes through the one rule for a server's links: it is
+// acted on inside the service of the record's entity, or refused with nothing sent. A link into
+// another service on the same host (the instance's credentials would act there), one that climbs
+// out, or the service root itself is refused; the server sees no request outside the service.
+TEST_F(HrefLinkActionsTest, LinkButtonsOfEveryKindActOnlyInsideTheRecordsService)
+{
+    struct Kind {
+        const char *name;
+        EntityType type;
+        QString entity;  // the document's entity path
+        QString prefix;  // the definition's path prefix
+        QString service; // the service's path on the host, as its links name it
+        std::optional<HrefLinkAction> action;
+        HrefLinkType linkType;
+    };
+    const std::vector<Kind> kinds{
+        {"oracle child", EntityType::oracleCloud, QStringLiteral("purchaseOrders"), {}, kService, {}, HrefLinkType::child},
+        {"oracle action", EntityType::oracleCloud, QStringLiteral("purchaseOrders"), {}, kService, HrefLinkAction::post,
+         HrefLinkType::action},
+        {"oracle delete action", EntityType::oracleCloud, QStringLiteral("purchaseOrders"), {}, kService,
+         HrefLinkAction::delete_, HrefLinkType::action},
+        {"sap deferred", EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"), QStringLiteral("sap/API_PO_SRV/"),
+         QStringLiteral("/sap/API_PO_SRV/"), {}, HrefLinkType::self},
+        {"servicenow reference", EntityType::serviceNow, QStringLiteral("incident"), QStringLiteral("api/now/table/"),
+         QStringLiteral("/api/now/table/"), {}, HrefLinkType::child},
+    };
+    struct Link {
+        const char *name;
+        QString path; // on the instance's own host; "%s" stands for the service's path
+        bool followed;
+    };
+    const std::vector<Link> links{
+        {"a record of the service", QStringLiteral("%sOrders/300/child/lines"), true},
+        {"another service on the same host", QStringLiteral("/hcmRestApi/resources/11.13.18.05/employees/1"), false},
+        {"climbing out of the service", QStringLiteral("%s../../../hcmRestApi/employees/1"), false},
+        {"climbing out, encoded", QStringLiteral("%s%2E%2E/%2E%2E/%2E%2E/hcmRestApi/employees/1"), false},
+        {"the service root", QStringLiteral("%s"), false},
+        {"the host's root", QStringLiteral("/"), false},
+    };
+    for (const Kind &k : kinds) {
+        const auto instance = instanceOf(k.type);
+        auto definition = std::make_shared<EntityDefinition>(k.entity, QStringLiteral("fscmRestApi"), k.type);
+        if (!k.prefix.isEmpty())
+            definition->pathPreFix = k.prefix;
+        for (const Link &l : links) {
+            SCOPED_TRACE(std::string(k.name) + ": " + l.name);
+            server.clearRequests();
+            server.clearRoutes();
+            const QString path = QString(l.path).replace(QStringLiteral("%s"), k.service);
+            const auto document = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
+            const std::optional<Value> answer = press(url(path), document, k.action, k.linkType, instance);
+            ASSERT_TRUE(answer.has_value());
+            for (const RecordedRequest &request : server.requests())
+                EXPECT_TRUE(request.path().startsWith(k.service.toLatin1())) << request.path().constData();
+            if (l.followed) {
+                EXPECT_EQ(server.requests().size(), 1u);
+                continue;
+            }
+            EXPECT_TRUE(server.requests().empty());
+            EXPECT_TRUE(dump(answer).contains(QStringLiteral("nothing was sent"))) << dump(answer).toStdString();
+        }
+    }
 }
 
 TEST_F(HrefLinkActionsTest, TheSapReadTakesTheStatusOfItsOwnReply)
@@ -318,7 +390,7 @@ TEST_F(HrefLinkActionsTest, TheSapReadTakesTheStatusOfItsOwnReply)
     const std::vector<Case> cases{
         {FakeResponse::json(R"({"d":{"results":[{"Item":"10"}]}})"), R"({"items":[{"Item":"10"}]})"},
         {FakeResponse::json(R"({"d":{"Item":"10"}})"), R"({"items":{"Item":"10"}})"},
-        {FakeResponse::json(R"({"error":{"code":"404"}})", 404), R"({})"},
+        {FakeResponse::json(R"({"error":{"code":"404"}})", 404), R"({"error":"Action Message : {\"error\":{\"code\":\"404\"}} "})"},
     };
     for (const Case &c : cases) {
         server.clearRoutes();

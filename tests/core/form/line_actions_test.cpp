@@ -354,7 +354,8 @@ TEST(LineDeleteAddress, ComesFromTheShapeOfTheLinesBackEnd)
         const auto line = FormHeader::withData(std::make_shared<Value>(c.line), definition);
         if (c.documentPath)
             line->entityPath = QString::fromLatin1(c.documentPath);
-        EXPECT_EQ(LineActions::deleteAddressOf(c.line, *line, &instance), c.expected) << c.what;
+        const std::optional<net::RequestAddress> address = LineActions::deleteAddressOf(c.line, *line, &instance);
+        EXPECT_EQ(address ? std::optional(address->text()) : std::nullopt, c.expected) << c.what;
     }
 }
 

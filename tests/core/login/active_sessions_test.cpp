@@ -124,7 +124,7 @@ TEST_F(ActiveSessionsTest, AfterSigningOutAFormLeftOpenSendsNoCredentials)
     const QString address = server.url(QStringLiteral("/api/now/table/incident")).toString();
     const auto sentAuthorization = [&](const std::shared_ptr<RestService> &connector) {
         server.clearRequests();
-        (void)QCoro::waitFor(connector->get(sentTo(address)));
+        (void)QCoro::waitFor(connector->get(sentTo(address), ReadBudget::page()));
         return server.requests().empty() ? QByteArray("nothing sent") : server.requests().back().header("Authorization");
     };
     const auto headerRoad = [&] {

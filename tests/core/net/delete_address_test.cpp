@@ -53,13 +53,13 @@ TEST_P(DeleteAddresses, PerKind)
         return;
     }
     const net::DeleteAddress answered = net::deleteAddress(instance, *document);
-    EXPECT_EQ(answered.address, *c.expected);
+    EXPECT_EQ(answered.address.text(), *c.expected);
     EXPECT_EQ(answered.isBuiltHere, c.builtHere);
 }
 
 const QString kFull = QStringLiteral("https://o.example.com/orders/7");
-const QString kOracleFull = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/api/now/table/orders/7");
 const QString kOracleRoot = QStringLiteral("https://h.example.com:8443/fscm/resources/11.13.18.05/");
+const QString kOracleFull = kOracleRoot + QStringLiteral("orders/7");
 const QString kOracleKey = kOracleRoot + QStringLiteral("orders/7");
 const QString kSapRecord = QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')");
 const QString kSalesForceFull = QStringLiteral("https://h.example.com:8443/services/data/v58.0/sobjects/orders/7");
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("https://h.example.com:8443/api/now/table/orders/abc"), true},
         DeleteCase{"servicenow without sys_id would name the table", EntityType::serviceNow, std::nullopt, std::nullopt,
                    Value{{"sys_id", " "}}, std::nullopt},
-        DeleteCase{"sap own path", EntityType::sapHanaCloud, QStringLiteral("Orders('7')"), kFull, Value::object(),
-                   QStringLiteral("Orders('7')")},
+        DeleteCase{"sap own path, taken against the service root", EntityType::sapHanaCloud, QStringLiteral("Orders('7')"),
+                   kFull, Value::object(), QStringLiteral("https://h.example.com:8443/api/now/table/Orders('7')")},
         DeleteCase{"sap saved record: its full path, on the instance", EntityType::sapHanaCloud, std::nullopt,
                    QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')"), Value::object(),
                    QStringLiteral("https://h.example.com:8443/api/now/table/orders('7')")},
@@ -111,8 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "id"},
         DeleteCase{"oracle link naming the service root goes to its key address", EntityType::oracleCloud, kOracleRoot,
                    std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
-        DeleteCase{"oracle link naming the collection goes to its key address", EntityType::oracleCloud,
-                   kOracleRoot + QStringLiteral("orders/"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
+        // An own link inside the service that names a collection says the record is not where its
+        // key is: nothing is sent, not even to the key address.
+        DeleteCase{"oracle link naming the collection is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("orders/"), std::nullopt, Value{{"id", "7"}}, std::nullopt, false, "id"},
+        DeleteCase{"oracle link naming the collection with parameters is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("orders;x=1"), std::nullopt, Value{{"id", "7"}}, std::nullopt, false, "id"},
+        DeleteCase{"oracle link naming another entity's collection is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("suppliers"), std::nullopt, Value{{"id", "7"}}, std::nullopt, false, "id"},
+        DeleteCase{"oracle link naming a record's child collection is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("orders/7/child/lines"), std::nullopt, Value{{"id", "7"}}, std::nullopt, false,
+                   "id"},
+        DeleteCase{"oracle link naming a record of another entity is refused", EntityType::oracleCloud,
+                   kOracleRoot + QStringLiteral("suppliers/7"), std::nullopt, Value{{"id", "7"}}, std::nullopt, false, "id"},
         DeleteCase{"oracle link reaching its record by climbing goes to its key address", EntityType::oracleCloud,
                    kOracleRoot + QStringLiteral("x/../orders/9"), std::nullopt, Value{{"id", "7"}}, kOracleKey, false, "id"},
         DeleteCase{"oracle link's own query is not carried", EntityType::oracleCloud,

@@ -81,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                 at("A_Order('A%2FB')")},
         RowCase{"a link naming the service root gives way to the keys", sap, "A_Order",
                 {field("ID", InputType::number, true)}, Value{{"ID", 5}, {"@odata.editLink", kRoot}}, at("A_Order(5)")},
+        // A link that names a collection (the record's lines, the entity's set) is no record's
+        // address: opened, it would show the first line as the record, and a save would act on
+        // the collection.
+        RowCase{"a link naming the record's lines gives way to the keys", sap, "A_Order", {field("ID", InputType::number, true)},
+                Value{{"ID", 5}, {"__metadata", Value{{"uri", at("A_Order(5)/to_Item").toStdString()}}}}, at("A_Order(5)")},
+        RowCase{"a link naming the entity set gives way to the keys", sap, "A_Order", {field("ID", InputType::number, true)},
+                Value{{"ID", 5}, {"@odata.editLink", "A_Order"}}, at("A_Order(5)")},
+        RowCase{"a link naming a collection without keys names nothing", sap, "A_Order", {},
+                Value{{"__metadata", Value{{"uri", at("A_Order(5)/to_Item").toStdString()}}}}, std::nullopt},
         RowCase{"a key that reads as a climb names nothing", sap, "A_Order", {field("Code", InputType::textField, true)},
                 Value{{"Code", "../../OTHER/A_Order('1')"}}, std::nullopt},
         RowCase{"a key without its value names nothing", sap, "A_OrderItem",

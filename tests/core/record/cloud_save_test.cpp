@@ -715,3 +715,42 @@ TEST_F(CloudSaveTest, ARecordHeldAtALinkOutOfItsServiceIsSavedAtItsKeyAddress)
         }
     }
 }
+
+// An OData record that holds no link of its own (a create whose answer carried none), or one that
+// names its entity's collection, is updated at its key address: a second save never goes to the
+// collection. Without its key nothing is sent.
+TEST_F(CloudSaveTest, AnODataRecordWithoutALinkOfItsOwnIsUpdatedAtItsKeyNeverItsCollection)
+{
+    const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
+    const QString collection = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders"));
+    for (const std::optional<QString> &held : {std::optional<QString>(), std::optional<QString>(collection)}) {
+        for (const bool keyed : {true, false}) {
+            SCOPED_TRACE(held.value_or(QStringLiteral("no link")).toStdString() + (keyed ? " with its key" : " without its key"));
+            server.clearRequests();
+            server.clearRoutes();
+            server.route("PATCH", QUrl(keyAddress).path().toUtf8(), FakeResponse::json("{}", 200));
+            server.route("PATCH", QUrl(collection).path().toUtf8(), FakeResponse::json("{}", 200));
+            auto definition = cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders"));
+            auto key = cloudField(QStringLiteral("ID"));
+            key->inputType = InputType::number;
+            key->isPrimaryKey = true;
+            definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+            auto doc = cloudDocument(definition, keyed ? Value::parse(R"({"ID":5,"Status":"OPEN","@odata.etag":"W/\"7\""})")
+                                                       : Value::parse(R"({"Status":"OPEN","@odata.etag":"W/\"7\""})"));
+            doc->entityPath = held;
+            cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+            save(doc, instanceOf(EntityType::msDynamics));
+
+            EXPECT_TRUE(server.requestsTo(QUrl(collection).path().toUtf8()).empty());
+            if (!keyed) {
+                EXPECT_TRUE(server.requests().empty());
+                EXPECT_NE(doc->status, FormHeaderStatus::updated);
+                continue;
+            }
+            ASSERT_EQ(writes().size(), 1u);
+            EXPECT_EQ(writes()[0].path(), QUrl(keyAddress).path().toUtf8());
+            EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+        }
+    }
+}

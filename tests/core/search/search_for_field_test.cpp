@@ -326,6 +326,31 @@ TEST_F(FieldLookups, APickerKeepsAtMostThePageItAskedFor)
     }
 }
 
+// A picker page past a page's read budget (96 MiB, its length not said) is refused on both roads,
+// the field look-up the search engine installs included, and cut off as it arrives: no row of it
+// is shown, and it is never read whole.
+TEST_F(FieldLookups, APickerPagePastTheReadBudgetIsRefusedOnBothRoads)
+{
+    QByteArray huge = R"({"items":[)";
+    const QByteArray row = R"({"LookupCode":"C","Meaning":"a row of the list padded out to a hundred bytes or so......"},)";
+    huge.reserve(96 * 1024 * 1024 + row.size());
+    while (huge.size() < 96 * 1024 * 1024)
+        huge += row;
+    huge += R"({"LookupCode":"D"}]})";
+    FakeResponse reply = FakeResponse::json(huge);
+    reply.untilClose = true;
+    server.route("GET", "/lookups", reply);
+    auto instance = instanceOf(EntityType::oracleCloudSimilar);
+    for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
+        SCOPED_TRACE(road == PickerRoad::fieldLookup ? "field look-up" : "page query");
+        const qint64 before = server.bytesSent();
+        EXPECT_THROW((void)pickerPage(road, instance, EntityType::oracleCloudSimilar,
+                                      server.url(QStringLiteral("/lookups")).toString(), {}, 0),
+                     ReplyTooLargeError);
+        EXPECT_LT(server.bytesSent() - before, huge.size());
+    }
+}
+
 TEST_F(FieldLookups, OracleLookupRowsAreLabelledByTheirMeaning)
 {
     auto instance = instanceOf(EntityType::oracleCloud);

@@ -3,6 +3,7 @@
 #include "core/foundation/enums.h"
 #include "core/foundation/task.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/entity_definition.h"
 #include "support/event_waits.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
@@ -17,7 +18,7 @@
 TEST(UploadLinkControl, SendsThePickedFileUnderItsOwnNameOnly)
 {
     FakeHttpServer server;
-    server.route("POST", "/docs", FakeResponse::json(R"({"id":1})", 201));
+    server.route("POST", "/ebs/docs/1", FakeResponse::json(R"({"id":1})", 201));
     TempDir dir;
     const QString folder = dir.subdir(QStringLiteral("private/reports"));
     const QString path = folder + QStringLiteral("/q3 figures.txt");
@@ -35,7 +36,10 @@ TEST(UploadLinkControl, SendsThePickedFileUnderItsOwnNameOnly)
         [path](QObject *, QString) -> QCoro::Task<std::optional<FileDetails>> {
             co_return FileDetails{path, path, false, QStringLiteral("file_copy"), 5, {}};
         });
-    UploadLinkControl control(instance, server.url(QStringLiteral("/docs")).toString());
+    // The record's upload link, inside its entity's service on the instance.
+    const auto definition =
+        std::make_shared<const EntityDefinition>(QStringLiteral("docs"), std::nullopt, EntityType::oracleCloudSimilar);
+    UploadLinkControl control(instance, definition, server.url(QStringLiteral("/ebs/docs/1")).toString());
     QSignalSpy ended(&control, &UploadLinkControl::uploadEnded);
     task::detach(control.control()->selectFile());
     const bool picked = runEventsUntil([&] { return control.control()->selectedFile().has_value(); }, 5000);
