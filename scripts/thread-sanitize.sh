@@ -11,8 +11,11 @@
 # Then it shows the run is still strict for our code: the races planted in test_core_db
 # (DISABLED_PlantedRace) must each stop the sanitizer, or the run fails.
 #
-# PONTUM_TSAN_JOBS sets the parallel jobs of the build (default: every core).
+# PONTUM_TSAN_JOBS sets the parallel jobs of the build (default: every core). PONTUM_TSAN_STEP
+# says what to do: "build", "run" (what an earlier "build" made) or both (unset); test.sh builds
+# while the usual tests run, which leave the cores idle much of the time.
 set -euo pipefail
+step="${PONTUM_TSAN_STEP:-all}"
 
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${PONTUM_TSAN_BUILD_DIR:-$root_dir/build-tsan}"
@@ -25,9 +28,12 @@ declare -A filters=(
 )
 targets=(test_core_db test_core_record test_core_reports)
 
-cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONTUM_TSAN=ON \
-  -DPONTUM_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
+if [[ "$step" != run ]]; then
+  cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONTUM_TSAN=ON \
+    -DPONTUM_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
+fi
+[[ "$step" != build ]] || exit 0
 
 source "$root_dir/scripts/test-environment.sh"
 # A report fails the run. Qt and SQLite are not built with the sanitizer, but what they read and

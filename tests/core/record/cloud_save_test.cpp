@@ -680,52 +680,20 @@ TEST_F(CloudSaveTest, ASavedRecordTakesItsSelfAndChildLinksOnlyInsideItsService)
     }
 }
 
-// A record held at a link that leads out of its service is saved at its own key address inside
-// the service (a Dynamics record's key path put on the instance), one request; without its key
-// nothing is sent.
-TEST_F(CloudSaveTest, ARecordHeldAtALinkOutOfItsServiceIsSavedAtItsKeyAddress)
-{
-    const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
-    for (const char *link : {"/other/Orders(5)", "/data/..;/other/Orders(5)", "/data/%252E%252E/other/Orders(5)", "/data/"}) {
-        for (const bool keyed : {true, false}) {
-            SCOPED_TRACE(std::string(link) + (keyed ? " with its key" : " without its key"));
-            server.clearRequests();
-            server.clearRoutes();
-            server.route("PATCH", QUrl(keyAddress).path().toUtf8(), FakeResponse::json("{}", 200));
-            auto definition = cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders"));
-            auto key = cloudField(QStringLiteral("ID"));
-            key->inputType = InputType::number;
-            key->isPrimaryKey = true;
-            definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
-            auto doc = cloudDocument(definition, keyed ? Value::parse(R"({"ID":5,"Status":"OPEN","@odata.etag":"W/\"7\""})")
-                                                       : Value::parse(R"({"Status":"OPEN","@odata.etag":"W/\"7\""})"));
-            doc->entityPath = url(QString::fromLatin1(link));
-            cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
-
-            save(doc, instanceOf(EntityType::msDynamics));
-
-            if (!keyed) {
-                EXPECT_TRUE(server.requests().empty());
-                EXPECT_NE(doc->status, FormHeaderStatus::updated);
-                continue;
-            }
-            ASSERT_EQ(writes().size(), 1u);
-            EXPECT_EQ(writes()[0].path(), QUrl(keyAddress).path().toUtf8());
-            EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
-        }
-    }
-}
-
-// An OData record that holds no link of its own (a create whose answer carried none), or one that
-// names its entity's collection, is updated at its key address: a second save never goes to the
-// collection. Without its key nothing is sent.
-TEST_F(CloudSaveTest, AnODataRecordWithoutALinkOfItsOwnIsUpdatedAtItsKeyNeverItsCollection)
+// A record held at a link that leads out of its service, one that holds no link of its own (a
+// create whose answer carried none) or one whose link names its entity's collection is saved at
+// its own key address inside the service (a Dynamics record's key path put on the instance), one
+// request, never at the collection; without its key nothing is sent.
+TEST_F(CloudSaveTest, ARecordWithoutASoundLinkOfItsOwnIsSavedAtItsKeyAddressOrNotAtAll)
 {
     const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
     const QString collection = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders"));
-    for (const std::optional<QString> &held : {std::optional<QString>(), std::optional<QString>(collection)}) {
+    std::vector<std::optional<QString>> held{std::nullopt, collection};
+    for (const char *link : {"/other/Orders(5)", "/data/..;/other/Orders(5)", "/data/%252E%252E/other/Orders(5)", "/data/"})
+        held.emplace_back(url(QString::fromLatin1(link)));
+    for (const std::optional<QString> &address : held) {
         for (const bool keyed : {true, false}) {
-            SCOPED_TRACE(held.value_or(QStringLiteral("no link")).toStdString() + (keyed ? " with its key" : " without its key"));
+            SCOPED_TRACE(address.value_or(QStringLiteral("no link")).toStdString() + (keyed ? " with its key" : " without its key"));
             server.clearRequests();
             server.clearRoutes();
             server.route("PATCH", QUrl(keyAddress).path().toUtf8(), FakeResponse::json("{}", 200));
@@ -737,7 +705,7 @@ TEST_F(CloudSaveTest, AnODataRecordWithoutALinkOfItsOwnIsUpdatedAtItsKeyNeverIts
             definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
             auto doc = cloudDocument(definition, keyed ? Value::parse(R"({"ID":5,"Status":"OPEN","@odata.etag":"W/\"7\""})")
                                                        : Value::parse(R"({"Status":"OPEN","@odata.etag":"W/\"7\""})"));
-            doc->entityPath = held;
+            doc->entityPath = address;
             cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
 
             save(doc, instanceOf(EntityType::msDynamics));
