@@ -76,8 +76,7 @@ bool FormScreenController::hasUnsavedEdits() const
 {
     if (!m_shownDocument)
         return false;
-    const Value pending = FormPendingEdits::of(*m_shownDocument);
-    return !pending.empty() && pending != m_savedEdits;
+    return m_savedEdits.differs(*m_shownDocument);
 }
 
 bool FormScreenController::anyUnsavedEdits(const QObject *within)
@@ -107,7 +106,7 @@ void FormScreenController::noteSavedEdits(const FormHeaderState &state)
     if (status == FormHeaderStatus::updateFailed || status == FormHeaderStatus::validationFailedForSave
         || status == FormHeaderStatus::accessDenied || status == FormHeaderStatus::loadingFailed)
         return;
-    m_savedEdits = FormPendingEdits::of(*m_shownDocument);
+    m_savedEdits.mark(*m_shownDocument);
 }
 
 FormScreenController::Body FormScreenController::bodyFor(const FormHeaderState &state)

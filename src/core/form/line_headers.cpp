@@ -342,7 +342,7 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
     else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
         line->formViewMode = FormViewMode::create;
     copyChildFormsForLine(m_childForms.get(), *line, item, i);
-    line->textHoldersWhenMade = line->fieldTexts->holdersHandedOut();
+    line->textWritesWhenMade = line->fieldTexts->writes();
     return line;
 }
 
