@@ -213,10 +213,7 @@ bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHead
 {
     if (!needsRebuild(tab, items))
         return false;
-    if ((items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
-        buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
-    else
-        buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
+    buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
     return true;
 }
 
