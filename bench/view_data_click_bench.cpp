@@ -323,7 +323,9 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
     failure.clear();
     double saveLongest = 0;
     double backLongest = 0;
+    int round = 0;
     for (auto _ : state) {
+        ++round;
         auto *more = app.visible<QToolButton>(QStringLiteral("chartActions"));
         QAction *viewData = nullptr;
         for (QAction *action : more && more->menu() ? more->menu()->actions() : QList<QAction *>())
@@ -352,7 +354,8 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
             const std::shared_ptr<FormHeader> line = tab->lineAt(i);
             for (const auto &field : line && line->formFields ? *line->formFields : FormHeader::Fields{})
                 if (field && field->name == QLatin1String("list_price")) {
-                    line->fieldTexts->setText(*field, QString::number(i % 500) + QStringLiteral(".25"));
+                    // A price no round typed before: an unchanged text is no edit.
+                    line->fieldTexts->setText(*field, QString::number(i % 500) + QLatin1Char('.') + QString::number(10 + round));
                     field->isValueChanged = true;
                 }
         }

@@ -5,12 +5,17 @@
 #include "core/form/field_value_updates.h"
 #include "core/metadata/menu_form_field.h"
 
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <unordered_set>
 
-// What was last read of one document alone, with what it was read from (see the header).
-struct FormPendingEditsMemo {
+// What a document's own edits are read from: the counts of the writes made to it and the change,
+// record and field lists it holds. Two equal stamps, nothing was written to it in between.
+struct FormPendingEditsStamp {
     std::shared_ptr<FormFieldTexts> texts;
     quint64 textWrites = 0;
     quint64 valueEdits = 0;
@@ -19,11 +24,21 @@ struct FormPendingEditsMemo {
     std::shared_ptr<Value> formData;
     std::shared_ptr<FormHeader::Fields> formFields;
     std::size_t fieldCount = 0;
+    friend bool operator==(const FormPendingEditsStamp &, const FormPendingEditsStamp &) = default;
+};
+
+// What was last read of one document alone, with what it was read from (see the header).
+struct FormPendingEditsMemo {
+    FormPendingEditsStamp read;
+    bool hasRead = false;
     std::shared_ptr<const Value> own; // null: nothing pending in this document
 
-    // The baseline that last marked this document, and what was pending in it then.
+    // The baseline that last marked this document, the document as it was then, and what was
+    // pending in it then once known (read at the mark, or over the turns after it).
     quint64 markedBy = 0;
     quint64 markedAt = 0;
+    FormPendingEditsStamp atMark;
+    bool ownWhenMarkedKnown = false;
     std::shared_ptr<const Value> ownWhenMarked;
 };
 
@@ -49,13 +64,23 @@ bool untouchedLine(const FormHeader &document)
         && (!document.childForms || document.childForms->empty());
 }
 
-bool readFrom(const FormPendingEditsMemo &memo, const FormHeader &document)
+FormPendingEditsStamp stampOf(const FormHeader &document)
 {
-    return memo.texts == document.fieldTexts && memo.textWrites == (document.fieldTexts ? document.fieldTexts->writes() : 0)
-        && memo.valueEdits == document.valueEditsNoted && memo.changedData == document.changedData
-        && memo.changedSize == sizeOf(document.changedData) && memo.formData == document.formData
-        && memo.formFields == document.formFields
-        && memo.fieldCount == (document.formFields ? document.formFields->size() : 0);
+    return {.texts = document.fieldTexts,
+            .textWrites = document.fieldTexts ? document.fieldTexts->writes() : 0,
+            .valueEdits = document.valueEditsNoted,
+            .changedData = document.changedData,
+            .changedSize = sizeOf(document.changedData),
+            .formData = document.formData,
+            .formFields = document.formFields,
+            .fieldCount = document.formFields ? document.formFields->size() : 0};
+}
+
+FormPendingEditsMemo &memoOf(const FormHeader &document)
+{
+    if (!document.pendingEditsMemo)
+        document.pendingEditsMemo = std::make_shared<FormPendingEditsMemo>();
+    return *document.pendingEditsMemo;
 }
 
 // The edits pending in the document alone: its changed values and its typed texts.
@@ -84,41 +109,37 @@ Value readOwn(const FormHeader &document)
 // last read. Null when nothing is pending.
 const std::shared_ptr<const Value> &ownOf(const FormHeader &document)
 {
-    std::shared_ptr<FormPendingEditsMemo> &memo = document.pendingEditsMemo;
-    if (memo && readFrom(*memo, document))
-        return memo->own;
-    if (!memo)
-        memo = std::make_shared<FormPendingEditsMemo>();
-    memo->texts = document.fieldTexts;
-    memo->textWrites = document.fieldTexts ? document.fieldTexts->writes() : 0;
-    memo->valueEdits = document.valueEditsNoted;
-    memo->changedData = document.changedData;
-    memo->changedSize = sizeOf(document.changedData);
-    memo->formData = document.formData;
-    memo->formFields = document.formFields;
-    memo->fieldCount = document.formFields ? document.formFields->size() : 0;
+    FormPendingEditsMemo &memo = memoOf(document);
+    FormPendingEditsStamp now = stampOf(document);
+    if (memo.hasRead && memo.read == now)
+        return memo.own;
+    memo.read = std::move(now);
+    memo.hasRead = true;
     Value own = readOwn(document);
-    memo->own = own.empty() ? nullptr : std::make_shared<const Value>(std::move(own));
-    return memo->own;
+    memo.own = own.empty() ? nullptr : std::make_shared<const Value>(std::move(own));
+    return memo.own;
 }
 
 // Visits the document and every line and child document below it that may hold an edit, each
-// once, with its path ("/3/Lines"); a visit answering false ends the walk.
-bool walk(const FormHeader &document, const std::string &path, std::unordered_set<const FormHeader *> &seen,
-          const std::function<bool(const FormHeader &, const std::string &)> &visit)
+// once, with its path ("/3/Lines") and its owning pointer (none for the top document); a visit
+// answering false ends the walk.
+using Visit = std::function<bool(const FormHeader &, const std::shared_ptr<FormHeader> &, const std::string &)>;
+
+bool walk(const FormHeader &document, const std::shared_ptr<FormHeader> &owner, const std::string &path,
+          std::unordered_set<const FormHeader *> &seen, const Visit &visit)
 {
     if (untouchedLine(document) || !seen.insert(&document).second)
         return true;
-    if (!visit(document, path))
+    if (!visit(document, owner, path))
         return false;
     if (document.formLines)
         for (std::size_t i = 0; i < document.formLines->size(); ++i)
             if (const auto &line = (*document.formLines)[i])
-                if (!walk(*line, path + "/" + std::to_string(i), seen, visit))
+                if (!walk(*line, line, path + "/" + std::to_string(i), seen, visit))
                     return false;
     if (document.childForms)
         for (const auto &[key, child] : *document.childForms)
-            if (child && !walk(*child, path + "/" + toStd(key), seen, visit))
+            if (child && !walk(*child, child, path + "/" + toStd(key), seen, visit))
                 return false;
     return true;
 }
@@ -139,7 +160,7 @@ Value of(const FormHeader &document)
     // an equal key, which made a page of 10,000 edited lines cost 10,000 searches of up to as many keys.
     auto &entries = out.get_ref<Value::object_t &>();
     std::unordered_set<const FormHeader *> seen;
-    walk(document, "", seen, [&](const FormHeader &each, const std::string &path) {
+    walk(document, nullptr, "", seen, [&](const FormHeader &each, const std::shared_ptr<FormHeader> &, const std::string &path) {
         if (const std::shared_ptr<const Value> &own = ownOf(each))
             entries.emplace_back(path, *own);
         return true;
@@ -147,38 +168,111 @@ Value of(const FormHeader &document)
     return out;
 }
 
-Baseline::Baseline()
+// The documents of a mark still to be read, shared with the turns that read them: a baseline
+// gone leaves them unread.
+struct Baseline::Unread {
+    quint64 id = 0;
+    quint64 generation = 0;
+    // Held until read: a line taken away meanwhile still tells what it held at the mark.
+    std::deque<std::shared_ptr<FormHeader>> documents;
+    std::size_t pendingWhenMarked = 0;
+    bool turnPlanned = false;
+};
+
+namespace {
+
+// Reads what was pending at the mark in a document not read since it was marked, if it is still as
+// it was then; one written to before its turn came stays unknown (the question then asks).
+void readMarked(Baseline::Unread &unread, const FormHeader &document)
+{
+    FormPendingEditsMemo &memo = memoOf(document);
+    if (memo.markedBy != unread.id || memo.markedAt != unread.generation || memo.ownWhenMarkedKnown)
+        return;
+    if (!(stampOf(document) == memo.atMark))
+        return;
+    memo.ownWhenMarked = ownOf(document);
+    memo.ownWhenMarkedKnown = true;
+    unread.pendingWhenMarked += memo.ownWhenMarked ? 1 : 0;
+}
+
+// Work of one turn of the reading after a mark: past it the rest waits for the next turn.
+constexpr std::chrono::milliseconds kTurnBudget{4};
+
+void readSome(const std::shared_ptr<Baseline::Unread> &unread, bool all)
+{
+    const auto until = std::chrono::steady_clock::now() + kTurnBudget;
+    while (!unread->documents.empty() && (all || std::chrono::steady_clock::now() < until)) {
+        const std::shared_ptr<FormHeader> document = std::move(unread->documents.front());
+        unread->documents.pop_front();
+        readMarked(*unread, *document);
+    }
+}
+
+void planTurn(const std::shared_ptr<Baseline::Unread> &unread)
+{
+    if (unread->turnPlanned || unread->documents.empty())
+        return;
+    unread->turnPlanned = true;
+    std::weak_ptr<Baseline::Unread> weak = unread;
+    QTimer::singleShot(0, [weak] {
+        if (const std::shared_ptr<Baseline::Unread> still = weak.lock()) {
+            still->turnPlanned = false;
+            readSome(still, false);
+            planTurn(still);
+        }
+    });
+}
+
+} // namespace
+
+Baseline::Baseline() : m_unread(std::make_shared<Unread>())
 {
     static std::atomic<quint64> next{0};
-    m_id = ++next;
+    m_unread->id = ++next;
 }
+
+Baseline::~Baseline() = default;
 
 void Baseline::mark(const FormHeader &document)
 {
-    ++m_generation;
-    m_pendingWhenMarked = 0;
+    // A new unread list: the turns planned for the previous mark read nothing more.
+    auto unread = std::make_shared<Unread>();
+    unread->id = m_unread->id;
+    unread->generation = m_unread->generation + 1;
+    m_unread = unread;
     std::unordered_set<const FormHeader *> seen;
-    walk(document, "", seen, [&](const FormHeader &each, const std::string &) {
-        const std::shared_ptr<const Value> &own = ownOf(each);
-        FormPendingEditsMemo &memo = *each.pendingEditsMemo;
-        memo.markedBy = m_id;
-        memo.markedAt = m_generation;
-        memo.ownWhenMarked = own; // shared, not copied
-        m_pendingWhenMarked += own ? 1 : 0;
+    walk(document, nullptr, "", seen, [&](const FormHeader &each, const std::shared_ptr<FormHeader> &owner, const std::string &) {
+        FormPendingEditsMemo &memo = memoOf(each);
+        memo.markedBy = unread->id;
+        memo.markedAt = unread->generation;
+        memo.atMark = stampOf(each);
+        memo.ownWhenMarkedKnown = false;
+        memo.ownWhenMarked = nullptr;
+        // Read before and nothing written since: known now, for nothing.
+        if ((memo.hasRead && memo.read == memo.atMark) || !owner)
+            readMarked(*unread, each);
+        else
+            unread->documents.push_back(owner);
         return true;
     });
+    planTurn(unread);
 }
 
 bool Baseline::differs(const FormHeader &document) const
 {
+    // What the turns after the mark have not read yet is read now (little is left by the time a
+    // user asks).
+    readSome(m_unread, true);
+    const Unread &unread = *m_unread;
     bool changed = false;
     std::size_t pending = 0;
     std::unordered_set<const FormHeader *> seen;
-    walk(document, "", seen, [&](const FormHeader &each, const std::string &) {
+    walk(document, nullptr, "", seen, [&](const FormHeader &each, const std::shared_ptr<FormHeader> &, const std::string &) {
         const std::shared_ptr<const Value> &own = ownOf(each);
         const FormPendingEditsMemo &memo = *each.pendingEditsMemo;
-        const bool marked = memo.markedBy == m_id && memo.markedAt == m_generation;
-        const bool same = sameEdits(own, marked ? memo.ownWhenMarked : nullptr);
+        const bool marked = memo.markedBy == unread.id && memo.markedAt == unread.generation;
+        // Marked, and written to before what it held then was read: taken as changed.
+        const bool same = marked && !memo.ownWhenMarkedKnown ? false : sameEdits(own, marked ? memo.ownWhenMarked : nullptr);
         pending += own ? 1 : 0;
         changed = changed || !same;
         // An edit pending and not as it was marked: nothing more to read.
@@ -187,7 +281,7 @@ bool Baseline::differs(const FormHeader &document) const
     if (changed && pending > 0)
         return true;
     // A document that held edits at the mark and is gone now (a line removed) changed them too.
-    return pending > 0 && pending != m_pendingWhenMarked;
+    return pending > 0 && pending != unread.pendingWhenMarked;
 }
 
 } // namespace FormPendingEdits

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <memory>
 
 class FormHeader;
 
@@ -29,15 +30,21 @@ namespace FormPendingEdits {
 class Baseline {
 public:
     Baseline();
-    // What is pending now is what the user has kept: nothing to ask about until it changes.
+    ~Baseline();
+    Baseline(const Baseline &) = delete;
+    Baseline &operator=(const Baseline &) = delete;
+    // What is pending now is what the user has kept: nothing to ask about until it changes. The
+    // documents written to since they were last read are read over the next turns of the event
+    // loop (a save of 10,000 edited lines read them all as its page was shown: 70-80 ms), and
+    // whatever is left when the question comes first is read then.
     void mark(const FormHeader &document);
     // Whether anything is pending, and it differs from what was pending at the last mark.
     [[nodiscard]] bool differs(const FormHeader &document) const;
 
+    struct Unread;
+
 private:
-    quint64 m_id;
-    quint64 m_generation = 0;
-    std::size_t m_pendingWhenMarked = 0; // documents holding edits at the mark
+    std::shared_ptr<Unread> m_unread;
 };
 
 } // namespace FormPendingEdits

@@ -9,6 +9,8 @@
 #include "core/shell/global_states.h"
 #include "support/printers.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -140,4 +142,35 @@ TEST_F(PendingEditsTest, TheMarkHoldsEachLinesEditsAndEachScreenItsOwn)
     FormPendingEdits::Baseline other;
     other.mark(*tab);
     EXPECT_TRUE(saved.differs(*tab)) << "another screen marked the lines since: asked rather than lost";
+}
+
+// After a save of many edited lines the mark reads them over the turns that follow: asked after
+// those turns, or before them, the answer is the same; a line written to before its turn came is
+// taken as changed (asked rather than lost).
+TEST_F(PendingEditsTest, AMarkReadOverTheTurnsAfterItAnswersAsOneReadAtOnce)
+{
+    const auto tab = tabOfLines(3000);
+    std::vector<std::shared_ptr<MenuFormField>> quantities;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const std::shared_ptr<FormHeader> line = tab->lineAt(i);
+        const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
+        line->fieldTexts->setText(*quantity, QStringLiteral("9999"));
+        quantity->isValueChanged = true;
+        quantities.push_back(quantity);
+    }
+    FormPendingEdits::Baseline saved;
+    EXPECT_TRUE(saved.differs(*tab));
+    saved.mark(*tab);
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(saved.differs(*tab)) << "read over the turns, nothing written since";
+
+    saved.mark(*tab);
+    EXPECT_FALSE(saved.differs(*tab)) << "asked at once";
+
+    for (std::size_t i = 0; i < 3000; ++i)
+        tab->lineAt(i)->fieldTexts->setText(*quantities[i], QStringLiteral("8888"));
+    saved.mark(*tab);
+    tab->lineAt(2999)->fieldTexts->setText(*quantities[2999], QStringLiteral("7777"));
+    EXPECT_TRUE(saved.differs(*tab)) << "written to before its turn came";
 }
