@@ -157,6 +157,11 @@ GOALS = [
      "BM_ViewDataSaveOfEditedLines/10000", "back_longest_ms"),
     ("View Data, Save and Back of 10,000 edited lines / of 1,000 (linear: 10)", 15.0, "ratio",
      "BM_ViewDataSaveOfEditedLines/10000", "BM_ViewDataSaveOfEditedLines/1000"),
+    # From the user's tap on a product, with 50 or 500 lines on the receipt already.
+    ("point of sale: a product tap with 500 lines on the receipt / with 50", 2.0, "ratio", "BM_PosReceiptTap/500",
+     "BM_PosReceiptTap/50"),
+    ("point of sale, 500 lines on the receipt: window's longest block, a product tap (ms)", 100.0, "counter",
+     "BM_PosReceiptTap/500", "longest_block_ms"),
     # From the user's tap: Refresh on a message tile whose text adds up a local table's records.
     ("message tile, formula over 100 records: window's longest block, Refresh (ms)", 100.0, "counter",
      "BM_MessageTileRefresh/100", "longest_block_ms"),
