@@ -157,6 +157,10 @@ GOALS = [
      "BM_ViewDataSaveOfEditedLines/10000", "back_longest_ms"),
     ("View Data, Save and Back of 10,000 edited lines / of 1,000 (linear: 10)", 15.0, "ratio",
      "BM_ViewDataSaveOfEditedLines/10000", "BM_ViewDataSaveOfEditedLines/1000"),
+    # The goal is 10 KB a line, as a record has; a line's document copies every field of the tab's
+    # definition (37-38 KB a line of 27 fields), so it is printed and decides nothing until it does.
+    ("View Data, 10,000 edited lines: heap added per line edited (bytes; goal 10,240, not met)", None, "counter",
+     "BM_ViewDataSaveOfEditedLines/10000", "edited_heap_bytes_per_line"),
     # From the user's tap on a product, with 50 or 500 lines on the receipt already.
     ("point of sale: a product tap with 500 lines on the receipt / with 50", 2.0, "ratio", "BM_PosReceiptTap/500",
      "BM_PosReceiptTap/50"),
@@ -184,6 +188,11 @@ GOALS = [
      "memory_per_record_beside_100"),
     ("View Data of 10,000 records: heap per record / at 100 records (guard)", 2.0, "counter", "BM_ViewData/10000",
      "memory_per_record_beside_100"),
+    # Both sizes make their pages the same way, so a cost every record pays alike leaves the ratio
+    # at 1: the bound a record has holds the heap per record itself (about 0.9 KB today; a line
+    # document made for every record costs 30-40 KB).
+    ("View Data of 10,000 records: heap per record open (guard; bytes)", 10240.0, "counter", "BM_ViewData/10000",
+     "heap_per_record_bytes"),
     ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
      "longest_block_ms"),
     ("window's longest block: opening the menu paths' search screen (ms)", 100.0, "counter",

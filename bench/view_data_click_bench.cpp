@@ -305,8 +305,9 @@ std::shared_ptr<FormHeader> linesTabOf(const std::shared_ptr<FormHeader> &docume
 // the edits are made as a line's field makes them (its text written, the field marked changed),
 // then Save is tapped until the saved page is shown again, and the title's back arrow until the
 // dashboard is back. Reports the window's longest block of each ("save_longest_ms",
-// "back_longest_ms"; bench/ratios.sh holds both under 100 ms) and, as the benchmark's time, the
-// two together, so that the ratio of the two sizes shows how they grow.
+// "back_longest_ms"; bench/ratios.sh holds both under 100 ms), the heap each edited line added
+// ("edited_heap_bytes_per_line") and, as the benchmark's time, the two steps together, so that the
+// ratio of the two sizes shows how they grow.
 void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
 {
     if (!bench::widgetsReady()) {
@@ -323,6 +324,7 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
     failure.clear();
     double saveLongest = 0;
     double backLongest = 0;
+    double editedHeap = 0;
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -350,6 +352,8 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
             failure = "the page holds no lines tab of the records";
             break;
         }
+        malloc_trim(0);
+        const double beforeEdits = heapBytes();
         for (std::size_t i = 0; i < std::size_t(records); ++i) {
             const std::shared_ptr<FormHeader> line = tab->lineAt(i);
             for (const auto &field : line && line->formFields ? *line->formFields : FormHeader::Fields{})
@@ -359,6 +363,7 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
                     field->isValueChanged = true;
                 }
         }
+        editedHeap = std::max(editedHeap, (heapBytes() - beforeEdits) / records);
         if (!FormScreenController::anyUnsavedEdits()) {
             failure = "the typed prices are no unsaved edits";
             break;
@@ -388,6 +393,8 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
     }
     state.counters["save_longest_ms"] = saveLongest;
     state.counters["back_longest_ms"] = backLongest;
+    // What a line costs once its document is made and a field of it typed over.
+    state.counters["edited_heap_bytes_per_line"] = editedHeap;
 }
 BENCHMARK(BM_ViewDataSaveOfEditedLines)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
