@@ -213,7 +213,10 @@ bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHead
 {
     if (!needsRebuild(tab, items))
         return false;
-    buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
+    if ((items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
+        buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
+    else
+        buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
     return true;
 }
 

@@ -24,6 +24,12 @@ namespace LineHeaders {
 // into a line survives every redraw of the tab.
 [[nodiscard]] bool needsRebuild(const FormHeader &tab, const Value &items);
 
+// Tabs of at most this many lines get every line document at once; a tab of more gets each line's
+// document when it is first looked at (buildWhenLookedAt). A line document takes about 40 us and,
+// with a copy of its fields, texts and record, 30-40 KB: View Data of 10,000 records made them all,
+// 400 MB, most of them for lines nobody looked at.
+inline constexpr std::size_t kLinesMadeAtOnce = 500;
+
 // Makes the tab's line documents afresh from its items at once (see the header comment). A line whose
 // value is empty takes what the previous line document at its index held; a field the user
 // changed there keeps its text and its changed mark, and the previous changed values stay with
@@ -40,9 +46,8 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
 void buildWhenLookedAt(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                        const std::shared_ptr<FormHeader> &topLevelFormHeader);
 
-// needsRebuild, then buildWhenLookedAt, whatever the number of items: a line document takes about
-// 40 us and 30-40 KB, and a screen looks at a few of them. Making them all for a short tab (below a
-// threshold) made a tab of 400 lines freeze longer than one of 1,000. Answers whether it rebuilt.
+// needsRebuild, then buildFormsForMultipleLines for at most kLinesMadeAtOnce items, else
+// buildWhenLookedAt. Answers whether it rebuilt.
 bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                        const std::shared_ptr<FormHeader> &topLevelFormHeader);
 

@@ -14,8 +14,8 @@
 class FlowMenu;
 class QTimer;
 
-// The body of a tab that holds lines: makes sure every line has its document (made when looked
-// at: LineHeaders::ensureLinesToShow), then shows the lines as
+// The body of a tab that holds lines: makes sure every line has its document (made at once for a
+// few lines, when looked at for many: LineHeaders::ensureLinesToShow), then shows the lines as
 // cards (the first format), a table, a step form, a hierarchy or a gantt chart, switched through
 // the flow menu below. The format shown is kept on `memory` (the tab view), so a redraw after a
 // line action shows the same format.

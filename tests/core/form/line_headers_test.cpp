@@ -213,24 +213,15 @@ TEST_F(LineHeadersTest, RebuildOnlyWhenTheLinesAreMissingOrTheirCountDiffers)
     EXPECT_TRUE(LineHeaders::needsRebuild(*tab, Value::array()));
 }
 
-// A lines tab makes a line's document when it is asked for, from its item as it is then, whatever
-// its length (a short tab made them all at once, and froze longer than a long one); the documents
-// made stay, with what was typed on them, through a rebuild after an added line; the check for unsaved edits sees a typed line and passes over the others; and the
+// A tab of more lines than are made at once makes a line's document when it is asked for, from its
+// item as it is then; the documents made stay, with what was typed on them, through a rebuild after
+// an added line; the check for unsaved edits sees a typed line and passes over the others; and the
 // roads that need every line get them all.
 TEST_F(LineHeadersTest, ALongTabMakesALineWhenAskedAndKeepsWhatWasTyped)
 {
     auto tab = linesTab();
     tab->formViewMode = FormViewMode::update;
-    auto shortTab = linesTab();
-    const Value three = Value::array({Value{{"Quantity", 1}}, Value{{"Quantity", 2}}, Value{{"Quantity", 3}}});
-    shortTab->formData = std::make_shared<Value>(Value{{"items", three}});
-    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *shortTab, three, nullptr));
-    ASSERT_EQ(shortTab->formLines->size(), 3u);
-    EXPECT_FALSE((*shortTab->formLines)[1]) << "three lines, none looked at: none made";
-    ASSERT_TRUE(shortTab->lineAt(1));
-    EXPECT_EQ(lineText(*shortTab->lineAt(1), QStringLiteral("Quantity")), QStringLiteral("2"));
-
-    const std::size_t count = 600;
+    const std::size_t count = LineHeaders::kLinesMadeAtOnce + 100;
     Value items = Value::array();
     for (std::size_t i = 0; i < count; ++i)
         items.push_back(Value{{"Quantity", int(i)}});
