@@ -213,7 +213,11 @@ bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHead
 {
     if (!needsRebuild(tab, items))
         return false;
-    if ((items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
+    // A line left for later is made from the tab's own items (FormHeader::lineMaker): lines shown
+    // from a list of their own (a new record's blank line) are made now, or they would be made
+    // from nothing. The tab's own lines are left for later whatever their number.
+    const Value *ownItems = tab.formData && tab.formData->is_object() ? value::find(*tab.formData, "items") : nullptr;
+    if (ownItems != &items && (items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
         buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
     else
         buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
