@@ -188,9 +188,9 @@ GOALS = [
      "memory_per_record_beside_100"),
     ("View Data of 10,000 records: heap per record / at 100 records (guard)", 2.0, "counter", "BM_ViewData/10000",
      "memory_per_record_beside_100"),
-    # The ratio above weighs against a page of 100 records, whose line documents are all made at
-    # once: the bound a record has holds the heap per record itself (about 0.9 KB today; a line
-    # document made for every record costs 30-40 KB).
+    # Pages of every size are made the same way, so a cost every record pays alike leaves the ratio
+    # above at 1: the bound a record has holds the heap per record itself (about 0.9 KB today; a
+    # line document made for every record costs 30-40 KB).
     ("View Data of 10,000 records: heap per record open (guard; bytes)", 10240.0, "counter", "BM_ViewData/10000",
      "heap_per_record_bytes"),
     ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
