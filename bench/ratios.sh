@@ -145,6 +145,38 @@ GOALS = [
      "counter", "BM_ViewDataFromTheChartMenu10k", "held_after_back_bytes_per_record"),
     ("View Data from the chart's menu, 10,000 records: the whole road / the same work bare", None, "counter",
      "BM_ViewDataFromTheChartMenu10k", "ratio"),
+    # From the user's tap: Save on View Data of the chart's records after every line's price was
+    # typed over, then the title's back arrow. The time is both steps together.
+    ("View Data, 1,000 edited lines: window's longest block, Save until the page is shown again (ms)", 100.0, "counter",
+     "BM_ViewDataSaveOfEditedLines/1000", "save_longest_ms"),
+    ("View Data, 10,000 edited lines: window's longest block, Save until the page is shown again (ms)", 100.0, "counter",
+     "BM_ViewDataSaveOfEditedLines/10000", "save_longest_ms"),
+    ("View Data, 1,000 edited lines: window's longest block, Back after the save (ms)", 100.0, "counter",
+     "BM_ViewDataSaveOfEditedLines/1000", "back_longest_ms"),
+    ("View Data, 10,000 edited lines: window's longest block, Back after the save (ms)", 100.0, "counter",
+     "BM_ViewDataSaveOfEditedLines/10000", "back_longest_ms"),
+    ("View Data, Save and Back of 10,000 edited lines / of 1,000 (linear: 10)", 15.0, "ratio",
+     "BM_ViewDataSaveOfEditedLines/10000", "BM_ViewDataSaveOfEditedLines/1000"),
+    # The goal is 10 KB a line, as a record has; a line's document copies every field of the tab's
+    # definition (37-38 KB a line of 27 fields), so it is printed and decides nothing until it does.
+    ("View Data, 10,000 edited lines: heap added per line edited (bytes; goal 10,240, not met)", None, "counter",
+     "BM_ViewDataSaveOfEditedLines/10000", "edited_heap_bytes_per_line"),
+    # From the user's tap on a product, with 50 or 500 lines on the receipt already.
+    ("point of sale: a product tap with 500 lines on the receipt / with 50", 2.0, "ratio", "BM_PosReceiptTap/500",
+     "BM_PosReceiptTap/50"),
+    ("point of sale, 500 lines on the receipt: window's longest block, a product tap (ms)", 100.0, "counter",
+     "BM_PosReceiptTap/500", "longest_block_ms"),
+    # From the user's tap: Refresh on a message tile whose text adds up a local table's records.
+    ("message tile, formula over 100 records: window's longest block, Refresh (ms)", 100.0, "counter",
+     "BM_MessageTileRefresh/100", "longest_block_ms"),
+    ("message tile, formula over 1,000 records: window's longest block, Refresh (ms)", 100.0, "counter",
+     "BM_MessageTileRefresh/1000", "longest_block_ms"),
+    ("message tile, formula over 10,000 records: window's longest block, Refresh (ms)", 100.0, "counter",
+     "BM_MessageTileRefresh/10000", "longest_block_ms"),
+    ("message tile: Refresh over 1,000 records / over 100 (linear: 10)", 15.0, "ratio", "BM_MessageTileRefresh/1000",
+     "BM_MessageTileRefresh/100"),
+    ("message tile: Refresh over 10,000 records / over 1,000 (linear: 10)", 15.0, "ratio", "BM_MessageTileRefresh/10000",
+     "BM_MessageTileRefresh/1000"),
     # Guards: these start after the records were read, deeper than the user's click.
     ("View Data of 1,000 records: window's longest block, open, scroll and close (guard; ms)", 100.0, "counter",
      "BM_ViewData/1000", "longest_block_ms"),
@@ -156,6 +188,11 @@ GOALS = [
      "memory_per_record_beside_100"),
     ("View Data of 10,000 records: heap per record / at 100 records (guard)", 2.0, "counter", "BM_ViewData/10000",
      "memory_per_record_beside_100"),
+    # Pages of every size are made the same way, so a cost every record pays alike leaves the ratio
+    # above at 1: the bound a record has holds the heap per record itself (about 0.9 KB today; a
+    # line document made for every record costs 30-40 KB).
+    ("View Data of 10,000 records: heap per record open (guard; bytes)", 10240.0, "counter", "BM_ViewData/10000",
+     "heap_per_record_bytes"),
     ("window's longest block: opening the \"Local\" module (ms)", 100.0, "counter", "BM_OpenLocalModule",
      "longest_block_ms"),
     ("window's longest block: opening the menu paths' search screen (ms)", 100.0, "counter",

@@ -14,8 +14,12 @@
 #include "running_app.h"
 #include "sample_chart_tab.h"
 
+#include "core/document/form_header.h"
+#include "core/form/form_screen_controller.h"
+#include "core/metadata/menu_form_field.h"
 #include "core/shell/screen_state.h"
 #include "ui/charts/chart_for_module.h"
+#include "ui/form/entity_form_screen.h"
 #include "ui/navigation/flow_menu.h"
 
 #include <QAbstractButton>
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,5 +281,121 @@ void BM_ViewDataFromTheChartMenu10k(benchmark::State &state)
     state.counters["held_after_back_bytes_per_record"] = largestOfOwnRounds(steps.heapAfterBack) / kProducts;
 }
 BENCHMARK(BM_ViewDataFromTheChartMenu10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The line documents of the page's lines tab: the document below the shown one whose lines are
+// as many as the records.
+std::shared_ptr<FormHeader> linesTabOf(const std::shared_ptr<FormHeader> &document, std::size_t records)
+{
+    if (!document)
+        return nullptr;
+    if (document->formLines && document->formLines->size() == records)
+        return document;
+    if (document->childForms)
+        for (const auto &[key, child] : *document->childForms)
+            if (auto found = linesTabOf(child, records))
+                return found;
+    return nullptr;
+}
+
+// Save and Back on View Data of the chart's records after every line's price was typed over:
+// the edits are made as a line's field makes them (its text written, the field marked changed),
+// then Save is tapped until the saved page is shown again, and the title's back arrow until the
+// dashboard is back. Reports the window's longest block of each ("save_longest_ms",
+// "back_longest_ms"; bench/ratios.sh holds both under 100 ms), the heap each edited line added
+// ("edited_heap_bytes_per_line") and, as the benchmark's time, the two steps together, so that the
+// ratio of the two sizes shows how they grow.
+void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
+{
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another kind of application object is running");
+        return;
+    }
+    const int records = static_cast<int>(state.range(0));
+    bench::AppOnScreen app(QSize(1280, 800), true);
+    ChartForModule *panel = bench::onTheSampleChart(state, app, records);
+    if (!panel)
+        return;
+    QWidget *dashboard = app.topPage();
+    static std::string failure;
+    failure.clear();
+    double saveLongest = 0;
+    double backLongest = 0;
+    double editedHeap = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        auto *more = app.visible<QToolButton>(QStringLiteral("chartActions"));
+        QAction *viewData = nullptr;
+        for (QAction *action : more && more->menu() ? more->menu()->actions() : QList<QAction *>())
+            if (action->text() == QLatin1String("View Data"))
+                viewData = action;
+        if (!viewData) {
+            failure = "the chart's menu has no View Data";
+            break;
+        }
+        viewData->trigger();
+        if (!bench::AppOnScreen::waitFor([&] { return app.visible<QWidget>(QStringLiteral("lineCard_0")) != nullptr; })) {
+            failure = "View Data showed no lines";
+            break;
+        }
+        QPointer<QWidget> page = app.topPage();
+        auto *screen = qobject_cast<EntityFormScreen *>(page.data());
+        if (!screen && page)
+            screen = page->findChild<EntityFormScreen *>();
+        const std::shared_ptr<FormHeader> tab =
+            screen ? linesTabOf(screen->controller().shownDocument(), std::size_t(records)) : nullptr;
+        if (!tab) {
+            failure = "the page holds no lines tab of the records";
+            break;
+        }
+        malloc_trim(0);
+        const double beforeEdits = heapBytes();
+        for (std::size_t i = 0; i < std::size_t(records); ++i) {
+            const std::shared_ptr<FormHeader> line = tab->lineAt(i);
+            for (const auto &field : line && line->formFields ? *line->formFields : FormHeader::Fields{})
+                if (field && field->name == QLatin1String("list_price")) {
+                    // A price no round typed before: an unchanged text is no edit.
+                    line->fieldTexts->setText(*field, QString::number(i % 500) + QLatin1Char('.') + QString::number(10 + round));
+                    field->isValueChanged = true;
+                }
+        }
+        editedHeap = std::max(editedHeap, (heapBytes() - beforeEdits) / records);
+        if (!FormScreenController::anyUnsavedEdits()) {
+            failure = "the typed prices are no unsaved edits";
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto *save = app.visible<QAbstractButton>(QStringLiteral("saveButton"));
+        const std::size_t logged = ScreenState::instance().sessionLog.size();
+        saveLongest = std::max(saveLongest, blockUntilShown([&] { bench::tap(save); }, [&] {
+            return ScreenState::instance().sessionLog.size() > logged && app.visible<QWidget>(QStringLiteral("lineCard_0"));
+        }));
+        if (FormScreenController::anyUnsavedEdits()) {
+            failure = "the save left the typed prices unsaved";
+            break;
+        }
+        auto *back = app.visible<QAbstractButton>(QStringLiteral("titleBack"));
+        backLongest = std::max(backLongest, blockUntilShown([&] { bench::tap(back); },
+                                                            [&] { return page.isNull() && app.topPage() == dashboard; }));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!page.isNull()) {
+            failure = "Back left the page open";
+            break;
+        }
+    }
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    state.counters["save_longest_ms"] = saveLongest;
+    state.counters["back_longest_ms"] = backLongest;
+    // What a line costs once its document is made and a field of it typed over.
+    state.counters["edited_heap_bytes_per_line"] = editedHeap;
+}
+BENCHMARK(BM_ViewDataSaveOfEditedLines)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

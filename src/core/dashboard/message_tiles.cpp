@@ -5,6 +5,7 @@
 #include "core/dashboard/dashboard_reads.h"
 #include "core/db/local_data_repository.h"
 #include "core/document/form_header.h"
+#include "core/foundation/off_thread.h"
 #include "core/foundation/string_extension.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -54,8 +55,10 @@ QCoro::Task<Value> fetchTileRows(std::shared_ptr<AppInstance> connectorInstance,
 {
     const std::shared_ptr<RestService> connector = RestService::init(std::move(connectorInstance));
     auto request = connector->get(std::move(address), ReadBudget::page());
-    const std::optional<RestResponse> reply = co_await std::move(request);
-    const Value rows = tileRowsOfReply(reply, kind);
+    std::optional<RestResponse> reply = co_await std::move(request);
+    // A reply of thousands of records takes longer to decode than a frame: a pool thread does it.
+    auto decoding = task::offThread([reply = std::move(reply), kind] { return tileRowsOfReply(reply, kind); });
+    Value rows = co_await std::move(decoding);
     co_return rows;
 }
 
@@ -121,22 +124,23 @@ QString tileValueText(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
-QString tileFormulaText(const QString &formula, const Value &records, const std::shared_ptr<MenuPath> &menuPath)
+// The tile's single text: the formula over a document whose lines are the records, each line made
+// around its own record (a line's formula reads it, SUM and COUNT walk the lines), so that every
+// record is read and copied once, whatever their number.
+QString tileFormulaText(const QString &formula, const Value &records, const std::optional<QString> &entityPath,
+                        const std::shared_ptr<EntityDefinition> &entityDefinition)
 {
     FormHeader::AllParams params;
-    params.formData = std::make_shared<Value>(Value{{"items", records}});
-    if (menuPath) {
-        params.entityPath = menuPath->pathUrl;
-        params.entityDefinition = menuPath->entityDefinition;
-    }
+    params.formData = std::make_shared<Value>(Value::object());
+    params.entityPath = entityPath;
+    params.entityDefinition = entityDefinition;
     auto header = FormHeader::allParams(std::move(params));
     auto lines = std::make_shared<FormHeader::Lines>();
-    for (const Value &record : records) {
-        auto line = FormHeader::withCopy(*header);
-        line->formData = std::make_shared<Value>(record);
-        lines->push_back(line);
-    }
+    lines->reserve(records.size());
+    for (const Value &record : records)
+        lines->push_back(FormHeader::withCopyHolding(*header, std::make_shared<Value>(record)));
     header->formLines = lines;
+    (*header->formData)["items"] = records;
     FormulaField field;
     field.fieldFormula = formula;
     return tileValueText(field.getValueFromFieldFormula(FormAction::onPrint, header));
@@ -144,22 +148,51 @@ QString tileFormulaText(const QString &formula, const Value &records, const std:
 
 QString tileMultiLineText(const QString &formula, const MessageBox &box, const Value &records)
 {
-    Value list = records;
+    const Value *list = &records;
     if (tileTextIsSet(box.restDataKey) && !records.empty() && records.front().is_object())
-        list = records.front().value(toStd(*box.restDataKey), Value::array());
-    if (!list.is_array())
-        list = Value::array();
-    auto header = FormHeader::withData(std::make_shared<Value>(Value{{"items", list}}));
+        list = value::find(records.front(), toStd(*box.restDataKey));
+    static const Value kNone = Value::array();
+    if (!list || !list->is_array())
+        list = &kNone;
+    // The lines read their own record: the list is not copied into the document they come from.
+    auto header = FormHeader::withData(std::make_shared<Value>(Value::object()));
     QString text;
-    const std::size_t shown = std::min<std::size_t>(5, list.size());
+    const std::size_t shown = std::min<std::size_t>(5, list->size());
     for (std::size_t i = 0; i < shown; ++i) {
-        auto copy = FormHeader::withCopy(*header);
-        copy->formData = std::make_shared<Value>(list[i]);
+        auto copy = FormHeader::withCopyHolding(*header, std::make_shared<Value>((*list)[i]));
         FormulaField field;
         field.fieldFormula = formula;
         text += QStringLiteral("\n ") + tileValueText(field.getValueFromFieldFormula(FormAction::onPrint, copy));
     }
     return text;
+}
+
+// A formula naming a default-value token ("QV_UNIQUE_ID", "QV_USER_ID", ...) reads the session's
+// state, and a unique id advances it: that state belongs to the window's thread.
+bool readsSessionState(const QString &formula)
+{
+    return formula.contains(QLatin1String("QV_"));
+}
+
+// What a pool thread computes: the text, and the records handed back (they were moved in, not
+// copied). It reads nothing but what it was given.
+struct ComputedText {
+    std::optional<QString> text;
+    Value records;
+};
+
+ComputedText textOver(const QString &formula, const MessageBox &box, Value records, const std::optional<QString> &entityPath,
+                      const std::shared_ptr<EntityDefinition> &entityDefinition)
+{
+    ComputedText computed;
+    if (!tileHasRows(records))
+        computed.text = kNoData;
+    else if (isMultiLine(box))
+        computed.text = tileMultiLineText(formula, box, records);
+    else
+        computed.text = tileFormulaText(formula, records, entityPath, entityDefinition);
+    computed.records = std::move(records);
+    return computed;
 }
 
 } // namespace
@@ -221,13 +254,24 @@ QCoro::Task<MessageTileText> computeText(MessageBox box, std::shared_ptr<AppInst
                     records = co_await std::move(fetch);
                 }
             }
-            result.records = records;
-            if (!tileHasRows(records))
-                result.text = kNoData;
-            else if (isMultiLine(box))
-                result.text = tileMultiLineText(*box.messageData, box, records);
-            else
-                result.text = tileFormulaText(*box.messageData, records, result.dataMenuPath);
+            const QString formula = *box.messageData;
+            std::optional<QString> entityPath;
+            std::shared_ptr<EntityDefinition> entityDefinition;
+            if (result.dataMenuPath) {
+                entityPath = result.dataMenuPath->pathUrl;
+                entityDefinition = result.dataMenuPath->entityDefinition;
+            }
+            ComputedText computed;
+            if (readsSessionState(formula)) {
+                computed = textOver(formula, box, std::move(records), entityPath, entityDefinition);
+            } else {
+                auto computing = task::offThread([formula, box, records = std::move(records), entityPath, entityDefinition]() mutable {
+                    return textOver(formula, box, std::move(records), entityPath, entityDefinition);
+                });
+                computed = co_await std::move(computing);
+            }
+            result.text = std::move(computed.text);
+            result.records = std::move(computed.records);
         } else if (tileTextIsSet(box.messageData)) {
             result.text = box.messageData;
         }

@@ -24,21 +24,21 @@ QString FormFieldTexts::text(const QString &name) const
 
 std::shared_ptr<TextController> FormFieldTexts::holder(const MenuFormField &field)
 {
-    ++m_handedOut;
     const QString name = nameOf(field);
     if (auto held = find(name))
         return held;
     auto made = std::make_shared<TextController>(field.defaultValue.value_or(QString()));
+    made->countWritesIn(m_writes);
     m_holders.insert(name, made);
     return made;
 }
 
 std::shared_ptr<TextController> FormFieldTexts::holder(const QString &name)
 {
-    ++m_handedOut;
     if (auto held = find(name))
         return held;
     auto made = std::make_shared<TextController>();
+    made->countWritesIn(m_writes);
     m_holders.insert(name, made);
     return made;
 }
@@ -52,7 +52,10 @@ void FormFieldTexts::setText(const QString &name, const QString &text) { holder(
 std::shared_ptr<FormFieldTexts> FormFieldTexts::copy() const
 {
     auto copied = std::make_shared<FormFieldTexts>();
-    for (auto it = m_holders.cbegin(); it != m_holders.cend(); ++it)
-        copied->m_holders.insert(it.key(), std::make_shared<TextController>(it.value()->text()));
+    for (auto it = m_holders.cbegin(); it != m_holders.cend(); ++it) {
+        auto made = std::make_shared<TextController>(it.value()->text());
+        made->countWritesIn(copied->m_writes);
+        copied->m_holders.insert(it.key(), std::move(made));
+    }
     return copied;
 }

@@ -35,11 +35,12 @@ public:
     // The same texts in holders of its own, for a copy of the form that must not share them.
     [[nodiscard]] std::shared_ptr<FormFieldTexts> copy() const;
 
-    // How many times a holder was handed out (every write of a text takes one, a control's too):
-    // texts whose count has not moved since a moment were not written since then.
-    [[nodiscard]] quint64 holdersHandedOut() const { return m_handedOut; }
+    // How many times a text changed since these texts were made, through setText or through a
+    // holder a control keeps: texts whose count has not moved since a moment were not written since.
+    [[nodiscard]] quint64 writes() const { return *m_writes; }
 
 private:
     QHash<QString, std::shared_ptr<TextController>> m_holders;
-    quint64 m_handedOut = 0;
+    // Shared with every holder, which counts its own changes in it.
+    std::shared_ptr<quint64> m_writes = std::make_shared<quint64>(0);
 };

@@ -182,8 +182,13 @@ std::shared_ptr<FormHeader> FormHeader::allParams(AllParams p)
 
 std::shared_ptr<FormHeader> FormHeader::withCopy(const FormHeader &source)
 {
+    return withCopyHolding(source, shallowCopy(source.formData));
+}
+
+std::shared_ptr<FormHeader> FormHeader::withCopyHolding(const FormHeader &source, std::shared_ptr<Value> formData)
+{
     AllParams copied = source;
-    copied.formData = shallowCopy(source.formData);
+    copied.formData = formData ? std::move(formData) : std::make_shared<Value>(Value::object());
     copied.formHeaderData = shallowCopy(source.formHeaderData);
     copied.menuPath = nullptr;
     return allParams(std::move(copied));

@@ -22,6 +22,7 @@ class EntityDefinition;
 class FormEntityAction;
 class FormHeader;
 class FormHeaderBloc;
+struct FormPendingEditsMemo;
 class FormValidationCondition;
 class MenuFormField;
 class MenuPath;
@@ -149,6 +150,11 @@ public:
     // actions, conditions, definition, parent copy and field texts are the source's own; no menu path; the
     // display flags take their defaults.
     [[nodiscard]] static std::shared_ptr<FormHeader> withCopy(const FormHeader &source);
+    // The same copy holding `formData` instead of a copy of the source's: a document made for one
+    // line of a tab reads its own item, and the tab's items (every line's) are not copied for it,
+    // which made the lines of n items cost n copies of all n.
+    [[nodiscard]] static std::shared_ptr<FormHeader> withCopyHolding(const FormHeader &source,
+                                                                     std::shared_ptr<Value> formData);
 
     // "create" or "FormViewMode.create" and so on, exactly; anything else is absent.
     [[nodiscard]] static std::optional<FormViewMode> getFormViewModeFromStr(const QString &text);
@@ -194,9 +200,17 @@ public:
     // A change of this document went out and its answer never came whole: the server may have
     // made it. Until the record is read again, its old tag and create mode are not to be trusted.
     bool lastChangeOutcomeUnknown = false;
-    // On a line document LineHeaders made from its tab's items: how many holders its texts had
-    // handed out when it was made. While that count stands, no text of the line was written since.
-    std::optional<quint64> textHoldersWhenMade;
+    // On a line document LineHeaders made from its tab's items: how many writes its texts had
+    // counted when it was made. While that count stands, no text of the line was written since.
+    std::optional<quint64> textWritesWhenMade;
+    // Edits of the record's values that write no text (a cell, a value a look-up brought, a
+    // change kept by path): each counts one here, so the unsaved-edits question knows the
+    // document was written to without reading its values.
+    quint64 valueEditsNoted = 0;
+    void noteValueEdited() { ++valueEditsNoted; }
+    // What the unsaved-edits question last read of this document alone (FormPendingEdits owns
+    // it; this document only keeps it, and a copy does not share it).
+    mutable std::shared_ptr<FormPendingEditsMemo> pendingEditsMemo;
 
 private:
     struct Bare {};

@@ -61,6 +61,7 @@ void updateOnChangedData(const QString &name, const Value &value, const QString 
         throw FieldUpdateError(kUnable);
 
     const std::string key = toStd(name);
+    formHeader.noteValueEdited();
     target[key] = value;
     if (isLocalDocument(formHeader))
         changed[key] = value;
@@ -84,6 +85,7 @@ bool writeRecordValue(FormHeader &record, const QString &name, const QString &te
     if (!record.changedData || !record.changedData->is_object())
         record.changedData = std::make_shared<Value>(Value::object());
     const std::string key = toStd(name);
+    record.noteValueEdited();
     (*record.formData)[key] = toStd(text);
     (*record.changedData)[key] = toStd(text);
     qCDebug(lcFieldValues).noquote() << "record value" << name << "=" << text;
@@ -111,6 +113,7 @@ void writeCellEdit(FormHeader &record, const QString &name, const QString &text)
     if (!record.changedData || !record.changedData->is_object())
         record.changedData = std::make_shared<Value>(Value::object());
     const std::string key = toStd(name);
+    record.noteValueEdited();
     items->front()[key] = toStd(text);
     (*record.changedData)[key] = toStd(text);
 }

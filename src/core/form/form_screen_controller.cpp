@@ -1,6 +1,7 @@
 #include "core/form/form_screen_controller.h"
 
 #include "core/connectors/http_error.h"
+#include "core/document/document_release.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
 #include "core/form/form_header_service_interface.h"
@@ -55,8 +56,12 @@ FormScreenController::FormScreenController(std::shared_ptr<FormHeaderBloc> bloc,
     // Every save queued so far has been answered once the controller runs out of events.
     if (m_bloc)
         connect(m_bloc.get(), &FormHeaderBloc::drained, this, [this] { m_saveLogMarks.clear(); });
-    // A new screen starts with no open tabs of an earlier form.
-    CacheState::instance().allActiveOpenForms.clear();
+    // A new screen starts with no open tabs of an earlier form. Their documents may be a page of
+    // thousands of lines: they are let go of over the next turns, not inside this opening.
+    auto &openForms = CacheState::instance().allActiveOpenForms;
+    for (const std::shared_ptr<FormHeader> &form : openForms.values())
+        DocumentRelease::later(form);
+    openForms.clear();
     liveControllers().push_back(this);
 }
 
@@ -64,6 +69,10 @@ FormScreenController::~FormScreenController()
 {
     auto &live = liveControllers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // Back from a page of thousands of lines: its document goes over the next turns, not in this one.
+    if (m_bloc)
+        DocumentRelease::later(m_bloc->document());
+    DocumentRelease::later(std::move(m_shownDocument));
 }
 
 std::vector<FormScreenController *> &FormScreenController::liveControllers()
@@ -76,8 +85,7 @@ bool FormScreenController::hasUnsavedEdits() const
 {
     if (!m_shownDocument)
         return false;
-    const Value pending = FormPendingEdits::of(*m_shownDocument);
-    return !pending.empty() && pending != m_savedEdits;
+    return m_savedEdits.differs(*m_shownDocument);
 }
 
 bool FormScreenController::anyUnsavedEdits(const QObject *within)
@@ -107,7 +115,7 @@ void FormScreenController::noteSavedEdits(const FormHeaderState &state)
     if (status == FormHeaderStatus::updateFailed || status == FormHeaderStatus::validationFailedForSave
         || status == FormHeaderStatus::accessDenied || status == FormHeaderStatus::loadingFailed)
         return;
-    m_savedEdits = FormPendingEdits::of(*m_shownDocument);
+    m_savedEdits.mark(*m_shownDocument);
 }
 
 FormScreenController::Body FormScreenController::bodyFor(const FormHeaderState &state)

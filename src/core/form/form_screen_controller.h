@@ -2,6 +2,7 @@
 
 #include "core/document/form_tab_title.h"
 #include "core/form/form_header_state.h"
+#include "core/form/form_pending_edits.h"
 #include "core/form/form_screen_rules.h"
 #include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
@@ -136,5 +137,6 @@ private:
     // lines beyond it were written by that save.
     std::deque<qsizetype> m_saveLogMarks;
     std::unique_ptr<ProgressHandle> m_progress;
-    Value m_savedEdits = Value::object(); // what was pending when the document was loaded or saved
+    // What was pending when the document was loaded or saved.
+    FormPendingEdits::Baseline m_savedEdits;
 };

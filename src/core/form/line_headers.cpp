@@ -213,7 +213,11 @@ bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHead
 {
     if (!needsRebuild(tab, items))
         return false;
-    if ((items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
+    // A line left for later is made from the tab's own items (FormHeader::lineMaker): lines shown
+    // from a list of their own (a new record's blank line) are made now, or they would be made
+    // from nothing. The tab's own lines are left for later whatever their number.
+    const Value *ownItems = tab.formData && tab.formData->is_object() ? value::find(*tab.formData, "items") : nullptr;
+    if (ownItems != &items && (items.is_array() ? items.size() : 0) <= kLinesMadeAtOnce)
         buildFormsForMultipleLines(appInstance, tab, items, topLevelFormHeader);
     else
         buildWhenLookedAt(appInstance, tab, items, topLevelFormHeader);
@@ -342,7 +346,7 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
     else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
         line->formViewMode = FormViewMode::create;
     copyChildFormsForLine(m_childForms.get(), *line, item, i);
-    line->textHoldersWhenMade = line->fieldTexts->holdersHandedOut();
+    line->textWritesWhenMade = line->fieldTexts->writes();
     return line;
 }
 

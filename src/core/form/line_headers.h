@@ -24,8 +24,9 @@ namespace LineHeaders {
 // into a line survives every redraw of the tab.
 [[nodiscard]] bool needsRebuild(const FormHeader &tab, const Value &items);
 
-// Tabs of at most this many lines get every line document at once; a tab of more gets each line's
-// document when it is first looked at (buildWhenLookedAt). A line document takes about 40 us and,
+// A list of lines of its own (not the tab's form data's) of at most this many gets every line
+// document at once; the tab's own lines and longer lists get each line's document when it is
+// first looked at (buildWhenLookedAt). A line document takes about 40 us and,
 // with a copy of its fields, texts and record, 30-40 KB: View Data of 10,000 records made them all,
 // 400 MB, most of them for lines nobody looked at.
 inline constexpr std::size_t kLinesMadeAtOnce = 500;
@@ -46,8 +47,11 @@ void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance,
 void buildWhenLookedAt(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                        const std::shared_ptr<FormHeader> &topLevelFormHeader);
 
-// needsRebuild, then buildFormsForMultipleLines for at most kLinesMadeAtOnce items, else
-// buildWhenLookedAt. Answers whether it rebuilt.
+// needsRebuild, then buildWhenLookedAt when `items` are the tab's own (its form data's "items",
+// that very value) or more than kLinesMadeAtOnce, else buildFormsForMultipleLines: a line left for
+// later is made from the tab's own items, so a short list of its own is made at once. The tab's
+// own lines thus take one way at every length (made at once, 400 lines froze longer than 1,000).
+// Answers whether it rebuilt.
 bool ensureLinesToShow(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                        const std::shared_ptr<FormHeader> &topLevelFormHeader);
 

@@ -61,6 +61,7 @@ void writeField(FormHeader &document, MenuFormField &field, FormulaOperation ope
     document.fieldTexts->setText(field, text);
     field.isValueChanged = true;
     const std::string key = toStd(field.name.value_or(QString()));
+    document.noteValueEdited();
     if (!document.formData || !document.formData->is_object())
         document.formData = std::make_shared<Value>(Value::object());
     if (!document.changedData || !document.changedData->is_object())
@@ -291,6 +292,7 @@ void FormulaField::updateValueForChildForms(const QString &formName, const QStri
         }
         if (!child->formData || !child->formData->is_object() || child->formData->empty())
             continue;
+        child->noteValueEdited();
         Value &formData = *child->formData;
         if (formData.contains("items")) {
             Value &items = formData["items"];

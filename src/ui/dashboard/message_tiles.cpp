@@ -134,24 +134,24 @@ QCoro::Task<> GenericMessage::load(QPointer<GenericMessage> self, MessageBox box
                                    int generation)
 {
     auto compute = MessageTiles::computeText(std::move(box), std::move(instance));
-    const MessageTileText result = co_await std::move(compute);
+    MessageTileText result = co_await std::move(compute);
     // A newer refresh (or the tile's end) makes this result stale.
     if (self && generation == self->m_generation)
-        self->showResult(result);
+        self->showResult(std::move(result)); // the records are kept, not copied
 }
 
-void GenericMessage::showResult(const MessageTileText &result)
+void GenericMessage::showResult(MessageTileText result)
 {
-    m_result = result;
+    m_result = std::move(result);
     m_loading = false;
     m_progress->setVisible(false);
     m_text->setVisible(true);
-    if (!result.text) {
+    if (!m_result.text) {
         m_label->setVisible(false);
         m_text->setText(MessageTiles::kFailed);
         m_text->setStyleSheet(DeviceDetails::normalText().styleSheet() + QStringLiteral(" color: rgba(0,0,0,115);"));
     } else {
-        m_text->setText(MessageTiles::shownText(result.text));
+        m_text->setText(MessageTiles::shownText(m_result.text));
     }
     Q_EMIT textShown();
 }

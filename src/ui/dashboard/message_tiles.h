@@ -40,7 +40,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> load(QPointer<GenericMessage> self, MessageBox box, std::shared_ptr<AppInstance> instance,
                               int generation);
-    void showResult(const MessageTileText &result);
+    void showResult(MessageTileText result);
 
     MessageBox m_box;
     HideAction m_hide;

@@ -161,13 +161,7 @@ QWidget *StepperForm::makeSaveBar()
         m_goTo->setObjectName(QStringLiteral("stepperGoTo"));
         m_goTo->setToolTip(QStringLiteral("Next Row"));
         m_goTo->setIcon(MaterialIcon::icon(QStringLiteral("more_vert"), stepperFontUnit() + 6, QColor(0, 0, 0, 115)));
-        m_goTo->setPopupMode(QToolButton::InstantPopup);
-        m_goTo->setMenu(new QMenu(m_goTo));
-        connect(m_goTo->menu(), &QMenu::triggered, this,
-                [this](QAction *a) { task::detach(chooseGoTo(a->data().toInt())); });
-        // Its entries are made when it opens: a line each, 10,002 of them at every redraw of the
-        // step form of View Data's 10,000 lines, which nobody had opened.
-        connect(m_goTo->menu(), &QMenu::aboutToShow, this, &StepperForm::fillGoToMenu);
+        connect(m_goTo, &QToolButton::clicked, this, [this] { (void)openGoToList(); });
         layout->addWidget(m_previousRow);
         layout->addWidget(m_nextRow);
         layout->addWidget(m_goTo);
@@ -182,33 +176,49 @@ void StepperForm::renderSaveBar()
         return;
     m_previousRow->setEnabled(m_options.currentRow >= 1);
     m_nextRow->setEnabled(m_options.currentRow + 1 < m_options.noOfRows);
-    // The rows may have changed: the entries are made again when the menu next opens.
-    m_goTo->menu()->clear();
+    // The rows may have changed: an open list is closed, the next one reads them again.
+    if (m_goToList)
+        m_goToList->close();
 }
 
-void StepperForm::fillGoToMenu()
+GoToList *StepperForm::openGoToList()
 {
     if (!hasRowControls())
-        return;
-    QMenu *menu = m_goTo->menu();
-    menu->clear();
-    for (const GoToEntry &e : goToEntries()) {
-        QAction *a = menu->addAction(MaterialIcon::icon(e.icon, stepperFontUnit(), QColor(0, 0, 0, 115)), e.label);
-        a->setData(e.value);
-        if (e.value == duplicateRowValue)
-            menu->addSeparator();
+        return nullptr;
+    if (m_goToList)
+        m_goToList->close();
+    QPointer<StepperForm> self(this);
+    m_goToList = new GoToList(goToEntryCount(), [self](int row) { return self ? self->goToEntryAt(row) : GoToEntry{}; }, this);
+    connect(m_goToList, &GoToList::chosen, this, [this](int value) { task::detach(chooseGoTo(value)); });
+    const int actions = m_options.hideRowActions ? 0 : 2;
+    m_goToList->popUpUnder(m_goTo, actions + m_options.currentRow);
+    return m_goToList;
+}
+
+int StepperForm::goToEntryCount() const
+{
+    return (m_options.hideRowActions ? 0 : 2) + qMax(0, m_options.noOfRows);
+}
+
+StepperForm::GoToEntry StepperForm::goToEntryAt(int row) const
+{
+    if (!m_options.hideRowActions) {
+        if (row == 0)
+            return {addNewRowValue, QStringLiteral("Add New Row"), QStringLiteral("add_circle_outline")};
+        if (row == 1)
+            return {duplicateRowValue, QStringLiteral("Duplicate Row"), QStringLiteral("content_copy")};
+        row -= 2;
     }
+    return {row, QStringLiteral("View Row No ") + QString::number(row + 1), QStringLiteral("navigate_next")};
 }
 
 std::vector<StepperForm::GoToEntry> StepperForm::goToEntries() const
 {
     std::vector<GoToEntry> entries;
-    if (!m_options.hideRowActions) {
-        entries.push_back({addNewRowValue, QStringLiteral("Add New Row"), QStringLiteral("add_circle_outline")});
-        entries.push_back({duplicateRowValue, QStringLiteral("Duplicate Row"), QStringLiteral("content_copy")});
-    }
-    for (int k = 0; k < m_options.noOfRows; ++k)
-        entries.push_back({k, QStringLiteral("View Row No ") + QString::number(k + 1), QStringLiteral("navigate_next")});
+    const int count = goToEntryCount();
+    entries.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row)
+        entries.push_back(goToEntryAt(row));
     return entries;
 }
 

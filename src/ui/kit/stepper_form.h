@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/enums.h"
+#include "ui/kit/go_to_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -59,15 +60,15 @@ public:
     // "Save" and the closing row. Presses while the action runs are ignored.
     QCoro::Task<> callLastStepAction();
 
-    struct GoToEntry {
-        int value;
-        QString label;
-        QString icon;
-    };
+    using GoToEntry = GoToListEntry;
+    // The go-to entries: adding and duplicating a line (unless hidden), then one per line.
+    [[nodiscard]] int goToEntryCount() const;
+    [[nodiscard]] GoToEntry goToEntryAt(int row) const;
     [[nodiscard]] std::vector<GoToEntry> goToEntries() const;
     QCoro::Task<> chooseGoTo(int value);
-    // Puts goToEntries into the go-to menu; it runs as the menu opens, never before.
-    void fillGoToMenu();
+    // Opens the go-to list under its button, on the current line; the list makes its entries as
+    // it shows them (goToEntryAt), never before. Null without row controls.
+    GoToList *openGoToList();
 
 Q_SIGNALS:
     void currentStepChanged(int step);
@@ -97,6 +98,7 @@ private:
     QToolButton *m_previousRow = nullptr;
     QToolButton *m_nextRow = nullptr;
     QToolButton *m_goTo = nullptr;
+    QPointer<GoToList> m_goToList; // while it is open
     int m_currentStep = 0;
     bool m_saving = false;
 };

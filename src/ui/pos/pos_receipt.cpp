@@ -203,19 +203,31 @@ void PaymentReceipt::setLinesHeight(int height) { m_scroll->setFixedHeight(qMax(
 
 void PaymentReceipt::rebuild()
 {
-    // Rows are dropped later: a delete button whose click removed its own line is still on the stack.
-    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+    const auto &lines = m_order->orderLines();
+    // The rows before the first one whose line or place changed stay as they are: each shows its
+    // line's values through the line's own text holders. Rebuilding every row at each tap held the
+    // window 0.77 s for nine quick taps on an order of 120 lines.
+    const QList<PosOrderLineRow *> shown = rows();
+    qsizetype kept = 0;
+    while (kept < shown.size() && kept < lines.size() && shown[kept]->line() == lines[kept]
+           && shown[kept]->lineNumber() == int(kept) + 1)
+        ++kept;
+    if (kept == shown.size() && kept == lines.size())
+        return;
+    // The rest, and the stretch after them, go. Rows are dropped later: a delete button whose
+    // click removed its own line is still on the stack.
+    while (m_linesLayout->count() > kept) {
+        QLayoutItem *item = m_linesLayout->takeAt(int(kept));
         if (QWidget *w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    const auto &lines = m_order->orderLines();
-    for (int i = 0; i < lines.size(); ++i)
-        m_linesLayout->addWidget(new PosOrderLineRow(m_order, lines[i], i + 1));
+    for (qsizetype i = kept; i < lines.size(); ++i)
+        m_linesLayout->addWidget(new PosOrderLineRow(m_order, lines[i], int(i) + 1));
     m_linesLayout->addStretch(1);
-    if (!lines.isEmpty()) {
+    if (lines.size() > kept) {
         // The newest line in view, as a scanner adds them one after the other.
         QPointer<QScrollArea> scroll(m_scroll);
         QMetaObject::invokeMethod(this, [scroll] {

@@ -26,6 +26,8 @@ public:
     PosOrderLineRow(PosOrder *order, std::shared_ptr<OrderLine> line, int lineNumber, QWidget *parent = nullptr);
     [[nodiscard]] QLineEdit *field(int column) const;
     [[nodiscard]] QToolButton *deleteButton() const { return m_delete; }
+    [[nodiscard]] const std::shared_ptr<OrderLine> &line() const { return m_line; }
+    [[nodiscard]] int lineNumber() const { return m_lineNumber; }
 
 private:
     QLineEdit *addField(TextController &controller, int column, int widthUnits);
@@ -36,8 +38,9 @@ private:
     QToolButton *m_delete = nullptr;
 };
 
-// The receipt: the total, the column heads and one row per order line, rebuilt whenever the
-// order's lines change.
+// The receipt: the total, the column heads and one row per order line. When the order's lines
+// change, the rows that still show their line at their place stay; only the rows from the first
+// line that differs on are made again (a tap adds a line at the end: one row made, not all).
 class PaymentReceipt : public QWidget {
     Q_OBJECT
 public:

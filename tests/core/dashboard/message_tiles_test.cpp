@@ -88,6 +88,36 @@ TEST_F(MessageTileTest, AFormulaOverFetchedRowsAndFiveLinesOfAMultiLineTile)
     EXPECT_EQ(server.requestsTo("/down").size(), 2u);
 }
 
+// A formula over the rows reads each record once, as a line of its own: totals and counts come
+// out of every record however many there are, and a record's values never leak into another's.
+TEST_F(MessageTileTest, AFormulaOverTheRowsReadsEveryRecordAsALine)
+{
+    Value rows = Value::array();
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back(Value{{"amount", i}, {"name", "row" + std::to_string(i)}});
+    rows.push_back(Value{{"name", "no amount"}});
+    server.route("GET", "/amounts", FakeResponse::json(QByteArray::fromStdString(Value{{"items", rows}}.dump())));
+    const QString address = server.url(QStringLiteral("/amounts")).toString();
+
+    struct Case {
+        const char *formula;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"SUM({{amount}})", "45150"}, // 300 * 301 / 2
+        {"COUNT({{name}})", "301"},
+        {"SUM({{amount}}*2)", "90300.0"},
+    };
+    qint64 id = 10;
+    for (const Case &c : cases) {
+        const MessageTileText tile = awaitTask(MessageTiles::computeText(box(address, QString::fromLatin1(c.formula), ++id), nullptr));
+        ASSERT_TRUE(tile.text) << c.formula;
+        EXPECT_EQ(*tile.text, QString::fromLatin1(c.text)) << c.formula;
+        EXPECT_EQ(tile.records.size(), 301u) << "the records come back with the text: " << c.formula;
+    }
+    EXPECT_EQ(server.requestsTo("/amounts").size(), 1u);
+}
+
 TEST_F(MessageTileTest, ModuleTilesOnceEachAndHidingOffTheDashboard)
 {
     exec("INSERT INTO module_group (group_name, group_code, module_group_type, type) VALUES ('g', 'G1', 'SCM', 'oracleCloud')");

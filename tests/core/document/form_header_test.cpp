@@ -155,6 +155,34 @@ TEST(FormHeaderCopy, SharesCollectionsButNotTheValueMaps)
     EXPECT_EQ(copy->fieldTexts, source->fieldTexts);
 }
 
+// A copy made for one line of a tab holds that line's own map, never a copy of the tab's items:
+// each line of a long tab copying all of them made n lines cost n times n records.
+TEST(FormHeaderCopy, ACopyHoldingALineSharesWhatACopySharesAndTakesNoneOfTheItems)
+{
+    const auto source = loadedDocument();
+    (*source->formData)["items"] = Value::array({Value{{"n", 1}}, Value{{"n", 2}}});
+    auto item = std::make_shared<Value>(Value{{"n", 2}});
+    const auto line = FormHeader::withCopyHolding(*source, item);
+    const auto copy = FormHeader::withCopy(*source);
+
+    EXPECT_EQ(line->formData, item) << "the very map it was given";
+    EXPECT_FALSE(line->formData->contains("items"));
+    EXPECT_EQ(source->formData->at("items").size(), 2u) << "the tab keeps its items";
+    // Everything else as withCopy makes it.
+    EXPECT_EQ(line->changedData, copy->changedData);
+    EXPECT_EQ(line->formLines, copy->formLines);
+    EXPECT_EQ(line->formFields, copy->formFields);
+    EXPECT_EQ(line->entityDefinition, copy->entityDefinition);
+    EXPECT_EQ(line->fieldTexts, copy->fieldTexts);
+    EXPECT_NE(line->formHeaderData, source->formHeaderData);
+    EXPECT_FALSE(line->menuPath);
+    EXPECT_EQ(line->status, copy->status);
+
+    const auto empty = FormHeader::withCopyHolding(*source, nullptr);
+    ASSERT_TRUE(empty->formData);
+    EXPECT_TRUE(empty->formData->is_object() && empty->formData->empty()) << "no map given: an empty one";
+}
+
 TEST(FormHeaderCopy, ADocumentWithoutValuesGivesEmptyMaps)
 {
     const auto copy = FormHeader::withCopy(*FormHeader::noParams());

@@ -213,6 +213,28 @@ TEST_F(LineHeadersTest, RebuildOnlyWhenTheLinesAreMissingOrTheirCountDiffers)
     EXPECT_TRUE(LineHeaders::needsRebuild(*tab, Value::array()));
 }
 
+// The tab's own lines are left for later at any length; a short list of lines of its own (not the
+// tab's form data's) is made at once, since a line left for later is made from the tab's own items
+// (a new record's blank line was made from nothing, and showed no field).
+TEST_F(LineHeadersTest, TheTabsOwnLinesAreLeftForLaterAndAListOfItsOwnIsMadeAtOnce)
+{
+    const Value three = Value::array({Value{{"Quantity", 1}}, Value{{"Quantity", 2}}, Value{{"Quantity", 3}}});
+    auto own = linesTab();
+    own->formData = std::make_shared<Value>(Value{{"items", three}});
+    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *own, own->formData->at("items"), nullptr));
+    ASSERT_EQ(own->formLines->size(), 3u);
+    EXPECT_FALSE((*own->formLines)[1]) << "three lines of the tab's own, none looked at: none made";
+    ASSERT_TRUE(own->lineAt(1));
+    EXPECT_EQ(lineText(*own->lineAt(1), QStringLiteral("Quantity")), QStringLiteral("2"));
+
+    auto apart = linesTab();
+    apart->formData = std::make_shared<Value>(Value::object());
+    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *apart, three, nullptr));
+    ASSERT_EQ(apart->formLines->size(), 3u);
+    ASSERT_TRUE((*apart->formLines)[2]) << "a list of its own: made now";
+    EXPECT_EQ(lineText(*(*apart->formLines)[2], QStringLiteral("Quantity")), QStringLiteral("3"));
+}
+
 // A tab of more lines than are made at once makes a line's document when it is asked for, from its
 // item as it is then; the documents made stay, with what was typed on them, through a rebuild after
 // an added line; the check for unsaved edits sees a typed line and passes over the others; and the

@@ -11,11 +11,16 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/rounded_surface.h"
 #include "ui/kit/small_widgets.h"
+#include "ui/kit/go_to_list.h"
 #include "ui/kit/stepper_form.h"
 #include "ui/kit/tiles_panels.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -220,19 +225,30 @@ TEST_F(KitWidgets, StepperRowControlsNeedEveryRowOperation)
     for (const auto &e : stepper.goToEntries())
         labels << e.label;
     EXPECT_EQ(labels, (QStringList{"Add New Row", "Duplicate Row", "View Row No 1", "View Row No 2", "View Row No 3"}));
-    // The go-to menu holds no entry per row until it opens (10,000 rows made 10,002 entries at
-    // every redraw), and then holds them all; a change of rows empties it again.
+    // The go-to list opens on a tap of its button, on the current line, with every entry; a
+    // choice in it goes where a choice goes, and a change of rows closes it.
     auto *goTo = stepper.findChild<QToolButton *>(QStringLiteral("stepperGoTo"));
-    ASSERT_TRUE(goTo && goTo->menu());
-    EXPECT_TRUE(goTo->menu()->actions().isEmpty());
-    Q_EMIT goTo->menu()->aboutToShow();
+    ASSERT_TRUE(goTo);
+    stepper.setCurrentRow(2, 3);
+    goTo->click();
+    QPointer<GoToList> list = stepper.findChild<GoToList *>(QStringLiteral("goToList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
     QStringList shown;
-    for (QAction *action : goTo->menu()->actions())
-        if (!action->isSeparator())
-            shown << action->text();
+    QAbstractItemModel *entries = list->view()->model();
+    for (int row = 0; row < entries->rowCount(); ++row)
+        shown << entries->index(row, 0).data().toString();
     EXPECT_EQ(shown, labels);
+    EXPECT_EQ(list->view()->currentIndex().data().toString(), QStringLiteral("View Row No 3")) << "opens on the current line";
+    list->choose(3);
+    EXPECT_FALSE(list && list->isVisible()) << "a choice closes it";
+    QTest::qWait(10);
+    EXPECT_EQ(shownRows, (std::vector<int>{1}));
+    shownRows.clear();
+    QPointer<GoToList> again = stepper.openGoToList();
+    ASSERT_TRUE(again);
     stepper.setCurrentRow(1, 3);
-    EXPECT_TRUE(goTo->menu()->actions().isEmpty());
+    EXPECT_FALSE(again && again->isVisible()) << "the rows changed under it";
     stepper.setCurrentRow(0, 3);
     awaitTask(stepper.chooseGoTo(0));
     awaitTask(stepper.chooseGoTo(StepperForm::addNewRowValue));
@@ -252,6 +268,47 @@ TEST_F(KitWidgets, StepperRowControlsNeedEveryRowOperation)
     StepperOptions single = lines;
     single.formEntityType = FormEntityType::single;
     EXPECT_FALSE(StepperForm(steps(1), single).hasRowControls());
+}
+
+// A go-to list over 10,000 lines reads the entries it shows, not all of them (a menu made 10,003
+// actions at once), stays within the window and opens on the line asked for.
+TEST_F(KitWidgets, GoToListOfTenThousandLinesReadsOnlyTheEntriesItShows)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        resizeWindow(size);
+        auto *button = new QToolButton(window.get());
+        button->setText(QStringLiteral("Go to"));
+        button->move(size.width() - 60, 40);
+        button->show();
+        int read = 0;
+        QPointer<GoToList> list = new GoToList(
+            10002,
+            [&read](int row) {
+                ++read;
+                return GoToListEntry{row, QStringLiteral("View Row No ") + QString::number(row + 1), QStringLiteral("navigate_next")};
+            },
+            window.get());
+        list->popUpUnder(button, 5000);
+        QApplication::processEvents();
+        EXPECT_EQ(list->view()->model()->rowCount(), 10002);
+        EXPECT_EQ(list->view()->currentIndex().row(), 5000);
+        EXPECT_LT(read, 300) << "entries read to show a screenful of 10,002";
+        EXPECT_LE(list->height(), size.height() / 2 + 4) << "the list scrolls instead of covering the window";
+        // The window with the list over it, for a look.
+        QPixmap shot = window->grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(window->mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+        }
+        QDir().mkpath(QStringLiteral("screenshots"));
+        shot.save(QStringLiteral("screenshots/go_to_list_") + QString::number(size.width()) + QStringLiteral(".png"));
+        int chosen = -1;
+        QObject::connect(list, &GoToList::chosen, [&chosen](int value) { chosen = value; });
+        list->choose(9999);
+        EXPECT_EQ(chosen, 9999);
+        QApplication::processEvents();
+        delete button;
+    }
 }
 
 TEST_F(KitWidgets, ScreenTitleFormFollowsTheWidth)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -214,6 +215,42 @@ TEST_F(PosScreenTest, ReceiptRowsEditDeleteAndRenumber)
     EXPECT_EQ(rows[1]->objectName(), QStringLiteral("posLine2"));
     EXPECT_EQ(rows[1]->field(1)->text(), QStringLiteral("abc-1"));
     EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("8.5000"));
+}
+
+// A tap changes only the rows it changes: the rows there stay the same widgets (a rebuild of
+// every row at each tap held the window for long orders), the new line gets one new row, and a
+// delete makes again only the rows after it, numbered anew.
+TEST_F(PosScreenTest, ATapMakesOnlyTheRowOfTheNewLine)
+{
+    keepShop();
+    PosScreen &screen = open();
+    screen.catalogue()->rail()->setCurrentRow(1);
+    for (int i = 0; i < 3; ++i)
+        tapTile(i);
+    const QList<PosOrderLineRow *> before = screen.receipt()->rows();
+    ASSERT_EQ(before.size(), 3);
+    QList<QPointer<PosOrderLineRow>> kept;
+    for (PosOrderLineRow *row : before)
+        kept << QPointer<PosOrderLineRow>(row);
+    tapTile(0);
+    QTest::qWait(20);
+    QList<PosOrderLineRow *> after = screen.receipt()->rows();
+    ASSERT_EQ(after.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(kept[i]) << "row " << i << " was made again";
+        EXPECT_EQ(after[i], kept[i].data()) << i;
+    }
+    EXPECT_EQ(after[3]->objectName(), QStringLiteral("posLine4"));
+    EXPECT_EQ(screen.receipt()->total()->text(), QStringLiteral("7.4900"));
+
+    QTest::mouseClick(after[1]->deleteButton(), Qt::LeftButton);
+    QTest::qWait(20);
+    after = screen.receipt()->rows();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], kept[0].data()) << "the row before the deleted one stays";
+    EXPECT_EQ(after[1]->objectName(), QStringLiteral("posLine2"));
+    EXPECT_EQ(after[1]->field(1)->text(), QStringLiteral("abc-1"));
+    EXPECT_EQ(after[2]->objectName(), QStringLiteral("posLine3"));
 }
 
 TEST_F(PosScreenTest, AScanMatchesAWholeItemNumberOrSaysNothingWasFound)

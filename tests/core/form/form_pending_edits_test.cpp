@@ -1,0 +1,176 @@
+#include "core/document/form_field_texts.h"
+#include "core/document/form_header.h"
+#include "core/form/field_value_updates.h"
+#include "core/form/form_pending_edits.h"
+#include "core/form/line_headers.h"
+#include "core/foundation/text_controller.h"
+#include "core/metadata/entity_definition.h"
+#include "core/metadata/menu_form_field.h"
+#include "core/shell/global_states.h"
+#include "support/printers.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A local lines tab of `count` lines, made as a screen makes them from the tab's items.
+std::shared_ptr<FormHeader> tabOfLines(int count)
+{
+    const QString path = QStringLiteral("orderLines");
+    auto definition = std::make_shared<EntityDefinition>(path, QStringLiteral("local"), EntityType::local);
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    fields->append(std::make_shared<MenuFormField>(QStringLiteral("Quantity")));
+    definition->formFields = fields;
+    auto tab = FormHeader::withEntity(path, definition);
+    tab->formLines = nullptr;
+    Value items = Value::array();
+    for (int i = 0; i < count; ++i)
+        items.push_back(Value{{"Quantity", i}, {"Item", "I" + std::to_string(i)}});
+    tab->formData = std::make_shared<Value>(Value{{"items", items}});
+    LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr);
+    return tab;
+}
+
+std::shared_ptr<MenuFormField> fieldOf(const FormHeader &line, const QString &name)
+{
+    for (const auto &field : *line.formFields)
+        if (field && field->name == name)
+            return field;
+    return nullptr;
+}
+
+class PendingEditsTest : public testing::Test {
+protected:
+    PendingEditsTest() { GlobalStates::reset(); }
+    ~PendingEditsTest() override { GlobalStates::reset(); }
+};
+
+} // namespace
+
+// Every road an edit of a line takes is seen by the question, also when the question was asked
+// (and its answer kept) before the edit; once marked as saved, the same edits no longer count.
+TEST_F(PendingEditsTest, EveryKindOfEditIsSeenAfterAnEarlierAnswerAndForgottenOnceMarked)
+{
+    struct Road {
+        const char *name;
+        // Readies the edit before the mark (a control takes its holder when it is shown) and
+        // answers the edit itself.
+        std::function<std::function<void()>(FormHeader &line)> ready;
+    };
+    const Road roads[] = {
+        {"a text the form writes",
+         [](FormHeader &line) -> std::function<void()> {
+             return [&line] {
+                 const auto quantity = fieldOf(line, QStringLiteral("Quantity"));
+                 line.fieldTexts->setText(*quantity, QStringLiteral("99"));
+                 quantity->isValueChanged = true;
+             };
+         }},
+        {"keystrokes into the holder a control kept from before",
+         [](FormHeader &line) -> std::function<void()> {
+             const auto quantity = fieldOf(line, QStringLiteral("Quantity"));
+             std::shared_ptr<TextController> held = line.fieldTexts->holder(*quantity);
+             return [held, quantity] {
+                 held->setText(QStringLiteral("9"));
+                 held->setText(QStringLiteral("98"));
+                 quantity->isValueChanged = true;
+             };
+         }},
+        {"a cell's value, written without a text",
+         [](FormHeader &line) -> std::function<void()> {
+             return [&line] { FormFieldUpdate::writeRecordValue(line, QStringLiteral("Item"), QStringLiteral("other")); };
+         }},
+        {"a value written again under a key already changed",
+         [](FormHeader &line) -> std::function<void()> {
+             FormFieldUpdate::writeRecordValue(line, QStringLiteral("Item"), QStringLiteral("first"));
+             return [&line] { FormFieldUpdate::writeRecordValue(line, QStringLiteral("Item"), QStringLiteral("second")); };
+         }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const auto tab = tabOfLines(40);
+        const std::shared_ptr<FormHeader> line = tab->lineAt(17);
+        ASSERT_TRUE(line);
+        const std::function<void()> edit = road.ready(*line);
+        FormPendingEdits::Baseline saved;
+        saved.mark(*tab);
+        EXPECT_FALSE(saved.differs(*tab)) << "nothing done since the mark";
+        edit();
+        EXPECT_TRUE(saved.differs(*tab));
+        EXPECT_TRUE(FormPendingEdits::of(*tab).contains("/17")) << FormPendingEdits::of(*tab).dump();
+        saved.mark(*tab);
+        EXPECT_FALSE(saved.differs(*tab)) << "saved";
+        EXPECT_FALSE(saved.differs(*tab)) << "asked again";
+    }
+}
+
+// What the mark holds is the state of every line then, not a count: an edit on another line, a
+// line holding edits taken away, another screen's mark on the same lines.
+TEST_F(PendingEditsTest, TheMarkHoldsEachLinesEditsAndEachScreenItsOwn)
+{
+    const auto tab = tabOfLines(600);
+    const auto typeInto = [&](std::size_t index, const QString &text) {
+        const std::shared_ptr<FormHeader> line = tab->lineAt(index);
+        const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
+        line->fieldTexts->setText(*quantity, text);
+        quantity->isValueChanged = true;
+    };
+    FormPendingEdits::Baseline unsaved;
+    EXPECT_FALSE(unsaved.differs(*tab)) << "no edits, never marked";
+    typeInto(3, QStringLiteral("30"));
+    EXPECT_TRUE(unsaved.differs(*tab)) << "never marked: every edit is unsaved";
+
+    FormPendingEdits::Baseline saved;
+    saved.mark(*tab);
+    EXPECT_FALSE(saved.differs(*tab));
+    typeInto(500, QStringLiteral("5"));
+    EXPECT_TRUE(saved.differs(*tab)) << "a second line edited";
+    saved.mark(*tab);
+    typeInto(500, QStringLiteral("500"));
+    EXPECT_TRUE(saved.differs(*tab)) << "typed back to what the record holds: the mark held '5'";
+
+    typeInto(500, QStringLiteral("6"));
+    saved.mark(*tab);
+    (*tab->formLines)[500] = nullptr; // the line taken away with its edit
+    EXPECT_TRUE(saved.differs(*tab)) << "the edit of line 3 is still pending, the one of line 500 is gone";
+
+    saved.mark(*tab);
+    FormPendingEdits::Baseline other;
+    other.mark(*tab);
+    EXPECT_TRUE(saved.differs(*tab)) << "another screen marked the lines since: asked rather than lost";
+}
+
+// After a save of many edited lines the mark reads them over the turns that follow: asked after
+// those turns, or before them, the answer is the same; a line written to before its turn came is
+// taken as changed (asked rather than lost).
+TEST_F(PendingEditsTest, AMarkReadOverTheTurnsAfterItAnswersAsOneReadAtOnce)
+{
+    const auto tab = tabOfLines(3000);
+    std::vector<std::shared_ptr<MenuFormField>> quantities;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const std::shared_ptr<FormHeader> line = tab->lineAt(i);
+        const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
+        line->fieldTexts->setText(*quantity, QStringLiteral("9999"));
+        quantity->isValueChanged = true;
+        quantities.push_back(quantity);
+    }
+    FormPendingEdits::Baseline saved;
+    EXPECT_TRUE(saved.differs(*tab));
+    saved.mark(*tab);
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(saved.differs(*tab)) << "read over the turns, nothing written since";
+
+    saved.mark(*tab);
+    EXPECT_FALSE(saved.differs(*tab)) << "asked at once";
+
+    for (std::size_t i = 0; i < 3000; ++i)
+        tab->lineAt(i)->fieldTexts->setText(*quantities[i], QStringLiteral("8888"));
+    saved.mark(*tab);
+    tab->lineAt(2999)->fieldTexts->setText(*quantities[2999], QStringLiteral("7777"));
+    EXPECT_TRUE(saved.differs(*tab)) << "written to before its turn came";
+}
