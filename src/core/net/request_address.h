@@ -33,9 +33,11 @@ namespace net {
 // - ofServerLink: a link a server wrote (a row's, a record's "links" entry, a deferred
 //   reference, a next page), only where ServerLink's rule keeps it inside the service;
 // A server's text has one door, ofServerLink: `grep -rn "RequestAddress::of" src` lists every
-// road that makes an address, and the configuration's (`ofStoredAddress(`) never takes a reply's
-// text. The check that turns text into an address is private: outside net a call to it does not
-// compile (tests/compile_fail).
+// road that makes an address. Outside net, ofStoredAddress is the one maker that takes text
+// without the rule; the host-only check behind it is private (a call to it outside net does not
+// compile, tests/compile_fail). Not yet closed by the types: a document keeps its own address and
+// a tab's path as text, so a record's load (FormRecordFetch) makes an address from a row link
+// that passed the rule when the row was read through ofStoredAddress again.
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
@@ -57,8 +59,7 @@ public:
     // instance's hosts (its host, the alternate hosts its definitions send it to, `definition`'s
     // alternate host) and plain (ServerLink::isPlainAddress); absent otherwise. It checks the host
     // only, so it never takes a link a server wrote, which may name another service on the same
-    // host: ofServerLink is that road. The text-taking check behind it is private to this class,
-    // so outside net no other road turns text into an address.
+    // host: ofServerLink is that road.
     [[nodiscard]] static std::optional<RequestAddress> ofStoredAddress(const AppInstance &instance,
                                                                        const EntityDefinition *definition,
                                                                        const QString &address);
