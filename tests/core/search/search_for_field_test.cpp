@@ -329,7 +329,7 @@ TEST_F(FieldLookups, APickerKeepsAtMostThePageItAskedFor)
 // A picker page past a page's read budget (96 MiB, its length not said) is refused on both roads,
 // the field look-up the search engine installs included, and cut off as it arrives at whichever
 // budget it passes first: wide rows pass the 64 MiB, narrow ones the 100,000 rows long before. No
-// row of it is shown, and it is never read whole.
+// row of it is shown.
 TEST_F(FieldLookups, APickerPagePastTheReadBudgetIsRefusedOnBothRoads)
 {
     struct Page {
@@ -361,7 +361,11 @@ TEST_F(FieldLookups, APickerPagePastTheReadBudgetIsRefusedOnBothRoads)
             } catch (const ReplyTooManyRecordsError &) {
                 EXPECT_TRUE(page.pastRecords) << "refused by its rows, not its bytes";
             }
-            EXPECT_LT(server.bytesSent() - before, huge.size());
+            // Cut at its rows (10 MB in), the page never went out whole, whatever the system's
+            // socket buffers hold (up to 32 MiB here). Cut at 64 MiB, what went out depends on
+            // those buffers: how little of such a reply comes in is the connector's own test.
+            if (page.pastRecords)
+                EXPECT_LT(server.bytesSent() - before, huge.size());
         }
     }
 }
