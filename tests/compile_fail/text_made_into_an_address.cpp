@@ -1,5 +1,5 @@
 // Outside net, an address is made only by its makers, each of which says where the text came from
-// (ofEntity, ofSessionEntity, ofConfiguration, ofServerLink, loginOf): no road turns a URL into one.
+// (ofEntity, ofSessionEntity, ofStoredAddress, ofServerLink, loginOf): no road turns a URL into one.
 #include "core/net/request_address.h"
 
 #include <QUrl>

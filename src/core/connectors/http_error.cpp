@@ -61,6 +61,13 @@ ReplyTooLargeError::ReplyTooLargeError(qint64 cap, const QString &host)
 {
 }
 
+ReplyTooManyRecordsError::ReplyTooManyRecordsError(qint64 most, const QString &host)
+    : HttpError(0, QStringLiteral("The answer holds more than the %1 records one read takes; it was not read on").arg(most),
+                host),
+      m_most(most)
+{
+}
+
 ReadDeadlineError::ReadDeadlineError(std::chrono::milliseconds deadline, const QString &host)
     : HttpError(0,
                 QStringLiteral("The answer had not ended within %1 s; the read was stopped")

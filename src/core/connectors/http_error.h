@@ -63,6 +63,17 @@ private:
     qint64 m_cap;
 };
 
+// A read whose JSON page held more rows than its budget (ReadBudget::maxRecords): cut off at the
+// row that passed it. `most` is that budget.
+class ReplyTooManyRecordsError : public HttpError {
+public:
+    ReplyTooManyRecordsError(qint64 most, const QString &host = {});
+    [[nodiscard]] qint64 most() const { return m_most; }
+
+private:
+    qint64 m_most;
+};
+
 // A read whose reply had not ended by its deadline (ReadBudget::deadline): cut off, whatever it
 // had sent by then. `deadline` is that time.
 class ReadDeadlineError : public HttpError {

@@ -2,6 +2,7 @@
 
 #include "core/connectors/credential_gate.h"
 #include "core/connectors/http_error.h"
+#include "core/connectors/row_tally.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
@@ -192,25 +193,36 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     // The body is taken in here as it arrives, and the network stack reads at most a slice ahead
     // of it (the read buffer), so a reply past the cap is cut off after little more than the cap
     // came in: the stack would otherwise take in tens of megabytes before an abort reached it.
+    // The rows of a page are counted as they come in too: a page past its record budget is cut
+    // off at the row that passes it, not parsed whole first.
     bool tooLarge = false;
+    bool tooManyRecords = false;
     const qint64 cap = request.maxReplyBytes;
+    std::optional<RowTally> tally;
+    if (request.maxRecords)
+        tally.emplace(*request.maxRecords);
     QByteArray body;
     reply->setReadBufferSize(kReadSlice);
-    const auto takeIn = [&tooLarge, &body, cap, target = reply.get()] {
-        if (tooLarge)
+    const auto takeIn = [&tooLarge, &tooManyRecords, &tally, &body, cap, target = reply.get()] {
+        if (tooLarge || tooManyRecords)
             return;
-        body += target->readAll();
+        const QByteArray arrived = target->readAll();
+        body += arrived;
         if (body.size() > cap) {
             tooLarge = true;
+            body.clear();
+            target->abort();
+        } else if (tally && !tally->take(arrived)) {
+            tooManyRecords = true;
             body.clear();
             target->abort();
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeIn);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, cap, target = reply.get()](qint64, qint64 total) {
+                     [&tooLarge, &tooManyRecords, cap, target = reply.get()](qint64, qint64 total) {
                          // A length said beforehand: refused before any of it is read.
-                         if (!tooLarge && total > cap) {
+                         if (!tooLarge && !tooManyRecords && total > cap) {
                              tooLarge = true;
                              target->abort();
                          }
@@ -231,12 +243,20 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     deadline.stop();
     takeIn();
 
-    if (pastDeadline && !tooLarge) {
+    if (pastDeadline && !tooLarge && !tooManyRecords) {
         const ReadDeadlineError late(*request.deadline, host);
         qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << late.text();
         if (write)
             throw OutcomeUnknownError(late.text(), host);
         throw late;
+    }
+
+    if (tooManyRecords) {
+        const ReplyTooManyRecordsError tooMany(*request.maxRecords, host);
+        qCDebug(lcRest) << "failed" << request.method << redactedTarget(request.url) << tooMany.text();
+        if (write)
+            throw OutcomeUnknownError(tooMany.text(), host);
+        throw tooMany;
     }
 
     if (tooLarge) {

@@ -32,6 +32,10 @@ struct RestRequest {
     // not ended by then is cut off and fails (ReadDeadlineError). Absent: only the client's
     // transfer timeout, which each arriving byte restarts. Every read has one (ReadBudget).
     std::optional<std::chrono::milliseconds> deadline;
+    // The most rows a JSON page of the reply may hold (RowTally): counted as the reply arrives,
+    // and one past it is cut off at that row and fails (ReplyTooManyRecordsError). Absent: not
+    // counted.
+    std::optional<qint64> maxRecords;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setHeader(const QString &name, const QString &value);
@@ -41,21 +45,31 @@ struct RestRequest {
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
 };
 
-// What one read may take in all: the largest reply it reads and the time from its request to its
-// last byte. A reply past either is cut off as it arrives and the read fails saying which
-// (ReplyTooLargeError, ReadDeadlineError): a reply that drips a byte now and then ends at the
-// deadline, however often its bytes restart the transfer timeout. Every read names its budget
-// (RestService::get takes one): there is no read without.
+// What one read may take in all: the largest reply it reads, the most rows a page of it holds
+// and the time from its request to its last byte. A reply past any is cut off as it arrives and
+// the read fails saying which (ReplyTooLargeError, ReplyTooManyRecordsError, ReadDeadlineError):
+// a page of 120,000 rows is refused at its 100,001st, before the rest of it comes in or any of it
+// is parsed; a reply that drips a byte now and then ends at the deadline, however often its bytes
+// restart the transfer timeout. Every read names its budget (RestService::get takes one): there
+// is no read without.
 struct ReadBudget {
+    static constexpr qint64 kPageRecords = 100'000;
+
     qint64 maxBytes = 0;
     std::chrono::milliseconds deadline{0};
+    // Absent for a file, which is no page of rows.
+    std::optional<qint64> maxRecords;
 
-    // A page of a list, one record, a service document, a picker's page: 64 MiB within 2 minutes.
-    [[nodiscard]] static constexpr ReadBudget page() { return {64LL * 1024 * 1024, std::chrono::minutes(2)}; }
+    // A page of a list, one record, a service document, a picker's page: 64 MiB and 100,000 rows
+    // within 2 minutes.
+    [[nodiscard]] static constexpr ReadBudget page()
+    {
+        return {64LL * 1024 * 1024, std::chrono::minutes(2), kPageRecords};
+    }
     // A file a record's link downloads: the largest answer read at all within 10 minutes.
     [[nodiscard]] static constexpr ReadBudget download()
     {
-        return {RestRequest::kDefaultMaxReplyBytes, std::chrono::minutes(10)};
+        return {RestRequest::kDefaultMaxReplyBytes, std::chrono::minutes(10), std::nullopt};
     }
 };
 

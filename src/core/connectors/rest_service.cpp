@@ -191,6 +191,7 @@ RestRequest RestService::within(RestRequest request, const ReadBudget &budget)
 {
     request.maxReplyBytes = std::min(request.maxReplyBytes, std::max<qint64>(budget.maxBytes, 0));
     request.deadline = budget.deadline;
+    request.maxRecords = budget.maxRecords;
     return request;
 }
 
@@ -274,11 +275,14 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
     // A failed read answers nothing, but for one cut off at its budget: that is no failure to
     // reach the server, and the reader holding the budget says so.
     std::optional<ReplyTooLargeError> tooLarge;
+    std::optional<ReplyTooManyRecordsError> tooMany;
     std::optional<ReadDeadlineError> late;
     try {
         co_return co_await sendOneShot(std::move(request));
     } catch (const ReplyTooLargeError &e) {
         tooLarge = e;
+    } catch (const ReplyTooManyRecordsError &e) {
+        tooMany = e;
     } catch (const ReadDeadlineError &e) {
         late = e;
     } catch (const HttpError &) {
@@ -286,6 +290,8 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
     }
     if (late)
         throw *late;
+    if (tooMany)
+        throw *tooMany;
     throw *tooLarge;
 }
 

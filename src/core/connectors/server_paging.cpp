@@ -120,95 +120,33 @@ const Style *styleOf(Value &page)
 
 QString mebibytes(qint64 bytes) { return QString::number(bytes / (1024 * 1024)); }
 
-// Counts the members of the lists near the top of a page, where every paging style keeps its rows
-// ("value", "records", "result", "items", "d"."results", or the page itself), and stops as soon as
-// one holds more than `most`: a page past the record budget is refused without being built.
-class RowCounter : public nlohmann::json_sax<Value> {
-public:
-    explicit RowCounter(qint64 most) : m_most(most) {}
-
-    [[nodiscard]] bool over() const { return m_over; }
-
-    bool null() override { return item(); }
-    bool boolean(bool) override { return item(); }
-    bool number_integer(number_integer_t) override { return item(); }
-    bool number_unsigned(number_unsigned_t) override { return item(); }
-    bool number_float(number_float_t, const string_t &) override { return item(); }
-    bool string(string_t &) override { return item(); }
-    bool binary(binary_t &) override { return item(); }
-    bool start_object(std::size_t) override { return open(kObject); }
-    bool start_array(std::size_t) override { return open(0); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
-    bool key(string_t &) override { return true; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
-
-private:
-    static constexpr qint64 kObject = -1;
-    // A row list lies at most this deep: the page, "d", "results".
-    static constexpr std::size_t kRowsDepth = 3;
-
-    bool item()
-    {
-        if (m_open.empty() || m_open.back() == kObject || m_open.size() > kRowsDepth)
-            return true;
-        if (++m_open.back() > m_most) {
-            m_over = true;
-            return false;
-        }
-        return true;
-    }
-    bool open(qint64 start)
-    {
-        if (!item())
-            return false;
-        m_open.push_back(start);
-        return true;
-    }
-    bool close()
-    {
-        if (!m_open.empty())
-            m_open.pop_back();
-        return true;
-    }
-
-    qint64 m_most;
-    bool m_over = false;
-    std::vector<qint64> m_open; // per open container: the members of a list so far, or kObject
-};
-
-// Whether a page holds more rows than `most`, told without building it. A page of fewer bytes
-// than twice that cannot ("1," is the shortest row), so only a large page is counted.
-bool holdsMoreRowsThan(const QByteArray &bytes, qint64 most)
-{
-    if (bytes.size() / 2 <= most)
-        return false;
-    RowCounter counter(most);
-    (void)Value::sax_parse(bytes.cbegin(), bytes.cend(), &counter);
-    return counter.over();
-}
-
 QByteArray bytesOf(const RestResponse &reply) { return reply.bytes.isEmpty() ? reply.body.toUtf8() : reply.bytes; }
 
 QString pagesText(int count) { return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count); }
 
-// The read of one page within what is left of the budget: a page that grows past it is cut off as
-// it arrives, never read whole. Answers nothing when it was cut off.
+// The read of one page within what is left of the budget: a page that grows past its bytes, or
+// holds more rows than are left, is cut off as it arrives, never read whole nor parsed. Answers
+// nothing when it was cut off, and says by which.
 struct PageRead {
+    enum class Cut { none, bytes, records };
     std::optional<RestResponse> reply;
-    bool cutOff = false;
+    Cut cut = Cut::none;
 };
 
-QCoro::Task<PageRead> readPage(std::shared_ptr<RestService> connector, RestAddress address, qint64 left)
+QCoro::Task<PageRead> readPage(std::shared_ptr<RestService> connector, RestAddress address, qint64 bytesLeft,
+                               qint64 rowsLeft)
 {
     PageRead read;
     try {
-        // What is left of the read's bytes, within a page's time.
-        const ReadBudget pageBudget{std::max<qint64>(left, 0), ReadBudget::page().deadline};
+        // What is left of the read, within a page's time.
+        const ReadBudget pageBudget{std::max<qint64>(bytesLeft, 0), ReadBudget::page().deadline,
+                                    std::max<qint64>(rowsLeft, 0)};
         auto reading = connector->get(std::move(address), pageBudget);
         read.reply = co_await std::move(reading);
     } catch (const ReplyTooLargeError &) {
-        read.cutOff = true;
+        read.cut = PageRead::Cut::bytes;
+    } catch (const ReplyTooManyRecordsError &) {
+        read.cut = PageRead::Cut::records;
     }
     co_return read;
 }
@@ -233,19 +171,19 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
 {
     // The first page counts as every later one does: one past the budget is cut off as it
     // arrives and refused, nothing of it parsed.
-    auto firstRead = readPage(connector, address, budget.maxBytes);
+    auto firstRead = readPage(connector, address, budget.maxBytes, budget.maxRecords);
     PageRead firstPage = co_await std::move(firstRead);
-    if (firstPage.cutOff)
+    if (firstPage.cut == PageRead::Cut::records)
+        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
+                                           "alone holds more")
+                                .arg(budget.maxRecords));
+    if (firstPage.cut == PageRead::Cut::bytes)
         throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): its first page alone is "
                                            "larger, and it was not read on")
                                 .arg(mebibytes(budget.maxBytes)));
     std::optional<RestResponse> first = std::move(firstPage.reply);
     if (!first || !first->isSuccess())
         co_return first;
-    if (holdsMoreRowsThan(bytesOf(*first), budget.maxRecords))
-        throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: its first page "
-                                           "alone holds more")
-                                .arg(budget.maxRecords));
     std::optional<Value> merged = value::parse(first->body);
     const Style *style = merged ? styleOf(*merged) : nullptr;
     if (!style)
@@ -286,9 +224,14 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         if (seen.contains(text) || pages + 1 > kMaxPages)
             throw ConnectorError(QStringLiteral("The server keeps linking more pages of %1").arg(origin.path()));
         seen.insert(text);
-        auto nextRead = readPage(connector, *nextAddress, budget.maxBytes - bytes);
+        auto nextRead = readPage(connector, *nextAddress, budget.maxBytes - bytes, budget.maxRecords - rowCount());
         PageRead nextPage = co_await std::move(nextRead);
-        if (nextPage.cutOff)
+        if (nextPage.cut == PageRead::Cut::records)
+            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
+                                               "stopped after %2, the next one cut off as it arrived")
+                                    .arg(budget.maxRecords)
+                                    .arg(pagesText(pages)));
+        if (nextPage.cut == PageRead::Cut::bytes)
             throw BudgetReached(QStringLiteral("The source holds more than one read takes (%1 MiB): the read stopped "
                                                "after %2, the next one cut off as it arrived")
                                     .arg(mebibytes(budget.maxBytes), pagesText(pages)));
@@ -298,11 +241,6 @@ QCoro::Task<std::optional<RestResponse>> getAllPages(std::shared_ptr<RestService
         ensureSuccess(*reply, next.host());
         const QByteArray pageBytes = bytesOf(*reply);
         bytes += pageBytes.size();
-        if (holdsMoreRowsThan(pageBytes, budget.maxRecords - rowCount()))
-            throw BudgetReached(QStringLiteral("The source holds more than the %1 records one read takes: the read "
-                                               "stopped after %2")
-                                    .arg(budget.maxRecords)
-                                    .arg(pagesText(pages)));
         ++pages;
         std::optional<Value> decoded = value::parse(reply->body);
         Value *more = decoded ? style->rows(*decoded) : nullptr;

@@ -81,6 +81,8 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
             reply = co_await std::move(reading);
         } catch (const ReplyTooLargeError &e) {
             pastBudget = e;
+        } catch (const ReplyTooManyRecordsError &e) {
+            pastBudget = e;
         } catch (const ReadDeadlineError &e) {
             pastBudget = e;
         } catch (const HttpError &) {
@@ -100,7 +102,7 @@ QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString
         co_return cache.genericDataCacheWithUrl.value(address);
     // Read only on the instance's hosts.
     const std::optional<net::RequestAddress> target =
-        instance ? net::RequestAddress::ofConfiguration(*instance, nullptr, address) : std::nullopt;
+        instance ? net::RequestAddress::ofStoredAddress(*instance, nullptr, address) : std::nullopt;
     auto fetch = fetchTileRows(instance, target, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);

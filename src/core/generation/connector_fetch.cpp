@@ -14,7 +14,7 @@ QCoro::Task<std::optional<RestResponse>> getThroughConnector(std::shared_ptr<App
 {
     std::shared_ptr<RestService> connector = RestService::init(instance);
     // Read only on the instance's hosts.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofConfiguration(*instance, nullptr, address);
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, address);
     if (!target)
         throw std::runtime_error("the address is not a plain address on the instance's hosts");
     auto request = connector->get(*target, ReadBudget::page());

@@ -88,7 +88,7 @@ RestAddress onInstance(const AppInstance &instance, const std::optional<QString>
 {
     if (!address)
         return std::nullopt;
-    return net::RequestAddress::ofConfiguration(instance, nullptr, *address);
+    return net::RequestAddress::ofStoredAddress(instance, nullptr, *address);
 }
 
 } // namespace
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     const auto active = state.activeSessionsMap.find(EntityType::oracleCloud);
     const AppInstance *sessionInstance = active == state.activeSessionsMap.end() ? nullptr : active->second.instance.get();
     const std::optional<net::RequestAddress> own =
-        sessionInstance ? net::RequestAddress::ofConfiguration(*sessionInstance, nullptr, address) : std::nullopt;
+        sessionInstance ? net::RequestAddress::ofStoredAddress(*sessionInstance, nullptr, address) : std::nullopt;
     if (own) {
         headers = session::getRESTHeaderForJson(true);
         url = own->url();

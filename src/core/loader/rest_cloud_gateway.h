@@ -29,7 +29,7 @@ namespace RestCloudGateway {
 [[nodiscard]] Value runLocalQuery(const QString &link);
 
 // A GET through the connector of the instance. Each of these reads an address only where it is
-// a plain address on one of the instance's hosts (net::RequestAddress::ofConfiguration); any other is
+// a plain address on one of the instance's hosts (net::RequestAddress::ofStoredAddress); any other is
 // absent, and the connector sends nothing. Throws for a missing instance and for connector
 // failures.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance
                                                      std::optional<int> rowLimit = std::nullopt);
 
 // A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
-// only to a plain address on that session's hosts (net::RequestAddress::ofConfiguration). An address on
+// only to a plain address on that session's hosts (net::RequestAddress::ofStoredAddress). An address on
 // the session's host that is not plain (a climb, a user) throws std::invalid_argument unsent.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);
 

@@ -244,7 +244,7 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
     const QString url = withPaging(kind, filtered, pageIndex);
     // The list's address is read only on the instance's hosts, and one page within the same byte
     // budget as a whole read: a reply past it is cut off as it arrives and refused, never read whole.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofConfiguration(*instance, nullptr, url);
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, url);
     if (!target)
         co_return std::vector<Value>{Value{{"error", "The list's address is not on the instance's hosts"}}};
     auto reading = RestService::init(instance)->get(*target, ReadBudget::page());

@@ -80,6 +80,12 @@ std::optional<RequestAddress> RequestAddress::ofConfiguration(const AppInstance 
     return RequestAddress(url);
 }
 
+std::optional<RequestAddress> RequestAddress::ofStoredAddress(const AppInstance &instance, const EntityDefinition *definition,
+                                                              const QString &address)
+{
+    return ofConfiguration(instance, definition, address);
+}
+
 std::optional<RequestAddress> RequestAddress::ofSessionEntity(const QString &module, const QString &path,
                                                               std::optional<EntityType> kind)
 {

@@ -27,13 +27,17 @@ namespace net {
 // An address a request carrying an instance's credentials may be sent to: the connectors' changes
 // (post, put, patch, delete, upload) and reads (get, ServerPaging::getAllPages, through
 // RestAddress) take nothing else. Its makers say where the text came from:
-// - ofEntity, ofSessionEntity, ofConfiguration, loginOf: the instance's own configuration (its host, an entity's
-//   service path and key values each as one segment, an address the configuration names on one
-//   of the instance's hosts, its login address);
+// - ofEntity, ofSessionEntity, ofStoredAddress, loginOf: the instance's own configuration (its
+//   host, an entity's service path and key values each as one segment, an address the
+//   configuration stores on one of the instance's hosts, its login address);
 // - ofServerLink: a link a server wrote (a row's, a record's "links" entry, a deferred
 //   reference, a next page), only where ServerLink's rule keeps it inside the service;
-// A server's text has one door, ofServerLink: `grep -rn "ofConfiguration(" src` lists every
-// road that makes an address from configuration text, and none of them reads a reply.
+// A server's text has one door, ofServerLink: `grep -rn "RequestAddress::of" src` lists every
+// road that makes an address. Outside net, ofStoredAddress is the one maker that takes text
+// without the rule; the host-only check behind it is private (a call to it outside net does not
+// compile, tests/compile_fail). Not yet closed by the types: a document keeps its own address and
+// a tab's path as text, so a record's load (FormRecordFetch) makes an address from a row link
+// that passed the rule when the row was read through ofStoredAddress again.
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
@@ -48,14 +52,17 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> ofEntity(const AppInstance *instance, const EntityDefinition *definition,
                                                                 const FullEntityUrlOptions &options = {},
                                                                 const QStringList &keys = {});
-    // An address the instance's configuration names (a creation address, an entity's search
-    // address, a stored query, a path a menu or field names, a record's key address): on one of
-    // the instance's hosts (its host, the alternate hosts its definitions send it to,
-    // `definition`'s alternate host) and plain (ServerLink::isPlainAddress). Absent otherwise. It
-    // checks the host only: never for a link a server wrote, which may name another service on
-    // the same host (ofServerLink is that road).
-    [[nodiscard]] static std::optional<RequestAddress> ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
-                                                                  const QString &address);
+    // An address the instance's configuration stores as text: a tile's or a data provider's
+    // address, a field's list path or an entity's search address with its conditions and page, a
+    // stored search, a menu's path, a generator's descriptor, a business test's resource path, a
+    // tab's configured address, a record's key address, a new record's collection. On one of the
+    // instance's hosts (its host, the alternate hosts its definitions send it to, `definition`'s
+    // alternate host) and plain (ServerLink::isPlainAddress); absent otherwise. It checks the host
+    // only, so it never takes a link a server wrote, which may name another service on the same
+    // host: ofServerLink is that road.
+    [[nodiscard]] static std::optional<RequestAddress> ofStoredAddress(const AppInstance &instance,
+                                                                       const EntityDefinition *definition,
+                                                                       const QString &address);
     // A resource of the signed-in session of `kind` (net::getEntityFullURL: Oracle Cloud's
     // "<module>/resources/<base API>/<path>", the SAP session's service, an Oracle-similar
     // instance's own host); absent without such a session or when that address is not plain.
@@ -75,6 +82,9 @@ public:
 
 private:
     explicit RequestAddress(QUrl url) : m_url(std::move(url)) {}
+    // Plain text on one of the instance's hosts. Only this class's configuration writers reach it.
+    [[nodiscard]] static std::optional<RequestAddress> ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
+                                                                       const QString &address);
     QUrl m_url;
 };
 

@@ -229,7 +229,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 byKey.setQuery(QString());
                 // Built from the instance's configuration and the record's key values.
                 if (!byKey.isEmpty() && (!odata || RowAddress::namesOneEntity(byKey.toString())))
-                    target = net::RequestAddress::ofConfiguration(*instance, definitionHeld.get(),
+                    target = net::RequestAddress::ofStoredAddress(*instance, definitionHeld.get(),
                                                                   byKey.toString(QUrl::FullyEncoded));
             }
             if (!target) {
@@ -248,7 +248,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         } else {
             // An address made from the configuration (a new record's collection, an entity's
             // address): only plain (no "..", "%2E%2E", no user) and on one of the instance's hosts.
-            target = instance ? net::RequestAddress::ofConfiguration(*instance, definitionHeld.get(), *address) : std::nullopt;
+            target = instance ? net::RequestAddress::ofStoredAddress(*instance, definitionHeld.get(), *address) : std::nullopt;
             if (!target) {
                 qCWarning(lcCloudSave) << "a save to" << QUrl(*address).host() << "was refused: not a plain address of the instance";
                 document->changedData->erase(key);

@@ -196,7 +196,7 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::s
         // configuration gives, or a record link that the rule took in when the row was read
         // (RowAddress::recordLink).
         const std::optional<net::RequestAddress> target =
-            net::RequestAddress::ofConfiguration(*chosen, document->entityDefinition.get(), address);
+            net::RequestAddress::ofStoredAddress(*chosen, document->entityDefinition.get(), address);
         if (!target)
             throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
                                                  "hosts; nothing was read."));

@@ -89,7 +89,7 @@ QCoro::Task<std::optional<Value>> fetchFromSession(EntityType kind, QString addr
     if (!instance)
         throw std::runtime_error("there is no signed-in session of the kind to read from");
     // The address is the session's entity address (requiredAddress): read only on its hosts.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofConfiguration(*instance, nullptr, address);
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, address);
     if (!target)
         throw std::runtime_error("the address to read is not on the signed-in instance's hosts");
     const std::shared_ptr<RestService> service = RestService::init(instance);

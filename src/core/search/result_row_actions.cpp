@@ -351,11 +351,13 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
         }
         co_return;
     }
-    const std::optional<QString> address = net::getFullEntityUrl(
+    // The entity's address as the instance's configuration writes it.
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofEntity(
         instance.get(), menuPath->entityDefinition.get(), {.entityPath = QStringLiteral("config/MenuPath")});
-    if (!address) {
+    if (!target) {
         {
-            auto told = showRowFailure(context, kNoSyncSession);
+            auto told = showRowFailure(
+                context, QStringLiteral("The instance has no plain address for the menu path; nothing was sent"));
             co_await std::move(told);
         }
         co_return;
@@ -363,10 +365,6 @@ QCoro::Task<void> syncWithServer(QObject *contextObject, Value row)
     QString outcome;
     bool sent = false;
     try {
-        const std::optional<net::RequestAddress> target =
-            net::RequestAddress::ofConfiguration(*instance, menuPath->entityDefinition.get(), *address);
-        if (!target)
-            throw std::invalid_argument("the menu path address is not on the instance's hosts");
         auto posting = RestService::init(instance)->post(*target, row);
         const RestResponse answer = co_await std::move(posting);
         sent = answer.isSuccess();

@@ -177,7 +177,7 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     // The list's address (a path the field names or the entity's search address) is read only on
     // the instance's hosts.
     const auto onInstance = [&instance, this](const QString &text) {
-        return net::RequestAddress::ofConfiguration(*instance, entityDefinition.get(), text);
+        return net::RequestAddress::ofStoredAddress(*instance, entityDefinition.get(), text);
     };
     if (!list.empty() && backend::profile(entityType).family == backend::Family::sap && address.startsWith(QLatin1String("http"))) {
         auto asking = ODataVersion::ofService(connector, onInstance(address));

@@ -179,7 +179,7 @@ QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResul
         // The search address is built from the instance's configuration: it is read only on the
         // instance's hosts.
         const std::optional<net::RequestAddress> address =
-            net::RequestAddress::ofConfiguration(*instance, definition.get(), page->fullSearchUrl);
+            net::RequestAddress::ofStoredAddress(*instance, definition.get(), page->fullSearchUrl);
         if (!address) {
             fail(QStringLiteral("The search address is not on the instance's hosts"));
             co_return page;

@@ -128,7 +128,7 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
             serviceAddress.chop(1);
             auto asking = ODataVersion::ofService(
                 RestService::init(instance),
-                net::RequestAddress::ofConfiguration(*instance, request.definition.get(), serviceAddress));
+                net::RequestAddress::ofStoredAddress(*instance, request.definition.get(), serviceAddress));
             request.odataVersion = co_await std::move(asking);
         } else {
             request.odataVersion = 2;

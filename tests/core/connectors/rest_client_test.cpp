@@ -235,6 +235,42 @@ TEST(RestClient, AnAnswerPastItsCapFailsWithTheCap)
     EXPECT_EQ(awaitTask(client.send(small)).body, "[]");
 }
 
+// A page holding more rows than the read's record budget is cut off at the row that passes it, as
+// it arrives: the server got out only a small part of it (bytes sent, not time), and nothing of it
+// is answered. A page at its budget, and a reply that is no JSON page, are read whole.
+TEST(RestClient, APagePastItsRecordBudgetIsCutOffAsItArrives)
+{
+    FakeHttpServer server;
+    QByteArray page = R"({"value":[)";
+    while (page.size() < 40 * 1024 * 1024)
+        page += R"({"ID":1},)";
+    page += R"({"ID":2}]})";
+    FakeResponse streamed = FakeResponse::json(page);
+    streamed.untilClose = true;
+    server.route("GET", "/many", streamed);
+    server.route("GET", "/some", FakeResponse::json(R"({"value":[{"ID":1},{"ID":2},{"ID":3}]})"));
+    server.route("GET", "/feed", FakeResponse::json("<feed><entry/><entry/><entry/><entry/></feed>"));
+    RestClient client;
+    RestRequest many = request("GET", server.url(QStringLiteral("/many")));
+    many.maxRecords = 1000;
+    try {
+        awaitTask(client.send(many));
+        FAIL() << "a page past its record budget was read";
+    } catch (const ReplyTooManyRecordsError &e) {
+        EXPECT_EQ(e.most(), 1000);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("more than the 1000 records"))) << e.text().toStdString();
+    }
+    QTest::qWait(100);
+    EXPECT_LT(server.bytesSent(), page.size() / 2) << "the page was taken in to its end";
+
+    for (const char *path : {"/some", "/feed"}) {
+        SCOPED_TRACE(path);
+        RestRequest within = request("GET", server.url(QString::fromLatin1(path)));
+        within.maxRecords = 3;
+        EXPECT_EQ(awaitTask(client.send(within)).statusCode, 200);
+    }
+}
+
 // A server that answers its status and headers, then only part of the body it announced: a reset
 // connection or a crashed back end (it closes), or a back end that hangs halfway (it stalls).
 class RestClientCutShort : public testing::TestWithParam<bool> {};

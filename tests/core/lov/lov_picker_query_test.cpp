@@ -126,26 +126,38 @@ TEST(LovConditions, ARefusedReadSaysWhy)
 }
 
 // A picker page past the read budget (its length not said) is refused, and no row of it is
-// shown: a page of 20 rows is read within the same bytes as a whole read. (How little of such a
+// shown: a page of 20 rows is read within the same bytes and rows as a whole read, and refused at
+// whichever it passes first (wide rows the bytes, narrow ones the rows). (How little of such a
 // reply comes in before it is cut off is the connector's own test.)
-TEST(LovConditions, APagePastTheByteBudgetIsRefused)
+TEST(LovConditions, APagePastTheReadBudgetIsRefused)
 {
     FakeHttpServer server;
     auto instance = std::make_shared<AppInstance>();
     instance->type = EntityType::msDynamics;
     instance->hostName = QStringLiteral("http://127.0.0.1");
     instance->hostPort = server.port();
-    QByteArray huge = R"({"value":[)";
-    const QByteArray row = R"({"ID":1,"Name":"a row of the list padded out to a hundred bytes or so.............."},)";
-    while (huge.size() < ServerPaging::Budget{}.maxBytes + 1024 * 1024)
-        huge += row;
-    huge += R"({"ID":2}]})";
-    FakeResponse reply = FakeResponse::json(huge);
-    reply.untilClose = true;
-    server.route("GET", "/lookups", reply);
-    EXPECT_THROW((void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
-                                                              server.url(QStringLiteral("/lookups")).toString(), {}, 0)),
-                 ReplyTooLargeError);
+    for (const auto &[name, rowWidth, pastRecords] :
+         {std::tuple{"wide rows", 1000, false}, std::tuple{"narrow rows", 100, true}}) {
+        SCOPED_TRACE(name);
+        QByteArray huge = R"({"value":[)";
+        QByteArray row = R"({"ID":1,"Name":")";
+        row += QByteArray(rowWidth - row.size() - 3, '.') + R"("},)";
+        while (huge.size() < ServerPaging::Budget{}.maxBytes + 1024 * 1024)
+            huge += row;
+        huge += R"({"ID":2}]})";
+        FakeResponse reply = FakeResponse::json(huge);
+        reply.untilClose = true;
+        server.route("GET", "/lookups", reply);
+        try {
+            (void)awaitTask(LovPickerQuery::externalPage(instance, EntityType::msDynamics,
+                                                         server.url(QStringLiteral("/lookups")).toString(), {}, 0));
+            ADD_FAILURE() << "a page past the read budget was shown";
+        } catch (const ReplyTooLargeError &) {
+            EXPECT_FALSE(pastRecords) << "refused by its bytes, not its rows";
+        } catch (const ReplyTooManyRecordsError &) {
+            EXPECT_TRUE(pastRecords) << "refused by its rows, not its bytes";
+        }
+    }
 }
 
 // Typed text never adds a condition: what the dialect cannot hold inside its literal is refused,

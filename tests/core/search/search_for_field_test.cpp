@@ -327,27 +327,46 @@ TEST_F(FieldLookups, APickerKeepsAtMostThePageItAskedFor)
 }
 
 // A picker page past a page's read budget (96 MiB, its length not said) is refused on both roads,
-// the field look-up the search engine installs included, and cut off as it arrives: no row of it
-// is shown, and it is never read whole.
+// the field look-up the search engine installs included, and cut off as it arrives at whichever
+// budget it passes first: wide rows pass the 64 MiB, narrow ones the 100,000 rows long before. No
+// row of it is shown.
 TEST_F(FieldLookups, APickerPagePastTheReadBudgetIsRefusedOnBothRoads)
 {
-    QByteArray huge = R"({"items":[)";
-    const QByteArray row = R"({"LookupCode":"C","Meaning":"a row of the list padded out to a hundred bytes or so......"},)";
-    huge.reserve(96 * 1024 * 1024 + row.size());
-    while (huge.size() < 96 * 1024 * 1024)
-        huge += row;
-    huge += R"({"LookupCode":"D"}]})";
-    FakeResponse reply = FakeResponse::json(huge);
-    reply.untilClose = true;
-    server.route("GET", "/lookups", reply);
+    struct Page {
+        const char *name;
+        qsizetype rowWidth;
+        bool pastRecords;
+    };
     auto instance = instanceOf(EntityType::oracleCloudSimilar);
-    for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
-        SCOPED_TRACE(road == PickerRoad::fieldLookup ? "field look-up" : "page query");
-        const qint64 before = server.bytesSent();
-        EXPECT_THROW((void)pickerPage(road, instance, EntityType::oracleCloudSimilar,
-                                      server.url(QStringLiteral("/lookups")).toString(), {}, 0),
-                     ReplyTooLargeError);
-        EXPECT_LT(server.bytesSent() - before, huge.size());
+    for (const Page &page : {Page{"wide rows: past the bytes", 1000, false}, Page{"narrow rows: past the rows", 100, true}}) {
+        QByteArray huge = R"({"items":[)";
+        QByteArray row = R"({"LookupCode":"C","Meaning":")";
+        row += QByteArray(page.rowWidth - row.size() - 3, '.') + R"("},)";
+        huge.reserve(96 * 1024 * 1024 + row.size());
+        while (huge.size() < 96 * 1024 * 1024)
+            huge += row;
+        huge += R"({"LookupCode":"D"}]})";
+        FakeResponse reply = FakeResponse::json(huge);
+        reply.untilClose = true;
+        server.route("GET", "/lookups", reply);
+        for (const PickerRoad road : {PickerRoad::fieldLookup, PickerRoad::pageQuery}) {
+            SCOPED_TRACE(std::string(page.name) + (road == PickerRoad::fieldLookup ? ", field look-up" : ", page query"));
+            const qint64 before = server.bytesSent();
+            try {
+                (void)pickerPage(road, instance, EntityType::oracleCloudSimilar,
+                                 server.url(QStringLiteral("/lookups")).toString(), {}, 0);
+                ADD_FAILURE() << "a page past the read budget was shown";
+            } catch (const ReplyTooLargeError &) {
+                EXPECT_FALSE(page.pastRecords) << "refused by its bytes, not its rows";
+            } catch (const ReplyTooManyRecordsError &) {
+                EXPECT_TRUE(page.pastRecords) << "refused by its rows, not its bytes";
+            }
+            // Cut at its rows (10 MB in), the page never went out whole, whatever the system's
+            // socket buffers hold (up to 32 MiB here). Cut at 64 MiB, what went out depends on
+            // those buffers: how little of such a reply comes in is the connector's own test.
+            if (page.pastRecords)
+                EXPECT_LT(server.bytesSent() - before, huge.size());
+        }
     }
 }
 
