@@ -27,6 +27,15 @@ namespace {
 
 class PointOfSale : public Journey {
 protected:
+    // The cashier taps the product shown at `row` of the catalogue's grid of an empty order; true
+    // once the order holds its line.
+    bool tapProduct(PosScreen *screen, int row)
+    {
+        QListView *grid = screen->catalogue()->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        return waitFor([&] { return screen->order()->lineCount() == 1; });
+    }
+
     // From the dashboard: the side drawer's "Point of sale".
     PosScreen *openPointOfSale()
     {
@@ -195,9 +204,7 @@ void PointOfSale::sellsANegativeQuantity(const QString &size)
     ASSERT_TRUE(signIn());
     PosScreen *screen = openPointOfSale();
     ASSERT_TRUE(screen);
-    QListView *grid = screen->catalogue()->grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    ASSERT_TRUE(tapProduct(screen, 1));
     PosOrderLineRow *row = screen->receipt()->rows().at(0);
     const QString listPrice = screen->order()->orderLines().at(0)->price;
     EXPECT_EQ(row->field(3)->text(), listPrice) << "the list price as the catalogue holds it";
@@ -242,9 +249,7 @@ TEST_F(PointOfSale, AQuantityPastTheRangeIsRefusedNamingItsLineAndAnExactOneIsSt
     ASSERT_TRUE(signIn());
     PosScreen *screen = openPointOfSale();
     ASSERT_TRUE(screen);
-    QListView *grid = screen->catalogue()->grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    ASSERT_TRUE(tapProduct(screen, 1));
     PosOrderLineRow *row = screen->receipt()->rows().at(0);
     const QString product = screen->order()->orderLines().at(0)->product;
     QLineEdit *quantity = row->field(2);
@@ -307,9 +312,7 @@ TEST_F(PointOfSale, OnAPhoneThePointOfSaleFitsTheWindow)
     grab(QStringLiteral("pos_390"));
 
     // Scrolled down to Save, the cashier still sees the total above the buttons.
-    QListView *grid = screen->catalogue()->grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    ASSERT_TRUE(waitFor([&] { return screen->order()->lineCount() == 1; }));
+    ASSERT_TRUE(tapProduct(screen, 0));
     auto *body = screen->findChild<QScrollArea *>(QStringLiteral("posBody"));
     ASSERT_TRUE(body);
     PanelButton *save = screen->orderPanel()->button(QStringLiteral("Save"));
