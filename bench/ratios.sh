@@ -161,6 +161,13 @@ GOALS = [
     # definition (37-38 KB a line of 27 fields), so it is printed and decides nothing until it does.
     ("View Data, 10,000 edited lines: heap added per line edited (bytes; goal 10,240, not met)", None, "counter",
      "BM_ViewDataSaveOfEditedLines/10000", "edited_heap_bytes_per_line"),
+    # From the user's tap on the flow menu's table entry, View Data of the chart's records shown.
+    ("View Data, 1,000 records: window's longest block, to the table (ms)", 100.0, "counter",
+     "BM_ViewDataToTheTable/1000", "table_longest_ms"),
+    ("View Data, 10,000 records: window's longest block, to the table (ms)", 100.0, "counter",
+     "BM_ViewDataToTheTable/10000", "table_longest_ms"),
+    ("View Data, the table of 10,000 records / of 1,000 (linear: 10)", 15.0, "ratio", "BM_ViewDataToTheTable/10000",
+     "BM_ViewDataToTheTable/1000"),
     # From the user's tap on a product, with 50 or 500 lines on the receipt already.
     ("point of sale: a product tap with 500 lines on the receipt / with 50", 2.0, "ratio", "BM_PosReceiptTap/500",
      "BM_PosReceiptTap/50"),

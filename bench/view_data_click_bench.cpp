@@ -398,4 +398,74 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
 }
 BENCHMARK(BM_ViewDataSaveOfEditedLines)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The lines of View Data of the chart's records as a table, from the tap on the flow menu's table
+// entry until the table is shown and painted, at two sizes: the rows are a view over the lines, so
+// the block must not grow with them. Each round opens the page, switches to the table and back to
+// the cards twice (the second table is made over rows already read) and leaves with Back. Reports
+// the window's longest block of the switches to the table ("table_longest_ms"; bench/ratios.sh
+// holds it under 100 ms) and, as the benchmark's time, the switches together, so that the ratio of
+// the two sizes shows how they grow.
+void BM_ViewDataToTheTable(benchmark::State &state)
+{
+    if (!bench::widgetsReady()) {
+        state.SkipWithError("another kind of application object is running");
+        return;
+    }
+    const int records = static_cast<int>(state.range(0));
+    bench::AppOnScreen app(QSize(1280, 800), true);
+    ChartForModule *panel = bench::onTheSampleChart(state, app, records);
+    if (!panel)
+        return;
+    QWidget *dashboard = app.topPage();
+    static std::string failure;
+    failure.clear();
+    double tableLongest = 0;
+    for (auto _ : state) {
+        auto *more = app.visible<QToolButton>(QStringLiteral("chartActions"));
+        QAction *viewData = nullptr;
+        for (QAction *action : more && more->menu() ? more->menu()->actions() : QList<QAction *>())
+            if (action->text() == QLatin1String("View Data"))
+                viewData = action;
+        if (!viewData) {
+            failure = "the chart's menu has no View Data";
+            break;
+        }
+        viewData->trigger();
+        if (!bench::AppOnScreen::waitFor([&] { return app.visible<QWidget>(QStringLiteral("lineCard_0")) != nullptr; })) {
+            failure = "View Data showed no lines";
+            break;
+        }
+        QPointer<QWidget> page = app.topPage();
+        double switches = 0;
+        for (int pass = 0; pass < 2 && failure.empty(); ++pass) {
+            bool pressed = false;
+            const auto start = std::chrono::steady_clock::now();
+            tableLongest = std::max(tableLongest, blockUntilShown([&] { pressed = pressFlowEntry(app, QStringLiteral("View data in tabular format")); },
+                                                                  [&] { return app.visible<QWidget>(QStringLiteral("linesTable")) != nullptr; }));
+            switches += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!pressed || !app.visible<QWidget>(QStringLiteral("linesTable")))
+                failure = "the lines did not switch to the table";
+            else if (!pressFlowEntry(app, QStringLiteral("View data in list format")) ||
+                     !bench::AppOnScreen::waitFor([&] { return app.visible<QWidget>(QStringLiteral("lineCard_0")) != nullptr; }))
+                failure = "the lines did not switch back to the cards";
+        }
+        state.SetIterationTime(switches);
+        if (!failure.empty())
+            break;
+        auto *back = app.visible<QAbstractButton>(QStringLiteral("titleBack"));
+        if (back)
+            bench::tap(back);
+        if (!back || !bench::AppOnScreen::waitFor([&] { return page.isNull() && app.topPage() == dashboard; })) {
+            failure = "Back left the page open";
+            break;
+        }
+    }
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    state.counters["table_longest_ms"] = tableLongest;
+}
+BENCHMARK(BM_ViewDataToTheTable)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/kit/zan_data_table.h"
 #include "ui/navigation/flow_menu.h"
 #include "ui/navigation/hierarchy_view.h"
+#include "ui/shell/page_transition.h"
 
 #include <QGridLayout>
 #include <QLoggingCategory>
@@ -95,6 +96,10 @@ void FormMultipleEntityController::onTapFunc(const QString &key)
     m_displayType = *format;
     if (m_memory)
         m_memory->setProperty(kLinesFormatProperty, static_cast<int>(m_displayType));
+    // A switch while the page still fades in ends the fade first: the new format is painted once,
+    // not into the fade's offscreen pixmap at every frame (at load, a table's first paint so
+    // repeated held the window past 100 ms).
+    PageTransition::settle(this);
     render();
 }
 

@@ -10,7 +10,9 @@ namespace PageTransition {
 
 namespace {
 constexpr int kDurationMs = 250;
-}
+// The name of a running fade's animation, a direct child of its page.
+const char *const kFadeName = "pageFadeUpwards";
+} // namespace
 
 void fadeUpwards(QWidget *page)
 {
@@ -22,6 +24,7 @@ void fadeUpwards(QWidget *page)
 
     const QPoint home = page->pos();
     auto *group = new QParallelAnimationGroup(page);
+    group->setObjectName(QLatin1String(kFadeName));
     auto *fade = new QPropertyAnimation(opacity, "opacity", group);
     fade->setDuration(kDurationMs);
     fade->setStartValue(0.0);
@@ -42,6 +45,18 @@ void fadeUpwards(QWidget *page)
         guard->setGraphicsEffect(nullptr);
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void settle(QWidget *inside)
+{
+    for (QWidget *page = inside; page; page = page->parentWidget()) {
+        auto *group = page->findChild<QParallelAnimationGroup *>(QLatin1String(kFadeName), Qt::FindDirectChildrenOnly);
+        if (group && group->state() == QAbstractAnimation::Running) {
+            // The end of the animation: its last values, then its finished handler (home, no effect).
+            group->setCurrentTime(group->totalDuration());
+            return;
+        }
+    }
 }
 
 } // namespace PageTransition

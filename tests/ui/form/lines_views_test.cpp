@@ -21,6 +21,7 @@
 #include "ui/kit/tiles_panels.h"
 #include "ui/kit/zan_data_table.h"
 #include "ui/navigation/flow_menu.h"
+#include "ui/shell/page_transition.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -432,6 +433,25 @@ TEST_F(LinesViewsTest, TheFlowMenuSwitchesFormatsAndARedrawKeepsTheFormat)
     ASSERT_TRUE(stepper);
     EXPECT_EQ(stepper->stepCount(), 2) << "the required fields are the steps";
     EXPECT_TRUE(stepper->hasRowControls());
+}
+
+// A format switched while the page around the lines still fades in ends the fade before the new
+// format is made, so the new format is not painted through the fade at every frame.
+TEST_F(LinesViewsTest, AFormatSwitchedDuringThePagesFadeEndsTheFadeFirst)
+{
+    open();
+    ASSERT_TRUE(controller());
+    QWidget *page = controller()->parentWidget();
+    ASSERT_TRUE(page);
+    const QPoint home = page->pos();
+    PageTransition::fadeUpwards(page);
+    ASSERT_NE(page->graphicsEffect(), nullptr);
+
+    controller()->onTapFunc(QStringLiteral("table"));
+    EXPECT_EQ(page->graphicsEffect(), nullptr);
+    EXPECT_EQ(page->pos(), home);
+    settle();
+    EXPECT_TRUE(find<ZanDataTable>(QStringLiteral("linesTable")));
 }
 
 TEST_F(LinesViewsTest, AChildFormInMemoryShowsUnderItsLinkInsideALineCard)

@@ -16,6 +16,7 @@
 #include "core/shell/url_opener.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/notices.h"
+#include "ui/shell/page_transition.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -372,4 +373,31 @@ TEST_F(Navigation, PushedPageIsCurrentAtOnceAndSettlesAfterItsFadeUpwards)
         QTest::qWait(20);
     EXPECT_EQ(page->graphicsEffect(), nullptr);
     EXPECT_EQ(page->pos(), QPoint(0, 0));
+}
+
+// A page whose content the user switches during its fade settles at once, wherever in the page
+// the switch is; settling anything not fading (a settled page, a widget of no page) changes
+// nothing.
+TEST_F(Navigation, PageSettlesAtOnceWhenAskedFromInsideItsFade)
+{
+    QWidget *page = m_nav->push([] {
+        auto *made = new QWidget;
+        new QLabel("deep", new QWidget(made));
+        return made;
+    });
+    ASSERT_NE(page->graphicsEffect(), nullptr);
+    QLabel *deep = page->findChild<QLabel *>();
+    ASSERT_NE(deep, nullptr);
+
+    PageTransition::settle(deep);
+    EXPECT_EQ(page->graphicsEffect(), nullptr);
+    EXPECT_EQ(page->pos(), QPoint(0, 0));
+
+    PageTransition::settle(deep); // settled already
+    QWidget alone;
+    PageTransition::settle(&alone);
+    PageTransition::settle(nullptr);
+    EXPECT_EQ(page->graphicsEffect(), nullptr);
+    EXPECT_EQ(page->pos(), QPoint(0, 0));
+    EXPECT_EQ(top(), page);
 }
