@@ -4,7 +4,6 @@
 #include "core/db/db_logging.h"
 #include "core/foundation/off_thread.h"
 
-
 #include <sqlite3.h>
 
 #include <atomic>

@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>

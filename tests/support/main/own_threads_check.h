@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/db/background_reads.h"
-#include "core/foundation/work_pool.h"
-#include "core/rules/js_device_config.h"
 #include "core/rules/own_threads.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +18,11 @@ public:
     void OnTestEnd(const testing::TestInfo &test) override
     {
         using namespace std::chrono_literals;
+        // A read still queued is waited for, not stopped: stopping would answer it and hide it.
         const auto limit = std::chrono::steady_clock::now() + 60s;
-        bool ended = WorkPool::instance().waitForDone(60s);
         while (BackgroundReads::pending() > 0 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(5ms);
-        ended = ended && BackgroundReads::pending() == 0;
-        ended = ended && JsDeviceConfig::waitForWorkers(
-                             std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()));
+        const bool ended = BackgroundReads::pending() == 0 && OwnThreads::waitForAll(60s);
         if (!ended) {
             std::fprintf(stderr, "%s.%s left work of its own running past its end\n", test.test_suite_name(), test.name());
             m_failed = true;
