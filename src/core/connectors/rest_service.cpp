@@ -21,6 +21,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <exception>
 
 #include <map>
 
@@ -274,25 +275,21 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
         request.addHeaders(env().instanceHeaders(appInstance()));
     // A failed read answers nothing, but for one cut off at its budget: that is no failure to
     // reach the server, and the reader holding the budget says so.
-    std::optional<ReplyTooLargeError> tooLarge;
-    std::optional<ReplyTooManyRecordsError> tooMany;
-    std::optional<ReadDeadlineError> late;
+    // Kept whole (its own kind) and thrown after the catch: a coroutine rethrowing inside one
+    // loses its result under g++ 12 (see developer notes).
+    std::exception_ptr cutOff;
     try {
         co_return co_await sendOneShot(std::move(request));
-    } catch (const ReplyTooLargeError &e) {
-        tooLarge = e;
-    } catch (const ReplyTooManyRecordsError &e) {
-        tooMany = e;
-    } catch (const ReadDeadlineError &e) {
-        late = e;
+    } catch (const ReplyTooLargeError &) {
+        cutOff = std::current_exception();
+    } catch (const ReplyTooManyRecordsError &) {
+        cutOff = std::current_exception();
+    } catch (const ReadDeadlineError &) {
+        cutOff = std::current_exception();
     } catch (const HttpError &) {
         co_return std::nullopt;
     }
-    if (late)
-        throw *late;
-    if (tooMany)
-        throw *tooMany;
-    throw *tooLarge;
+    std::rethrow_exception(cutOff);
 }
 
 HeaderMap RestService::oracleLoginHeadersFor(const QUrl &url, std::optional<HrefLinkType> linkType)

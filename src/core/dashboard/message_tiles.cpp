@@ -18,6 +18,8 @@
 
 #include <QJsonDocument>
 
+#include <exception>
+
 Q_LOGGING_CATEGORY(lcMessageTiles, "pontum.dashboard.messages")
 
 namespace MessageTiles {
@@ -73,22 +75,22 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
     // A service that cannot be reached shows no rows, as before; one whose answer is past the
     // read's budget says so.
     Value rows;
-    std::optional<HttpError> pastBudget;
+    std::exception_ptr pastBudget;
     if (const std::optional<net::OpenAddress> open = net::OpenAddress::typedByUser(address)) {
         std::optional<RestResponse> reply;
         try {
             auto reading = RestService::sendWithoutCredentials("GET", *open, std::nullopt, ReadBudget::page());
             reply = co_await std::move(reading);
-        } catch (const ReplyTooLargeError &e) {
-            pastBudget = e;
-        } catch (const ReplyTooManyRecordsError &e) {
-            pastBudget = e;
-        } catch (const ReadDeadlineError &e) {
-            pastBudget = e;
+        } catch (const ReplyTooLargeError &) {
+            pastBudget = std::current_exception();
+        } catch (const ReplyTooManyRecordsError &) {
+            pastBudget = std::current_exception();
+        } catch (const ReadDeadlineError &) {
+            pastBudget = std::current_exception();
         } catch (const HttpError &) {
         }
         if (pastBudget)
-            throw *pastBudget;
+            std::rethrow_exception(pastBudget);
         rows = tileRowsOfReply(reply, instance ? instance->type : std::nullopt);
     }
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);
