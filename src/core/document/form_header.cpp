@@ -225,7 +225,7 @@ Value FormHeader::toMap() const
     Value map = Value::object();
     map["entityPath"] = textOrNull(entityPath);
     map["name"] = textOrNull(name);
-    map["fullEntityPath"] = textOrNull(fullEntityPath);
+    map["fullEntityPath"] = textOrNull(fullEntityPathText());
     map["parentPath"] = nullptr;
     map["module"] = textOrNull(module);
     map["formData"] = formData ? *formData : Value(nullptr);
@@ -268,9 +268,14 @@ void FormHeader::resetFormDataFromEntityElements()
     }
 }
 
+std::optional<QString> FormHeader::fullEntityPathText() const
+{
+    return fullEntityPath ? std::optional(fullEntityPath->text()) : std::nullopt;
+}
+
 std::size_t FormHeader::hashCode() const
 {
-    return hashText(name) ^ hashText(entityPath) ^ hashText(fullEntityPath) ^ hashText(parentPath)
+    return hashText(name) ^ hashText(entityPath) ^ hashText(fullEntityPathText()) ^ hashText(parentPath)
         ^ hashText(module) ^ hashIdentity(formData) ^ hashIdentity(formHeaderData) ^ hashEnum(status)
         ^ hashText(statusMessage) ^ (entityDefinition ? entityDefinition->hashCode() : 0)
         ^ hashIdentity(changedData) ^ hashIdentity(changedDataForSingleForm) ^ hashIdentity(childForms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/form_field_texts.h"
+#include "core/foundation/checked_address.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/form_action.h"
 #include "core/foundation/value.h"
@@ -71,8 +72,10 @@ struct FormHeaderParams {
     std::optional<QString> name;
     // The REST resource path or the local table's path; key of the per-path caches.
     std::optional<QString> entityPath;
-    // The address of the loaded record, set by the loaders.
-    std::optional<QString> fullEntityPath;
+    // The record's own address (a tab's: the collection it reads), as net's maker checked it: the
+    // loaders put the address the rule made here, and the roads that read the record take it as it
+    // is. Its text() is for display and cache keys; only net turns it back into a request address.
+    std::optional<CheckedAddress> fullEntityPath;
     std::optional<QString> module;
     // Field name -> value. For a document with lines, the lines' maps are the list under "items";
     // a new document also carries its child links under "links".
@@ -175,6 +178,9 @@ public:
     void enableSingleFormSubmission();
     // A new empty formData holding every element name of the definition with an empty value.
     void resetFormDataFromEntityElements();
+
+    // The text of fullEntityPath, for display, cache keys and maps; absent without one.
+    [[nodiscard]] std::optional<QString> fullEntityPathText() const;
 
     [[nodiscard]] std::size_t hashCode() const;
     // "Form Print disabled : _entityPath: <path>", then the child forms and the form data on lines

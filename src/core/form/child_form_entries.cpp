@@ -143,8 +143,11 @@ void buildChildLines(FormHeader &child)
             for (const Value &link : *links) {
                 const Value *rel = value::find(link, "rel");
                 const Value *href = value::find(link, "href");
-                if (rel && href && value::toQString(*rel) == QLatin1String("self"))
-                    line->fullEntityPath = RowAddress::ownSelfLink(child.entityDefinition.get(), value::toQString(*href));
+                if (rel && href && value::toQString(*rel) == QLatin1String("self")) {
+                    const std::optional<net::RequestAddress> own =
+                        RowAddress::ownSelfAddress(child.entityDefinition.get(), value::toQString(*href));
+                    line->fullEntityPath = own ? std::optional(own->held()) : std::nullopt;
+                }
             }
         child.formLines->push_back(std::move(line));
     };

@@ -476,7 +476,7 @@ QCoro::Task<FormHeaderService::DeleteAnswer> FormHeaderService::deleteForExterna
     if (!target) {
         net::DeleteAddress built = net::deleteAddress(*instance, *document);
         if (built.isBuiltHere)
-            document->fullEntityPath = built.address.text();
+            document->fullEntityPath = built.address.held();
         target = std::move(built.address);
     }
     // A delete names one record: an OData collection address (a navigation such as

@@ -144,7 +144,8 @@ void resetChildForms(FormHeader &document)
     for (const auto &[key, child] : *document.childForms) {
         if (!child)
             continue;
-        child->fullEntityPath = child->entityPath;
+        // A tab keeps the address its road made (the rule's, for a server's child link); its path
+        // text is never made into one here.
         if (!child->formLines || child->formLines->empty())
             continue;
         if (const std::shared_ptr<FormHeader> first = child->lineAt(0))

@@ -272,7 +272,7 @@ QCoro::Task<std::optional<Value>> HrefLinkActions::completeHrefLinkAction(QObjec
             if (isDynamicsKind(kind)) {
                 if (!formHeader->fullEntityPath)
                     throw std::invalid_argument("the record has no address for its bound action");
-                address = *formHeader->fullEntityPath + QStringLiteral("/Microsoft.NAV.") + link;
+                address = formHeader->fullEntityPath->text() + QStringLiteral("/Microsoft.NAV.") + link;
                 method = HrefLinkAction::post;
             } else if (kind == EntityType::oracleCloudSimilar) {
                 body["action"] = toStd(actionName);

@@ -168,9 +168,11 @@ LinkControls linkControls(FormHeader &record, const QString &fieldName, const Va
                 const Value *links = record.formData ? value::find(*record.formData, "links") : nullptr;
                 if (links && links->is_array())
                     for (const Value &own : *links)
-                        if (linkEntryText(own, "rel") == QLatin1String("self"))
-                            record.fullEntityPath =
-                                RowAddress::ownSelfLink(record.entityDefinition.get(), linkEntryText(own, "href"));
+                        if (linkEntryText(own, "rel") == QLatin1String("self")) {
+                            const std::optional<net::RequestAddress> self =
+                                RowAddress::ownSelfAddress(record.entityDefinition.get(), linkEntryText(own, "href"));
+                            record.fullEntityPath = self ? std::optional(self->held()) : std::nullopt;
+                        }
                 out.controls.push_back({LinkControl::Kind::button, name, href, HrefLinkType::child, HrefLinkAction::get, true});
                 madeOne = true;
             }

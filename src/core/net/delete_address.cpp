@@ -147,12 +147,12 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
         // A path relative to the service is taken against its root.
-        const QString own = entityPath.isEmpty() && document.fullEntityPath ? *document.fullEntityPath : entityPath;
+        const QString own = entityPath.isEmpty() && document.fullEntityPath ? document.fullEntityPath->text() : entityPath;
         return {inInstanceService(instance, document, own)};
     }
     case backend::FormRoad::salesForceOrQuickBooks:
         if (entityPath.isEmpty() && document.fullEntityPath)
-            return {inInstanceService(instance, document, *document.fullEntityPath)};
+            return {inInstanceService(instance, document, document.fullEntityPath->text())};
         return {inInstanceService(instance, document, entityPath)};
     case backend::FormRoad::local:
     case backend::FormRoad::other:

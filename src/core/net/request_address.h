@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/checked_address.h"
 #include "core/net/entity_address.h"
 #include "core/net/server_link.h"
 
@@ -76,6 +77,11 @@ public:
     // The service document of the OData service this address lies in: the same origin, its path
     // up to the first keyed segment (or without its last one), no query.
     [[nodiscard]] RequestAddress serviceDocument() const;
+
+    // The address as a document holds it below net, and that held address again as it was made:
+    // it passed its maker's check then, so it is neither checked nor made from text again.
+    [[nodiscard]] CheckedAddress held() const { return CheckedAddress(CheckedAddress::Key(), m_url); }
+    [[nodiscard]] static RequestAddress ofHeld(const CheckedAddress &held) { return RequestAddress(held.url(CheckedAddress::Key())); }
 
     [[nodiscard]] const QUrl &url() const { return m_url; }
     [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }

@@ -166,6 +166,16 @@ std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QSt
     return inService(href, QString(), *definition, instance.get());
 }
 
+std::optional<net::RequestAddress> ownSelfAddress(const EntityDefinition *definition, const QString &href)
+{
+    if (!definition || href.trimmed().isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(definition->entityType);
+    if (!instance)
+        return std::nullopt;
+    return recordAddress(href, *definition, instance.get(), net::RequestAddress::Use::read);
+}
+
 std::optional<QString> keyPath(EntityDefinition &definition, const Value &row)
 {
     if (isDynamics(definition))
@@ -210,10 +220,17 @@ bool namesOneEntity(const QString &address)
     return open > 0 && last.endsWith(QLatin1Char(')')) && last.size() > open + 2;
 }
 
-QString recordLink(EntityDefinition *definition, const Value &row, const AppInstance *instance)
+std::optional<net::RequestAddress> recordAddressOf(EntityDefinition *definition, const Value &row, const AppInstance *instance)
 {
     if (!definition || !definition->entityType || !row.is_object())
-        return {};
+        return std::nullopt;
+    const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
+    const AppInstance *on = instance ? instance : signedIn.get();
+    // A link the server wrote, through the rule: inside the entity's service on the instance.
+    const auto follow = [&](const QString &link, const QString &base) -> std::optional<net::RequestAddress> {
+        const std::optional<ServerLink::Scope> scope = scopeOf(*definition, on, base);
+        return scope ? net::RequestAddress::ofServerLink(link, *scope, net::RequestAddress::Use::read) : std::nullopt;
+    };
     switch (*definition->entityType) {
     case EntityType::oracleCloud:
     case EntityType::oracleCloudSimilar: {
@@ -226,37 +243,66 @@ QString recordLink(EntityDefinition *definition, const Value &row, const AppInst
         else
             own = linkText(value::find(row, "href"));
         if (own.trimmed().isEmpty())
-            return {};
-        // The row's own link, only inside the entity's service on the instance.
-        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
-        const AppInstance *on = instance ? instance : signedIn.get();
-        const QString base = entityAddress(*definition, on).value_or(QString());
-        return inService(own, base, *definition, on).value_or(QString());
+            return std::nullopt;
+        return follow(own, entityAddress(*definition, on).value_or(QString()));
     }
     case EntityType::sapHana:
     case EntityType::sapHanaCloud:
     case EntityType::sapHanaCloudSimilar: {
-        // The row's own link (V2), its V4 id, else its keys: always on the instance's own host.
-        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
-        return of(row, *definition, instance ? instance : signedIn.get()).value_or(QString());
+        // The row's own link (V2), its V4 id, where the rule keeps it in the entity's service and
+        // it names one record; else its keys on the entity's address.
+        const std::optional<QString> entity = entityAddress(*definition, on);
+        if (!entity)
+            return std::nullopt;
+        if (const std::optional<QString> link = serverLink(row)) {
+            const QUrl root = ServerLink::serviceRootOf(QUrl(*entity));
+            const std::optional<net::RequestAddress> followed = net::RequestAddress::ofServerLink(
+                *link, {root, root, ServerLink::OtherHost::movedOntoInstance}, net::RequestAddress::Use::read);
+            if (followed && namesOneEntity(followed->text()))
+                return followed;
+        }
+        const std::optional<QString> key = keyPath(*definition, row);
+        if (!key || isWhole(*key))
+            return std::nullopt;
+        // Built from the configuration and the keys (each value one segment): a key's encoded
+        // slash is its own, not a server's link to be read again.
+        std::optional<net::RequestAddress> byKey = net::RequestAddress::ofEntity(on, definition, {.entityPath = *key});
+        if (!byKey || !ServerLink::sameOrigin(byKey->url(), QUrl(*entity)))
+            return std::nullopt;
+        return byKey;
     }
     case EntityType::salesForce: {
-        const std::shared_ptr<AppInstance> signedIn = signedInFor(*definition, instance);
-        const AppInstance *on = instance ? instance : signedIn.get();
         const QString host = rowHostOf(on, *definition);
         const Value *attributes = value::find(row, "attributes");
         const QString url = attributes && !attributes->is_null() ? linkText(value::find(*attributes, "url")) : QString();
         // The attribute is a path on the instance's host: joined as text, it must still be one.
         if (url.startsWith(QLatin1Char('/')))
-            if (std::optional<QString> own = inService(salesForceLink(host, url), host, *definition, on))
-                return *own;
+            if (std::optional<net::RequestAddress> own = follow(salesForceLink(host, url), host))
+                return own;
         // Else the record's address from its key: the object's address and its Id.
         const QString id = value::textAt(row, "Id").value_or(QString()).trimmed();
         const std::optional<QString> entity = entityAddress(*definition, on);
         if (id.isEmpty() || !entity)
-            return {};
-        return inService(*entity + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(id)), QString(), *definition, on)
-            .value_or(QString());
+            return std::nullopt;
+        return follow(*entity + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(id)), QString());
+    }
+    default: return std::nullopt;
+    }
+}
+
+QString recordLink(EntityDefinition *definition, const Value &row, const AppInstance *instance)
+{
+    if (!definition || !definition->entityType || !row.is_object())
+        return {};
+    switch (*definition->entityType) {
+    case EntityType::oracleCloud:
+    case EntityType::oracleCloudSimilar:
+    case EntityType::sapHana:
+    case EntityType::sapHanaCloud:
+    case EntityType::sapHanaCloudSimilar:
+    case EntityType::salesForce: {
+        const std::optional<net::RequestAddress> address = recordAddressOf(definition, row, instance);
+        return address ? address->text() : QString();
     }
     case EntityType::msDynamics:
     case EntityType::msDynamicsBusiness: return net::getLinkForDynamics(*definition, row).value_or(QString());

@@ -52,6 +52,11 @@ namespace RowAddress {
 // own hosts).
 [[nodiscard]] std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href);
 
+// A record's or line's own "self" link as the address a request is sent to: the rule's answer
+// inside the entity's service on the signed-in instance of its kind. Absent without a definition
+// or such an instance, and for a link the rule refuses.
+[[nodiscard]] std::optional<net::RequestAddress> ownSelfAddress(const EntityDefinition *definition, const QString &href);
+
 // Whether an address is whole (scheme and host), not a path to be put behind the instance's host.
 [[nodiscard]] bool isWhole(const QString &address);
 
@@ -76,6 +81,17 @@ namespace RowAddress {
 // "Lines(order_ID=2,lineNo=1)"). "Orders(5)/Lines", "Orders" and "Orders/$count" name collections
 // or more.
 [[nodiscard]] bool namesOneEntity(const QString &address);
+
+// The address of the row's record as a form opens it, for the kinds whose rows name it by a link
+// the server wrote (Oracle and Oracle-similar: the row's own "link"/"links"/"href" inside the
+// entity's service; SAP: its own link naming one record, else its keys on the entity's address;
+// Salesforce: the attribute "url" inside the REST root, else the object's address and "Id"), made
+// once here by the rule (or, for keys, from the configuration). The loader puts it into the
+// document (FormHeader::fullEntityPath) and the record's load takes it from there. Absent for the
+// other kinds (their load builds the address from the configuration and the row's keys) and when
+// the row holds none the rule takes.
+[[nodiscard]] std::optional<net::RequestAddress> recordAddressOf(EntityDefinition *definition, const Value &row,
+                                                                 const AppInstance *instance);
 
 // The address of the row's record a form opens, by the definition's kind (without an instance, on
 // the kind's signed-in one): an Oracle row's own "link"/"links"/"href" inside the entity's

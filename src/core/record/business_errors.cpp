@@ -183,7 +183,7 @@ void updateFormDataAfterPost(FormHeader &document, const Value &answer, const Ap
             document.entityPath = followed->text();
         } else if (const Value *name = value::find(link, "name")) {
             if (const auto child = document.childForms ? document.childForms->value(value::toQString(*name)) : nullptr)
-                child->fullEntityPath = followed->text();
+                child->fullEntityPath = followed->held();
         }
     }
 }

@@ -386,8 +386,8 @@ void settleOutcome(FormHeader &start, const SaveRun &run)
 
 std::optional<QString> getSaveEntityPath(const AppInstance *appInstance, const FormHeader &document)
 {
-    if (document.fullEntityPath && document.fullEntityPath->startsWith(QLatin1String("http")))
-        return document.fullEntityPath;
+    if (document.fullEntityPath)
+        return document.fullEntityPathText();
     if (document.entityPath && document.entityPath->startsWith(QLatin1String("http")))
         return document.entityPath;
     return net::getFullEntityUrl(appInstance, document.entityDefinition.get());

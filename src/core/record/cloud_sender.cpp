@@ -181,8 +181,8 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         bool heldLink = true;
         if (isHttpAddressText(path))
             address = path;
-        else if (document->fullEntityPath && StringExtension::isNotNull(*document->fullEntityPath))
-            address = document->fullEntityPath;
+        else if (document->fullEntityPath)
+            address = document->fullEntityPathText();
         else {
             address = FormHeaderRepositoryCloud::getFullUrl(instance.get(), *document);
             heldLink = false;
@@ -332,7 +332,7 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         // gateway answers 204): the next save goes to the same address.
         if (!create && response.isSuccess()) {
             document->entityPath = address;
-            document->fullEntityPath = address;
+            document->fullEntityPath = target->held();
         }
         if (!create && response.isSuccess()) {
             auto following = takeNewVersion(instance, document, *target, response);
@@ -382,8 +382,8 @@ std::optional<QString> FormHeaderRepositoryCloud::getFullUrl(const AppInstance *
     if (kind == EntityType::oracleCloud) {
         if (isHttpAddressText(document.entityPath))
             return document.entityPath;
-        if (isHttpAddressText(document.fullEntityPath))
-            return document.fullEntityPath;
+        if (document.fullEntityPath)
+            return document.fullEntityPathText();
         return net::getFullEntityUrl(appInstance, definition, byEntityPath);
     }
     if (!appInstance || !appInstance->hostName)

@@ -28,32 +28,11 @@ QString kindText(std::optional<EntityType> kind)
     return kind ? toValue(*kind) : QStringLiteral("(none)");
 }
 
-QString hostOf(const AppInstance &instance, std::optional<EntityType> kind)
-{
-    std::optional<QString> host = session::getHostDetails(kind.value_or(EntityType::Others), &instance);
-    if (!host || host->trimmed().isEmpty())
-        throw RecordLoadError(QStringLiteral("The instance %1 has no host to read the record from.")
-                                  .arg(instance.instanceName.value_or(QString())));
-    QString text = host->trimmed();
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
 const QString &requiredPath(const FormHeader &document)
 {
     if (!document.entityPath || document.entityPath->trimmed().isEmpty())
         throw RecordLoadError(QStringLiteral("The form names no record to read."));
     return *document.entityPath;
-}
-
-QString onHost(const AppInstance *instance, const FormHeader &document, const QString &rest)
-{
-    if (!instance)
-        throw RecordLoadError(QStringLiteral("There is no signed-in instance to read the record from."));
-    const EntityDefinition *definition = document.entityDefinition.get();
-    return hostOf(*instance, definition ? definition->entityType : std::nullopt) + QLatin1Char('/') +
-        net::getPathPreFix(definition, instance) + rest;
 }
 
 bool isAbsolute(const QString &address) { return address.trimmed().startsWith(QLatin1String("http")); }
@@ -110,37 +89,52 @@ QString getPrimaryKeyStrForEbs(const FormHeader &document)
     return QLatin1Char('(') + pairs + QLatin1Char(')');
 }
 
-QString addressFor(Road road, const FormHeader &document, const AppInstance *instance)
+net::RequestAddress addressFor(Road road, const FormHeader &document, const AppInstance *instance)
 {
+    // The address the loader put into the document (the rule's, for a link the server wrote) is
+    // read as it was made: it is neither checked nor made from text again.
+    if (document.fullEntityPath)
+        return net::RequestAddress::ofHeld(*document.fullEntityPath);
     const EntityDefinition *definition = document.entityDefinition.get();
+    if (!instance)
+        throw RecordLoadError(QStringLiteral("There is no signed-in instance to read the record from."));
+    // Else the address is made from the instance's configuration and the record's keys only.
+    const auto made = [](std::optional<net::RequestAddress> address) {
+        if (!address)
+            throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
+                                                 "hosts; nothing was read."));
+        return *address;
+    };
     switch (road) {
     case Road::oracle:
     case Road::sap:
     case Road::salesForceOrQuickBooks:
-        return requiredPath(document);
+        // These kinds' records are named by a link their rows carry: without the address the row's
+        // road made there is nothing to read, whatever text the document holds.
+        requiredPath(document);
+        throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
     case Road::dynamics: {
         const QString &path = requiredPath(document);
-        return isAbsolute(path) ? path : onHost(instance, document, path);
+        if (isAbsolute(path))
+            throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
+        return made(net::RequestAddress::ofEntity(instance, definition, {.entityPath = path}));
     }
     case Road::serviceNow: {
-        if (document.entityPath && isAbsolute(*document.entityPath))
-            return *document.entityPath;
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
         if (!sysId || sysId->is_null() || value::toQString(*sysId).isEmpty())
             throw RecordLoadError(QStringLiteral("The record has no sys_id to read it by."));
         if (!definition || !definition->entityPath)
             throw RecordLoadError(QStringLiteral("The form's definition names no table to read the record from."));
-        return onHost(instance, document, *definition->entityPath + QLatin1Char('/') + encodedValue(*sysId));
+        return made(net::RequestAddress::ofEntity(instance, definition, {.entityPath = definition->entityPath},
+                                                  {value::toQString(*sysId)}));
     }
     case Road::oracleSimilar: {
         if (document.entityPath && !document.entityPath->trimmed().isEmpty())
-            return *document.entityPath;
-        if (!instance)
-            throw RecordLoadError(QStringLiteral("The form names no record to read and no instance to read it from."));
-        const std::optional<QString> entity = net::getFullEntityUrl(instance, definition);
-        if (!entity)
+            throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
+        if (!definition || !definition->entityPath)
             throw RecordLoadError(QStringLiteral("The address of the record could not be worked out."));
-        return *entity + getPrimaryKeyStrForEbs(document);
+        return made(net::RequestAddress::ofEntity(
+            instance, definition, {.entityPath = definition->entityPath->trimmed() + getPrimaryKeyStrForEbs(document)}));
     }
     case Road::local:
     case Road::other:
@@ -185,23 +179,15 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::s
             throw RecordLoadError(QStringLiteral("The form has no entity definition, so its record cannot be read."));
         const std::optional<EntityType> kind = document->entityDefinition->entityType;
         const std::shared_ptr<AppInstance> chosen = instanceFor(instance, kind);
-        const QString address = addressFor(road, *document, chosen.get());
         if (!chosen)
             throw RecordLoadError(QStringLiteral("There is no signed-in %1 instance to read the record from.")
                                       .arg(kindText(kind)));
-        if (road == Road::dynamics || road == Road::serviceNow || road == Road::salesForceOrQuickBooks)
-            document->fullEntityPath = address;
-
-        // The record is read only at a plain address on the instance's hosts: the one its
-        // configuration gives, or a record link that the rule took in when the row was read
-        // (RowAddress::recordLink).
-        const std::optional<net::RequestAddress> target =
-            net::RequestAddress::ofStoredAddress(*chosen, document->entityDefinition.get(), address);
-        if (!target)
-            throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
-                                                 "hosts; nothing was read."));
+        // The record is read at the address its row's road made (RowAddress::recordAddressOf),
+        // held by the document as made, else at one made from the configuration and its keys.
+        const net::RequestAddress target = addressFor(road, *document, chosen.get());
+        document->fullEntityPath = target.held();
         const std::shared_ptr<RestService> connector = RestService::init(chosen);
-        QCoro::Task<std::optional<RestResponse>> request = connector->get(*target, ReadBudget::page());
+        QCoro::Task<std::optional<RestResponse>> request = connector->get(target, ReadBudget::page());
         const std::optional<RestResponse> reply = co_await std::move(request);
         if (const std::optional<QString> refusal = refusalOf(reply))
             throw RecordLoadError(*refusal);

@@ -4,6 +4,7 @@
 #include "core/record/record_load_kind.h"
 #include "core/foundation/back_end_profile.h"
 #include "core/foundation/enums.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -29,9 +30,13 @@ using Road = backend::FormRoad;
 [[nodiscard]] std::shared_ptr<AppInstance> instanceFor(const std::shared_ptr<AppInstance> &own,
                                                        std::optional<EntityType> kind);
 
-// The address requested on a road; throws RecordLoadError when none can be made (always on the
-// local and other roads).
-[[nodiscard]] QString addressFor(Road road, const FormHeader &document, const AppInstance *instance);
+// The address requested on a road: the one the document holds (FormHeader::fullEntityPath, put
+// there by the row's road as the rule made it), else one made from the instance's configuration
+// and the record's keys (Dynamics' key path, ServiceNow's sys_id, an Oracle-similar record's key
+// predicate). Throws RecordLoadError when none can be made: always on the local and other roads,
+// and where the document holds only text naming the record (a link never made into an address
+// is not read).
+[[nodiscard]] net::RequestAddress addressFor(Road road, const FormHeader &document, const AppInstance *instance);
 
 // "(" key pairs ")" of an E-Business Suite record: each primary-key field the record holds as
 // name "=" value "," (values percent-encoded); without primary-key fields the first of Rowid,

@@ -47,15 +47,18 @@ std::optional<QString> recordText(const Value &map, const char *key)
 // record's own whole address (it was read there), else the entity's service on the signed-in
 // instance of its kind. Absent otherwise (another service, a climb, another host, a user in the
 // link): the tab is not made, so nothing is read there with the instance's credentials.
-std::optional<QString> childLinkInService(const FormHeader &document, const std::optional<QString> &href)
+std::optional<net::RequestAddress> childLinkInService(const FormHeader &document, const std::optional<QString> &href)
 {
     if (!href || href->trimmed().isEmpty() || !document.entityDefinition)
         return std::nullopt;
     std::optional<net::RequestAddress> followed;
-    const QString own = document.fullEntityPath.value_or(document.entityPath.value_or(QString()));
-    if (RowAddress::isWhole(own)) {
-        const QUrl record(own.trimmed());
-        followed = net::RequestAddress::ofServerLink(*href, {record, ServerLink::serviceRootOf(record)},
+    // The record's own address as its load held it (the one the rule made), else its path.
+    const std::optional<QUrl> record = document.fullEntityPath
+        ? std::optional(net::RequestAddress::ofHeld(*document.fullEntityPath).url())
+        : RowAddress::isWhole(document.entityPath.value_or(QString())) ? std::optional(QUrl(document.entityPath->trimmed()))
+                                                                        : std::nullopt;
+    if (record) {
+        followed = net::RequestAddress::ofServerLink(*href, {*record, ServerLink::serviceRootOf(*record)},
                                                      net::RequestAddress::Use::read);
     } else {
         const EntityDefinition &definition = *document.entityDefinition;
@@ -67,7 +70,7 @@ std::optional<QString> childLinkInService(const FormHeader &document, const std:
                                               << QUrl(*href).host() << QUrl(*href).path();
         return std::nullopt;
     }
-    return followed->text();
+    return followed;
 }
 
 FormTabType tabTypeOf(const MenuPath &menu)
@@ -185,7 +188,7 @@ QString filledPath(const std::optional<QString> &path, const FormHeader &documen
 QString otherChildAddress(const FormHeader &document, const MenuPath &child, const AppInstance *instance)
 {
     const EntityDefinition &definition = *document.entityDefinition;
-    const QString full = document.fullEntityPath.value_or(QString());
+    const QString full = document.fullEntityPathText().value_or(QString());
     switch (definition.entityType.value_or(EntityType::Others)) {
     case EntityType::msDynamics:
         return full + QLatin1Char('/') + child.pathUrlAsChild.value_or(child.pathUrl.value_or(QString()));
@@ -214,7 +217,7 @@ QString textOfLink(const Value &link, const char *key) { return recordText(link,
 QString onRecordsOrigin(const FormHeader &document, const QString &link, const QString &key)
 {
     std::optional<QString> recordAddress;
-    for (const std::optional<QString> &candidate : {document.fullEntityPath, document.entityPath}) {
+    for (const std::optional<QString> &candidate : {document.fullEntityPathText(), document.entityPath}) {
         if (candidate && candidate->startsWith(QLatin1String("http"))) {
             recordAddress = candidate;
             break;
@@ -429,13 +432,13 @@ void recordActions(FormHeader &document)
     }
 }
 
-std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document, const QString &lowerName)
+std::optional<net::RequestAddress> getFullLinkFromRestDataForOraCloud(FormHeader &document, const QString &lowerName)
 {
     const Value *links = document.formData ? value::find(*document.formData, "links") : nullptr;
     if (!links || !links->is_array())
         return std::nullopt;
     const Value walked = *links;
-    std::optional<QString> found;
+    std::optional<net::RequestAddress> found;
     for (const Value &link : walked) {
         if (!link.is_object() || !link.contains("kind"))
             continue;
@@ -490,7 +493,8 @@ void addOtherChildMenuTabForSapAndOracle(FormSession &session, const std::shared
         FormHeader::AllParams params;
         params.entityPath = child->pathUrl;
         params.entityDefinition = childDefinition;
-        params.fullEntityPath = getFullLinkFromRestDataForOraCloud(*document, linkName);
+        if (const std::optional<net::RequestAddress> link = getFullLinkFromRestDataForOraCloud(*document, linkName))
+            params.fullEntityPath = link->held();
         childFormsOf(*document).insert(child->pathCode.value_or(QString()), FormHeader::allParams(std::move(params)));
         if (child->id)
             CacheState::instance().cachedEntityDefinition[child->id] = childDefinition;
@@ -512,9 +516,10 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
         const QString rel = textOfLink(link, "rel");
         if (kind == QLatin1String("collection") && rel == QLatin1String("child")) {
             const QString childName = textOfLink(link, "name");
-            const std::optional<QString> href = childLinkInService(*document, recordText(link, "href"));
-            if (!href)
+            const std::optional<net::RequestAddress> address = childLinkInService(*document, recordText(link, "href"));
+            if (!address)
                 continue;
+            const QString href = address->text();
             const QString childPath = definition.entityType == EntityType::oracleCloudSimilar
                 ? childName
                 : parentPath + QLatin1Char('-') + childName;
@@ -534,7 +539,9 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
             childDefinition->entityHierarchyType = EntityHierarchyType::child;
             childDefinition->entityName = childName;
             FormHeader::AllParams params;
+            // The tab's address is the one the rule made; its text names the tab's entity.
             params.entityPath = href;
+            params.fullEntityPath = address->held();
             params.entityDefinition = childDefinition;
             childFormsOf(*document).insert(childName, FormHeader::allParams(std::move(params)));
         } else if (kind == QLatin1String("item") && rel == QLatin1String("self")) {

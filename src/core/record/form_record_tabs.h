@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -49,8 +50,9 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
 // A child form (and, unless shown in the main tab, a tab) per configured child menu path other
 // than the document's own entity.
 void addOtherChildMenuTabForSapAndOracle(FormSession &session, const std::shared_ptr<FormHeader> &document);
-// The "href" of the reply's child link of that name (lower case); records the action links seen.
-[[nodiscard]] std::optional<QString> getFullLinkFromRestDataForOraCloud(FormHeader &document,
+// The address of the reply's child link of that name (lower case), where the rule takes it inside
+// the record's service; records the action links seen.
+[[nodiscard]] std::optional<net::RequestAddress> getFullLinkFromRestDataForOraCloud(FormHeader &document,
                                                                         const QString &lowerName);
 // Every action link of the reply as a record action, once per name.
 void recordActions(FormHeader &document);

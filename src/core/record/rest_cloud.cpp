@@ -212,8 +212,8 @@ std::optional<QString> RestCloud::getPathLinkForChildData(const std::shared_ptr<
 {
     if (m_childFormHeader) {
         const FormHeader &doc = *m_childFormHeader;
-        if (doc.fullEntityPath && !doc.fullEntityPath->isEmpty())
-            return doc.fullEntityPath;
+        if (doc.fullEntityPath)
+            return doc.fullEntityPathText();
         if (doc.entityPath && !doc.entityPath->isEmpty()) {
             const std::optional<EntityType> childType =
                 doc.entityDefinition ? doc.entityDefinition->entityType : std::nullopt;
@@ -336,7 +336,7 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
 {
     try {
         if (address && !startsWithHttp(address))
-            address = m_formHeader->fullEntityPath.value_or(QString()) + QLatin1Char('/') + *address;
+            address = m_formHeader->fullEntityPathText().value_or(QString()) + QLatin1Char('/') + *address;
         const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getCollection(instance, address));
         if (!decoded)
             co_return Value::object();

@@ -6,6 +6,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/net/row_address.h"
 #include "core/search/search_result.h"
 
 #include <algorithm>
@@ -104,7 +105,8 @@ std::shared_ptr<FormHeader> ResultEditSession::buildLine(const Value &row) const
         // row's key address, or the save is refused with nothing sent.
         if (const auto href = selfLinkOf(row)) {
             line->entityPath = href;
-            line->fullEntityPath = href;
+            if (const std::optional<net::RequestAddress> own = RowAddress::ownSelfAddress(line->entityDefinition.get(), *href))
+                line->fullEntityPath = own->held();
         }
     }
     return line;
@@ -211,7 +213,7 @@ QCoro::Task<ResultEditSession::Report> ResultEditSession::save(std::shared_ptr<R
         if (!line || !line->changedData || !line->changedData->is_object() || line->changedData->empty())
             continue;
         ++report.sent;
-        if (!line->fullEntityPath) {
+        if (!line->entityPath) {
             report.failures.append(kNoAddress);
             continue;
         }
@@ -219,7 +221,7 @@ QCoro::Task<ResultEditSession::Report> ResultEditSession::save(std::shared_ptr<R
         auto outgoing = FormHeader::withCopy(*line);
         outgoing->formData = std::make_shared<Value>(*line->formData);
         outgoing->formLines = std::make_shared<FormHeader::Lines>();
-        outgoing->changedData = std::make_shared<Value>(Value{{toStd(*line->fullEntityPath), changes}});
+        outgoing->changedData = std::make_shared<Value>(Value{{toStd(*line->entityPath), changes}});
         outgoing->status = std::nullopt;
         outgoing->statusMessage = std::nullopt;
         LineOutcome outcome;

@@ -123,6 +123,12 @@ std::shared_ptr<FormHeaderBloc> formForRow(const ResultRowSettings &settings, st
         {.isCloud = settings.isCloud, .entityPath = path, .appInstance = settings.instance});
     const std::shared_ptr<FormHeader> header = service->newDocument();
     header->menuPath = settings.menuPath;
+    // The record's address as the rule made it from the row's link: the record's load takes it
+    // from the document as it is (FormRecordFetch::addressFor), never from the path's text.
+    if (path)
+        if (const std::optional<net::RequestAddress> address =
+                RowAddress::recordAddressOf(settings.definition.get(), row, settings.instance.get()))
+            header->fullEntityPath = address->held();
     header->formData = std::make_shared<Value>(std::move(row));
     header->entityDefinition = settings.definition;
     if (settings.definition)
