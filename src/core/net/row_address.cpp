@@ -286,6 +286,13 @@ std::optional<net::RequestAddress> recordAddressOf(EntityDefinition *definition,
             return std::nullopt;
         return follow(*entity + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(id)), QString());
     }
+    case EntityType::serviceNow: {
+        // The table's address on the instance and the row's sys_id as one segment.
+        const QString id = value::textAt(row, "sys_id").value_or(QString()).trimmed();
+        if (id.isEmpty())
+            return std::nullopt;
+        return net::RequestAddress::ofEntity(on, definition, {.entityPath = definition->entityPath}, {id});
+    }
     default: return std::nullopt;
     }
 }

@@ -85,11 +85,12 @@ namespace RowAddress {
 // The address of the row's record as a form opens it, for the kinds whose rows name it by a link
 // the server wrote (Oracle and Oracle-similar: the row's own "link"/"links"/"href" inside the
 // entity's service; SAP: its own link naming one record, else its keys on the entity's address;
-// Salesforce: the attribute "url" inside the REST root, else the object's address and "Id"), made
-// once here by the rule (or, for keys, from the configuration). The loader puts it into the
+// Salesforce: the attribute "url" inside the REST root, else the object's address and "Id";
+// ServiceNow: the table's address and the row's sys_id as one segment), made once here by the
+// rule (or, for keys, from the configuration). The loader puts it into the
 // document (FormHeader::fullEntityPath) and the record's load takes it from there. Absent for the
 // other kinds (their load builds the address from the configuration and the row's keys) and when
-// the row holds none the rule takes.
+// the row holds no link the rule takes nor keys.
 [[nodiscard]] std::optional<net::RequestAddress> recordAddressOf(EntityDefinition *definition, const Value &row,
                                                                  const AppInstance *instance);
 

@@ -98,28 +98,31 @@ net::RequestAddress addressFor(Road road, const FormHeader &document, const AppI
     const EntityDefinition *definition = document.entityDefinition.get();
     if (!instance)
         throw RecordLoadError(QStringLiteral("There is no signed-in instance to read the record from."));
-    // Else the address is made from the instance's configuration and the record's keys only.
     const auto made = [](std::optional<net::RequestAddress> address) {
         if (!address)
             throw RecordLoadError(QStringLiteral("The record's address is not a plain address on the instance's "
                                                  "hosts; nothing was read."));
         return *address;
     };
+    // A whole address the document was opened on from the instance's configuration (a form link,
+    // a configured path): plain and on one of the instance's hosts.
+    const auto configured = [&](const QString &address) {
+        return made(net::RequestAddress::ofStoredAddress(*instance, definition, address));
+    };
     switch (road) {
     case Road::oracle:
     case Road::sap:
     case Road::salesForceOrQuickBooks:
-        // These kinds' records are named by a link their rows carry: without the address the row's
-        // road made there is nothing to read, whatever text the document holds.
-        requiredPath(document);
-        throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
+        return configured(requiredPath(document));
     case Road::dynamics: {
         const QString &path = requiredPath(document);
         if (isAbsolute(path))
-            throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
+            return configured(path);
         return made(net::RequestAddress::ofEntity(instance, definition, {.entityPath = path}));
     }
     case Road::serviceNow: {
+        if (document.entityPath && isAbsolute(*document.entityPath))
+            return configured(*document.entityPath);
         const Value *sysId = document.formData ? value::find(*document.formData, "sys_id") : nullptr;
         if (!sysId || sysId->is_null() || value::toQString(*sysId).isEmpty())
             throw RecordLoadError(QStringLiteral("The record has no sys_id to read it by."));
@@ -130,7 +133,7 @@ net::RequestAddress addressFor(Road road, const FormHeader &document, const AppI
     }
     case Road::oracleSimilar: {
         if (document.entityPath && !document.entityPath->trimmed().isEmpty())
-            throw RecordLoadError(QStringLiteral("The record's address was not made from its row; nothing was read."));
+            return configured(*document.entityPath);
         if (!definition || !definition->entityPath)
             throw RecordLoadError(QStringLiteral("The address of the record could not be worked out."));
         return made(net::RequestAddress::ofEntity(

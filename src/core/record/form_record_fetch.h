@@ -31,11 +31,12 @@ using Road = backend::FormRoad;
                                                        std::optional<EntityType> kind);
 
 // The address requested on a road: the one the document holds (FormHeader::fullEntityPath, put
-// there by the row's road as the rule made it), else one made from the instance's configuration
-// and the record's keys (Dynamics' key path, ServiceNow's sys_id, an Oracle-similar record's key
-// predicate). Throws RecordLoadError when none can be made: always on the local and other roads,
-// and where the document holds only text naming the record (a link never made into an address
-// is not read).
+// there by the road that opened it, as the rule made it from a row's link), read as it was made.
+// Without one, the address is made from the instance's configuration: the whole address the form
+// was opened on from it (a form link, a configured path) where it is plain and on the instance's
+// hosts, else the entity's address and the record's keys (Dynamics' key path, ServiceNow's
+// sys_id, an Oracle-similar record's key predicate). Throws RecordLoadError when none can be made
+// (always on the local and other roads).
 [[nodiscard]] net::RequestAddress addressFor(Road road, const FormHeader &document, const AppInstance *instance);
 
 // "(" key pairs ")" of an E-Business Suite record: each primary-key field the record holds as

@@ -412,7 +412,7 @@ TEST_F(ChildLinksTest, ALinesSelfLinkIsItsAddressOnlyInsideItsService)
             {"items", Value::array({Value{{"Qty", 1}, {"links", Value::array({Value{{"rel", "self"}, {"href", href.toStdString()}}})}}})}}));
         ChildFormEntries::buildChildLines(*child);
         ASSERT_EQ(child->formLines->size(), 1u);
-        EXPECT_EQ((*child->formLines)[0]->fullEntityPath, address);
+        EXPECT_EQ((*child->formLines)[0]->fullEntityPathText(), address);
     }
     SessionState::instance().activeSessionsMap.erase(EntityType::oracleCloud);
     SessionState::instance().activeSessions.removeAll(instance);

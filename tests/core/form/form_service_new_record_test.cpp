@@ -1,4 +1,5 @@
 #include "form_service_fixture.h"
+#include "support/held_address.h"
 
 #include "core/db/db_fixture.h"
 #include "core/document/form_session.h"
@@ -136,7 +137,7 @@ TEST_F(FormServiceNewRecord, ChildFormsKeepOneBlankLineWithAuditDefaults)
 {
     auto s = newRecordService(EntityType::sapHanaCloud);
     auto child = FormHeader::withEntity(QStringLiteral("lines"), nullptr);
-    child->fullEntityPath = QStringLiteral("https://host/lines(1)");
+    child->fullEntityPath = heldServerLink(QStringLiteral("https://host/lines"));
     for (int i = 0; i < 5; ++i) {
         auto line = FormHeader::withEntity(QStringLiteral("lines"), nullptr);
         line->formData = std::make_shared<Value>(Value{{"qty", i}, {"CreatedBy", "ann"}});
@@ -159,7 +160,8 @@ TEST_F(FormServiceNewRecord, ChildFormsKeepOneBlankLineWithAuditDefaults)
     EXPECT_TRUE(line.changedData->empty());
     EXPECT_EQ(line.fieldTexts->text(*line.formFields->at(0)), QStringLiteral("me"));
     EXPECT_EQ(line.fieldTexts->text(*line.formFields->at(1)), QString());
-    EXPECT_EQ(child->fullEntityPath, QStringLiteral("lines"));
+    // The tab keeps the address its road made; its path's text is never made into one.
+    EXPECT_EQ(child->fullEntityPathText(), QStringLiteral("https://host/lines"));
 }
 
 TEST_F(FormServiceNewRecord, OtherKindsStartFromACopyOfTheStoredRecordOrFetch)

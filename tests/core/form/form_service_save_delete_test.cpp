@@ -160,7 +160,7 @@ TEST_F(FormServiceDelete, ADynamicsDeleteSendsTheLoadedEntityTagAndKeepsItsAddre
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().header("If-Match"), QByteArray("W/\"42\"")) << "the version the user loaded";
     EXPECT_EQ(server.requests().size(), 1u) << "no read for a tag that is known";
-    EXPECT_EQ(s->formHeader()->fullEntityPath, url(QStringLiteral("/data/SalesOrders(1)")));
+    EXPECT_EQ(s->formHeader()->fullEntityPathText(), url(QStringLiteral("/data/SalesOrders(1)")));
 }
 
 // A delete whose answer is cut off may or may not have removed the record: the form open on it

@@ -1,4 +1,5 @@
 #include "core/session/session_state.h"
+#include "support/held_address.h"
 #include "core/session/settings_state.h"
 #include "core/loader/backend_fixture.h"
 
@@ -159,7 +160,7 @@ TEST_F(HrefLinkActionsTest, ADynamicsActionIsAlwaysPostedAsABoundAction)
 {
     server.route("POST", "/data/SalesOrders('1')/Microsoft.NAV.Confirm", FakeResponse::text("", 204));
     const auto document = documentOf(EntityType::msDynamics);
-    document->fullEntityPath = url(QStringLiteral("/data/SalesOrders('1')"));
+    document->fullEntityPath = heldServerLink(url(QStringLiteral("/data/SalesOrders('1')")));
     const auto answer = press(QStringLiteral("Confirm"), document, HrefLinkAction::get, HrefLinkType::action,
                               instanceOf(EntityType::msDynamics));
     EXPECT_EQ(dump(answer), QStringLiteral(R"({"message":"Action is successfully completed "})"));

@@ -4,6 +4,7 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/net/delete_address.h"
 #include "core/shell/global_states.h"
+#include "support/held_address.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,15 @@ TEST_P(DeleteAddresses, PerKind)
     }
     auto document = FormHeader::withData(std::make_shared<Value>(c.formData), definition);
     document->entityPath = c.entityPath;
-    document->fullEntityPath = c.fullEntityPath;
+    // The document holds an address only as the rule made it: a text the rule would not make (a
+    // climb, a user in it) is no address it can hold, and the case then holds none.
+    if (c.fullEntityPath) {
+        QUrl root(*c.fullEntityPath);
+        root.setPath(QStringLiteral("/"));
+        if (const std::optional<net::RequestAddress> made =
+                net::RequestAddress::ofServerLink(*c.fullEntityPath, {root, root}, net::RequestAddress::Use::read))
+            document->fullEntityPath = made->held();
+    }
     if (!c.expected) {
         EXPECT_THROW((void)net::deleteAddress(instance, *document), std::runtime_error);
         return;
@@ -172,7 +181,9 @@ TEST(DeleteAddressRefusal, NamesTheRecord)
     key->isPrimaryKey = true;
     definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
     auto document = FormHeader::withData(std::make_shared<Value>(Value{{"ID", "7"}}), definition);
-    document->fullEntityPath = QStringLiteral("https://h.example.com/sap/API_SO/%2E%2E/OTHER_SRV/A_Order('7')");
+    // A record whose held address (a link the server wrote, taken inside the record's own
+    // service when it was read) lies in another service than the entity's.
+    document->fullEntityPath = heldServerLink(QStringLiteral("https://h.example.com/sap/OTHER_SRV/A_Order('7')"));
     try {
         (void)net::deleteAddress(instance, *document);
         ADD_FAILURE() << "a delete into another service was addressed";

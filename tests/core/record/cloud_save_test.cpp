@@ -663,14 +663,14 @@ TEST_F(CloudSaveTest, ASavedRecordTakesItsSelfAndChildLinksOnlyInsideItsService)
         EXPECT_EQ(created->status, FormHeaderStatus::updated) << created->statusMessage.value_or(QString()).toStdString();
         if (!c.followedAt) {
             EXPECT_FALSE(created->entityPath.has_value()) << created->entityPath->toStdString();
-            EXPECT_FALSE(lines->fullEntityPath.has_value()) << lines->fullEntityPath->toStdString();
+            EXPECT_FALSE(lines->fullEntityPath.has_value()) << lines->fullEntityPath->text().toStdString();
             continue;
         }
         ASSERT_TRUE(created->entityPath.has_value());
         EXPECT_EQ(QUrl(*created->entityPath).path(), QString::fromLatin1(c.followedAt));
         EXPECT_TRUE(QUrl(*created->entityPath).query().isEmpty()) << "a record's own address carries no query";
         ASSERT_TRUE(lines->fullEntityPath.has_value());
-        EXPECT_EQ(QUrl(*lines->fullEntityPath).path(), QString::fromLatin1(c.followedAt));
+        EXPECT_EQ(QUrl(lines->fullEntityPath->text()).path(), QString::fromLatin1(c.followedAt));
 
         server.clearRequests();
         cloudEdit(*created, QStringLiteral("A"), QStringLiteral("2"));

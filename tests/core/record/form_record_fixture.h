@@ -10,11 +10,26 @@
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/record_classes.h"
+#include "core/net/row_address.h"
 #include "core/shell/global_states.h"
 #include "core/shell/screen_state.h"
 
 #include "support/await_task.h"
 #include "support/temp_dir.h"
+
+// A document opened on a search row as the app opens it (ResultRowActions::formForRow): its
+// path is the row's record link and its own address the one RowAddress::recordAddressOf made
+// from the row (the rule's, for a link the server wrote), held as made.
+inline std::shared_ptr<FormHeader> documentOfRow(std::shared_ptr<EntityDefinition> definition, const Value &row,
+                                                 const AppInstance &instance)
+{
+    const QString link = RowAddress::recordLink(definition.get(), row, &instance);
+    auto document = FormHeader::withEntity(link.isEmpty() ? std::nullopt : std::optional(link), definition);
+    if (const std::optional<net::RequestAddress> address = RowAddress::recordAddressOf(definition.get(), row, &instance))
+        document->fullEntityPath = address->held();
+    document->formData = std::make_shared<Value>(row);
+    return document;
+}
 
 // Loads of records through the connectors against the fake server, on a database in a fresh
 // temporary folder (the tab builders look up child menu paths), with the process-wide state

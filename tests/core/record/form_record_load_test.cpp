@@ -19,12 +19,17 @@ using Road = backend::FormRoad;
 
 namespace {
 
+// An Oracle record's address inside the entity's service on the fixture's instance (module "scm",
+// base API 11.13.18.05), as a search row's own link names it.
+const char *const kOracleRecord = "/scm/resources/11.13.18.05/purchaseOrders/300";
+
 // One back-end road: how a document of the kind is opened and which fetch reads it.
 struct RecordLoadRoad {
     const char *name;
     EntityType kind;
-    // The document, the path the request must reach and the road that reads it.
-    std::function<std::shared_ptr<FormHeader>(const QString &host)> document;
+    // The document as the app opens it on the instance, the path the request must reach and the
+    // road that reads it.
+    std::function<std::shared_ptr<FormHeader>(const QString &host, const AppInstance &instance)> document;
     QByteArray requestPath;
     backend::FormRoad road;
 };
@@ -39,29 +44,33 @@ std::shared_ptr<EntityDefinition> recordLoadDefinition(EntityType kind, const QS
 std::vector<RecordLoadRoad> recordLoadRoads()
 {
     std::vector<RecordLoadRoad> roads;
+    // Opened on a search row whose own link the rule took inside the entity's service.
     roads.push_back({"Oracle Cloud", EntityType::oracleCloud,
-                     [](const QString &host) {
-                         return FormHeader::withEntity(host + QStringLiteral("/fscm/purchaseOrders/300"),
-                                                       recordLoadDefinition(EntityType::oracleCloud, "purchaseOrders"));
+                     [](const QString &host, const AppInstance &instance) {
+                         const Value row{{"POHeaderId", 300},
+                                         {"links", Value::array({Value{{"rel", "self"},
+                                                                       {"href", toStd(host + QString::fromLatin1(kOracleRecord))}}})}};
+                         return documentOfRow(recordLoadDefinition(EntityType::oracleCloud, "purchaseOrders"),
+                                                              row, instance);
                      },
-                     "/fscm/purchaseOrders/300",
+                     kOracleRecord,
                      backend::FormRoad::oracle});
     roads.push_back({"SAP", EntityType::sapHanaCloud,
-                     [](const QString &host) {
+                     [](const QString &host, const AppInstance &) {
                          return FormHeader::withEntity(host + QStringLiteral("/sap/API_PO/A_PurchaseOrder('4500')"),
                                                        recordLoadDefinition(EntityType::sapHanaCloud, "A_PurchaseOrder"));
                      },
                      "/sap/API_PO/A_PurchaseOrder('4500')",
                      backend::FormRoad::sap});
     roads.push_back({"Dynamics", EntityType::msDynamics,
-                     [](const QString &) {
+                     [](const QString &, const AppInstance &) {
                          return FormHeader::withEntity(QStringLiteral("SalesOrders('SO-1')"),
                                                        recordLoadDefinition(EntityType::msDynamics, "SalesOrders"));
                      },
                      "/data/SalesOrders('SO-1')",
                      backend::FormRoad::dynamics});
     roads.push_back({"ServiceNow", EntityType::serviceNow,
-                     [](const QString &) {
+                     [](const QString &, const AppInstance &) {
                          auto definition = recordLoadDefinition(EntityType::serviceNow, "incident");
                          definition->pathPreFix = QStringLiteral("api/now/table/");
                          auto doc = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "abc1"}}), definition);
@@ -70,14 +79,14 @@ std::vector<RecordLoadRoad> recordLoadRoads()
                      "/api/now/table/incident/abc1",
                      backend::FormRoad::serviceNow});
     roads.push_back({"Salesforce", EntityType::salesForce,
-                     [](const QString &host) {
+                     [](const QString &host, const AppInstance &) {
                          return FormHeader::withEntity(host + QStringLiteral("/services/data/v58.0/sobjects/Account/001"),
                                                        recordLoadDefinition(EntityType::salesForce, "Account"));
                      },
                      "/services/data/v58.0/sobjects/Account/001",
                      backend::FormRoad::salesForceOrQuickBooks});
     roads.push_back({"own REST ERP", EntityType::zanREST,
-                     [](const QString &host) {
+                     [](const QString &host, const AppInstance &) {
                          return FormHeader::withEntity(host + QStringLiteral("/erp/items/5"),
                                                        recordLoadDefinition(EntityType::zanREST, "items"));
                      },
@@ -125,8 +134,8 @@ TEST_F(RecordLoadTest, OnlyASuccessfulReplyIsALoadedRecord)
                                      outcome.status);
             server.route("GET", road.requestPath, reply);
             const QString host = server.url().toString(QUrl::StripTrailingSlash);
-            auto document = road.document(host);
             auto instance = instanceOf(road.kind);
+            auto document = road.document(host, *instance);
             FormHeaderRepository repository(instance);
             if (outcome.loaded) {
                 const auto loaded = awaitTask(repository.fetchEntityDetails(road.road, document, GetFormHeaderEvent{}));
@@ -154,9 +163,9 @@ TEST_F(RecordLoadTest, ARefusedConnectionIsNoRecord)
     for (const RecordLoadRoad &road : recordLoadRoads()) {
         SCOPED_TRACE(road.name);
         GlobalStates::reset();
-        auto document = road.document(closedHost);
         auto instance = instanceOf(road.kind);
         instance->hostName = closedHost;
+        auto document = road.document(closedHost, *instance);
         FormHeaderRepository repository(instance);
         EXPECT_THROW(awaitTask(repository.fetchEntityDetails(road.road, document, GetFormHeaderEvent{})), RecordLoadError);
         EXPECT_EQ(document->status, FormHeaderStatus::loadingFailed);
@@ -181,19 +190,24 @@ TEST_F(RecordLoadTest, ADocumentWithoutDefinitionFailsInsteadOfCrashing)
 TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
 {
     const QString host = server.url().toString(QUrl::StripTrailingSlash);
+    const QString record = host + QString::fromLatin1(kOracleRecord);
     const QByteArray body = QStringLiteral(R"({"POHeaderId":300,"OrderNumber":"PO-1","links":[
-        {"rel":"self","href":"%1/fscm/purchaseOrders/300","name":"purchaseOrders","kind":"item"},
-        {"rel":"child","href":"%1/fscm/purchaseOrders/300/child/lines","name":"lines","kind":"collection"},
-        {"rel":"child","href":"%1/fscm/purchaseOrders/300/child/DFF","name":"DFF","kind":"collection"},
-        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/submit","name":"submit","kind":"other"},
-        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/submit2","name":" SUBMIT ","kind":"other"},
-        {"rel":"action","href":"%1/fscm/purchaseOrders/300/action/close","name":"close","kind":"other","actionType":"POST"},
-        {"rel":"child","href":"%1/ignored","name":"nokind"}]})").arg(host).toUtf8();
-    server.route("GET", "/fscm/purchaseOrders/300", FakeResponse::json(body));
+        {"rel":"self","href":"%1","name":"purchaseOrders","kind":"item"},
+        {"rel":"child","href":"%1/child/lines","name":"lines","kind":"collection"},
+        {"rel":"child","href":"%1/child/DFF","name":"DFF","kind":"collection"},
+        {"rel":"action","href":"%1/action/submit","name":"submit","kind":"other"},
+        {"rel":"action","href":"%1/action/submit2","name":" SUBMIT ","kind":"other"},
+        {"rel":"action","href":"%1/action/close","name":"close","kind":"other","actionType":"POST"},
+        {"rel":"child","href":"%1/ignored","name":"nokind"}]})").arg(record).toUtf8();
+    server.route("GET", kOracleRecord, FakeResponse::json(body));
     auto definition = definitionOf(EntityType::oracleCloud, QStringLiteral("purchaseOrders"),
                                    {QStringLiteral("OrderNumber"), QStringLiteral("POHeaderId"), QStringLiteral("Missing")});
-    auto document = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
-    FormHeaderRepository repository(instanceOf(EntityType::oracleCloud));
+    // Opened on the search row, as the app opens it: the row's own link, taken by the rule.
+    const auto instance = instanceOf(EntityType::oracleCloud);
+    const Value row{{"POHeaderId", 300}, {"links", Value::array({Value{{"rel", "self"}, {"href", toStd(record)}}})}};
+    auto document = documentOfRow(definition, row, *instance);
+    ASSERT_TRUE(document->fullEntityPath);
+    FormHeaderRepository repository(instance);
     awaitTask(repository.fetchEntityDetails(Road::oracle, document, FetchFormHeaderEvent{}));
 
     EXPECT_EQ(document->status, FormHeaderStatus::loaded);
@@ -201,8 +215,7 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
     EXPECT_EQ(repository.session()->docTitle, QStringLiteral("Purchase Orders "));
     EXPECT_EQ(tabTitles(*repository.session()), (QStringList{"Basics", "lines", "DFF", "Actions"}));
     ASSERT_TRUE(document->childForms->contains(QStringLiteral("lines")));
-    EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityPath,
-              host + QStringLiteral("/fscm/purchaseOrders/300/child/lines"));
+    EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityPath, record + QStringLiteral("/child/lines"));
     EXPECT_EQ(document->childForms->value(QStringLiteral("lines"))->entityDefinition->entityHierarchyType,
               EntityHierarchyType::child);
     ASSERT_EQ(document->formEntityActions->size(), 2u);
@@ -215,8 +228,8 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
 
     // Only child links that have a menu path, when the setting asks for that.
     SettingsState::instance().showOnlyDefinedTabsForOracle = true;
-    auto again = documentAt(host + QStringLiteral("/fscm/purchaseOrders/300"), definition);
-    FormHeaderRepository second(instanceOf(EntityType::oracleCloud));
+    auto again = documentOfRow(definition, row, *instance);
+    FormHeaderRepository second(instance);
     awaitTask(second.fetchEntityDetails(Road::oracle, again, FetchFormHeaderEvent{}));
     EXPECT_EQ(tabTitles(*second.session()), (QStringList{"Basics", "Actions"}));
     EXPECT_TRUE(again->childForms->empty());
@@ -411,7 +424,7 @@ TEST_F(RecordLoadTest, AddressesOfTheRoads)
     auto d365 = instanceOf(EntityType::msDynamics);
     FormHeaderRepository dynamicsRepository(d365);
     awaitTask(dynamicsRepository.fetchEntityDetails(Road::dynamics, dynamics, GetFormHeaderEvent{}));
-    EXPECT_EQ(dynamics->fullEntityPath, host + QStringLiteral("/data/SalesOrders('SO-1')"));
+    EXPECT_EQ(dynamics->fullEntityPathText(), host + QStringLiteral("/data/SalesOrders('SO-1')"));
 
     // ServiceNow from an absolute address, and built from the table and sys_id.
     server.route("GET", "/api/now/table/incident/a%2Fb", FakeResponse::json(R"({"result":{"sys_id":"a/b"}})"));
@@ -420,13 +433,16 @@ TEST_F(RecordLoadTest, AddressesOfTheRoads)
     auto built = FormHeader::withData(std::make_shared<Value>(Value{{"sys_id", "a/b"}}), definition);
     FormHeaderRepository builtRepository(instanceOf(EntityType::serviceNow));
     awaitTask(builtRepository.fetchEntityDetails(Road::serviceNow, built, GetFormHeaderEvent{}));
-    EXPECT_EQ(built->fullEntityPath, host + QStringLiteral("/api/now/table/incident/a%2Fb"));
+    EXPECT_EQ(built->fullEntityPathText(), host + QStringLiteral("/api/now/table/incident/a%2Fb"));
 
-    server.route("GET", "/elsewhere/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
-    auto absolute = documentAt(host + QStringLiteral("/elsewhere/incident/1"), definition);
-    FormHeaderRepository absoluteRepository(instanceOf(EntityType::serviceNow));
-    awaitTask(absoluteRepository.fetchEntityDetails(Road::serviceNow, absolute, GetFormHeaderEvent{}));
-    EXPECT_EQ(absolute->status, FormHeaderStatus::loaded);
+    // Opened on a search row: read at the address its road put into the document.
+    server.route("GET", "/api/now/table/incident/1", FakeResponse::json(R"({"result":{"sys_id":"1"}})"));
+    const auto serviceNow = instanceOf(EntityType::serviceNow);
+    auto opened = documentOfRow(definition, Value{{"sys_id", "1"}}, *serviceNow);
+    FormHeaderRepository openedRepository(serviceNow);
+    awaitTask(openedRepository.fetchEntityDetails(Road::serviceNow, opened, GetFormHeaderEvent{}));
+    EXPECT_EQ(opened->status, FormHeaderStatus::loaded);
+    EXPECT_EQ(opened->fullEntityPathText(), host + QStringLiteral("/api/now/table/incident/1"));
 
     // Without a sys_id there is nothing to read.
     auto keyless = FormHeader::withData(std::make_shared<Value>(Value::object()), definition);
@@ -440,7 +456,7 @@ TEST_F(RecordLoadTest, AddressesOfTheRoads)
                               definitionOf(EntityType::salesForce, QStringLiteral("Account")));
     FormHeaderRepository accountRepository(instanceOf(EntityType::salesForce));
     awaitTask(accountRepository.fetchEntityDetails(Road::salesForceOrQuickBooks, account, GetFormHeaderEvent{}));
-    EXPECT_EQ(account->fullEntityPath, account->entityPath);
+    EXPECT_EQ(account->fullEntityPathText(), account->entityPath);
 }
 
 TEST_F(RecordLoadTest, ARecordWithoutAddressIsReadByItsKey)

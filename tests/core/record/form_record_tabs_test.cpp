@@ -1,4 +1,5 @@
 #include "form_record_fixture.h"
+#include "support/held_address.h"
 
 #include "core/record/form_entity_action.h"
 #include "core/record/form_record_decoding.h"
@@ -107,10 +108,12 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
     serviceNowDefinition->pathPreFix = QStringLiteral("api/now/table/");
     const QString serviceNowBase =
         net::getFullEntityUrl(instance.get(), serviceNowDefinition.get()).value_or(QStringLiteral("(none)"));
+    // The record's own address, as its load held it.
+    const QString full = host + QStringLiteral("/FULL");
     const Case cases[] = {
-        {EntityType::msDynamics, "SalesLines", "SalesOrderLines", QStringLiteral("FULL/SalesOrderLines")},
-        {EntityType::msDynamicsBusiness, "salesLines", "ignoredForBusinessCentral", QStringLiteral("FULL/salesLines")},
-        {EntityType::quickBooks, "lines", nullptr, QStringLiteral("FULL/lines")},
+        {EntityType::msDynamics, "SalesLines", "SalesOrderLines", full + QStringLiteral("/SalesOrderLines")},
+        {EntityType::msDynamicsBusiness, "salesLines", "ignoredForBusinessCentral", full + QStringLiteral("/salesLines")},
+        {EntityType::quickBooks, "lines", nullptr, full + QStringLiteral("/lines")},
         {EntityType::serviceNow, "?sysparm_query=parent={{sys_id}}", nullptr,
          serviceNowBase + QStringLiteral("?sysparm_query=parent=s1")},
         {EntityType::serviceNow, "task/{{sys_id}}", nullptr, serviceNowBase + QStringLiteral("/task/s1")},
@@ -123,7 +126,7 @@ TEST_F(RecordTabsTest, OtherKindsTabsFromConfiguredChildrenAndListEntries)
                                                            : definitionOf(c.kind, QStringLiteral("incident"));
         auto document = FormHeader::withData(
             std::make_shared<Value>(Value{{"sys_id", "s1"}, {"notes", Value::array({Value{{"n", 1}}})}}), definition);
-        document->fullEntityPath = QStringLiteral("FULL");
+        document->fullEntityPath = heldServerLink(full);
         auto child = recordTabsChildMenu(91002, QString::fromUtf8(c.pathUrl), QStringLiteral("CHILD_CODE"),
                                QStringLiteral("incident_task"));
         if (c.pathUrlAsChild)
@@ -198,11 +201,11 @@ TEST_F(RecordTabsTest, OracleConfiguredChildrenAndRecordActions)
     EXPECT_EQ(session.tabTitles()[1]->formTabType, FormTabType::reference);
     EXPECT_EQ(recordTabsChildKeys(*document), (QStringList{"po_lines", "po_schedules"}));
     const auto linesForm = document->childForms->value(QStringLiteral("po_lines"));
-    EXPECT_EQ(linesForm->fullEntityPath, QStringLiteral("https://h/po/1/child/lines"));
+    EXPECT_EQ(linesForm->fullEntityPathText(), QStringLiteral("https://h/po/1/child/lines"));
     EXPECT_EQ(linesForm->entityPath, QStringLiteral("purchaseOrders-lines"));
     EXPECT_EQ(linesForm->entityDefinition->formFields->size(), 1);
     const auto schedules = document->childForms->value(QStringLiteral("po_schedules"));
-    EXPECT_EQ(schedules->fullEntityPath, QStringLiteral("https://h/po/1/child/schedules"));
+    EXPECT_EQ(schedules->fullEntityPathText(), QStringLiteral("https://h/po/1/child/schedules"));
     EXPECT_EQ(schedules->entityDefinition->allowGet, 1);
     EXPECT_EQ(CacheState::instance().cachedEntityDefinition[91001], linesForm->entityDefinition);
     ASSERT_EQ(document->formEntityActions->size(), 1u);

@@ -1,4 +1,5 @@
 #include "core/loader/backend_fixture.h"
+#include "support/held_address.h"
 #include "core/session/session_state.h"
 
 #include "core/document/form_header.h"
@@ -74,7 +75,7 @@ TEST_F(RestCloudTest, SapLinesComeBackAsItemsInFormFieldOrder)
                  FakeResponse::json(R"({"d":{"results":[{"Plant":"1010","PurchaseOrderItem":"10","Material":"M1"}]}})"));
     auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrderItem"),
                                          {{"PurchaseOrderItem"}, {"Material"}}));
-    child->fullEntityPath = server.url(QStringLiteral("/sap/A_PurchaseOrderItem")).toString();
+    child->fullEntityPath = heldServerLink(server.url(QStringLiteral("/sap/A_PurchaseOrderItem")).toString());
     const Value data = load(documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"))),
                             child, QStringLiteral("to_PurchaseOrderItem"), instanceOf(EntityType::sapHanaCloud));
     EXPECT_EQ(dump(data),
@@ -98,7 +99,7 @@ TEST_F(RestCloudTest, SapLinesBeyondTheServerPageCapArriveWithV2ValuesReadByFiel
     auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_OrderItem"),
                                          {{"Item"}, {"Qty", nullptr, false, InputType::number},
                                           {"Due", nullptr, false, InputType::date}}));
-    child->fullEntityPath = server.url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item")).toString();
+    child->fullEntityPath = heldServerLink(server.url(QStringLiteral("/sap/API_SO/A_Order('1')/to_Item")).toString());
     const Value data = load(documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Order"))), child,
                             QStringLiteral("to_Item"), instanceOf(EntityType::sapHanaCloud));
     EXPECT_EQ(dump(data), QStringLiteral(R"({"items":[{"Item":"10","Qty":2.5,"Due":"2026-02-11"},)"
@@ -109,7 +110,7 @@ TEST_F(RestCloudTest, SapLinesBeyondTheServerPageCapArriveWithV2ValuesReadByFiel
 TEST_F(RestCloudTest, SapErrorRepliesAreNotData)
 {
     auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Item")));
-    child->fullEntityPath = server.url(QStringLiteral("/sap/A_Item")).toString();
+    child->fullEntityPath = heldServerLink(server.url(QStringLiteral("/sap/A_Item")).toString());
     auto parent = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Header")));
 
     // A refused tab is a failure the tab shows, never an empty tab that looks like no lines.
@@ -127,7 +128,7 @@ TEST_F(RestCloudTest, SapErrorRepliesAreNotData)
 TEST_F(RestCloudTest, SapLinesOfAVersionFourServiceAreKept)
 {
     auto child = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Item")));
-    child->fullEntityPath = server.url(QStringLiteral("/sap4/A_Item")).toString();
+    child->fullEntityPath = heldServerLink(server.url(QStringLiteral("/sap4/A_Item")).toString());
     auto parent = documentOf(definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_Header")));
     server.route("GET", "/sap4/A_Item",
                  FakeResponse::json(R"({"@odata.context":"$metadata#A_Item","value":[{"Item":"10"},{"Item":"20"}]})"));
@@ -190,7 +191,7 @@ TEST_F(RestCloudTest, ServiceNowChildWithoutRecordsOpensAPrefilledNewLine)
     server.route("GET", "/api/now/table/task", FakeResponse::json(R"({"result":[]})"));
     auto parent = documentOf(definitionOf(EntityType::serviceNow, QStringLiteral("incident")),
                              Value{{"sys_id", "abc"}, {"number", "INC1"}});
-    parent->fullEntityPath = server.url(QStringLiteral("/api/now")).toString();
+    parent->fullEntityPath = heldServerLink(server.url(QStringLiteral("/api/now")).toString());
     auto child = documentOf(definitionOf(EntityType::serviceNow, std::nullopt,
                                          {{"parent", "sys_id"}, {"short_description"}, {"caller", "missing"}}));
     child->entityPath = QStringLiteral("table/task?sysparm_query=parent={{sys_id}}");
@@ -207,7 +208,7 @@ TEST_F(RestCloudTest, OthersRoadTakesOnlySuccessfulReplies)
 {
     server.route("GET", "/api/now/table/task", FakeResponse::json(R"({"result":[{"a":1}]})", 500));
     auto parent = documentOf(definitionOf(EntityType::serviceNow, QStringLiteral("incident")));
-    parent->fullEntityPath = server.url(QStringLiteral("/api/now")).toString();
+    parent->fullEntityPath = heldServerLink(server.url(QStringLiteral("/api/now")).toString());
     auto child = documentOf(definitionOf(EntityType::serviceNow, std::nullopt, {{"a"}}));
     child->entityPath = QStringLiteral("table/task");
     EXPECT_EQ(dump(load(parent, child, QStringLiteral("tasks"), instanceOf(EntityType::serviceNow))),
@@ -232,9 +233,14 @@ TEST_F(RestCloudTest, AbsoluteAddressCarriesTheOracleSessionOnlyToItsHost)
     states.activeSessionsMap[EntityType::oracleCloud] = {QStringLiteral("ann"), QStringLiteral("secret"), session};
 
     const QString origin = server.url(QStringLiteral("/")).toString(QUrl::StripTrailingSlash);
-    auto loadAbsolute = [&](const QString &path = QStringLiteral("/lines")) {
+    // The tab's address as the record's road held it; a path held only as text (a climb) is read
+    // by the tab's text road, which takes nothing that is not a plain address.
+    auto loadAbsolute = [&](const QString &path = QStringLiteral("/lines"), bool held = true) {
         auto child = documentOf(definitionOf(EntityType::oracleCloud, QStringLiteral("lines"), {{"a"}}));
-        child->fullEntityPath = origin + path;
+        if (held)
+            child->fullEntityPath = heldServerLink(origin + path);
+        else
+            child->entityPath = origin + path;
         return load(documentOf(definitionOf(EntityType::oracleCloud, QStringLiteral("orders"))), child);
     };
     EXPECT_EQ(dump(loadAbsolute()), QStringLiteral(R"({"items":[{"a":1}],"count":1})"));
@@ -244,7 +250,7 @@ TEST_F(RestCloudTest, AbsoluteAddressCarriesTheOracleSessionOnlyToItsHost)
     const std::size_t before = server.requests().size();
     for (const char *climb : {"/x/../lines", "/x/%2E%2E/lines", "/x/..;/lines", "/x/..%2Flines"}) {
         SCOPED_TRACE(climb);
-        EXPECT_EQ(dump(loadAbsolute(QString::fromLatin1(climb))), QStringLiteral("{}"));
+        EXPECT_EQ(dump(loadAbsolute(QString::fromLatin1(climb), false)), QStringLiteral("{}"));
     }
     EXPECT_EQ(server.requests().size(), before);
 
