@@ -36,9 +36,11 @@ namespace net {
 // A server's text has one door, ofServerLink: `grep -rn "RequestAddress::of" src` lists every
 // road that makes an address. Outside net, ofStoredAddress is the one maker that takes text
 // without the rule; the host-only check behind it is private (a call to it outside net does not
-// compile, tests/compile_fail). Not yet closed by the types: a document keeps its own address and
-// a tab's path as text, so a record's load (FormRecordFetch) makes an address from a row link
-// that passed the rule when the row was read through ofStoredAddress again.
+// compile, tests/compile_fail). A document, below net, holds an address as a CheckedAddress
+// (held(), FormHeader::fullEntityPath) that only this class makes and opens again (ofHeld): a
+// row's record is loaded at the address its row's road made, never made again from text. Not yet
+// closed by the types: ofStoredAddress takes any QString, so that its text came from the
+// configuration is said by its callers, not by a type.
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
