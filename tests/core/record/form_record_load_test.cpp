@@ -459,6 +459,92 @@ TEST_F(RecordLoadTest, AddressesOfTheRoads)
     EXPECT_EQ(account->fullEntityPathText(), account->entityPath);
 }
 
+// A record opened on a search row is read at the address its row's road made and the document
+// holds: a link the server wrote only inside the entity's service (moved onto the instance where
+// an OData gateway names itself by another host), a key as one segment; a row whose link leads
+// elsewhere opens a document that reads nothing at all.
+TEST_F(RecordLoadTest, ARowsRecordIsReadOnlyAtTheAddressItsRowMade)
+{
+    struct Case {
+        const char *name;
+        EntityType kind;
+        Road road;
+        // The row, from the entity's address on the instance and the instance's host.
+        std::function<Value(const QString &entity, const QString &host)> row;
+        // The path read, from the entity's address; empty: nothing is read.
+        std::function<QString(const QString &entity)> readAt;
+    };
+    const auto path = [](const QString &address) { return QUrl(address).path(QUrl::FullyEncoded); };
+    const auto oracleRow = [](const QString &href) {
+        return Value{{"links", Value::array({Value{{"rel", "self"}, {"href", toStd(href)}}})}};
+    };
+    const auto nothing = [](const QString &) { return QString(); };
+    const Case cases[] = {
+        {"Oracle link inside the service", EntityType::oracleCloud, Road::oracle,
+         [&](const QString &entity, const QString &) { return oracleRow(entity + QStringLiteral("/300")); },
+         [&](const QString &entity) { return path(entity + QStringLiteral("/300")); }},
+        {"Oracle link into another service on the same host", EntityType::oracleCloud, Road::oracle,
+         [&](const QString &, const QString &host) {
+             return oracleRow(host + QStringLiteral("/hcmRestApi/resources/11.13.18.05/emps/1"));
+         },
+         nothing},
+        {"Oracle link climbing out of the service", EntityType::oracleCloud, Road::oracle,
+         [&](const QString &entity, const QString &) { return oracleRow(entity + QStringLiteral("/%2E%2E/%2E%2E/hcm/1")); },
+         nothing},
+        {"SAP link on the gateway's own host name", EntityType::sapHanaCloud, Road::sap,
+         [&](const QString &entity, const QString &) {
+             const QString gateway = QStringLiteral("http://gateway.internal:8000") + path(entity);
+             return Value{{"__metadata", Value{{"uri", toStd(gateway + QStringLiteral("('4500')"))}}}};
+         },
+         [&](const QString &entity) { return path(entity) + QStringLiteral("('4500')"); }},
+        {"Salesforce record's own url", EntityType::salesForce, Road::salesForceOrQuickBooks,
+         [](const QString &, const QString &) {
+             return Value{{"attributes", Value{{"url", "/services/data/v58.0/sobjects/Account/001"}}}};
+         },
+         [](const QString &) { return QStringLiteral("/services/data/v58.0/sobjects/Account/001"); }},
+        {"Salesforce url out of the REST root", EntityType::salesForce, Road::salesForceOrQuickBooks,
+         [](const QString &, const QString &) {
+             return Value{{"attributes", Value{{"url", "/services/data/v58.0/../../../secur/logout.jsp"}}}};
+         },
+         nothing},
+        {"ServiceNow sys_id as one segment", EntityType::serviceNow, Road::serviceNow,
+         [](const QString &, const QString &) { return Value{{"sys_id", "a/b"}}; },
+         [&](const QString &entity) { return path(entity + QStringLiteral("/a%2Fb")); }},
+    };
+    const QString host = server.url().toString(QUrl::StripTrailingSlash);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalStates::reset();
+        server.clearRoutes();
+        server.clearRequests();
+        auto instance = instanceOf(c.kind);
+        auto definition = definitionOf(c.kind, c.kind == EntityType::salesForce ? QStringLiteral("Account")
+                                                                                 : QStringLiteral("purchaseOrders"));
+        if (c.kind == EntityType::serviceNow)
+            definition->pathPreFix = QStringLiteral("api/now/table/");
+        if (c.kind == EntityType::sapHanaCloud)
+            definition->pathPreFix = QStringLiteral("sap/opu/odata/sap/API_PO_SRV/");
+        const QString entity = net::getFullEntityUrl(instance.get(), definition.get()).value_or(QString());
+        ASSERT_FALSE(entity.isEmpty());
+        const QString readAt = c.readAt(entity);
+        if (!readAt.isEmpty())
+            server.route("GET", readAt.toUtf8(), FakeResponse::json(recordLoadPlainBody(c.kind)));
+        auto document = documentOfRow(definition, c.row(entity, host), *instance);
+        FormHeaderRepository repository(instance);
+        if (readAt.isEmpty()) {
+            EXPECT_FALSE(document->fullEntityPath);
+            EXPECT_THROW(awaitTask(repository.fetchEntityDetails(c.road, document, GetFormHeaderEvent{})), RecordLoadError);
+            EXPECT_TRUE(server.requests().empty()) << "nothing is read for a row whose link leads elsewhere";
+            continue;
+        }
+        awaitTask(repository.fetchEntityDetails(c.road, document, GetFormHeaderEvent{}));
+        EXPECT_EQ(document->status, FormHeaderStatus::loaded);
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(QUrl(QString::fromUtf8(server.requests().front().target)).path(QUrl::FullyEncoded), readAt);
+        EXPECT_TRUE(server.requests().front().hasHeader("authorization"));
+    }
+}
+
 TEST_F(RecordLoadTest, ARecordWithoutAddressIsReadByItsKey)
 {
     auto instance = instanceOf(EntityType::externalREST);

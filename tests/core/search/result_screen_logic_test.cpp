@@ -249,6 +249,9 @@ TEST_F(RowActionHandler, ViewOpensTheRowsRecordAtItsLinkOrKeepsItBesideTheRows)
     ASSERT_NE(bloc, nullptr);
     ASSERT_EQ(fakes.services.made.size(), 1u);
     EXPECT_EQ(fakes.services.made.front()->params.entityPath, kOracleRecord);
+    // The document holds the address the rule made from the row: its load reads it as made.
+    ASSERT_TRUE(bloc->document()->fullEntityPath);
+    EXPECT_EQ(bloc->document()->fullEntityPathText(), kOracleRecord);
     EXPECT_TRUE(fakes.services.made.front()->params.isCloud) << "an Oracle Cloud row opens a cloud form";
     EXPECT_EQ(fakes.screens.forms.size(), 1u);
 
