@@ -91,27 +91,54 @@ RestAddress onInstance(const AppInstance &instance, const std::optional<QString>
     return net::RequestAddress::ofStoredAddress(instance, nullptr, *address);
 }
 
-} // namespace
-
-QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
+QCoro::Task<std::optional<RestResponse>> getAt(std::shared_ptr<AppInstance> instance, RestAddress target)
 {
     if (!instance)
         throw std::invalid_argument("no instance to read the tab data from");
     const std::shared_ptr<RestService> connector = RestService::init(instance);
-    auto reading = connector->get(onInstance(*instance, address), ReadBudget::page());
+    auto reading = connector->get(std::move(target), ReadBudget::page());
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<RestResponse>> getCollectionAt(std::shared_ptr<AppInstance> instance, RestAddress target,
+                                                         std::optional<int> rowLimit)
+{
+    if (!instance)
+        throw std::invalid_argument("no instance to read the tab data from");
+    const std::shared_ptr<RestService> connector = RestService::init(instance);
+    if (!target.isAbsent() && backend::profile(instance->type).followsServerPaging)
+        co_return co_await ServerPaging::getAllPages(connector, std::move(target), rowLimit);
+    auto reading = connector->get(std::move(target), ReadBudget::page());
+    co_return co_await std::move(reading);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
+{
+    RestAddress target = instance ? onInstance(*instance, address) : RestAddress();
+    auto reading = getAt(std::move(instance), std::move(target));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, net::RequestAddress address)
+{
+    auto reading = getAt(std::move(instance), RestAddress(std::move(address)));
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
                                                        std::optional<QString> address, std::optional<int> rowLimit)
 {
-    if (!instance)
-        throw std::invalid_argument("no instance to read the tab data from");
-    const std::shared_ptr<RestService> connector = RestService::init(instance);
-    RestAddress target = onInstance(*instance, address);
-    if (!target.isAbsent() && backend::profile(instance->type).followsServerPaging)
-        co_return co_await ServerPaging::getAllPages(connector, std::move(target), rowLimit);
-    auto reading = connector->get(std::move(target), ReadBudget::page());
+    RestAddress target = instance ? onInstance(*instance, address) : RestAddress();
+    auto reading = getCollectionAt(std::move(instance), std::move(target), rowLimit);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance, net::RequestAddress address,
+                                                       std::optional<int> rowLimit)
+{
+    auto reading = getCollectionAt(std::move(instance), RestAddress(std::move(address)), rowLimit);
     co_return co_await std::move(reading);
 }
 
@@ -134,6 +161,35 @@ Value runLocalQuery(const QString &link)
             list.push_back(row);
     }
     return list;
+}
+
+namespace {
+
+// A GET of `url` with `headers`, naming the Oracle session's host as the only origin its
+// credentials may go to.
+QCoro::Task<std::optional<RestResponse>> sendForOracleSession(QUrl url, HeaderMap headers)
+{
+    RestRequest request;
+    request.method = "GET";
+    request.url = std::move(url);
+    if (const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud))
+        request.credentialOrigins.append(*sessionHost);
+    request.addHeaders(headers);
+    co_return co_await RestClient::shared().sendForResponse(std::move(request));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(net::RequestAddress address)
+{
+    HeaderMap headers;
+    const std::optional<QString> sessionHost = session::getHostDetails(EntityType::oracleCloud);
+    if (sessionHost && ServerLink::sameOrigin(address.url(), *sessionHost))
+        headers = session::getRESTHeaderForJson(true);
+    else
+        headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    auto sending = sendForOracleSession(address.url(), std::move(headers));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
@@ -159,13 +215,8 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
     } else {
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     }
-    RestRequest request;
-    request.method = "GET";
-    request.url = url;
-    if (sessionHost)
-        request.credentialOrigins.append(*sessionHost);
-    request.addHeaders(headers);
-    co_return co_await RestClient::shared().sendForResponse(std::move(request));
+    auto sending = sendForOracleSession(std::move(url), std::move(headers));
+    co_return co_await std::move(sending);
 }
 
 } // namespace RestCloudGateway

@@ -3,6 +3,7 @@
 #include "core/connectors/rest_response.h"
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -33,12 +34,19 @@ namespace RestCloudGateway {
 // absent, and the connector sends nothing. Throws for a missing instance and for connector
 // failures.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
+// The same read at an address a road already made (a tab's, as the document holds it): read as it
+// was made, checked by nothing again.
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, net::RequestAddress address);
 
 // A GET of a collection through the connector of the instance. For the OData kinds every page
 // the server links is read too (a server's page cap never cuts the rows short); a later page
 // that fails fails the read. With a row limit no further page is read once that many rows are in.
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
                                                        std::optional<QString> address,
+                                                       std::optional<int> rowLimit = std::nullopt);
+// The same read at an address a road already made (a tab's, as the document holds it).
+QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
+                                                       net::RequestAddress address,
                                                        std::optional<int> rowLimit = std::nullopt);
 
 // A GET of a whole set through the connector of the instance, for reads that replace or sum a set
@@ -53,5 +61,8 @@ QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance
 // only to a plain address on that session's hosts (net::RequestAddress::ofStoredAddress). An address on
 // the session's host that is not plain (a climb, a user) throws std::invalid_argument unsent.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);
+// The same read at an address a road already made (a tab's, as the document holds it): the
+// session's credentials go with it when it lies on the session's own origin.
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(net::RequestAddress address);
 
 } // namespace RestCloudGateway

@@ -125,6 +125,18 @@ std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, 
     return RequestAddress(*followed);
 }
 
+RequestAddress RequestAddress::withQueryItem(const QString &name, const QString &value) const
+{
+    QString query = m_url.query(QUrl::FullyEncoded);
+    if (!query.isEmpty())
+        query += QLatin1Char('&');
+    query += QString::fromLatin1(QUrl::toPercentEncoding(name)) + QLatin1Char('=') +
+             QString::fromLatin1(QUrl::toPercentEncoding(value));
+    QUrl url = m_url;
+    url.setQuery(query, QUrl::StrictMode);
+    return RequestAddress(url);
+}
+
 RequestAddress RequestAddress::serviceDocument() const
 {
     // Only shortens the path of an address that passed a maker: it stays on the same origin.

@@ -80,6 +80,10 @@ public:
     // up to the first keyed segment (or without its last one), no query.
     [[nodiscard]] RequestAddress serviceDocument() const;
 
+    // The same address with one query item added (a tab's row limit): its origin and path stay as
+    // they were made, and the name and value are encoded as one item each.
+    [[nodiscard]] RequestAddress withQueryItem(const QString &name, const QString &value) const;
+
     // The address as a document holds it below net, and that held address again as it was made:
     // it passed its maker's check then, so it is neither checked nor made from text again.
     [[nodiscard]] CheckedAddress held() const { return CheckedAddress(CheckedAddress::Key(), m_url); }

@@ -15,8 +15,10 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
+#include "core/foundation/back_end_profile.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
+#include "core/net/paging_params.h"
 #include "core/net/path_params.h"
 #include "core/net/request_address.h"
 #include "core/net/row_address.h"
@@ -539,9 +541,14 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
             childDefinition->entityHierarchyType = EntityHierarchyType::child;
             childDefinition->entityName = childName;
             FormHeader::AllParams params;
-            // The tab's address is the one the rule made; its text names the tab's entity.
+            // The tab is read at the address the rule made, with the kind's row limit; its text
+            // names the tab's entity.
             params.entityPath = href;
-            params.fullEntityPath = address->held();
+            params.fullEntityPath = (backend::profile(definition.entityType).childAddressAsIs
+                                         ? *address
+                                         : address->withQueryItem(net::getQueryLimit(definition.entityType),
+                                                                  QStringLiteral("1000")))
+                                        .held();
             params.entityDefinition = childDefinition;
             childFormsOf(*document).insert(childName, FormHeader::allParams(std::move(params)));
         } else if (kind == QLatin1String("item") && rel == QLatin1String("self")) {

@@ -258,9 +258,33 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
     case backend::TabRead::localTable:
         co_return address ? getFormDataForLocal(*address) : Value::object();
     case backend::TabRead::byAddress:
+        if (const std::optional<net::RequestAddress> held = heldTabAddress()) {
+            auto reading = getFormDataFromAddress(*held);
+            co_return co_await std::move(reading);
+        }
         if (startsWithHttp(address))
             co_return co_await getFormDataFromAddress(*address);
         co_return Value::object();
+    }
+    co_return Value::object();
+}
+
+std::optional<net::RequestAddress> RestCloud::heldTabAddress() const
+{
+    if (!m_childFormHeader || !m_childFormHeader->fullEntityPath)
+        return std::nullopt;
+    return net::RequestAddress::ofHeld(*m_childFormHeader->fullEntityPath);
+}
+
+QCoro::Task<Value> RestCloud::getFormDataFromAddress(net::RequestAddress address)
+{
+    try {
+        auto reading = RestCloudGateway::getWithOracleSession(std::move(address));
+        const std::optional<Value> decoded = successBody(co_await std::move(reading));
+        if (decoded && decoded->is_object())
+            co_return *decoded;
+    } catch (const std::exception &e) {
+        qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
     }
     co_return Value::object();
 }
@@ -295,7 +319,12 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
     };
     std::optional<RestResponse> reply;
     try {
-        reply = co_await RestCloudGateway::getCollection(instance, address);
+        if (const std::optional<net::RequestAddress> held = heldTabAddress()) {
+            auto reading = RestCloudGateway::getCollection(instance, *held);
+            reply = co_await std::move(reading);
+        } else {
+            reply = co_await RestCloudGateway::getCollection(instance, address);
+        }
     } catch (const std::exception &e) {
         throw failed(QStringLiteral("The lines could not be read: ") + QString::fromUtf8(e.what()));
     }
@@ -319,9 +348,16 @@ QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QSt
     try {
         if (!instance)
             instance = SessionState::getAppInstance(parentKind());
-        if (!startsWithHttp(address))
-            address = net::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
-        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::get(instance, address));
+        std::optional<RestResponse> reply;
+        if (const std::optional<net::RequestAddress> held = heldTabAddress()) {
+            auto reading = RestCloudGateway::get(instance, *held);
+            reply = co_await std::move(reading);
+        } else {
+            if (!startsWithHttp(address))
+                address = net::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
+            reply = co_await RestCloudGateway::get(instance, address);
+        }
+        const std::optional<Value> decoded = successBody(reply);
         if (decoded)
             co_return FormDataShaping::objectOrItems(*decoded);
     } catch (const std::exception &e) {
@@ -335,9 +371,16 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
                                                    std::shared_ptr<EntityDefinition> lineEntity)
 {
     try {
-        if (address && !startsWithHttp(address))
-            address = m_formHeader->fullEntityPathText().value_or(QString()) + QLatin1Char('/') + *address;
-        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getCollection(instance, address));
+        std::optional<RestResponse> reply;
+        if (const std::optional<net::RequestAddress> held = heldTabAddress()) {
+            auto reading = RestCloudGateway::getCollection(instance, *held);
+            reply = co_await std::move(reading);
+        } else {
+            if (address && !startsWithHttp(address))
+                address = m_formHeader->fullEntityPathText().value_or(QString()) + QLatin1Char('/') + *address;
+            reply = co_await RestCloudGateway::getCollection(instance, address);
+        }
+        const std::optional<Value> decoded = successBody(reply);
         if (!decoded)
             co_return Value::object();
         Value data = net::getDataFromRestResult(*decoded, instance ? instance->type : std::nullopt);

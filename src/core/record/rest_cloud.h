@@ -2,6 +2,7 @@
 
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -47,6 +48,10 @@ private:
                                                         std::shared_ptr<AppInstance> instance);
     QCoro::Task<Value> getFormDataForOthers(std::optional<QString> address, std::shared_ptr<AppInstance> instance,
                                             std::shared_ptr<EntityDefinition> lineEntity);
+    // The tab's own address as its road made it (held by the child document): the tab is read
+    // there as it is, never at an address made again from its text. Absent without one.
+    [[nodiscard]] std::optional<net::RequestAddress> heldTabAddress() const;
+    QCoro::Task<Value> getFormDataFromAddress(net::RequestAddress address);
     QCoro::Task<Value> getFormDataFromAddress(QString address);
     Value getFormDataForLocal(const QString &link);
     Value getReturnDataForNewForm();

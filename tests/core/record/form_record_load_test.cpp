@@ -3,6 +3,7 @@
 #include "core/record/form_entity_action.h"
 #include "core/record/form_record_decoding.h"
 #include "core/record/form_record_fetch.h"
+#include "core/record/rest_cloud.h"
 #include "core/metadata/cache_state.h"
 #include "core/metadata/list_of_value.h"
 #include "core/net/entity_address.h"
@@ -225,6 +226,16 @@ TEST_F(RecordLoadTest, OracleReplyGivesNameChildTabsAndActions)
     EXPECT_EQ(fieldText(*document, QStringLiteral("OrderNumber")), QStringLiteral("PO-1"));
     EXPECT_EQ(fieldText(*document, QStringLiteral("POHeaderId")), QStringLiteral("300"));
     EXPECT_EQ(fieldText(*document, QStringLiteral("Missing")), QString());
+
+    // The lines tab is read at the child link the rule took, held by the tab, with the kind's row
+    // limit.
+    const QString lines = QUrl(record + QStringLiteral("/child/lines")).path(QUrl::FullyEncoded);
+    server.route("GET", lines.toUtf8(), FakeResponse::json(R"({"items":[{"LineNumber":1}],"count":1})"));
+    server.clearRequests();
+    RestCloud tab(document, document->childForms->value(QStringLiteral("lines")), QStringLiteral("lines"), instance);
+    awaitTask(tab.getAndSetCloudEntityDataAsMap());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().target, (lines + QStringLiteral("?limit=1000")).toUtf8());
 
     // Only child links that have a menu path, when the setting asks for that.
     SettingsState::instance().showOnlyDefinedTabsForOracle = true;
