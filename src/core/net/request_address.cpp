@@ -130,7 +130,8 @@ RequestAddress RequestAddress::withQueryItem(const QString &name, const QString 
     QString query = m_url.query(QUrl::FullyEncoded);
     if (!query.isEmpty())
         query += QLatin1Char('&');
-    query += QString::fromLatin1(QUrl::toPercentEncoding(name)) + QLatin1Char('=') +
+    // An OData system option keeps its "$" ("$top"), as servers read it.
+    query += QString::fromLatin1(QUrl::toPercentEncoding(name, "$")) + QLatin1Char('=') +
              QString::fromLatin1(QUrl::toPercentEncoding(value));
     QUrl url = m_url;
     url.setQuery(query, QUrl::StrictMode);

@@ -81,7 +81,8 @@ public:
     [[nodiscard]] RequestAddress serviceDocument() const;
 
     // The same address with one query item added (a tab's row limit): its origin and path stay as
-    // they were made, and the name and value are encoded as one item each.
+    // they were made, and the name and value are encoded as one item each (a "$" of the name is
+    // kept: OData's "$top").
     [[nodiscard]] RequestAddress withQueryItem(const QString &name, const QString &value) const;
 
     // The address as a document holds it below net, and that held address again as it was made:

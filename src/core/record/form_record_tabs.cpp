@@ -213,24 +213,39 @@ QString otherChildAddress(const FormHeader &document, const MenuPath &child, con
 QString textOfLink(const Value &link, const char *key) { return recordText(link, key).value_or(QString()); }
 
 // A V2 gateway writes its own host name into its links, which may not be the name the instance
-// knows it by (and the instance's credentials go to that name only). A link into the record's own
-// service is read on the record's own scheme, host and port, as next-page links are; a link to
-// another service elsewhere fails the tab. Without an absolute record address the link stays.
-QString onRecordsOrigin(const FormHeader &document, const QString &link, const QString &key)
+// knows it by (and the instance's credentials go to that name only). A navigation link is taken
+// only where the rule keeps it inside the record's own service (that of the address the record
+// was read at, else the entity's on the signed-in instance of its kind), read on the record's
+// scheme, host and port; a link to another service or server fails the tab.
+net::RequestAddress navigationAddress(const FormHeader &document, const QString &link, const QString &key)
 {
-    std::optional<QString> recordAddress;
-    for (const std::optional<QString> &candidate : {document.fullEntityPathText(), document.entityPath}) {
-        if (candidate && candidate->startsWith(QLatin1String("http"))) {
-            recordAddress = candidate;
-            break;
-        }
+    std::optional<net::RequestAddress> followed;
+    std::optional<QUrl> record;
+    if (document.fullEntityPath)
+        record = net::RequestAddress::ofHeld(*document.fullEntityPath).url();
+    else if (RowAddress::isWhole(document.entityPath.value_or(QString())))
+        record = QUrl(document.entityPath->trimmed());
+    if (record) {
+        const QUrl root = ServerLink::serviceRootOf(*record);
+        followed = net::RequestAddress::ofServerLink(link, {root, root, ServerLink::OtherHost::movedOntoInstance},
+                                                     net::RequestAddress::Use::read);
+    } else if (document.entityDefinition) {
+        const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(document.entityDefinition->entityType);
+        followed = RowAddress::recordAddress(link, *document.entityDefinition, instance.get(), net::RequestAddress::Use::read);
     }
-    const QUrl url(link);
-    if (!recordAddress || url.isRelative())
-        return link;
-    if (const std::optional<QUrl> moved = ODataReply::followable(url, QUrl(*recordAddress)))
-        return *moved == url ? link : moved->toString(QUrl::FullyEncoded);
-    throw RecordLoadError(QStringLiteral("The navigation property %1 links to another server (%2).").arg(key, url.host()));
+    if (!followed)
+        throw RecordLoadError(QStringLiteral("The navigation property %1 links out of the record's service (%2).")
+                                  .arg(key, QUrl(link).host()));
+    return *followed;
+}
+
+// A tab's address as the tab holds it: the one its road made, with the kind's row limit where
+// the kind's tabs take one.
+CheckedAddress tabAddress(const net::RequestAddress &address, std::optional<EntityType> kind)
+{
+    if (backend::profile(kind).childAddressAsIs)
+        return address.held();
+    return address.withQueryItem(net::getQueryLimit(kind), QStringLiteral("1000")).held();
 }
 
 // The navigation property's child form carries why its tab could not be made.
@@ -544,11 +559,7 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
             // The tab is read at the address the rule made, with the kind's row limit; its text
             // names the tab's entity.
             params.entityPath = href;
-            params.fullEntityPath = (backend::profile(definition.entityType).childAddressAsIs
-                                         ? *address
-                                         : address->withQueryItem(net::getQueryLimit(definition.entityType),
-                                                                  QStringLiteral("1000")))
-                                        .held();
+            params.fullEntityPath = tabAddress(*address, definition.entityType);
             params.entityDefinition = childDefinition;
             childFormsOf(*document).insert(childName, FormHeader::allParams(std::move(params)));
         } else if (kind == QLatin1String("item") && rel == QLatin1String("self")) {
@@ -603,7 +614,8 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormSession> session, std:
     std::optional<QString> uri = deferred ? recordText(*deferred, "uri") : std::nullopt;
     if (!uri || uri->trimmed().isEmpty())
         throw RecordLoadError(QStringLiteral("The navigation property %1 names no address.").arg(key));
-    uri = onRecordsOrigin(*document, uri->trimmed(), key);
+    const net::RequestAddress address = navigationAddress(*document, uri->trimmed(), key);
+    uri = address.text();
 
     const std::shared_ptr<MenuPath> menu = findChildMenuPathForSap(key, definition.entityPath.value_or(QString()));
     std::shared_ptr<EntityDefinition::FieldList> fields = menuFieldsOf(menu->id);
@@ -617,7 +629,10 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormSession> session, std:
     session->addTabTitle(tabName, tabTypeOf(*menu));
     auto childDefinition = std::make_shared<EntityDefinition>(uri, definition.entityModule, definition.entityType,
                                                               EntityHierarchyType::child, tabName, fields);
-    childFormsOf(*document).insert(tabName, FormHeader::withEntity(uri, childDefinition));
+    // The tab is read at the address the rule made, held by the tab; its text names its entity.
+    const std::shared_ptr<FormHeader> tab = FormHeader::withEntity(uri, childDefinition);
+    tab->fullEntityPath = tabAddress(address, definition.entityType);
+    childFormsOf(*document).insert(tabName, tab);
     co_return;
 }
 

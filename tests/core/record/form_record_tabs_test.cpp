@@ -1,5 +1,6 @@
 #include "form_record_fixture.h"
 #include "support/held_address.h"
+#include "core/net/paging_params.h"
 
 #include "core/record/form_entity_action.h"
 #include "core/record/form_record_decoding.h"
@@ -355,8 +356,9 @@ TEST_F(RecordTabsTest, AnOracleChildLinkOutOfTheRecordsServiceMakesNoTab)
     }
 }
 
-// SAP navigation properties get their tab from a task nobody waits for; a failing one is reported
-// and shown on its tab, and never fails the load.
+// SAP navigation properties get their tab from a task nobody waits for; a failing one (no address,
+// or one out of the record's service) is reported and shown on its tab, and never fails the load.
+// A tab holds the address the rule made, with the kind's row limit.
 TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
 {
     std::vector<std::string> reported;
@@ -364,12 +366,15 @@ TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
         task::setUnhandledReporter([&reported](const std::exception &e) { reported.emplace_back(e.what()); });
 
     const Value record = Value::parse(R"({"PurchaseOrder":"1",
-        "to_PurchaseOrderItem":{"__deferred":{"uri":"https://h/A_PurchaseOrder('1')/to_PurchaseOrderItem"}},
+        "to_PurchaseOrderItem":{"__deferred":{"uri":"https://h/sap/API_PO/A_PurchaseOrder('1')/to_PurchaseOrderItem"}},
         "to_Broken":{"__deferred":{}},
+        "to_Elsewhere":{"__deferred":{"uri":"https://h/sap/API_HCM/A_Employee('1')/to_Salary"}},
         "to_Plain":{"x":1},
         "notNav":{"__deferred":{"uri":"https://h/x"}}})");
     auto definition = definitionOf(EntityType::sapHanaCloud, QStringLiteral("A_PurchaseOrder"));
     auto document = FormHeader::withData(std::make_shared<Value>(record), definition);
+    // The record's address as its load held it.
+    document->fullEntityPath = heldServerLink(QStringLiteral("https://h/sap/API_PO/A_PurchaseOrder('1')"));
     FormHeaderRepository repository(nullptr);
     const Value reply{{"d", record}};
     awaitTask(repository.fetchCloudEntityDetailsForSuccess(document, GetFormHeaderEvent{}, {}, QString::fromStdString(reply.dump())));
@@ -381,7 +386,10 @@ TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
     EXPECT_EQ(tabTitles(*repository.session()).front(), QStringLiteral("Basics"));
     const auto items = document->childForms->value(QStringLiteral("PurchaseOrderItem"));
     ASSERT_TRUE(items);
-    EXPECT_EQ(items->entityPath, QStringLiteral("https://h/A_PurchaseOrder('1')/to_PurchaseOrderItem"));
+    EXPECT_EQ(items->entityPath, QStringLiteral("https://h/sap/API_PO/A_PurchaseOrder('1')/to_PurchaseOrderItem"));
+    EXPECT_EQ(items->fullEntityPathText(),
+              QStringLiteral("https://h/sap/API_PO/A_PurchaseOrder('1')/to_PurchaseOrderItem?") +
+                  net::getQueryLimit(EntityType::sapHanaCloud) + QStringLiteral("=1000"));
     ASSERT_TRUE(items->entityDefinition->formFields);
     EXPECT_EQ(items->entityDefinition->formFields->size(), 2);
     EXPECT_EQ(items->entityDefinition->formFields->at(0)->name, QStringLiteral("PurchaseOrderItem"));
@@ -390,8 +398,15 @@ TEST_F(RecordTabsTest, SapNavigationTabsAndTheirFailures)
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->status, FormHeaderStatus::loadingFailed);
     EXPECT_TRUE(broken->statusMessage.value_or(QString()).contains(QLatin1String("to_Broken")));
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find("to_Broken"), std::string::npos);
+    const auto elsewhere = document->childForms->value(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->status, FormHeaderStatus::loadingFailed);
+    EXPECT_FALSE(elsewhere->fullEntityPath) << "no address is held for a link out of the record's service";
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(),
+                            [](const std::string &why) { return why.find("to_Broken") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(),
+                            [](const std::string &why) { return why.find("to_Elsewhere") != std::string::npos; }));
     EXPECT_FALSE(document->childForms->contains(QStringLiteral("Plain")));
     EXPECT_FALSE(document->childForms->contains(QStringLiteral("notNav")));
 
