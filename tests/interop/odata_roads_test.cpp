@@ -838,7 +838,11 @@ TEST_P(ODataRoads, ALinkOutOfTheServiceIsNeverFollowed)
                 awaitTask(service->getFormHeaderData(service->newDocument(), FetchFormHeaderEvent{}), kCallTimeout);
             ASSERT_EQ(document->status, FormHeaderStatus::loaded) << document->statusMessage.value_or(QString()).toStdString();
             document->entityPath = c.link(QStringLiteral("Orders(%1)").arg(id));
-            document->fullEntityPath = document->entityPath;
+            // The document holds the link as its own address only as the rule makes it; a link out
+            // of the service is held by none, and the save has the link's text alone.
+            const std::optional<net::RequestAddress> held = RowAddress::recordAddress(
+                *document->entityPath, *definition(), m_instance.get(), net::RequestAddress::Use::read);
+            document->fullEntityPath = held ? std::optional(held->held()) : std::nullopt;
             cloudEdit(*document, QStringLiteral("status"), QStringLiteral("LINKED"));
             (void)wire();
             document = save(document, service);
