@@ -421,6 +421,7 @@ QCoro::Task<QString> deleteAtOwnAddress(std::shared_ptr<AppInstance> instance, s
 {
     auto line = FormHeader::withData(std::make_shared<Value>(std::move(lineMap)), definition);
     line->entityPath = address.text();
+    line->fullEntityPath = address.held();
     auto service = std::make_shared<FormHeaderService>(
         FormHeaderService::Params{.appInstance = std::move(instance), .entityDefinition = std::move(definition)});
     auto deleting = service->deleteForExternalEntities(line, address);

@@ -181,6 +181,7 @@ void updateFormDataAfterPost(FormHeader &document, const Value &answer, const Ap
         }
         if (relText == QLatin1String("self")) {
             document.entityPath = followed->text();
+            document.fullEntityPath = followed->held();
         } else if (const Value *name = value::find(link, "name")) {
             if (const auto child = document.childForms ? document.childForms->value(value::toQString(*name)) : nullptr)
                 child->fullEntityPath = followed->held();

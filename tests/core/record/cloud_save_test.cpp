@@ -59,6 +59,9 @@ TEST_F(CloudSaveTest, CreatePostsTheWholeRecordToEachKindsCollectionAndTakesTheA
         EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
         EXPECT_EQ(doc->formViewMode, FormViewMode::update);
         EXPECT_EQ(doc->entityPath, QString::fromUtf8(self));
+        // The created record holds the address the rule made from its answer's own link: its
+        // next read and save start there.
+        EXPECT_EQ(doc->fullEntityPathText(), QString::fromUtf8(self));
         EXPECT_EQ(cloudText(*doc, 0), QStringLiteral("PO9"));
         EXPECT_TRUE(doc->changedData->empty());
         EXPECT_TRUE(doc->statusMessage->startsWith(QStringLiteral("Action Message : Created : ")));
