@@ -24,13 +24,20 @@ public:
         Key() {}
     };
 
-    CheckedAddress(Key, QUrl url) : m_url(std::move(url)) {}
+    CheckedAddress(Key, QUrl url, bool reachedByClimbing) : m_url(std::move(url)), m_reachedByClimbing(reachedByClimbing) {}
 
     [[nodiscard]] const QUrl &url(Key) const { return m_url; }
+    [[nodiscard]] bool reachedByClimbing(Key) const { return m_reachedByClimbing; }
     [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }
 
-    friend bool operator==(const CheckedAddress &a, const CheckedAddress &b) { return a.m_url == b.m_url; }
+    friend bool operator==(const CheckedAddress &a, const CheckedAddress &b)
+    {
+        return a.m_url == b.m_url && a.m_reachedByClimbing == b.m_reachedByClimbing;
+    }
 
 private:
     QUrl m_url;
+    // Made from a server's link whose text reaches the record by climbing ("x/../Orders(5)"):
+    // followed for a read, never taken for a write.
+    bool m_reachedByClimbing = false;
 };

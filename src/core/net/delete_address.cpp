@@ -98,6 +98,27 @@ RequestAddress inInstanceService(const AppInstance &instance, const FormHeader &
     return *within;
 }
 
+bool holdsItsAddress(const FormHeader &document)
+{
+    if (!document.fullEntityPath)
+        return false;
+    const QString path = document.entityPath.value_or(QString()).trimmed();
+    return path.isEmpty() || path == document.fullEntityPath->text();
+}
+
+RequestAddress heldInInstanceService(const AppInstance &instance, const FormHeader &document)
+{
+    const std::optional<RequestAddress> within =
+        document.entityDefinition && document.fullEntityPath
+            ? RowAddress::heldForWrite(*document.fullEntityPath, *document.entityDefinition, &instance)
+            : std::nullopt;
+    if (!within)
+        throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
+                          .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
+                                            document.name.value_or(QString()))));
+    return *within;
+}
+
 DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &document)
 {
     if (!document.entityDefinition)
@@ -112,13 +133,18 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
         // record of it. A path the record holds of its own ("purchaseOrders/300100") is put on the
         // instance first. An own link inside the service that names a collection is refused: the
         // record is not where its link says, and nothing is sent.
-        std::optional<QString> held;
-        if (RowAddress::isWhole(entityPath))
-            held = entityPath;
-        else if (!entityPath.trimmed().isEmpty())
-            held = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
-        const std::optional<RequestAddress> own =
-            held ? RowAddress::recordAddress(*held, definition, &instance, RequestAddress::Use::write) : std::nullopt;
+        std::optional<RequestAddress> own;
+        if (holdsItsAddress(document)) {
+            own = RowAddress::heldForWrite(*document.fullEntityPath, definition, &instance);
+        } else {
+            std::optional<QString> path;
+            if (RowAddress::isWhole(entityPath))
+                path = entityPath;
+            else if (!entityPath.trimmed().isEmpty())
+                path = getFullEntityUrl(&instance, &definition, {.entityPath = entityPath});
+            if (path)
+                own = RowAddress::recordAddress(*path, definition, &instance, RequestAddress::Use::write);
+        }
         if (own) {
             if (!namesOneRecordOf(instance, definition, *own))
                 throw refusal(QStringLiteral("The link %1 holds names a collection, not the record; nothing was sent")
@@ -129,6 +155,8 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
         return {keyAddressOrRefused(instance, document)};
     }
     case backend::FormRoad::dynamics:
+        if (holdsItsAddress(document))
+            return {heldInInstanceService(instance, document), true};
         // A line's document holds its whole address already: it is never put behind the host again.
         if (RowAddress::isWhole(entityPath))
             return {inInstanceService(instance, document, entityPath), true};
@@ -147,12 +175,13 @@ DeleteAddress deleteAddress(const AppInstance &instance, const FormHeader &docum
     case backend::FormRoad::sap: {
         // A saved record's address is its full one (a save leaves the path to the answer's links).
         // A path relative to the service is taken against its root.
-        const QString own = entityPath.isEmpty() && document.fullEntityPath ? document.fullEntityPath->text() : entityPath;
-        return {inInstanceService(instance, document, own)};
+        if (holdsItsAddress(document))
+            return {heldInInstanceService(instance, document)};
+        return {inInstanceService(instance, document, entityPath)};
     }
     case backend::FormRoad::salesForceOrQuickBooks:
-        if (entityPath.isEmpty() && document.fullEntityPath)
-            return {inInstanceService(instance, document, document.fullEntityPath->text())};
+        if (holdsItsAddress(document))
+            return {heldInInstanceService(instance, document)};
         return {inInstanceService(instance, document, entityPath)};
     case backend::FormRoad::local:
     case backend::FormRoad::other:

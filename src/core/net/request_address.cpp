@@ -122,7 +122,7 @@ std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, 
         return std::nullopt;
     if (use == Use::write)
         followed->setQuery(QString());
-    return RequestAddress(*followed);
+    return RequestAddress(*followed, ServerLink::climbs(link));
 }
 
 RequestAddress RequestAddress::withQueryItem(const QString &name, const QString &value) const
@@ -135,6 +135,15 @@ RequestAddress RequestAddress::withQueryItem(const QString &name, const QString 
              QString::fromLatin1(QUrl::toPercentEncoding(value));
     QUrl url = m_url;
     url.setQuery(query, QUrl::StrictMode);
+    return RequestAddress(url, m_reachedByClimbing);
+}
+
+std::optional<RequestAddress> RequestAddress::forWrite() const
+{
+    if (m_reachedByClimbing)
+        return std::nullopt;
+    QUrl url = m_url;
+    url.setQuery(QString());
     return RequestAddress(url);
 }
 

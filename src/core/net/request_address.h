@@ -87,18 +87,29 @@ public:
 
     // The address as a document holds it below net, and that held address again as it was made:
     // it passed its maker's check then, so it is neither checked nor made from text again.
-    [[nodiscard]] CheckedAddress held() const { return CheckedAddress(CheckedAddress::Key(), m_url); }
-    [[nodiscard]] static RequestAddress ofHeld(const CheckedAddress &held) { return RequestAddress(held.url(CheckedAddress::Key())); }
+    [[nodiscard]] CheckedAddress held() const { return CheckedAddress(CheckedAddress::Key(), m_url, m_reachedByClimbing); }
+    [[nodiscard]] static RequestAddress ofHeld(const CheckedAddress &held)
+    {
+        return RequestAddress(held.url(CheckedAddress::Key()), held.reachedByClimbing(CheckedAddress::Key()));
+    }
+    // The address a change (save, delete) acts at: the record's path, without the query a read
+    // kept; absent for one made from a link that reaches its record by climbing.
+    [[nodiscard]] std::optional<RequestAddress> forWrite() const;
 
     [[nodiscard]] const QUrl &url() const { return m_url; }
     [[nodiscard]] QString text() const { return m_url.toString(QUrl::FullyEncoded); }
 
 private:
-    explicit RequestAddress(QUrl url) : m_url(std::move(url)) {}
+    explicit RequestAddress(QUrl url, bool reachedByClimbing = false)
+        : m_url(std::move(url)), m_reachedByClimbing(reachedByClimbing)
+    {
+    }
     // Plain text on one of the instance's hosts. Only this class's configuration writers reach it.
     [[nodiscard]] static std::optional<RequestAddress> ofConfiguration(const AppInstance &instance, const EntityDefinition *definition,
                                                                        const QString &address);
     QUrl m_url;
+    // Made by ofServerLink for a read from a link whose text climbs: never taken for a write.
+    bool m_reachedByClimbing = false;
 };
 
 // An address for an instance that holds no credentials (a business test's external endpoint, a

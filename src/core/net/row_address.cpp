@@ -166,6 +166,16 @@ std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QSt
     return inService(href, QString(), *definition, instance.get());
 }
 
+std::optional<net::RequestAddress> heldForWrite(const CheckedAddress &held, const EntityDefinition &definition,
+                                                const AppInstance *instance)
+{
+    const std::optional<net::RequestAddress> write = net::RequestAddress::ofHeld(held).forWrite();
+    const std::optional<ServerLink::Scope> scope = scopeOf(definition, instance, QString());
+    if (!write || !scope || !ServerLink::liesUnder(write->url(), scope->serviceRoot))
+        return std::nullopt;
+    return write;
+}
+
 std::optional<net::RequestAddress> ownSelfAddress(const EntityDefinition *definition, const QString &href)
 {
     if (!definition || href.trimmed().isEmpty())

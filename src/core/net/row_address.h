@@ -52,6 +52,12 @@ namespace RowAddress {
 // own hosts).
 [[nodiscard]] std::optional<QString> ownSelfLink(const EntityDefinition *definition, const QString &href);
 
+// The address a document holds (its road made it), as a change of a record of `definition` acts at
+// it: as made, without its query, only where it lies inside the entity's service on `instance`
+// and was not made from a link that climbs. Nothing is made again from its text. Absent otherwise.
+[[nodiscard]] std::optional<net::RequestAddress> heldForWrite(const CheckedAddress &held, const EntityDefinition &definition,
+                                                              const AppInstance *instance);
+
 // A record's or line's own "self" link as the address a request is sent to: the rule's answer
 // inside the entity's service on the signed-in instance of its kind. Absent without a definition
 // or such an instance, and for a link the rule refuses.

@@ -185,6 +185,16 @@ QUrl serviceRootOf(const QUrl &address)
     return ODataReply::serviceRoot(made ? *made : address);
 }
 
+bool liesUnder(const QUrl &address, const QUrl &serviceRoot)
+{
+    const std::optional<QUrl> root = plain(serviceRoot.toString(QUrl::FullyEncoded), QUrl());
+    if (!root || !sameOrigin(address, *root))
+        return false;
+    const QString rootPath = directoryPath(*root);
+    const QString path = address.path(QUrl::FullyEncoded);
+    return path.startsWith(rootPath) && path.size() > rootPath.size();
+}
+
 std::optional<QUrl> inService(const QString &link, const Scope &scope)
 {
     const std::optional<QUrl> url = plain(link, scope.base);

@@ -71,6 +71,10 @@ struct Scope {
 // Whether the address lies on one of the host texts.
 [[nodiscard]] bool onAnyOrigin(const QUrl &address, const QStringList &hostTexts);
 
+// Whether an address already made plain (a net::RequestAddress's) lies strictly under the service
+// root: the root's origin, a path below the root's. The root itself names no record.
+[[nodiscard]] bool liesUnder(const QUrl &address, const QUrl &serviceRoot);
+
 // The root of the service `address` belongs to, made plain: the path before the first keyed
 // segment ("Orders(1)") or, without a key, before the last segment, ending in "/"; no query.
 [[nodiscard]] QUrl serviceRootOf(const QUrl &address);

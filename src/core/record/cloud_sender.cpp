@@ -213,7 +213,11 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         std::optional<net::RequestAddress> target;
         bool namesACollection = false;
         if (!create && (heldLink || odata)) {
-            if (heldLink)
+            // The address the record holds as made is taken as it is (for a write: at its path,
+            // inside the entity's service); a link it holds only as text goes through the rule.
+            if (heldLink && document->fullEntityPath && *address == document->fullEntityPath->text())
+                target = RowAddress::heldForWrite(*document->fullEntityPath, definition, instance.get());
+            else if (heldLink)
                 target = RowAddress::recordAddress(*address, definition, instance.get(), net::RequestAddress::Use::write);
             namesACollection = odata && (!heldLink || (target && !RowAddress::namesOneEntity(target->text())));
             if (namesACollection)

@@ -74,4 +74,46 @@ TEST_F(RequestAddresses, OfAServerLinkKeepTheQueryOnlyForReads)
                      .has_value());
 }
 
+// A document holds an address as it was made: opened again, it is the same address, and a write
+// takes it at its path only when its link did not climb to it, however often it was held.
+TEST_F(RequestAddresses, AHeldAddressIsOpenedAsMadeAndWrittenOnlyWhereAWriteMayAct)
+{
+    const QUrl root(QStringLiteral("https://h.example.com/sap/API_SO/"));
+    struct Case {
+        const char *link;
+        const char *read;                // the address read, as held and opened again
+        std::optional<const char *> write; // absent: not taken for a write
+    };
+    const Case cases[] = {
+        {"https://h.example.com/sap/API_SO/A_Order('1')?sap-client=999",
+         "https://h.example.com/sap/API_SO/A_Order('1')?sap-client=999", "https://h.example.com/sap/API_SO/A_Order('1')"},
+        {"https://h.example.com/sap/API_SO/x/../A_Order('1')", "https://h.example.com/sap/API_SO/A_Order('1')", std::nullopt},
+        {"https://h.example.com/sap/API_SO/%2E/A_Order('1')", "https://h.example.com/sap/API_SO/A_Order('1')", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto made = net::RequestAddress::ofServerLink(QString::fromLatin1(c.link), {root, root},
+                                                            net::RequestAddress::Use::read);
+        ASSERT_TRUE(made);
+        const CheckedAddress held = made->held();
+        EXPECT_EQ(held.text(), QString::fromLatin1(c.read));
+        const net::RequestAddress opened = net::RequestAddress::ofHeld(held);
+        EXPECT_EQ(opened.text(), QString::fromLatin1(c.read));
+        // Held again (a copy of a document, a tab's limit added): still the same for a write.
+        const net::RequestAddress again = net::RequestAddress::ofHeld(opened.withQueryItem(QStringLiteral("$top"), "5").held());
+        for (const net::RequestAddress &address : {opened, again}) {
+            const std::optional<net::RequestAddress> write = address.forWrite();
+            ASSERT_EQ(write.has_value(), c.write.has_value());
+            if (write)
+                EXPECT_EQ(write->text(), QString::fromLatin1(*c.write));
+        }
+    }
+    // A tab's row limit joins the address's own query, its OData "$" kept.
+    const auto lines = net::RequestAddress::ofServerLink(QStringLiteral("https://h.example.com/sap/API_SO/A_Order('1')/to_Item?a=b"),
+                                                         {root, root}, net::RequestAddress::Use::read);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->withQueryItem(QStringLiteral("$top"), QStringLiteral("1000")).text(),
+              QStringLiteral("https://h.example.com/sap/API_SO/A_Order('1')/to_Item?a=b&$top=1000"));
+}
+
 } // namespace
