@@ -1,4 +1,5 @@
 #include "cloud_save_fixture.h"
+#include "support/held_address.h"
 
 #include "core/connectors/http_error.h"
 #include "core/record/cloud_sender.h"
@@ -687,6 +688,42 @@ TEST_F(CloudSaveTest, ASavedRecordTakesItsSelfAndChildLinksOnlyInsideItsService)
 // create whose answer carried none) or one whose link names its entity's collection is saved at
 // its own key address inside the service (a Dynamics record's key path put on the instance), one
 // request, never at the collection; without its key nothing is sent.
+// A record holding the address its road made is saved there as made, at its path; one made from a
+// link that climbed to it, or lying in another service, is not written to: the record's key
+// address is.
+TEST_F(CloudSaveTest, ARecordHoldingItsAddressIsSavedThereAsMadeOrAtItsKey)
+{
+    const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
+    const QString heldRecord = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=7)"));
+    const std::pair<QString, QString> cases[] = {
+        {heldRecord + QStringLiteral("?cross-company=true"), heldRecord},
+        {url(QStringLiteral("/data/x/../Orders(ID=7)")), keyAddress},
+        {url(QStringLiteral("/other/Orders(ID=7)")), keyAddress},
+    };
+    for (const auto &[link, savedAt] : cases) {
+        SCOPED_TRACE(link.toStdString());
+        server.clearRequests();
+        server.clearRoutes();
+        for (const QString &address : {keyAddress, heldRecord})
+            server.route("PATCH", QUrl(address).path().toUtf8(), FakeResponse::json("{}", 200));
+        auto definition = cloudDefinition(EntityType::msDynamics, QStringLiteral("Orders"));
+        auto key = cloudField(QStringLiteral("ID"));
+        key->inputType = InputType::number;
+        key->isPrimaryKey = true;
+        definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{key});
+        auto doc = cloudDocument(definition, Value::parse(R"({"ID":5,"Status":"OPEN","@odata.etag":"W/\"7\""})"));
+        doc->entityPath.reset();
+        doc->fullEntityPath = heldServerLink(link);
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(EntityType::msDynamics));
+
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].target, QUrl(savedAt).path(QUrl::FullyEncoded).toUtf8()) << "at its path, without its query";
+        EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+    }
+}
+
 TEST_F(CloudSaveTest, ARecordWithoutASoundLinkOfItsOwnIsSavedAtItsKeyAddressOrNotAtAll)
 {
     const QString keyAddress = recordUrl(EntityType::msDynamics, QStringLiteral("Orders"), QStringLiteral("Orders(ID=5)"));
