@@ -136,6 +136,13 @@ QString childPathWithLimit(const QString &entityPath, std::optional<EntityType> 
     return entityPath + joiner + net::getQueryLimit(childType) + QStringLiteral("=1000");
 }
 
+CheckedAddress childAddressWithLimit(const net::RequestAddress &address, std::optional<EntityType> childType)
+{
+    if (backend::profile(childType).childAddressAsIs)
+        return address.held();
+    return address.withQueryItem(net::getQueryLimit(childType), QStringLiteral("1000")).held();
+}
+
 void orderLineKeys(Value &data, const QStringList &formFieldNames)
 {
     Value *items = data.is_object() && data.contains("items") ? &data["items"] : nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/foundation/enums.h"
 #include "core/foundation/value.h"
+#include "core/net/request_address.h"
 
 #include <QMap>
 #include <QString>
@@ -55,6 +56,8 @@ struct LocalLink {
 // The address of a child's data from its own entity path: unchanged for Salesforce and local
 // children, otherwise with "?"/"&", the kind's row-limit parameter and "=1000".
 [[nodiscard]] QString childPathWithLimit(const QString &entityPath, std::optional<EntityType> childType);
+// The same for a child's address a road made (a tab's link the rule took), as the tab holds it.
+[[nodiscard]] CheckedAddress childAddressWithLimit(const net::RequestAddress &address, std::optional<EntityType> childType);
 
 // Line order: each map line gets the form-field names it holds first, in form-field order, then
 // its other keys in their own order; lines that are not maps are dropped. "items" is replaced

@@ -8,6 +8,7 @@
 #include "core/document/form_session.h"
 #include "core/record/local_table_loader.h"
 #include "core/foundation/task.h"
+#include "core/loader/form_data_shaping.h"
 #include "core/metadata/action_header.h"
 #include "core/metadata/app_instance.h"
 #include "core/metadata/cache_state.h"
@@ -15,10 +16,8 @@
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
 #include "core/metadata/menu_path_repository.h"
-#include "core/foundation/back_end_profile.h"
 #include "core/net/entity_address.h"
 #include "core/net/odata_reply.h"
-#include "core/net/paging_params.h"
 #include "core/net/path_params.h"
 #include "core/net/request_address.h"
 #include "core/net/row_address.h"
@@ -237,15 +236,6 @@ net::RequestAddress navigationAddress(const FormHeader &document, const QString 
         throw RecordLoadError(QStringLiteral("The navigation property %1 links out of the record's service (%2).")
                                   .arg(key, QUrl(link).host()));
     return *followed;
-}
-
-// A tab's address as the tab holds it: the one its road made, with the kind's row limit where
-// the kind's tabs take one.
-CheckedAddress tabAddress(const net::RequestAddress &address, std::optional<EntityType> kind)
-{
-    if (backend::profile(kind).childAddressAsIs)
-        return address.held();
-    return address.withQueryItem(net::getQueryLimit(kind), QStringLiteral("1000")).held();
 }
 
 // The navigation property's child form carries why its tab could not be made.
@@ -559,7 +549,7 @@ void setFormTabFromFormDataForOracle(FormSession &session, const std::shared_ptr
             // The tab is read at the address the rule made, with the kind's row limit; its text
             // names the tab's entity.
             params.entityPath = href;
-            params.fullEntityPath = tabAddress(*address, definition.entityType);
+            params.fullEntityPath = FormDataShaping::childAddressWithLimit(*address, definition.entityType);
             params.entityDefinition = childDefinition;
             childFormsOf(*document).insert(childName, FormHeader::allParams(std::move(params)));
         } else if (kind == QLatin1String("item") && rel == QLatin1String("self")) {
@@ -631,7 +621,7 @@ QCoro::Task<void> addSapNavigationTab(std::shared_ptr<FormSession> session, std:
                                                               EntityHierarchyType::child, tabName, fields);
     // The tab is read at the address the rule made, held by the tab; its text names its entity.
     const std::shared_ptr<FormHeader> tab = FormHeader::withEntity(uri, childDefinition);
-    tab->fullEntityPath = tabAddress(address, definition.entityType);
+    tab->fullEntityPath = FormDataShaping::childAddressWithLimit(address, definition.entityType);
     childFormsOf(*document).insert(tabName, tab);
     co_return;
 }

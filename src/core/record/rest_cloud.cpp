@@ -503,8 +503,10 @@ void RestCloud::updateChildFormEntityPath(const Value &data)
     const std::shared_ptr<AppInstance> instance =
         m_appInstance ? m_appInstance : SessionState::getAppInstance(parent->entityType);
     if (const std::optional<net::RequestAddress> own =
-            RowAddress::recordAddress(*self, *parent, instance.get(), net::RequestAddress::Use::read))
+            RowAddress::recordAddress(*self, *parent, instance.get(), net::RequestAddress::Use::read)) {
+        // The tab holds the address the rule made, and is read there next time as it was made.
         m_childFormHeader->entityPath = own->text();
-    else
+        m_childFormHeader->fullEntityPath = FormDataShaping::childAddressWithLimit(*own, parentKind());
+    } else
         qCWarning(lcRestCloud) << "the line's own link leads out of the record's service and was not taken";
 }

@@ -1,5 +1,6 @@
 #include "core/loader/backend_fixture.h"
 #include "support/held_address.h"
+#include "core/net/paging_params.h"
 #include "core/session/session_state.h"
 
 #include "core/document/form_header.h"
@@ -149,6 +150,15 @@ TEST_F(RestCloudTest, OracleSimilarListReplyBecomesItemsAndSelfLinkMovesTheChild
     EXPECT_EQ(dump(data), QStringLiteral(R"({"items":[{"LineId":1,"links":[{"rel":"self","href":"receiptLines/1"}]}]})"));
     // The line's own link, inside the record's service, as the rule writes it.
     EXPECT_EQ(child->entityPath, server.url(QStringLiteral("/ebs/receiptLines/1")).toString());
+    // The tab holds that address as the rule made it: its next read goes there, with the kind's
+    // row limit.
+    server.route("GET", "/ebs/receiptLines/1", FakeResponse::json(R"({"LineId":1})"));
+    (void)load(documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts"))), child,
+               QStringLiteral("receiptLines"), instanceOf(EntityType::oracleCloudSimilar));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests().back().target,
+              (QStringLiteral("/ebs/receiptLines/1?") + net::getQueryLimit(EntityType::oracleCloudSimilar) + QStringLiteral("=1000"))
+                  .toUtf8());
 
     server.route("GET", "/ebs/receiptLines", FakeResponse::json(R"({"title":"Server error"})", 500));
     EXPECT_EQ(dump(load(documentOf(definitionOf(EntityType::oracleCloudSimilar, QStringLiteral("receipts"))),
