@@ -38,9 +38,9 @@ namespace net {
 // without the rule; the host-only check behind it is private (a call to it outside net does not
 // compile, tests/compile_fail). A document, below net, holds an address as a CheckedAddress
 // (held(), FormHeader::fullEntityPath) that only this class makes and opens again (ofHeld): a
-// row's record is loaded at the address its row's road made, never made again from text. Not yet
-// closed by the types: ofStoredAddress takes any QString, so that its text came from the
-// configuration is said by its callers, not by a type.
+// row's record, a tab and a save or delete act at the address their road made, never one made
+// again from text. Not yet closed by the types: ofStoredAddress takes any QString, so that its
+// text came from the configuration is said by its callers, not by a type.
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
