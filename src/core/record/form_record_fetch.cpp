@@ -188,7 +188,10 @@ QCoro::Task<Loaded> load(Road road, std::shared_ptr<FormSession> session, std::s
         // The record is read at the address its row's road made (RowAddress::recordAddressOf),
         // held by the document as made, else at one made from the configuration and its keys.
         const net::RequestAddress target = addressFor(road, *document, chosen.get());
-        document->fullEntityPath = target.held();
+        // The roads whose record is named by its keys or a path keep the address they read (the
+        // others were opened on theirs).
+        if (road == Road::dynamics || road == Road::serviceNow || road == Road::salesForceOrQuickBooks)
+            document->fullEntityPath = target.held();
         const std::shared_ptr<RestService> connector = RestService::init(chosen);
         QCoro::Task<std::optional<RestResponse>> request = connector->get(target, ReadBudget::page());
         const std::optional<RestResponse> reply = co_await std::move(request);
