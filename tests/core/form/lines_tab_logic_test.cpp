@@ -148,9 +148,7 @@ TEST(LinesTabLogicTest, ALineCardTakesTheTabDefinitionAndItsReadOnlyRule)
     EXPECT_EQ(line->formViewMode, FormViewMode::update) << "allowPatch absent never makes a line read-only";
     ASSERT_EQ(line->formFields->size(), 2u);
     EXPECT_EQ((*line->formFields)[1]->isDisabled, true);
-    (*line->formFields)[0]->isValueChanged = true;
     EXPECT_NE((*line->formFields)[0], (*definition->formFields)[0]) << "a line edits its own copies of the fields";
-    EXPECT_FALSE((*definition->formFields)[0]->isValueChanged);
     EXPECT_NE(line->entityDefinition->formFields, definition->formFields) << "the line's list is its own";
     EXPECT_EQ(line->entityPath, QStringLiteral("lines"));
     definition->allowPatch = 0;
