@@ -58,6 +58,9 @@ public:
     // written for one line alone: see FormHeader::ownField). A maker whose lines have fields of
     // their own shares none.
     [[nodiscard]] virtual bool sharesField(const MenuFormField *) const { return false; }
+    // The field its lines share in place of the definition field `source` (null when it has none:
+    // the line takes a copy of its own).
+    [[nodiscard]] virtual std::shared_ptr<MenuFormField> sharedCopyOf(const MenuFormField *) const { return nullptr; }
 };
 
 // The values of a document that FormHeader::allParams takes and FormHeader::withCopy copies:

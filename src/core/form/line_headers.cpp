@@ -11,6 +11,7 @@
 #include "core/session/host_address.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -146,6 +147,7 @@ public:
              const std::shared_ptr<FormHeader> &topLevelFormHeader);
     [[nodiscard]] std::shared_ptr<FormHeader> make(const FormHeader &tab, std::size_t index) const override;
     [[nodiscard]] bool sharesField(const MenuFormField *field) const override;
+    [[nodiscard]] std::shared_ptr<MenuFormField> sharedCopyOf(const MenuFormField *source) const override;
     // The line at index i of the items; `previous` is the line document that stood there (what the
     // user typed on it stays).
     [[nodiscard]] std::shared_ptr<FormHeader> makeLine(const Value &items, std::size_t i, const FormHeader *previous) const;
@@ -158,6 +160,10 @@ private:
     EntityDefinition m_tabDefinition;
     // The lines' fields by name (see the class comment); grows as lines bring keys of their own.
     mutable QHash<QString, std::shared_ptr<MenuFormField>> m_fields;
+    // The copy of each field of the tab's definition (which m_tabDefinition keeps alive), and
+    // every field object the lines share.
+    QHash<const MenuFormField *, std::shared_ptr<MenuFormField>> m_copiesOf;
+    mutable QSet<const MenuFormField *> m_shared;
     std::shared_ptr<ChildForms> m_childForms;
     std::optional<FormViewMode> m_viewMode;
     bool m_parentInCreate = false;
@@ -253,17 +259,22 @@ TabLines::TabLines(std::shared_ptr<AppInstance> appInstance, const FormHeader &t
         m_cycleCountPath = tab.entityPath;
     // A name the definition holds twice stands for its last field, as a look-up by name found it.
     if (m_tabDefinition.formFields)
-        for (const auto &field : std::as_const(*m_tabDefinition.formFields))
-            if (field && field->name)
-                m_fields.insert(*field->name, std::make_shared<MenuFormField>(MenuFormField::withCopy(*field)));
+        for (const auto &field : std::as_const(*m_tabDefinition.formFields)) {
+            if (!field)
+                continue;
+            auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+            m_copiesOf.insert(field.get(), copy);
+            m_shared.insert(copy.get());
+            if (field->name)
+                m_fields.insert(*field->name, std::move(copy));
+        }
 }
 
-bool TabLines::sharesField(const MenuFormField *field) const
+bool TabLines::sharesField(const MenuFormField *field) const { return field && m_shared.contains(field); }
+
+std::shared_ptr<MenuFormField> TabLines::sharedCopyOf(const MenuFormField *source) const
 {
-    if (!field)
-        return false;
-    const auto it = m_fields.constFind(field->name.value_or(QString()));
-    return it != m_fields.cend() && it.value().get() == field;
+    return m_copiesOf.value(source);
 }
 
 std::shared_ptr<MenuFormField> TabLines::sharedField(const QString &key) const
@@ -273,6 +284,7 @@ std::shared_ptr<MenuFormField> TabLines::sharedField(const QString &key) const
     auto made = std::make_shared<MenuFormField>(key);
     made->label = foundation::getCapitalWords(key);
     m_fields.insert(key, made);
+    m_shared.insert(made.get());
     return made;
 }
 
