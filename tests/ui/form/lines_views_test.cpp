@@ -264,7 +264,7 @@ TEST_F(LinesViewsTest, ALineLookedAtAndEditedCostsAtMostWhatARecordMay)
     ASSERT_GT(made, kLines / 2);
     const double perLine = (heapInUse() - before) / made;
     EXPECT_LE(perLine, 10240.0) << "bytes per line looked at and edited";
-    EXPECT_EQ(document->lineAt(2)->formFields->at(7), document->lineAt(900)->formFields->at(7))
+    EXPECT_EQ(document->lineAt(2)->formFields->at(7).get(), document->lineAt(900)->formFields->at(7).get())
         << "the lines share their tab's fields";
     EXPECT_EQ(document->lineAt(900)->fieldTexts->text(QStringLiteral("column_5")), QStringLiteral("typed 900"));
     EXPECT_EQ(document->lineAt(899)->fieldTexts->text(QStringLiteral("column_6")), QStringLiteral("value 899-6"));
