@@ -157,9 +157,11 @@ GOALS = [
      "BM_ViewDataSaveOfEditedLines/10000", "back_longest_ms"),
     ("View Data, Save and Back of 10,000 edited lines / of 1,000 (linear: 10)", 15.0, "ratio",
      "BM_ViewDataSaveOfEditedLines/10000", "BM_ViewDataSaveOfEditedLines/1000"),
-    # The goal is 10 KB a line, as a record has; a line's document copies every field of the tab's
-    # definition (37-38 KB a line of 27 fields), so it is printed and decides nothing until it does.
-    ("View Data, 10,000 edited lines: heap added per line edited (bytes; goal 10,240, not met)", None, "counter",
+    # A line looked at and edited may cost what a record may (10 KB): its fields are its tab's, shared
+    # by every line, and its texts its item's until one changes (copies of the 27 fields cost 37 KB).
+    ("View Data, 1,000 edited lines: heap added per line edited (bytes)", 10240.0, "counter",
+     "BM_ViewDataSaveOfEditedLines/1000", "edited_heap_bytes_per_line"),
+    ("View Data, 10,000 edited lines: heap added per line edited (bytes)", 10240.0, "counter",
      "BM_ViewDataSaveOfEditedLines/10000", "edited_heap_bytes_per_line"),
     # From the user's tap on the flow menu's table entry, View Data of the chart's records shown.
     ("View Data, 1,000 records: window's longest block, to the table (ms)", 100.0, "counter",

@@ -360,7 +360,7 @@ void BM_ViewDataSaveOfEditedLines(benchmark::State &state)
                 if (field && field->name == QLatin1String("list_price")) {
                     // A price no round typed before: an unchanged text is no edit.
                     line->fieldTexts->setText(*field, QString::number(i % 500) + QLatin1Char('.') + QString::number(10 + round));
-                    field->isValueChanged = true;
+                    line->fieldTexts->setChanged(*field);
                 }
         }
         editedHeap = std::max(editedHeap, (heapBytes() - beforeEdits) / records);

@@ -259,9 +259,9 @@ protected:
         auto form = FormHeader::noParams();
         auto field = std::make_shared<MenuFormField>(name);
         field->inputType = InputType::number;
-        field->isValueChanged = true;
         form->formFields->push_back(field);
         form->fieldTexts->setText(*field, typed);
+        form->fieldTexts->setChanged(*field);
         return form;
     }
     // The order as a search by its key finds it: the row the result screen acts on.
@@ -435,9 +435,9 @@ TEST_P(ODataRoads, ASearchPagesThroughEveryRowOnceInTheChosenOrder)
     auto form = FormHeader::noParams();
     for (const auto &[name, text] : {std::pair{"customer", customer.mid(1)}, std::pair{"descOrderBy", QStringLiteral("ID")}}) {
         auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
-        field->isValueChanged = true;
         form->formFields->push_back(field);
         form->fieldTexts->setText(*field, text);
+        form->fieldTexts->setChanged(*field);
     }
     // "Contains": a V2 service knows it as substringof, a V4 service as contains.
     auto words = FormHeader::noParams();

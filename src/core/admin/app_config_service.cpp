@@ -117,7 +117,7 @@ std::vector<AppConfigGroup> AppConfigService::getFormWidgets(FormHeader &header)
             (*values)[key] = nullptr;
             field->defaultValue.reset();
         }
-        field->isValueChanged = false;
+        header.fieldTexts->setChanged(*field, false);
         fields->push_back(field);
 
         const QString group = subListContainerName(name);
@@ -142,7 +142,7 @@ void AppConfigService::saveTheForm(FormHeader *header, AppConfigSaveMap &saveMap
             // A text typed and saved without leaving the field has not marked it changed yet:
             // the text against the value read decides too.
             const QString text = header->fieldTexts->text(*field);
-            if (!field->isValueChanged && text == field->defaultValue.value_or(QString()))
+            if (!header->fieldTexts->isChanged(*field) && text == field->defaultValue.value_or(QString()))
                 continue;
             saveMap.put(nameOf(*field), text);
             if (header->formData && header->formData->is_object())

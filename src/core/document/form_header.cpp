@@ -215,6 +215,31 @@ const FormHeader::Lines &FormHeader::allLines() const
     return *formLines;
 }
 
+std::shared_ptr<MenuFormField> FormHeader::ownField(const std::shared_ptr<MenuFormField> &field)
+{
+    if (!field || !fieldsSharedBy || !fieldsSharedBy->sharesField(field.get()))
+        return field;
+    // The shared fields are copies of the definition's already (no id, no button function name), so
+    // a copy of one loses nothing more.
+    auto own = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+    const std::shared_ptr<MenuFormField> shared = field; // `field` may be an entry replaced below
+    if (formFields)
+        for (auto &entry : *formFields)
+            if (entry == shared)
+                entry = own;
+    // A line's definition object is its own (its path and name are the line's) but its field list
+    // may be another's (a line card's definition holds the tab's): the copy goes into a list of its
+    // own.
+    if (entityDefinition && entityDefinition->formFields && entityDefinition->formFields->contains(shared)) {
+        auto list = std::make_shared<EntityDefinition::FieldList>(*entityDefinition->formFields);
+        for (auto &entry : *list)
+            if (entry == shared)
+                entry = own;
+        entityDefinition->formFields = std::move(list);
+    }
+    return own;
+}
+
 std::optional<FormViewMode> FormHeader::getFormViewModeFromStr(const QString &text)
 {
     return parseEnum<FormViewMode>(text);

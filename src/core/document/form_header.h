@@ -55,6 +55,13 @@ class LineMaker {
 public:
     virtual ~LineMaker() = default;
     [[nodiscard]] virtual std::shared_ptr<FormHeader> make(const FormHeader &tab, std::size_t index) const = 0;
+    // Whether `field` is one of the field objects every line this maker makes stands on (never
+    // written for one line alone: see FormHeader::ownField). A maker whose lines have fields of
+    // their own shares none.
+    [[nodiscard]] virtual bool sharesField(const MenuFormField *) const { return false; }
+    // The field its lines share in place of the definition field `source` (null when it has none:
+    // the line takes a copy of its own).
+    [[nodiscard]] virtual std::shared_ptr<MenuFormField> sharedCopyOf(const MenuFormField *) const { return nullptr; }
 };
 
 // The values of a document that FormHeader::allParams takes and FormHeader::withCopy copies:
@@ -96,6 +103,9 @@ struct FormHeaderParams {
     std::shared_ptr<Lines> formLines;
     // Makes the entries of formLines left null (see above); shared with copies, as the lines are.
     std::shared_ptr<const LineMaker> lineMaker;
+    // On a line document: the maker whose field objects its formFields (and its definition's) hold,
+    // shared with every other line of the tab. Null: the document's fields are its own.
+    std::shared_ptr<const LineMaker> fieldsSharedBy;
     // For a child or line document: a copy of the document it belongs to.
     std::shared_ptr<FormHeader> parentFormCopy;
     std::shared_ptr<EntityActions> formEntityActions;
@@ -173,6 +183,13 @@ public:
     // Every line document, each made now that was left for later: for the roads that need every
     // line whole (a hierarchy, a print, a back end's save). Empty without lines.
     [[nodiscard]] const Lines &allLines() const;
+
+    // The field to write this document's own metadata into (a read-only flag, a narrowed list, a
+    // default), in place of `field`: the field itself, or on a line that shares it with the other
+    // lines of its tab (fieldsSharedBy), a copy put in its place in formFields and in the
+    // definition's fields first. A field's text and its changed and look-up marks are written into
+    // fieldTexts, never into the field. Null stays null.
+    std::shared_ptr<MenuFormField> ownField(const std::shared_ptr<MenuFormField> &field);
 
     // Switches the definition to single-form submission; no definition, no change.
     void enableSingleFormSubmission();

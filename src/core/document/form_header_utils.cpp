@@ -14,7 +14,7 @@ Value changedValues(const FormHeader &document)
     if (!document.formFields)
         return values;
     for (const std::shared_ptr<MenuFormField> &field : *document.formFields) {
-        if (!field || !field->isValueChanged)
+        if (!field || !document.fieldTexts->isChanged(*field))
             continue;
         if (!field->name)
             throw std::runtime_error("a changed field of the document has no name");

@@ -14,7 +14,7 @@ namespace FieldToggle {
 
 bool position(const MenuFormField *field, const FormFieldTexts *texts, bool initialOn)
 {
-    if (!field || !field->isValueChanged || !texts)
+    if (!field || !texts || !texts->isChanged(*field))
         return initialOn;
     const QString text = texts->text(*field);
     return text == QStringLiteral("true") || text == QStringLiteral("1");
@@ -26,9 +26,10 @@ bool toggle(MenuFormField *field, FormFieldTexts *texts, FormHeader *record, con
     if (readOnly || !field)
         return false;
     const QString text = on ? QStringLiteral("1") : QStringLiteral("0");
-    field->isValueChanged = true;
-    if (texts)
+    if (texts) {
         texts->setText(*field, text);
+        texts->setChanged(*field);
+    }
     if (record)
         FormFieldUpdate::writeRecordValue(*record, name, text);
     return true;
@@ -62,7 +63,7 @@ bool isReadOnly(std::optional<bool> isReadonly, const FormHeader *record, const 
 
 QString currentValue(const MenuFormField *field, const FormFieldTexts *texts, const std::optional<QString> &eValue)
 {
-    if (field && field->isValueChanged && texts)
+    if (field && texts && texts->isChanged(*field))
         return texts->text(*field);
     return eValue.value_or(QString());
 }
@@ -89,9 +90,10 @@ void applyChoice(const QString &code, MenuFormField *field, FormFieldTexts *text
         callerController->setText(t);
     if (!field)
         return;
-    field->isValueChanged = true;
-    if (texts)
+    if (texts) {
         texts->setText(*field, t);
+        texts->setChanged(*field);
+    }
     if (!record)
         return;
     FormFieldUpdate::writeRecordValue(*record, name, t);
@@ -101,7 +103,7 @@ void applyChoice(const QString &code, MenuFormField *field, FormFieldTexts *text
     for (const auto &other : *record->formFields) {
         if (!other || other.get() == field || other->name != std::optional<QString>(name))
             continue;
-        other->isValueChanged = true;
+        record->fieldTexts->setChanged(*other);
         if (record->fieldTexts.get() != texts)
             record->fieldTexts->setText(*other, t);
     }
@@ -118,10 +120,15 @@ void narrowDependents(const MenuFormField &field, FormHeader *record, const QStr
         QSet<QString> allowed;
         for (const Value &entry : *allowedList)
             allowed.insert(value::toQString(entry).trimmed());
-        for (const auto &dependent : *record->formFields) {
-            if (!dependent || dependent->name != std::optional<QString>(fromStd(dependentName)) ||
-                !dependent->originalSelectList || !dependent->originalSelectList->is_object())
+        // By position: the record's own copy of a field its tab's lines share takes the field's
+        // place in the list.
+        for (std::size_t i = 0; i < record->formFields->size(); ++i) {
+            const std::shared_ptr<MenuFormField> seen = (*record->formFields)[i];
+            if (!seen || seen->name != std::optional<QString>(fromStd(dependentName)) ||
+                !seen->originalSelectList || !seen->originalSelectList->is_object())
                 continue;
+            // The narrowed list is this record's alone: on a line, the other lines keep theirs.
+            const std::shared_ptr<MenuFormField> dependent = record->ownField(seen);
             auto narrowed = std::make_shared<Value>(Value::object());
             for (const auto &[key, shown] : dependent->originalSelectList->items()) {
                 if (allowed.contains(fromStd(key).trimmed()))

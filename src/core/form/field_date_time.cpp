@@ -80,7 +80,7 @@ DateFieldModel::DateFieldModel(Args args, QTimeZone zone) : m_args(std::move(arg
     m_chosenDate = now.date();
     m_chosenTime = QTime(now.time().hour(), now.time().minute());
     QString stored = m_args.eValue.value_or(QString());
-    if (m_args.field && m_args.field->isValueChanged && m_args.record)
+    if (m_args.field && m_args.record && m_args.record->fieldTexts->isChanged(*m_args.field))
         stored = fieldText();
     if (const auto date = FieldDateText::parseDate(stored))
         m_chosenDate = *date;
@@ -122,7 +122,7 @@ void DateFieldModel::settle()
     if (!field || !m_args.record)
         return;
     FormFieldTexts &texts = *m_args.record->fieldTexts;
-    if (!field->isValueChanged && m_args.eValue)
+    if (!texts.isChanged(*field) && m_args.eValue)
         texts.setText(*field, *m_args.eValue);
     // Its own text, not the default it would fall back to: an empty field takes the default below.
     if (StringExtension::isNotNull(texts.text(field->name.value_or(QString()))))
@@ -134,7 +134,7 @@ void DateFieldModel::settle()
     if (!StringExtension::isNotNull(resolved))
         return;
     texts.setText(*field, resolved);
-    field->isValueChanged = true;
+    texts.setChanged(*field);
     if (m_args.record->formData && m_args.record->formData->is_object() &&
         !m_args.record->formData->contains("items"))
         (*m_args.record->formData)[toStd(m_args.name)] = toStd(resolved);
@@ -167,7 +167,7 @@ void DateFieldModel::write(const QString &text, bool alsoCaller)
 {
     MenuFormField &field = *m_args.field;
     m_args.record->fieldTexts->setText(field, text);
-    field.isValueChanged = true;
+    m_args.record->fieldTexts->setChanged(field);
     FormFieldUpdate::writeRecordValue(*m_args.record, m_args.name, text);
     if (alsoCaller && m_args.callerController)
         m_args.callerController->setText(text);

@@ -48,7 +48,7 @@ void writeField(MenuFormField &target, FormHeader &record, const Value &row, con
 {
     if (target.isNotCopied.value_or(false) || target.isPrimaryKey.value_or(false))
         return;
-    target.isValueChanged = true;
+    record.fieldTexts->setChanged(target);
     std::optional<QString> column;
     if (hasColumn(row, plainOf(name)))
         column = plainOf(name);

@@ -54,7 +54,7 @@ QString shownText(const QString &text)
 
 bool writeOnFocusLoss(MenuFormField *field, FormHeader *record, const QString &name)
 {
-    if (!field || !field->isValueChanged || !record || !record->formData)
+    if (!field || !record || !record->formData || !record->fieldTexts->isChanged(*field))
         return false;
     return FormFieldUpdate::writeRecordValue(*record, name, record->fieldTexts->text(*field));
 }

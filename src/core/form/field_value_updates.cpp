@@ -98,7 +98,7 @@ void writeCellEdit(FormHeader &record, const QString &name, const QString &text)
         for (const auto &field : *record.formFields) {
             if (field && field->name == name) {
                 record.fieldTexts->setText(*field, text);
-                field->isValueChanged = true;
+                record.fieldTexts->setChanged(*field);
             }
         }
     }

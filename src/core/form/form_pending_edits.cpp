@@ -93,7 +93,7 @@ Value readOwn(const FormHeader &document)
                 own["changed"][it.key()] = it.value();
     if (document.formFields && document.fieldTexts)
         for (const auto &field : *document.formFields) {
-            if (!field || !field->isValueChanged || !field->name)
+            if (!field || !document.fieldTexts->isChanged(*field) || !field->name)
                 continue;
             const QString text = document.fieldTexts->text(*field);
             // A default the form filled in is not an edit of the user's.

@@ -235,7 +235,7 @@ FieldCard withoutFieldDetails(const Value &record, FormHeader &header, std::shar
             if (!always)
                 field->defaultValue = shown;
         }
-        field->isValueChanged = true;
+        header.fieldTexts->setChanged(*field);
         value = shown ? Value(toStd(*shown)) : Value();
     }
     if (cardHasEntries(field->selectList))

@@ -173,7 +173,7 @@ Value updateDefaultValueOverride(const FormHeader &header, MenuFormField &field,
     if (token && !always && defaultText.trimmed() != QLatin1String("QV_SELECTED_ACTION"))
         field.defaultValue = applied;
     header.fieldTexts->setText(field, applied.value_or(QString()));
-    field.isValueChanged = true;
+    header.fieldTexts->setChanged(field);
     return applied ? Value(toStd(*applied)) : Value();
 }
 

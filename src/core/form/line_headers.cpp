@@ -11,8 +11,10 @@
 #include "core/session/host_address.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -51,18 +53,9 @@ std::optional<QString> changedTextOf(const FormHeader *previous, const QString &
     const QString builtText = built && lineTextIsValue(*built) ? value::toQString(*built) : QString();
     std::optional<QString> found;
     for (const auto &field : *previous->formFields)
-        if (field && field->name == key && field->isValueChanged && previous->fieldTexts->text(*field) != builtText)
+        if (field && field->name == key && previous->fieldTexts->isChanged(*field) &&
+            previous->fieldTexts->text(*field) != builtText)
             found = previous->fieldTexts->text(*field);
-    return found;
-}
-
-std::shared_ptr<MenuFormField> lineDefinitionField(const EntityDefinition *definition, const QString &key)
-{
-    std::shared_ptr<MenuFormField> found;
-    if (definition && definition->formFields)
-        for (const auto &field : *definition->formFields)
-            if (field && field->name == key)
-                found = field;
     return found;
 }
 
@@ -139,20 +132,38 @@ void copyChildFormsForLine(const ChildForms *tabChildForms, FormHeader &line, co
 }
 
 // What the line documents of one tab are made from, taken from the tab when its lines are (re)built:
-// the maker of the lines a tab leaves for later, and the builder of the ones made at once. Read only
-// once made; used on the window's thread, as the documents are.
-class TabLines : public LineMaker {
+// the maker of the lines a tab leaves for later, and the builder of the ones made at once. Used on
+// the window's thread, as the documents are.
+//
+// The field objects of its lines are its own and shared by them all: one copy of each field of the
+// tab's definition, and one field made up for each item key the definition lacks (added when a line
+// first has that key). A line keeps only what is its own: its texts and their changed and look-up
+// marks (FormFieldTexts), and a copy of a field whose metadata it changes (FormHeader::ownField;
+// the read-only flags its item's "dataDefinition" sets, below). Each line's fields cost it a pointer
+// each, not a field object each (27 fields made a line cost 24 KB of copies).
+class TabLines : public LineMaker, public std::enable_shared_from_this<TabLines> {
 public:
     TabLines(std::shared_ptr<AppInstance> appInstance, const FormHeader &tab,
              const std::shared_ptr<FormHeader> &topLevelFormHeader);
     [[nodiscard]] std::shared_ptr<FormHeader> make(const FormHeader &tab, std::size_t index) const override;
+    [[nodiscard]] bool sharesField(const MenuFormField *field) const override;
+    [[nodiscard]] std::shared_ptr<MenuFormField> sharedCopyOf(const MenuFormField *source) const override;
     // The line at index i of the items; `previous` is the line document that stood there (what the
     // user typed on it stays).
     [[nodiscard]] std::shared_ptr<FormHeader> makeLine(const Value &items, std::size_t i, const FormHeader *previous) const;
 
 private:
+    // The field every line has under `key`.
+    [[nodiscard]] std::shared_ptr<MenuFormField> sharedField(const QString &key) const;
+
     std::shared_ptr<AppInstance> m_appInstance;
     EntityDefinition m_tabDefinition;
+    // The lines' fields by name (see the class comment); grows as lines bring keys of their own.
+    mutable QHash<QString, std::shared_ptr<MenuFormField>> m_fields;
+    // The copy of each field of the tab's definition (which m_tabDefinition keeps alive), and
+    // every field object the lines share.
+    QHash<const MenuFormField *, std::shared_ptr<MenuFormField>> m_copiesOf;
+    mutable QSet<const MenuFormField *> m_shared;
     std::shared_ptr<ChildForms> m_childForms;
     std::optional<FormViewMode> m_viewMode;
     bool m_parentInCreate = false;
@@ -176,20 +187,20 @@ void updateDataUsingExistingParent(const FormHeader *parent, Value &line)
     if (!parent || !parent->formFields || parent->formFields->empty() || !line.is_object())
         return;
     for (const auto &field : *parent->formFields)
-        if (field && field->isValueChanged && field->name)
+        if (field && parent->fieldTexts->isChanged(*field) && field->name)
             line[toStd(*field->name)] = toStd(parent->fieldTexts->text(*field));
 }
 
 void buildFormsForMultipleLines(const std::shared_ptr<AppInstance> &appInstance, FormHeader &tab, const Value &items,
                                 const std::shared_ptr<FormHeader> &topLevelFormHeader)
 {
-    const TabLines lines(appInstance, tab, topLevelFormHeader);
+    const auto lines = std::make_shared<const TabLines>(appInstance, tab, topLevelFormHeader);
     const FormHeader::Lines previous = tab.formLines ? *tab.formLines : FormHeader::Lines{};
     const std::size_t count = items.is_array() ? items.size() : 0;
     auto made = std::make_shared<FormHeader::Lines>();
     made->reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        made->push_back(lines.makeLine(items, i, i < previous.size() ? previous[i].get() : nullptr));
+        made->push_back(lines->makeLine(items, i, i < previous.size() ? previous[i].get() : nullptr));
     tab.formLines = std::move(made);
     tab.lineMaker = nullptr;
 }
@@ -246,6 +257,35 @@ TabLines::TabLines(std::shared_ptr<AppInstance> appInstance, const FormHeader &t
 {
     if (tab.entityPath == QStringLiteral("cycleCountTransactions-countLines"))
         m_cycleCountPath = tab.entityPath;
+    // A name the definition holds twice stands for its last field, as a look-up by name found it.
+    if (m_tabDefinition.formFields)
+        for (const auto &field : std::as_const(*m_tabDefinition.formFields)) {
+            if (!field)
+                continue;
+            auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+            m_copiesOf.insert(field.get(), copy);
+            m_shared.insert(copy.get());
+            if (field->name)
+                m_fields.insert(*field->name, std::move(copy));
+        }
+}
+
+bool TabLines::sharesField(const MenuFormField *field) const { return field && m_shared.contains(field); }
+
+std::shared_ptr<MenuFormField> TabLines::sharedCopyOf(const MenuFormField *source) const
+{
+    return m_copiesOf.value(source);
+}
+
+std::shared_ptr<MenuFormField> TabLines::sharedField(const QString &key) const
+{
+    if (auto known = m_fields.value(key))
+        return known;
+    auto made = std::make_shared<MenuFormField>(key);
+    made->label = foundation::getCapitalWords(key);
+    m_fields.insert(key, made);
+    m_shared.insert(made.get());
+    return made;
 }
 
 std::shared_ptr<FormHeader> TabLines::make(const FormHeader &tab, std::size_t index) const
@@ -289,12 +329,22 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
         }
     }
     std::shared_ptr<FormHeader> line = lineDocument(m_tabDefinition, path, name);
+    line->fieldsSharedBy = shared_from_this();
     if (item.is_object()) {
         Value settings = Value::object();
         if (const Value *s = value::find(item, "dataDefinition"); s && s->is_object())
             settings = *s;
-        QList<std::pair<QString, QString>> texts;
-        QList<std::pair<QString, QString>> builtTexts;
+        // The texts the line is built with, each marked changed (FormFieldTexts::startFrom): the
+        // item's values as texts, an empty one taking the previous line's. A field without one
+        // shows its default, which the built texts hold apart (what differs from them later was
+        // typed). Most lines have none: the two maps are then one.
+        auto startTexts = std::make_shared<Value>(Value::object());
+        Value defaultsShown = Value::object();
+        struct Typed {
+            std::shared_ptr<MenuFormField> field;
+            QString text;
+        };
+        std::vector<Typed> typed;
         for (auto it = item.begin(); it != item.end(); ++it) {
             const QString key = fromStd(it.key());
             std::optional<QString> text;
@@ -302,40 +352,44 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
                 text = value::toQString(it.value());
             else
                 text = previousLineText(previous, key);
-            std::shared_ptr<MenuFormField> field;
-            if (const auto source = lineDefinitionField(&m_tabDefinition, key))
-                field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*source));
-            else {
-                field = std::make_shared<MenuFormField>(key);
-                field->label = foundation::getCapitalWords(key);
-            }
-            FormFieldTexts &lineTexts = *line->fieldTexts;
-            if (text && StringExtension::isNotNull(*text)) {
-                lineTexts.setText(*field, *text);
-                field->isValueChanged = true;
-            }
-            builtTexts.append({key, lineTexts.text(*field)});
-            // What the user typed on this line before the rebuild stays typed and changed.
-            if (const auto changed = changedTextOf(previous, key)) {
-                lineTexts.setText(*field, *changed);
-                field->isValueChanged = true;
-            }
+            std::shared_ptr<MenuFormField> field = sharedField(key);
+            // Read-only on this line alone: a field of its own.
             if (!settings.empty() && isReadonlyBySettings(settings, key)) {
+                field = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
                 field->isReadonly = true;
                 field->isDisabled = true;
             }
+            if (text && StringExtension::isNotNull(*text))
+                (*startTexts)[it.key()] = toStd(*text);
+            else if (field->defaultValue && !field->defaultValue->isEmpty())
+                defaultsShown[it.key()] = toStd(*field->defaultValue);
+            // What the user typed on this line before the rebuild stays typed and changed.
+            if (auto changed = changedTextOf(previous, key))
+                typed.push_back({field, std::move(*changed)});
             line->entityDefinition->formFields->append(field);
             line->formFields->push_back(field);
-            texts.append({key, lineTexts.text(*field)});
+        }
+        FormFieldTexts &lineTexts = *line->fieldTexts;
+        lineTexts.startFrom(startTexts);
+        for (const Typed &t : typed) {
+            lineTexts.setText(*t.field, t.text);
+            lineTexts.setChanged(*t.field);
+        }
+        // Nothing writes into formHeaderData in place (a new etag replaces the map), so the line's
+        // texts may start from it.
+        if (defaultsShown.empty()) {
+            line->formHeaderData = startTexts;
+        } else {
+            line->formHeaderData = std::make_shared<Value>(*startTexts);
+            line->formHeaderData->update(defaultsShown);
         }
         line->formData = std::make_shared<Value>(item);
-        // The texts the line was built with: what differs from them later was typed.
-        line->formHeaderData = std::make_shared<Value>(Value::object());
-        for (const auto &[key, text] : builtTexts)
-            (*line->formHeaderData)[toStd(key)] = toStd(text);
-        for (const auto &[key, text] : texts)
+        for (const auto &field : *line->formFields) {
+            const QString key = field->name.value_or(QString());
+            const QString text = lineTexts.text(*field);
             if (key.toLower() != QLatin1String("links") && StringExtension::isNotNull(text))
                 (*line->formData)[toStd(key)] = toStd(text);
+        }
         if (previous && previous->changedData && previous->changedData->is_object() && !previous->changedData->empty())
             line->changedData = std::make_shared<Value>(*previous->changedData);
         if (!line->changedData)

@@ -26,9 +26,9 @@ namespace LineHeaders {
 
 // A list of lines of its own (not the tab's form data's) of at most this many gets every line
 // document at once; the tab's own lines and longer lists get each line's document when it is
-// first looked at (buildWhenLookedAt). A line document takes about 40 us and,
-// with a copy of its fields, texts and record, 30-40 KB: View Data of 10,000 records made them all,
-// 400 MB, most of them for lines nobody looked at.
+// first looked at (buildWhenLookedAt). A line document takes about 40 us; with a copy of its fields,
+// texts and record it took 30-40 KB, and View Data of 10,000 records made them all, 400 MB, most of
+// them for lines nobody looked at (its fields are its tab's now: see TabLines).
 inline constexpr std::size_t kLinesMadeAtOnce = 500;
 
 // Makes the tab's line documents afresh from its items at once (see the header comment). A line whose

@@ -160,8 +160,9 @@ QString stepTitle(int stepNumber, const MenuFormField &field)
 
 void prepareLineForCard(FormHeader &line, const FormHeader &tab)
 {
-    // The line's definition holds the tab's field records, not copies of them: a card copies only
-    // the fields it edits (below), not the whole definition once more per line.
+    // The line's definition holds the tab's field records, not copies of them. A line given fields
+    // afresh (below) takes those its tab's lines share, and a copy only where its own flag differs:
+    // a copy of every field for every card cost 24 KB a line of 27 fields.
     if (tab.entityDefinition)
         line.entityDefinition = std::make_shared<EntityDefinition>(EntityDefinition::withSharedFields(*tab.entityDefinition));
     const EntityDefinition *definition = line.entityDefinition.get();
@@ -177,10 +178,20 @@ void prepareLineForCard(FormHeader &line, const FormHeader &tab)
             for (const auto &field : *definition->formFields) {
                 if (!field)
                     continue;
-                auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+                std::optional<bool> disabled;
                 for (const auto &before : old)
                     if (before && before->name == field->name && before->isDisabled)
-                        copy->isDisabled = before->isDisabled;
+                        disabled = before->isDisabled;
+                // The field the tab's lines share, unless this line's own flag differs from it.
+                const std::shared_ptr<MenuFormField> shared =
+                    line.fieldsSharedBy ? line.fieldsSharedBy->sharedCopyOf(field.get()) : nullptr;
+                if (shared && (!disabled || shared->isDisabled == disabled)) {
+                    line.formFields->push_back(shared);
+                    continue;
+                }
+                auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
+                if (disabled)
+                    copy->isDisabled = disabled;
                 line.formFields->push_back(std::move(copy));
             }
     } else {

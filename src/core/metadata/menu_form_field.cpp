@@ -255,7 +255,6 @@ MenuFormField MenuFormField::fromMap(const Value &map)
             break;
         }
     }
-    field.isValueChanged = false;
     return field;
 }
 
@@ -295,7 +294,6 @@ MenuFormField MenuFormField::withCopy(const MenuFormField &source)
     copy.selectPathCodeFieldLabel = source.selectPathCodeFieldLabel;
     copy.dbColumnName = source.dbColumnName;
     copy.entityType = source.entityType;
-    copy.isValueChanged = false;
     return copy;
 }
 

@@ -116,6 +116,7 @@ public:
     std::shared_ptr<Value> originalSelectList; // the complete list as loaded
     std::shared_ptr<ControlField> controlField;
     std::optional<QString> controlFieldStr; // run-time: the stored control-field text
-    bool isValueChanged = false;
-    bool isValueFromLookup = false;
+    // Whether a field's text is an edit, or came from a look-up, is the form's to say, not the
+    // field's (FormFieldTexts::isChanged, isFromLookup): one field object stands in every line of a
+    // tab.
 };

@@ -65,9 +65,12 @@ void takeInsertedId(FormHeader &document, const Value &lastInsertId)
     const qint64 id = StringExtension::isNotNull(text) ? CommonUtils::getInt(lastInsertId).value_or(0) : 0;
     if (id <= 0 || !document.formFields)
         return;
-    for (const auto &field : *document.formFields) {
-        if (!field || !field->name || !field->isPrimaryKey.value_or(false))
+    for (std::size_t i = 0; i < document.formFields->size(); ++i) {
+        const std::shared_ptr<MenuFormField> seen = (*document.formFields)[i];
+        if (!seen || !seen->name || !seen->isPrimaryKey.value_or(false))
             continue;
+        // The id is this record's: a line writes it into a field of its own.
+        const std::shared_ptr<MenuFormField> field = document.ownField(seen);
         document.fieldTexts->setText(*field, text);
         field->defaultValue = text;
         putFormData(document, toStd(*field->name), text);

@@ -84,7 +84,7 @@ bool hasFieldEdits(const FormHeader &document)
 {
     if (document.formFields) {
         for (const auto &field : *document.formFields) {
-            if (field && field->isValueChanged)
+            if (field && document.fieldTexts->isChanged(*field))
                 return true;
         }
     }
@@ -421,7 +421,7 @@ std::optional<Value> getChangedValueForUpdateChangedDataFromFields(FormHeader &d
     }
     if (withFieldEdits && document.formFields) {
         for (const auto &field : *document.formFields) {
-            if (!field || !field->isValueChanged || !field->name || *field->name == QLatin1String("links"))
+            if (!field || !document.fieldTexts->isChanged(*field) || !field->name || *field->name == QLatin1String("links"))
                 continue;
             const std::string key = toStd(*field->name);
             // The text in the JSON type of the value it replaces: the record keeps that type for

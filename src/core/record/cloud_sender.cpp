@@ -431,8 +431,12 @@ void FormHeaderRepositoryCloud::setEntityTag(FormHeader &document, const QString
         (*metadata)["etag"] = toStd(tag);
     if (!metadata || record.contains("@odata.etag"))
         record["@odata.etag"] = toStd(tag);
-    if (document.formHeaderData && document.formHeaderData->is_object() && document.formHeaderData->contains("etag"))
-        (*document.formHeaderData)["etag"] = toStd(tag);
+    // A new map, not a write into this one: a line's texts start from its map (FormFieldTexts::startFrom).
+    if (document.formHeaderData && document.formHeaderData->is_object() && document.formHeaderData->contains("etag")) {
+        auto updated = std::make_shared<Value>(*document.formHeaderData);
+        (*updated)["etag"] = toStd(tag);
+        document.formHeaderData = std::move(updated);
+    }
 }
 
 std::optional<QString> FormHeaderRepositoryCloud::loadedEntityTag(const FormHeader &document)

@@ -29,7 +29,7 @@ void applyChangedValues(Value &row, const FormHeader &form)
     for (const std::shared_ptr<MenuFormField> &field : *form.formFields) {
         if (!field)
             throw DbError(QStringLiteral("a form field of the document is missing"));
-        if (!field->isValueChanged)
+        if (!form.fieldTexts->isChanged(*field))
             continue;
         row[field->name.value_or(QString()).toStdString()] = form.fieldTexts->text(*field).toStdString();
     }

@@ -95,7 +95,7 @@ bool isChanged(const FormHeader &document)
         return true;
     if (document.formFields) {
         for (const auto &field : *document.formFields) {
-            if (field && field->isValueChanged)
+            if (field && document.fieldTexts->isChanged(*field))
                 return true;
         }
     }
@@ -504,14 +504,14 @@ void gatherEditedValues(FormHeader &document)
             throw LocalSaveError("There is no record to save.");
         Value row = (*items)[0].is_object() ? (*items)[0] : Value::object();
         for (const auto &field : *document.formFields) {
-            if (field && field->isValueChanged && field->name)
+            if (field && document.fieldTexts->isChanged(*field) && field->name)
                 row[toStd(*field->name)] = toStd(document.fieldTexts->text(*field));
         }
         document.formData = std::make_shared<Value>(std::move(row));
         return;
     }
     for (const auto &field : *document.formFields) {
-        if (field && field->isValueChanged && field->name)
+        if (field && document.fieldTexts->isChanged(*field) && field->name)
             formData[toStd(*field->name)] = toStd(document.fieldTexts->text(*field));
     }
 }

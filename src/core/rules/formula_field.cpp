@@ -59,7 +59,7 @@ void writeField(FormHeader &document, MenuFormField &field, FormulaOperation ope
 {
     const QString text = newText(operation, Value(toStd(document.fieldTexts->text(field))), value);
     document.fieldTexts->setText(field, text);
-    field.isValueChanged = true;
+    document.fieldTexts->setChanged(field);
     const std::string key = toStd(field.name.value_or(QString()));
     document.noteValueEdited();
     if (!document.formData || !document.formData->is_object())

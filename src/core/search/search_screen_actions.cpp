@@ -94,7 +94,7 @@ net::SearchRequest SearchScreenActions::searchRequest() const
     if (!formHeader || !formHeader->formFields)
         return request;
     for (const auto &field : *formHeader->formFields) {
-        if (!field || !field->isValueChanged || !field->name)
+        if (!field || !formHeader->fieldTexts->isChanged(*field) || !field->name)
             continue;
         const QString typed = formHeader->fieldTexts->text(*field);
         if (*field->name == QLatin1String("ascOrderBy")) {

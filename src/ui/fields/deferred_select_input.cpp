@@ -1,5 +1,6 @@
 #include "ui/fields/deferred_select_input.h"
 
+#include "core/document/form_field_texts.h"
 #include "core/foundation/string_extension.h"
 #include "core/foundation/task.h"
 #include "core/foundation/text_controller.h"
@@ -93,8 +94,8 @@ bool DeferredSelectInput::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
             if (event->type() == QEvent::MouseButtonPress) {
                 m_selected = false;
-                if (m_setup.field)
-                    m_setup.field->isValueFromLookup = false;
+                if (m_setup.field && m_setup.texts)
+                    m_setup.texts->setFromLookup(*m_setup.field, false);
             }
         } else if (event->type() == QEvent::FocusOut) {
             if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
@@ -106,7 +107,7 @@ bool DeferredSelectInput::eventFilter(QObject *watched, QEvent *event)
 
 void DeferredSelectInput::leave()
 {
-    if ((m_setup.field && m_setup.field->isValueFromLookup) || m_selected || !m_typed)
+    if ((m_setup.field && m_setup.texts && m_setup.texts->isFromLookup(*m_setup.field)) || m_selected || !m_typed)
         return;
     m_typed = false;
     ++m_generation;

@@ -204,12 +204,17 @@ void SearchFormField::onConditionChosen(int row)
     }
 }
 
+void SearchFormField::markChanged()
+{
+    if (m_args.entityFormField && m_args.fieldTexts())
+        m_args.fieldTexts()->setChanged(*m_args.entityFormField);
+}
+
 void SearchFormField::onEdited(const QString &text)
 {
     if (m_controller->text() != text)
         m_controller->setText(text);
-    if (m_args.entityFormField)
-        m_args.entityFormField->isValueChanged = true;
+    markChanged();
     if (!m_args.formHeader)
         return;
     try {
@@ -255,7 +260,7 @@ QCoro::Task<> SearchFormField::fetchDeferredSelectPopup(QString title)
         m_args.textEditingController->setText(text);
     if (m_formController)
         m_formController->setText(text);
-    m_args.entityFormField->isValueChanged = true;
+    markChanged();
 }
 
 QCoro::Task<> SearchFormField::scan()
@@ -266,7 +271,6 @@ QCoro::Task<> SearchFormField::scan()
     if (!self || !text)
         co_return;
     m_controller->setText(*text);
-    if (m_args.entityFormField)
-        m_args.entityFormField->isValueChanged = true;
+    markChanged();
     onEdited(*text);
 }

@@ -33,6 +33,8 @@ protected:
 private:
     void onConditionChosen(int row);
     void onEdited(const QString &text);
+    // Marks the field changed in the texts of the form it stands in (none: nothing to mark).
+    void markChanged();
     [[nodiscard]] QString label() const;
     [[nodiscard]] QString currentCondition() const;
 

@@ -71,6 +71,18 @@ std::optional<QString> SelectFormField::validationMessage() const
     return std::nullopt;
 }
 
+const MenuFormField *SelectFormField::currentField() const
+{
+    const MenuFormField *given = m_args.entityFormField.get();
+    const FormHeader *record = m_args.recordFormHeader.get();
+    if (!given || !record || !record->formFields || !record->fieldsSharedBy)
+        return given;
+    for (const auto &field : *record->formFields)
+        if (field && field->name == given->name)
+            return field.get();
+    return given;
+}
+
 void SelectFormField::refresh()
 {
     if (m_textField)
@@ -79,7 +91,7 @@ void SelectFormField::refresh()
     const bool required = m_args.isRequired.value_or(false);
     if (m_label)
         FieldLook::paintLabel(m_label, label(), FieldLook::labelColor(required, readOnly), m_sideLabel);
-    const std::vector<FieldSelect::Choice> choices = FieldSelect::choices(m_args.entityFormField.get(), m_args.selectList);
+    const std::vector<FieldSelect::Choice> choices = FieldSelect::choices(currentField(), m_args.selectList);
     QString current;
     try {
         // A select that only writes a caller's controller (no field metadata behind it) shows what

@@ -7,6 +7,7 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class MenuFormField;
 class QToolButton;
 class TextController;
 class GenericFormField;
@@ -33,6 +34,9 @@ protected:
 private:
     void onActivated(int row);
     [[nodiscard]] QString label() const;
+    // The field as the record holds it now: a line that narrowed the field's list holds a copy of
+    // its own in place of the field its tab's lines share (FormHeader::ownField).
+    [[nodiscard]] const MenuFormField *currentField() const;
 
     QComboBox *m_combo;
     QToolButton *m_swap;

@@ -59,7 +59,7 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
     resolveController();
     // A field opening with a value shows it, unless the user has already changed the field.
     if (m_args.eValue && m_controller && !StringExtension::isNotNull(m_controller->text()) &&
-        !(m_args.entityFormField && m_args.entityFormField->isValueChanged))
+        !(m_args.entityFormField && m_args.fieldTexts() && m_args.fieldTexts()->isChanged(*m_args.entityFormField)))
         m_controller->setText(*m_args.eValue);
 
     const double font = DeviceDetails::defaultFontSize();
@@ -80,6 +80,7 @@ TextFieldWithScanner::TextFieldWithScanner(FieldArgs args, std::optional<QString
         DeferredSelectInput::Setup setup;
         setup.field = m_args.entityFormField;
         setup.controller = m_controller;
+        setup.texts = m_args.fieldTexts();
         setup.entityType = m_lovEntityType;
         setup.appInstance = m_lovInstance;
         setup.searchPath = m_lovPath;
@@ -312,8 +313,8 @@ void TextFieldWithScanner::prepareDeferredSelect()
     MenuFormField *field = m_args.entityFormField.get();
     if (!field)
         return;
-    if (m_args.eValue && StringExtension::isNotNull(*m_args.eValue))
-        field->isValueFromLookup = true;
+    if (m_args.eValue && StringExtension::isNotNull(*m_args.eValue) && m_args.fieldTexts())
+        m_args.fieldTexts()->setFromLookup(*field);
     m_lovEntityType = m_args.entityType.value_or(EntityType::oracleCloud);
     m_lovInstance = FieldLov::lookUpInstance(m_lovEntityType, m_args.appInstance, field);
     m_lovPathError.reset();
@@ -332,7 +333,8 @@ void TextFieldWithScanner::onEdited(const QString &text)
         m_controller->setText(text);
     if (m_readOnly || !m_args.entityFormField)
         return;
-    m_args.entityFormField->isValueChanged = true;
+    if (FormFieldTexts *texts = m_args.fieldTexts())
+        texts->setChanged(*m_args.entityFormField);
     if (m_args.inputType == InputType::defferedSelect && text.size() > 4 && m_cubit)
         task::detach(m_cubit->searchTyped(text));
 }
@@ -412,8 +414,10 @@ void TextFieldWithScanner::updateValuesForDeferredSelect(const FieldLov::Choice 
     if (const std::optional<QString> text = FieldLov::fieldTextFor(choice, *field)) {
         if (m_controller)
             m_controller->setText(*text);
-        field->isValueChanged = true;
-        field->isValueFromLookup = true;
+        if (FormFieldTexts *texts = m_args.fieldTexts()) {
+            texts->setChanged(*field);
+            texts->setFromLookup(*field);
+        }
     }
     const FieldLov::Directives directives = FieldLov::Directives::parse(field->selectPathCodeFieldLabel);
     if (directives.onlyCurrentField)
@@ -433,6 +437,6 @@ QCoro::Task<> TextFieldWithScanner::scan()
     MenuFormField *field = m_args.entityFormField.get();
     if (m_controller)
         m_controller->setText(*text);
-    if (field)
-        field->isValueChanged = true;
+    if (field && m_args.fieldTexts())
+        m_args.fieldTexts()->setChanged(*field);
 }

@@ -285,7 +285,7 @@ void EntitySearchScreen::prepareFields()
                 continue;
             auto copy = std::make_shared<MenuFormField>(MenuFormField::withCopy(*field));
             m_formHeader->fieldTexts->setText(*copy, QString());
-            copy->isValueChanged = false;
+            m_formHeader->fieldTexts->setChanged(*copy, false);
             copy->isHidden = false;
             m_fields.push_back(std::move(copy));
         }
@@ -360,7 +360,7 @@ QWidget *EntitySearchScreen::makeExtras()
             const auto texts = weakTexts.lock();
             if (f && texts) {
                 texts->setText(*f, combo->itemData(index).toString());
-                f->isValueChanged = true;
+                texts->setChanged(*f);
             }
         });
         m_formHeader->formFields->push_back(field);

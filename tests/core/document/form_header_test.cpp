@@ -354,7 +354,7 @@ void addEditedField(FormHeader &document, const QString &name, const QString &te
 {
     auto field = std::make_shared<MenuFormField>(name);
     document.fieldTexts->setText(*field, text);
-    field->isValueChanged = true;
+    document.fieldTexts->setChanged(*field);
     document.formFields->push_back(field);
 }
 
@@ -406,6 +406,51 @@ TEST(FormFieldTexts, OneTextPerNameFallingBackToTheDefaultUntilSet)
     EXPECT_EQ(texts.text(QStringLiteral("note")), QStringLiteral("rush")) << "a copy has holders of its own";
     texts.setText(QStringLiteral("note"), QString());
     EXPECT_EQ(copied->text(QStringLiteral("note")), QStringLiteral("later"));
+}
+
+// A text is kept plain until a control asks for its holder; every change counts once, whichever
+// way it comes; the marks are the form's, by name, and a mark is no text.
+TEST(FormFieldTexts, PlainTextsBecomeHoldersAndMarksStayWithTheForm)
+{
+    MenuFormField price(QStringLiteral("price"));
+    price.defaultValue = QStringLiteral("5");
+    const MenuFormField twin(QStringLiteral("price"));
+    FormFieldTexts texts;
+    texts.setText(price, QStringLiteral("5"));
+    EXPECT_EQ(texts.writes(), 0u) << "the default written again is no change";
+    EXPECT_TRUE(texts.contains(QStringLiteral("price")));
+    texts.setText(price, QStringLiteral("6"));
+    texts.setText(price, QStringLiteral("6"));
+    EXPECT_EQ(texts.writes(), 1u);
+    EXPECT_FALSE(texts.find(QStringLiteral("price"))) << "no control asked: no holder";
+
+    const std::shared_ptr<TextController> held = texts.holder(price);
+    EXPECT_EQ(held->text(), QStringLiteral("6")) << "a holder starts with the plain text";
+    held->setText(QStringLiteral("7"));
+    texts.setText(twin, QStringLiteral("8"));
+    EXPECT_EQ(held->text(), QStringLiteral("8"));
+    EXPECT_EQ(texts.text(price), QStringLiteral("8"));
+    EXPECT_EQ(texts.writes(), 3u) << "keystrokes into the holder and the form's writes alike";
+
+    MenuFormField note(QStringLiteral("note"));
+    note.defaultValue = QStringLiteral("none");
+    texts.setChanged(note);
+    texts.setFromLookup(note);
+    EXPECT_FALSE(texts.contains(QStringLiteral("note"))) << "a mark is no text";
+    EXPECT_EQ(texts.text(note), QStringLiteral("none"));
+    EXPECT_TRUE(texts.isChanged(note));
+    EXPECT_TRUE(texts.isFromLookup(note));
+    texts.setFromLookup(note, false);
+    EXPECT_FALSE(texts.isFromLookup(note));
+    texts.setChanged(price);
+    EXPECT_TRUE(texts.isChanged(twin)) << "fields named alike share one mark, as one text";
+    texts.setChanged(MenuFormField(QStringLiteral("other")), false);
+    EXPECT_EQ(texts.names().size(), 1) << "unmarking a name never seen keeps nothing for it";
+
+    const std::shared_ptr<FormFieldTexts> copied = texts.copy();
+    EXPECT_EQ(copied->text(price), QStringLiteral("8"));
+    EXPECT_FALSE(copied->isChanged(price)) << "a copy's fields start unchanged";
+    EXPECT_FALSE(copied->isChanged(note));
 }
 
 TEST(FormFieldTexts, TwoDocumentsOfOneDefinitionKeepTheirOwnTexts)

@@ -60,13 +60,13 @@ TEST_P(DatePickTable, WritesTheTextShapeOrNothing)
     EXPECT_EQ(wrote, c.written.has_value()) << c.title;
     if (c.written) {
         EXPECT_EQ(f.text(), *c.written) << c.title;
-        EXPECT_TRUE(f.field->isValueChanged) << c.title;
+        EXPECT_TRUE(f.record->fieldTexts->isChanged(*f.field)) << c.title;
         EXPECT_EQ(value::toQString((*f.record->formData)["shipDate"]), *c.written) << c.title;
         EXPECT_EQ(value::toQString((*f.record->changedData)["shipDate"]), *c.written) << c.title;
         EXPECT_EQ(f.caller->text(), c.callerGetsIt ? *c.written : QString()) << c.title;
     } else {
         EXPECT_EQ(f.text(), c.stored.value_or(QString())) << c.title;
-        EXPECT_FALSE(f.field->isValueChanged) << c.title;
+        EXPECT_FALSE(f.record->fieldTexts->isChanged(*f.field)) << c.title;
         EXPECT_FALSE(f.record->changedData->contains("shipDate")) << c.title;
         EXPECT_TRUE(f.caller->text().isEmpty()) << c.title;
     }
@@ -148,7 +148,7 @@ TEST(DateFieldModel, SettlingKeepsEditsAndWritesTheDefaultOnlyIntoAnEmptyField)
     DateFieldModel model(f.args(InputType::date), QTimeZone("UTC"));
     model.settle();
     EXPECT_EQ(f.text(), QStringLiteral("2024-01-02"));
-    EXPECT_FALSE(f.field->isValueChanged);
+    EXPECT_FALSE(f.record->fieldTexts->isChanged(*f.field));
 
     ASSERT_TRUE(model.applyPickedDate(march7));
     model.settle();
@@ -159,7 +159,7 @@ TEST(DateFieldModel, SettlingKeepsEditsAndWritesTheDefaultOnlyIntoAnEmptyField)
     DateFieldModel fresh(empty.args(InputType::date), QTimeZone("UTC"));
     fresh.settle();
     EXPECT_EQ(empty.text(), QStringLiteral("2000-01-01"));
-    EXPECT_TRUE(empty.field->isValueChanged);
+    EXPECT_TRUE(empty.record->fieldTexts->isChanged(*empty.field));
     EXPECT_EQ((*empty.record->formData)["shipDate"], "2000-01-01");
 }
 

@@ -333,7 +333,7 @@ TEST_F(FieldLovTest, FocusLossWritesOnlyAChangedFieldIntoAMapRecordAndRunsTheFor
     record->formFields->push_back(field);
     record->fieldTexts->setText(*field, QStringLiteral("4"));
     EXPECT_FALSE(FieldText::writeOnFocusLoss(field.get(), record.get(), QStringLiteral("Qty")));
-    field->isValueChanged = true;
+    record->fieldTexts->setChanged(*field);
     EXPECT_TRUE(FieldText::writeOnFocusLoss(field.get(), record.get(), QStringLiteral("Qty")));
     EXPECT_EQ((*record->formData)["Qty"], "4");
     EXPECT_EQ((*record->changedData)["Qty"], "4");

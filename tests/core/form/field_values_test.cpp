@@ -227,7 +227,7 @@ TEST_F(FieldValuesTest, ToggleWritesOneOrZeroIntoTheFormsTextRecordAndFlatChange
     EXPECT_TRUE(FieldToggle::position(field.get(), texts, true));
     ASSERT_TRUE(FieldToggle::toggle(field.get(), texts, record.get(), QStringLiteral("active"), false, false));
     EXPECT_EQ(texts->text(*field), QStringLiteral("0"));
-    EXPECT_TRUE(field->isValueChanged);
+    EXPECT_TRUE(texts->isChanged(*field));
     EXPECT_EQ((*record->formData)["active"], "0");
     EXPECT_EQ((*record->changedData)["active"], "0");
     EXPECT_FALSE(FieldToggle::position(field.get(), texts, true));
@@ -244,7 +244,7 @@ TEST_F(FieldValuesTest, ToggleReadsTheFormsTextOnlyOnceChanged)
     record->fieldTexts->setText(*field, QStringLiteral("true"));
     const FormFieldTexts *texts = record->fieldTexts.get();
     EXPECT_FALSE(FieldToggle::position(field.get(), texts, false));
-    field->isValueChanged = true;
+    record->fieldTexts->setChanged(*field);
     EXPECT_TRUE(FieldToggle::position(field.get(), texts, false));
     EXPECT_TRUE(FieldToggle::position(nullptr, texts, true));
 }
@@ -257,7 +257,7 @@ TEST_F(FieldValuesTest, ReadOnlyOrFieldlessToggleDoesNotMove)
     FormFieldTexts *texts = record->fieldTexts.get();
     EXPECT_FALSE(FieldToggle::toggle(field.get(), texts, record.get(), QStringLiteral("active"), false, true));
     EXPECT_FALSE(FieldToggle::toggle(nullptr, texts, record.get(), QStringLiteral("active"), false, false));
-    EXPECT_FALSE(field->isValueChanged);
+    EXPECT_FALSE(texts->isChanged(*field));
     EXPECT_FALSE(texts->contains(QStringLiteral("active")));
     EXPECT_EQ((*record->formData)["active"], "1");
     EXPECT_TRUE(record->changedData->empty());
@@ -289,7 +289,7 @@ TEST_F(FieldValuesTest, SelectChosenCodeIsTheTrimmedCurrentValueWhenItIsACode)
     const FormFieldTexts *texts = record->fieldTexts.get();
     EXPECT_EQ(FieldSelect::currentValue(field.get(), texts, QStringLiteral("A")), QStringLiteral("A"));
     record->fieldTexts->setText(*field, QStringLiteral("C"));
-    field->isValueChanged = true;
+    record->fieldTexts->setChanged(*field);
     EXPECT_EQ(FieldSelect::currentValue(field.get(), texts, QStringLiteral("A")), QStringLiteral("C"));
 }
 
@@ -340,11 +340,11 @@ TEST_F(DependentSelects, ChoosingACountryNarrowsTheStatesAndRebuildsSelects)
     EXPECT_EQ(rebuilds.count(), 1);
     EXPECT_EQ(caller.text(), QStringLiteral("US"));
     EXPECT_EQ(record->fieldTexts->text(*country), QStringLiteral("US"));
-    EXPECT_TRUE(country->isValueChanged);
+    EXPECT_TRUE(record->fieldTexts->isChanged(*country));
     EXPECT_EQ((*record->formData)["country"], "US");
     EXPECT_EQ((*record->changedData)["country"], "US");
     EXPECT_EQ(record->fieldTexts->text(*twin), QStringLiteral("US"));
-    EXPECT_TRUE(twin->isValueChanged);
+    EXPECT_TRUE(record->fieldTexts->isChanged(*twin));
 
     FieldSelect::applyChoice(QStringLiteral("IN"), country.get(), record->fieldTexts.get(), nullptr, record.get(),
                              QStringLiteral("country"));

@@ -67,17 +67,17 @@ TEST_F(PendingEditsTest, EveryKindOfEditIsSeenAfterAnEarlierAnswerAndForgottenOn
              return [&line] {
                  const auto quantity = fieldOf(line, QStringLiteral("Quantity"));
                  line.fieldTexts->setText(*quantity, QStringLiteral("99"));
-                 quantity->isValueChanged = true;
+                 line.fieldTexts->setChanged(*quantity);
              };
          }},
         {"keystrokes into the holder a control kept from before",
          [](FormHeader &line) -> std::function<void()> {
              const auto quantity = fieldOf(line, QStringLiteral("Quantity"));
              std::shared_ptr<TextController> held = line.fieldTexts->holder(*quantity);
-             return [held, quantity] {
+             return [held, quantity, &line] {
                  held->setText(QStringLiteral("9"));
                  held->setText(QStringLiteral("98"));
-                 quantity->isValueChanged = true;
+                 line.fieldTexts->setChanged(*quantity);
              };
          }},
         {"a cell's value, written without a text",
@@ -117,7 +117,7 @@ TEST_F(PendingEditsTest, TheMarkHoldsEachLinesEditsAndEachScreenItsOwn)
         const std::shared_ptr<FormHeader> line = tab->lineAt(index);
         const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
         line->fieldTexts->setText(*quantity, text);
-        quantity->isValueChanged = true;
+        line->fieldTexts->setChanged(*quantity);
     };
     FormPendingEdits::Baseline unsaved;
     EXPECT_FALSE(unsaved.differs(*tab)) << "no edits, never marked";
@@ -155,7 +155,7 @@ TEST_F(PendingEditsTest, AMarkReadOverTheTurnsAfterItAnswersAsOneReadAtOnce)
         const std::shared_ptr<FormHeader> line = tab->lineAt(i);
         const auto quantity = fieldOf(*line, QStringLiteral("Quantity"));
         line->fieldTexts->setText(*quantity, QStringLiteral("9999"));
-        quantity->isValueChanged = true;
+        line->fieldTexts->setChanged(*quantity);
         quantities.push_back(quantity);
     }
     FormPendingEdits::Baseline saved;

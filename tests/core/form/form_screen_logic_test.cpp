@@ -383,7 +383,7 @@ TEST_P(FieldDefaults, ApplyOnlyWithoutAStoredValueExceptAlwaysTokens)
     } else {
         EXPECT_TRUE(shown.is_null());
     }
-    EXPECT_EQ(field.isValueChanged, c.changed);
+    EXPECT_EQ(document->fieldTexts->isChanged(field), c.changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,7 +461,7 @@ TEST(CardsWithoutFieldDetails, UseTheLayoutsControllerAndNeverReplaceAStoredValu
     auto status = logicField(QStringLiteral("Status"), std::nullopt, QStringLiteral("Closed"));
     const FieldCard card = FormScreenCards::withoutFieldDetails(record, *document, status, basics, nullptr, controllers, 0);
     EXPECT_EQ(card.valueText, QStringLiteral("Open"));
-    EXPECT_FALSE(status->isValueChanged);
+    EXPECT_FALSE(document->fieldTexts->isChanged(*status));
     ASSERT_TRUE(controllers.contains(QStringLiteral("text-controller-Basics-tcn-Status")));
     EXPECT_EQ(controllers.value(QStringLiteral("text-controller-Basics-tcn-Status"))->text(), QStringLiteral("Open"));
     auto start = logicField(QStringLiteral("StartTime"));
@@ -483,7 +483,6 @@ TEST(CardsWithoutFieldDetails, UseTheLayoutsControllerAndNeverReplaceAStoredValu
 TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
 {
     GlobalStates::reset();
-    auto document = logicDocument(Value::object(), EntityType::local);
     const FormTabTitle basics{QStringLiteral("Basics"), QStringLiteral("Basics"), std::nullopt};
     struct Case {
         const char *what;
@@ -501,6 +500,8 @@ TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // A document of its own per case: the changed mark is the document's.
+        auto document = logicDocument(Value::object(), EntityType::local);
         FormScreenCards::Controllers controllers;
         const Value record{{"ShipOn", c.stored}};
         auto field = logicField(QStringLiteral("ShipOn"), std::nullopt, c.defaultValue);
@@ -512,7 +513,7 @@ TEST(CardsWithoutFieldDetails, OnlyAnAlwaysTokenReplacesAStoredValue)
                 EXPECT_EQ(card.valueText, c.defaultValue) << "build " << build;
             else // the token's value: the current date, whatever the record held
                 EXPECT_TRUE(!card.valueText.isEmpty() && card.valueText != value::toQString(c.stored)) << "build " << build;
-            EXPECT_EQ(field->isValueChanged, c.replaced);
+            EXPECT_EQ(document->fieldTexts->isChanged(*field), c.replaced);
         }
         EXPECT_EQ(field->defaultValue == c.defaultValue, c.tokenKept);
     }

@@ -1,7 +1,11 @@
 #include "core/document/form_header.h"
+#include "core/form/field_choices.h"
+#include "core/form/field_value_updates.h"
 #include "core/form/form_pending_edits.h"
+#include "core/form/form_screen_field_values.h"
 #include "core/form/line_headers.h"
 #include "core/metadata/app_instance.h"
+#include "core/metadata/control_field.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/shell/global_states.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -158,7 +163,7 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     const auto quantity = lineFieldNamed(*line, QStringLiteral("Quantity"));
     ASSERT_TRUE(quantity);
     line->fieldTexts->setText(*quantity, QStringLiteral("7"));
-    quantity->isValueChanged = true;
+    line->fieldTexts->setChanged(*quantity);
     (*line->changedData)["Quantity"] = "7";
 
     for (int redraw = 0; redraw < 3; ++redraw)
@@ -173,7 +178,7 @@ TEST_F(LineHeadersTest, ATypedEditInAOneLineTabSurvivesRedrawsAndAnAddedLine)
     const auto kept = lineFieldNamed(*rebuilt, QStringLiteral("Quantity"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(rebuilt->fieldTexts->text(*kept), QStringLiteral("7"));
-    EXPECT_TRUE(kept->isValueChanged);
+    EXPECT_TRUE(rebuilt->fieldTexts->isChanged(*kept));
     EXPECT_EQ((*rebuilt->changedData)["Quantity"], Value("7"));
     EXPECT_EQ((*rebuilt->formData)["Quantity"], Value("7"));
 
@@ -282,4 +287,130 @@ TEST_F(LineHeadersTest, ALongTabMakesALineWhenAskedAndKeepsWhatWasTyped)
     EXPECT_EQ(all.size(), count + 1);
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const auto &made) { return made != nullptr; }));
     EXPECT_EQ(lineText(*all[3], QStringLiteral("Quantity")), QStringLiteral("3"));
+}
+
+namespace {
+
+// A tab of lines made when looked at, whose definition has a switch, a look-up list that narrows
+// another, a text with a default and a plain quantity; line 3's item makes its quantity read-only.
+std::shared_ptr<FormHeader> tabOfSharedFields()
+{
+    auto definition = std::make_shared<EntityDefinition>(QStringLiteral("orders/1/child/lines"), QStringLiteral("fscm"),
+                                                         EntityType::oracleCloud);
+    auto fields = std::make_shared<EntityDefinition::FieldList>();
+    const auto add = [&](const char *name) {
+        auto field = std::make_shared<MenuFormField>(QString::fromLatin1(name));
+        field->label = QString::fromLatin1(name);
+        fields->append(field);
+        return field;
+    };
+    add("Quantity");
+    add("Active")->inputType = InputType::switchField;
+    auto country = add("Country");
+    country->inputType = InputType::select;
+    country->selectList = std::make_shared<Value>(Value{{"US", "United States"}, {"IN", "India"}});
+    country->controlField =
+        std::make_shared<ControlField>(Value{{"State", {{"US", Value::array({"CA", "NY"})}}}}, std::nullopt);
+    auto state = add("State");
+    state->inputType = InputType::select;
+    state->originalSelectList = std::make_shared<Value>(Value{{"CA", "California"}, {"NY", "New York"}, {"TX", "Texas"}});
+    state->selectList = state->originalSelectList;
+    add("Currency")->defaultValue = QStringLiteral("EUR");
+    definition->formFields = fields;
+    auto tab = FormHeader::withEntity(definition->entityPath, definition);
+    tab->formViewMode = FormViewMode::update;
+    Value items = Value::array();
+    for (int i = 0; i < 8; ++i) {
+        Value item{{"Quantity", i}, {"Active", "0"}, {"Country", "IN"}, {"State", ""}, {"Currency", ""}};
+        if (i == 3)
+            item["dataDefinition"] = Value{{"Quantity", {{"readonly", "1"}}}};
+        items.push_back(std::move(item));
+    }
+    tab->formData = std::make_shared<Value>(Value{{"items", items}});
+    (void)LineHeaders::ensureLinesToShow(nullptr, *tab, (*tab->formData)["items"], nullptr);
+    return tab;
+}
+
+// Everything a line shows or saves of its fields, one line per field.
+QString lineState(const FormHeader &line)
+{
+    QStringList state;
+    for (const auto &field : *line.formFields) {
+        if (!field)
+            continue;
+        state << QStringLiteral("%1 text=%2 changed=%3 lookup=%4 readonly=%5/%6 default=%7 list=%8")
+                     .arg(field->name.value_or(QString()), line.fieldTexts->text(*field))
+                     .arg(int(line.fieldTexts->isChanged(*field)))
+                     .arg(int(line.fieldTexts->isFromLookup(*field)))
+                     .arg(int(field->isReadonly.value_or(false)))
+                     .arg(int(field->isDisabled.value_or(false)))
+                     .arg(field->defaultValue.value_or(QStringLiteral("-")),
+                          field->selectList ? value::dump(*field->selectList) : QStringLiteral("-"));
+    }
+    state << value::dump(*line.formData) << value::dump(*line.changedData);
+    return state.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The lines of a tab stand on one set of field objects; what one line's edit, choice, rule or
+// item writes stays with that line. Each road writes line 3 of a tab; line 4, made before, and
+// line 5, made after, must read as the same lines of a tab nobody wrote to.
+TEST_F(LineHeadersTest, WhatOneLineWritesStaysWithThatLine)
+{
+    struct Road {
+        const char *what;
+        std::function<void(FormHeader &line)> write;
+    };
+    const auto fieldOf = [](FormHeader &line, const char *name) {
+        return lineFieldNamed(line, QString::fromLatin1(name));
+    };
+    const Road roads[] = {
+        {"a switch toggled",
+         [&](FormHeader &line) {
+             ASSERT_TRUE(FieldToggle::toggle(fieldOf(line, "Active").get(), line.fieldTexts.get(), &line,
+                                             QStringLiteral("Active"), true, false));
+         }},
+        {"a choice that narrows another list",
+         [&](FormHeader &line) {
+             FieldSelect::applyChoice(QStringLiteral("US"), fieldOf(line, "Country").get(), line.fieldTexts.get(),
+                                      nullptr, &line, QStringLiteral("Country"));
+         }},
+        {"a cell typed over",
+         [](FormHeader &line) { FormFieldUpdate::writeCellEdit(line, QStringLiteral("Quantity"), QStringLiteral("99")); }},
+        {"a default filling an empty value",
+         [&](FormHeader &line) {
+             (void)FormScreenFieldValues::updateDefaultValueOverride(line, *fieldOf(line, "Currency"), Value(""), nullptr);
+         }},
+        {"a look-up's mark",
+         [&](FormHeader &line) { line.fieldTexts->setFromLookup(*fieldOf(line, "Country")); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.what);
+        const auto written = tabOfSharedFields();
+        const auto untouched = tabOfSharedFields();
+        const std::shared_ptr<FormHeader> before = written->lineAt(4);
+        const QString lineBefore = lineState(*written->lineAt(3));
+        road.write(*written->lineAt(3));
+        EXPECT_NE(lineState(*written->lineAt(3)), lineBefore) << "the road wrote nothing to its line";
+        EXPECT_EQ(lineState(*before), lineState(*untouched->lineAt(4))) << "a line made before";
+        EXPECT_EQ(lineState(*written->lineAt(5)), lineState(*untouched->lineAt(5))) << "a line made after";
+    }
+
+    // A line's item that makes a field read-only makes it so on that line alone.
+    const auto tab = tabOfSharedFields();
+    EXPECT_EQ(lineFieldNamed(*tab->lineAt(3), QStringLiteral("Quantity"))->isReadonly, true);
+    EXPECT_EQ(lineFieldNamed(*tab->lineAt(4), QStringLiteral("Quantity"))->isReadonly, std::nullopt);
+    // The narrowed list is line 3's own, and a select shown on it finds it in the line's fields.
+    FieldSelect::applyChoice(QStringLiteral("US"), lineFieldNamed(*tab->lineAt(3), QStringLiteral("Country")).get(),
+                             tab->lineAt(3)->fieldTexts.get(), nullptr, tab->lineAt(3).get(), QStringLiteral("Country"));
+    EXPECT_EQ(lineFieldNamed(*tab->lineAt(3), QStringLiteral("State"))->selectList->size(), 2u);
+    EXPECT_EQ(lineFieldNamed(*tab->lineAt(6), QStringLiteral("State"))->selectList->size(), 3u);
+    const auto ownState = lineFieldNamed(*tab->lineAt(3), QStringLiteral("State"));
+    EXPECT_TRUE(tab->lineAt(3)->entityDefinition->formFields->contains(ownState))
+        << "the line's definition holds its own copy too";
+    // What no line changed stays one object for every line, and never the definition's own.
+    EXPECT_EQ(lineFieldNamed(*tab->lineAt(1), QStringLiteral("Currency")),
+              lineFieldNamed(*tab->lineAt(7), QStringLiteral("Currency")));
+    EXPECT_NE(lineFieldNamed(*tab->lineAt(1), QStringLiteral("Currency")), tab->entityDefinition->formFields->at(4));
 }

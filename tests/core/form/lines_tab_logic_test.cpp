@@ -1,4 +1,5 @@
 #include "core/document/form_header.h"
+#include "core/form/line_headers.h"
 #include "core/form/lines_tab_logic.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
@@ -133,6 +134,30 @@ TEST(LinesTabLogicTest, TheStepFormReadsTheLineAtItsIndexEveryTimeClamped)
     EXPECT_EQ(LinesTabLogic::stepDocument(*tab, tab, FormEntityType::single, 1), tab);
 }
 
+// A line whose item lacks some of the definition's fields gets them all afresh for its card: those
+// its tab's lines share, and a copy of its own only where its own flag differs.
+TEST(LinesTabLogicTest, ALineCardGivenFieldsAfreshTakesTheOnesItsTabsLinesShare)
+{
+    auto definition = std::make_shared<EntityDefinition>();
+    definition->formFields = std::make_shared<EntityDefinition::FieldList>(EntityDefinition::FieldList{
+        logicField(QStringLiteral("a")), logicField(QStringLiteral("b")), logicField(QStringLiteral("c"))});
+    auto tab = FormHeader::withEntity(QStringLiteral("lines"), definition);
+    const Value items = Value::array({Value{{"a", "1"}, {"dataDefinition", {{"a", {{"readonly", "1"}}}}}},
+                                      Value{{"a", "2"}}, Value{{"a", "3"}}});
+    tab->formData = std::make_shared<Value>(Value{{"items", items}});
+    ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *tab, (*tab->formData)["items"], nullptr));
+    for (std::size_t i = 0; i < 3; ++i)
+        LinesTabLogic::prepareLineForCard(*tab->lineAt(i), *tab);
+    const auto fieldsOf = [&](std::size_t i) { return *tab->lineAt(i)->formFields; };
+    ASSERT_EQ(fieldsOf(1).size(), 3u);
+    EXPECT_EQ(fieldsOf(1), fieldsOf(2)) << "one object per field for every line";
+    EXPECT_NE(fieldsOf(1)[1], definition->formFields->at(1)) << "never the definition's own";
+    EXPECT_EQ(fieldsOf(0)[0]->isDisabled, true) << "the line's own flag stays its own";
+    EXPECT_NE(fieldsOf(0)[0], fieldsOf(1)[0]);
+    EXPECT_EQ(fieldsOf(1)[0]->isDisabled, std::nullopt);
+    EXPECT_EQ(fieldsOf(0)[2], fieldsOf(1)[2]);
+}
+
 TEST(LinesTabLogicTest, ALineCardTakesTheTabDefinitionAndItsReadOnlyRule)
 {
     auto definition = std::make_shared<EntityDefinition>();
@@ -148,9 +173,7 @@ TEST(LinesTabLogicTest, ALineCardTakesTheTabDefinitionAndItsReadOnlyRule)
     EXPECT_EQ(line->formViewMode, FormViewMode::update) << "allowPatch absent never makes a line read-only";
     ASSERT_EQ(line->formFields->size(), 2u);
     EXPECT_EQ((*line->formFields)[1]->isDisabled, true);
-    (*line->formFields)[0]->isValueChanged = true;
     EXPECT_NE((*line->formFields)[0], (*definition->formFields)[0]) << "a line edits its own copies of the fields";
-    EXPECT_FALSE((*definition->formFields)[0]->isValueChanged);
     EXPECT_NE(line->entityDefinition->formFields, definition->formFields) << "the line's list is its own";
     EXPECT_EQ(line->entityPath, QStringLiteral("lines"));
     definition->allowPatch = 0;

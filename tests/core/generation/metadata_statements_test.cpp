@@ -32,8 +32,7 @@ QString everything(const MenuFormField &f)
         + QStringLiteral(" mappings=") + map(f.selectOtherFieldMappings)
         + QStringLiteral(" control=") + (f.controlField ? value::dump(f.controlField->toMapForDb()) : QStringLiteral("none"))
         + QStringLiteral(" controlText=") + f.controlFieldStr.value_or(QStringLiteral("absent"))
-        + QStringLiteral(" entity=") + toValue(f.entityType) + QStringLiteral(" button=") + QString::number(bool(f.buttonFunction))
-        + QStringLiteral(" changed=") + QString::number(f.isValueChanged) + QString::number(f.isValueFromLookup);
+        + QStringLiteral(" entity=") + toValue(f.entityType) + QStringLiteral(" button=") + QString::number(bool(f.buttonFunction));
 }
 
 // A field with every text of its table set to its own column name (so a member added later is
@@ -55,8 +54,6 @@ MenuFormField fullField(int variant)
     f.controlFieldStr = QStringLiteral(R"({"Sub":{"subs":"Name"}})");
     f.entityType = EntityType::local;
     f.buttonFunction = [](QObject *) {};
-    f.isValueChanged = true;
-    f.isValueFromLookup = true;
     return f;
 }
 

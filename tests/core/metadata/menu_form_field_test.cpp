@@ -97,11 +97,10 @@ TEST(MenuFormFieldFromMap, TextMembersRejectOtherKinds)
     EXPECT_EQ(later.fieldGroup, QStringLiteral("B"));
 }
 
-TEST(MenuFormFieldFromMap, StartsUnchangedWithItsDefaultValue)
+TEST(MenuFormFieldFromMap, StartsWithItsDefaultValue)
 {
     const MenuFormField f = MenuFormField::fromMap(parsed(R"J({"name":"qty","default_value":"1"})J"));
     EXPECT_EQ(f.defaultValue, QStringLiteral("1"));
-    EXPECT_FALSE(f.isValueChanged);
 }
 
 TEST(MenuFormFieldRows, RowKeysInColumnOrder)
@@ -183,11 +182,9 @@ TEST(MenuFormFieldCopy, NewRecordWithSharedMaps)
 {
     MenuFormField source = MenuFormField::fromMap(parsed(R"J({"id":3,"name":"a","button_function_name":"go",
         "select_list":"{\"1\":\"One\"}","default_value":"x"})J"));
-    source.isValueChanged = true;
     const MenuFormField copy = MenuFormField::withCopy(source);
     EXPECT_EQ(copy.id, std::nullopt);
     EXPECT_EQ(copy.buttonFunctionName, std::nullopt);
-    EXPECT_FALSE(copy.isValueChanged);
     EXPECT_EQ(copy.defaultValue, QStringLiteral("x"));
     EXPECT_EQ(copy.selectList, source.selectList);
     EXPECT_EQ(copy.name, QStringLiteral("a"));

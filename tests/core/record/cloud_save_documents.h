@@ -34,9 +34,9 @@ inline std::shared_ptr<MenuFormField> cloudAddField(FormHeader &doc, const QStri
                                                     bool edited = false)
 {
     auto f = cloudField(name);
-    f->isValueChanged = edited;
     doc.formFields->push_back(f);
     doc.fieldTexts->setText(*f, text);
+    doc.fieldTexts->setChanged(*f, edited);
     return f;
 }
 
@@ -60,7 +60,7 @@ inline void cloudEdit(FormHeader &doc, const QString &name, const QString &text)
     for (const auto &f : *doc.formFields) {
         if (f && f->name == name) {
             doc.fieldTexts->setText(*f, text);
-            f->isValueChanged = true;
+            doc.fieldTexts->setChanged(*f);
             return;
         }
     }

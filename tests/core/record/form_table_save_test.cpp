@@ -13,9 +13,9 @@ namespace {
 std::shared_ptr<MenuFormField> addField(FormHeader &doc, const char *name, std::optional<QString> changedText = std::nullopt)
 {
     auto f = std::make_shared<MenuFormField>(QString::fromLatin1(name));
-    f->isValueChanged = changedText.has_value();
     doc.formFields->push_back(f);
     doc.fieldTexts->setText(*f, changedText.value_or(QStringLiteral("unchanged")));
+    doc.fieldTexts->setChanged(*f, changedText.has_value());
     return f;
 }
 
@@ -109,7 +109,7 @@ TEST_F(FormTableSaveTest, HeaderRowFromChangedFieldsAlone)
     addField(*noOwnText, "module_code", QStringLiteral("13"));
     auto type = std::make_shared<MenuFormField>(QStringLiteral("module_type"));
     type->defaultValue = QStringLiteral("from default");
-    type->isValueChanged = true;
+    noOwnText->fieldTexts->setChanged(*type);
     noOwnText->formFields->push_back(type);
     ASSERT_FALSE(isError(save(*noOwnText)));
     const auto withDefault = rowsOf(QStringLiteral("module"));

@@ -28,9 +28,9 @@ std::shared_ptr<EntityDefinition> storeDefinitionOf(const QString &path, const Q
 std::shared_ptr<MenuFormField> showField(FormHeader &doc, const QString &name, const QString &text, bool edited = false)
 {
     auto field = std::make_shared<MenuFormField>(name);
-    field->isValueChanged = edited;
     doc.formFields->push_back(field);
     doc.fieldTexts->setText(*field, text);
+    doc.fieldTexts->setChanged(*field, edited);
     return field;
 }
 

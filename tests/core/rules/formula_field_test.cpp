@@ -59,7 +59,7 @@ TEST_F(FormulaFields, OnChangeWritesTheTargetFieldEverywhereItIsRead)
     formulaField.formField = field(QStringLiteral("quantity"), QStringLiteral("ON_CHANGE:{{lineAmount}}={{quantity}}*{{unitPrice}}"));
     EXPECT_EQ(formulaField.getValueFromFieldFormula(FormAction::onChange, doc), QStringLiteral("{lineAmount: 7.5}"));
     EXPECT_EQ(doc->fieldTexts->text(*amount), QStringLiteral("7.5"));
-    EXPECT_TRUE(amount->isValueChanged);
+    EXPECT_TRUE(doc->fieldTexts->isChanged(*amount));
     EXPECT_EQ((*doc->formData)["lineAmount"], Value("7.5"));
     EXPECT_EQ((*doc->changedData)["lineAmount"], Value("7.5"));
 }

@@ -16,9 +16,9 @@ std::shared_ptr<FormHeader> documentOf(const QString &path)
 void addField(FormHeader &document, const QString &name, const QString &text, bool edited)
 {
     auto field = std::make_shared<MenuFormField>(name);
-    field->isValueChanged = edited;
     document.formFields->push_back(field);
     document.fieldTexts->setText(*field, text);
+    document.fieldTexts->setChanged(*field, edited);
 }
 
 TEST(SingleFormMerge, UneditedDocumentGivesItsPathWithAnEmptyMap)

@@ -558,15 +558,15 @@ TEST(SearchFormFields, SwitchesAndElementNameFieldsBecomeConditions)
     definition.elementNames->push_back(std::nullopt);
     auto fields = SearchFormPlan::fieldsFromElementNames(definition);
     ASSERT_EQ(fields.size(), 1u);
-    fields[0]->isValueChanged = true;
     auto toggle = std::make_shared<MenuFormField>(QStringLiteral("active"));
     toggle->inputType = InputType::switchField;
-    toggle->isValueChanged = true;
     auto form = FormHeader::noParams();
     form->formFields->push_back(fields[0]);
     form->formFields->push_back(toggle);
     form->fieldTexts->setText(*fields[0], QStringLiteral("A-1"));
     form->fieldTexts->setText(*toggle, QStringLiteral("true"));
+    form->fieldTexts->setChanged(*fields[0]);
+    form->fieldTexts->setChanged(*toggle);
     SearchScreenActions actions(false, nullptr, form, FormHeader::noParams(), nullptr, [] { return true; }, nullptr, nullptr);
     // The switch's condition knows it compares a flag.
     const std::vector<SearchCriteria> expected{

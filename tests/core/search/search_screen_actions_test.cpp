@@ -44,9 +44,9 @@ std::shared_ptr<FormHeader> searchFormOf(const std::vector<TypedField> &typed)
     auto header = FormHeader::noParams();
     for (const TypedField &t : typed) {
         auto field = std::make_shared<MenuFormField>(QString::fromLatin1(t.name));
-        field->isValueChanged = t.changed;
         header->formFields->push_back(field);
         header->fieldTexts->setText(*field, QString::fromUtf8(t.text));
+        header->fieldTexts->setChanged(*field, t.changed);
     }
     return header;
 }

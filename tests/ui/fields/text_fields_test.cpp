@@ -42,7 +42,7 @@ TEST_F(TextFields, TypingMarksTheFieldAndLeavingWritesTheRecordAndRunsTheFormula
     EXPECT_EQ(input->text(), QStringLiteral("1"));
     input->selectAll();
     QTest::keyClicks(input, QStringLiteral("7"));
-    EXPECT_TRUE(qty->isValueChanged);
+    EXPECT_TRUE(rec->fieldTexts->isChanged(*qty));
     EXPECT_EQ(rec->fieldTexts->text(*qty), QStringLiteral("7"));
     EXPECT_EQ((*rec->formData)["Qty"], "1") << "nothing is written while typing";
     leaveInput(input);
@@ -141,7 +141,7 @@ TEST_F(TextFields, LinesAndHeightFollowTheTextAndTheLengthLimit)
     ASSERT_TRUE(two);
     two->moveCursor(QTextCursor::End);
     QTest::keyClicks(two, QStringLiteral("b"));
-    EXPECT_TRUE(note->isValueChanged);
+    EXPECT_TRUE(rec->fieldTexts->isChanged(*note));
     EXPECT_EQ(rec->fieldTexts->text(*note), QString(41, QLatin1Char('a')) + QStringLiteral("b"));
     leaveInput(two);
     EXPECT_EQ((*rec->formData)["note"], (QString(41, QLatin1Char('a')) + QStringLiteral("b")).toStdString());
@@ -170,7 +170,7 @@ TEST_F(TextFields, OnAPhoneTheScanFillsTheFieldAndASecondScanReplacesIt)
     scanner.text = QStringLiteral("LOT-2");
     awaitTask(text->scan());
     EXPECT_EQ(rec->fieldTexts->text(*lot), QStringLiteral("LOT-2"));
-    EXPECT_TRUE(lot->isValueChanged);
+    EXPECT_TRUE(rec->fieldTexts->isChanged(*lot));
     scanner.text.reset();
     awaitTask(text->scan());
     EXPECT_EQ(rec->fieldTexts->text(*lot), QStringLiteral("LOT-2"));
@@ -246,7 +246,7 @@ TEST_F(LovFields, ThePopupGetsTheEncodedPathAndTheChosenRowFillsTheRecord)
     EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("items/A%2F..%2Fx%3Fy%23%27"));
     EXPECT_EQ((*rec->formData)["code"], "A/../x?y#'") << "the record is untouched by the look-up";
     EXPECT_EQ(rec->fieldTexts->text(*item), QStringLiteral("A100"));
-    EXPECT_TRUE(item->isValueFromLookup);
+    EXPECT_TRUE(rec->fieldTexts->isFromLookup(*item));
     EXPECT_EQ(rec->fieldTexts->text(*description), QStringLiteral("Bolt"));
     EXPECT_EQ((*rec->formData)["ItemNumber"], "A100") << "the focus-loss step saw the chosen text";
     EXPECT_EQ((*rec->changedData)["Description"], "Bolt");
@@ -257,7 +257,7 @@ TEST_F(LovFields, CancelChangesNothingAndARefusedValueOpensNoPopup)
     std::unique_ptr<GenericFormField> control(show(FieldArgs::forField(item, rec)));
     dialogs.lovPicks.push_back(LovPick{std::nullopt, true});
     awaitTask(textOf(control.get())->fetchDeferredSelectPopup(QStringLiteral("Item")));
-    EXPECT_FALSE(item->isValueChanged);
+    EXPECT_FALSE(rec->fieldTexts->isChanged(*item));
     EXPECT_TRUE(rec->fieldTexts->text(*description).isEmpty());
 
     item->lovHrefPath = QStringLiteral("itemsV2?q=ItemNumber={{code}}");

@@ -102,7 +102,7 @@ TEST_F(GridCellControlsTest, AChoiceInACodedCellIsTheLinesChangedCode)
     bool marked = false;
     for (const auto &field : *line.formFields)
         if (field && field->name == QStringLiteral("Status"))
-            marked = field->isValueChanged && line.fieldTexts->text(*field) == QStringLiteral("C");
+            marked = line.fieldTexts->isChanged(*field) && line.fieldTexts->text(*field) == QStringLiteral("C");
     EXPECT_TRUE(marked) << "the line's field is marked changed with the code";
     EXPECT_EQ(table->model()->data(cellOf(table, 1, QStringLiteral("Status")), Qt::DisplayRole).toString(),
               QStringLiteral("C"));

@@ -4,6 +4,7 @@
 #include "core/db/db_connection.h"
 #include "core/document/form_header.h"
 #include "core/form/form_header_bloc.h"
+#include "core/form/lines_tab_logic.h"
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/initial_database.h"
 #include "core/metadata/menu_form_field.h"
@@ -212,6 +213,61 @@ TEST_F(LinesViewsTest, ACardIsMadeNearTheSightAndHoldsOnlyItsOwnLine)
     const Value &items = (*service->document->formData)["items"];
     ASSERT_EQ(items.size(), 101u);
     EXPECT_EQ(items.back()["Item"], "ITM-57");
+}
+
+// A line looked at and edited costs at most what a record may (10 KB), whatever the number of its
+// tab's fields: its fields are the tab's, one object each for every line, and its texts are its
+// item's until one changes. A line that copied its 27 fields (as the sample's products have) cost
+// 37 KB.
+TEST_F(LinesViewsTest, ALineLookedAtAndEditedCostsAtMostWhatARecordMay)
+{
+    constexpr int kFields = 27;
+    constexpr int kLines = 1000;
+    EntityDefinition::FieldList fields;
+    for (int f = 0; f < kFields; ++f) {
+        auto field = linesViewField(QStringLiteral("column_%1").arg(f));
+        field->description = QStringLiteral("What column %1 of a product holds").arg(f);
+        field->dbColumnName = field->name;
+        field->inputType = InputType::textField;
+        fields.append(field);
+    }
+    Value items = Value::array();
+    for (int i = 0; i < kLines; ++i) {
+        Value item = Value::object();
+        for (int f = 0; f < kFields; ++f)
+            item["column_" + std::to_string(f)] = "value " + std::to_string(i) + "-" + std::to_string(f);
+        items.push_back(std::move(item));
+    }
+    auto document = FormHeader::withData(std::make_shared<Value>(Value{{"items", items}}), purchaseOrderDefinition(fields));
+    document->entityPath = QStringLiteral("purchaseOrders");
+    document->name = QStringLiteral("Lines");
+    service->document = document;
+    open();
+    ASSERT_TRUE(find(QStringLiteral("lineCard_0")));
+    ASSERT_TRUE(document->formLines);
+    ASSERT_EQ(document->formLines->size(), std::size_t(kLines));
+
+    malloc_trim(0);
+    const double before = heapInUse();
+    int made = 0;
+    for (std::size_t i = 0; i < std::size_t(kLines); ++i) {
+        made += (*document->formLines)[i] ? 0 : 1;
+        const std::shared_ptr<FormHeader> line = document->lineAt(i);
+        ASSERT_TRUE(line);
+        LinesTabLogic::prepareLineForCard(*line, *document); // as its card does
+        for (const auto &field : *line->formFields)
+            if (field && field->name == QStringLiteral("column_5")) {
+                line->fieldTexts->setText(*field, QStringLiteral("typed %1").arg(i));
+                line->fieldTexts->setChanged(*field);
+            }
+    }
+    ASSERT_GT(made, kLines / 2);
+    const double perLine = (heapInUse() - before) / made;
+    EXPECT_LE(perLine, 10240.0) << "bytes per line looked at and edited";
+    EXPECT_EQ(document->lineAt(2)->formFields->at(7).get(), document->lineAt(900)->formFields->at(7).get())
+        << "the lines share their tab's fields";
+    EXPECT_EQ(document->lineAt(900)->fieldTexts->text(QStringLiteral("column_5")), QStringLiteral("typed 900"));
+    EXPECT_EQ(document->lineAt(899)->fieldTexts->text(QStringLiteral("column_6")), QStringLiteral("value 899-6"));
 }
 
 // Scrolling a long lines page lets go of the closed cards it leaves behind and makes them again,
