@@ -81,12 +81,6 @@ std::optional<RequestAddress> RequestAddress::ofConfiguration(const AppInstance 
 }
 
 std::optional<RequestAddress> RequestAddress::ofStoredAddress(const AppInstance &instance, const EntityDefinition *definition,
-                                                              const QString &address)
-{
-    return ofConfiguration(instance, definition, address);
-}
-
-std::optional<RequestAddress> RequestAddress::ofStoredAddress(const AppInstance &instance, const EntityDefinition *definition,
                                                               const ConfiguredAddress &address)
 {
     return ofConfiguration(instance, definition, address.text());

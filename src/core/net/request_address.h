@@ -39,7 +39,7 @@ namespace net {
 // ConfiguredAddress (foundation/configured_address.h), whose makers say that its text is the
 // configuration's (fromConfiguration) or was typed by the user as configuration (typedByUser),
 // so `grep -rn "ConfiguredAddress::" src` lists every road that claims so, and text handed to it
-// (once its text form is gone) does not compile. What a road writes onto a configured address (a
+// does not compile (tests/compile_fail). What a road writes onto a configured address (a
 // search's or a list's conditions and page) may not move it (ConfiguredAddress::extendedBy). The
 // host-only check behind it is private (a call to it outside net does not compile either).
 // A document, below net, holds an address as a CheckedAddress (held(),
@@ -71,11 +71,6 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> ofStoredAddress(const AppInstance &instance,
                                                                        const EntityDefinition *definition,
                                                                        const ConfiguredAddress &address);
-    // The same from text, while roads still hand it text; it goes once every road hands it a
-    // ConfiguredAddress.
-    [[nodiscard]] static std::optional<RequestAddress> ofStoredAddress(const AppInstance &instance,
-                                                                       const EntityDefinition *definition,
-                                                                       const QString &address);
     // A resource of the signed-in session of `kind` (net::getEntityFullURL: Oracle Cloud's
     // "<module>/resources/<base API>/<path>", the SAP session's service, an Oracle-similar
     // instance's own host); absent without such a session or when that address is not plain.
