@@ -135,7 +135,8 @@ TEST_P(RealODataServer, SecondPageStartsWhereTheFirstEnded)
 TEST_P(RealODataServer, ChildTabLongerThanThePageCapComesWhole)
 {
     const std::optional<RestResponse> reply = awaitTask(
-        RestCloudGateway::getCollection(m_instance, address(QStringLiteral("Orders(2)/Lines"))), kCallTimeout);
+        RestCloudGateway::getCollection(m_instance, ConfiguredAddress::fromConfiguration(address(QStringLiteral("Orders(2)/Lines")))),
+        kCallTimeout);
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->statusCode, 200) << reply->body.toStdString();
     EXPECT_EQ(numbers(rows(*reply), "lineNo"), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));

@@ -182,7 +182,8 @@ QCoro::Task<> BizTestCubit::run(std::shared_ptr<BizTestCaseData> data)
     // credential of any instance; as it reads.
     const bool external = instance == externalInstance();
     const std::optional<net::RequestAddress> target =
-        external ? std::nullopt : net::RequestAddress::ofStoredAddress(*instance, nullptr, address);
+        external ? std::nullopt
+                 : net::RequestAddress::ofStoredAddress(*instance, nullptr, ConfiguredAddress::typedByUser(address));
     const std::optional<net::OpenAddress> open = external ? net::OpenAddress::typedByUser(address) : std::nullopt;
     const bool addressed = external ? open.has_value() : target.has_value();
     std::shared_ptr<RestService> connector = m_services.connectorFor(instance);

@@ -102,9 +102,10 @@ QCoro::Task<Value> addressRecords(std::shared_ptr<AppInstance> instance, QString
     CacheState &cache = CacheState::instance();
     if (tileHasRows(cache.genericDataCacheWithUrl.value(address)))
         co_return cache.genericDataCacheWithUrl.value(address);
-    // Read only on the instance's hosts.
+    // The tile's configured path on its entity's address: read only on the instance's hosts.
     const std::optional<net::RequestAddress> target =
-        instance ? net::RequestAddress::ofStoredAddress(*instance, nullptr, address) : std::nullopt;
+        instance ? net::RequestAddress::ofStoredAddress(*instance, nullptr, ConfiguredAddress::fromConfiguration(address))
+                 : std::nullopt;
     auto fetch = fetchTileRows(instance, target, instance ? instance->type : std::nullopt);
     const Value rows = co_await std::move(fetch);
     CacheState::instance().genericDataCacheWithUrl.insert(address, rows);

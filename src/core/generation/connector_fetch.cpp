@@ -13,8 +13,10 @@ namespace {
 QCoro::Task<std::optional<RestResponse>> getThroughConnector(std::shared_ptr<AppInstance> instance, QString address)
 {
     std::shared_ptr<RestService> connector = RestService::init(instance);
-    // Read only on the instance's hosts.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, address);
+    // A generator's descriptor address (the instance's host, or the base typed for the generator,
+    // with the descriptor's resource): read only on the instance's hosts.
+    const std::optional<net::RequestAddress> target =
+        net::RequestAddress::ofStoredAddress(*instance, nullptr, ConfiguredAddress::fromConfiguration(address));
     if (!target)
         throw std::runtime_error("the address is not a plain address on the instance's hosts");
     auto request = connector->get(*target, ReadBudget::page());

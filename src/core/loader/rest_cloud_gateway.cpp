@@ -84,7 +84,7 @@ namespace {
 
 // The address a read of the instance is sent to: a plain address on one of its hosts, else none
 // (the connector then sends nothing).
-RestAddress onInstance(const AppInstance &instance, const std::optional<QString> &address)
+RestAddress onInstance(const AppInstance &instance, const std::optional<ConfiguredAddress> &address)
 {
     if (!address)
         return std::nullopt;
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<RestResponse>> getCollectionAt(std::shared_ptr<AppInst
 
 } // namespace
 
-QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address)
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<ConfiguredAddress> address)
 {
     RestAddress target = instance ? onInstance(*instance, address) : RestAddress();
     auto reading = getAt(std::move(instance), std::move(target));
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
 }
 
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
-                                                       std::optional<QString> address, std::optional<int> rowLimit)
+                                                       std::optional<ConfiguredAddress> address, std::optional<int> rowLimit)
 {
     RestAddress target = instance ? onInstance(*instance, address) : RestAddress();
     auto reading = getCollectionAt(std::move(instance), std::move(target), rowLimit);
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
+QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, ConfiguredAddress address,
                                                      std::optional<int> rowLimit)
 {
     if (!instance)
@@ -192,9 +192,9 @@ QCoro::Task<std::optional<RestResponse>> getWithOracleSession(net::RequestAddres
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address)
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(ConfiguredAddress address)
 {
-    QUrl url(address.trimmed());
+    QUrl url(address.text().trimmed());
     if (!url.isValid() || url.isRelative())
         throw std::invalid_argument("not an absolute address");
     HeaderMap headers;

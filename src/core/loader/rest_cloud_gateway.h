@@ -29,11 +29,12 @@ namespace RestCloudGateway {
 // against the schema. Throws DbError for a name the schema does not hold.
 [[nodiscard]] Value runLocalQuery(const QString &link);
 
-// A GET through the connector of the instance. Each of these reads an address only where it is
-// a plain address on one of the instance's hosts (net::RequestAddress::ofStoredAddress); any other is
-// absent, and the connector sends nothing. Throws for a missing instance and for connector
-// failures.
-QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<QString> address);
+// A GET through the connector of the instance. Each of these reads an address the configuration
+// wrote (a ConfiguredAddress) only where it is a plain address on one of the instance's hosts
+// (net::RequestAddress::ofStoredAddress); any other is absent, and the connector sends nothing.
+// A server's link comes as the RequestAddress the rule made. Throws for a missing instance and
+// for connector failures.
+QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, std::optional<ConfiguredAddress> address);
 // The same read at an address a road already made (a tab's, as the document holds it): read as it
 // was made, checked by nothing again.
 QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instance, net::RequestAddress address);
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<RestResponse>> get(std::shared_ptr<AppInstance> instan
 // the server links is read too (a server's page cap never cuts the rows short); a later page
 // that fails fails the read. With a row limit no further page is read once that many rows are in.
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
-                                                       std::optional<QString> address,
+                                                       std::optional<ConfiguredAddress> address,
                                                        std::optional<int> rowLimit = std::nullopt);
 // The same read at an address a road already made (a tab's, as the document holds it).
 QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstance> instance,
@@ -54,13 +55,14 @@ QCoro::Task<std::optional<RestResponse>> getCollection(std::shared_ptr<AppInstan
 // whichever paging style the reply shows (OData, Salesforce, ServiceNow, offset), within one
 // read's budget (ServerPaging::BudgetReached past it). With a row limit no further page is read
 // once that many rows are in.
-QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, QString address,
+QCoro::Task<std::optional<RestResponse>> getWholeSet(std::shared_ptr<AppInstance> instance, ConfiguredAddress address,
                                                      std::optional<int> rowLimit = std::nullopt);
 
-// A GET of an absolute address with the headers of the Oracle Cloud session; its credentials go
-// only to a plain address on that session's hosts (net::RequestAddress::ofStoredAddress). An address on
-// the session's host that is not plain (a climb, a user) throws std::invalid_argument unsent.
-QCoro::Task<std::optional<RestResponse>> getWithOracleSession(QString address);
+// A GET of an absolute address the configuration wrote, with the headers of the Oracle Cloud
+// session; its credentials go only to a plain address on that session's hosts
+// (net::RequestAddress::ofStoredAddress). An address on the session's host that is not plain (a
+// climb, a user) throws std::invalid_argument unsent.
+QCoro::Task<std::optional<RestResponse>> getWithOracleSession(ConfiguredAddress address);
 // The same read at an address a road already made (a tab's, as the document holds it): the
 // session's credentials go with it when it lies on the session's own origin.
 QCoro::Task<std::optional<RestResponse>> getWithOracleSession(net::RequestAddress address);

@@ -8,9 +8,11 @@
 QCoro::Task<RestRows> RestProvider::getData(QString address, std::shared_ptr<AppInstance> instance) const
 {
     const std::optional<EntityType> type = instance ? instance->type : std::nullopt;
-    // Read only on the instance's hosts; any other address is absent and nothing is sent.
+    // A data provider's configured address, read only on the instance's hosts; any other address
+    // is absent and nothing is sent.
     const std::optional<net::RequestAddress> target =
-        instance ? net::RequestAddress::ofStoredAddress(*instance, nullptr, address) : std::nullopt;
+        instance ? net::RequestAddress::ofStoredAddress(*instance, nullptr, ConfiguredAddress::fromConfiguration(address))
+                 : std::nullopt;
     const std::shared_ptr<RestService> connector = RestService::init(std::move(instance));
     auto reading = connector->get(target, ReadBudget::page());
     const std::optional<RestResponse> response = co_await std::move(reading);

@@ -189,7 +189,10 @@ std::optional<QString> LovCloud::listAddress(const QString &entityPathOfLov, con
 
 QCoro::Task<std::optional<Value>> LovCloud::fetchListData(QString address)
 {
-    const std::optional<RestResponse> reply = co_await RestCloudGateway::getCollection(m_appInstance, address);
+    // The list's address is written from the configuration (listAddress: the entity's address
+    // with the kind's limit and order).
+    auto reading = RestCloudGateway::getCollection(m_appInstance, ConfiguredAddress::fromConfiguration(address));
+    const std::optional<RestResponse> reply = co_await std::move(reading);
     if (!reply)
         co_return std::nullopt;
     if (backend::profile(m_appInstance->type).listRepliesAlwaysJson) {

@@ -234,17 +234,22 @@ QCoro::Task<std::vector<Value>> externalPage(std::shared_ptr<AppInstance> instan
 {
     if (!instance)
         co_return std::vector<Value>{Value{{"error", "Login to the instance"}}};
-    QString filtered;
+    // The list's address is the field's configured list path; its conditions and page are written
+    // onto it and may not move it (a typed value stays in the query).
+    std::optional<ConfiguredAddress> paged;
     try {
-        filtered = withConditions(kind, address, conditions);
+        paged = ConfiguredAddress::fromConfiguration(address).extendedBy(
+            [&](const QString &configured) { return withPaging(kind, withConditions(kind, configured, conditions), pageIndex); });
     } catch (const net::UnsafeQueryValue &e) {
         // Shown like the other failures of the list: nothing is sent.
         co_return std::vector<Value>{Value{{"error", e.what()}}};
     }
-    const QString url = withPaging(kind, filtered, pageIndex);
+    if (!paged)
+        co_return std::vector<Value>{Value{{"error", "The list's conditions would move its address; nothing was sent"}}};
+    const QString url = paged->text();
     // The list's address is read only on the instance's hosts, and one page within the same byte
     // budget as a whole read: a reply past it is cut off as it arrives and refused, never read whole.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, url);
+    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, *paged);
     if (!target)
         co_return std::vector<Value>{Value{{"error", "The list's address is not on the instance's hosts"}}};
     auto reading = RestService::init(instance)->get(*target, ReadBudget::page());

@@ -81,9 +81,9 @@ std::optional<RequestAddress> RequestAddress::ofConfiguration(const AppInstance 
 }
 
 std::optional<RequestAddress> RequestAddress::ofStoredAddress(const AppInstance &instance, const EntityDefinition *definition,
-                                                              const QString &address)
+                                                              const ConfiguredAddress &address)
 {
-    return ofConfiguration(instance, definition, address);
+    return ofConfiguration(instance, definition, address.text());
 }
 
 std::optional<RequestAddress> RequestAddress::ofSessionEntity(const QString &module, const QString &path,
@@ -123,6 +123,28 @@ std::optional<RequestAddress> RequestAddress::ofServerLink(const QString &link, 
     if (use == Use::write)
         followed->setQuery(QString());
     return RequestAddress(*followed, ServerLink::climbs(link));
+}
+
+std::optional<RequestAddress> RequestAddress::below(const QString &relativePath) const
+{
+    const QString text = relativePath.trimmed();
+    const QUrl relative(text, QUrl::TolerantMode);
+    if (text.isEmpty() || text.startsWith(QLatin1String("//")) || !relative.isRelative() || !relative.host().isEmpty()
+        || relative.path().isEmpty())
+        return std::nullopt;
+    QString joined = m_url.path(QUrl::FullyEncoded);
+    while (joined.endsWith(QLatin1Char('/')))
+        joined.chop(1);
+    QString tail = relative.path(QUrl::FullyEncoded);
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    QUrl url = m_url;
+    url.setPath(joined + QLatin1Char('/') + tail, QUrl::StrictMode);
+    url.setQuery(relative.hasQuery() ? relative.query(QUrl::FullyEncoded) : QString(), QUrl::StrictMode);
+    url.setFragment(QString());
+    if (!url.isValid() || !ServerLink::isPlainAddress(url.toString(QUrl::FullyEncoded)))
+        return std::nullopt;
+    return RequestAddress(url, m_reachedByClimbing);
 }
 
 RequestAddress RequestAddress::withQueryItem(const QString &name, const QString &value) const

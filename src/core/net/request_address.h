@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/checked_address.h"
+#include "core/foundation/configured_address.h"
 #include "core/net/entity_address.h"
 #include "core/net/server_link.h"
 
@@ -34,13 +35,17 @@ namespace net {
 // - ofServerLink: a link a server wrote (a row's, a record's "links" entry, a deferred
 //   reference, a next page), only where ServerLink's rule keeps it inside the service;
 // A server's text has one door, ofServerLink: `grep -rn "RequestAddress::of" src` lists every
-// road that makes an address. Outside net, ofStoredAddress is the one maker that takes text
-// without the rule; the host-only check behind it is private (a call to it outside net does not
-// compile, tests/compile_fail). A document, below net, holds an address as a CheckedAddress
-// (held(), FormHeader::fullEntityPath) that only this class makes and opens again (ofHeld): a
-// row's record, a tab and a save or delete act at the address their road made, never one made
-// again from text. Not yet closed by the types: ofStoredAddress takes any QString, so that its
-// text came from the configuration is said by its callers, not by a type.
+// road that makes an address. ofStoredAddress checks the host only, and takes no text: a
+// ConfiguredAddress (foundation/configured_address.h), whose makers say that its text is the
+// configuration's (fromConfiguration) or was typed by the user as configuration (typedByUser),
+// so `grep -rn "ConfiguredAddress::" src` lists every road that claims so, and text handed to it
+// does not compile (tests/compile_fail). What a road writes onto a configured address (a
+// search's or a list's conditions and page) may not move it (ConfiguredAddress::extendedBy). The
+// host-only check behind it is private (a call to it outside net does not compile either).
+// A document, below net, holds an address as a CheckedAddress (held(),
+// FormHeader::fullEntityPath) that only this class makes and opens again (ofHeld): a row's
+// record, a tab and a save or delete act at the address their road made, never one made again
+// from text; a tab's relative path is read below its record's held address (below).
 class RequestAddress {
 public:
     // A read follows the link as it stands; a write (save, delete) acts at the record's path, and
@@ -55,7 +60,7 @@ public:
     [[nodiscard]] static std::optional<RequestAddress> ofEntity(const AppInstance *instance, const EntityDefinition *definition,
                                                                 const FullEntityUrlOptions &options = {},
                                                                 const QStringList &keys = {});
-    // An address the instance's configuration stores as text: a tile's or a data provider's
+    // An address the instance's configuration stores, as a ConfiguredAddress: a tile's or a data provider's
     // address, a field's list path or an entity's search address with its conditions and page, a
     // stored search, a menu's path, a generator's descriptor, a business test's resource path, a
     // tab's configured address, a record's key address, a new record's collection. On one of the
@@ -65,7 +70,7 @@ public:
     // host: ofServerLink is that road.
     [[nodiscard]] static std::optional<RequestAddress> ofStoredAddress(const AppInstance &instance,
                                                                        const EntityDefinition *definition,
-                                                                       const QString &address);
+                                                                       const ConfiguredAddress &address);
     // A resource of the signed-in session of `kind` (net::getEntityFullURL: Oracle Cloud's
     // "<module>/resources/<base API>/<path>", the SAP session's service, an Oracle-similar
     // instance's own host); absent without such a session or when that address is not plain.
@@ -84,6 +89,14 @@ public:
     // they were made, and the name and value are encoded as one item each (a "$" of the name is
     // kept: OData's "$top").
     [[nodiscard]] RequestAddress withQueryItem(const QString &name, const QString &value) const;
+
+    // The address of a relative path below this one (a tab's path after its record's address: a
+    // configured child path, or the name of the member of the record's reply that holds its
+    // lines): the path's segments follow this address's path, and its query (if any) replaces
+    // this one's. Absent when the path names a scheme or host, is empty, or the address it makes
+    // is not plain (a "." or ".." segment, encoded or not, a backslash): whatever its text, it
+    // stays below the address this one is, so it takes no ConfiguredAddress and needs none.
+    [[nodiscard]] std::optional<RequestAddress> below(const QString &relativePath) const;
 
     // The address as a document holds it below net, and that held address again as it was made:
     // it passed its maker's check then, so it is neither checked nor made from text again.

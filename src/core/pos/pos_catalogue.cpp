@@ -380,7 +380,8 @@ QCoro::Task<RestRows> CategoryProvider::readRecords(QString address, std::shared
     const std::optional<EntityType> kind = instance ? instance->type : std::nullopt;
     // Every page the server links, in whichever style it pages: a server's page cap never passes
     // for the whole catalogue.
-    auto read = RestCloudGateway::getWholeSet(std::move(instance), address);
+    // The catalogue's configured data source.
+    auto read = RestCloudGateway::getWholeSet(std::move(instance), ConfiguredAddress::fromConfiguration(address));
     const std::optional<RestResponse> reply = co_await std::move(read);
     if (!reply)
         co_return RestRows{std::nullopt, QStringLiteral("the server gave no answer")};

@@ -224,7 +224,20 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 target.reset();
             // The record's address by its kind (its keys, or a link of its row that passed the
             // rule), on the instance's own hosts, at its path.
-            if (!target && document->formData && instance) {
+            // The rule's answer for the record's row (its own link inside the service, or the
+            // entity's address with its key as one segment) is taken as made, for a write;
+            // it is not turned into text to be made again by a host-only check.
+            const std::optional<net::RequestAddress> ofRow =
+                target || !document->formData || !instance
+                    ? std::nullopt
+                    : RowAddress::recordAddressOf(definitionHeld.get(), *document->formData, instance.get());
+            if (ofRow) {
+                if (std::optional<net::RequestAddress> write = ofRow->forWrite();
+                    write && (!odata || RowAddress::namesOneEntity(write->text())))
+                    target = std::move(write);
+            } else if (!target && document->formData && instance) {
+                // The other kinds' key path (Dynamics): the entity's configured address and the
+                // row's keys as the kind writes them.
                 QString keyed = RowAddress::recordLink(definitionHeld.get(), *document->formData, instance.get());
                 // A key path (the Dynamics kinds') is put on the instance as its entity is.
                 if (!keyed.isEmpty() && !RowAddress::isWhole(keyed))
@@ -233,8 +246,8 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
                 byKey.setQuery(QString());
                 // Built from the instance's configuration and the record's key values.
                 if (!byKey.isEmpty() && (!odata || RowAddress::namesOneEntity(byKey.toString())))
-                    target = net::RequestAddress::ofStoredAddress(*instance, definitionHeld.get(),
-                                                                  byKey.toString(QUrl::FullyEncoded));
+                    target = net::RequestAddress::ofStoredAddress(
+                        *instance, definitionHeld.get(), ConfiguredAddress::fromConfiguration(byKey.toString(QUrl::FullyEncoded)));
             }
             if (!target) {
                 qCWarning(lcCloudSave) << "a save to" << QUrl(*address).path() << "was refused: no record of the entity";
@@ -252,7 +265,9 @@ QCoro::Task<void> sendEntries(std::shared_ptr<AppInstance> instance, std::option
         } else {
             // An address made from the configuration (a new record's collection, an entity's
             // address): only plain (no "..", "%2E%2E", no user) and on one of the instance's hosts.
-            target = instance ? net::RequestAddress::ofStoredAddress(*instance, definitionHeld.get(), *address) : std::nullopt;
+            target = instance ? net::RequestAddress::ofStoredAddress(*instance, definitionHeld.get(),
+                                                                     ConfiguredAddress::fromConfiguration(*address))
+                              : std::nullopt;
             if (!target) {
                 qCWarning(lcCloudSave) << "a save to" << QUrl(*address).host() << "was refused: not a plain address of the instance";
                 document->changedData->erase(key);

@@ -107,7 +107,7 @@ net::RequestAddress addressFor(Road road, const FormHeader &document, const AppI
     // A whole address the document was opened on from the instance's configuration (a form link,
     // a configured path): plain and on one of the instance's hosts.
     const auto configured = [&](const QString &address) {
-        return made(net::RequestAddress::ofStoredAddress(*instance, definition, address));
+        return made(net::RequestAddress::ofStoredAddress(*instance, definition, ConfiguredAddress::fromConfiguration(address)));
     };
     switch (road) {
     case Road::oracle:

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppInstance;
+class FormEntityAction;
 class FormHeader;
 class FormSession;
 class MenuPath;

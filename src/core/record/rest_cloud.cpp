@@ -262,8 +262,9 @@ QCoro::Task<Value> RestCloud::getFormData(std::optional<QString> address, std::s
             auto reading = getFormDataFromAddress(*held);
             co_return co_await std::move(reading);
         }
+        // A document that holds no address is read at the whole address its configuration names.
         if (startsWithHttp(address))
-            co_return co_await getFormDataFromAddress(*address);
+            co_return co_await getFormDataFromAddress(ConfiguredAddress::fromConfiguration(*address));
         co_return Value::object();
     }
     co_return Value::object();
@@ -289,10 +290,11 @@ QCoro::Task<Value> RestCloud::getFormDataFromAddress(net::RequestAddress address
     co_return Value::object();
 }
 
-QCoro::Task<Value> RestCloud::getFormDataFromAddress(QString address)
+QCoro::Task<Value> RestCloud::getFormDataFromAddress(ConfiguredAddress address)
 {
     try {
-        const std::optional<Value> decoded = successBody(co_await RestCloudGateway::getWithOracleSession(address));
+        auto reading = RestCloudGateway::getWithOracleSession(std::move(address));
+        const std::optional<Value> decoded = successBody(co_await std::move(reading));
         if (decoded && decoded->is_object())
             co_return *decoded;
     } catch (const std::exception &e) {
@@ -323,7 +325,10 @@ QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, 
             auto reading = RestCloudGateway::getCollection(instance, *held);
             reply = co_await std::move(reading);
         } else {
-            reply = co_await RestCloudGateway::getCollection(instance, address);
+            // A tab that holds no address the rule made is read at its configured path.
+            auto reading = RestCloudGateway::getCollection(
+                instance, address ? std::optional(ConfiguredAddress::fromConfiguration(*address)) : std::nullopt);
+            reply = co_await std::move(reading);
         }
     } catch (const std::exception &e) {
         throw failed(QStringLiteral("The lines could not be read: ") + QString::fromUtf8(e.what()));
@@ -353,9 +358,13 @@ QCoro::Task<Value> RestCloud::getFormDataForOracleCloudSimilar(std::optional<QSt
             auto reading = RestCloudGateway::get(instance, *held);
             reply = co_await std::move(reading);
         } else {
+            // A tab that holds no address the rule made is read at its configured path, on the
+            // line entity's address when it names no whole one.
             if (!startsWithHttp(address))
                 address = net::getFullEntityUrl(instance.get(), lineEntity.get(), {.entityPath = address});
-            reply = co_await RestCloudGateway::get(instance, address);
+            auto reading = RestCloudGateway::get(
+                instance, address ? std::optional(ConfiguredAddress::fromConfiguration(*address)) : std::nullopt);
+            reply = co_await std::move(reading);
         }
         const std::optional<Value> decoded = successBody(reply);
         if (decoded)
@@ -376,9 +385,23 @@ QCoro::Task<Value> RestCloud::getFormDataForOthers(std::optional<QString> addres
             auto reading = RestCloudGateway::getCollection(instance, *held);
             reply = co_await std::move(reading);
         } else {
-            if (address && !startsWithHttp(address))
-                address = m_formHeader->fullEntityPathText().value_or(QString()) + QLatin1Char('/') + *address;
-            reply = co_await RestCloudGateway::getCollection(instance, address);
+            // A relative path is read below the record's own address as the record holds it (the
+            // rule's or the configuration's), never climbing out of it; a record that holds none
+            // has nothing to put it below and nothing is sent. A whole address is the tab's
+            // configured one.
+            if (address && !startsWithHttp(address)) {
+                const std::optional<net::RequestAddress> below =
+                    m_formHeader->fullEntityPath ? net::RequestAddress::ofHeld(*m_formHeader->fullEntityPath).below(*address)
+                                                 : std::nullopt;
+                if (!below)
+                    co_return Value::object();
+                auto reading = RestCloudGateway::getCollection(instance, *below);
+                reply = co_await std::move(reading);
+            } else {
+                auto reading = RestCloudGateway::getCollection(
+                    instance, address ? std::optional(ConfiguredAddress::fromConfiguration(*address)) : std::nullopt);
+                reply = co_await std::move(reading);
+            }
         }
         const std::optional<Value> decoded = successBody(reply);
         if (!decoded)

@@ -52,7 +52,7 @@ private:
     // there as it is, never at an address made again from its text. Absent without one.
     [[nodiscard]] std::optional<net::RequestAddress> heldTabAddress() const;
     QCoro::Task<Value> getFormDataFromAddress(net::RequestAddress address);
-    QCoro::Task<Value> getFormDataFromAddress(QString address);
+    QCoro::Task<Value> getFormDataFromAddress(ConfiguredAddress address);
     Value getFormDataForLocal(const QString &link);
     Value getReturnDataForNewForm();
     void updateNotCopiedFields(const std::shared_ptr<EntityDefinition> &lineEntity, Value &data);

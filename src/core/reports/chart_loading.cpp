@@ -246,7 +246,8 @@ QCoro::Task<ChartRecords> ChartHeaderIntegrator::dataForAddress(QString address,
         throw std::runtime_error("A chart needs an instance to fetch its records");
     // A chart sums the whole set: the server's pages are followed in whichever style it pages
     // (one row past the cap tells that there is more).
-    auto request = RestCloudGateway::getWholeSet(instance, address, kMaxRecords + 1);
+    // The chart's configured address.
+    auto request = RestCloudGateway::getWholeSet(instance, ConfiguredAddress::fromConfiguration(address), kMaxRecords + 1);
     const std::optional<RestResponse> reply = co_await std::move(request);
     const std::shared_ptr<const Value> records = recordsOf(reply, instance->type, QUrl(address.trimmed()).host());
     CacheState::instance().genericDataCacheWithUrl[address] = records ? *records : Value(nullptr);

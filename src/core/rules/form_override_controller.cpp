@@ -88,8 +88,10 @@ QCoro::Task<std::optional<Value>> fetchFromSession(EntityType kind, QString addr
     const std::shared_ptr<AppInstance> instance = SessionState::getAppInstance(kind);
     if (!instance)
         throw std::runtime_error("there is no signed-in session of the kind to read from");
-    // The address is the session's entity address (requiredAddress): read only on its hosts.
-    const std::optional<net::RequestAddress> target = net::RequestAddress::ofStoredAddress(*instance, nullptr, address);
+    // The address is the session's entity address (requiredAddress), a selected row's value put on
+    // it only as one encoded segment (pathSegment): read only on its hosts.
+    const std::optional<net::RequestAddress> target =
+        net::RequestAddress::ofStoredAddress(*instance, nullptr, ConfiguredAddress::fromConfiguration(address));
     if (!target)
         throw std::runtime_error("the address to read is not on the signed-in instance's hosts");
     const std::shared_ptr<RestService> service = RestService::init(instance);

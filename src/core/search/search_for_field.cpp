@@ -174,17 +174,23 @@ QCoro::Task<std::vector<Value>> SearchForField::externalRows(std::vector<SearchC
     }
     const std::shared_ptr<RestService> connector = RestService::init(instance);
     std::optional<int> version;
-    // The list's address (a path the field names or the entity's search address) is read only on
-    // the instance's hosts.
-    const auto onInstance = [&instance, this](const QString &text) {
+    // The list's address (a path the field's configuration names or the entity's search address)
+    // is read only on the instance's hosts; its conditions and page are written onto it and may
+    // not move it.
+    const ConfiguredAddress configured = ConfiguredAddress::fromConfiguration(address);
+    const auto onInstance = [&instance, this](const ConfiguredAddress &text) {
         return net::RequestAddress::ofStoredAddress(*instance, entityDefinition.get(), text);
     };
     if (!list.empty() && backend::profile(entityType).family == backend::Family::sap && address.startsWith(QLatin1String("http"))) {
-        auto asking = ODataVersion::ofService(connector, onInstance(address));
+        auto asking = ODataVersion::ofService(connector, onInstance(configured));
         version = co_await std::move(asking);
     }
-    const QString url = restAddress(entityType, address, list, pageIndex, version);
-    const std::optional<net::RequestAddress> target = onInstance(url);
+    const std::optional<ConfiguredAddress> paged = configured.extendedBy(
+        [&](const QString &base) { return restAddress(entityType, base, list, pageIndex, version); });
+    if (!paged)
+        throw std::runtime_error("The list of values could not be read: its conditions would move its address");
+    const QString url = paged->text();
+    const std::optional<net::RequestAddress> target = onInstance(*paged);
     if (!target)
         throw std::runtime_error("The list of values could not be read: its address is not on the instance's hosts");
     // One page within the same byte budget as a whole read: a reply past it is cut off as it

@@ -176,10 +176,11 @@ QCoro::Task<std::shared_ptr<SearchResult>> fetchPage(std::shared_ptr<SearchResul
     }
     std::optional<RestResponse> reply;
     try {
-        // The search address is built from the instance's configuration: it is read only on the
-        // instance's hosts.
-        const std::optional<net::RequestAddress> address =
-            net::RequestAddress::ofStoredAddress(*instance, definition.get(), page->fullSearchUrl);
+        // The search address is written from the instance's configuration (the entity's search
+        // address, with the request's conditions and page): it is read only on the instance's hosts.
+        // A next page a server linked goes through the rule instead.
+        const std::optional<net::RequestAddress> address = net::RequestAddress::ofStoredAddress(
+            *instance, definition.get(), ConfiguredAddress::fromConfiguration(page->fullSearchUrl));
         if (!address) {
             fail(QStringLiteral("The search address is not on the instance's hosts"));
             co_return page;

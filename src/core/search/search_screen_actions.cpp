@@ -128,7 +128,8 @@ QCoro::Task<std::shared_ptr<SearchResultService>> SearchScreenActions::searchOf(
             serviceAddress.chop(1);
             auto asking = ODataVersion::ofService(
                 RestService::init(instance),
-                net::RequestAddress::ofStoredAddress(*instance, request.definition.get(), serviceAddress));
+                net::RequestAddress::ofStoredAddress(*instance, request.definition.get(),
+                                                     ConfiguredAddress::fromConfiguration(serviceAddress)));
             request.odataVersion = co_await std::move(asking);
         } else {
             request.odataVersion = 2;

@@ -116,4 +116,105 @@ TEST_F(RequestAddresses, AHeldAddressIsOpenedAsMadeAndWrittenOnlyWhereAWriteMayA
               QStringLiteral("https://h.example.com/sap/API_SO/A_Order('1')/to_Item?a=b&$top=1000"));
 }
 
+// A configured address becomes one to send to only plain and on one of the instance's hosts (its
+// own, the definition's alternate host); one on another host, with a user, or climbing is absent.
+TEST_F(RequestAddresses, OfAConfiguredAddressOnlyOnTheInstancesHostsAndPlain)
+{
+    AppInstance instance;
+    instance.type = EntityType::oracleCloud;
+    instance.hostName = QStringLiteral("https://h.example.com");
+    EntityDefinition definition(QStringLiteral("suppliers"), std::nullopt, EntityType::oracleCloud);
+    definition.alternateHost = QStringLiteral("https://alt.example.com");
+    const std::pair<const char *, bool> cases[] = {
+        {"https://h.example.com/fscmRestApi/resources/11.13.18.05/suppliers?q=Name%3D'A'", true},
+        {"https://alt.example.com/fscmRestApi/resources/11.13.18.05/suppliers", true},
+        {"https://other.example.com/fscmRestApi/resources/11.13.18.05/suppliers", false},
+        {"https://h.example.com.other.example/x", false},
+        {"https://user@h.example.com/x", false},
+        {"https://h.example.com/fscmRestApi/../hcmRestApi/x", false},
+        {"https://h.example.com/fscmRestApi/%2E%2E/hcmRestApi/x", false},
+        {"", false},
+    };
+    for (const auto &[text, made] : cases) {
+        SCOPED_TRACE(text);
+        const auto address = net::RequestAddress::ofStoredAddress(
+            instance, &definition, ConfiguredAddress::fromConfiguration(QString::fromLatin1(text)));
+        ASSERT_EQ(address.has_value(), made);
+        if (address)
+            EXPECT_EQ(address->url(), QUrl(QString::fromLatin1(text)));
+    }
+    // Without the definition its alternate host is not one of the instance's.
+    EXPECT_FALSE(net::RequestAddress::ofStoredAddress(
+                     instance, nullptr, ConfiguredAddress::fromConfiguration(QStringLiteral("https://alt.example.com/x")))
+                     .has_value());
+}
+
+// What the configuration's roads add to a configured address stays on it: a query item is encoded
+// as one item after the address's own query, and a writer's answer that leaves the address's
+// origin or path is refused, whatever a condition's value holds.
+TEST(ConfiguredAddresses, GrowOnlyInTheirQuery)
+{
+    const ConfiguredAddress base = ConfiguredAddress::fromConfiguration(QStringLiteral("https://h.example.com/api/items?a=b"));
+    EXPECT_EQ(base.withQueryItem(QStringLiteral("$top"), QStringLiteral("5&$skip=0")).text(),
+              QStringLiteral("https://h.example.com/api/items?a=b&$top=5%26%24skip%3D0"));
+    EXPECT_EQ(ConfiguredAddress::typedByUser(QStringLiteral("https://h.example.com/api/items#f"))
+                  .withQueryItem(QStringLiteral("q"), QStringLiteral("x y"))
+                  .text(),
+              QStringLiteral("https://h.example.com/api/items?q=x%20y#f"));
+
+    const std::pair<const char *, bool> written[] = {
+        {"https://h.example.com/api/items?a=b&q=Name%3D'//other.example.com/x'", true},
+        {"https://h.example.com/api/items?limit=20&offset=40", true},
+        {"https://h.example.com/api/items", true},
+        {"https://other.example.com/api/items?a=b", false},
+        {"https://h.example.com/api/other?a=b", false},
+        {"https://h.example.com/api/items/../../x?a=b", false},
+        {"https://h.example.com:8443/api/items?a=b", false},
+        {"http://h.example.com/api/items?a=b", false},
+    };
+    for (const auto &[answer, kept] : written) {
+        SCOPED_TRACE(answer);
+        const std::optional<ConfiguredAddress> extended =
+            base.extendedBy([&answer](const QString &configured) {
+                EXPECT_EQ(configured, QStringLiteral("https://h.example.com/api/items?a=b"));
+                return QString::fromLatin1(answer);
+            });
+        ASSERT_EQ(extended.has_value(), kept);
+        if (extended)
+            EXPECT_EQ(extended->text(), QString::fromLatin1(answer));
+    }
+}
+
+// A tab's relative path is read below its record's address whatever its text: its segments follow
+// the record's path, its own query replaces the record's, and one that names a host or climbs out
+// of the record is absent.
+TEST_F(RequestAddresses, BelowARecordAPathStaysUnderIt)
+{
+    const QUrl root(QStringLiteral("https://h.example.com/api/v1/"));
+    const auto record = net::RequestAddress::ofServerLink(QStringLiteral("https://h.example.com/api/v1/orders/5?expand=all"),
+                                                          {root, root}, net::RequestAddress::Use::read);
+    ASSERT_TRUE(record);
+    const std::pair<const char *, std::optional<const char *>> cases[] = {
+        {"lines", "https://h.example.com/api/v1/orders/5/lines"},
+        {"lines/7?limit=5", "https://h.example.com/api/v1/orders/5/lines/7?limit=5"},
+        {"/lines", "https://h.example.com/api/v1/orders/5/lines"},
+        {"a%2Fb", "https://h.example.com/api/v1/orders/5/a%2Fb"},
+        {"../../users/1", std::nullopt},
+        {"lines/%2E%2E/%2E%2E/x", std::nullopt},
+        {"..;/x", std::nullopt},
+        {"a\\..\\b", std::nullopt},
+        {"//other.example.com/x", std::nullopt},
+        {"https://other.example.com/x", std::nullopt},
+        {"", std::nullopt},
+        {"?limit=5", std::nullopt},
+    };
+    for (const auto &[path, expected] : cases) {
+        SCOPED_TRACE(path);
+        const std::optional<net::RequestAddress> below = record->below(QString::fromLatin1(path));
+        ASSERT_EQ(below.has_value(), expected.has_value());
+        if (below)
+            EXPECT_EQ(below->text(), QString::fromLatin1(*expected));
+    }
+}
+
 } // namespace

@@ -762,3 +762,42 @@ TEST_F(CloudSaveTest, ARecordWithoutASoundLinkOfItsOwnIsSavedAtItsKeyAddressOrNo
         }
     }
 }
+
+// An OData record that holds no address of its own is saved at the address the rule made from its
+// row's own link, as made: at its path, without the link's query, and never at a link that reaches
+// its record by climbing (whose text names another place than the record), with nothing sent.
+TEST_F(CloudSaveTest, ARecordAddressedByItsRowsLinkIsSavedAtTheRulesAddressForAWrite)
+{
+    const QString collection = recordUrl(EntityType::sapHanaCloud, QStringLiteral("PurchaseOrders"), QStringLiteral("PurchaseOrders"));
+    const QString root = collection.left(collection.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString record = root + QStringLiteral("PurchaseOrders(5)");
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {record + QStringLiteral("?sap-client=999"), record},
+        {root + QStringLiteral("x/../PurchaseOrders(5)"), std::nullopt},
+        {root + QStringLiteral("%2E/PurchaseOrders(5)"), std::nullopt},
+    };
+    for (const auto &[link, savedAt] : cases) {
+        SCOPED_TRACE(link.toStdString());
+        server.clearRequests();
+        server.clearRoutes();
+        server.route("PATCH", QUrl(record).path(QUrl::FullyEncoded).toUtf8(), FakeResponse::text("", 204));
+        auto definition = cloudDefinition(EntityType::sapHanaCloud, QStringLiteral("PurchaseOrders"));
+        definition->entityName = QStringLiteral("PurchaseOrders");
+        Value row = Value::parse(R"({"Id":5,"Status":"OPEN"})");
+        row["__metadata"] = Value{{"uri", toStd(link)}, {"etag", "W/\"7\""}};
+        auto doc = cloudDocument(definition, row);
+        doc->entityPath.reset();
+        cloudEdit(*doc, QStringLiteral("Status"), QStringLiteral("CLOSED"));
+
+        save(doc, instanceOf(EntityType::sapHanaCloud));
+
+        if (!savedAt) {
+            EXPECT_TRUE(writes().empty()) << writes().front().target.toStdString();
+            EXPECT_NE(doc->status, FormHeaderStatus::updated);
+            continue;
+        }
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].target, QUrl(*savedAt).path(QUrl::FullyEncoded).toUtf8()) << "at its path, without its query";
+        EXPECT_EQ(doc->status, FormHeaderStatus::updated) << doc->statusMessage.value_or(QString()).toStdString();
+    }
+}

@@ -226,6 +226,44 @@ TEST_F(RestCloudTest, OthersRoadTakesOnlySuccessfulReplies)
     EXPECT_NE(child->formViewMode, FormViewMode::create);
 }
 
+// A tab's relative path is read below its record's held address, whatever the path says: one that
+// climbs out of the record or names another host reads nothing, and a record that holds no
+// address has nothing to put it below.
+TEST_F(RestCloudTest, ATabsRelativePathIsReadOnlyBelowItsRecordsHeldAddress)
+{
+    struct Case {
+        const char *path;
+        bool held;
+        const char *readAt; // nullptr: nothing is sent
+    };
+    const Case cases[] = {
+        {"table/task", true, "/api/now/table/task?sysparm_limit=1000"},
+        {"../../other/table/task", true, nullptr},
+        {"table/%2E%2E/%2E%2E/%2E%2E/other", true, nullptr},
+        {"//other.example.com/api/now/table/task", true, nullptr},
+        {"table/task", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.held ? " below a held address" : " without one"));
+        server.clearRequests();
+        server.route("GET", "/api/now/table/task", FakeResponse::json(R"({"result":[{"a":1}]})"));
+        auto parent = documentOf(definitionOf(EntityType::serviceNow, QStringLiteral("incident")));
+        if (c.held)
+            parent->fullEntityPath = heldServerLink(server.url(QStringLiteral("/api/now")).toString());
+        auto child = documentOf(definitionOf(EntityType::serviceNow, std::nullopt, {{"a"}}));
+        child->entityPath = QString::fromLatin1(c.path);
+
+        load(parent, child, QStringLiteral("tasks"), instanceOf(EntityType::serviceNow));
+
+        if (!c.readAt) {
+            EXPECT_TRUE(server.requests().empty()) << server.requests().front().target.toStdString();
+            continue;
+        }
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests().front().target, QByteArray(c.readAt));
+    }
+}
+
 TEST_F(RestCloudTest, RelativeAddressOnAKindWithoutItsOwnRoadAnswersNothing)
 {
     auto child = documentOf(definitionOf(EntityType::oracleCloud, QStringLiteral("lines"), {{"a"}}));
