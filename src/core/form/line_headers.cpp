@@ -295,6 +295,9 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
             settings = *s;
         QList<std::pair<QString, QString>> texts;
         QList<std::pair<QString, QString>> builtTexts;
+        // What the user typed on the line this one replaces and the item does not hold: written
+        // once every text is built, so the line's count of writes tells it apart.
+        QList<std::pair<std::shared_ptr<MenuFormField>, QString>> typed;
         for (auto it = item.begin(); it != item.end(); ++it) {
             const QString key = fromStd(it.key());
             std::optional<QString> text;
@@ -314,11 +317,14 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
                 lineTexts.setText(*field, *text);
                 field->isValueChanged = true;
             }
-            builtTexts.append({key, lineTexts.text(*field)});
+            const QString builtText = lineTexts.text(*field);
+            builtTexts.append({key, builtText});
             // What the user typed on this line before the rebuild stays typed and changed.
-            if (const auto changed = changedTextOf(previous, key)) {
-                lineTexts.setText(*field, *changed);
+            const std::optional<QString> changed = changedTextOf(previous, key);
+            if (changed) {
                 field->isValueChanged = true;
+                if (*changed != builtText)
+                    typed.append({field, *changed});
             }
             if (!settings.empty() && isReadonlyBySettings(settings, key)) {
                 field->isReadonly = true;
@@ -326,8 +332,15 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
             }
             line->entityDefinition->formFields->append(field);
             line->formFields->push_back(field);
-            texts.append({key, lineTexts.text(*field)});
+            texts.append({key, changed.value_or(builtText)});
         }
+        // The line as its item made it. The typed texts are written after this count, so the
+        // unsaved-edits question reads this line (FormPendingEdits), and it compares them with the
+        // texts the line was built with (formHeaderData), not with its record, which takes them
+        // below: an edit taken over by a line made again is still an edit no save has taken.
+        line->textWritesWhenMade = line->fieldTexts->writes();
+        for (const auto &[field, text] : typed)
+            line->fieldTexts->setText(*field, text);
         line->formData = std::make_shared<Value>(item);
         // The texts the line was built with: what differs from them later was typed.
         line->formHeaderData = std::make_shared<Value>(Value::object());
@@ -346,7 +359,8 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
     else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
         line->formViewMode = FormViewMode::create;
     copyChildFormsForLine(m_childForms.get(), *line, item, i);
-    line->textWritesWhenMade = line->fieldTexts->writes();
+    if (!line->textWritesWhenMade)
+        line->textWritesWhenMade = line->fieldTexts->writes();
     return line;
 }
 
