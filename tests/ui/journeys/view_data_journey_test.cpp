@@ -292,6 +292,7 @@ TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
     ASSERT_TRUE(type(price, QStringLiteral("77.5")));
 
     // Every row of the save gives the window a turn: the save is surely under way while the user acts.
+    const std::chrono::milliseconds usualSlice = LongWrite::sliceLength();
     LongWrite::setSliceLength(std::chrono::milliseconds(0));
     ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
     ASSERT_TRUE(waitFor([] { return LongWrite::isHeld(); }));
@@ -318,7 +319,7 @@ TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
     }
     EXPECT_TRUE(waitFor([&] { return !LongWrite::isHeld() && priceOf(QStringLiteral("P00000")) == QLatin1String("77.5"); }, 120000))
         << priceOf(QStringLiteral("P00000")).toStdString();
-    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    LongWrite::setSliceLength(usualSlice);
     EXPECT_TRUE(waitFor([&] { return !FormScreenController::anyUnsavedEdits(); }, 60000)) << "the save took the edit";
 
     ASSERT_TRUE(click(QStringLiteral("titleBack")));
