@@ -121,6 +121,10 @@ PickerRound searchInThePicker(bench::AppOnScreen &app, quint16 port, bool rowsEx
         round.failure = "the picker showed no Search";
         return round;
     }
+    // The user taps Search on the picker as shown, once it has come in (its page's fade, a quarter
+    // of a second, paints the whole page at every frame and is the opening's, not the search's).
+    const auto shownAt = std::chrono::steady_clock::now();
+    (void)bench::AppOnScreen::waitFor([&] { return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(500); });
     const auto rowsShown = [&] {
         return app.visible<QAbstractButton>(QStringLiteral("lovChoice")) || app.visible<QAbstractButton>(QStringLiteral("lovSelect"));
     };
