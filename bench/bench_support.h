@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -183,6 +184,12 @@ inline double longestBlock(const std::function<void()> &start, const std::functi
     const auto tick = [&] {
         const auto now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        // With PONTUM_BLOCK_TRACE set, a block over 40 ms is printed with its start and end in
+        // seconds of the steady clock (CLOCK_MONOTONIC), to pick its samples out of
+        // `perf record -k CLOCK_MONOTONIC -g` (see developer notes).
+        if (qEnvironmentVariableIsSet("PONTUM_BLOCK_TRACE") && now - last > std::chrono::milliseconds(40))
+            fprintf(stderr, "BLOCK %.6f %.6f\n", std::chrono::duration<double>(last.time_since_epoch()).count(),
+                    std::chrono::duration<double>(now.time_since_epoch()).count());
         last = now;
     };
     QTimer ticker; // a zero interval: it fires once every turn of the loop

@@ -186,6 +186,17 @@ GOALS = [
      "BM_MessageTileRefresh/100"),
     ("message tile: Refresh over 10,000 records / over 1,000 (linear: 10)", 15.0, "ratio", "BM_MessageTileRefresh/10000",
      "BM_MessageTileRefresh/1000"),
+    # From the user's tap: Search in the picker of a field's value, the test server answering the
+    # page of 20 with 100,000 rows (about 10 MB), or with 96 MiB, past the read budget. The time to
+    # the rows or the refusal is printed and decides nothing.
+    ("picker, a page of 20 answered with 100,000 rows: window's longest block, Search to the rows (ms)", 100.0,
+     "counter", "BM_PickerAnsweredWithManyRows", "longest_block_ms"),
+    ("picker, a page of 20 answered with 100,000 rows: Search to the rows shown (ms)", None, "counter",
+     "BM_PickerAnsweredWithManyRows", "answer_ms"),
+    ("picker answered with 96 MiB: window's longest block, Search to the refusal (ms)", 100.0, "counter",
+     "BM_PickerAnsweredPastTheBudget", "longest_block_ms"),
+    ("picker answered with 96 MiB: Search to the refusal shown (ms)", None, "counter", "BM_PickerAnsweredPastTheBudget",
+     "answer_ms"),
     # Guards: these start after the records were read, deeper than the user's click.
     ("View Data of 1,000 records: window's longest block, open, scroll and close (guard; ms)", 100.0, "counter",
      "BM_ViewData/1000", "longest_block_ms"),

@@ -11,6 +11,7 @@
 #include "core/metadata/entity_definition.h"
 #include "core/metadata/menu_form_field.h"
 #include "core/metadata/menu_path.h"
+#include "core/reports/chart_loading.h"
 #include "core/search/navigate_form_link.h"
 
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -88,30 +90,39 @@ struct ViewDataRun {
     double heap = 0; // held by the open form
 };
 
+// Opens the form as the chart's View Data does (GenericChart::openData): the drawn records
+// copied on the pool, the copy moved into the form's data.
+QCoro::Task<void> openAsTheChartDoes(std::shared_ptr<const Value> drawn, std::shared_ptr<MenuPath> menu, QObject *context)
+{
+    auto copying = ChartHeaderIntegrator::copyOfDrawnRecords(drawn);
+    Value records = co_await std::move(copying);
+    NavigateFormLink link;
+    link.pathUrl = menu->pathUrl;
+    link.entityDefinition = menu->entityDefinition;
+    link.menuPath = menu;
+    link.context = context;
+    link.data = std::make_shared<Value>(Value::object());
+    (*link.data)["items"] = std::move(records);
+    link.loadFromLocalDb = false;
+    link.navigate();
+}
+
 ViewDataRun viewData(bench::AppOnScreen &app, const std::shared_ptr<MenuPath> &menu, int records)
 {
     ViewDataRun run;
     QWidget *below = app.topPage();
-    // The chart holds its records already; its View Data hands a copy of them to the form.
-    const Value drawn = productRecords(records);
+    // The chart holds its records already; its View Data hands the form a copy of them made on
+    // the pool (made here on the window's thread, that copy alone held it 60 ms and more, a
+    // block of the benchmark's, not the app's).
+    const auto drawn = std::make_shared<const Value>(productRecords(records));
     // The run keeps the last document of an entity for later opens: forgotten first, so each
     // opening's heap counts its own document whole, never less the one it replaced.
     CacheState::instance().formHeaderMap.clear();
     malloc_trim(0);
     const double before = heapBytes();
-    run.open = bench::longestBlock(
-        [&] {
-            // As the chart's View Data opens them (GenericChart::popupMenuOnSelect).
-            NavigateFormLink link;
-            link.pathUrl = menu->pathUrl;
-            link.entityDefinition = menu->entityDefinition;
-            link.menuPath = menu;
-            link.context = app.window();
-            link.data = std::make_shared<Value>(Value{{"items", drawn}});
-            link.loadFromLocalDb = false;
-            link.navigate();
-        },
-        [&] { return app.topPage() != below && app.visible<QWidget>(QStringLiteral("lineCard_0")); });
+    std::optional<QCoro::Task<void>> opening;
+    run.open = bench::longestBlock([&] { opening.emplace(openAsTheChartDoes(drawn, menu, app.window())); },
+                                   [&] { return app.topPage() != below && app.visible<QWidget>(QStringLiteral("lineCard_0")); });
     auto *scroll = app.visible<QScrollArea>(QStringLiteral("lineCardScroll"));
     QPointer<QWidget> page = app.topPage();
     if (!scroll || page == below)

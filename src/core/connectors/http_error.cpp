@@ -56,23 +56,24 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
+ReadCutOffError::ReadCutOffError(const QString &text, const QString &host) : HttpError(0, text, host) {}
+
 ReplyTooLargeError::ReplyTooLargeError(qint64 cap, const QString &host)
-    : HttpError(0, QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap)), host), m_cap(cap)
+    : ReadCutOffError(QStringLiteral("The answer is larger than %1; it was not read").arg(sizeText(cap)), host), m_cap(cap)
 {
 }
 
 ReplyTooManyRecordsError::ReplyTooManyRecordsError(qint64 most, const QString &host)
-    : HttpError(0, QStringLiteral("The answer holds more than the %1 records one read takes; it was not read on").arg(most),
-                host),
+    : ReadCutOffError(QStringLiteral("The answer holds more than the %1 records one read takes; it was not read on").arg(most),
+                      host),
       m_most(most)
 {
 }
 
 ReadDeadlineError::ReadDeadlineError(std::chrono::milliseconds deadline, const QString &host)
-    : HttpError(0,
-                QStringLiteral("The answer had not ended within %1 s; the read was stopped")
-                    .arg(QString::number(static_cast<double>(deadline.count()) / 1000.0)),
-                host),
+    : ReadCutOffError(QStringLiteral("The answer had not ended within %1 s; the read was stopped")
+                          .arg(QString::number(static_cast<double>(deadline.count()) / 1000.0)),
+                      host),
       m_deadline(deadline)
 {
 }

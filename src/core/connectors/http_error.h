@@ -52,9 +52,17 @@ public:
     static const QString message;
 };
 
+// A read cut off at its budget (its bytes, its rows or its deadline): the server was reached, and
+// what it sent was not read on. A caller that answers every cut alike catches this one kind; the
+// three below say which budget was passed.
+class ReadCutOffError : public HttpError {
+protected:
+    ReadCutOffError(const QString &text, const QString &host);
+};
+
 // A read whose answer grew past the most the request allows: cut off as it arrived, never read
 // whole. `cap` is that most, in bytes.
-class ReplyTooLargeError : public HttpError {
+class ReplyTooLargeError : public ReadCutOffError {
 public:
     ReplyTooLargeError(qint64 cap, const QString &host = {});
     [[nodiscard]] qint64 cap() const { return m_cap; }
@@ -65,7 +73,7 @@ private:
 
 // A read whose JSON page held more rows than its budget (ReadBudget::maxRecords): cut off at the
 // row that passed it. `most` is that budget.
-class ReplyTooManyRecordsError : public HttpError {
+class ReplyTooManyRecordsError : public ReadCutOffError {
 public:
     ReplyTooManyRecordsError(qint64 most, const QString &host = {});
     [[nodiscard]] qint64 most() const { return m_most; }
@@ -76,7 +84,7 @@ private:
 
 // A read whose reply had not ended by its deadline (ReadBudget::deadline): cut off, whatever it
 // had sent by then. `deadline` is that time.
-class ReadDeadlineError : public HttpError {
+class ReadDeadlineError : public ReadCutOffError {
 public:
     ReadDeadlineError(std::chrono::milliseconds deadline, const QString &host = {});
     [[nodiscard]] std::chrono::milliseconds deadline() const { return m_deadline; }

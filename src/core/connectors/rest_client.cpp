@@ -3,6 +3,7 @@
 #include "core/connectors/credential_gate.h"
 #include "core/connectors/http_error.h"
 #include "core/connectors/row_tally.h"
+#include "core/foundation/off_thread.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
@@ -21,6 +22,20 @@ namespace {
 
 // How far the network stack reads ahead of the body taken in (see send()).
 constexpr qint64 kReadSlice = 1024 * 1024;
+
+// A body longer than this is joined, and its text decoded, off the window's thread (see send()
+// and sendForResponse()); a shorter one takes a few milliseconds on it at most.
+constexpr qint64 kJoinedOnThisThread = 1024 * 1024;
+
+// The pieces of a body as they came in, in one array.
+QByteArray joined(const std::vector<QByteArray> &pieces, qint64 size)
+{
+    QByteArray whole;
+    whole.reserve(size);
+    for (const QByteArray &piece : pieces)
+        whole += piece;
+    return whole;
+}
 
 QString redactedTarget(const QUrl &url)
 {
@@ -201,21 +216,29 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
     std::optional<RowTally> tally;
     if (request.maxRecords)
         tally.emplace(*request.maxRecords);
-    QByteArray body;
+    // Kept as the pieces it came in, joined once it has ended: appended to one array, each growth
+    // of a long body copied all of it into fresh memory in one turn (a 64 MiB reply held the
+    // window 115-245 ms at a time).
+    std::vector<QByteArray> pieces;
+    qint64 received = 0;
     reply->setReadBufferSize(kReadSlice);
-    const auto takeIn = [&tooLarge, &tooManyRecords, &tally, &body, cap, target = reply.get()] {
+    const auto takeIn = [&tooLarge, &tooManyRecords, &tally, &pieces, &received, cap, target = reply.get()] {
         if (tooLarge || tooManyRecords)
             return;
-        const QByteArray arrived = target->readAll();
-        body += arrived;
-        if (body.size() > cap) {
+        QByteArray arrived = target->readAll();
+        if (arrived.isEmpty())
+            return;
+        received += arrived.size();
+        if (received > cap) {
             tooLarge = true;
-            body.clear();
+            pieces.clear();
             target->abort();
         } else if (tally && !tally->take(arrived)) {
             tooManyRecords = true;
-            body.clear();
+            pieces.clear();
             target->abort();
+        } else {
+            pieces.push_back(std::move(arrived));
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeIn);
@@ -302,7 +325,15 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
             raw.headers.append({lower, value});
         }
     }
-    raw.body = std::move(body);
+    if (pieces.size() == 1) {
+        raw.body = std::move(pieces.front());
+    } else if (received <= kJoinedOnThisThread) {
+        raw.body = joined(pieces, received);
+    } else {
+        // The pieces go to the worker whole and are freed there.
+        auto joining = task::offThread([pieces = std::move(pieces), received] { return joined(pieces, received); });
+        raw.body = co_await std::move(joining);
+    }
     qCDebug(lcRest) << raw.statusCode << request.method << redactedTarget(request.url);
     if (write && raw.statusCode >= 300 && raw.statusCode < 400) {
         qCDebug(lcRest) << "redirect refused for" << request.method << redactedTarget(request.url);
@@ -320,7 +351,15 @@ QCoro::Task<RawReply> RestClient::send(RestRequest request)
 
 QCoro::Task<RestResponse> RestClient::sendForResponse(RestRequest request)
 {
-    co_return RestResponse::fromRaw(co_await send(std::move(request)));
+    auto sending = send(std::move(request));
+    RawReply raw = co_await std::move(sending);
+    if (raw.body.size() <= kJoinedOnThisThread)
+        co_return RestResponse::fromRaw(raw);
+    // A long body's text is decoded off the window's thread: 10 MB held it 50-75 ms, most of it
+    // writing the text into fresh memory.
+    auto decoding = task::offThread([raw = std::move(raw)] { return RestResponse::fromRaw(raw); });
+    RestResponse response = co_await std::move(decoding);
+    co_return response;
 }
 
 QString decodeUtf8Body(const QByteArray &body)

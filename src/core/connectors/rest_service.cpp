@@ -280,11 +280,7 @@ QCoro::Task<std::optional<RestResponse>> RestService::getAbsolute(RestAddress ad
     std::exception_ptr cutOff;
     try {
         co_return co_await sendOneShot(std::move(request));
-    } catch (const ReplyTooLargeError &) {
-        cutOff = std::current_exception();
-    } catch (const ReplyTooManyRecordsError &) {
-        cutOff = std::current_exception();
-    } catch (const ReadDeadlineError &) {
+    } catch (const ReadCutOffError &) {
         cutOff = std::current_exception();
     } catch (const HttpError &) {
         co_return std::nullopt;

@@ -81,11 +81,7 @@ QCoro::Task<Value> externalRecords(MessageBox box, std::shared_ptr<AppInstance> 
         try {
             auto reading = RestService::sendWithoutCredentials("GET", *open, std::nullopt, ReadBudget::page());
             reply = co_await std::move(reading);
-        } catch (const ReplyTooLargeError &) {
-            pastBudget = std::current_exception();
-        } catch (const ReplyTooManyRecordsError &) {
-            pastBudget = std::current_exception();
-        } catch (const ReadDeadlineError &) {
+        } catch (const ReadCutOffError &) {
             pastBudget = std::current_exception();
         } catch (const HttpError &) {
         }

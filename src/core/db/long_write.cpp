@@ -18,8 +18,11 @@ namespace {
 // The long write holding the connection; one at a time.
 LongWrite *s_holder = nullptr;
 // How long a slice may run: a slot, so that tests make every pause a turn of the event loop.
+// 15 ms: a turn that runs a slice often paints too (a page's fade, a spinner), in the same pass
+// of the loop, and on a busy machine the paint alone took 30-50 ms; 30 ms slices with such a
+// paint held the window 75-100 ms while 10,000 saved lines were written.
 ServiceSlot<std::optional<std::chrono::milliseconds>> g_sliceLength("length of a long write's slice",
-                                                                    std::chrono::milliseconds(30));
+                                                                    std::chrono::milliseconds(15));
 // The commit running on a pool thread, if any: closing the connection waits for it.
 QFuture<void> s_commitRunning;
 

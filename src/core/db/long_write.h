@@ -33,7 +33,7 @@ public:
     LongWrite(const LongWrite &) = delete;
     LongWrite &operator=(const LongWrite &) = delete;
 
-    // How long a slice may run before sliceIsOver() says so: 30 ms unless set. Tests set 0, so
+    // How long a slice may run before sliceIsOver() says so: 15 ms unless set. Tests set 0, so
     // that every pauseWhenDue() gives the event loop a turn, whatever the machine's speed.
     static void setSliceLength(std::chrono::milliseconds length);
     [[nodiscard]] static std::chrono::milliseconds sliceLength();

@@ -55,6 +55,10 @@ void letGoOf(std::shared_ptr<FormHeader> document)
 {
     if (!document || document.use_count() > 1)
         return; // held elsewhere: that holder frees it
+    // What the unsaved-edits question last read of it holds its maps too: let go of first, or the
+    // maps (a page's 10,000 lines) outlived the hand-over and were freed here with the document,
+    // in one turn (25 ms and more on a busy machine after a save of 10,000 lines).
+    document->pendingEditsMemo.reset();
     if (document->formLines && document->formLines.use_count() == 1) {
         for (std::shared_ptr<FormHeader> &line : *document->formLines)
             if (line)

@@ -83,6 +83,18 @@ FormPendingEditsMemo &memoOf(const FormHeader &document)
     return *document.pendingEditsMemo;
 }
 
+// What a typed text of the document is compared with. A line LineHeaders made keeps the texts its
+// item gave it (formHeaderData): a line made again when another line joined the tab holds in its
+// record what was typed on the line it replaced, so only those texts tell that edit from the
+// record. Any other document compares with its record.
+std::optional<QString> uneditedText(const FormHeader &document, const QString &name)
+{
+    if (document.textWritesWhenMade && document.formHeaderData && document.formHeaderData->is_object())
+        if (const Value *built = value::find(*document.formHeaderData, toStd(name)))
+            return value::toQString(*built);
+    return FormFieldUpdate::recordValue(document, name);
+}
+
 // The edits pending in the document alone: its changed values and its typed texts.
 Value readOwn(const FormHeader &document)
 {
@@ -99,7 +111,7 @@ Value readOwn(const FormHeader &document)
             // A default the form filled in is not an edit of the user's.
             if (field->defaultValue && text == *field->defaultValue)
                 continue;
-            if (text != FormFieldUpdate::recordValue(document, *field->name).value_or(QString()))
+            if (text != uneditedText(document, *field->name).value_or(QString()))
                 own["typed"][toStd(*field->name)] = toStd(text);
         }
     return own;

@@ -371,10 +371,6 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
         }
         FormFieldTexts &lineTexts = *line->fieldTexts;
         lineTexts.startFrom(startTexts);
-        for (const Typed &t : typed) {
-            lineTexts.setText(*t.field, t.text);
-            lineTexts.setChanged(*t.field);
-        }
         // Nothing writes into formHeaderData in place (a new etag replaces the map), so the line's
         // texts may start from it.
         if (defaultsShown.empty()) {
@@ -382,6 +378,15 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
         } else {
             line->formHeaderData = std::make_shared<Value>(*startTexts);
             line->formHeaderData->update(defaultsShown);
+        }
+        // The line as its item made it. The typed texts are written after this count, so the
+        // unsaved-edits question reads this line (FormPendingEdits), and it compares them with the
+        // texts the line was built with (formHeaderData), not with its record, which takes them
+        // below: an edit taken over by a line made again is still an edit no save has taken.
+        line->textWritesWhenMade = lineTexts.writes();
+        for (const Typed &t : typed) {
+            lineTexts.setText(*t.field, t.text);
+            lineTexts.setChanged(*t.field);
         }
         line->formData = std::make_shared<Value>(item);
         for (const auto &field : *line->formFields) {
@@ -400,7 +405,8 @@ std::shared_ptr<FormHeader> TabLines::makeLine(const Value &items, std::size_t i
     else if (const Value *isNew = value::find(item, "qvIsNewElement"); isNew && isNew->is_boolean() && isNew->get<bool>())
         line->formViewMode = FormViewMode::create;
     copyChildFormsForLine(m_childForms.get(), *line, item, i);
-    line->textWritesWhenMade = line->fieldTexts->writes();
+    if (!line->textWritesWhenMade)
+        line->textWritesWhenMade = line->fieldTexts->writes();
     return line;
 }
 

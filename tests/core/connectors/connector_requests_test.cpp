@@ -358,8 +358,9 @@ TEST_F(ConnectorTest, AbsentAndNonHttpAddressesAnswerNothingWithoutSending)
 }
 
 // Every read carries its budget to the request it sends, through every connector: a reply that
-// drips a byte at a time ends at the read's deadline, and one past its bytes is cut off as it
-// arrives. Neither is answered as a reply, nor as "nothing there".
+// drips a byte at a time ends at the read's deadline, one past its bytes is cut off as it arrives,
+// and so is a page past its rows. None is answered as a reply, nor as "nothing there", and each is
+// a cut of the read (ReadCutOffError) to a caller that answers them alike.
 TEST_F(ConnectorTest, EveryConnectorsReadKeepsToItsBudget)
 {
     FakeResponse drip = FakeResponse::json(QByteArray(2000, ' ') + "{}");
@@ -368,8 +369,13 @@ TEST_F(ConnectorTest, EveryConnectorsReadKeepsToItsBudget)
     FakeResponse large = FakeResponse::json("[" + QByteArray(256 * 1024, ' ') + "]");
     large.untilClose = true;
     server.route("GET", "/large", large);
+    QByteArray rows = R"({"value":[)";
+    for (int i = 0; i < 50; ++i)
+        rows += R"({"ID":1},)";
+    server.route("GET", "/rows", FakeResponse::json(rows + R"({"ID":2}]})"));
     const ReadBudget quick{1024 * 1024, std::chrono::milliseconds(300)};
     const ReadBudget small{16 * 1024, std::chrono::minutes(1)};
+    const ReadBudget fewRows{1024 * 1024, std::chrono::minutes(1), 10};
     int id = 90;
     for (EntityType kind : {EntityType::oracleCloud, EntityType::msDynamics, EntityType::salesForce, EntityType::quickBooks,
                             EntityType::serviceNow, EntityType::externalREST, EntityType::oracleCloudSimilar}) {
@@ -382,6 +388,14 @@ TEST_F(ConnectorTest, EveryConnectorsReadKeepsToItsBudget)
             EXPECT_EQ(e.text(), QStringLiteral("The answer had not ended within 0.3 s; the read was stopped"));
         }
         EXPECT_THROW((void)awaitTask(connector->get(sentTo(url(QStringLiteral("/large"))), small)), ReplyTooLargeError);
+        EXPECT_THROW((void)awaitTask(connector->get(sentTo(url(QStringLiteral("/rows"))), fewRows)), ReplyTooManyRecordsError);
+        const struct {
+            const char *path;
+            const ReadBudget &budget;
+        } cuts[] = {{"/drip", quick}, {"/large", small}, {"/rows", fewRows}};
+        for (const auto &cut : cuts)
+            EXPECT_THROW((void)awaitTask(connector->get(sentTo(url(QString::fromLatin1(cut.path))), cut.budget)), ReadCutOffError)
+                << cut.path;
     }
 }
 

@@ -307,6 +307,43 @@ TEST_P(RestClientCutShort, FailsInsteadOfAnsweringPartOfTheBody)
 INSTANTIATE_TEST_SUITE_P(ClosedOrStalled, RestClientCutShort, testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "closed" : "stalled"); });
 
+// A reply comes whole and decoded the same at every length: in one piece, in many pieces joined on
+// the window's thread, and past a mebibyte, joined and decoded off it; with and without a length
+// said beforehand, a character of several bytes where the pieces may part.
+TEST(RestClient, AReplyOfAnyLengthComesWholeAndDecoded)
+{
+    FakeHttpServer server;
+    const QByteArray unit = QStringLiteral("Grüße, 東京 ").toUtf8();
+    struct Case {
+        const char *name;
+        qsizetype bytes;
+        bool untilClose;
+    };
+    const Case cases[] = {
+        {"short, its length said", 200, false},
+        {"half a mebibyte, streamed", 512 * 1024, true},
+        {"three mebibytes, its length said", 3 * 1024 * 1024, false},
+        {"three mebibytes, streamed", 3 * 1024 * 1024, true},
+    };
+    RestClient client;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray body;
+        while (body.size() < c.bytes)
+            body += unit;
+        FakeResponse reply = FakeResponse::text(body);
+        reply.untilClose = c.untilClose;
+        server.route("GET", "/text", reply);
+        RestRequest read = request("GET", server.url(QStringLiteral("/text")));
+        read.maxReplyBytes = 8 * 1024 * 1024;
+        const RestResponse answer = awaitTask(client.sendForResponse(read));
+        EXPECT_EQ(answer.statusCode, 200);
+        EXPECT_TRUE(answer.bytes == body) << answer.bytes.size() << " bytes of " << body.size();
+        EXPECT_TRUE(answer.body == QString::fromUtf8(body)) << answer.body.size();
+        EXPECT_TRUE(awaitTask(client.send(read)).body == body);
+    }
+}
+
 TEST(RestClient, StrictUtf8Decoding)
 {
     EXPECT_EQ(decodeUtf8Body(QByteArray("gr\xc3\xbc\xc3\x9f")), QStringLiteral("grüß"));

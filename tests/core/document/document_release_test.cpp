@@ -1,13 +1,17 @@
 #include "core/document/document_release.h"
 #include "core/document/form_header.h"
+#include "core/form/form_pending_edits.h"
+#include "core/foundation/work_pool.h"
 #include "core/foundation/text_controller.h"
 #include "support/printers.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -82,4 +86,34 @@ TEST(DocumentRelease, FreesWhatNobodyHoldsAndLeavesWhatIsShared)
     }
     DocumentRelease::later(nullptr);
     EXPECT_EQ(DocumentRelease::waiting(), 0u);
+}
+
+// A page's maps are freed off the window's thread, also once the unsaved-edits question has read
+// the page (as Back asks it before the page goes), which keeps what it read beside the document.
+TEST(DocumentRelease, APagesMapsAreFreedOffTheWindowsThreadAfterTheQuestionReadThem)
+{
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "the question read the page" : "never asked");
+        auto page = pageOf(200);
+        // The page's items, telling the thread they are freed on.
+        std::atomic<bool> freed{false};
+        std::atomic<bool> freedHere{false};
+        const Value items = page->formData->at("items");
+        page->formData = std::shared_ptr<Value>(new Value{{"items", items}}, [&](Value *map) {
+            freedHere = QThread::currentThread() == QCoreApplication::instance()->thread();
+            delete map;
+            freed = true;
+        });
+        page->formLines->at(5)->fieldTexts->setText(QStringLiteral("n"), QStringLiteral("typed"));
+        if (asked) {
+            FormPendingEdits::Baseline saved;
+            saved.mark(*page);
+            EXPECT_FALSE(saved.differs(*page));
+        }
+        DocumentRelease::later(std::move(page));
+        releaseAll();
+        ASSERT_TRUE(WorkPool::instance().waitForDone(std::chrono::seconds(20)));
+        EXPECT_TRUE(freed);
+        EXPECT_FALSE(freedHere) << "freed on the window's thread";
+    }
 }

@@ -174,3 +174,59 @@ TEST_F(PendingEditsTest, AMarkReadOverTheTurnsAfterItAnswersAsOneReadAtOnce)
     tab->lineAt(2999)->fieldTexts->setText(*quantities[2999], QStringLiteral("7777"));
     EXPECT_TRUE(saved.differs(*tab)) << "written to before its turn came";
 }
+
+// A tab's lines are made again when a line joins it (the page's next redraw), and each line made
+// again takes over what was typed on the one it replaces. That typed text is still an edit no save
+// has taken, whichever way the lines were made (the tab's own items, left for later; a list of
+// its own, made at once), also when the question was answered before the line joined; typed back
+// to what the record holds, it is no edit any more.
+TEST_F(PendingEditsTest, AnEditALineMadeAgainTookOverIsStillUnsaved)
+{
+    struct Road {
+        const char *name;
+        bool ownItems;
+    };
+    for (const Road road : {Road{"the tab's own items", true}, Road{"a list of its own", false}}) {
+        SCOPED_TRACE(road.name);
+        const auto tab = tabOfLines(40);
+        Value ownList = (*tab->formData)["items"];
+        Value &items = road.ownItems ? (*tab->formData)["items"] : ownList;
+        if (!road.ownItems) {
+            tab->formLines = nullptr;
+            LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr);
+        }
+        FormPendingEdits::Baseline loaded;
+        loaded.mark(*tab);
+
+        const std::shared_ptr<FormHeader> typedOn = tab->lineAt(3);
+        const auto quantity = fieldOf(*typedOn, QStringLiteral("Quantity"));
+        typedOn->fieldTexts->setText(*quantity, QStringLiteral("99"));
+        typedOn->fieldTexts->setChanged(*quantity);
+        ASSERT_TRUE(loaded.differs(*tab)) << "asked once before the line joins";
+
+        items.push_back(Value{{"Quantity", 40}, {"Item", "I40"}});
+        ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr));
+        const std::shared_ptr<FormHeader> madeAgain = tab->lineAt(3);
+        ASSERT_NE(madeAgain, typedOn) << "the line was made again";
+        const auto kept = fieldOf(*madeAgain, QStringLiteral("Quantity"));
+        EXPECT_EQ(madeAgain->fieldTexts->text(*kept), QStringLiteral("99")) << "the typed text stays";
+
+        EXPECT_TRUE(loaded.differs(*tab)) << "the typed text is still unsaved";
+        FormPendingEdits::Baseline neverMarked;
+        EXPECT_TRUE(neverMarked.differs(*tab));
+        const Value pending = FormPendingEdits::of(*tab);
+        EXPECT_EQ(pending.value("/3", Value::object()).value("typed", Value::object()).value("Quantity", Value()), Value("99"))
+            << pending.dump();
+
+        // Made again once more (another line): still the same edit.
+        items.push_back(Value{{"Quantity", 41}, {"Item", "I41"}});
+        ASSERT_TRUE(LineHeaders::ensureLinesToShow(nullptr, *tab, items, nullptr));
+        EXPECT_TRUE(loaded.differs(*tab)) << "made again twice";
+
+        const std::shared_ptr<FormHeader> line = tab->lineAt(3);
+        line->fieldTexts->setText(*fieldOf(*line, QStringLiteral("Quantity")), QStringLiteral("3"));
+        EXPECT_FALSE(FormPendingEdits::of(*tab).contains("/3")) << "typed back to the record's value: "
+                                                                 << FormPendingEdits::of(*tab).dump();
+        EXPECT_FALSE(loaded.differs(*tab));
+    }
+}

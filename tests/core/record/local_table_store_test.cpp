@@ -422,6 +422,7 @@ TEST_F(LocalTableStore, ThousandsOfLinesAreSavedInSlicesAllOrNone)
     EXPECT_FALSE(FormHeaderRepositoryLocal::savesInSlices(*document(QStringLiteral("shop_note"), Value{{"items", Value::array({Value{{"title", "one"}}})}})))
         << "a few lines are saved at once";
 
+    const std::chrono::milliseconds usualSlice = LongWrite::sliceLength();
     LongWrite::setSliceLength(std::chrono::milliseconds(0));
     int turns = 0;
     bool heldBetweenSlices = false;
@@ -433,7 +434,7 @@ TEST_F(LocalTableStore, ThousandsOfLinesAreSavedInSlicesAllOrNone)
     watch.start(0);
     const std::shared_ptr<FormHeader> saved = awaitTask(FormHeaderRepositoryLocal::saveLocalLinesInSlices(notes));
     watch.stop();
-    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    LongWrite::setSliceLength(usualSlice);
     EXPECT_EQ(saved->status, FormHeaderStatus::updated) << saved->statusMessage.value_or(QString()).toStdString();
     EXPECT_GT(turns, 10) << "the event loop turned while the lines were written";
     EXPECT_TRUE(heldBetweenSlices) << "other writes were refused between the slices";
@@ -516,6 +517,7 @@ TEST_F(LocalTableStore, ATypedValueItsColumnCannotHoldRefusesThePageOfLines)
         {"a title the table holds already, thousands of lines", 1200, 999, "title", "Title", "shelf 1",
          "Line 1000 could not be saved: UNIQUE constraint failed"},
     };
+    const std::chrono::milliseconds usualSlice = LongWrite::sliceLength();
     LongWrite::setSliceLength(std::chrono::milliseconds(0));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,5 +551,5 @@ TEST_F(LocalTableStore, ATypedValueItsColumnCannotHoldRefusesThePageOfLines)
     const std::vector<Value> rows = rowsWhere("shop_shelf", "aisle = 17 AND typeof(aisle) = 'integer'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["title"], Value("shelf 3"));
-    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    LongWrite::setSliceLength(usualSlice);
 }

@@ -14,7 +14,10 @@
 #include "ui/kit/zan_data_table.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -214,6 +217,60 @@ TEST_F(ViewData, AWordInALinesNumberColumnIsRefusedOnThousandsOfLines)
     aWordInALinesCategoryIsRefused(kProducts);
 }
 
+// A price typed on a line, the cursor still in the field, then a line added from that line's menu:
+// the page is drawn again with the new line and its lines made again, the typed price is still in
+// its field, and Back asks before it drops it (answered No, the form and the price stay).
+TEST_F(ViewData, ALineAddedAfterAnEditKeepsItAndBackStillAsks)
+{
+    stockTheShop(6);
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(sampleChart());
+    ASSERT_TRUE(chooseFromMenu(QStringLiteral("chartActions"), QStringLiteral("View Data")));
+    ASSERT_TRUE(waitFor([&] { return topPageName() == QLatin1String("entityFormScreen"); }, 60000)) << topPageName().toStdString();
+    QWidget *form = topPage();
+    auto *card = waitForVisible<QWidget>(QStringLiteral("lineCard_1"), 60000);
+    ASSERT_TRUE(card);
+    openLineCard(card);
+    auto *price = waitForVisible<QWidget>(QStringLiteral("field_list_price"));
+    auto *input = price ? price->findChild<QLineEdit *>() : nullptr;
+    ASSERT_TRUE(input);
+    // Typed, and the field not left: a menu's popup takes no focus from it.
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(input, &in);
+    input->selectAll();
+    QTest::keyClicks(input, QStringLiteral("77.5"));
+
+    // The line's own menu, as the user opens it on the card typed on.
+    auto *lineMenu = card->findChild<QToolButton *>(QStringLiteral("lineActionMenu"));
+    ASSERT_TRUE(lineMenu && lineMenu->menu());
+    QAction *add = nullptr;
+    for (QAction *action : lineMenu->menu()->actions())
+        if (action->text() == QLatin1String("Add New Entity"))
+            add = action;
+    ASSERT_TRUE(add && add->isEnabled());
+    add->trigger();
+    // The added line is last: the list is scrolled down to it (cards are made near the sight).
+    ASSERT_TRUE(waitFor([&] {
+        if (auto *scroll = visible<QScrollArea>(QStringLiteral("lineCardScroll")))
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return topPage()->findChild<QWidget *>(QStringLiteral("lineCard_6")) != nullptr;
+    })) << "the added line is shown";
+    grab(QStringLiteral("view_data_line_added_after_edit"));
+    ASSERT_TRUE(waitFor([&] { return fieldText(QStringLiteral("list_price")) == QLatin1String("77.5"); }))
+        << fieldText(QStringLiteral("list_price")).toStdString();
+    EXPECT_TRUE(FormScreenController::anyUnsavedEdits()) << "the typed price is still unsaved";
+
+    ASSERT_TRUE(click(QStringLiteral("titleBack")));
+    auto *question = waitForVisible<QLabel>(QStringLiteral("confirmQuestion"), 3000);
+    ASSERT_TRUE(question) << "Back asked nothing";
+    EXPECT_EQ(question->text(), QStringLiteral("Do you really want to leave this form? Its unsaved changes will be lost."));
+    ASSERT_TRUE(click(QStringLiteral("confirmNo")));
+    QTest::qWait(200);
+    EXPECT_EQ(topPage(), form) << "the form stays";
+    EXPECT_EQ(fieldText(QStringLiteral("list_price")), QStringLiteral("77.5")) << "with the typed price";
+    EXPECT_EQ(priceOf(QStringLiteral("P00001")), QStringLiteral("2")) << "nothing was saved";
+}
+
 // Back and a window close while the save of thousands of lines runs under its spinner: leaving
 // would undo the save, so the user is told the database is busy with it and stays; never asked
 // whether to drop "unsaved changes" that are being saved. Once the save has ended, Back leaves
@@ -235,6 +292,7 @@ TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
     ASSERT_TRUE(type(price, QStringLiteral("77.5")));
 
     // Every row of the save gives the window a turn: the save is surely under way while the user acts.
+    const std::chrono::milliseconds usualSlice = LongWrite::sliceLength();
     LongWrite::setSliceLength(std::chrono::milliseconds(0));
     ASSERT_TRUE(chooseFromMenu(QStringLiteral("formMenuButton"), QStringLiteral("Save")));
     ASSERT_TRUE(waitFor([] { return LongWrite::isHeld(); }));
@@ -261,7 +319,7 @@ TEST_F(ViewData, LeavingDuringALongSaveIsRefusedWithItsReasonNotAsked)
     }
     EXPECT_TRUE(waitFor([&] { return !LongWrite::isHeld() && priceOf(QStringLiteral("P00000")) == QLatin1String("77.5"); }, 120000))
         << priceOf(QStringLiteral("P00000")).toStdString();
-    LongWrite::setSliceLength(std::chrono::milliseconds(30));
+    LongWrite::setSliceLength(usualSlice);
     EXPECT_TRUE(waitFor([&] { return !FormScreenController::anyUnsavedEdits(); }, 60000)) << "the save took the edit";
 
     ASSERT_TRUE(click(QStringLiteral("titleBack")));
