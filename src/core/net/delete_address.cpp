@@ -67,6 +67,14 @@ RequestAddress keyAddressOrRefused(const AppInstance &instance, const FormHeader
     return *byKey;
 }
 
+// A write whose address lies outside the entity's service is refused naming the record.
+std::runtime_error outsideTheService(const FormHeader &document)
+{
+    return refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
+                       .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
+                                         document.name.value_or(QString()))));
+}
+
 } // namespace
 
 QString recordNameOf(EntityDefinition *definition, const Value *record, const QString &fallback)
@@ -92,9 +100,7 @@ RequestAddress inInstanceService(const AppInstance &instance, const FormHeader &
             ? RowAddress::recordAddress(address, *document.entityDefinition, &instance, RequestAddress::Use::write)
             : std::nullopt;
     if (!within)
-        throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
-                          .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
-                                            document.name.value_or(QString()))));
+        throw outsideTheService(document);
     return *within;
 }
 
@@ -113,9 +119,7 @@ RequestAddress heldInInstanceService(const AppInstance &instance, const FormHead
             ? RowAddress::heldForWrite(*document.fullEntityPath, *document.entityDefinition, &instance)
             : std::nullopt;
     if (!within)
-        throw refusal(QStringLiteral("the address of %1 lies outside the instance's service; nothing was sent")
-                          .arg(recordNameOf(document.entityDefinition.get(), document.formData.get(),
-                                            document.name.value_or(QString()))));
+        throw outsideTheService(document);
     return *within;
 }
 

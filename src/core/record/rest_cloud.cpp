@@ -277,7 +277,12 @@ std::optional<net::RequestAddress> RestCloud::heldTabAddress() const
     return net::RequestAddress::ofHeld(*m_childFormHeader->fullEntityPath);
 }
 
-QCoro::Task<Value> RestCloud::getFormDataFromAddress(net::RequestAddress address)
+namespace {
+
+// A tab's record read with the Oracle session, at a held or a configured address alike; a failed
+// read is an empty tab.
+template <class Address>
+QCoro::Task<Value> tabDataAt(Address address)
 {
     try {
         auto reading = RestCloudGateway::getWithOracleSession(std::move(address));
@@ -290,17 +295,16 @@ QCoro::Task<Value> RestCloud::getFormDataFromAddress(net::RequestAddress address
     co_return Value::object();
 }
 
+} // namespace
+
+QCoro::Task<Value> RestCloud::getFormDataFromAddress(net::RequestAddress address)
+{
+    return tabDataAt(std::move(address));
+}
+
 QCoro::Task<Value> RestCloud::getFormDataFromAddress(ConfiguredAddress address)
 {
-    try {
-        auto reading = RestCloudGateway::getWithOracleSession(std::move(address));
-        const std::optional<Value> decoded = successBody(co_await std::move(reading));
-        if (decoded && decoded->is_object())
-            co_return *decoded;
-    } catch (const std::exception &e) {
-        qCWarning(lcRestCloud, "reading the tab data failed: %s", e.what());
-    }
-    co_return Value::object();
+    return tabDataAt(std::move(address));
 }
 
 QCoro::Task<Value> RestCloud::getFormDataForSAP(std::optional<QString> address, std::shared_ptr<AppInstance> instance)
